@@ -1,0 +1,43 @@
+// Threads on std::thread with POSIX scheduling hints.
+#include "platform/sys/SysThread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+CSysThread::~CSysThread() { Join(); }
+
+bool CSysThread::Start(std::function<void()> body)
+{
+    if (m_thread.joinable())
+        return false;
+    try {
+        m_thread = std::thread(std::move(body));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void CSysThread::Join()
+{
+    if (m_thread.joinable() && !IsCurrent())
+        m_thread.join();
+}
+
+bool CSysThread::SetPriority(EPriority priority)
+{
+    if (!m_thread.joinable())
+        return false;
+    pthread_t handle = m_thread.native_handle();
+    if (priority >= PRIORITY_HIGHEST) {
+        sched_param param{};
+        param.sched_priority = priority == PRIORITY_TIME_CRITICAL ? 80 : 60;
+        if (pthread_setschedparam(handle, SCHED_FIFO, &param) == 0)
+            return true;
+    }
+    sched_param normal{};
+    pthread_setschedparam(handle, SCHED_OTHER, &normal);
+    // Nice values apply per thread on Linux only through the thread's own id; keep the default.
+    return priority == PRIORITY_NORMAL;
+}

@@ -1,6 +1,7 @@
 // Window and drawing helpers.
 #include "platform/ui/Window.h"
 
+#include "QRVUtil/GradientBackgrounds.h"
 #include "platform/sys/SysClock.h"
 
 #include <QApplication>
@@ -14,9 +15,7 @@
 
 namespace {
 
-bool g_gradientFills = true;
-
-bool GradientsOn() { return g_gradientFills && HasAtLeast256Colors(); }
+bool GradientsOn() { return GetGradientBackgrounds() && HasAtLeast256Colors(); }
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
@@ -359,6 +358,3 @@ void FillGradientVerticalDithered(CDC& dc, const CRect& r, COLORREF from, COLORR
 {
     FillGradientVertical(dc, r, from, to, fallback);
 }
-
-bool GetGradientFills() { return g_gradientFills; }
-void SetGradientFills(bool on) { g_gradientFills = on; }

@@ -62,14 +62,10 @@ int GetColorBrightness(COLORREF c);
 COLORREF ScaleColor(COLORREF c, int num, int den);
 COLORREF BlendColor(COLORREF from, COLORREF to, int num, int den);
 
-// Gradient fills; with gradients off, the fallback colour (the from colour when fallback is -1).
+// Gradient fills; with the gradient switch (GetGradientBackgrounds) off, the fallback colour (the from colour when fallback is -1).
 void FillGradientHorizontal(CDC& dc, const CRect& rect, COLORREF from, COLORREF to, COLORREF fallback);
 void FillGradientVertical(CDC& dc, const CRect& rect, COLORREF from, COLORREF to, COLORREF fallback);
 void FillGradientDiagonal(CDC& dc, const CRect& rect, COLORREF from, COLORREF to, COLORREF fallback);
 // Every display here has more than 256 colours, so these are the plain fills.
 void FillGradientHorizontalDithered(CDC& dc, const CRect& rect, COLORREF from, COLORREF to, COLORREF fallback);
 void FillGradientVerticalDithered(CDC& dc, const CRect& rect, COLORREF from, COLORREF to, COLORREF fallback);
-
-// The gradient switch the fills read; the application sets it from its options.
-bool GetGradientFills();
-void SetGradientFills(bool on);

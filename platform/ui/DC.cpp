@@ -1,0 +1,160 @@
+// Drawing context over QPainter.
+#include "platform/ui/DC.h"
+
+#include <QFontMetrics>
+
+CDC::CDC(QPainter& painter) : m_p(painter), m_pen(Qt::black, 1), m_font(painter.font())
+{
+    m_p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+COLORREF CDC::SetBkColor(COLORREF c)
+{
+    const COLORREF old = m_bk;
+    m_bk = c;
+    return old;
+}
+
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    const COLORREF old = m_text;
+    m_text = c;
+    return old;
+}
+
+int CDC::SetBkMode(int mode)
+{
+    const int old = m_bkMode;
+    m_bkMode = mode;
+    return old;
+}
+
+QPen CDC::SelectPen(const QPen& pen)
+{
+    QPen old = m_pen;
+    m_pen = pen;
+    return old;
+}
+
+QFont CDC::SelectFont(const QFont& font)
+{
+    QFont old = m_font;
+    m_font = font;
+    return old;
+}
+
+QSize CDC::GetTextExtent(const QString& text) const
+{
+    const QFontMetrics fm(m_font);
+    return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
+void CDC::LineTo(int x, int y)
+{
+    // Lines stop one pixel short of their end point, so that frames drawn side by side meet.
+    const int dx = x - m_x, dy = y - m_y;
+    if (dx != 0 || dy != 0) {
+        const int ex = x - (dx > 0 ? 1 : dx < 0 ? -1 : 0);
+        const int ey = y - (dy > 0 ? 1 : dy < 0 ? -1 : 0);
+        if (m_pen.width() <= 1 && (dx == 0 || dy == 0)) {
+            const int l = std::min(m_x, ex), t = std::min(m_y, ey);
+            m_p.fillRect(QRect(l, t, std::abs(ex - m_x) + 1, std::abs(ey - m_y) + 1), m_pen.color());
+        } else {
+            m_p.setPen(m_pen);
+            m_p.drawLine(m_x, m_y, ex, ey);
+        }
+    }
+    m_x = x;
+    m_y = y;
+}
+
+void CDC::FillSolidRect(const CRect& r, COLORREF c)
+{
+    if (!r.IsRectEmpty())
+        m_p.fillRect(r.ToQRect(), ToQColor(c));
+}
+
+void CDC::FillRect(const CRect& r, const QBrush& brush)
+{
+    if (!r.IsRectEmpty())
+        m_p.fillRect(r.ToQRect(), brush);
+}
+
+void CDC::SetPixel(int x, int y, COLORREF c)
+{
+    m_p.fillRect(QRect(x, y, 1, 1), ToQColor(c));
+}
+
+void CDC::TextOut(int x, int y, const QString& text)
+{
+    const QSize ext = GetTextExtent(text);
+    if (m_bkMode == OPAQUE)
+        m_p.fillRect(QRect(x, y, ext.width(), ext.height()), ToQColor(m_bk));
+    m_p.setFont(m_font);
+    m_p.setPen(ToQColor(m_text));
+    m_p.drawText(QRect(x, y, ext.width(), ext.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                 text);
+}
+
+void CDC::DrawText(const QString& text, const CRect& r, unsigned flags)
+{
+    int align = Qt::AlignLeft;
+    if (flags & DT_CENTER)
+        align = Qt::AlignHCenter;
+    else if (flags & DT_RIGHT)
+        align = Qt::AlignRight;
+    if (flags & DT_VCENTER)
+        align |= Qt::AlignVCenter;
+    else if (flags & DT_BOTTOM)
+        align |= Qt::AlignBottom;
+    else
+        align |= Qt::AlignTop;
+    if (flags & DT_WORDBREAK)
+        align |= Qt::TextWordWrap;
+    if (flags & DT_SINGLELINE)
+        align |= Qt::TextSingleLine;
+    m_p.save();
+    if (!(flags & DT_NOCLIP))
+        m_p.setClipRect(r.ToQRect());
+    m_p.setFont(m_font);
+    m_p.setPen(ToQColor(m_text));
+    m_p.drawText(r.ToQRect(), align, text);
+    m_p.restore();
+}
+
+void CDC::DrawImage(int x, int y, const QImage& image)
+{
+    m_p.drawImage(x, y, image);
+}
+
+void CDC::DrawImage(const CRect& target, const QImage& image)
+{
+    m_p.drawImage(target.ToQRect(), image);
+}
+
+void CDC::InvertRect(const CRect& r)
+{
+    m_p.save();
+    m_p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    m_p.fillRect(r.ToQRect(), Qt::white);
+    m_p.restore();
+}
+
+void CDC::DrawFocusRect(const CRect& r)
+{
+    m_p.save();
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    m_p.setPen(pen);
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
+    m_p.restore();
+}
+
+void CDC::Draw3dRect(const CRect& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    const QColor tl = ToQColor(topLeft), br = ToQColor(bottomRight);
+    m_p.fillRect(QRect(r.left, r.top, r.Width() - 1, 1), tl);
+    m_p.fillRect(QRect(r.left, r.top, 1, r.Height() - 1), tl);
+    m_p.fillRect(QRect(r.right - 1, r.top, 1, r.Height()), br);
+    m_p.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), br);
+}

@@ -1,0 +1,682 @@
+// Tempo map storage, edits and time conversions.
+#include "song/TempoMap.h"
+
+#include "song/MeterKeyMap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using i128 = __int128;
+
+constexpr int kDefaultTimebase = 120;
+constexpr int kDefaultRate = 44100;
+constexpr int kRefTimeRate = 44100;  // reference time always passes through samples at this rate
+constexpr int64_t kRefUnitsPerSecond = 10000000;
+
+int SaturateInt(i128 v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int64_t Saturate64(i128 v)
+{
+    if (v > INT64_MAX)
+        return INT64_MAX;
+    if (v < INT64_MIN)
+        return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+// Truncating division; 128-bit only when the operands do not fit 64 bits, which keeps the
+// common conversions on the fast path.
+i128 Div(i128 n, i128 d)
+{
+    if (n == static_cast<int64_t>(n) && d == static_cast<int64_t>(d))
+        return static_cast<int64_t>(n) / static_cast<int64_t>(d);
+    return n / d;
+}
+
+int CountReached(int m, int first, int step)
+{
+    if (m < first)
+        return 0;
+    return std::min(9, (m - first) / step + 1);
+}
+
+} // namespace
+
+uint32_t TempoToUsPerQuarter(int tempo)
+{
+    // Guarded here too: a tempo below 2 would overflow the 32-bit quotient or divide by zero.
+    const uint64_t t = static_cast<uint64_t>(std::max(tempo, CTempoMap::kMinTempo));
+    return static_cast<uint32_t>((6000000000ull + t / 2) / t);
+}
+
+int UsPerQuarterToTempo(uint32_t us)
+{
+    if (us == 0)
+        return INT_MAX;
+    const uint64_t q = 3000000000ull / us;
+    const uint64_t rem = 3000000000ull % us;
+    uint64_t r = 1;
+    if (4 * rem < us)
+        r = 0;
+    else if (4 * rem >= 3ull * us)
+        r = 2;
+    // Lengths of 1 or 2 microseconds would not fit a signed tempo.
+    return static_cast<int>(std::min<uint64_t>(2 * q + r, INT_MAX));
+}
+
+// Ten minutes hold 17982 real frames and 18000 labels; each minute but every tenth skips the
+// labels 0 and 1.
+int FramesToDropLabels(int frames)
+{
+    const int d = frames / 17982;
+    const int m = frames % 17982;
+    const int k = CountReached(m, 1800, 1798);
+    return SaturateInt(static_cast<i128>(d) * 18000 + m + 2 * k);
+}
+
+int DropLabelsToFrames(int labels)
+{
+    const int d = labels / 18000;
+    const int m = labels % 18000;
+    const int k = CountReached(m, 1802, 1800);
+    return SaturateInt(static_cast<i128>(d) * 17982 + m - 2 * k);
+}
+
+// ---- lifetime -------------------------------------------------------------------------------
+
+CTempoMap* CTempoMap::Create(ITimeMapHost* song)
+{
+    CTempoMap* map = new (std::nothrow) CTempoMap(song);
+    if (!map)
+        return nullptr;
+    if (!map->Reserve(1)) {
+        delete map;
+        return nullptr;
+    }
+    map->m_pEntries[0] = TempoEntry{};
+    map->m_count = 1;
+    map->Recalc(0);
+    return map;
+}
+
+CTempoMap* CTempoMap::Clone(ITimeMapHost* song) const
+{
+    CTempoMap* map = new (std::nothrow) CTempoMap(song);
+    if (!map)
+        return nullptr;
+    if (!map->Reserve(m_count)) {
+        delete map;
+        return nullptr;
+    }
+    CopySettingsTo(*map);
+    std::memcpy(map->m_pEntries, m_pEntries, sizeof(TempoEntry) * m_count);
+    map->m_count = m_count;
+    map->Recalc(0);
+    return map;
+}
+
+void CTempoMap::Destroy(CTempoMap* map)
+{
+    delete map;
+}
+
+CTempoMap::~CTempoMap()
+{
+    std::free(m_pEntries);
+}
+
+bool CTempoMap::Reserve(int count)
+{
+    if (count <= m_capacity)
+        return true;
+    // Geometric growth keeps a file reader's in-order build linear.
+    const int capacity = std::max({count, m_capacity * 2, 4});
+    void* p = std::realloc(m_pEntries, sizeof(TempoEntry) * capacity);
+    if (!p)
+        return false;
+    m_pEntries = static_cast<TempoEntry*>(p);
+    m_capacity = capacity;
+    return true;
+}
+
+void CTempoMap::ShrinkToFit()
+{
+    if (m_capacity <= 16 || m_count > m_capacity / 4)
+        return;
+    const int capacity = std::max(m_count * 2, 4);
+    if (void* p = std::realloc(m_pEntries, sizeof(TempoEntry) * capacity)) {
+        m_pEntries = static_cast<TempoEntry*>(p);
+        m_capacity = capacity;
+    }
+}
+
+void CTempoMap::Swap(CTempoMap& other)
+{
+    std::swap(m_smpteFormat, other.m_smpteFormat);
+    std::swap(m_smpteOffset, other.m_smpteOffset);
+    std::swap(m_selectedRatio, other.m_selectedRatio);
+    std::swap(m_ratios, other.m_ratios);
+    std::swap(m_count, other.m_count);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_pEntries, other.m_pEntries);
+    NotifyChanged();
+    other.NotifyChanged();
+}
+
+bool CTempoMap::Differs(const CTempoMap& other) const
+{
+    if (m_count != other.m_count)
+        return true;
+    if (m_count == 0)
+        return false;
+    return m_smpteFormat != other.m_smpteFormat || m_smpteOffset != other.m_smpteOffset ||
+           std::memcmp(m_pEntries, other.m_pEntries, sizeof(TempoEntry) * m_count) != 0;
+}
+
+void CTempoMap::CopySettingsTo(CTempoMap& other) const
+{
+    other.m_smpteFormat = m_smpteFormat;
+    other.m_smpteOffset = m_smpteOffset;
+    other.m_selectedRatio = m_selectedRatio;
+    std::copy(std::begin(m_ratios), std::end(m_ratios), other.m_ratios);
+}
+
+// ---- settings -------------------------------------------------------------------------------
+
+void CTempoMap::SetSmpteFormat(int format)
+{
+    m_smpteFormat = format;
+    if (m_pHost)
+        m_pHost->OnSmpteFormatChanged(format);
+}
+
+void CTempoMap::SetSmpteOffset(int frames)
+{
+    m_smpteOffset = frames;
+    if (m_pHost) {
+        int h, m, s, f;
+        FramesToHMSF(frames, h, m, s, f);
+        m_pHost->OnSmpteOffsetChanged(h, m, s, f, 0);
+    }
+}
+
+int CTempoMap::GetFrameRate100() const
+{
+    switch (m_smpteFormat) {
+    case smpte24: return 2400;
+    case smpte25: return 2500;
+    case smpte30Drop: return 2997;
+    default: return 3000;
+    }
+}
+
+int CTempoMap::GetNominalFps() const
+{
+    return m_smpteFormat == smpte30Drop ? 30 : GetFrameRate100() / 100;
+}
+
+int CTempoMap::GetSmpteRateBits() const
+{
+    switch (m_smpteFormat) {
+    case smpte24: return 0x00;
+    case smpte25: return 0x20;
+    case smpte30Drop: return 0x40;
+    default: return 0x60;
+    }
+}
+
+int CTempoMap::GetTempoRatioAt(int index) const
+{
+    return index >= 0 && index < 3 ? m_ratios[index] : 0;
+}
+
+void CTempoMap::SetTempoRatio(int index, int value)
+{
+    if (index < 0 || index >= 3)
+        return;
+    m_ratios[index] = std::clamp(value, 1, 255);
+    if (m_pHost)
+        m_pHost->OnTempoRatioChanged(GetTempoRatio());
+}
+
+void CTempoMap::SelectTempoRatio(int index)
+{
+    if (index < 0 || index >= 3)
+        return;
+    m_selectedRatio = index;
+    if (m_pHost)
+        m_pHost->OnTempoRatioChanged(GetTempoRatio());
+}
+
+CSeq* CTempoMap::GetSong() const
+{
+    return m_pHost ? m_pHost->GetHostSong() : nullptr;
+}
+
+int CTempoMap::Timebase() const
+{
+    const int ppq = m_pHost ? m_pHost->GetHostTimebase() : kDefaultTimebase;
+    return ppq > 0 ? ppq : kDefaultTimebase;
+}
+
+int CTempoMap::Rate(int rate) const
+{
+    if (rate > 0)
+        return rate;
+    const int songRate = m_pHost ? m_pHost->GetHostSampleRate() : kDefaultRate;
+    return songRate > 0 ? songRate : kDefaultRate;
+}
+
+void CTempoMap::NotifyChanged()
+{
+    if (m_pHost)
+        m_pHost->OnTempoMapChanged(*this);
+}
+
+// ---- entries --------------------------------------------------------------------------------
+
+bool CTempoMap::InsertRaw(TempoEntry entry, int* index)
+{
+    entry.tick = std::max(entry.tick, 0);
+    entry.tempo = std::max(entry.tempo, kMinTempo);
+    int i = IndexAtTick(entry.tick);
+    if (m_pEntries[i].tick != entry.tick) {
+        if (!Reserve(m_count + 1))
+            return false;
+        ++i;
+        std::memmove(m_pEntries + i + 1, m_pEntries + i, sizeof(TempoEntry) * (m_count - i));
+        ++m_count;
+    }
+    m_pEntries[i] = entry;
+    if (index)
+        *index = i;
+    return true;
+}
+
+void CTempoMap::RemoveRaw(int index)
+{
+    std::memmove(m_pEntries + index, m_pEntries + index + 1,
+                 sizeof(TempoEntry) * (m_count - index - 1));
+    --m_count;
+}
+
+bool CTempoMap::InsertEntry(const TempoEntry& entry, int* index)
+{
+    int i;
+    if (!InsertRaw(entry, &i))
+        return false;
+    Recalc(i);
+    SendTempoIfCurrent(i);
+    if (index)
+        *index = i;
+    return true;
+}
+
+bool CTempoMap::SetEntry(int index, const TempoEntry& entry, bool recalc)
+{
+    if (index < 0 || index >= m_count)
+        return false;
+    m_pEntries[index] = entry;
+    m_pEntries[index].tick = std::max(entry.tick, 0);
+    m_pEntries[index].tempo = std::max(entry.tempo, kMinTempo);
+    if (recalc)
+        Recalc(index);
+    SendTempoIfCurrent(index);
+    return true;
+}
+
+bool CTempoMap::RemoveEntry(int index)
+{
+    if (index < 0 || index >= m_count || m_count == 1)
+        return false;
+    RemoveRaw(index);
+    ShrinkToFit();
+    Recalc(index);
+    return true;
+}
+
+void CTempoMap::ResetTo(const TempoEntry& entry)
+{
+    m_count = 1;
+    m_pEntries[0] = entry;
+    m_pEntries[0].tempo = std::max(entry.tempo, kMinTempo);
+    ShrinkToFit();
+    Recalc(0);
+}
+
+void CTempoMap::Recalc(int from)
+{
+    if (from <= 0) {
+        m_pEntries[0].tick = 0;
+        m_pEntries[0].accTime = 0;
+        from = 1;
+    }
+    for (int i = from; i < m_count; ++i) {
+        const TempoEntry& prev = m_pEntries[i - 1];
+        m_pEntries[i].accTime =
+            prev.accTime + static_cast<int64_t>(m_pEntries[i].tick - prev.tick) *
+                               static_cast<int64_t>(TempoToUsPerQuarter(prev.tempo));
+    }
+    NotifyChanged();
+}
+
+void CTempoMap::SendTempoIfCurrent(int index)
+{
+    if (index < 0 || index >= m_count || !m_pHost)
+        return;
+    int now = 0;
+    if (m_pHost->GetHostPlayingNow(now) && index == IndexAtTick(now))
+        m_pHost->SendTempoToCore(m_pEntries[index].tempo);
+}
+
+// ---- range edits ----------------------------------------------------------------------------
+
+bool CTempoMap::CopyRange(CTempoMap& dest, int from, int thru, bool* touched) const
+{
+    CopySettingsTo(dest);
+    bool ok = true;
+    bool any = false;
+    for (int i = IndexAtTick(from); i < m_count && m_pEntries[i].tick <= thru; ++i) {
+        TempoEntry copy = m_pEntries[i];
+        const bool inside = copy.tick >= from;
+        copy.tick = inside ? copy.tick - from : 0;
+        if (!dest.InsertRaw(copy, nullptr)) {
+            ok = false;
+            break;
+        }
+        any = any || inside;
+    }
+    dest.Recalc(0);
+    if (ok && touched)
+        *touched = any;
+    return ok;
+}
+
+bool CTempoMap::CutRange(CTempoMap* dest, int from, int thru, bool closeGap, bool* touched)
+{
+    from = std::max(from, 0);
+    // A reversed range would move the later entries forward when closing the gap.
+    if (thru < from) {
+        if (touched)
+            *touched = false;
+        return true;
+    }
+    if (dest)
+        CopySettingsTo(*dest);
+    bool ok = true;
+    bool any = false;
+    int i = IndexAtTick(from);
+    while (i < m_count && m_pEntries[i].tick <= thru) {
+        TempoEntry copy = m_pEntries[i];
+        const bool inside = copy.tick >= from;
+        if (dest) {
+            copy.tick = inside ? copy.tick - from : 0;
+            if (!dest->InsertRaw(copy, nullptr)) {
+                ok = false;
+                break;
+            }
+        }
+        any = any || inside;
+        if (!inside || i == 0)
+            ++i;
+        else
+            RemoveRaw(i);
+    }
+    if (closeGap && ok) {
+        const int gap = thru - from + 1;
+        while (i < m_count && m_pEntries[i].tick <= thru)
+            ++i;
+        for (int j = i; j < m_count; ++j) {
+            m_pEntries[j].tick -= gap;
+            // An entry landing on the tick of the one before it takes that one's place; two
+            // entries on one tick would break the search order.
+            if (j > 0 && m_pEntries[j].tick <= m_pEntries[j - 1].tick) {
+                m_pEntries[j].tick = m_pEntries[j - 1].tick;
+                RemoveRaw(j - 1);
+                --j;
+            }
+        }
+    }
+    ShrinkToFit();
+    Recalc(0);
+    if (dest)
+        dest->Recalc(0);
+    if (ok && touched)
+        *touched = any;
+    return ok;
+}
+
+bool CTempoMap::PasteRange(const CTempoMap& src, int at, int count, int length, bool insert)
+{
+    at = std::max(at, 0);
+    const int64_t span = static_cast<int64_t>(std::max(count, 0)) * length;
+    int i = IndexAtTick(at);
+    if (m_pEntries[i].tick < at)
+        ++i;
+    if (insert) {
+        for (int j = i; j < m_count; ++j)
+            m_pEntries[j].tick = SaturateInt(static_cast<int64_t>(m_pEntries[j].tick) + span);
+    } else {
+        // Only what the pasted span covers goes; a change right after it stays.
+        i = std::max(i, 1);
+        while (i < m_count && m_pEntries[i].tick < at + span)
+            RemoveRaw(i);
+    }
+    for (int j = 0; j < count; ++j) {
+        for (int k = 0; k < src.m_count; ++k) {
+            TempoEntry copy = src.m_pEntries[k];
+            copy.tick = SaturateInt(static_cast<int64_t>(at) + static_cast<int64_t>(j) * length +
+                                    copy.tick);
+            if (!InsertRaw(copy, nullptr)) {
+                Recalc(0);
+                return false;
+            }
+        }
+    }
+    ShrinkToFit();
+    Recalc(0);
+    return true;
+}
+
+// ---- searches -------------------------------------------------------------------------------
+
+int CTempoMap::IndexAtTick(int tick) const
+{
+    if (tick >= m_pEntries[m_count - 1].tick)
+        return m_count - 1;
+    const TempoEntry* it = std::upper_bound(
+        m_pEntries, m_pEntries + m_count, tick,
+        [](int t, const TempoEntry& e) { return t < e.tick; });
+    return std::max(static_cast<int>(it - m_pEntries) - 1, 0);
+}
+
+int CTempoMap::IndexAtTime(int64_t time) const
+{
+    if (time >= m_pEntries[m_count - 1].accTime)
+        return m_count - 1;
+    const TempoEntry* it = std::upper_bound(
+        m_pEntries, m_pEntries + m_count, time,
+        [](int64_t t, const TempoEntry& e) { return t < e.accTime; });
+    return std::max(static_cast<int>(it - m_pEntries) - 1, 0);
+}
+
+int CTempoMap::IndexAtFrames(int frames) const
+{
+    const int fr100 = GetFrameRate100();
+    const i128 n = (static_cast<i128>(frames) - m_smpteOffset) * 100000000 * Timebase();
+    return IndexAtTime(Saturate64(Div(n + fr100 / 2, fr100)));
+}
+
+int CTempoMap::IndexAtSamples(int samples, int rate) const
+{
+    rate = Rate(rate);
+    const i128 n = static_cast<i128>(samples) * 1000000 * Timebase();
+    return IndexAtTime(Saturate64(Div(n + rate / 2, rate)));
+}
+
+// ---- conversions ----------------------------------------------------------------------------
+
+int64_t CTempoMap::TicksToTime(int tick) const
+{
+    const TempoEntry& e = m_pEntries[IndexAtTick(tick)];
+    return (static_cast<int64_t>(tick) - e.tick) * static_cast<int64_t>(TempoToUsPerQuarter(e.tempo)) +
+           e.accTime;
+}
+
+int CTempoMap::TicksToFrames(int tick) const
+{
+    const i128 d = static_cast<i128>(100000000) * Timebase();
+    const i128 n = static_cast<i128>(TicksToTime(tick)) * GetFrameRate100();
+    return SaturateInt(Div(n + d / 2, d) + m_smpteOffset);
+}
+
+int CTempoMap::FramesToTicks(int frames, int rounding) const
+{
+    const int fr100 = GetFrameRate100();
+    const TempoEntry& e = m_pEntries[IndexAtFrames(frames)];
+    const i128 t = (static_cast<i128>(frames) - m_smpteOffset) * 100000000 * Timebase();
+    const i128 n = t - static_cast<i128>(e.accTime) * fr100;
+    const i128 d = static_cast<i128>(TempoToUsPerQuarter(e.tempo)) * fr100;
+    i128 q;
+    if (rounding == roundNearest)
+        q = Div(n + d / 2, d);
+    else if (rounding == roundUp)
+        q = Div(n + d - 1, d);
+    else
+        q = Div(n, d);
+    return SaturateInt(e.tick + q);
+}
+
+int CTempoMap::TicksToSamples(int tick, int rate) const
+{
+    rate = Rate(rate);
+    const i128 d = static_cast<i128>(1000000) * Timebase();
+    const i128 n = static_cast<i128>(TicksToTime(tick)) * rate;
+    return SaturateInt(Div(n + d / 2, d));
+}
+
+int CTempoMap::SamplesToTicks(int samples, int rate) const
+{
+    rate = Rate(rate);
+    const TempoEntry& e = m_pEntries[IndexAtSamples(samples, rate)];
+    const i128 n = static_cast<i128>(samples) * 1000000 * Timebase() -
+                   static_cast<i128>(e.accTime) * rate;
+    const i128 d = static_cast<i128>(TempoToUsPerQuarter(e.tempo)) * rate;
+    return SaturateInt(e.tick + Div(n + d / 2, d));
+}
+
+int64_t CTempoMap::SamplesToRefTime(int samples, int rate) const
+{
+    return static_cast<int64_t>(samples) * kRefUnitsPerSecond / Rate(rate);
+}
+
+int CTempoMap::RefTimeToSamples(int64_t refTime, int rate) const
+{
+    return SaturateInt(Div(static_cast<i128>(refTime) * Rate(rate), kRefUnitsPerSecond));
+}
+
+int64_t CTempoMap::TicksToRefTime(int tick) const
+{
+    return SamplesToRefTime(TicksToSamples(tick, kRefTimeRate), kRefTimeRate);
+}
+
+int CTempoMap::RefTimeToTicks(int64_t refTime) const
+{
+    return SamplesToTicks(RefTimeToSamples(refTime, kRefTimeRate), kRefTimeRate);
+}
+
+int CTempoMap::RefTimeToFrames(int64_t refTime, int fps) const
+{
+    if (fps > 0)
+        return SaturateInt(Div(static_cast<i128>(refTime) * fps, kRefUnitsPerSecond));
+    const int n = SaturateInt(Div(static_cast<i128>(refTime) * GetNominalFps(), kRefUnitsPerSecond));
+    return m_smpteFormat == smpte30Drop ? DropLabelsToFrames(n) : n;
+}
+
+int64_t CTempoMap::FramesToRefTime(int frames, int fps) const
+{
+    if (fps <= 0) {
+        fps = GetNominalFps();
+        if (m_smpteFormat == smpte30Drop)
+            frames = FramesToDropLabels(frames);
+    }
+    return static_cast<int64_t>(frames) * kRefUnitsPerSecond / fps;
+}
+
+// ---- SMPTE text -----------------------------------------------------------------------------
+
+void CTempoMap::FramesToHMSF(int frames, int& hours, int& minutes, int& seconds, int& fr) const
+{
+    if (m_smpteFormat == smpte30Drop)
+        frames = FramesToDropLabels(frames);
+    const int n = GetNominalFps();
+    fr = frames % n;
+    seconds = (frames / n) % 60;
+    minutes = (frames / n / 60) % 60;
+    hours = (frames / n / 3600) % 24;
+}
+
+int CTempoMap::HMSFToFrames(int hours, int minutes, int seconds, int fr, bool clampToOffset) const
+{
+    const i128 secs = static_cast<i128>(hours) * 3600 + static_cast<i128>(minutes) * 60 + seconds;
+    int n = SaturateInt(fr + GetNominalFps() * secs);
+    if (m_smpteFormat == smpte30Drop)
+        n = DropLabelsToFrames(n);
+    if (clampToOffset && n < m_smpteOffset)
+        return m_smpteOffset;
+    return n;
+}
+
+std::string CTempoMap::FormatSmpte(int tick) const
+{
+    int h, m, s, f;
+    FramesToHMSF(TicksToFrames(tick), h, m, s, f);
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d:%02d", h, m, s, f);
+    return buffer;
+}
+
+void CTempoMap::ParseSmpte(const char* text, int& hours, int& minutes, int& seconds, int& fr) const
+{
+    int* fields[4] = {&hours, &minutes, &seconds, &fr};
+    for (int* f : fields)
+        *f = 0;
+    const char* p = text ? text : "";
+    const char* delims = ": |.";
+    for (int field = 0; field < 4; ++field) {
+        p += std::strspn(p, delims);
+        if (!*p)
+            break;
+        const size_t len = std::strcspn(p, delims);
+        if (len < 6)
+            *fields[field] = std::atoi(std::string(p, len).c_str());
+        p += len;
+    }
+    if (hours > 23)
+        hours = 23;
+}
+
+bool CTempoMap::ParseSmpteToMBT(const char* text, int& measure, int& beat, int& tick) const
+{
+    CMeterKeyMap* meter = m_pHost ? m_pHost->GetHostMeterKeyMap() : nullptr;
+    if (!meter)
+        return false;
+    int h, m, s, f;
+    ParseSmpte(text, h, m, s, f);
+    const int ticks = FramesToTicks(HMSFToFrames(h, m, s, f, true), roundNearest);
+    meter->TicksToMBT(ticks, measure, beat, tick);
+    return true;
+}

@@ -35,10 +35,10 @@ protected:
     void SetUp() override
     {
         REQUIRE_JACK();
-        capture = std::make_unique<jacktest::PeerClient>("hdcapture");
-        source = std::make_unique<jacktest::PeerClient>("hdsource");
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdcapture"));
+        source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsource"));
         ASSERT_TRUE(capture->IsOpen() && source->IsOpen());
-        core = std::make_unique<CJackSeqCore>("hdcore");
+        core = std::make_unique<CJackSeqCore>(jacktest::UniqueName("hdcore"));
         ASSERT_NE(core->Seq16Open(nullptr, &playData, &input), 0);
         int32_t outDev = FindDevice(*core, true, capture->CaptureName());
         int32_t inDev = FindDevice(*core, false, source->SourceName());
@@ -92,7 +92,7 @@ TEST_F(JackCore, ListsPortsOfOtherClientsAndSendsImmediately)
 {
     // Our own ports are never devices; the peers' are, by their full names.
     for (int32_t i = 0; i < core->GetMidiOutDevCount(); ++i)
-        EXPECT_EQ(core->GetMidiOutDevName(i).rfind("hdcore:", 0), std::string::npos);
+        EXPECT_EQ(core->GetMidiOutDevName(i).rfind(jacktest::UniqueName("hdcore") + ":", 0), std::string::npos);
     EXPECT_GE(FindDevice(*core, true, source->CaptureName()), 0);
 
     const uint8_t sysx[] = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};

@@ -101,7 +101,7 @@ bool EnsureServer(std::string* why)
     jack_set_error_function([](const char*) {});
     for (int i = 0; i < 500; ++i) {
         jack_status_t st;
-        if (jack_client_t* c = jack_client_open("hdprobe", JackNoStartServer, &st)) {
+        if (jack_client_t* c = jack_client_open(UniqueName("hdprobe").c_str(), JackNoStartServer, &st)) {
             jack_client_close(c);
             jack_set_error_function([](const char* m) { std::fprintf(stderr, "%s\n", m); });
             g_ok = true;
@@ -121,10 +121,18 @@ bool EnsureServer(std::string* why)
     return false;
 }
 
+std::string UniqueName(const std::string& base) { return base + std::to_string(getpid()); }
+
 PeerClient::PeerClient(const std::string& name) : m_cap(65536), m_out(65536)
 {
+    // A server that has just started (beside others in parallel test processes) may refuse the
+    // first client for a moment.
     jack_status_t st;
-    m_client = jack_client_open(name.c_str(), JackNoStartServer, &st);
+    for (int i = 0; i < 10 && !m_client; ++i) {
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, &st);
+        if (!m_client)
+            SleepMsec(50);
+    }
     if (!m_client)
         return;
     m_capture = jack_port_register(m_client, "capture", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);

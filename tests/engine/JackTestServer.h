@@ -15,6 +15,8 @@ namespace jacktest {
 // Starts the server on first use (once per test process) and stops it at exit. False, with the
 // reason in *why, when jackd is not installed or does not come up.
 bool EnsureServer(std::string* why);
+// Client names carry the process id: servers of parallel test processes must not share names.
+std::string UniqueName(const std::string& base);
 constexpr uint32_t Rate = 48000;
 constexpr uint32_t Period = 256;
 

@@ -1,0 +1,58 @@
+// The audio engine's in-memory document of one song: format, loop, tracks and live controller values.
+#pragma once
+
+#include <cstdint>
+
+#include "QRVUtil/Dict.h"
+
+class CAudTrack;
+
+class CAudDocument {
+public:
+    enum { DefaultSampleRate = 44100, DefaultBitDepth = 16 };
+
+    // Null when out of memory. Documents are freed with Destroy.
+    static CAudDocument* Create();
+    // A new document with this one's format and loop, without tracks.
+    CAudDocument* CreateCopy() const;
+    static void Destroy(CAudDocument* doc);
+
+    // Exchanges format and loop; the tracks stay where they are.
+    void SwapPropsWith(CAudDocument* other);
+
+    int GetSampleRate() const { return m_sampleRate; }
+    void SetSampleRate(int rate) { m_sampleRate = rate; }
+    int GetBitDepth() const { return m_bitDepth; }
+    void SetBitDepth(int bits) { m_bitDepth = bits; }
+
+    void SetLoop(int64_t from, int64_t thru) { m_loopFrom = from; m_loopThru = thru; }
+    int64_t GetLoopFrom() const { return m_loopFrom; }
+    int64_t GetLoopThru() const { return m_loopThru; }
+
+    // Tracks by number; the document owns them.
+    CAudTrack* GetTrack(int number) const;
+    const CDict<int, CAudTrack*>& GetTracks() const { return m_tracks; }
+    // Makes the document hold a track under the number (made when missing); null when out of memory.
+    CAudTrack* SetTrack(int number);
+    bool DestroyTrack(int number);
+    bool RenumberTrack(int oldNumber, int newNumber);
+    // Hands the track of this number over to another document (replacing whatever it held there).
+    bool SwapTrackDocument(int number, CAudDocument* other);
+
+    // Controller values of the engine's outputs by channel and controller; -1 when never set.
+    int GetCurrentCtrlValue(int channel, int controller) const;
+    bool SetCurrentCtrlValue(int channel, int controller, int value);
+
+private:
+    CAudDocument() = default;
+    ~CAudDocument();
+    CAudDocument(const CAudDocument&) = delete;
+    CAudDocument& operator=(const CAudDocument&) = delete;
+
+    int m_sampleRate = DefaultSampleRate;
+    int m_bitDepth = DefaultBitDepth;
+    int64_t m_loopFrom = 0;
+    int64_t m_loopThru = 0;
+    CDict<int, CAudTrack*> m_tracks;
+    CDict<int, int> m_ctrlValues;
+};

@@ -1,0 +1,35 @@
+// One audio clip of the audio engine's in-memory document: its length, placement offsets and volume.
+#pragma once
+
+#include <cstdint>
+
+class CAudEvent {
+public:
+    enum { MaxVolume = 32767 };
+
+    // Null when out of memory; every clip is made and freed through these so the engine owns its memory.
+    static CAudEvent* Create();
+    static void Destroy(CAudEvent* event);
+    CAudEvent* CreateClone() const;
+
+    int GetVolume() const { return m_volume; }
+    void SetVolume(int volume);
+    int64_t GetDuration() const { return m_duration; }
+    void SetDuration(int64_t samples) { m_duration = samples < 0 ? 0 : samples; }
+    int64_t GetHotSpot() const { return m_hotSpot; }
+    void SetHotSpot(int64_t samples) { m_hotSpot = samples; }
+    int64_t GetAnchorPoint() const { return m_anchor; }
+    void SetAnchorPoint(int64_t samples) { m_anchor = samples; }
+    int GetMaterialType() const { return m_material; }
+    void SetMaterialType(int type) { m_material = type; }
+
+private:
+    CAudEvent() = default;
+    ~CAudEvent() = default;
+
+    int m_volume = MaxVolume;
+    int m_material = 0;
+    int64_t m_duration = 0;
+    int64_t m_hotSpot = 0;
+    int64_t m_anchor = 0;
+};

@@ -1,0 +1,18 @@
+# Writes the string table file into a C++ source as one raw string literal.
+# Usage: cmake -DIN=strings.tsv -DOUT=StringTableData.cpp -P EmbedStrings.cmake
+file(READ ${IN} text)
+set(delim "HDSTRINGS")
+string(FIND "${text}" ")${delim}\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${IN} holds the text )${delim}\" which ends the embedded literal")
+endif()
+set(out "// Generated from strings.tsv at build time; edit that file, not this one.\n")
+string(APPEND out "extern const char g_hdStringTableTsv[];\n")
+string(APPEND out "const char g_hdStringTableTsv[] = R\"${delim}(${text})${delim}\";\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+  if(old STREQUAL out)
+    return()
+  endif()
+endif()
+file(WRITE ${OUT} "${out}")

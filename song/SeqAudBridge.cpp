@@ -1,0 +1,21 @@
+// The factory hook through which the audio engine bridge replaces the do-nothing base.
+#include "song/SeqAudBridge.h"
+
+#include <atomic>
+#include <new>
+
+namespace {
+std::atomic<CSeqAudBridge::Factory> g_factory{nullptr};
+}
+
+CSeqAudBridge* CSeqAudBridge::Create(CSeq* song)
+{
+    if (Factory factory = g_factory.load())
+        return factory(song);
+    return new (std::nothrow) CSeqAudBridge(song);
+}
+
+void CSeqAudBridge::SetFactory(Factory factory)
+{
+    g_factory.store(factory);
+}

@@ -1,0 +1,81 @@
+// Keeps the audio engine's document of a song in step with the song's audio tracks and clips.
+// This base does nothing: the song model calls it at every point where the audio engine must follow,
+// and the engine bridge overrides what it needs and installs itself with SetFactory.
+#pragma once
+
+#include <cstdint>
+
+class CEvent;
+class CSeq;
+class CStream;
+class CTrack;
+
+class CSeqAudBridge {
+public:
+    using Factory = CSeqAudBridge* (*)(CSeq* song);
+
+    // The bridge for a new song: the installed factory's, else this do-nothing base. Null when out of memory.
+    static CSeqAudBridge* Create(CSeq* song);
+    static void Destroy(CSeqAudBridge* bridge) { delete bridge; }
+    static void SetFactory(Factory factory);
+
+    explicit CSeqAudBridge(CSeq* song) : m_song(song) {}
+    virtual ~CSeqAudBridge() = default;
+    CSeqAudBridge(const CSeqAudBridge&) = delete;
+    CSeqAudBridge& operator=(const CSeqAudBridge&) = delete;
+
+    CSeq* GetSeq() const { return m_song; }
+
+    // Clips and their audio events.
+    virtual void RegisterAudioEvent(CStream* /*clip*/, const CEvent* /*event*/) {}
+    virtual void UnregisterAudioEvent(CStream* /*clip*/, const CEvent* /*event*/) {}
+    virtual void ReplaceAudioTracks() {}
+    virtual void MoveAudioEvents(CStream* /*clip*/, int32_t /*oldStartOffset*/, int64_t /*deltaSamples*/) {}
+    virtual bool HasAudio() const { return false; }
+
+    // Tracks.
+    virtual void EnsureAudioTrack(CTrack* /*track*/) {}
+    virtual void DestroyTrack(CTrack* /*track*/) {}
+    virtual void RenumberTrack(int /*oldNumber*/, int /*newNumber*/) {}
+    virtual void SwapTrackDocument(CTrack* /*track*/, CSeqAudBridge* /*to*/) {}
+    virtual void CopyTrackProps(CTrack* /*from*/, CTrack* /*to*/) {}
+    virtual void SwapTrackProps(CTrack* /*a*/, CTrack* /*b*/) {}
+    virtual void SyncOutput(CTrack* /*track*/) {}
+    virtual void SyncMute(CTrack* /*track*/) {}
+    virtual void SyncAllMutes() {}
+    virtual void SyncArchive(CTrack* /*track*/) {}
+    virtual void SyncVelPlus(CTrack* /*track*/) {}
+    virtual void SyncVolume(CTrack* /*track*/) {}
+    virtual void SyncPan(CTrack* /*track*/) {}
+    virtual bool GetUseAuxBus(CTrack* /*track*/, int /*bus*/) const { return false; }
+    virtual bool SetUseAuxBus(CTrack* /*track*/, int /*bus*/, bool /*use*/) { return false; }
+
+    // Effects of the audio engine; none until the engine has them.
+    virtual bool GetFxInsert(CTrack* /*track*/, void** insert, void** chain, bool /*create*/)
+    {
+        if (insert)
+            *insert = nullptr;
+        if (chain)
+            *chain = nullptr;
+        return false;
+    }
+    virtual bool GetFxLoop(int /*index*/, void** loop, void** chain)
+    {
+        if (loop)
+            *loop = nullptr;
+        if (chain)
+            *chain = nullptr;
+        return false;
+    }
+    virtual bool GetFxMaster(int /*index*/, void** master, void** chain)
+    {
+        if (master)
+            *master = nullptr;
+        if (chain)
+            *chain = nullptr;
+        return false;
+    }
+
+private:
+    CSeq* m_song;
+};

@@ -1,0 +1,40 @@
+// The installed service objects and their do-nothing defaults.
+#include "song/SeqServices.h"
+
+#include <atomic>
+
+namespace {
+ISeqTransport g_defaultTransport;
+ISeqInstruments g_defaultInstruments;
+ISeqMidiHost g_defaultMidiHost;
+ISeqDevices g_defaultDevices;
+std::atomic<ISeqTransport*> g_transport{&g_defaultTransport};
+std::atomic<ISeqInstruments*> g_instruments{&g_defaultInstruments};
+std::atomic<ISeqMidiHost*> g_midiHost{&g_defaultMidiHost};
+std::atomic<ISeqDevices*> g_devices{&g_defaultDevices};
+} // namespace
+
+ISeqTransport& CSeqServices::Transport() { return *g_transport.load(); }
+ISeqInstruments& CSeqServices::Instruments() { return *g_instruments.load(); }
+ISeqMidiHost& CSeqServices::MidiHost() { return *g_midiHost.load(); }
+ISeqDevices& CSeqServices::Devices() { return *g_devices.load(); }
+
+void CSeqServices::SetTransport(ISeqTransport* transport)
+{
+    g_transport.store(transport ? transport : &g_defaultTransport);
+}
+
+void CSeqServices::SetInstruments(ISeqInstruments* instruments)
+{
+    g_instruments.store(instruments ? instruments : &g_defaultInstruments);
+}
+
+void CSeqServices::SetMidiHost(ISeqMidiHost* host)
+{
+    g_midiHost.store(host ? host : &g_defaultMidiHost);
+}
+
+void CSeqServices::SetDevices(ISeqDevices* devices)
+{
+    g_devices.store(devices ? devices : &g_defaultDevices);
+}

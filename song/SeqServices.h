@@ -1,0 +1,90 @@
+// What the song model asks of the subsystems above it (transport and sequencer core, instruments,
+// MIDI effects, system-exclusive banks, MIDI output devices). Each interface has a default that does
+// nothing, so the model runs headless; the engine and the instruments install their own at start-up.
+#pragma once
+
+#include <cstdint>
+
+class CEvent;
+class CMidiEcho;
+class CMidiFxInsert;
+class CSeq;
+class CSysxBank;
+class CTrack;
+
+// The transport and the sequencer core, as far as songs and tracks drive them.
+class ISeqTransport {
+public:
+    virtual ~ISeqTransport() = default;
+    // True when the song is the transport's play song and the transport plays.
+    virtual bool IsPlaying(const CSeq* /*song*/) const { return false; }
+    // True when the song is the transport's play song (playing or not).
+    virtual bool IsPlaySong(const CSeq* /*song*/) const { return false; }
+    virtual int32_t GetNowTick() const { return 0; }
+    virtual void ApplyEcho(const CMidiEcho& /*echo*/) {}
+    virtual void SendTempo(int /*tempo*/) {}
+    virtual void SetTimePlus(const CTrack* /*track*/, int32_t /*ticks*/) {}
+    virtual void SendTrackState(const CTrack* /*track*/) {}
+    virtual void SendAllTrackStates(const CSeq* /*song*/) {}
+    // Sends an event at once through the track's port and channel.
+    virtual void SendTrackEventNow(const CTrack* /*track*/, const CEvent& /*event*/) {}
+    // Live controls of the console and panels; channel -1 is the track's own.
+    virtual void LiveNote(int /*track*/, bool /*hold*/, int /*channel*/, int /*key*/) {}
+    virtual void LiveKeyAft(int /*track*/, bool /*hold*/, int /*channel*/, int /*key*/) {}
+    virtual void LiveController(int /*track*/, bool /*hold*/, int /*channel*/, int /*controller*/) {}
+    virtual void LiveRpn(int /*track*/, bool /*hold*/, int /*channel*/, int /*number*/) {}
+    virtual void LiveNrpn(int /*track*/, bool /*hold*/, int /*channel*/, int /*number*/) {}
+    virtual void LiveWheel(int /*track*/, bool /*hold*/, int /*channel*/) {}
+    virtual void LiveChanAft(int /*track*/, bool /*hold*/, int /*channel*/) {}
+};
+
+// The instruments assigned to output ports and channels.
+class ISeqInstruments {
+public:
+    virtual ~ISeqInstruments() = default;
+    // Bank-select method (0-3) of the instrument assigned to the port and channel (-1 any).
+    virtual int GetBankSelectMethod(int /*port*/, int /*channel*/) const { return 0; }
+};
+
+// MIDI-effect inserts of MIDI tracks and system-exclusive banks, owned by the song but made elsewhere.
+class ISeqMidiHost {
+public:
+    virtual ~ISeqMidiHost() = default;
+    virtual CMidiFxInsert* CreateMidiFxInsert(CSeq* /*song*/, int /*trackNumber*/) { return nullptr; }
+    virtual void DeleteMidiFxInsert(CMidiFxInsert* /*insert*/) {}
+    virtual void* GetMidiFxChain(CMidiFxInsert* /*insert*/) { return nullptr; }
+    virtual void DestroySysxBank(CSysxBank* /*bank*/) {}
+    virtual bool IsAutoSendBank(const CSysxBank* /*bank*/) const { return false; }
+    virtual void SendSysxBank(CSysxBank* /*bank*/) {}
+};
+
+// A MIDI output device that can cache patches (the Linux devices cannot, so there are none by default).
+class IPatchCacheDevice {
+public:
+    enum { CacheBestFit = 2, CacheQuery = 3, CacheUncache = 4 };
+    virtual ~IPatchCacheDevice() = default;
+    virtual int GetPort() const = 0;
+    // Arrays of 128 channel masks; false when the device refuses.
+    virtual bool CachePatches(int bank, uint16_t* patches, int flags) = 0;
+    virtual bool CacheDrumPatches(int patch, uint16_t* keys, int flags) = 0;
+};
+
+class ISeqDevices {
+public:
+    virtual ~ISeqDevices() = default;
+    virtual int GetPatchCacheDeviceCount() const { return 0; }
+    virtual IPatchCacheDevice* GetPatchCacheDevice(int /*index*/) const { return nullptr; }
+};
+
+// The installed services; null arguments restore the do-nothing defaults.
+class CSeqServices {
+public:
+    static ISeqTransport& Transport();
+    static ISeqInstruments& Instruments();
+    static ISeqMidiHost& MidiHost();
+    static ISeqDevices& Devices();
+    static void SetTransport(ISeqTransport* transport);
+    static void SetInstruments(ISeqInstruments* instruments);
+    static void SetMidiHost(ISeqMidiHost* host);
+    static void SetDevices(ISeqDevices* devices);
+};

@@ -1,0 +1,42 @@
+// A private program-data folder for each test, so settings files never leak between tests.
+#pragma once
+
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/hd-settings-XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        setenv("HEARTHDESK_HOME", m_dir.c_str(), 1);
+        RegUnloadAll();
+    }
+    void TearDown() override
+    {
+        RegUnloadAll();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+    void WriteFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+
+    std::string ReadFile(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_dir;
+};

@@ -1,0 +1,98 @@
+// Text conversions of Standard MIDI Files: hyphen-less lyrics both ways, information text lines,
+// line-break normalisation, and the pending note-off order of the writer.
+#include "song/NoteOffQueue.h"
+#include "song/SmfText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(SmfText, LyricsReadInHyphenLessStyle)
+{
+    struct Case {
+        const char* file;
+        const char* song;
+    } cases[] = {
+        {"ba", "ba-"},       // the word goes on
+        {"na ", "na"},       // a word ends
+        {"na-", "na-"},      // a hyphen the file kept is not doubled
+        {"a-b", "ab-"},      // hyphens inside are dropped
+        {"end\r", "end\n"},  // a line break read as CR is kept as LF
+        {"end\n", "end\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SmfText::LyricFromFile(c.file), c.song) << c.file;
+}
+
+TEST(SmfText, LyricsWrittenInHyphenLessStyle)
+{
+    EXPECT_EQ(SmfText::LyricToFile("ba-"), (Strings{"ba"}));
+    EXPECT_EQ(SmfText::LyricToFile("na"), (Strings{"na "}));
+    EXPECT_EQ(SmfText::LyricToFile("na\n"), (Strings{"na ", "\r"}));
+    EXPECT_EQ(SmfText::LyricToFile("na\r\n"), (Strings{"na ", "\r", "\n"}));
+    EXPECT_EQ(SmfText::LyricToFile(std::string(300, 'x')), (Strings{std::string(255, 'x') + " "}));
+}
+
+TEST(SmfText, LyricsSurviveWriteAndRead)
+{
+    // What the writer makes of a song lyric reads back as the same lyric, line breaks included
+    // (the reader appends a lone CR or LF lyric to the lyric before it).
+    for (const char* lyric : {"ba-", "na", "na\n", "la-"}) {
+        Strings pieces = SmfText::LyricToFile(lyric);
+        std::string back = SmfText::LyricFromFile(pieces[0]);
+        for (size_t i = 1; i < pieces.size(); ++i)
+            back += SmfText::LyricFromFile(pieces[i]);
+        EXPECT_EQ(back, lyric);
+    }
+}
+
+TEST(SmfText, InformationTextBecomesLines)
+{
+    EXPECT_EQ(SmfText::InfoTextLines("one\r\ntwo\r\nthree"), (Strings{"one\n", "two\n", "three\n"}));
+    EXPECT_EQ(SmfText::InfoTextLines("@shown\r\n\r\n\n\rlast\r\n"), (Strings{"shown\n", "last\n"}));
+    EXPECT_EQ(SmfText::InfoTextLines(""), Strings{});
+    Strings longLine = SmfText::InfoTextLines(std::string(300, 'a'));
+    ASSERT_EQ(longLine.size(), 2u);
+    EXPECT_EQ(longLine[0], std::string(254, 'a') + "\n");
+    EXPECT_EQ(longLine[1], std::string(46, 'a') + "\n");
+}
+
+TEST(SmfText, LineBreaksBecomeCrLf)
+{
+    EXPECT_EQ(SmfText::NormalizeLineBreaks("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(SmfText::NormalizeLineBreaks("\n\n"), "\r\n\r\n");
+}
+
+TEST(NoteOffQueue, EarliestFirstAndEqualTimesInArrivalOrder)
+{
+    CNoteOffQueue q;
+    // More overlapping notes than a fixed queue of 127 would hold: none may be lost.
+    for (int i = 0; i < 300; ++i)
+        q.Push(1000 - i % 7, static_cast<uint8_t>(i % 128), 0x90);
+    q.Push(5, 60, 0x91);
+    q.Push(5, 61, 0x92);
+    std::vector<int> times;
+    int lastTime = -1;
+    uint32_t lastOrder = 0;
+    ASSERT_EQ(q.Top().key, 60);
+    while (!q.IsEmpty()) {
+        const CNoteOffQueue::Entry& e = q.Top();
+        EXPECT_GE(e.time, lastTime);
+        if (e.time == lastTime) {
+            EXPECT_GT(e.order, lastOrder);
+        }
+        lastTime = e.time;
+        lastOrder = e.order;
+        times.push_back(e.time);
+        q.Pop();
+    }
+    EXPECT_EQ(times.size(), 302u);
+}
+
+} // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Lines of a text held in memory; a line break is "\n" or "\r\n" and is not part of the line.
+// Lines of a text held in memory; a line break is "\n" with any carriage returns before it.
 class CLineCursor {
 public:
     explicit CLineCursor(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
@@ -33,7 +33,11 @@ public:
         const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
         const char* stop = nl ? nl : m_end;
         m_p = nl ? nl + 1 : m_end;
-        if (stop > start && stop[-1] == '\r')
+        // A line is a C string: a NUL byte ends it. Stray carriage returns before the end are
+        // line-break debris, never text.
+        if (const void* nul = std::memchr(start, 0, static_cast<size_t>(stop - start)))
+            stop = static_cast<const char*>(nul);
+        while (stop > start && stop[-1] == '\r')
             --stop;
         m_line = std::string_view(start, static_cast<size_t>(stop - start));
         m_have = true;

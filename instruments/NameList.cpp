@@ -43,6 +43,7 @@ int CompareNoCase(std::string_view a, std::string_view b)
 
 std::string CleanName(std::string_view name)
 {
+    name = name.substr(0, name.find('\0'));
     size_t begin = 0;
     size_t end = name.size();
     while (begin < end && IsSpace(name[begin]))

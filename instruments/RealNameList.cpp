@@ -36,6 +36,8 @@ bool CRealNameList::HasItem(int n) const { return m_texts.Contains(n); }
 bool CRealNameList::SetItem(int n, std::string_view text)
 {
     m_texts.RemoveKey(n);
+    // Texts are C strings: whatever follows a NUL byte could never be shown or written.
+    text = text.substr(0, text.find('\0'));
     if (text.empty())
         return true;
     const char* stored = CNameTextArena::Store(text.data(), text.size());

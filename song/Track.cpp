@@ -94,10 +94,13 @@ void CTrack::Destroy(CTrack* track)
     delete track;
 }
 
-void CTrack::MoveToSong(CSeq* song)
+bool CTrack::MoveToSong(CSeq* song)
 {
     if (!song || song == m_song)
-        return;
+        return false;
+    // A track whose number is taken there would belong to no dictionary and be lost.
+    if (song->GetTracks().Contains(m_number) || !song->GetTracks().Add(m_number, this))
+        return false;
     CSeq* old = m_song;
     if (m_solo) {
         old->CountSolo(false);
@@ -106,11 +109,13 @@ void CTrack::MoveToSong(CSeq* song)
     CTrack* registered = nullptr;
     if (old->GetTracks().Lookup(m_number, registered) && registered == this)
         old->GetTracks().RemoveKey(m_number);
-    song->GetTracks().Add(m_number, this);
     old->RemoveMidiFxInsert(m_number);
     m_song = song;
     if (CSeqAudBridge* bridge = BridgeOf(old))
         bridge->SwapTrackDocument(this, BridgeOf(song));
+    for (int i = 0; i < m_clips.GetCount(); ++i)
+        m_clips.GetAt(i)->SetChanged();
+    return true;
 }
 
 // --- settings as a whole -----------------------------------------------------------------

@@ -21,7 +21,8 @@ public:
     static CTrack* Create(CSeq* song, int number);
     static CTrack* Clone(CTrack* track, CSeq* destination, int clipMode, bool copyProperties);
     static void Destroy(CTrack* track);
-    void MoveToSong(CSeq* song);
+    // False, changing nothing, when the song already has a track of this number.
+    bool MoveToSong(CSeq* song);
 
     void CopyProperties(CTrack* destination) const;
     void SwapProperties(CTrack* other);

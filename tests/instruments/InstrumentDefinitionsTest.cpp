@@ -233,13 +233,16 @@ TEST_F(DefinitionFileTest, EndsOfFilesAndBrokenLines)
     std::string longText(5000, 'n');
     std::string text = ".Patch Names\r\n[Crlf]\r\n1=One\r\n2=" + longText + "\r\n3=a";
     text += '\0';
-    text += "b\r\n";
+    text += "b\r\n4=";
+    text += '\0';
+    text += "hidden\r\n";
     ReadText(text);
     CNameList* crlf = Find(nlPatch, "Crlf");
     ASSERT_NE(crlf, nullptr);
     EXPECT_STREQ(crlf->LookupItem(1), "One");
     EXPECT_EQ(crlf->LookupItem(2), longText);
     EXPECT_STREQ(crlf->LookupItem(3), "a");
+    EXPECT_FALSE(crlf->HasItem(4));  // an entry that is empty as a C string is no entry
 
     // A huge entry number or bank is held, not overflowed.
     ReadText(".Patch Names\n[Big]\n99999999999999999999=x\n"

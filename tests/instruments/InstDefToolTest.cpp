@@ -1,0 +1,61 @@
+// The instdef tool from outside: listing, names, pitches and a byte-exact write-back.
+#include "InstrumentsFixture.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/instdef/instdef";
+// The source tree's shipped file: HD_TEST_DATA_DIR is <source>/tests/data.
+const std::string kSource = std::string(HD_TEST_DATA_DIR).substr(0, std::string(HD_TEST_DATA_DIR).rfind("/tests/data"));
+const std::string kMaster = kSource + "/resources/share/MASTER.INS";
+
+// Output and exit status of the tool with the given arguments (quoted by the caller).
+std::pair<std::string, int> RunTool(const std::string& args)
+{
+    std::string command = kTool + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+} // namespace
+
+TEST(InstDefTool, AnswersFromTheCommandLine)
+{
+    struct Case { std::string args; std::string out; int status; };
+    const Case cases[] = {
+        {"list '" + kMaster + "'", "General MIDI\nGeneral MIDI Drums\n", 0},
+        {"pitch 61 --key 2", "C#5\n", 0},
+        {"pitch 60 --base-octave -1", "C 4\n", 0},
+        {"pitch 140", "???\n", 1},
+        {"parse 'Db5'", "61 spelling 0\n", 0},
+        {"parse 'F#?' --any-octave", "134 spelling 0\n", 0},
+        {"parse 'H 4'", "-1\n", 1},
+        {"keysig -1", "1 Flat (F)\n", 0},
+        {"list /nonexistent/file.ins", "", 1},
+        {"frobnicate x", "", 2},
+    };
+    for (const Case& c : cases) {
+        auto [out, status] = RunTool(c.args);
+        EXPECT_EQ(out, c.out) << c.args;
+        EXPECT_EQ(status, c.status) << c.args;
+    }
+    auto [names, status] = RunTool("names '" + kMaster + "' note 'General MIDI Drums'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(names.substr(0, 34), "35=Acoustic Bass Drum\n36=Bass Drum");
+}
+
+TEST(InstDefTool, WritesTheMasterFileBackByteForByte)
+{
+    TempDir dir;
+    std::string out = dir.File("copy.ins");
+    EXPECT_EQ(RunTool("write '" + kMaster + "' '" + out + "'").second, 0);
+    EXPECT_EQ(Slurp(out), Slurp(kMaster));
+}

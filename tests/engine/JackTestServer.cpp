@@ -86,7 +86,9 @@ bool EnsureServer(std::string* why)
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::string rate = std::to_string(Rate), period = std::to_string(Period);
-    const char* argv[] = {jackd.c_str(), "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(),
+    // Synchronous mode with a long client timeout: a test machine under load makes cycles late,
+    // never lost, so frame checks stay exact.
+    const char* argv[] = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(),
                           "-p", period.c_str(), nullptr};
     int rc = posix_spawn(&g_server, jackd.c_str(), &fa, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&fa);
@@ -138,6 +140,10 @@ PeerClient::PeerClient(const std::string& name) : m_cap(65536), m_out(65536)
     m_capture = jack_port_register(m_client, "capture", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     m_source = jack_port_register(m_client, "source", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(m_client, &PeerClient::OnProcess, this);
+    jack_set_xrun_callback(m_client, [](void* arg) {
+        static_cast<PeerClient*>(arg)->m_xruns.fetch_add(1);
+        return 0;
+    }, this);
     if (!m_capture || !m_source || jack_activate(m_client) != 0) {
         jack_client_close(m_client);
         m_client = nullptr;

@@ -42,6 +42,7 @@ public:
     bool Schedule(int64_t frame, const std::vector<uint8_t>& bytes);
     int64_t FrameNow() const;
     bool WaitCaptured(size_t count, int msec) const;
+    int Xruns() const { return m_xruns.load(); }
 
 private:
     static int OnProcess(jack_nframes_t n, void* arg);
@@ -51,6 +52,7 @@ private:
     jack_port_t* m_source = nullptr;
     std::vector<Event> m_cap;
     std::atomic<size_t> m_capCount{0};
+    std::atomic<int> m_xruns{0};
     std::vector<Event> m_out;
     std::atomic<size_t> m_outWrite{0};
     size_t m_outRead = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <new>
 #include <pthread.h>
 #include <sched.h>
 
@@ -34,7 +35,7 @@ bool CScheduleThread::Start(CSysThread::EPriority priority)
     m_state->done.Reset();
     {
         CCritSecLock lock(m_state->lock);
-        if (!m_state->timers.empty())
+        if (!m_state->timers.IsEmpty())
             m_state->paused = false;  // timers added before the start run at once
     }
     try {
@@ -57,7 +58,7 @@ void CScheduleThread::Stop(uint32_t waitMsec)
     if (s->done.Wait(waitMsec)) {
         m_thread->join();
         CCritSecLock lock(s->lock);
-        s->timers.clear();
+        s->DeleteTimers();
     } else {
         // The thread is stuck in a client call: leave it the state it holds and start afresh.
         m_thread->detach();
@@ -88,25 +89,34 @@ uint32_t CScheduleThread::RunPass(State& s, uint32_t now)
     CCritSecLock lock(s.lock);
     int32_t earliest = INT32_MAX / 2;
     // Walk by id rather than by position: a client may add or remove timers in its call.
-    uint32_t nextId = 0;
+    int nextId = 1;
     for (;;) {
-        auto it = s.timers.lower_bound(nextId);
-        if (it == s.timers.end())
+        int i = s.timers.LowerBound(nextId);
+        if (i >= s.timers.GetCount())
             break;
-        uint32_t id = it->first;
-        nextId = id + 1;
-        if (TickDiff(it->second.nextDue, now) <= 0) {
-            it->second.client->OnScheduleTimer(id);
-            it = s.timers.find(id);
-            if (it == s.timers.end())
-                continue;  // removed by its own call
-            it->second.nextDue = now + it->second.period;
+        int id = s.timers.GetKeyAt(i);
+        Timer* t = s.timers.GetValueAt(i);
+        if (TickDiff(t->nextDue, now) <= 0) {
+            t->client->OnScheduleTimer(static_cast<uint32_t>(id));
+            if (!s.timers.Lookup(id, t))
+                t = nullptr;  // removed by its own call
+            if (t)
+                t->nextDue = now + t->period;
         }
-        earliest = std::min(earliest, TickDiff(it->second.nextDue, now));
-        if (id == UINT32_MAX)
+        if (t)
+            earliest = std::min(earliest, TickDiff(t->nextDue, now));
+        if (id == INT32_MAX)
             break;
+        nextId = id + 1;
     }
     return now + static_cast<uint32_t>(earliest);
+}
+
+void CScheduleThread::State::DeleteTimers()
+{
+    for (int i = 0; i < timers.GetCount(); ++i)
+        delete timers.GetValueAt(i);
+    timers.RemoveAll();
 }
 
 uint32_t CScheduleThread::ComputeWait(bool paused, uint32_t earliestDue, uint32_t now)
@@ -123,54 +133,57 @@ bool CScheduleThread::AddTimer(IScheduleClient* client, uint32_t periodMsec, uin
         *timerId = 0;
     if (!client)
         return false;
-    uint32_t id;
+    auto* t = new (std::nothrow) Timer{client, GetMsecTime() + periodMsec, periodMsec};
+    if (!t)
+        return false;
+    int id;
     {
         CCritSecLock lock(m_state->lock);
-        if (m_state->lastId == UINT32_MAX)
-            return false;  // ids are never reused within a run
-        id = ++m_state->lastId;
-        try {
-            m_state->timers.emplace(id, Timer{client, GetMsecTime() + periodMsec, periodMsec});
-        } catch (...) {
+        if (m_state->lastId == INT32_MAX || !m_state->timers.Add(m_state->lastId + 1, t)) {
+            delete t;
             return false;
         }
+        id = ++m_state->lastId;
         Resume();
     }
     if (timerId)
-        *timerId = id;
+        *timerId = static_cast<uint32_t>(id);
     return true;
 }
 
 bool CScheduleThread::ChangeTimerPeriod(uint32_t timerId, uint32_t periodMsec)
 {
-    {
-        CCritSecLock lock(m_state->lock);
-        auto it = m_state->timers.find(timerId);
-        if (it == m_state->timers.end())
-            return false;
-        if (it->second.period == periodMsec)
-            return true;
-        it->second.period = periodMsec;
-        it->second.nextDue = GetMsecTime() + periodMsec;
-        Resume();
-    }
+    CCritSecLock lock(m_state->lock);
+    Timer* t = nullptr;
+    if (timerId > INT32_MAX || !m_state->timers.Lookup(static_cast<int>(timerId), t))
+        return false;
+    if (t->period == periodMsec)
+        return true;
+    t->period = periodMsec;
+    t->nextDue = GetMsecTime() + periodMsec;
+    Resume();
     return true;
 }
 
 bool CScheduleThread::RemoveTimer(uint32_t timerId)
 {
-    CCritSecLock lock(m_state->lock);
-    if (m_state->timers.erase(timerId) == 0)
-        return false;
-    if (m_state->timers.empty())
-        Pause();
+    Timer* t = nullptr;
+    {
+        CCritSecLock lock(m_state->lock);
+        if (timerId > INT32_MAX || !m_state->timers.Lookup(static_cast<int>(timerId), t))
+            return false;
+        m_state->timers.RemoveKey(static_cast<int>(timerId));
+        if (m_state->timers.IsEmpty())
+            Pause();
+    }
+    delete t;
     return true;
 }
 
 int CScheduleThread::GetTimerCount() const
 {
     CCritSecLock lock(m_state->lock);
-    return static_cast<int>(m_state->timers.size());
+    return m_state->timers.GetCount();
 }
 
 bool CScheduleThread::IsPaused() const { return m_state->paused; }

@@ -2,13 +2,13 @@
 // meters above all), and the precise millisecond clock.
 #pragma once
 
+#include "QRVUtil/Dict.h"
 #include "platform/sys/CritSec.h"
 #include "platform/sys/SysEvent.h"
 #include "platform/sys/SysThread.h"
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -41,8 +41,9 @@ public:
     void Stop(uint32_t waitMsec = kStopWaitMsec);
     bool IsRunning() const { return m_thread != nullptr; }
 
-    // Clients may add, change and remove timers from any thread, their own callbacks included.
-    // Once RemoveTimer returns, the removed client is not called again.
+    // Timers may be added, changed and removed from any thread, a client's own callback
+    // included (Start and Stop belong to one thread). Once RemoveTimer returns, the removed
+    // client is not called again.
     bool AddTimer(IScheduleClient* client, uint32_t periodMsec, uint32_t* timerId);
     bool ChangeTimerPeriod(uint32_t timerId, uint32_t periodMsec);
     bool RemoveTimer(uint32_t timerId);
@@ -65,8 +66,10 @@ private:
         CSysEvent wake;
         std::atomic<bool> stop{false};
         std::atomic<bool> paused{true};
-        uint32_t lastId = 0;
-        std::map<uint32_t, Timer> timers;  // ascending id order
+        int lastId = 0;                 // ids 1, 2, 3 ..., never reused within a run
+        CDict<int, Timer*> timers;      // ascending id order; owns the records
+        ~State() { DeleteTimers(); }
+        void DeleteTimers();
         std::atomic<bool> finished{false};
         CSysEvent done{true, false};
     };

@@ -2,20 +2,10 @@
 // program's life so that a pointer handed out never dangles.
 #pragma once
 
-#include <map>
+#include "QRVUtil/Dict.h"
 
-class CStringDict {
+class CStringDict : public CDict<int, const char*> {
 public:
-    CStringDict() = default;
-    CStringDict(const CStringDict&) = delete;
-    CStringDict& operator=(const CStringDict&) = delete;
-    ~CStringDict() = default;  // texts are deliberately not freed (see above)
-
-    bool Lookup(int id, const char** text) const;
-    // Refused when the id is present.
-    bool Add(int id, const char* text);
-    int GetCount() const { return static_cast<int>(m_texts.size()); }
-
-private:
-    std::map<int, const char*> m_texts;
+    CStringDict() : CDict(16, 0) {}
+    ~CStringDict() override = default;  // texts are deliberately not freed (see above)
 };

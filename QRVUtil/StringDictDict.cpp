@@ -15,9 +15,7 @@ CStringDict* CStringDictDict::GetDict(HRESMODULE module)
     auto* d = new (std::nothrow) CStringDict;
     if (!d)
         return nullptr;
-    try {
-        m_dicts.emplace(module, d);
-    } catch (...) {
+    if (!Add(module, d)) {
         delete d;
         return nullptr;
     }
@@ -26,8 +24,8 @@ CStringDict* CStringDictDict::GetDict(HRESMODULE module)
 
 CStringDict* CStringDictDict::FindDict(HRESMODULE module) const
 {
-    auto it = m_dicts.find(module);
-    return it == m_dicts.end() ? nullptr : it->second;
+    CStringDict* d = nullptr;
+    return Lookup(module, d) ? d : nullptr;
 }
 
 CStringDictDict& GetStringDictDict()
@@ -46,7 +44,7 @@ const char* GetResString(HRESMODULE module, int id)
     if (!dict)
         return g_empty;
     const char* text = nullptr;
-    if (dict->Lookup(id, &text))
+    if (dict->Lookup(id, text))
         return text;
     char buffer[256];
     int n = module->LoadString(id, buffer, sizeof buffer);
@@ -56,12 +54,7 @@ const char* GetResString(HRESMODULE module, int id)
     if (!copy)
         return g_empty;
     std::memcpy(copy, buffer, static_cast<size_t>(n) + 1);
-    bool added = false;
-    try {
-        added = dict->Add(id, copy);
-    } catch (...) {
-    }
-    if (!added) {
+    if (!dict->Add(id, copy)) {
         delete[] copy;
         return g_empty;
     }

@@ -2,17 +2,16 @@
 // look-ups every caller uses, GetResString and LoadFilterString.
 #pragma once
 
+#include "QRVUtil/Dict.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDict.h"
 
-#include <map>
 #include <mutex>
 
-class CStringDictDict {
+class CStringDictDict : public CDict<HRESMODULE, CStringDict*> {
 public:
-    CStringDictDict() = default;
-    CStringDictDict(const CStringDictDict&) = delete;
-    CStringDictDict& operator=(const CStringDictDict&) = delete;
+    CStringDictDict() : CDict(16, 0) {}
+    ~CStringDictDict() override = default;  // caches live until the process ends
 
     // The module's cache, made on first use; null when it cannot be made.
     CStringDict* GetDict(HRESMODULE module);
@@ -23,7 +22,6 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<HRESMODULE, CStringDict*> m_dicts;
 };
 
 // The program-wide caches. Never destroyed, so cached texts outlive every caller.

@@ -6,7 +6,7 @@
 namespace {
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string_view Trim(std::string_view s)
 {
@@ -68,20 +68,26 @@ void CProfileFile::Parse(std::string_view text)
         size_t end = text.find('\n', pos);
         std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
+        // Each line keeps its own ending, so lines the program does not change stay byte for byte.
+        std::string eol = end == std::string_view::npos ? "" : "\n";
+        if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
+            eol = "\r" + eol;
+        }
         std::string_view t = Trim(line);
         if (!t.empty() && t.front() == '[') {
             size_t close = t.find(']');
             Section s;
             s.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
             s.header = std::string(line);
+            s.headerEol = eol;
             s.hasHeader = true;
             m_sections.push_back(std::move(s));
             continue;
         }
         Line l;
         l.raw = std::string(line);
+        l.eol = eol;
         if (!t.empty() && t.front() != ';') {
             size_t eq = t.find('=');
             l.isEntry = true;
@@ -100,14 +106,23 @@ void CProfileFile::Parse(std::string_view text)
 
 std::string CProfileFile::Format() const
 {
+    std::vector<std::pair<const std::string*, const std::string*>> lines;
+    for (const Section& s : m_sections) {
+        if (s.hasHeader)
+            lines.emplace_back(&s.header, &s.headerEol);
+        for (const Line& l : s.lines)
+            lines.emplace_back(&l.raw, &l.eol);
+    }
     std::string out;
     if (m_bom)
         out = "\xEF\xBB\xBF";
-    for (const Section& s : m_sections) {
-        if (s.hasHeader)
-            out += s.header + m_newline;
-        for (const Line& l : s.lines)
-            out += l.raw + m_newline;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += *lines[i].first;
+        const std::string& eol = *lines[i].second;
+        if (i + 1 == lines.size() || (!eol.empty() && eol.back() == '\n'))
+            out += eol;
+        else  // the file's unterminated last line, no longer last
+            out += eol.empty() ? m_newline : eol + "\n";
     }
     return out;
 }
@@ -203,6 +218,8 @@ bool CProfileFile::SetValue(std::string_view section, std::string_view key, std:
         for (Line& l : s.lines) {
             if (l.isEntry && NamesEqual(l.key, key)) {
                 l.raw = l.key + "=" + std::string(value);  // the key keeps its spelling
+                if (l.eol.empty() || l.eol.back() != '\n')
+                    l.eol = m_newline;
                 l.value = std::string(Trim(value));
                 return true;
             }
@@ -210,6 +227,7 @@ bool CProfileFile::SetValue(std::string_view section, std::string_view key, std:
     }
     Line l;
     l.raw = raw;
+    l.eol = m_newline;
     l.key = std::string(key);
     l.value = std::string(Trim(value));
     l.isEntry = true;
@@ -219,10 +237,11 @@ bool CProfileFile::SetValue(std::string_view section, std::string_view key, std:
         Section& last = m_sections.back();
         if (last.hasHeader || !last.lines.empty())
             if (last.lines.empty() || !Trim(last.lines.back().raw).empty())
-                last.lines.push_back(Line{});
+                last.lines.push_back(Line{{}, m_newline, {}, {}, false});
         Section n;
         n.name = std::string(section);
         n.header = "[" + n.name + "]";
+        n.headerEol = m_newline;
         n.hasHeader = true;
         m_sections.push_back(std::move(n));
         s = &m_sections.back();

@@ -33,7 +33,8 @@ public:
 
 private:
     struct Line {
-        std::string raw;
+        std::string raw;   // without its line ending
+        std::string eol;   // the ending as read; empty for lines the program added
         std::string key;   // empty for comments and blank lines
         std::string value;
         bool isEntry = false;
@@ -41,6 +42,7 @@ private:
     struct Section {
         std::string name;
         std::string header;  // the "[name]" line as read; empty for the lines before any section
+        std::string headerEol;
         bool hasHeader = false;
         std::vector<Line> lines;
     };

@@ -100,6 +100,15 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile)
     EXPECT_EQ(GetPrivateProfileInt("Options", "PumpDataMsec", 0, "TUNEMILL.INI"), 77);
 }
 
+TEST_F(ProfileTest, UntouchedLinesKeepTheirBytes)
+{
+    WriteFile("M.INI", "[A]\nx=1\r\n\r\r\n  ; note \ny=2");
+    EXPECT_TRUE(WritePrivateProfileInt("A", "X", 5, "M.INI"));
+    EXPECT_EQ(ReadFile("M.INI"), "[A]\nx=5\r\n\r\r\n  ; note \ny=2");
+    EXPECT_TRUE(WritePrivateProfileInt("a", "z", 3, "M.INI"));
+    EXPECT_EQ(ReadFile("M.INI"), "[A]\nx=5\r\n\r\r\n  ; note \ny=2\nz=3\n");
+}
+
 TEST_F(ProfileTest, InputThatWouldBreakTheFileIsRefused)
 {
     struct Case { const char* section; const char* key; const char* value; };

@@ -177,12 +177,14 @@ TEST(ScheduleThread, StopWhileACallbackRuns)
         EXPECT_EQ(r.Count(), calls);
     }
     // A callback that outlives the wait: Stop gives up, and the thread still finds its state.
-    Recorder r;
-    CSysEvent release(true, false);
-    std::atomic<bool> inside{false};
-    r.extra = [&](uint32_t) {
+    // What the abandoned thread touches outlives the test (static), as a real client's would.
+    static Recorder r;
+    static CSysEvent release(true, false);
+    static std::atomic<bool> inside{false}, returned{false};
+    r.extra = [](uint32_t) {
         inside = true;
         release.Wait();
+        returned = true;
     };
     {
         CScheduleThread sched;
@@ -198,7 +200,9 @@ TEST(ScheduleThread, StopWhileACallbackRuns)
         sched.Stop();
     }  // the schedule object is gone while its old thread still runs
     release.Set();
-    SleepMsec(100);  // the old thread ends and frees what it kept
+    while (!returned)
+        SleepMsec(1);
+    SleepMsec(50);  // the old thread ends and frees what it kept
 }
 
 TEST(ScheduleThread, PreciseMsecNeverDecreases)

@@ -30,12 +30,12 @@ TEST(StringTable, MissingIdIsNotCached)
     const char* text = nullptr;
     CStringDict* dict = GetStringDictDict().FindDict(&m);
     ASSERT_NE(dict, nullptr);
-    EXPECT_FALSE(dict->Lookup(7, &text));
+    EXPECT_FALSE(dict->Lookup(7, text));
     m.SetString(7, "now here");
     EXPECT_STREQ(GetResString(&m, 7), "now here");
     m.SetString(8, "");
     EXPECT_STREQ(GetResString(&m, 8), "");
-    EXPECT_FALSE(dict->Lookup(8, &text));
+    EXPECT_FALSE(dict->Lookup(8, text));
 }
 
 TEST(StringTable, LongTextsAreCutTo255BytesOnACharacterBoundary)

@@ -2,7 +2,9 @@
 // with its file.
 #include "InstrumentsFixture.h"
 
+#include "QRVUtil/StringDictDict.h"
 #include "instruments/InstrumentMap.h"
+#include "song/SeqServices.h"
 
 
 TEST_F(InstrumentsTest, PatchNotesAndDrumsFallBackInTheirOrder)
@@ -189,4 +191,25 @@ TEST_F(InstrumentsTest, FailedAssignmentWriteKeepsTheOldFileAndSaysSo)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(InstrumentStrings, BankSelectMethodNamesComeFromTheStringTable)
+{
+    const char* names[4] = {"Normal", "Controller 0", "Controller 32", "Patch 100.."};
+    for (int m = 0; m < 4; ++m)
+        EXPECT_STREQ(GetResString(GetResourceModule(), CInstrument::BankSelMethodNameIds[m]), names[m]);
+    EXPECT_STREQ(GetResString(GetResourceModule(), 17181),
+                 "Cannot open MASTER.INS. No instrument definitions will be available.");
+}
+
+TEST_F(InstrumentsTest, TheSongModelAsksTheAssignedInstrumentForItsBankSelectMethod)
+{
+    CInstrument* synth = MakeInstrument("Synth");
+    synth->SetBankSelMethod(CInstrument::Controller32);
+    AssignInstrument(2, 5, synth);
+    GetDefaultInstrument()->SetBankSelMethod(CInstrument::Controller0);
+    EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 5), 2);
+    EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 6), 1);
+    ExitInstruments();
+    EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 5), 0);  // the model's own default
 }

@@ -140,7 +140,9 @@ bool CMeterKeyMap::InsertRaw(MeterKeyEntry entry, int* index)
     if (m_pEntries[i].measure != entry.measure) {
         if (!Reserve(m_count + 1))
             return false;
-        ++i;
+        // Below every entry only while a paste at the start has moved entry 0 away.
+        if (m_pEntries[i].measure < entry.measure)
+            ++i;
         std::memmove(m_pEntries + i + 1, m_pEntries + i, sizeof(MeterKeyEntry) * (m_count - i));
         ++m_count;
     }
@@ -203,7 +205,7 @@ void CMeterKeyMap::Recalc(int from)
         MeterKeyEntry& e = m_pEntries[i];
         const MeterKeyEntry& prev = m_pEntries[i - 1];
         lengths(e);
-        e.start = SaturateInt(prev.start + static_cast<int64_t>(e.measure - prev.measure) *
+        e.start = SaturateInt(prev.start + (static_cast<int64_t>(e.measure) - prev.measure) *
                                                prev.ticksPerMeasure);
     }
 }
@@ -240,11 +242,22 @@ int CMeterKeyMap::TicksPerMeasureAt(int tick) const
     return m_pEntries[IndexAtTick(tick)].ticksPerMeasure;
 }
 
+// Wide arithmetic so that the boundary searches may step one past the last measure or beat.
+int CMeterKeyMap::TicksOf(int64_t measure, int64_t beat, int64_t tick) const
+{
+    const MeterKeyEntry& e = m_pEntries[IndexAtMeasure(SaturateInt(measure))];
+    const __int128 t = static_cast<__int128>(measure - e.measure) * e.ticksPerMeasure +
+                       static_cast<__int128>(beat - 1) * e.ticksPerBeat + e.start + tick;
+    if (t > INT_MAX)
+        return INT_MAX;
+    if (t < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(t);
+}
+
 int CMeterKeyMap::MBTToTicks(int measure, int beat, int tick) const
 {
-    const MeterKeyEntry& e = m_pEntries[IndexAtMeasure(measure)];
-    return SaturateInt(e.start + (static_cast<int64_t>(measure) - e.measure) * e.ticksPerMeasure +
-                       (static_cast<int64_t>(beat) - 1) * e.ticksPerBeat + tick);
+    return TicksOf(measure, beat, tick);
 }
 
 void CMeterKeyMap::TicksToMBT(int tick, int& measure, int& beat, int& ticks) const
@@ -311,7 +324,7 @@ MBT CMeterKeyMap::ParseMBT(const char* text)
 
 int CMeterKeyMap::NextMeasureStart(int tick) const
 {
-    return MBTToTicks(MeasureAt(tick) + 1, 1, 0);
+    return TicksOf(int64_t(MeasureAt(tick)) + 1, 1, 0);
 }
 
 int CMeterKeyMap::PrevMeasureStart(int tick) const
@@ -326,7 +339,7 @@ int CMeterKeyMap::PrevMeasureStart(int tick) const
 int CMeterKeyMap::NextBeatStart(int tick) const
 {
     const MBT p = TicksToMBT(tick);
-    return MBTToTicks(p.measure, p.beat + 1, 0);
+    return TicksOf(p.measure, int64_t(p.beat) + 1, 0);
 }
 
 int CMeterKeyMap::PrevBeatStart(int tick) const
@@ -347,6 +360,7 @@ int CMeterKeyMap::PrevBeatStart(int tick) const
 
 bool CMeterKeyMap::CopyRange(CMeterKeyMap& dest, int from, int thru, bool* touched) const
 {
+    from = std::max(from, 1);
     bool ok = true;
     bool any = false;
     for (int i = IndexAtMeasure(from); i < m_count && m_pEntries[i].measure <= thru; ++i) {
@@ -417,14 +431,22 @@ bool CMeterKeyMap::CutRange(CMeterKeyMap* dest, int from, int thru, bool closeGa
 
 bool CMeterKeyMap::PasteRange(const CMeterKeyMap& src, int at, int count, int length, bool insert)
 {
+    if (count < 0 || length < 0)
+        return false;
     at = std::max(at, 1);
-    const int64_t span = static_cast<int64_t>(std::max(count, 0)) * length;
+    const int64_t span = static_cast<int64_t>(count) * length;
     int i = IndexAtMeasure(at);
     if (m_pEntries[i].measure < at)
         ++i;
     if (insert) {
-        for (int j = i; j < m_count; ++j)
-            m_pEntries[j].measure = SaturateInt(m_pEntries[j].measure + span);
+        for (int j = i; j < m_count; ++j) {
+            // What would move past the end of time falls off rather than piling up there.
+            if (m_pEntries[j].measure + span > INT_MAX) {
+                m_count = std::max(j, 1);
+                break;
+            }
+            m_pEntries[j].measure = static_cast<int>(m_pEntries[j].measure + span);
+        }
     } else {
         // Only what the pasted span covers goes; a change right after it stays.
         i = std::max(i, 1);

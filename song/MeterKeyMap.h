@@ -2,6 +2,7 @@
 // and measure:beat:tick positions, their text, and the measure and beat boundaries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "song/TimeMapHost.h"
@@ -90,6 +91,7 @@ private:
     void RemoveRaw(int index);
     MeterKeyEntry Sanitized(MeterKeyEntry entry) const;
     int Timebase() const;
+    int TicksOf(int64_t measure, int64_t beat, int64_t tick) const;
 
     ITimeMapHost* m_pHost;
     int m_count = 0;

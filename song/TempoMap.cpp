@@ -296,7 +296,9 @@ bool CTempoMap::InsertRaw(TempoEntry entry, int* index)
     if (m_pEntries[i].tick != entry.tick) {
         if (!Reserve(m_count + 1))
             return false;
-        ++i;
+        // Below every entry only while a paste at the start has moved entry 0 away.
+        if (m_pEntries[i].tick < entry.tick)
+            ++i;
         std::memmove(m_pEntries + i + 1, m_pEntries + i, sizeof(TempoEntry) * (m_count - i));
         ++m_count;
     }
@@ -386,6 +388,7 @@ void CTempoMap::SendTempoIfCurrent(int index)
 
 bool CTempoMap::CopyRange(CTempoMap& dest, int from, int thru, bool* touched) const
 {
+    from = std::max(from, 0);
     CopySettingsTo(dest);
     bool ok = true;
     bool any = false;
@@ -461,14 +464,22 @@ bool CTempoMap::CutRange(CTempoMap* dest, int from, int thru, bool closeGap, boo
 
 bool CTempoMap::PasteRange(const CTempoMap& src, int at, int count, int length, bool insert)
 {
+    if (count < 0 || length < 0)
+        return false;
     at = std::max(at, 0);
-    const int64_t span = static_cast<int64_t>(std::max(count, 0)) * length;
+    const int64_t span = static_cast<int64_t>(count) * length;
     int i = IndexAtTick(at);
     if (m_pEntries[i].tick < at)
         ++i;
     if (insert) {
-        for (int j = i; j < m_count; ++j)
-            m_pEntries[j].tick = SaturateInt(static_cast<int64_t>(m_pEntries[j].tick) + span);
+        for (int j = i; j < m_count; ++j) {
+            // What would move past the end of time falls off rather than piling up there.
+            if (m_pEntries[j].tick + span > INT_MAX) {
+                m_count = std::max(j, 1);
+                break;
+            }
+            m_pEntries[j].tick = static_cast<int>(m_pEntries[j].tick + span);
+        }
     } else {
         // Only what the pasted span covers goes; a change right after it stays.
         i = std::max(i, 1);

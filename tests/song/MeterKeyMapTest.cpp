@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <random>
 #include <string>
@@ -260,8 +261,55 @@ TEST_F(MeterKeyMapTest, PasteInsertsOrReplacesTheSpan)
     while (map->GetCount() > 1)
         map->RemoveEntry(1);
     MakeMixed();
+    // Inserting at measure 1 moves the first entry too; the pasted meters come before it.
+    map->SetEntry(0, Meter(1, 4, 2), false);
+    while (map->GetCount() > 1)
+        map->RemoveEntry(1);
+    MakeMixed();
+    ASSERT_TRUE(map->PasteRange(*clip, 1, 1, 2, true));
+    EXPECT_EQ(Entries(*map), (std::vector<std::vector<int>>{
+                                 {1, 2, 2}, {2, 5, 2}, {3, 4, 2}, {5, 6, 3}, {7, 3, 2}}));
+    EXPECT_EQ(map->GetEntry(2).start, 240 + 600);
+
+    map->SetEntry(0, Meter(1, 4, 2), false);
+    while (map->GetCount() > 1)
+        map->RemoveEntry(1);
+    MakeMixed();
     // Pasting over measures 3 and 4 keeps the change at measure 5, just after the span.
     ASSERT_TRUE(map->PasteRange(*clip, 3, 1, 2, false));
     EXPECT_EQ(Entries(*map), (std::vector<std::vector<int>>{{1, 4, 2}, {3, 2, 2}, {4, 5, 2}, {5, 3, 2}}));
     EXPECT_EQ(map->GetEntry(3).start, 960 + 240 + 600);
+}
+
+TEST(MeterKeyMapExtremes, ConversionsStayDefinedAtTheEdgesOfTheRanges)
+{
+    // Run under the undefined-behaviour sanitizer: any overflow aborts the test.
+    const int values[] = {INT_MIN, INT_MIN + 1, -1000000, -1, 0, 1, 1000000, INT_MAX - 1, INT_MAX};
+    for (int timebase : {1, 48, 480, 100000}) {
+        for (MeterKeyEntry e : {Meter(1, 1, 30), Meter(1, INT_MAX, 0), Meter(1, 4, 2)}) {
+            FakeSong song;
+            song.timebase = timebase;
+            MeterMapPtr map(CMeterKeyMap::Create(&song));
+            map->SetEntry(0, e, true);
+            ASSERT_TRUE(map->InsertEntry(Meter(INT_MAX / 2, INT_MAX, 0)));
+            ASSERT_TRUE(map->InsertEntry(Meter(INT_MAX, 3, 2)));
+            for (int v : values) {
+                (void)map->TicksToMBT(v);
+                (void)map->FormatMBT(v, true);
+                (void)map->MeasureAt(v);
+                (void)map->NextMeasureStart(v);
+                (void)map->PrevMeasureStart(v);
+                (void)map->NextBeatStart(v);
+                (void)map->PrevBeatStart(v);
+                for (int w : values)
+                    (void)map->MBTToTicks(v, w, v);
+            }
+            MeterMapPtr clip(CMeterKeyMap::Create(&song));
+            for (int v : values) {
+                (void)map->CopyRange(*clip, v, INT_MAX, nullptr);
+                (void)clip->PasteRange(*map, v, 2, v, true);
+                (void)clip->CutRange(nullptr, v, INT_MAX, true, nullptr);
+            }
+        }
+    }
 }

@@ -523,6 +523,16 @@ TEST_F(TempoMapTest, PasteRangeRepeatsInsertsOrReplaces)
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
                        {0, 10000}, {200, 6000}, {250, 7000}, {300, 6000}, {350, 7000}, {600, 9000}}));
 
+    // Inserting at the very start moves entry 0 too; the pasted tempos come before it.
+    map->ResetTo(Tempo(0, 10000));
+    ASSERT_TRUE(map->InsertEntry(Tempo(100, 9000)));
+    ASSERT_TRUE(map->PasteRange(*clip, 0, 1, 200, true));
+    got.clear();
+    for (int i = 0; i < map->GetCount(); ++i)
+        got.emplace_back(map->GetEntry(i).tick, map->GetEntry(i).tempo);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 6000}, {50, 7000}, {200, 10000}, {300, 9000}}));
+    EXPECT_EQ(map->GetEntry(2).accTime, 50LL * 1000000 + 150LL * TempoToUsPerQuarter(7000));
+
     // Replacing removes what the span covers; a change right after it stays.
     map->ResetTo(Tempo(0, 10000));
     for (TempoEntry e : {Tempo(250, 9000), Tempo(300, 8500), Tempo(500, 8000)})
@@ -533,4 +543,46 @@ TEST_F(TempoMapTest, PasteRangeRepeatsInsertsOrReplaces)
         got.emplace_back(map->GetEntry(i).tick, map->GetEntry(i).tempo);
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
                        {0, 10000}, {200, 6000}, {250, 7000}, {300, 8500}, {500, 8000}}));
+}
+
+TEST(TempoMapExtremes, ConversionsStayDefinedAtTheEdgesOfTheRanges)
+{
+    // Run under the undefined-behaviour sanitizer: any overflow aborts the test.
+    const int values[] = {INT_MIN, INT_MIN + 1, -1000000, -1, 0, 1, 1000000, INT_MAX - 1, INT_MAX};
+    for (int timebase : {1, 480, 100000}) {
+        for (int tempo : {2, 800, 25000, INT_MAX}) {
+            for (int format : {0, 2, 3}) {
+                FakeSong song;
+                song.timebase = timebase;
+                song.sampleRate = 0;  // no audio document: the default rate serves
+                TempoMapPtr map(CTempoMap::Create(&song));
+                map->ResetTo(Tempo(0, tempo));
+                ASSERT_TRUE(map->InsertEntry(Tempo(INT_MAX / 2, 2)));
+                ASSERT_TRUE(map->InsertEntry(Tempo(INT_MAX, 10000)));
+                map->SetSmpteFormat(format);
+                for (int offset : {INT_MIN, 0, INT_MAX}) {
+                    map->SetSmpteOffset(offset);
+                    for (int v : values) {
+                        for (int rounding = 0; rounding < 3; ++rounding)
+                            (void)map->FramesToTicks(v, rounding);
+                        (void)map->TicksToFrames(v);
+                        (void)map->TicksToSamples(v, v > 0 ? v : 0);
+                        (void)map->SamplesToTicks(v, v > 0 ? v : 0);
+                        (void)map->TicksToRefTime(v);
+                        (void)map->RefTimeToTicks(int64_t(v) * 100000);
+                        (void)map->RefTimeToTicks(v > 0 ? INT64_MAX : INT64_MIN);
+                        (void)map->RefTimeToFrames(v > 0 ? INT64_MAX : INT64_MIN, 0);
+                        (void)map->RefTimeToFrames(int64_t(v) * 1000, v > 0 ? v : 0);
+                        (void)map->FramesToRefTime(v, v > 0 ? v : 0);
+                        (void)map->SamplesToRefTime(v, v > 0 ? v : 0);
+                        (void)map->RefTimeToSamples(v > 0 ? INT64_MAX : INT64_MIN, v > 0 ? v : 0);
+                        (void)map->FormatSmpte(v);
+                        (void)map->HMSFToFrames(v, v, v, v, true);
+                        (void)FramesToDropLabels(v);
+                        (void)DropLabelsToFrames(v);
+                    }
+                }
+            }
+        }
+    }
 }

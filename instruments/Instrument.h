@@ -13,6 +13,8 @@ class CInstrument {
 public:
     // How a bank change is sent before a program change.
     enum BankSelMethod { Normal = 0, Controller0 = 1, Controller32 = 2, Patch100 = 3 };
+    // String ids of the methods' names, by method.
+    static constexpr int BankSelMethodNameIds[4] = {16571, 16573, 16572, 16574};
 
     // Controller, RPN and NRPN lists start as the defaults of this moment.
     explicit CInstrument(std::string_view name);

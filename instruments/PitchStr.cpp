@@ -1,7 +1,7 @@
 // Pitch texts, spellings and diatonic steps from the spelling tables of each key signature.
 #include "instruments/PitchStr.h"
 
-#include "instruments/InstrumentStrings.h"
+#include "QRVUtil/ResModule.h"
 
 #include <array>
 #include <cstring>
@@ -279,13 +279,7 @@ bool CPitchStr::GetKeySigName(int keySig, char* text, int size)
     text[0] = 0;
     if (keySig < -7 || keySig > 7)
         return false;
-    const char* name = GetInstrumentString(16480 + keySig + 7);
-    size_t len = std::strlen(name);
-    if (len > static_cast<size_t>(size - 1))
-        len = static_cast<size_t>(size - 1);
-    std::memcpy(text, name, len);
-    text[len] = 0;
-    return len > 0;
+    return GetResourceModule()->LoadString(KeySigNameId + keySig + 7, text, size) > 0;
 }
 
 int CPitchStr::KeysigOfs(int keySig, int semitones)

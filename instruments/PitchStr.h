@@ -12,6 +12,8 @@ public:
     static constexpr int TextSize = 16;
     // Pitches 128..139 stand for a pitch class in any octave.
     static constexpr int AnyOctave = 128;
+    // String id of the name of key signature -7; the others follow.
+    static constexpr int KeySigNameId = 16480;
 
     CPitchStr() = default;
     CPitchStr(const CPitchStr& other) = default;

@@ -2,6 +2,7 @@
 // with its file.
 #include "InstrumentsFixture.h"
 
+#include "QRVUtil/StringDictDict.h"
 #include "instruments/InstrumentMap.h"
 
 
@@ -189,4 +190,13 @@ TEST_F(InstrumentsTest, FailedAssignmentWriteKeepsTheOldFileAndSaysSo)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(InstrumentStrings, BankSelectMethodNamesComeFromTheStringTable)
+{
+    const char* names[4] = {"Normal", "Controller 0", "Controller 32", "Patch 100.."};
+    for (int m = 0; m < 4; ++m)
+        EXPECT_STREQ(GetResString(GetResourceModule(), CInstrument::BankSelMethodNameIds[m]), names[m]);
+    EXPECT_STREQ(GetResString(GetResourceModule(), 17181),
+                 "Cannot open MASTER.INS. No instrument definitions will be available.");
 }

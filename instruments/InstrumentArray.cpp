@@ -4,6 +4,7 @@
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentMap.h"
 #include "instruments/NameListArray.h"
+#include "instruments/SeqInstruments.h"
 
 #include <new>
 
@@ -78,6 +79,7 @@ bool InitInstruments()
         return false;
     }
     g_default = def;
+    CSeqServices::SetInstruments(&CSeqInstruments::Instance());
     return true;
 }
 
@@ -85,6 +87,7 @@ void ExitInstruments()
 {
     if (!g_instruments)
         return;
+    CSeqServices::SetInstruments(nullptr);
     ExitAssignments();
     CInstrument* def = g_default;
     g_default = nullptr;

@@ -7,6 +7,7 @@
 #include "instruments/NameListArray.h"
 #include "instruments/RealNameList.h"
 #include "platform/sys/File.h"
+#include "song/FileText.h"
 
 #include <algorithm>
 #include <climits>
@@ -365,12 +366,13 @@ void ReadSections(std::string_view text, const ReadOptions& options)
     }
 }
 
+// Files of earlier programs are in Windows-1252; memory and our own files hold UTF-8.
 bool ReadText(const std::string& path, std::string& text)
 {
     std::vector<uint8_t> data;
     if (!ReadWholeFile(path, data))
         return false;
-    text.assign(data.begin(), data.end());
+    text = FileTextToUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     return true;
 }
 
@@ -434,11 +436,14 @@ bool ReadInstrumentDefinitions(const std::string& path)
     std::string text;
     if (!ReadText(path, text))
         return false;
-    ReadInstrumentDefinitionsText(text);
+    ReadSections(text, ReadOptions{});
     return true;
 }
 
-void ReadInstrumentDefinitionsText(std::string_view text) { ReadSections(text, ReadOptions{}); }
+void ReadInstrumentDefinitionsText(std::string_view text)
+{
+    ReadSections(FileTextToUtf8(text), ReadOptions{});
+}
 
 bool ListFileInstruments(const std::string& path, std::vector<std::string>& names)
 {

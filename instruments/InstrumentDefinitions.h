@@ -14,6 +14,7 @@ class CNameListArray;
 inline constexpr const char* MasterInsFileName = "MASTER.INS";
 
 // Reads a whole file into the program-wide lists and instruments; false only when it cannot be read.
+// A file that is not UTF-8 is taken as Windows-1252, the character set of older definition files.
 bool ReadInstrumentDefinitions(const std::string& path);
 // The same from text already in memory (the fuzz target's entry).
 void ReadInstrumentDefinitionsText(std::string_view text);

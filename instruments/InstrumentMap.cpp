@@ -4,6 +4,7 @@
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
 #include "platform/sys/File.h"
+#include "song/FileText.h"
 
 #include <cstdlib>
 #include <new>
@@ -107,8 +108,10 @@ bool ReadInstrumentAssignments(const std::string& path)
     std::vector<uint8_t> data;
     if (!ReadWholeFile(path, data))
         return false;
-    const char* p = reinterpret_cast<const char*>(data.data());
-    const char* end = p + data.size();
+    // Names are UTF-8 in memory; a map written by an older program is in Windows-1252.
+    std::string text = FileTextToUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    const char* p = text.data();
+    const char* end = p + text.size();
     // Whole lines are read, however long, so that a long instrument name finds its instrument.
     while (p < end) {
         const char* lineEnd = p;

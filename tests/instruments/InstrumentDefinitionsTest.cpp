@@ -253,6 +253,31 @@ TEST_F(DefinitionFileTest, EndsOfFilesAndBrokenLines)
     EXPECT_FALSE(ReadInstrumentDefinitions(dir.File("missing.ins")));
 }
 
+TEST_F(DefinitionFileTest, OlderFilesInWindows1252AreReadAsUtf8)
+{
+    std::string old = dir.File("old.ins");
+    Spit(old, ".Patch Names\n[Br\xe4ss]\n0=Fl\xfcgelhorn\n.Instrument Definitions\n[Caf\xe9]\nPatch[0]=Br\xe4ss\n");
+    ASSERT_TRUE(ReadInstrumentDefinitions(old));
+    CNameList* brass = Find(nlPatch, "Bräss");
+    ASSERT_NE(brass, nullptr);
+    EXPECT_STREQ(brass->LookupItem(0), "Flügelhorn");
+    ASSERT_NE(FindInstrument("Café"), nullptr);
+    EXPECT_EQ(FindInstrument("Café")->GetPatchNames(0), brass);
+
+    // Written back as UTF-8, which reads back unchanged.
+    std::string path = dir.File("new.ins");
+    ASSERT_TRUE(WriteInstrumentDefinitions(path));
+    std::string written = Slurp(path);
+    EXPECT_NE(written.find("0=Flügelhorn\n"), std::string::npos);
+    Restart();
+    ASSERT_TRUE(ReadInstrumentDefinitions(path));
+    EXPECT_EQ(FormatInstrumentDefinitions(), written);
+
+    Spit(dir.File("map.ini"), "265=Caf\xe9\n");
+    ASSERT_TRUE(ReadInstrumentAssignments(dir.File("map.ini")));
+    EXPECT_EQ(GetAssignedInstrument(1, 9), FindInstrument("Café"));
+}
+
 TEST_F(DefinitionFileTest, ListImportAndExport)
 {
     std::string source = dir.File("source.ins");

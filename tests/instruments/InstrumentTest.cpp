@@ -4,6 +4,7 @@
 
 #include "QRVUtil/StringDictDict.h"
 #include "instruments/InstrumentMap.h"
+#include "song/SeqServices.h"
 
 
 TEST_F(InstrumentsTest, PatchNotesAndDrumsFallBackInTheirOrder)
@@ -199,4 +200,16 @@ TEST(InstrumentStrings, BankSelectMethodNamesComeFromTheStringTable)
         EXPECT_STREQ(GetResString(GetResourceModule(), CInstrument::BankSelMethodNameIds[m]), names[m]);
     EXPECT_STREQ(GetResString(GetResourceModule(), 17181),
                  "Cannot open MASTER.INS. No instrument definitions will be available.");
+}
+
+TEST_F(InstrumentsTest, TheSongModelAsksTheAssignedInstrumentForItsBankSelectMethod)
+{
+    CInstrument* synth = MakeInstrument("Synth");
+    synth->SetBankSelMethod(CInstrument::Controller32);
+    AssignInstrument(2, 5, synth);
+    GetDefaultInstrument()->SetBankSelMethod(CInstrument::Controller0);
+    EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 5), 2);
+    EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 6), 1);
+    ExitInstruments();
+    EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 5), 0);  // the model's own default
 }

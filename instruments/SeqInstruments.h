@@ -1,0 +1,13 @@
+// What the song model asks of the instruments (the bank-select method of a port and channel),
+// answered from the assignment table; installed by InitInstruments.
+#pragma once
+
+#include "song/SeqServices.h"
+
+class CSeqInstruments : public ISeqInstruments {
+public:
+    int GetBankSelectMethod(int port, int channel) const override;
+
+    // The one instance the song model is given.
+    static CSeqInstruments& Instance();
+};

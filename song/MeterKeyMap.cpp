@@ -1,5 +1,6 @@
 // Meter/key map storage, edits and measure:beat:tick conversions.
 #include "song/MeterKeyMap.h"
+#include "song/SeqHeap.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,7 +70,7 @@ void CMeterKeyMap::Destroy(CMeterKeyMap* map)
 
 CMeterKeyMap::~CMeterKeyMap()
 {
-    std::free(m_pEntries);
+    SeqHeapFree(ESeqHeap::MeterKey, m_pEntries, sizeof(MeterKeyEntry) * m_capacity);
 }
 
 bool CMeterKeyMap::Reserve(int count)
@@ -77,7 +78,8 @@ bool CMeterKeyMap::Reserve(int count)
     if (count <= m_capacity)
         return true;
     const int capacity = std::max({count, m_capacity * 2, 4});
-    void* p = std::realloc(m_pEntries, sizeof(MeterKeyEntry) * capacity);
+    void* p = SeqHeapRealloc(ESeqHeap::MeterKey, m_pEntries, sizeof(MeterKeyEntry) * m_capacity,
+                             sizeof(MeterKeyEntry) * capacity);
     if (!p)
         return false;
     m_pEntries = static_cast<MeterKeyEntry*>(p);
@@ -90,7 +92,8 @@ void CMeterKeyMap::ShrinkToFit()
     if (m_capacity <= 16 || m_count > m_capacity / 4)
         return;
     const int capacity = std::max(m_count * 2, 4);
-    if (void* p = std::realloc(m_pEntries, sizeof(MeterKeyEntry) * capacity)) {
+    if (void* p = SeqHeapRealloc(ESeqHeap::MeterKey, m_pEntries, sizeof(MeterKeyEntry) * m_capacity,
+                                 sizeof(MeterKeyEntry) * capacity)) {
         m_pEntries = static_cast<MeterKeyEntry*>(p);
         m_capacity = capacity;
     }

@@ -2,6 +2,7 @@
 #include "song/TempoMap.h"
 
 #include "song/MeterKeyMap.h"
+#include "song/SeqHeap.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,7 +136,7 @@ void CTempoMap::Destroy(CTempoMap* map)
 
 CTempoMap::~CTempoMap()
 {
-    std::free(m_pEntries);
+    SeqHeapFree(ESeqHeap::Tempo, m_pEntries, sizeof(TempoEntry) * m_capacity);
 }
 
 bool CTempoMap::Reserve(int count)
@@ -144,7 +145,8 @@ bool CTempoMap::Reserve(int count)
         return true;
     // Geometric growth keeps a file reader's in-order build linear.
     const int capacity = std::max({count, m_capacity * 2, 4});
-    void* p = std::realloc(m_pEntries, sizeof(TempoEntry) * capacity);
+    void* p = SeqHeapRealloc(ESeqHeap::Tempo, m_pEntries, sizeof(TempoEntry) * m_capacity,
+                             sizeof(TempoEntry) * capacity);
     if (!p)
         return false;
     m_pEntries = static_cast<TempoEntry*>(p);
@@ -157,7 +159,8 @@ void CTempoMap::ShrinkToFit()
     if (m_capacity <= 16 || m_count > m_capacity / 4)
         return;
     const int capacity = std::max(m_count * 2, 4);
-    if (void* p = std::realloc(m_pEntries, sizeof(TempoEntry) * capacity)) {
+    if (void* p = SeqHeapRealloc(ESeqHeap::Tempo, m_pEntries, sizeof(TempoEntry) * m_capacity,
+                                 sizeof(TempoEntry) * capacity)) {
         m_pEntries = static_cast<TempoEntry*>(p);
         m_capacity = capacity;
     }

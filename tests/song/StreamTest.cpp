@@ -303,3 +303,62 @@ TEST_F(StreamTest, UnlinkingSelectedClipsGivesThemOneSharedCopy)
     EXPECT_EQ(Words(b), Words(a));
     EXPECT_TRUE(UnlinkSelectedClips(CSet<CStream*>()));
 }
+
+// Random edits against a plain model of absolute times; a linked clip and an observer follow along.
+TEST_F(StreamTest, RandomEditsMatchAModelOfAbsoluteTimes)
+{
+    std::mt19937 rng(5);
+    CStream* clip = CStream::Create(track, 0, true);
+    CStream* linked = CStream::Clone(clip, track, CStream::CloneLinked);
+    MirrorSink mirror;
+    clip->AdviseEvents(&mirror);
+    std::vector<std::pair<int32_t, int>> model; // absolute time, identity
+    int nextId = 0;
+    for (int step = 0; step < 3000; ++step) {
+        int op = static_cast<int>(rng() % 10);
+        if (op < 6 || model.empty()) {
+            int32_t t = static_cast<int32_t>(rng() % 5000);
+            CEvent e = Note(t, 1);
+            e.SetWheelValue(nextId);
+            ASSERT_TRUE(clip->InsertEvents(clip->FindTimeAfter(t), e, 1));
+            auto at = std::upper_bound(model.begin(), model.end(), t,
+                                       [](int32_t v, const auto& p) { return v < p.first; });
+            model.insert(at, {t, nextId++});
+            if (model.size() == 1) { // far enough that it never holds the clip back from moving earlier
+                ASSERT_TRUE(linked->SetStartTime(100000));
+            }
+        } else if (op < 9) {
+            int i = static_cast<int>(rng() % model.size());
+            ASSERT_TRUE(clip->DeleteEvents(i, 1));
+            model.erase(model.begin() + i);
+        } else {
+            int32_t from = static_cast<int32_t>(rng() % 5000);
+            int32_t delta = static_cast<int32_t>(rng() % 800) - 400;
+            if (from <= clip->GetStartTime())
+                continue; // moving the whole clip is covered elsewhere
+            int32_t start = clip->GetStartOffset();
+            clip->ShiftFrom(from, delta);
+            for (auto& [t, id] : model) {
+                if (t >= from)
+                    t = std::clamp(t + delta, start, CEvent::MaxTime);
+            }
+            std::stable_sort(model.begin(), model.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        std::vector<int32_t> times = AbsTimes(clip);
+        ASSERT_EQ(times.size(), model.size()) << "step " << step;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(times[i], model[i].first) << "step " << step << " index " << i;
+            ASSERT_EQ(clip->GetEventPtr(static_cast<int>(i), nullptr)->GetWheelValue(), model[i].second);
+        }
+        if (!model.empty()) {
+            ASSERT_EQ(clip->GetEventPtr(0, nullptr)->GetTime(), 0) << "step " << step;
+        }
+        ASSERT_EQ(linked->GetEventCount(), clip->GetEventCount());
+        ASSERT_GE(linked->GetStartOffset(), 0);
+    }
+    mirror.Load(clip); // placeholders make a full check after inserts: reload and check a sort
+    clip->Sort();
+    mirror.ExpectMatches(clip);
+    EXPECT_EQ(track->GetEventCount(), 2 * clip->GetEventCount());
+}

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "SongFixture.h"
+#include "audio/AudEvent.h"
 #include "song/EventPayloadTable.h"
 #include "song/StreamImp.h"
 
@@ -361,4 +362,55 @@ TEST_F(StreamTest, RandomEditsMatchAModelOfAbsoluteTimes)
     clip->Sort();
     mirror.ExpectMatches(clip);
     EXPECT_EQ(track->GetEventCount(), 2 * clip->GetEventCount());
+}
+
+TEST_F(StreamTest, AudioEventsArePlacedInSamples)
+{
+    // 100 quarters per minute at 120 ticks per quarter and 44 100 Hz: 120 ticks are 26 460 samples.
+    CEvent audio;
+    audio.Init(CEvent::Audio, 0);
+    audio.GetAudEvent()->SetDuration(44100);
+    audio.GetAudEvent()->SetAnchorPoint(500);
+    audio.SetStartSample(song.get(), 26460 + 7, false); // not on a tick: the hot spot keeps the rest
+    EXPECT_EQ(audio.GetAudEvent()->GetAnchorPoint(), 0);
+    EXPECT_EQ(audio.GetTime(), 120);
+    EXPECT_EQ(audio.GetStartSample(song.get()), 26460 + 7);
+    EXPECT_EQ(audio.GetEndSample(song.get()), 26460 + 7 + 44100);
+
+    CStream* clip = CStream::Create(track, 0, true);
+    ASSERT_TRUE(clip->InsertEvents(0, audio, 1));
+    EXPECT_EQ(clip->GetAudioEventCount(), 1);
+    int64_t start = 0, end = 0;
+    ASSERT_NE(clip->GetEventSamples(0, &start, &end), nullptr);
+    EXPECT_EQ(start, 26460 + 7);
+    EXPECT_EQ(end, 26460 + 7 + 44100);
+    EXPECT_EQ(clip->GetEndTime(), song->SamplesToTicks(end));
+    clip->DeleteAll();
+    EXPECT_EQ(clip->GetAudioEventCount(), 0);
+}
+
+TEST_F(StreamTest, SwapExchangesContentsButNotTracksOrSinks)
+{
+    CTrack* other = CTrack::Create(song.get(), 2);
+    CStream* a = ClipWithNotes(track, {0, 100});
+    CStream* b = ClipWithNotes(other, {500});
+    MirrorSink sink;
+    a->AdviseEvents(&sink);
+    std::vector<uint32_t> wordsA = Words(a), wordsB = Words(b);
+    a->Swap(b);
+    EXPECT_EQ(a->GetTrack(), track);
+    EXPECT_EQ(b->GetTrack(), other);
+    EXPECT_EQ(Words(a), wordsB);
+    EXPECT_EQ(Words(b), wordsA);
+    EXPECT_EQ(AbsTimes(a), (std::vector<int32_t>{500}));
+    EXPECT_EQ(track->GetEventCount(), 1);
+    EXPECT_EQ(other->GetEventCount(), 2);
+    sink.Load(a);
+    a->InsertEvents(0, Note(400, 9), 1); // the sink stayed with a
+    EXPECT_EQ(sink.inserted, 1);
+
+    b->MoveToTrack(track, true);
+    EXPECT_EQ(b->GetTrack(), track);
+    EXPECT_EQ(other->GetStreams().GetCount(), 0);
+    EXPECT_EQ(track->GetEventCount(), 4);
 }

@@ -1,6 +1,7 @@
 // Merging the clips' sorted events: one cursor per clip, the earliest next event selected.
 #include "song/SongIterator.h"
 
+#include <algorithm>
 #include <new>
 
 #include "song/Event.h"
@@ -46,13 +47,18 @@ int32_t CSongIterator::NextTimeOf(int entry) const
 
 void CSongIterator::SelectNext()
 {
-    int best = -1;
+    // Two plain passes (the smallest time, then its first clip) vectorise well over many clips.
+    const int32_t* times = m_nextTimes.get();
     int32_t bestTime = AtEnd;
     for (int i = 0; i < m_clipCount; ++i)
-        if (m_nextTimes[i] < bestTime) {
-            bestTime = m_nextTimes[i];
-            best = i;
-        }
+        bestTime = std::min(bestTime, times[i]);
+    int best = -1;
+    if (bestTime != AtEnd)
+        for (int i = 0; i < m_clipCount; ++i)
+            if (times[i] == bestTime) {
+                best = i;
+                break;
+            }
     m_selected = best;
     if (best < 0)
         m_position = m_total;

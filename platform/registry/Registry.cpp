@@ -23,6 +23,7 @@ struct RootState {
     bool loaded = false;
     bool dirty = false;
     bool damaged = false;
+    bool saveFailReported = false;
     SRegKey handle;
 };
 
@@ -85,9 +86,16 @@ bool Save(RootState& r, int index)
         return true;
     std::string text = r.tree.Format();
     std::string path = GetProgramDataDir() + "/" + RootFileName(index);
-    if (!WriteWholeFileSafely(path, text.data(), text.size()))
+    if (!WriteWholeFileSafely(path, text.data(), text.size())) {
+        // The changes stay in memory and the next close tries again; say so once.
+        if (!r.saveFailReported)
+            std::fprintf(stderr, "hearthdesk: cannot save settings file %s; changes are kept "
+                                 "in memory and saved again later\n", path.c_str());
+        r.saveFailReported = true;
         return false;
+    }
     r.dirty = false;
+    r.saveFailReported = false;
     return true;
 }
 

@@ -100,3 +100,10 @@ protected:
 private:
     std::map<int, int> m_timers;  // caller's id -> Qt's timer id
 };
+
+// A window that follows vertical scroll steps (SB_ codes) from a control without a scroll bar.
+class IVScrollTarget {
+public:
+    virtual ~IVScrollTarget() = default;
+    virtual void OnVScroll(int code, int pos, QWidget* from) = 0;
+};

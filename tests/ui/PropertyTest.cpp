@@ -8,6 +8,7 @@
 #include "ui/PropLyric.h"
 #include "ui/PropMsbLsb.h"
 #include "ui/PropPeaveyTrack.h"
+#include "ui/PropPitch.h"
 #include "ui/PropPitchOfs.h"
 #include "ui/PropRPN.h"
 #include "ui/PropSysx.h"
@@ -332,6 +333,42 @@ TEST(PropPitchOfsAndTrackGroupTest, FormatParseStep)
     EXPECT_EQ(Fmt(CPropPeaveyTrack(9, 1, 97)), "9 - 16");
     CheckSteps<CPropPeaveyTrack>([](int32_t v) { return CPropPeaveyTrack(v, 1, 97); },
                                  {{1, ']', 9}, {95, ']', 97}, {5, '[', 1}});
+}
+
+TEST(PropPitchTest, StepsStayInsideTheKeyboardAndDropTheSpelling)
+{
+    CheckSteps<CPropPitch>([](int32_t v) { return CPropPitch(v, 0); },
+                           {{127, '+', 127}, {116, ']', 116}, {115, ']', 127}, {0, '-', 0}, {11, '[', 11}, {12, '[', 0},
+                            {60, '+', 61}});
+    CPropPitch p(0, 0);
+    ASSERT_TRUE(p.Parse("C#4", nullptr));
+    const int pitch = p.Pitch();
+    EXPECT_NE(p.Spelling(), 0);
+    std::string shown;
+    p.Format(shown, nullptr);
+    EXPECT_EQ(shown.substr(0, 2), "C#");
+    p.Step('+', nullptr);
+    EXPECT_EQ(p.m_value, pitch + 1);
+    EXPECT_EQ(p.Spelling(), 0);
+
+    ASSERT_TRUE(p.Parse("c?", nullptr));
+    EXPECT_EQ(p.Pitch(), 128);
+    EXPECT_FALSE(p.Parse("h3", nullptr));
+    EXPECT_EQ(p.Pitch(), 128);
+    EXPECT_FALSE(p.SetVariant(CVariant::FromI4(128)));
+    EXPECT_TRUE(p.SetVariant(CVariant::FromI4(64)));
+    for (int ch : {'C', 'g', '#', '"', '?', ' ', '5'})
+        EXPECT_TRUE(p.IsValidChar(ch)) << char(ch);
+    for (int ch : {'h', 'Z', ':', '.'})
+        EXPECT_FALSE(p.IsValidChar(ch)) << char(ch);
+    // Every pitch reads back from its own text.
+    for (int v = 0; v < 128; ++v) {
+        CPropPitch a(v, -3), b(0, -3);
+        std::string t;
+        a.Format(t, nullptr);
+        ASSERT_TRUE(b.Parse(t.c_str(), nullptr)) << t;
+        EXPECT_EQ(b.Pitch(), v) << t;
+    }
 }
 
 TEST(VariantTest, ConversionsAndStoredForm)

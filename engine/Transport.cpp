@@ -176,6 +176,7 @@ void CTransport::OnClose()
 {
     if (!g_open.exchange(false))
         return;
+    ClosePlayback();
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = StopEngineThreads();
     if (g_audioOpened)

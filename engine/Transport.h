@@ -8,6 +8,9 @@
 class CSeq;
 class ISeqCore;
 class CSysEvent;
+class CTimerManager;
+class CTrack;
+class ISeqStartPlayAdvise;
 
 class CTransport {
 public:
@@ -32,6 +35,29 @@ public:
     static void SetCallbackSong(CSeq* song);
     // Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.
     static void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick);
+
+    // Playback (TransportPlay.cpp). All on the user-interface thread; caller identifies who asks.
+    static bool SetPlaySong(CSeq* song);
+    static CSeq* GetPlaySong();
+    static void SetCurrentSong(CSeq* song);
+    static CTimerManager* GetClockSource();
+    static bool IsPlaying();
+    static bool IsRecording();
+    static bool Play(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
+    static bool Stop(void* caller, bool abort);
+    // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
+    static int PumpAudio(void* caller);
+    static bool PlayNextSong(void* caller);
+    static bool SkipToNextSong(void* caller);
+    static int32_t GetNowTick();
+    static CSeq* SetTempoRatio(CSeq* song, int ratio);
+    static void ApplyMidiOut();
+    static void SendTrackState(const CTrack* track);
+    static void SendAllTrackStates(const CSeq* song);
+    // Runs the play thread's pump once now (tests and tools that drive the clock themselves).
+    static bool PumpPlayback();
+    // Forgets the play song and clock source when the engine closes.
+    static void ClosePlayback();
 };
 
 // Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next

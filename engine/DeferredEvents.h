@@ -1,0 +1,39 @@
+// Events the core cannot play (media control commands, system-exclusive data and bank
+// references), kept in tick order until play time reaches them and sent on the idle step.
+#pragma once
+
+#include "platform/sys/CritSec.h"
+
+#include <cstdint>
+#include <vector>
+
+class CEvent;
+
+class CDeferredEvents {
+public:
+    static constexpr int RingSize = 128;
+
+    static CDeferredEvents& Get();
+
+    // The event is referred to, not copied: it must stay valid until sent or cleared. A full ring
+    // never overwrites a waiting entry: further entries wait behind it in arrival order.
+    void DeferEvent(int32_t tick, const CEvent* event, int port);
+    void SendDeferredEventsUpTo(int32_t tick);
+    void SendAllDeferredEvents();
+    void ClearDeferredEvents();
+    int GetWaitingCount();
+
+private:
+    struct Entry {
+        int32_t tick;
+        const CEvent* event;
+        int port;
+    };
+    bool PopIfDue(bool all, int32_t tick, Entry& out);
+    static void Send(const Entry& e);
+
+    CCritSec m_lock;
+    Entry m_ring[RingSize]{};
+    int m_write = 0, m_read = 0, m_count = 0;
+    std::vector<Entry> m_overflow;
+};

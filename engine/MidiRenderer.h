@@ -1,0 +1,67 @@
+// Turns the play song's clips into output-block entries: events a window ahead of the block go
+// into per-track queues, through each track's MIDI-effect chain, and are merged in time order with
+// the tempo and meter changes. Also the echo path of live input through one track's chain, the
+// plug-ins' start, loop and stop notices, and the searchback at a seek.
+#pragma once
+
+#include "platform/sys/CritSec.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CMidiDataQueue;
+class CMidiEventQueue;
+class CMidiFxChain;
+class CSeq;
+class CStream;
+class CTrack;
+struct MfxEvent;
+struct SeqOutputBlock;
+
+class CMidiRenderer {
+public:
+    static CMidiRenderer& Get();
+
+    void SetSong(CSeq* song) { m_song = song; }
+    CSeq* GetSong() const { return m_song; }
+    void FreeQueues();
+    void ClearQueues();
+    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered);
+    // True when the clip has nothing left after the window.
+    bool RenderClip(CStream* clip, int32_t start, int32_t end);
+    void RunEffects(int32_t start, int32_t end);
+    void WriteBlock(SeqOutputBlock* block);
+    void OnPlayStart(int32_t tick);
+    void OnPlayLoop(int32_t from, int32_t thru);
+    void OnPlayStop(int32_t tick);
+    bool AllQueuesEmpty() const;
+    // True when every queue is empty and the last entry written (with its note length) lies
+    // before the tick.
+    bool IsPlayedOut(int32_t tick) const;
+    void SetLiveTrack(int track);
+    // Live input through the live track's chain to the core; at most 4096 messages per call.
+    void RunLiveInput(const std::vector<std::pair<int32_t, uint32_t>>& input, int32_t earliest);
+    // Sends what is in force at the tick on every listed clip's port and channel.
+    void RunSearchback(int32_t tick);
+    // The chain of a track that plays on a MIDI port and has plug-ins; null otherwise.
+    static CMidiFxChain* GetActiveChain(CSeq* song, const CTrack* track);
+
+private:
+    enum ENotify { notifyStart, notifyLoop, notifyStop };
+    struct Queues {
+        CMidiEventQueue* fill;
+        CMidiEventQueue* rendered;
+    };
+    void NotifyFilters(ENotify what, int32_t a, int32_t b);
+    // Writes one record; false when the block has no room for it (nothing written then).
+    bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick);
+
+    CSeq* m_song = nullptr;
+    std::map<int, Queues> m_queues;
+    int m_tempoIndex = 0, m_meterIndex = 0;
+    int m_liveTrack = -1;
+    std::atomic<int64_t> m_lastSound{0};
+    CCritSec m_lock;
+};

@@ -1,0 +1,283 @@
+// Filling the output blocks (see OutputBlocks.h).
+#include "engine/OutputBlocks.h"
+
+#include "engine/EngineThread.h"
+#include "engine/MidiPorts.h"
+#include "engine/MidiRenderer.h"
+#include "engine/PlayStreamList.h"
+#include "engine/TimerManager.h"
+#include "engine/Transport.h"
+#include "engine/core/SeqCore.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+ISeqCore* g_mappedCore = nullptr;
+SeqPlayControl* g_control = nullptr;
+SeqOutputBlock* g_a = nullptr;
+SeqOutputBlock* g_b = nullptr;
+CCritSec g_renderLock;
+// Where the last rendering window ended: a block cut short for want of room must not render the
+// same stretch of the clips twice.
+int32_t g_renderedEnd = 0;
+
+int16_t Load(const int16_t& v) { return std::atomic_ref<int16_t>(const_cast<int16_t&>(v)).load(std::memory_order_acquire); }
+void Store(int16_t& v, int16_t value) { std::atomic_ref<int16_t>(v).store(value, std::memory_order_release); }
+
+int32_t StreamPosition(const CTrack& track, int32_t from)
+{
+    return std::max(from - track.GetTimeOffset(), 0);
+}
+
+void SendTrackDefaults(CTrack& track)
+{
+    if (track.GetPatch() != -1) {
+        CEvent patch;
+        patch.Init(CEvent::Patch, 0);
+        patch.SetChannel(std::max(track.GetChannel(), 0));
+        patch.SetPatch(track.GetPatch());
+        patch.SetBank(track.GetBank());
+        patch.SetBankMethod(track.GetBankMethod());
+        SendTrackEventNow(track, patch, 0, 0);
+    }
+    auto controller = [&](int number, int value) {
+        if (value == -1)
+            return;
+        CEvent e;
+        e.Init(CEvent::Control, 0);
+        e.SetChannel(std::max(track.GetChannel(), 0));
+        e.SetData1(number);
+        e.SetData2(value);
+        SendTrackEventNow(track, e, 0, 0);
+    };
+    controller(7, track.GetVolume());
+    controller(10, track.GetPan());
+}
+}  // namespace
+
+bool COutputBlocks::Attach()
+{
+    ISeqCore* core = CTransport::GetCore();
+    if (!core)
+        return false;
+    if (core == g_mappedCore && g_control)
+        return true;
+    auto* control = static_cast<SeqPlayControl*>(core->Seq16MapBlock(core->Seq16GetPlayControl(), 24, 1));
+    if (!control)
+        return false;
+    auto* a = static_cast<SeqOutputBlock*>(core->Seq16MapBlock(control->blockA, sizeof(SeqOutputBlock), 1));
+    auto* b = static_cast<SeqOutputBlock*>(core->Seq16MapBlock(control->blockB, sizeof(SeqOutputBlock), 1));
+    if (!a || !b)
+        return false;
+    g_control = control;
+    g_a = a;
+    g_b = b;
+    g_mappedCore = core;
+    return true;
+}
+
+void COutputBlocks::Detach()
+{
+    g_mappedCore = nullptr;
+    g_control = nullptr;
+    g_a = g_b = nullptr;
+}
+
+SeqPlayControl* COutputBlocks::GetControl() { return g_control; }
+SeqOutputBlock* COutputBlocks::GetBlockA() { return g_a; }
+SeqOutputBlock* COutputBlocks::GetBlockB() { return g_b; }
+CCritSec& COutputBlocks::RenderLock() { return g_renderLock; }
+
+int32_t COutputBlocks::GetPlayTick()
+{
+    if (!g_control)
+        return 0;
+    return std::atomic_ref<int32_t>(g_control->playTick).load(std::memory_order_acquire);
+}
+
+void COutputBlocks::SetStopFlag(bool stop)
+{
+    if (g_control)
+        Store(g_control->stop, stop ? 1 : 0);
+}
+
+bool COutputBlocks::IsLoopActive()
+{
+    CSeq* song = CTransport::GetPlaySong();
+    CTimerManager* clock = CTransport::GetClockSource();
+    if (!song || !clock || !clock->CanLoop())
+        return false;
+    const CSeq::Loop& loop = song->GetLoop();
+    return loop.stopAtEnd && loop.loopContinuously && loop.end > loop.start;
+}
+
+void COutputBlocks::ResetBlocks()
+{
+    if (!g_control)
+        return;
+    Store(g_a->ready, 0);
+    Store(g_b->ready, 0);
+    Store(g_control->selector, 0);
+}
+
+void COutputBlocks::SeekFill(int32_t tick)
+{
+    if (!g_control)
+        return;
+    ResetBlocks();
+    Store(g_control->stop, 0);
+    Store(g_control->selector, 1);
+    FillOutputBlock(g_a, tick, true, false);
+}
+
+void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart)
+{
+    CSeq* song = CTransport::GetPlaySong();
+    CTempoMap* map = song ? song->GetTempoMap() : nullptr;
+    int32_t to = from + 1;
+    if (map) {
+        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + GetPumpDataMsec();
+        to = std::max(map->SamplesToTicks(static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), 1000), from + 1);
+    }
+    int16_t loopEnd = 0;
+    if (IsLoopActive()) {
+        int32_t thru = song->GetLoop().end;
+        if (static_cast<int64_t>(thru) < 2 * static_cast<int64_t>(to) - from) {
+            to = thru;
+            from = std::min(from, thru);
+            loopEnd = 1;
+        }
+    }
+    block->fromTick = from;
+    block->toTick = to;
+    block->seek = seek ? 1 : 0;
+    block->loopRestart = loopRestart ? 1 : 0;
+    block->loopEnd = loopEnd;
+    block->reserved = 0;
+    block->count = 0;
+    RenderOutputBlock(block);
+    Store(block->ready, 1);
+}
+
+void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
+{
+    CSeq* song = CTransport::GetPlaySong();
+    if (!song)
+        return;
+    CPlayStreamList& list = CPlayStreamList::Get();
+    CMidiRenderer& renderer = CMidiRenderer::Get();
+    int32_t from = block->fromTick;
+    if (list.TakeResync()) {
+        list.SortStreams();
+        list.FindFirstStream(from);
+    }
+    if (block->seek) {
+        {
+            CCritSecLock lock(g_renderLock);
+            renderer.SetSong(song);
+            renderer.FreeQueues();
+        }
+        list.ClearPlayStreams();
+        ISeqCore* core = CTransport::GetCore();
+        auto& tracks = song->GetTracks();
+        for (int i = 0; i < tracks.GetCount(); ++i) {
+            CTrack* track = tracks.GetValueAt(i);
+            if (!track || track->IsArchived())
+                continue;
+            auto& clips = track->GetStreams();
+            for (int c = 0; c < clips.GetCount(); ++c)
+                list.SetStreamPosition(clips[c], StreamPosition(*track, from), false);
+            if (core)
+                core->Seq16SetTrackState(track->GetNumber(), track->IsSilenced() ? 1 : 0, track->GetKeyPlus(),
+                                         track->GetVelPlus());
+            if (!track->IsSilenced() && (from == 0 || song->IsSearchbackNeeded()) &&
+                (track->GetChannel() != -1 || CTrack::IsAudioPort(track->GetPort())))
+                SendTrackDefaults(*track);
+        }
+        list.SortStreams();
+        list.FindFirstStream(from);
+        if (song->GetMidiOutSettings().searchback) {
+            if (from > 0 && song->IsSearchbackNeeded())
+                renderer.RunSearchback(from);
+            else if (from == 0)
+                SendControllersAtZero();
+        }
+        song->ClearSearchbackNeeded();
+    }
+    if (block->loopRestart) {
+        {
+            CCritSecLock lock(g_renderLock);
+            renderer.ClearQueues();
+        }
+        CCritSecLock lock(list.Lock());
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CTrack* track = list.At(i).clip->GetTrack();
+            list.SetPosition(i, track ? StreamPosition(*track, from) : from);
+        }
+        list.FindFirstStream(from);
+    }
+    int timebase = song->GetTimebase();
+    bool fresh = block->seek || block->loopRestart;
+    int32_t start = fresh ? from : std::max(from + 4 * timebase, g_renderedEnd);
+    int32_t end = block->toTick + (block->loopEnd ? 0 : 4 * timebase);
+    end = std::max(end, start);
+    {
+        CCritSecLock lock(list.Lock());
+        for (int i = list.GetFirstUnfinished(); i < list.GetCount(); ++i) {
+            bool finished = renderer.RenderClip(list.At(i).clip, start, end);
+            if (finished && i == list.GetFirstUnfinished())
+                list.SetFirstUnfinished(i + 1);
+        }
+    }
+    g_renderedEnd = end;
+    CCritSecLock lock(g_renderLock);
+    renderer.RunEffects(start, end);
+    renderer.WriteBlock(block);
+}
+
+bool COutputBlocks::RefillOutputBlocks()
+{
+    if (!CTransport::IsPlaying() || !g_control)
+        return true;
+    if (Load(g_control->stop))
+        return false;
+    int16_t selector = Load(g_control->selector);
+    if (selector == 0)
+        return true;
+    SeqOutputBlock* fill = selector == 1 ? g_b : g_a;
+    SeqOutputBlock* playing = selector == 1 ? g_a : g_b;
+    if (Load(fill->ready))
+        return true;
+    if (IsLoopActive() && playing->loopEnd)
+        FillOutputBlock(fill, CTransport::GetPlaySong()->GetLoop().start, false, true);
+    else
+        FillOutputBlock(fill, playing->toTick, false, false);
+    return true;
+}
+
+void COutputBlocks::SendControllersAtZero()
+{
+    CPlayStreamList& list = CPlayStreamList::Get();
+    CCritSecLock lock(list.Lock());
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CStream* clip = list.At(i).clip;
+        CTrack* track = clip->GetTrack();
+        if (!track || track->IsSilenced() || !CTrack::IsAudioPort(track->GetPort()) || clip->GetEventCount() == 0 ||
+            clip->GetStartTime() != 0)
+            continue;
+        for (int j = 0; j < clip->GetEventCount(); ++j) {
+            int32_t at = 0;
+            const CEvent* e = clip->GetEventPtr(j, &at);
+            if (!e || at > 0)
+                break;
+            if (e->GetType() == CEvent::Control)
+                SendTrackEventNow(*track, *e, 0, 0);
+        }
+    }
+}

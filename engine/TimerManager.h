@@ -1,0 +1,46 @@
+// A clock source: how playback is clocked and what the engine does at seek, start, each pump,
+// stop and recording. The transport picks one by the song's clock; the play thread pumps it.
+#pragma once
+
+#include <cstdint>
+
+class CTimerManager {
+public:
+    virtual ~CTimerManager() = default;
+
+    virtual bool WaitsForExternalMaster() const = 0;
+    virtual bool CanLoop() const = 0;
+    virtual bool CanCountIn() const = 0;
+    virtual bool HasMetronome() const = 0;
+    virtual bool SendsSongPositionAfterChase() const = 0;
+    virtual bool EndReached() = 0;
+    // Selects the clock in the core; false when the shared blocks cannot be had.
+    virtual bool Prepare() = 0;
+    virtual void Release() {}
+    virtual void Seek(int32_t tick);
+    virtual void Start(int32_t tick) = 0;
+    // Keeps the output blocks filled; false when playback must stop.
+    virtual bool Pump();
+    virtual void Stop();
+    virtual bool RecordingStarted(bool /*playing*/) { return true; }
+    virtual bool RecordingStopped(bool /*playing*/) { return true; }
+    virtual void SetTempoRatio(int /*ratio*/) {}
+
+    bool IsPositioned() const { return m_positioned; }
+    bool IsAudioActive() const { return m_audioActive; }
+    // The core's play tick.
+    static int32_t GetNowTick();
+    // The clock source of a kind (0 internal; MIDI, SMPTE and audio clocks are not here yet); null
+    // for other kinds.
+    static CTimerManager* GetTimerManager(int kind);
+
+protected:
+    bool CommonPrepare();
+    void CommonStop();
+    void SetAudioActive(bool on);
+
+    bool m_positioned = false;
+    bool m_audioActive = false;
+    bool m_videoActive = false;
+    bool m_loopBackArmed = false;
+};

@@ -1,0 +1,279 @@
+// Songs played on the virtual core: every event on its frame across blocks and tempo changes, loops
+// with an exact period, seeks that send what is in force, the stop messages, dense passages,
+// deferred events and the end of playback.
+#include "PlaybackFixture.h"
+
+#include "engine/DeferredEvents.h"
+#include "engine/MciLayer.h"
+#include "engine/OutputBlocks.h"
+#include "engine/PlayPauseGuard.h"
+#include "engine/core/SeqCore.h"
+
+namespace {
+
+TEST_F(PlaybackFixture, EveryNoteLandsOnTheFrameOfItsTickAcrossTempoChanges)
+{
+    seqtest::TempoRef ref;
+    ref.ppq = 120;
+    ref.changes = {{0, 10000}, {300, 14350}, {700, 6025}, {1111, 23999}};
+    for (auto& [tick, tempo] : ref.changes)
+        AddTempo(tick, tempo);
+    CStream* a = AddClip(0, 0);
+    CStream* b = AddClip(1, 1);
+    std::vector<int32_t> ticks;
+    for (int32_t t = 0; t < 2000; t += 37) {
+        AddNote(a, t, 60 + t % 12, 100, 25);
+        ticks.push_back(t);
+    }
+    for (int32_t t = 5; t < 2000; t += 101)
+        AddNote(b, t, 40, 90, 10, 3);
+
+    int64_t start = Start();
+    Run(48000 * 20);
+    auto onA = NoteOns(Take(0));
+    auto onB = NoteOns(Take(1));
+    ASSERT_EQ(onA.size(), ticks.size());
+    int64_t worst = 0;
+    for (size_t i = 0; i < ticks.size(); ++i)
+        worst = std::max<int64_t>(worst, std::llabs(onA[i].frame - start - ref.Samples(ticks[i])));
+    EXPECT_EQ(worst, 0);
+    ASSERT_EQ(onB.size(), 20u);
+    for (size_t i = 0; i < onB.size(); ++i) {
+        EXPECT_EQ(onB[i].frame - start, ref.Samples(5 + 101 * static_cast<int32_t>(i)));
+        EXPECT_EQ(onB[i].bytes, (std::vector<uint8_t>{0x93, 40, 90}));
+    }
+}
+
+TEST_F(PlaybackFixture, NoteOffsFollowTheDurationAndPlaybackEndsAfterTheLastOne)
+{
+    CStream* a = AddClip(0);
+    AddNote(a, 0, 60, 100, 240);
+    AddNote(a, 120, 64, 100, 30);
+    Start();
+    int result = Run(48000 * 10);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(CTransport::IsPlaying());
+    auto sent = Take(0);
+    std::vector<std::vector<uint8_t>> order;
+    for (auto& s : sent)
+        order.push_back(s.bytes);
+    EXPECT_EQ(order, (std::vector<std::vector<uint8_t>>{{0x90, 60, 100}, {0x90, 64, 100}, {0x80, 64, 0}, {0x80, 60, 0}}));
+    // 100 BPM at 120 ticks a quarter: 240 ticks are 1.2 s.
+    EXPECT_EQ(sent[3].frame - sent[0].frame, 57600);
+}
+
+TEST_F(PlaybackFixture, ALoopRepeatsWithTheExactPeriod)
+{
+    CStream* a = AddClip(0);
+    AddNote(a, 0, 60, 100, 10);
+    AddNote(a, 240, 62, 100, 10);
+    AddNote(a, 600, 64, 100, 10);  // after the loop: never heard
+    CSeq::Loop loop;
+    loop.stopAtEnd = loop.loopContinuously = 1;
+    loop.start = 0;
+    loop.end = 480;
+    song->SetLoop(loop);
+    int64_t start = Start();
+    EXPECT_EQ(Run(48000 * 12), 0);
+    auto on = NoteOns(Take(0));
+    ASSERT_GE(on.size(), 8u);
+    const int64_t period = 48000 * 480 / 200;  // 480 ticks at 100 BPM, 120 a quarter: 2.4 s
+    for (size_t i = 0; i < on.size(); ++i) {
+        EXPECT_EQ(on[i].bytes[1], i % 2 ? 62 : 60);
+        EXPECT_EQ(on[i].frame - start, static_cast<int64_t>(i / 2) * period + (i % 2 ? period / 2 : 0)) << i;
+    }
+    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+}
+
+TEST_F(PlaybackFixture, PlayPastTheLoopEndStartsAtTheLoopStart)
+{
+    CStream* a = AddClip(0);
+    AddNote(a, 120, 60, 100, 10);
+    CSeq::Loop loop;
+    loop.stopAtEnd = loop.loopContinuously = 1;
+    loop.start = 120;
+    loop.end = 480;
+    song->SetLoop(loop);
+    song->SetNow(900);
+    int32_t startTick = -1;
+    ASSERT_TRUE(CTransport::SetPlaySong(song));
+    int64_t frame = Virtual().GetFrame();
+    ASSERT_TRUE(CTransport::Play(nullptr, nullptr, &startTick));
+    EXPECT_EQ(startTick, 120);
+    Run(4800);
+    auto on = NoteOns(Take(0));
+    ASSERT_FALSE(on.empty());
+    EXPECT_EQ(on[0].frame, frame);
+}
+
+TEST_F(PlaybackFixture, ASeekSendsOnlyTheControllersAndPatchInForceThere)
+{
+    CStream* a = AddClip(0, 0, 2);  // channel override 2
+    AddController(a, 0, 7, 50);
+    AddController(a, 0, 121, 0);
+    CEvent patch;
+    patch.Init(CEvent::Patch, 100);
+    patch.SetPatch(5);
+    patch.SetBank(-1);
+    a->AppendEvent(patch);
+    AddController(a, 480, 7, 90);
+    AddController(a, 1500, 7, 20);  // after the seek point
+    AddNote(a, 960, 60, 100, 10);
+    song->SetNow(960);
+    Start();
+    Run(256);
+    auto sent = Take(0);
+    std::vector<std::vector<uint8_t>> before;
+    for (auto& s : sent)
+        if (s.bytes[0] != 0x92 || s.bytes[1] != 60)
+            before.push_back(s.bytes);
+        else
+            break;
+    EXPECT_EQ(before, (std::vector<std::vector<uint8_t>>{{0xC2, 5}, {0xB2, 7, 90}}));
+    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+}
+
+TEST_F(PlaybackFixture, StopSendsTheZeroControllerMessagesOnEveryPort)
+{
+    CSeq::MidiOutSettings out = song->GetMidiOutSettings();
+    out.zeroControllers = 1;
+    song->SetMidiOutSettings(out);
+    CStream* a = AddClip(0);
+    AddNote(a, 0, 60, 100, 10);
+    AddNote(a, 9000, 60, 100, 10);
+    Start();
+    Run(2560);
+    Take(0);
+    Take(1);
+    ASSERT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_FALSE(CTransport::Stop(nullptr, false));
+    Virtual().Advance(256);
+    for (int device = 0; device < 2; ++device) {
+        auto sent = Take(device);
+        ASSERT_EQ(sent.size(), 64u) << device;
+        for (uint8_t ch = 0; ch < 16; ++ch) {
+            EXPECT_EQ(sent[ch * 4u].bytes, (std::vector<uint8_t>{uint8_t(0xE0 | ch), 0x00, 0x40}));
+            EXPECT_EQ(sent[ch * 4u + 1].bytes, (std::vector<uint8_t>{uint8_t(0xB0 | ch), 1, 0}));
+            EXPECT_EQ(sent[ch * 4u + 2].bytes, (std::vector<uint8_t>{uint8_t(0xB0 | ch), 64, 0}));
+            EXPECT_EQ(sent[ch * 4u + 3].bytes, (std::vector<uint8_t>{uint8_t(0xB0 | ch), 121, 0}));
+        }
+    }
+}
+
+// More entries than one block holds in one block's stretch of time: nothing may be lost.
+TEST_F(PlaybackFixture, APassageDenserThanABlockLosesNoEvent)
+{
+    CStream* a = AddClip(0);
+    const int notes = 6000;
+    for (int i = 0; i < notes; ++i)
+        AddNote(a, i / 60, i % 128, 1 + i % 127, 1, (i / 128) % 16);
+    Start();
+    Run(48000 * 4);
+    auto on = NoteOns(Take(0));
+    ASSERT_EQ(on.size(), static_cast<size_t>(notes));
+    for (int i = 0; i < notes; ++i) {
+        ASSERT_EQ(on[i].bytes[1], i % 128) << i;
+        ASSERT_EQ(on[i].bytes[0], 0x90 | ((i / 128) % 16)) << i;
+    }
+}
+
+TEST_F(PlaybackFixture, DeferredEventsWaitForTheirTickAndNoneIsOverwritten)
+{
+    CMciLayer::ClearSentCommands();
+    CStream* a = AddClip(0);
+    CEvent mci;
+    mci.InitText(CEvent::MciCmd, "play cdaudio");
+    mci.SetTime(480);
+    a->AppendEvent(mci);
+    // More system-exclusive messages at once than the ring has room for.
+    for (int i = 0; i < 200; ++i) {
+        CEvent sysx;
+        uint8_t bytes[] = {0xF0, 0x7D, static_cast<uint8_t>(i & 0x7F), static_cast<uint8_t>(i >> 7), 0xF7};
+        sysx.InitSysxData(bytes, sizeof bytes);
+        sysx.SetTime(10);
+        a->AppendEvent(sysx);
+    }
+    AddNote(a, 960, 60, 100, 10);
+    Start();
+    Run(48000 * 2);  // 400 ticks in: past the messages, before the command
+    EXPECT_TRUE(CMciLayer::GetSentCommands().empty());
+    Run(48000);
+    EXPECT_EQ(CMciLayer::GetSentCommands(), std::vector<std::string>{"play cdaudio"});
+    std::vector<int> order;
+    for (auto& s : Take(0))
+        if (s.bytes.size() == 5 && s.bytes[0] == 0xF0)
+            order.push_back(s.bytes[2] | s.bytes[3] << 7);
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[i], i);
+    std::string answer;
+    EXPECT_EQ(CMciLayer::SendString("open x", &answer), CMciLayer::ErrorNotAvailable);
+    EXPECT_FALSE(answer.empty());
+}
+
+TEST_F(PlaybackFixture, AStopFlagFailsThePumpAndPlaybackEnds)
+{
+    AddNote(AddClip(0), 0, 60, 100, 10);
+    AddNote(song->GetTrack(0)->GetStreams()[0], 9000, 60, 100, 10);
+    Start();
+    Run(2560);
+    COutputBlocks::SetStopFlag(true);
+    EXPECT_FALSE(CTransport::PumpPlayback() && CTransport::IsPlaying() && COutputBlocks::RefillOutputBlocks());
+    // The play thread reports the failure; the idle step stops.
+    int result = 0;
+    for (int i = 0; i < 200 && result == 0; ++i) {
+        Virtual().Advance(256);
+        GetPlayThread()->Wake();
+        usleep(2000);
+        result = CTransport::PumpAudio(nullptr);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(CTransport::IsPlaying());
+}
+
+TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
+{
+    CStream* a = AddClip(0);
+    for (int t = 0; t < 4800; t += 120)
+        AddNote(a, t, 60, 100, 10);
+    Start();
+    Run(48000);
+    {
+        CPlayPauseGuard guard(nullptr, song);
+        EXPECT_FALSE(CTransport::IsPlaying());
+        int32_t now = song->GetNow();
+        EXPECT_GE(now, 190);
+        EXPECT_LE(now, 210);
+    }
+    EXPECT_TRUE(CTransport::IsPlaying());
+    CSeq* other = CSeq::Create();
+    {
+        CPlayPauseGuard guard(nullptr, other);  // not the play song: nothing happens
+        EXPECT_TRUE(CTransport::IsPlaying());
+    }
+    CSeq::Destroy(other);
+    EXPECT_FALSE(CTransport::SetPlaySong(nullptr));  // refused while playing
+    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+}
+
+TEST_F(PlaybackFixture, QueuedSongStartsWhenThePlaySongEnds)
+{
+    AddNote(AddClip(0), 0, 60, 100, 10);
+    CSeq* next = CSeq::Create();
+    CTrack* t = CTrack::Create(next, 0);
+    AddNote(CStream::Create(t, 4, true), 0, 72, 100, 10);
+    CTransport::SetCurrentSong(next);
+    Start();
+    EXPECT_EQ(Run(48000 * 10), 2);
+    EXPECT_EQ(CTransport::GetPlaySong(), next);
+    EXPECT_TRUE(CTransport::IsPlaying());
+    Run(4800);
+    auto on = NoteOns(Take(0));
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(on[1].bytes[1], 72);
+    CTransport::Stop(nullptr, false);
+    CTransport::SetPlaySong(nullptr);
+    CSeq::Destroy(next);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// MIDI-effect plug-ins for the playback tests: "Octave Up" moves every note up 12 keys,
+// "Stretch" makes every note 1000 times longer, "Start Marker" adds controller 20 at play start
+// and "Refuse" will not attach.
+#include "engine/MfxInterfaces.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+constexpr MfxGuid kOctave = {0x7e57f001, 0, 0, {1, 2, 3, 4, 5, 6, 7, 1}};
+constexpr MfxGuid kStretch = {0x7e57f002, 0, 0, {1, 2, 3, 4, 5, 6, 7, 2}};
+constexpr MfxGuid kMarker = {0x7e57f003, 0, 0, {1, 2, 3, 4, 5, 6, 7, 3}};
+constexpr MfxGuid kRefuse = {0x7e57f004, 0, 0, {1, 2, 3, 4, 5, 6, 7, 4}};
+struct ClassInfo {
+    const MfxGuid* clsid;
+    const char* name;
+};
+const ClassInfo kClasses[] = {{&kOctave, "Octave Up"}, {&kStretch, "Stretch"}, {&kMarker, "Start Marker"},
+                              {&kRefuse, "Refuse"}};
+
+class CFilter final : public IMfxEventFilter, public IMfxPersistStream {
+public:
+    explicit CFilter(const MfxGuid& clsid) : m_clsid(clsid) {}
+
+    MFXRESULT QueryInterface(const MfxGuid& iid, void** out) override
+    {
+        if (!out)
+            return MFX_E_POINTER;
+        if (iid == IID_IMfxUnknown || iid == IID_IMfxEventFilter)
+            *out = static_cast<IMfxEventFilter*>(this);
+        else if (iid == IID_IMfxPersistStream)
+            *out = static_cast<IMfxPersistStream*>(this);
+        else
+            return *out = nullptr, MFX_E_NOINTERFACE;
+        AddRef();
+        return MFX_S_OK;
+    }
+    uint32_t AddRef() override { return ++m_refs; }
+    uint32_t Release() override
+    {
+        uint32_t left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    MFXRESULT GetClassID(MfxGuid* clsid) override
+    {
+        *clsid = m_clsid;
+        return MFX_S_OK;
+    }
+    MFXRESULT FilterAttach(IMfxUnknown* context) override
+    {
+        if (m_clsid == kRefuse)
+            return MFX_E_FAIL;
+        m_context = context;
+        return MFX_S_OK;
+    }
+    MFXRESULT FilterDetach() override
+    {
+        if (m_context)
+            m_context->Release();
+        m_context = nullptr;
+        return MFX_S_OK;
+    }
+    MFXRESULT FilterStart(int32_t tick, IMfxEventQueue* queue) override
+    {
+        if (m_clsid == kMarker) {
+            MfxEvent e{};
+            e.tick = tick;
+            e.kind = MfxEvent::Control;
+            e.data.control.number = 20;
+            e.data.control.value = 1;
+            queue->Add(&e);
+        }
+        return MFX_S_OK;
+    }
+    MFXRESULT FilterLoop(int32_t, int32_t, IMfxEventQueue*) override { return MFX_S_OK; }
+    MFXRESULT FilterStop(int32_t, IMfxEventQueue*) override { return MFX_S_OK; }
+    MFXRESULT FilterEvents(int32_t, int32_t, IMfxEventQueue* in, IMfxEventQueue* out) override
+    {
+        int count = 0;
+        in->GetCount(&count);
+        for (int i = 0; i < count; ++i) {
+            MfxEvent e{};
+            in->GetAt(i, &e);
+            if (e.kind == MfxEvent::Note && m_clsid == kOctave && e.data.note.key < 116)
+                e.data.note.key = static_cast<uint8_t>(e.data.note.key + 12);
+            if (e.kind == MfxEvent::Note && m_clsid == kStretch)
+                e.data.note.duration *= 1000;
+            out->Add(&e);
+        }
+        return MFX_S_OK;
+    }
+    MFXRESULT FilterInput(IMfxDataQueue* in, IMfxDataQueue* out) override
+    {
+        int count = 0;
+        in->GetCount(&count);
+        for (int i = 0; i < count; ++i) {
+            MfxData d{};
+            in->GetAt(i, &d);
+            out->Add(&d);
+        }
+        return MFX_S_OK;
+    }
+
+private:
+    ~CFilter() = default;
+    std::atomic<uint32_t> m_refs{1};
+    MfxGuid m_clsid;
+    IMfxUnknown* m_context = nullptr;
+};
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) int HdMfxGetClassCount() { return 4; }
+
+__attribute__((visibility("default"))) int HdMfxGetClassInfo(int index, MfxGuid* clsid, char* name, int size)
+{
+    if (index < 0 || index >= 4 || !clsid || !name || size <= 0)
+        return 0;
+    *clsid = *kClasses[index].clsid;
+    std::strncpy(name, kClasses[index].name, static_cast<size_t>(size - 1));
+    name[size - 1] = 0;
+    return 1;
+}
+
+__attribute__((visibility("default"))) MFXRESULT HdMfxCreateInstance(const MfxGuid* clsid, const MfxGuid* iid, void** out)
+{
+    if (!clsid || !iid || !out)
+        return MFX_E_POINTER;
+    *out = nullptr;
+    for (const ClassInfo& c : kClasses) {
+        if (*c.clsid == *clsid) {
+            auto* f = new CFilter(*clsid);
+            MFXRESULT r = f->QueryInterface(*iid, out);
+            f->Release();
+            return r;
+        }
+    }
+    return MFX_E_NOINTERFACE;
+}
+}

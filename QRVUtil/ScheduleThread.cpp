@@ -3,6 +3,7 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <algorithm>
 #include <new>
 #include <pthread.h>
 #include <sched.h>

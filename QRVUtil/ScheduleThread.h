@@ -52,7 +52,7 @@ public:
 
     // One pass at tick now: calls every due client in ascending id order and sets its next due
     // time to now + period (late passes are not made up). Answers the earliest next due time,
-    // or now + 0xFFFFFFFF / 2 when no timer remains. The thread runs this; tests call it directly.
+    // or now + INT32_MAX / 2 when no timer remains. The thread runs this; tests call it directly.
     uint32_t RunDueTimers(uint32_t now);
     // How long the thread waits after a pass: infinite while paused, else until the earliest
     // due time but at least kMinWaitMsec.

@@ -47,12 +47,6 @@ public:
     bool Have() const { return m_have; }
     std::string_view Line() const { return m_line; }
     bool AtSectionLine() const { return m_have && !m_line.empty() && m_line[0] == '.'; }
-    void Rewind(std::string_view text)
-    {
-        m_p = text.data();
-        m_end = text.data() + text.size();
-        m_have = false;
-    }
 
 private:
     const char* m_p;

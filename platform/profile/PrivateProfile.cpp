@@ -73,6 +73,8 @@ bool Store(const std::string& path, CProfileFile& file)
         return false;
     }
     CacheEntry& e = Cache()[path];
+    if (&e.file != &file)
+        e.file = file;  // a copy started from the shipped file
     e.stamp = StampOf(path);
     e.loaded = true;
     return true;
@@ -156,6 +158,16 @@ std::string ResolveProfilePath(const char* file)
     std::string f = file;
     if (f.find('/') != std::string::npos)
         return f;
+    return FindDataFile(f);
+}
+
+std::string ResolveProfileWritePath(const char* file)
+{
+    if (!file || !*file)
+        return {};
+    std::string f = file;
+    if (f.find('/') != std::string::npos)
+        return f;
     return GetUserDataPath(f);
 }
 
@@ -203,19 +215,21 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file)
 {
-    std::string path = ResolveProfilePath(file);
+    std::string path = ResolveProfileWritePath(file);
     std::lock_guard lock(g_mutex);
     if (!section) {
         // Asked to drop cached contents: the next read goes to the disk.
-        if (path.empty())
-            Cache().clear();
-        else
-            Cache().erase(path);
+        Cache().clear();
         return true;
     }
     if (path.empty())
         return false;
-    CProfileFile& f = Current(path);
+    // The first change of a shipped file starts the user's copy from the shipped contents.
+    std::string source = ResolveProfilePath(file);
+    CProfileFile copy;
+    if (source != path)
+        copy = Current(source);
+    CProfileFile& f = source != path ? copy : Current(path);
     if (!key) {
         if (!f.DeleteSection(section))
             return true;

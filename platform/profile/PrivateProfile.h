@@ -1,6 +1,7 @@
 // Profile (INI) file access in the form the settings code calls it: "TUNEMILL.INI",
-// "RODOVI.INI", "INSTRMAP.INI". A plain file name means that file in the program-data folder;
-// a path with "/" is used as it is. Every write rewrites the file atomically.
+// "RODOVI.INI", "INSTRMAP.INI". A plain file name is read from the program-data folder, else
+// from the shipped copy, and written to the program-data folder (a first write starts from the
+// shipped contents); a path with "/" is used as it is. Every write rewrites the file atomically.
 // Safe to call from any thread.
 #pragma once
 
@@ -32,5 +33,6 @@ bool WritePrivateProfileInt(const char* section, const char* key, int value, con
 int GetPrivateProfileSection(const char* section, char* buffer, int size, const char* file);
 std::vector<std::string> GetPrivateProfileSection(const char* section, const char* file);
 
-// The path that a file argument stands for.
+// The paths that a file argument stands for when read and when written.
 std::string ResolveProfilePath(const char* file);
+std::string ResolveProfileWritePath(const char* file);

@@ -4,6 +4,7 @@
 
 #include "QRVUtil/StringDictDict.h"
 #include "instruments/InstrumentMap.h"
+#include "instruments/ResString.h"
 #include "song/SeqServices.h"
 
 
@@ -198,8 +199,9 @@ TEST(InstrumentStrings, BankSelectMethodNamesComeFromTheStringTable)
     const char* names[4] = {"Normal", "Controller 0", "Controller 32", "Patch 100.."};
     for (int m = 0; m < 4; ++m)
         EXPECT_STREQ(GetResString(GetResourceModule(), CInstrument::BankSelMethodNameIds[m]), names[m]);
-    EXPECT_STREQ(GetResString(GetResourceModule(), 17181),
-                 "Cannot open MASTER.INS. No instrument definitions will be available.");
+    EXPECT_STREQ(LoadResString(17181), "Cannot open MASTER.INS. No instrument definitions will be available.");
+    EXPECT_EQ(GetResourceHandle(), GetResourceModule());
+    EXPECT_STREQ(LoadResString(1), "");
 }
 
 TEST_F(InstrumentsTest, TheSongModelAsksTheAssignedInstrumentForItsBankSelectMethod)

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <unistd.h>
 
 using ProfileTest = SettingsTest;
 
@@ -123,5 +124,26 @@ TEST_F(ProfileTest, InputThatWouldBreakTheFileIsRefused)
     EXPECT_EQ(GetPrivateProfileInt(nullptr, "k", 4, "B.INI"), 4);
     // Paths with a folder are taken as they are; plain names land in the program-data folder.
     EXPECT_TRUE(WritePrivateProfileInt("S", "k", 1, Path("sub.ini").c_str()));
-    EXPECT_EQ(ResolveProfilePath("X.INI"), Path("X.INI"));
+    EXPECT_EQ(ResolveProfileWritePath("X.INI"), Path("X.INI"));
+    EXPECT_EQ(ResolveProfileWritePath("../X.INI"), "../X.INI");  // has a "/": as given
+}
+
+TEST_F(ProfileTest, ShippedFileIsReadAndCopiedOnFirstWrite)
+{
+    // The share folder beside the running program (the build tree's, for tests).
+    std::filesystem::path share =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "share" / "hearthdesk";
+    std::filesystem::create_directories(share);
+    std::string name = "SHIPPED-" + std::to_string(getpid()) + ".INI";
+    std::ofstream(share / name) << "[Ports]\nA=1\nB=2\n";
+    EXPECT_EQ(ResolveProfilePath(name.c_str()), (share / name).string());
+    EXPECT_EQ(GetPrivateProfileInt("Ports", "B", 0, name.c_str()), 2);
+    EXPECT_TRUE(WritePrivateProfileInt("Ports", "B", 3, name.c_str()));
+    EXPECT_EQ(ReadFile(name), "[Ports]\nA=1\nB=3\n");
+    EXPECT_EQ(GetPrivateProfileInt("Ports", "B", 0, name.c_str()), 3);
+    std::ifstream shipped(share / name);
+    std::string first, second, third;
+    shipped >> first >> second >> third;
+    EXPECT_EQ(third, "B=2");  // the shipped file is never written
+    std::filesystem::remove(share / name);
 }

@@ -168,3 +168,33 @@ TEST_F(RegistryTest, QueryReportsNeededSizeWithoutTouchingTheBuffer)
     EXPECT_EQ(std::string(buf, 4), "xxxx");
     RegCloseKey(key);
 }
+
+TEST_F(RegistryTest, FailedSaveKeepsChangesAndSaysSo)
+{
+    // A folder where the file belongs makes every save fail, even for root.
+    std::filesystem::create_directory(Path("settings-user.reg"));
+    HREGKEY key = Create(RegRootKey(REG_ROOT_CURRENT_USER), "K");
+    EXPECT_EQ(RegSetValue(key, "v", REG_SZ, "kept", 5), REG_OK);
+    EXPECT_EQ(RegFlushKey(key), REG_ERR_CANTWRITE);
+    EXPECT_EQ(QueryText(key, "v"), "kept");
+    std::filesystem::remove(Path("settings-user.reg"));
+    EXPECT_EQ(RegFlushKey(key), REG_OK);
+    EXPECT_NE(ReadFile("settings-user.reg").find("sz v=kept"), std::string::npos);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, BatchSavesOnceAtItsEnd)
+{
+    HREGKEY cu = RegRootKey(REG_ROOT_CURRENT_USER);
+    {
+        CRegBatch outer;
+        {
+            CRegBatch inner;
+            HREGKEY key = Create(cu, "Batched");
+            RegSetValue(key, "v", REG_DWORD, "\1\0\0\0", 4);
+            RegCloseKey(key);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Path("settings-user.reg")));
+    }
+    EXPECT_NE(ReadFile("settings-user.reg").find("dword v=1"), std::string::npos);
+}

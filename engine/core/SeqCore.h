@@ -1,0 +1,205 @@
+// The sequencer core's interface: MIDI devices, output blocks played at their exact frame,
+// input timestamped in ticks, clocking, loop, count-in, echo and metronome.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CSysEvent;
+
+// Called by the core from a non-real-time context; answers through a and b.
+using SeqCallbackProc = int32_t (*)(uint32_t message, void* a, void* b);
+
+// Blocks shared between the core and the program. Layouts are fixed: the program and the core
+// write them from different threads, handing over through the ready flags and the selector.
+#pragma pack(push, 1)
+struct SeqBlockEntry {
+    int32_t tick;
+    uint32_t message;   // top four bits: the entry kind
+    int16_t track;
+    uint32_t device;    // core handle of the output device
+    uint16_t extra;     // note duration (kind 1) or parameter number (kinds 2, 3)
+};
+static_assert(sizeof(SeqBlockEntry) == 16);
+
+struct SeqOutputBlock {
+    static constexpr int MaxEntries = 4094;
+    int32_t fromTick;
+    int32_t toTick;
+    int16_t seek;
+    int16_t loopRestart;
+    int16_t loopEnd;
+    int16_t ready;
+    int16_t reserved;
+    uint16_t count;
+    SeqBlockEntry entries[MaxEntries];
+};
+static_assert(sizeof(SeqOutputBlock) == 65524);
+
+struct SeqPlayControl {
+    uint32_t blockA;
+    uint32_t blockB;
+    uint32_t addressA;  // unused on 64-bit: the program keeps its own pointers
+    uint32_t addressB;
+    int16_t selector;   // 0 none, 1 the core plays A (B next), other: plays B (A next)
+    int16_t stop;
+    int32_t playTick;
+};
+static_assert(sizeof(SeqPlayControl) == 24);
+
+struct SeqMidiInQueue {
+    static constexpr int Capacity = 4096;
+    struct Entry {
+        int32_t time;
+        uint32_t message;
+    } entries[Capacity];
+    int16_t writeIndex;
+    int16_t readIndex;
+};
+static_assert(sizeof(SeqMidiInQueue) == 32772);
+#pragma pack(pop)
+
+// Entry kinds (top four bits of SeqBlockEntry::message).
+enum ESeqEntryKind : uint32_t {
+    SEQ_ENTRY_SHORT = 1, SEQ_ENTRY_RPN = 2, SEQ_ENTRY_NRPN = 3, SEQ_ENTRY_TEMPO = 4,
+    SEQ_ENTRY_METER = 5, SEQ_ENTRY_AUDIO_CONTROLLER = 6,
+};
+// Input queue message words: top four bits 1 a loop pass, 2 system-exclusive input ready.
+constexpr uint32_t SEQ_INPUT_LOOP_PASS = 0x10000000u;
+constexpr uint32_t SEQ_INPUT_SYSX_READY = 0x20000000u;
+
+// Callback messages.
+constexpr uint32_t SEQ_CALLBACK_NOP = 0;
+constexpr uint32_t SEQ_CALLBACK_SMPTE_TO_TICK = 1;
+
+// Metronome record of Seq16MetronomeOn.
+struct SeqMetronome {
+    int32_t accentFirstBeat;
+    int32_t usePcSpeaker;
+    int32_t useMidiNote;
+    int32_t channel;
+    int32_t firstBeatKey;
+    int32_t otherBeatsKey;
+    int32_t firstBeatVelocity;
+    int32_t otherBeatsVelocity;
+    int32_t duration;   // ticks
+    uint32_t device;    // core handle, 0 none
+};
+
+// SMPTE clock record of Seq16SetClockSource.
+struct SeqSmpteClock {
+    int32_t framesPerSecond;
+    int32_t dropFrame;
+    int32_t offsetFrames;
+    int32_t rateBits;
+};
+
+// Handles are 32-bit; device and queue operations give 0 on success, open and queries nonzero.
+class ISeqCore {
+public:
+    virtual ~ISeqCore() = default;
+
+    // Device enumeration (the devices found when the core opened).
+    virtual int32_t GetMidiOutDevCount() = 0;
+    virtual std::string GetMidiOutDevName(int32_t id) = 0;
+    virtual int32_t GetMidiInDevCount() = 0;
+    virtual std::string GetMidiInDevName(int32_t id) = 0;
+
+    virtual int32_t Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input) = 0;
+    virtual void Seq16Close() = 0;
+
+    virtual uint32_t Seq16GetPlayControl() = 0;
+    virtual uint32_t Seq16GetMidiInQueue() = 0;
+    virtual void* Seq16MapBlock(uint32_t handle, uint32_t size, int32_t flags) = 0;
+
+    virtual int32_t Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId) = 0;
+    virtual int32_t Seq16MidiOutClose(uint32_t handle) = 0;
+    virtual int32_t Seq16MidiOutShortMsg(uint32_t handle, uint32_t message) = 0;
+    virtual int32_t Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length) = 0;
+    virtual int32_t Seq16MidiOutCachePatches(uint32_t handle, int32_t bank, uint16_t* patches,
+                                             int32_t flags) = 0;
+    virtual int32_t Seq16MidiOutCacheDrumPatches(uint32_t handle, int32_t patch, uint16_t* keys,
+                                                 int32_t flags) = 0;
+
+    virtual int32_t Seq16MidiInOpen(uint32_t* handle, int32_t deviceId) = 0;
+    virtual int32_t Seq16MidiInClose(uint32_t handle) = 0;
+    virtual int32_t Seq16MidiInStart(uint32_t handle) = 0;
+    virtual int32_t Seq16MidiInStop(uint32_t handle) = 0;
+
+    // Bit 0: input since the last call, bit 1: output since the last call.
+    virtual uint32_t Seq16GetActivity(uint32_t reset) = 0;
+
+    virtual void Seq16SetClockSource(int32_t source, const SeqSmpteClock* smpte) = 0;
+    virtual void Seq16SetTime(int32_t tick) = 0;
+    virtual void Seq16Start(int32_t tick) = 0;
+    virtual void Seq16Stop() = 0;
+    virtual void Seq16AckChase() = 0;
+    virtual int32_t Seq16GetChaseTime(int32_t* tick) = 0;
+    virtual int32_t Seq16IsExtStarted() = 0;
+    virtual int32_t Seq16IsExtStopped() = 0;
+    virtual int32_t Seq16GetSmpteTime() = 0;
+    virtual int32_t Seq16IsOutputDone() = 0;
+    virtual void Seq16EnableOutput(int32_t on) = 0;
+
+    virtual void Seq16SetTrackState(int32_t track, int32_t silenced, int32_t keyOffset,
+                                    int32_t velocityOffset) = 0;
+    virtual void Seq16LiveNote(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+    virtual void Seq16LiveKeyAft(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+    virtual void Seq16LiveController(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+    virtual void Seq16LiveRpn(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+    virtual void Seq16LiveNrpn(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+    virtual void Seq16LiveWheel(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+    virtual void Seq16LiveChanAft(int32_t track, int32_t hold, int32_t channel, int32_t param) = 0;
+
+    virtual void Seq16SetTempo(int32_t tempo) = 0;            // hundredths of BPM
+    virtual void Seq16SetTempoRatio(int32_t ratio) = 0;       // 64ths, 64 = 1:1
+    virtual void Seq16SetTimebase(int32_t ppq) = 0;
+    virtual void Seq16SetSeekTime(int64_t tempoMapTime) = 0;  // microseconds times PPQ
+    virtual void Seq16SetMeterBeats(int32_t beats) = 0;
+    virtual void Seq16SetMeterBeatLength(int32_t midiClocks) = 0;
+
+    virtual void Seq16MetronomeOn(int32_t clocksIntoMeasure, const SeqMetronome* metronome) = 0;
+    virtual void Seq16MetronomeOff() = 0;
+    virtual void Seq16CountIn(int32_t ticks) = 0;
+    virtual int32_t Seq16GetCountIn() = 0;
+
+    virtual uint32_t Seq16GetClockCount() = 0;
+    virtual uint32_t Seq16GetClockPeriod() = 0;
+    virtual uint32_t Seq16GetClockRate() = 0;  // counts per microsecond
+
+    virtual void Seq16SetAudioActive(int32_t on) = 0;
+    virtual uint32_t Seq16GetTimeMasterParam() = 0;
+    virtual uint32_t Seq16GetTimeAdviseParam() = 0;
+    virtual void Seq16SetSampleRate(int32_t rate) = 0;
+    virtual void Seq16SetAudCoreAdvise(void* advise) = 0;
+    virtual void Seq16AudioClockReset() = 0;
+    virtual void Seq16AudioClockAdvance(int64_t counts) = 0;
+    virtual void Seq16AudioClockSetStart(int64_t counts) = 0;
+    virtual void Seq16AudioClockRewind(int64_t counts) = 0;
+    virtual void Seq16AudioClockSetTime(int64_t counts) = 0;
+    virtual void Seq16AudioClockRun() = 0;
+
+    virtual void Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device) = 0;
+    virtual void Seq16SetRecordFilter(uint32_t kindMask, uint32_t channelMask) = 0;
+    virtual void Seq16SetEcho(int32_t mode, uint32_t device, int32_t channel, int32_t keyOffset,
+                              int32_t velocityOffset, uint32_t localOnDevice, uint32_t channelMask) = 0;
+    virtual void Seq16SetLoop(int32_t on, int32_t from, int32_t thru) = 0;
+
+    virtual int32_t Seq16GetLastNote(int32_t* key) = 0;
+
+    virtual int32_t Seq16SysxInQueueAlloc(int32_t buffers) = 0;
+    virtual int32_t Seq16SysxInQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size) = 0;
+    virtual int32_t Seq16SysxInQueueRemove(uint32_t handle) = 0;
+    // Copies one filled buffer out; its length, or 0 when none is waiting.
+    virtual int32_t Seq16SysxInQueueGetBuffer(uint8_t* bytes, int32_t capacity) = 0;
+    virtual int32_t Seq16SysxInQueueFree() = 0;
+    virtual int32_t Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers) = 0;
+    virtual int32_t Seq16SysxOutQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size) = 0;
+    virtual int32_t Seq16SysxOutQueueFree() = 0;
+
+    virtual int32_t Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) = 0;
+};
+
+// The core of the backend named "jack" or "virtual"; null for any other name.
+std::unique_ptr<ISeqCore> SeqCoreGetObject(const std::string& name);

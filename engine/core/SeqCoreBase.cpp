@@ -1,0 +1,1231 @@
+// The sequencer core shared by every backend (see SeqCoreBase.h).
+#include "engine/core/SeqCoreBase.h"
+
+#include "platform/sys/SysEvent.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t HANDLE_CONTROL = 1, HANDLE_BLOCK_A = 2, HANDLE_BLOCK_B = 3, HANDLE_INQUEUE = 4;
+constexpr size_t LONG_FIFO_SIZE = 65536;
+constexpr size_t CYCLE_BYTE_POOL = 65536;
+
+int16_t LoadI16(const int16_t& v) { return std::atomic_ref<int16_t>(const_cast<int16_t&>(v)).load(std::memory_order_acquire); }
+void StoreI16(int16_t& v, int16_t x) { std::atomic_ref<int16_t>(v).store(x, std::memory_order_release); }
+
+int64_t FloorDiv(__int128 a, __int128 b)
+{
+    __int128 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return static_cast<int64_t>(q);
+}
+int64_t RoundDiv(__int128 a, __int128 b) { return FloorDiv(a + b / 2, b); }
+
+// Key offsets keep the pitch class when the key leaves 0..127; velocities stay 1..127 unless 0.
+uint8_t OffsetKey(int key, int offset)
+{
+    if (offset == 0)
+        return static_cast<uint8_t>(key);
+    int k = key + offset;
+    if (k < 0)
+        k = (k + 132) % 12;
+    else if (k >= 128)
+        k = (k - 8) % 12 + 116;
+    return static_cast<uint8_t>(k);
+}
+uint8_t OffsetVelocity(int velocity, int offset)
+{
+    if (velocity == 0 || offset == 0)
+        return static_cast<uint8_t>(velocity);
+    return static_cast<uint8_t>(std::clamp(velocity + offset, 1, 127));
+}
+
+// Bits of the record filter's event-kind mask.
+uint32_t KindBit(uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0x80: case 0x90: return 1u << 0;
+    case 0xB0: return 1u << 1;
+    case 0xA0: return 1u << 2;
+    case 0xC0: return 1u << 3;
+    case 0xE0: return 1u << 4;
+    case 0xD0: return 1u << 5;
+    default: return 1u << 6;
+    }
+}
+
+size_t MessageSize(uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0xC0: case 0xD0: return 2;
+    case 0xF0:
+        switch (status) {
+        case 0xF1: case 0xF3: return 2;
+        case 0xF2: return 3;
+        default: return 1;
+        }
+    default: return 3;
+    }
+}
+
+}  // namespace
+
+int64_t CSeqCoreBase::UsPerQuarter(int32_t tempo)
+{
+    if (tempo < 2)
+        tempo = 2;
+    return static_cast<int64_t>((6000000000ull + static_cast<uint64_t>(tempo / 2)) / static_cast<uint64_t>(tempo));
+}
+
+CSeqCoreBase::CSeqCoreBase()
+    : m_control(std::make_unique<SeqPlayControl>()),
+      m_blockA(std::make_unique<SeqOutputBlock>()),
+      m_blockB(std::make_unique<SeqOutputBlock>()),
+      m_inQueue(std::make_unique<SeqMidiInQueue>()),
+      m_longFifo(LONG_FIFO_SIZE),
+      m_events(MaxCycleEvents),
+      m_eventBytes(CYCLE_BYTE_POOL),
+      m_noteOffs(MaxPendingNoteOffs),
+      m_livePending(4096)
+{
+    std::memset(m_control.get(), 0, sizeof(SeqPlayControl));
+    std::memset(m_blockA.get(), 0, sizeof(SeqOutputBlock));
+    std::memset(m_blockB.get(), 0, sizeof(SeqOutputBlock));
+    std::memset(m_inQueue.get(), 0, sizeof(SeqMidiInQueue));
+    m_control->blockA = HANDLE_BLOCK_A;
+    m_control->blockB = HANDLE_BLOCK_B;
+    for (auto& r : m_sysxFree)
+        r = std::make_unique<CSeqRing<int16_t, 1024>>();
+    m_sysxCurrent.fill(-1);
+}
+
+CSeqCoreBase::~CSeqCoreBase() = default;
+
+// ---- devices -------------------------------------------------------------------------------
+
+int32_t CSeqCoreBase::GetMidiOutDevCount() { return static_cast<int32_t>(m_outNames.size()); }
+int32_t CSeqCoreBase::GetMidiInDevCount() { return static_cast<int32_t>(m_inNames.size()); }
+std::string CSeqCoreBase::GetMidiOutDevName(int32_t id)
+{
+    return id >= 0 && id < GetMidiOutDevCount() ? m_outNames[id] : std::string();
+}
+std::string CSeqCoreBase::GetMidiInDevName(int32_t id)
+{
+    return id >= 0 && id < GetMidiInDevCount() ? m_inNames[id] : std::string();
+}
+
+int32_t CSeqCoreBase::Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input)
+{
+    if (m_open)
+        return 0;
+    m_callback = callback;
+    m_playDataEvent = playData;
+    m_inputEvent = input;
+    m_outNames.clear();
+    m_inNames.clear();
+    if (!BackendOpen(m_outNames, m_inNames))
+        return 0;
+    m_sampleRate = BackendSampleRate();
+    m_open = true;
+    return 1;
+}
+
+void CSeqCoreBase::Seq16Close()
+{
+    if (!m_open)
+        return;
+    {
+        std::lock_guard lock(m_portLock);
+        for (int s = 0; s < MaxPorts; ++s) {
+            m_outActive[s].store(false);
+            m_inActive[s].store(false);
+            m_inStarted[s].store(false);
+        }
+    }
+    WaitForCycle();
+    BackendClose();
+    for (int s = 0; s < MaxPorts; ++s) {
+        m_outDevice[s] = 0;
+        m_inDevice[s] = 0;
+    }
+    m_open = false;
+}
+
+uint32_t CSeqCoreBase::Seq16GetPlayControl() { return m_open ? HANDLE_CONTROL : 0; }
+uint32_t CSeqCoreBase::Seq16GetMidiInQueue() { return m_open ? HANDLE_INQUEUE : 0; }
+
+void* CSeqCoreBase::Seq16MapBlock(uint32_t handle, uint32_t size, int32_t)
+{
+    switch (handle) {
+    case HANDLE_CONTROL: return size <= sizeof(SeqPlayControl) ? m_control.get() : nullptr;
+    case HANDLE_BLOCK_A: return size <= sizeof(SeqOutputBlock) ? m_blockA.get() : nullptr;
+    case HANDLE_BLOCK_B: return size <= sizeof(SeqOutputBlock) ? m_blockB.get() : nullptr;
+    case HANDLE_INQUEUE: return size <= sizeof(SeqMidiInQueue) ? m_inQueue.get() : nullptr;
+    default: return nullptr;
+    }
+}
+
+int CSeqCoreBase::SlotOfOut(uint32_t handle) const
+{
+    if (handle < 1 || handle > static_cast<uint32_t>(MaxPorts))
+        return -1;
+    return static_cast<int>(handle - 1);
+}
+int CSeqCoreBase::SlotOfIn(uint32_t handle) const
+{
+    if (handle <= InHandleBase || handle > InHandleBase + MaxPorts)
+        return -1;
+    return static_cast<int>(handle - InHandleBase - 1);
+}
+
+int32_t CSeqCoreBase::Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId)
+{
+    if (!handle || !m_open || deviceId < 0 || deviceId >= GetMidiOutDevCount())
+        return 2;
+    std::lock_guard lock(m_portLock);
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (m_outActive[s].load() || m_outDevice[s] != 0)
+            continue;
+        if (!BackendOpenOut(s, deviceId))
+            return 1;
+        m_outDevice[s] = deviceId + 1;
+        m_outActive[s].store(true, std::memory_order_release);
+        *handle = static_cast<uint32_t>(s + 1);
+        return 0;
+    }
+    return 4;
+}
+
+int32_t CSeqCoreBase::Seq16MidiOutClose(uint32_t handle)
+{
+    int s = SlotOfOut(handle);
+    std::lock_guard lock(m_portLock);
+    if (s < 0 || m_outDevice[s] == 0)
+        return 5;
+    // What was sent just before closing (local control on, for one) still goes out.
+    for (int i = 0; i < 50 && !m_immediates.Empty(); ++i)
+        WaitForCycle();
+    m_outActive[s].store(false, std::memory_order_release);
+    m_sysxEcho[s].store(false);
+    WaitForCycle();
+    BackendCloseOut(s);
+    m_outDevice[s] = 0;
+    return 0;
+}
+
+int32_t CSeqCoreBase::QueueImmediate(uint32_t handle, uint32_t message, const uint8_t* bytes, uint32_t length)
+{
+    int s = SlotOfOut(handle);
+    if (s < 0 || !m_outActive[s].load(std::memory_order_acquire))
+        return 5;
+    std::lock_guard lock(m_producerLock);
+    if (length > 0) {
+        size_t w = m_longWrite.load(std::memory_order_relaxed);
+        if (length > LONG_FIFO_SIZE - (w - m_longRead.load(std::memory_order_acquire)))
+            return 7;
+        if (m_immediates.Size() >= 4096)
+            return 7;
+        for (uint32_t i = 0; i < length; ++i)
+            m_longFifo[(w + i) % LONG_FIFO_SIZE] = bytes[i];
+        m_longWrite.store(w + length, std::memory_order_release);
+    }
+    return m_immediates.Push({handle, message, length}) ? 0 : 7;
+}
+
+int32_t CSeqCoreBase::Seq16MidiOutShortMsg(uint32_t handle, uint32_t message)
+{
+    return QueueImmediate(handle, message, nullptr, 0);
+}
+
+int32_t CSeqCoreBase::Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length)
+{
+    if (!bytes || length == 0)
+        return 11;
+    return QueueImmediate(handle, 0, bytes, length);
+}
+
+// No device here keeps patches; callers treat the nonzero answer as "not supported".
+int32_t CSeqCoreBase::Seq16MidiOutCachePatches(uint32_t, int32_t, uint16_t*, int32_t) { return 8; }
+int32_t CSeqCoreBase::Seq16MidiOutCacheDrumPatches(uint32_t, int32_t, uint16_t*, int32_t) { return 8; }
+
+int32_t CSeqCoreBase::Seq16MidiInOpen(uint32_t* handle, int32_t deviceId)
+{
+    if (!handle || !m_open || deviceId < 0 || deviceId >= GetMidiInDevCount())
+        return 2;
+    std::lock_guard lock(m_portLock);
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (m_inActive[s].load() || m_inDevice[s] != 0)
+            continue;
+        if (!BackendOpenIn(s, deviceId))
+            return 1;
+        m_inDevice[s] = deviceId + 1;
+        m_inStarted[s].store(false);
+        m_inActive[s].store(true, std::memory_order_release);
+        *handle = InHandleBase + static_cast<uint32_t>(s + 1);
+        return 0;
+    }
+    return 4;
+}
+
+int32_t CSeqCoreBase::Seq16MidiInClose(uint32_t handle)
+{
+    int s = SlotOfIn(handle);
+    std::lock_guard lock(m_portLock);
+    if (s < 0 || m_inDevice[s] == 0)
+        return 5;
+    m_inStarted[s].store(false);
+    m_inActive[s].store(false, std::memory_order_release);
+    m_sysxInOn[s].store(false);
+    WaitForCycle();
+    BackendCloseIn(s);
+    m_inDevice[s] = 0;
+    return 0;
+}
+
+int32_t CSeqCoreBase::Seq16MidiInStart(uint32_t handle)
+{
+    int s = SlotOfIn(handle);
+    if (s < 0 || !m_inActive[s].load())
+        return 5;
+    m_inStarted[s].store(true, std::memory_order_release);
+    return 0;
+}
+
+int32_t CSeqCoreBase::Seq16MidiInStop(uint32_t handle)
+{
+    int s = SlotOfIn(handle);
+    if (s < 0 || !m_inActive[s].load())
+        return 5;
+    m_inStarted[s].store(false, std::memory_order_release);
+    return 0;
+}
+
+uint32_t CSeqCoreBase::Seq16GetActivity(uint32_t reset)
+{
+    return reset ? m_activity.exchange(0) : m_activity.load();
+}
+
+// ---- commands: applied by the process cycle in the order they were given ---------------------
+
+void CSeqCoreBase::PostCommand(const Command& c)
+{
+    std::lock_guard lock(m_producerLock);
+    m_commands.Push(c);
+}
+
+void CSeqCoreBase::Seq16SetClockSource(int32_t source, const SeqSmpteClock* smpte)
+{
+    Command c{OP_CLOCKSOURCE, {source}, 0};
+    if (smpte) {
+        c.v[1] = smpte->framesPerSecond;
+        c.v[2] = smpte->dropFrame;
+        c.v[3] = smpte->offsetFrames;
+        c.v[4] = smpte->rateBits;
+    }
+    m_extStarted.store(0);
+    m_extStopped.store(0);
+    PostCommand(c);
+}
+void CSeqCoreBase::Seq16SetTime(int32_t tick) { PostCommand({OP_SET_TIME, {tick}, 0}); }
+void CSeqCoreBase::Seq16Start(int32_t tick)
+{
+    m_outputDone.store(0);
+    PostCommand({OP_START, {tick}, 0});
+}
+void CSeqCoreBase::Seq16Stop() { PostCommand({OP_STOP, {}, 0}); }
+void CSeqCoreBase::Seq16AckChase() { m_chaseNew.store(0); }
+int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
+{
+    if (!m_chaseNew.load())
+        return 0;
+    if (tick)
+        *tick = m_chaseTick.load();
+    return 1;
+}
+int32_t CSeqCoreBase::Seq16IsExtStarted() { return m_extStarted.load(); }
+int32_t CSeqCoreBase::Seq16IsExtStopped() { return m_extStopped.load(); }
+int32_t CSeqCoreBase::Seq16GetSmpteTime() { return m_smpteQuarterFrames.load(); }
+int32_t CSeqCoreBase::Seq16IsOutputDone() { return m_outputDone.load(); }
+void CSeqCoreBase::Seq16EnableOutput(int32_t on) { PostCommand({OP_ENABLE, {on}, 0}); }
+
+void CSeqCoreBase::Seq16SetTrackState(int32_t track, int32_t silenced, int32_t keyOffset, int32_t velocityOffset)
+{
+    PostCommand({OP_TRACK, {track, silenced, keyOffset, velocityOffset}, 0});
+}
+// Live track values are the program's to show; the core plays what the blocks hold.
+void CSeqCoreBase::Seq16LiveNote(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveKeyAft(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveController(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveRpn(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveNrpn(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveWheel(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveChanAft(int32_t, int32_t, int32_t, int32_t) {}
+
+void CSeqCoreBase::Seq16SetTempo(int32_t tempo) { PostCommand({OP_TEMPO, {tempo}, 0}); }
+void CSeqCoreBase::Seq16SetTempoRatio(int32_t ratio) { PostCommand({OP_RATIO, {ratio}, 0}); }
+void CSeqCoreBase::Seq16SetTimebase(int32_t ppq) { PostCommand({OP_TIMEBASE, {ppq}, 0}); }
+void CSeqCoreBase::Seq16SetSeekTime(int64_t tempoMapTime) { PostCommand({OP_SEEKTIME, {}, tempoMapTime}); }
+void CSeqCoreBase::Seq16SetMeterBeats(int32_t beats) { PostCommand({OP_BEATS, {beats}, 0}); }
+void CSeqCoreBase::Seq16SetMeterBeatLength(int32_t midiClocks) { PostCommand({OP_BEATLEN, {midiClocks}, 0}); }
+
+void CSeqCoreBase::Seq16MetronomeOn(int32_t clocksIntoMeasure, const SeqMetronome* m)
+{
+    if (!m)
+        return;
+    Command c{OP_METRO_ON, {clocksIntoMeasure, m->accentFirstBeat, m->useMidiNote, m->channel,
+                            m->firstBeatKey, m->otherBeatsKey, m->firstBeatVelocity,
+                            m->otherBeatsVelocity, m->duration, static_cast<int32_t>(m->device)}, 0};
+    PostCommand(c);
+}
+void CSeqCoreBase::Seq16MetronomeOff() { PostCommand({OP_METRO_OFF, {}, 0}); }
+void CSeqCoreBase::Seq16CountIn(int32_t ticks)
+{
+    m_countInLeft.store(std::max(ticks, 0));
+    PostCommand({OP_COUNTIN, {ticks}, 0});
+}
+int32_t CSeqCoreBase::Seq16GetCountIn() { return m_countInLeft.load(); }
+
+// The clock counts microseconds of the device layer's frame clock.
+uint32_t CSeqCoreBase::Seq16GetClockCount()
+{
+    int64_t frame = m_open ? BackendFrameNow() : 0;
+    return static_cast<uint32_t>(static_cast<__int128>(frame) * 1000000 / std::max<uint32_t>(m_sampleRate, 1));
+}
+uint32_t CSeqCoreBase::Seq16GetClockPeriod() { return 1; }
+uint32_t CSeqCoreBase::Seq16GetClockRate() { return 1; }
+
+void CSeqCoreBase::Seq16SetAudioActive(int32_t on) { m_audioActive.store(on); }
+uint32_t CSeqCoreBase::Seq16GetTimeMasterParam() { return 0; }
+uint32_t CSeqCoreBase::Seq16GetTimeAdviseParam() { return 0; }
+void CSeqCoreBase::Seq16SetSampleRate(int32_t) {}
+void CSeqCoreBase::Seq16SetAudCoreAdvise(void* advise) { m_audCoreAdvise = advise; }
+void CSeqCoreBase::Seq16AudioClockReset() { m_audioClock.store(0); }
+void CSeqCoreBase::Seq16AudioClockAdvance(int64_t counts) { m_audioClock.store(counts); }
+void CSeqCoreBase::Seq16AudioClockSetStart(int64_t counts) { m_audioClock.store(counts); }
+void CSeqCoreBase::Seq16AudioClockRewind(int64_t counts) { m_audioClock.store(counts); }
+void CSeqCoreBase::Seq16AudioClockSetTime(int64_t counts) { m_audioClock.store(counts); }
+void CSeqCoreBase::Seq16AudioClockRun() {}
+
+void CSeqCoreBase::Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device)
+{
+    PostCommand({OP_SYNCOUT, {sendClock, startNeverContinue, static_cast<int32_t>(device)}, 0});
+}
+void CSeqCoreBase::Seq16SetRecordFilter(uint32_t kindMask, uint32_t channelMask)
+{
+    PostCommand({OP_FILTER, {static_cast<int32_t>(kindMask), static_cast<int32_t>(channelMask)}, 0});
+}
+void CSeqCoreBase::Seq16SetEcho(int32_t mode, uint32_t device, int32_t channel, int32_t keyOffset,
+                                int32_t velocityOffset, uint32_t localOnDevice, uint32_t channelMask)
+{
+    PostCommand({OP_ECHO, {mode, static_cast<int32_t>(device), channel, keyOffset, velocityOffset,
+                           static_cast<int32_t>(localOnDevice), static_cast<int32_t>(channelMask)}, 0});
+}
+void CSeqCoreBase::Seq16SetLoop(int32_t on, int32_t from, int32_t thru) { PostCommand({OP_LOOP, {on, from, thru}, 0}); }
+
+int32_t CSeqCoreBase::Seq16GetLastNote(int32_t* key)
+{
+    if (!key) {
+        m_lastNoteNew.store(0);
+        return 0;
+    }
+    if (!m_lastNoteNew.exchange(0))
+        return 0;
+    *key = m_lastNote.load();
+    return 1;
+}
+
+// ---- system-exclusive input buffers ----------------------------------------------------------
+
+int32_t CSeqCoreBase::Seq16SysxInQueueAlloc(int32_t buffers)
+{
+    if (buffers < 1 || buffers > 32767 || !m_sysxPool.empty())
+        return 1;
+    m_sysxPool.assign(static_cast<size_t>(buffers) * 255, 0);
+    m_sysxBufferCount = buffers;
+    m_sysxBufferSize = 255;
+    m_sysxNextUnassigned = 0;
+    return 0;
+}
+
+// The number of buffers given to the port.
+int32_t CSeqCoreBase::Seq16SysxInQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size)
+{
+    int s = SlotOfIn(handle);
+    if (s < 0 || m_sysxPool.empty() || size < 1)
+        return 0;
+    m_sysxBufferSize = std::min(size, 255);
+    int added = 0;
+    while (added < buffers && m_sysxNextUnassigned < m_sysxBufferCount
+           && m_sysxFree[s]->Push(static_cast<int16_t>(m_sysxNextUnassigned))) {
+        ++m_sysxNextUnassigned;
+        ++added;
+    }
+    if (added > 0)
+        m_sysxInOn[s].store(true, std::memory_order_release);
+    return added;
+}
+
+int32_t CSeqCoreBase::Seq16SysxInQueueRemove(uint32_t handle)
+{
+    int s = SlotOfIn(handle);
+    if (s < 0)
+        return 5;
+    m_sysxInOn[s].store(false, std::memory_order_release);
+    WaitForCycle();
+    int16_t b;
+    while (m_sysxFree[s]->Pop(b)) {}
+    m_sysxCurrent[s] = -1;
+    return 0;
+}
+
+int32_t CSeqCoreBase::Seq16SysxInQueueGetBuffer(uint8_t* bytes, int32_t capacity)
+{
+    SysxFilled f;
+    if (m_sysxPool.empty() || !m_sysxFilled.Pop(f))
+        return 0;
+    int32_t n = std::min<int32_t>(f.length, capacity);
+    if (bytes && n > 0)
+        std::memcpy(bytes, &m_sysxPool[static_cast<size_t>(f.buffer) * 255], static_cast<size_t>(n));
+    // The buffer goes back to the first port still receiving, so none is lost while ports change.
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (m_sysxInOn[s].load() && m_sysxFree[s]->Push(f.buffer))
+            break;
+    }
+    return n;
+}
+
+int32_t CSeqCoreBase::Seq16SysxInQueueFree()
+{
+    for (int s = 0; s < MaxPorts; ++s)
+        m_sysxInOn[s].store(false);
+    WaitForCycle();
+    for (int s = 0; s < MaxPorts; ++s) {
+        int16_t b;
+        while (m_sysxFree[s]->Pop(b)) {}
+        m_sysxCurrent[s] = -1;
+    }
+    SysxFilled f;
+    while (m_sysxFilled.Pop(f)) {}
+    m_sysxPool.clear();
+    m_sysxBufferCount = 0;
+    return 0;
+}
+
+// Output buffers mark the ports that echo system-exclusive input.
+int32_t CSeqCoreBase::Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers)
+{
+    return ports >= 0 && buffers > 0 ? 0 : 1;
+}
+int32_t CSeqCoreBase::Seq16SysxOutQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t)
+{
+    int s = SlotOfOut(handle);
+    if (s < 0 || buffers < 1 || !m_outActive[s].load())
+        return 0;
+    m_sysxEcho[s].store(true);
+    return buffers;
+}
+int32_t CSeqCoreBase::Seq16SysxOutQueueFree()
+{
+    for (auto& e : m_sysxEcho)
+        e.store(false);
+    return 0;
+}
+
+int32_t CSeqCoreBase::Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries)
+{
+    if (count < 0 || (count > 0 && !entries))
+        return 11;
+    std::lock_guard lock(m_producerLock);
+    int64_t base = BackendFrameNow();
+    for (int32_t i = 0; i < count && i < 4096; ++i) {
+        int64_t frame = base + static_cast<int64_t>(std::max(entries[i].tick, 1)) * m_sampleRate / 1000;
+        if (!m_liveRing.Push({frame, entries[i]}))
+            return 7;
+    }
+    return 0;
+}
+
+// ---- the timeline ------------------------------------------------------------------------------
+
+int64_t CSeqCoreBase::UsEff() const
+{
+    int64_t u = UsPerQuarter(m_tempo);
+    return m_ratio == 64 ? u : std::max<int64_t>(1, u * 64 / std::max(m_ratio, 1));
+}
+
+__int128 CSeqCoreBase::ScaledOfTick(int64_t tick) const
+{
+    return m_anchorScaled + static_cast<__int128>(tick - m_anchorTick) * UsEff() * m_sampleRate;
+}
+
+int64_t CSeqCoreBase::FrameOfTick(int64_t tick) const
+{
+    return RoundDiv(ScaledOfTick(tick), static_cast<__int128>(1000000) * m_timebase);
+}
+
+int64_t CSeqCoreBase::TickAtFrame(int64_t frame) const
+{
+    __int128 d = static_cast<__int128>(frame) * 1000000 * m_timebase - m_anchorScaled;
+    return m_anchorTick + RoundDiv(d, static_cast<__int128>(UsEff()) * m_sampleRate);
+}
+
+void CSeqCoreBase::Reanchor(int64_t tick)
+{
+    m_anchorScaled = ScaledOfTick(tick);
+    m_anchorTick = tick;
+}
+
+SeqOutputBlock* CSeqCoreBase::PlayingBlock()
+{
+    return m_playingBlock == 1 ? m_blockA.get() : m_playingBlock == 2 ? m_blockB.get() : nullptr;
+}
+SeqOutputBlock* CSeqCoreBase::NextBlock()
+{
+    return m_playingBlock == 1 ? m_blockB.get() : m_playingBlock == 2 ? m_blockA.get() : nullptr;
+}
+
+// ---- the process cycle -----------------------------------------------------------------------
+
+void CSeqCoreBase::ApplyCommand(const Command& c, int64_t frame)
+{
+    switch (c.op) {
+    case OP_SET_TIME:
+        if (!m_playing) {
+            m_nowTick = c.v[0];
+            std::atomic_ref<int32_t>(m_control->playTick).store(c.v[0], std::memory_order_release);
+        }
+        break;
+    case OP_START: StartPlay(c.v[0], frame); break;
+    case OP_STOP: StopPlay(frame); break;
+    case OP_ENABLE: m_outputEnabled = c.v[0] != 0; break;
+    case OP_TRACK:
+        if (c.v[0] >= 0 && c.v[0] < MaxTracks)
+            m_tracks[c.v[0]] = {c.v[1], c.v[2], c.v[3]};
+        break;
+    case OP_TEMPO:
+        if (c.v[0] >= 2) {
+            if (m_playing)
+                Reanchor(TickAtFrame(frame));
+            m_tempo = c.v[0];
+        }
+        break;
+    case OP_RATIO:
+        if (c.v[0] >= 1) {
+            if (m_playing)
+                Reanchor(TickAtFrame(frame));
+            m_ratio = c.v[0];
+        }
+        break;
+    case OP_TIMEBASE:
+        if (c.v[0] >= 24 && !m_playing)
+            m_timebase = c.v[0];
+        break;
+    case OP_SEEKTIME: m_seekTime = c.w; break;
+    case OP_BEATS: if (c.v[0] > 0) m_beats = c.v[0]; break;
+    case OP_BEATLEN: if (c.v[0] > 0) m_beatClocks = c.v[0]; break;
+    case OP_METRO_ON: {
+        m_metro = {c.v[1], 0, c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7], c.v[8], static_cast<uint32_t>(c.v[9])};
+        int64_t tpc = std::max(m_timebase / 24, 1);
+        int64_t now = m_playing ? TickAtFrame(frame) : m_nowTick;
+        if (m_countingIn)
+            now = FloorDiv(static_cast<__int128>(frame) * 1000000 * m_timebase - m_countInScaled,
+                           static_cast<__int128>(UsEff()) * m_sampleRate);
+        m_metroBaseTick = now - static_cast<int64_t>(c.v[0]) * tpc;
+        int64_t beat = std::max<int64_t>(static_cast<int64_t>(m_beatClocks) * tpc, 1);
+        int64_t into = now - m_metroBaseTick;
+        m_nextClick = m_metroBaseTick + (into + beat - 1) / beat * beat;
+        m_metroOn = true;
+        m_metroFromCountIn = false;
+        break;
+    }
+    case OP_METRO_OFF: m_metroOn = false; break;
+    case OP_COUNTIN:
+        m_countInTotal = std::max(c.v[0], 0);
+        m_countingIn = m_countInTotal > 0;
+        m_countInScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
+        break;
+    case OP_SYNCOUT:
+        m_syncClock = c.v[0];
+        m_syncStartNeverContinue = c.v[1];
+        m_syncSlot = SlotOfOut(static_cast<uint32_t>(c.v[2]));
+        break;
+    case OP_FILTER:
+        m_filterKinds = static_cast<uint32_t>(c.v[0]);
+        m_filterChannels = static_cast<uint32_t>(c.v[1]);
+        break;
+    case OP_ECHO:
+        m_echoMode = c.v[0];
+        m_echoSlot = SlotOfOut(static_cast<uint32_t>(c.v[1]));
+        m_echoChannel = c.v[2];
+        m_echoKey = c.v[3];
+        m_echoVelocity = c.v[4];
+        m_localOnSlot = SlotOfOut(static_cast<uint32_t>(c.v[5]));
+        m_echoChannels = static_cast<uint32_t>(c.v[6]);
+        break;
+    case OP_LOOP:
+        m_loopOn = c.v[0];
+        m_loopFrom = c.v[1];
+        m_loopThru = c.v[2];
+        break;
+    case OP_CLOCKSOURCE:
+        m_clockSource = c.v[0];
+        m_smpte = {c.v[1], c.v[2], c.v[3], c.v[4]};
+        m_extArmed = false;
+        break;
+    default: break;
+    }
+}
+
+void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
+{
+    int16_t sel = LoadI16(m_control->selector);
+    m_playingBlock = sel == 0 ? 0 : sel == 1 ? 1 : 2;
+    m_cursor = 0;
+    m_stalled = false;
+    m_nowTick = tick;
+    if (m_clockSource == 1 || m_clockSource == 2) {
+        // Following an outside master: playback waits for its start.
+        m_extArmed = true;
+        m_extClockTick = tick;
+        m_extLastClockFrame = -1;
+        return;
+    }
+    // Anchor so that every tick plays on the frame the tempo map's sample conversion gives,
+    // counted from this frame.
+    __int128 d = static_cast<__int128>(1000000) * m_timebase;
+    __int128 exact = static_cast<__int128>(m_seekTime) * m_sampleRate;
+    __int128 rounded = static_cast<__int128>(RoundDiv(exact, d)) * d;
+    m_anchorTick = tick;
+    m_anchorScaled = static_cast<__int128>(frame) * d + (exact - rounded);
+    m_playing = true;
+    int64_t tpc = std::max(m_timebase / 24, 1);
+    if (m_metroOn) {
+        // A count-in's clicks run on into the song: its tick 0 lies count-in ticks before the start.
+        if (m_metroFromCountIn) {
+            int64_t shift = static_cast<int64_t>(tick) - m_countInTotal;
+            m_metroBaseTick += shift;
+            m_nextClick += shift;
+            m_metroFromCountIn = false;
+        }
+        int64_t beat = std::max<int64_t>(static_cast<int64_t>(m_beatClocks) * tpc, 1);
+        while (m_nextClick < tick)
+            m_nextClick += beat;
+    }
+    m_nextClockTick = (static_cast<int64_t>(tick) + tpc - 1) / tpc * tpc;
+    if (m_syncClock && m_syncSlot >= 0)
+        EmitShort(m_syncSlot, 0, (tick == 0 || m_syncStartNeverContinue) ? 0xFA : 0xFB);
+    if (m_playDataEvent)
+        m_playDataEvent->Set();
+}
+
+void CSeqCoreBase::StopPlay(int64_t frame)
+{
+    m_extArmed = false;
+    if (!m_playing)
+        return;
+    m_nowTick = static_cast<int32_t>(TickAtFrame(frame));
+    m_playing = false;
+    FlushNoteOffs(0);
+    if (m_syncClock && m_syncSlot >= 0)
+        EmitShort(m_syncSlot, 0, 0xFC);
+    m_playingBlock = 0;
+}
+
+void CSeqCoreBase::Emit(int slot, int64_t offset, const uint8_t* data, size_t size)
+{
+    if (slot < 0 || slot >= MaxPorts || size == 0 || !m_outActive[slot].load(std::memory_order_acquire))
+        return;
+    if (m_eventCount >= m_events.size())
+        return;
+    OutEvent& e = m_events[m_eventCount];
+    e.offset = std::max<int64_t>(offset, 0);
+    e.seq = m_seq++;
+    e.slot = static_cast<int16_t>(slot);
+    e.size = static_cast<uint16_t>(std::min<size_t>(size, 65535));
+    if (size <= 3) {
+        uint32_t w = 0;
+        std::memcpy(&w, data, size);
+        e.data = w;
+    } else {
+        if (m_eventByteCount + size > m_eventBytes.size())
+            return;
+        e.data = static_cast<uint32_t>(m_eventByteCount);
+        std::memcpy(&m_eventBytes[m_eventByteCount], data, size);
+        m_eventByteCount += size;
+    }
+    ++m_eventCount;
+}
+
+void CSeqCoreBase::EmitShort(int slot, int64_t offset, uint32_t message)
+{
+    uint8_t b[3] = {static_cast<uint8_t>(message), static_cast<uint8_t>(message >> 8),
+                    static_cast<uint8_t>(message >> 16)};
+    Emit(slot, offset, b, MessageSize(b[0]));
+}
+
+void CSeqCoreBase::FlushNoteOffs(int64_t offset)
+{
+    for (size_t i = 0; i < m_noteOffCount; ++i) {
+        const NoteOff& n = m_noteOffs[i];
+        EmitShort(n.slot, offset, static_cast<uint32_t>(n.status) | (static_cast<uint32_t>(n.key) << 8));
+    }
+    m_noteOffCount = 0;
+}
+
+void CSeqCoreBase::EmitMetronomeClick(int64_t frame, int64_t cycleFrame, bool accent)
+{
+    if (!m_metro.useMidiNote)
+        return;
+    int slot = SlotOfOut(m_metro.device);
+    if (slot < 0)
+        return;
+    bool first = accent && m_metro.accentFirstBeat;
+    uint8_t ch = static_cast<uint8_t>(m_metro.channel & 15);
+    uint8_t key = static_cast<uint8_t>((first ? m_metro.firstBeatKey : m_metro.otherBeatsKey) & 127);
+    uint8_t vel = static_cast<uint8_t>((first ? m_metro.firstBeatVelocity : m_metro.otherBeatsVelocity) & 127);
+    EmitShort(slot, frame - cycleFrame, (0x90u | ch) | (key << 8) | (static_cast<uint32_t>(vel) << 16));
+    // The click's release is timed in frames, so it holds through count-in and loops alike.
+    int64_t len = static_cast<int64_t>(std::max(m_metro.duration, 1)) * UsEff() * m_sampleRate
+                  / (static_cast<int64_t>(1000000) * m_timebase);
+    SeqBlockEntry off{0, (SEQ_ENTRY_SHORT << 28) | (0x80u | ch) | (static_cast<uint32_t>(key) << 8), -1,
+                      m_metro.device, 0};
+    if (m_liveCount < m_livePending.size())
+        m_livePending[m_liveCount++] = {frame + std::max<int64_t>(len, 1), off};
+    else
+        EmitShort(slot, frame - cycleFrame, off.message & 0xFFFFFF);
+}
+
+bool CSeqCoreBase::PlayEntry(const SeqBlockEntry& e, int64_t offset)
+{
+    uint32_t kind = e.message >> 28;
+    int slot = SlotOfOut(e.device);
+    const TrackState* ts = (e.track >= 0 && e.track < MaxTracks) ? &m_tracks[e.track] : nullptr;
+    switch (kind) {
+    case SEQ_ENTRY_SHORT: {
+        if (ts && ts->silenced)
+            return true;
+        uint8_t status = static_cast<uint8_t>(e.message);
+        uint8_t d1 = static_cast<uint8_t>(e.message >> 8);
+        uint8_t d2 = static_cast<uint8_t>(e.message >> 16);
+        uint8_t type = status & 0xF0;
+        if (ts && (type == 0x90 || type == 0xA0 || type == 0x80)) {
+            d1 = OffsetKey(d1, ts->keyOffset);
+            if (type == 0x90)
+                d2 = OffsetVelocity(d2, ts->velocityOffset);
+        }
+        EmitShort(slot, offset, status | (static_cast<uint32_t>(d1) << 8) | (static_cast<uint32_t>(d2) << 16));
+        if (type == 0x90 && d2 > 0 && slot >= 0) {
+            if (m_noteOffCount < m_noteOffs.size()) {
+                m_noteOffs[m_noteOffCount++] = {static_cast<int64_t>(e.tick) + e.extra, m_seq++,
+                                                static_cast<int16_t>(slot),
+                                                static_cast<uint8_t>(0x80 | (status & 15)), d1};
+                std::push_heap(m_noteOffs.begin(), m_noteOffs.begin() + static_cast<long>(m_noteOffCount),
+                               std::greater<NoteOff>());
+            } else {
+                // No room to remember the release: end the note at once rather than hang it.
+                EmitShort(slot, offset, (0x80u | (status & 15)) | (static_cast<uint32_t>(d1) << 8));
+            }
+        }
+        return true;
+    }
+    case SEQ_ENTRY_RPN:
+    case SEQ_ENTRY_NRPN: {
+        if (ts && ts->silenced)
+            return true;
+        uint32_t st = 0xB0 | ((e.message >> 16) & 15);
+        uint32_t value = e.message & 0x3FFF;
+        uint32_t param = e.extra & 0x3FFF;
+        bool rpn = kind == SEQ_ENTRY_RPN;
+        EmitShort(slot, offset, st | ((rpn ? 101u : 99u) << 8) | ((param >> 7) << 16));
+        EmitShort(slot, offset, st | ((rpn ? 100u : 98u) << 8) | ((param & 127) << 16));
+        EmitShort(slot, offset, st | (6u << 8) | ((value >> 7) << 16));
+        EmitShort(slot, offset, st | (38u << 8) | ((value & 127) << 16));
+        return true;
+    }
+    case SEQ_ENTRY_TEMPO:
+        Reanchor(e.tick);
+        m_tempo = std::max<int32_t>(static_cast<int32_t>(e.message & 0x0FFFFFFF), 2);
+        return true;
+    case SEQ_ENTRY_METER:
+        m_beats = std::max<int32_t>((e.message >> 8) & 0xFF, 1);
+        m_beatClocks = std::max<int32_t>(e.message & 0xFF, 1);
+        m_metroBaseTick = e.tick;
+        return true;
+    default:
+        // Audio-track controllers belong to the audio engine.
+        return true;
+    }
+}
+
+// Plays from the blocks, the pending releases, the metronome and the sync clock in tick order
+// until the end of the cycle.
+void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
+{
+    const int64_t end = cycleFrame + nframes;
+    int64_t tpc = std::max(m_timebase / 24, 1);
+    for (int guard = 0; guard < 1000000; ++guard) {
+        SeqOutputBlock* late = m_stalled ? NextBlock() : nullptr;
+        bool waiting = m_stalled && (!m_outputEnabled || !late || LoadI16(late->ready) == 0);
+        if (m_stalled && !waiting) {
+            // The next block came late: loops restart from now, other blocks carry on the clock.
+            if (m_stalledAtLoop || late->loopRestart) {
+                m_anchorScaled = static_cast<__int128>(cycleFrame) * 1000000 * m_timebase;
+                m_anchorTick = late->fromTick;
+                PushInput(late->fromTick, SEQ_INPUT_LOOP_PASS);
+            }
+            SeqOutputBlock* old = PlayingBlock();
+            if (old)
+                StoreI16(old->ready, 0);
+            m_playingBlock = m_playingBlock == 1 ? 2 : 1;
+            StoreI16(m_control->selector, static_cast<int16_t>(m_playingBlock));
+            m_cursor = 0;
+            m_stalled = false;
+            if (m_playDataEvent)
+                m_playDataEvent->Set();
+        }
+        SeqOutputBlock* block = (m_outputEnabled && !waiting) ? PlayingBlock() : nullptr;
+        if (block && LoadI16(block->ready) == 0)
+            block = nullptr;
+        // Candidates in tick order: tempo/meter entries and releases before other entries.
+        int64_t entryTick = INT64_MAX;
+        bool entryFirst = false;
+        if (block && m_cursor < block->count) {
+            const SeqBlockEntry& e = block->entries[m_cursor];
+            entryTick = e.tick;
+            uint32_t k = e.message >> 28;
+            entryFirst = k == SEQ_ENTRY_TEMPO || k == SEQ_ENTRY_METER;
+        }
+        int64_t blockEndTick = (block && m_cursor >= block->count) ? block->toTick : INT64_MAX;
+        int64_t offTick = m_noteOffCount ? m_noteOffs[0].tick : INT64_MAX;
+        int64_t clickTick = m_metroOn ? m_nextClick : INT64_MAX;
+        int64_t clockTick = (m_syncClock && m_syncSlot >= 0) ? m_nextClockTick : INT64_MAX;
+        int64_t t = std::min({entryTick, blockEndTick, offTick, clickTick, clockTick});
+        if (t == INT64_MAX)
+            break;
+        int64_t frame = FrameOfTick(t);
+        if (frame >= end)
+            break;
+        int64_t offset = frame - cycleFrame;
+        if (entryTick == t && entryFirst) {
+            PlayEntry(block->entries[m_cursor++], offset);
+        } else if (offTick == t) {
+            NoteOff n = m_noteOffs[0];
+            std::pop_heap(m_noteOffs.begin(), m_noteOffs.begin() + static_cast<long>(m_noteOffCount),
+                          std::greater<NoteOff>());
+            --m_noteOffCount;
+            EmitShort(n.slot, offset, static_cast<uint32_t>(n.status) | (static_cast<uint32_t>(n.key) << 8));
+        } else if (blockEndTick == t) {
+            SeqOutputBlock* next = NextBlock();
+            bool loopEnd = block->loopEnd != 0;
+            if (loopEnd)
+                FlushNoteOffs(offset);
+            if (next && LoadI16(next->ready) != 0) {
+                if (loopEnd || next->loopRestart) {
+                    int64_t to = next->fromTick;
+                    m_anchorScaled = ScaledOfTick(t);
+                    m_anchorTick = to;
+                    PushInput(to, SEQ_INPUT_LOOP_PASS);
+                    if (m_metroOn) {
+                        m_metroBaseTick = to;
+                        m_nextClick = to;
+                    }
+                    m_nextClockTick = (to + tpc - 1) / tpc * tpc;
+                }
+                StoreI16(block->ready, 0);
+                m_playingBlock = m_playingBlock == 1 ? 2 : 1;
+                StoreI16(m_control->selector, static_cast<int16_t>(m_playingBlock));
+                m_cursor = 0;
+            } else {
+                m_stalled = true;
+                m_stalledAtLoop = loopEnd;
+            }
+            if (m_playDataEvent)
+                m_playDataEvent->Set();
+        } else if (entryTick == t) {
+            PlayEntry(block->entries[m_cursor++], offset);
+        } else if (clickTick == t) {
+            int64_t beat = static_cast<int64_t>(m_beatClocks) * tpc;
+            int64_t into = t - m_metroBaseTick;
+            bool accent = beat > 0 && (into % (beat * m_beats)) == 0;
+            EmitMetronomeClick(frame, cycleFrame, accent);
+            m_nextClick = t + std::max<int64_t>(beat, 1);
+        } else if (clockTick == t) {
+            EmitShort(m_syncSlot, offset, 0xF8);
+            m_nextClockTick = t + tpc;
+        }
+    }
+    int64_t nowTick = TickAtFrame(end);
+    std::atomic_ref<int32_t>(m_control->playTick).store(static_cast<int32_t>(nowTick), std::memory_order_release);
+    SeqOutputBlock* block = PlayingBlock();
+    bool blocksDone = !block || LoadI16(block->ready) == 0 || m_cursor >= block->count;
+    SeqOutputBlock* next = NextBlock();
+    if (next && LoadI16(next->ready) != 0 && next->count > 0)
+        blocksDone = false;
+    m_outputDone.store(blocksDone && m_noteOffCount == 0 ? 1 : 0);
+}
+
+void CSeqCoreBase::RunCountIn(int64_t cycleFrame, uint32_t nframes)
+{
+    int64_t end = cycleFrame + nframes;
+    __int128 perTick = static_cast<__int128>(UsEff()) * m_sampleRate;
+    __int128 d = static_cast<__int128>(1000000) * m_timebase;
+    int64_t tpc = std::max(m_timebase / 24, 1);
+    int64_t elapsedEnd = FloorDiv(static_cast<__int128>(end) * d - m_countInScaled, perTick);
+    while (m_metroOn && m_nextClick < std::min(elapsedEnd, m_countInTotal)) {
+        int64_t frame = RoundDiv(m_countInScaled + m_nextClick * perTick, d);
+        int64_t beat = static_cast<int64_t>(m_beatClocks) * tpc;
+        bool accent = ((m_nextClick - m_metroBaseTick) % (beat * m_beats)) == 0;
+        EmitMetronomeClick(frame, cycleFrame, accent);
+        m_nextClick += std::max<int64_t>(beat, 1);
+    }
+    int64_t left = m_countInTotal - std::max<int64_t>(elapsedEnd, 0);
+    if (left <= 0) {
+        left = 0;
+        m_countingIn = false;
+        m_metroFromCountIn = m_metroOn;
+    }
+    m_countInLeft.store(static_cast<int32_t>(left));
+}
+
+void CSeqCoreBase::PushInput(int32_t time, uint32_t message)
+{
+    SeqMidiInQueue& q = *m_inQueue;
+    int16_t w = std::atomic_ref<int16_t>(q.writeIndex).load(std::memory_order_relaxed);
+    int16_t r = std::atomic_ref<int16_t>(q.readIndex).load(std::memory_order_acquire);
+    int16_t nw = static_cast<int16_t>((w + 1) % SeqMidiInQueue::Capacity);
+    if (nw == r)
+        return;  // full: the program is not draining; dropping beats overwriting unread input
+    q.entries[w] = {time, message};
+    std::atomic_ref<int16_t>(q.writeIndex).store(nw, std::memory_order_release);
+    if (m_inputEvent)
+        m_inputEvent->Set();
+}
+
+void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, const uint8_t* d, size_t size)
+{
+    uint8_t status = d[0];
+    if (status >= 0xF8) {
+        // Real-time messages drive the follower of an outside MIDI clock.
+        if (m_clockSource != 1)
+            return;
+        int64_t tpc = std::max(m_timebase / 24, 1);
+        if (status == 0xFA || status == 0xFB) {
+            if (status == 0xFA)
+                m_extClockTick = 0;
+            m_extStopped.store(0);
+            m_extStarted.store(1);
+            if (m_extArmed && !m_playing) {
+                m_anchorTick = m_extClockTick;
+                m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
+                m_playing = true;
+                m_nextClockTick = INT64_MAX;
+                if (m_playDataEvent)
+                    m_playDataEvent->Set();
+            }
+            m_extLastClockFrame = frame;
+        } else if (status == 0xFC) {
+            m_extStopped.store(1);
+            m_extStarted.store(0);
+        } else if (status == 0xF8 && m_playing) {
+            // Each clock is tpc ticks: take the tempo from the distance between clocks.
+            if (m_extLastClockFrame >= 0 && frame > m_extLastClockFrame) {
+                int64_t us = (frame - m_extLastClockFrame) * 1000000 * 24 / std::max<uint32_t>(m_sampleRate, 1);
+                m_extClockTick += tpc;
+                m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
+                m_anchorTick = m_extClockTick;
+                m_tempo = static_cast<int32_t>(std::clamp<int64_t>(6000000000LL / std::max<int64_t>(us, 1), 2, 100000));
+            }
+            m_extLastClockFrame = frame;
+        }
+        (void)offset;
+        return;
+    }
+    if (status == 0xF2 && size >= 3 && m_clockSource == 1) {
+        int32_t sixteenths = d[1] | (d[2] << 7);
+        m_chaseTick.store(sixteenths * (m_timebase / 4));
+        m_extClockTick = sixteenths * (m_timebase / 4);
+        m_chaseNew.store(1);
+        return;
+    }
+    if (status == 0xF1 && size >= 2) {
+        int piece = (d[1] >> 4) & 7;
+        m_mtcPieces[piece] = d[1] & 15;
+        if (piece == 7) {
+            int fr = m_mtcPieces[0] | (m_mtcPieces[1] << 4);
+            int se = m_mtcPieces[2] | (m_mtcPieces[3] << 4);
+            int mi = m_mtcPieces[4] | (m_mtcPieces[5] << 4);
+            int hr = m_mtcPieces[6] | ((m_mtcPieces[7] & 1) << 4);
+            int fps = m_smpte.framesPerSecond > 0 ? m_smpte.framesPerSecond : 30;
+            int64_t frames = ((static_cast<int64_t>(hr) * 60 + mi) * 60 + se) * fps + fr + 2;
+            m_smpteQuarterFrames.store(static_cast<int32_t>(frames * 4));
+            if (m_clockSource == 2) {
+                m_extStarted.store(1);
+                m_extStopped.store(0);
+            }
+        }
+        return;
+    }
+    if (status < 0x80 || status >= 0xF0)
+        return;
+    uint32_t msg = status | (size > 1 ? static_cast<uint32_t>(d[1]) << 8 : 0)
+                   | (size > 2 ? static_cast<uint32_t>(d[2]) << 16 : 0);
+    uint8_t type = status & 0xF0;
+    uint8_t ch = status & 15;
+    if (type == 0x90 && size > 2 && d[2] > 0) {
+        m_lastNote.store(d[1]);
+        m_lastNoteNew.store(1);
+    }
+    int64_t tick = m_playing ? TickAtFrame(frame) : m_nowTick;
+    if ((m_filterKinds & KindBit(status)) && (m_filterChannels & (1u << ch)))
+        PushInput(static_cast<int32_t>(tick), msg);
+    // Echo to the chosen output, but never back into an instrument whose own keyboard sounds it.
+    if (m_echoMode != 0 && m_echoSlot >= 0 && m_echoSlot != m_localOnSlot && (m_echoChannels & (1u << ch))) {
+        uint8_t outCh = (m_echoChannel >= 0 && m_echoChannel <= 15) ? static_cast<uint8_t>(m_echoChannel) : ch;
+        uint8_t b1 = size > 1 ? d[1] : 0, b2 = size > 2 ? d[2] : 0;
+        if (type == 0x80 || type == 0x90 || type == 0xA0)
+            b1 = OffsetKey(b1, m_echoKey);
+        if (type == 0x90)
+            b2 = OffsetVelocity(b2, m_echoVelocity);
+        uint8_t out[3] = {static_cast<uint8_t>(type | outCh), b1, b2};
+        Emit(m_echoSlot, offset, out, size);
+    }
+    (void)slot;
+}
+
+void CSeqCoreBase::HandleSysxInput(int slot, uint32_t offset, const uint8_t* d, size_t size)
+{
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (m_sysxEcho[s].load(std::memory_order_relaxed))
+            Emit(s, offset, d, size);
+    }
+    if (!m_sysxInOn[slot].load(std::memory_order_acquire) || m_sysxPool.empty())
+        return;
+    int64_t tick = m_playing ? TickAtFrame(m_lastCycleFrame.load(std::memory_order_relaxed) + offset) : m_nowTick;
+    size_t pos = 0;
+    while (pos < size) {
+        int16_t buf;
+        if (!m_sysxFree[slot]->Pop(buf))
+            return;  // no buffer left: the rest of this message is lost, as on any full device
+        size_t n = std::min<size_t>(size - pos, static_cast<size_t>(m_sysxBufferSize));
+        std::memcpy(&m_sysxPool[static_cast<size_t>(buf) * 255], d + pos, n);
+        pos += n;
+        if (!m_sysxFilled.Push({buf, static_cast<int16_t>(n)})) {
+            m_sysxFree[slot]->Push(buf);
+            return;
+        }
+        PushInput(static_cast<int32_t>(tick), SEQ_INPUT_SYSX_READY);
+    }
+}
+
+void CSeqCoreBase::HandleInput(int64_t cycleFrame, uint32_t nframes)
+{
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (!m_inActive[s].load(std::memory_order_acquire))
+            continue;
+        uint32_t n = CycleInputCount(s);
+        if (n == 0)
+            continue;
+        bool started = m_inStarted[s].load(std::memory_order_acquire);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t offset;
+            const uint8_t* data;
+            size_t size;
+            if (!CycleInput(s, i, offset, data, size) || size == 0 || !started)
+                continue;
+            m_activity.fetch_or(1, std::memory_order_relaxed);
+            offset = std::min(offset, nframes - 1);
+            if (data[0] == 0xF0)
+                HandleSysxInput(s, offset, data, size);
+            else
+                HandleShortInput(s, cycleFrame + offset, offset, data, size);
+        }
+    }
+}
+
+void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    if (nframes == 0)
+        return;
+    m_lastCycleFrame.store(cycleFrame, std::memory_order_relaxed);
+    CycleBegin(nframes);
+    m_eventCount = 0;
+    m_eventByteCount = 0;
+
+    Command c;
+    while (m_commands.Pop(c))
+        ApplyCommand(c, cycleFrame);
+
+    // Immediate messages first, in the order they were sent.
+    while (const Immediate* im = m_immediates.Peek()) {
+        int slot = SlotOfOut(im->handle);
+        if (im->longLength > 0) {
+            size_t len = im->longLength;
+            if (m_eventByteCount + len > m_eventBytes.size() && m_eventByteCount > 0)
+                break;  // the pool is full this cycle: the rest goes next cycle, in order
+            size_t r = m_longRead.load(std::memory_order_relaxed);
+            uint8_t* dst = &m_eventBytes[m_eventByteCount];
+            size_t n = std::min(len, m_eventBytes.size() - m_eventByteCount);
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = m_longFifo[(r + i) % LONG_FIFO_SIZE];
+            m_longRead.store(r + len, std::memory_order_release);
+            if (slot >= 0 && m_outActive[slot].load(std::memory_order_acquire) && m_eventCount < m_events.size()) {
+                m_events[m_eventCount++] = {0, m_seq++, static_cast<int16_t>(slot), static_cast<uint16_t>(n),
+                                            static_cast<uint32_t>(m_eventByteCount)};
+                m_eventByteCount += n;
+            }
+        } else {
+            EmitShort(slot, 0, im->message);
+        }
+        m_immediates.Drop();
+    }
+
+    // Live output of the effect chains, at its frame.
+    LiveEntry le;
+    while (m_liveCount < m_livePending.size() && m_liveRing.Pop(le))
+        m_livePending[m_liveCount++] = le;
+    for (size_t i = 0; i < m_liveCount;) {
+        if (m_livePending[i].frame < cycleFrame + nframes) {
+            PlayEntry(m_livePending[i].entry, m_livePending[i].frame - cycleFrame);
+            m_livePending[i] = m_livePending[--m_liveCount];
+        } else {
+            ++i;
+        }
+    }
+
+    HandleInput(cycleFrame, nframes);
+    if (m_countingIn && m_outputEnabled)
+        RunCountIn(cycleFrame, nframes);
+    if (m_playing)
+        RunPlay(cycleFrame, nframes);
+    else
+        m_outputDone.store(m_noteOffCount == 0 ? 1 : 0);
+
+    // Each port takes its events in time order, ties in the order they were made.
+    std::sort(m_events.begin(), m_events.begin() + static_cast<long>(m_eventCount),
+              [](const OutEvent& a, const OutEvent& b) {
+                  return a.offset != b.offset ? a.offset < b.offset : a.seq < b.seq;
+              });
+    for (size_t i = 0; i < m_eventCount; ++i) {
+        const OutEvent& e = m_events[i];
+        uint32_t off = static_cast<uint32_t>(std::min<int64_t>(e.offset, nframes - 1));
+        if (e.size <= 3) {
+            uint8_t b[4];
+            std::memcpy(b, &e.data, 4);
+            CycleWrite(e.slot, off, b, e.size);
+        } else {
+            CycleWrite(e.slot, off, &m_eventBytes[e.data], e.size);
+        }
+    }
+    if (m_eventCount)
+        m_activity.fetch_or(2, std::memory_order_relaxed);
+
+    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    if (ns > m_worstCycleNs.load(std::memory_order_relaxed))
+        m_worstCycleNs.store(ns, std::memory_order_relaxed);
+}

@@ -1,0 +1,185 @@
+// The sequencer core on a private JACK server with the dummy driver: ports of other clients are
+// devices, immediate messages and played blocks reach a capture port on their exact frames, and
+// input from another client lands in the input queue with the ticks of its frames.
+#include "engine/core/JackSeqCore.h"
+
+#include "JackTestServer.h"
+#include "SeqTestKit.h"
+#include "platform/sys/SysClock.h"
+#include "platform/sys/SysEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using seqtest::BlockFeeder;
+using seqtest::Note;
+using seqtest::TempoRef;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+int32_t FindDevice(ISeqCore& core, bool out, const std::string& name)
+{
+    int32_t n = out ? core.GetMidiOutDevCount() : core.GetMidiInDevCount();
+    for (int32_t i = 0; i < n; ++i)
+        if ((out ? core.GetMidiOutDevName(i) : core.GetMidiInDevName(i)) == name)
+            return i;
+    return -1;
+}
+
+Bytes BytesOf(const jacktest::PeerClient::Event& e) { return Bytes(e.bytes, e.bytes + e.size); }
+
+class JackCore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_JACK();
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdcapture"));
+        source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsource"));
+        ASSERT_TRUE(capture->IsOpen() && source->IsOpen());
+        core = std::make_unique<CJackSeqCore>(jacktest::UniqueName("hdcore"));
+        ASSERT_NE(core->Seq16Open(nullptr, &playData, &input), 0);
+        int32_t outDev = FindDevice(*core, true, capture->CaptureName());
+        int32_t inDev = FindDevice(*core, false, source->SourceName());
+        ASSERT_GE(outDev, 0);
+        ASSERT_GE(inDev, 0);
+        ASSERT_EQ(core->Seq16MidiOutOpen(&out, outDev), 0);
+        ASSERT_EQ(core->Seq16MidiInOpen(&in, inDev), 0);
+        ASSERT_EQ(core->Seq16MidiInStart(in), 0);
+        control = static_cast<SeqPlayControl*>(core->Seq16MapBlock(core->Seq16GetPlayControl(), 24, 1));
+        queue = static_cast<SeqMidiInQueue*>(core->Seq16MapBlock(core->Seq16GetMidiInQueue(), 32772, 1));
+    }
+    void TearDown() override
+    {
+        StopPump();
+        core.reset();
+    }
+
+    void Play(BlockFeeder& feeder, const TempoRef& ref)
+    {
+        core->Seq16SetTimebase(ref.ppq);
+        core->Seq16SetTempo(ref.TempoAt(0));
+        core->Seq16SetSeekTime(0);
+        feeder.Seek(0);
+        core->Seq16Start(0);
+        pumping = true;
+        pump = std::thread([this, &feeder] {
+            while (pumping) {
+                feeder.Pump();
+                playData.Wait(20);
+            }
+        });
+    }
+    void StopPump()
+    {
+        pumping = false;
+        if (pump.joinable())
+            pump.join();
+    }
+
+    CSysEvent playData, input;
+    std::unique_ptr<jacktest::PeerClient> capture, source;
+    std::unique_ptr<CJackSeqCore> core;
+    uint32_t out = 0, in = 0;
+    SeqPlayControl* control = nullptr;
+    SeqMidiInQueue* queue = nullptr;
+    std::atomic<bool> pumping{false};
+    std::thread pump;
+};
+
+TEST_F(JackCore, ListsPortsOfOtherClientsAndSendsImmediately)
+{
+    // Our own ports are never devices; the peers' are, by their full names.
+    for (int32_t i = 0; i < core->GetMidiOutDevCount(); ++i)
+        EXPECT_EQ(core->GetMidiOutDevName(i).rfind(jacktest::UniqueName("hdcore") + ":", 0), std::string::npos);
+    EXPECT_GE(FindDevice(*core, true, source->CaptureName()), 0);
+
+    const uint8_t sysx[] = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    ASSERT_EQ(core->Seq16MidiOutShortMsg(out, 0x00407FB3), 0);
+    ASSERT_EQ(core->Seq16MidiOutLongMsg(out, sysx, 8), 0);  // the capture keeps 8 bytes a message
+    ASSERT_EQ(core->Seq16MidiOutShortMsg(out, 0x000012D0), 0);
+    ASSERT_TRUE(capture->WaitCaptured(3, 10000));
+    auto got = capture->Captured();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(BytesOf(got[0]), (Bytes{0xB3, 0x7F, 0x40}));
+    EXPECT_EQ(BytesOf(got[1]), Bytes(sysx, sysx + 8));
+    EXPECT_EQ(BytesOf(got[2]), (Bytes{0xD0, 0x12}));
+    EXPECT_NE(core->Seq16GetActivity(1) & 2u, 0u);
+}
+
+TEST_F(JackCore, PlaysBlocksWithEveryEventOnItsFrame)
+{
+    TempoRef ref;
+    ref.changes = {{0, 24000}, {300, 18131}, {700, 30000}, {701, 9999}};
+    std::vector<SeqBlockEntry> entries = ref.TempoEntries();
+    std::vector<int32_t> ticks;
+    for (int32_t t = 0; t < 1200; t += 7) {
+        entries.push_back(Note(t, out, 2, static_cast<uint8_t>(30 + t % 60), 99, 3));
+        ticks.push_back(t);
+    }
+    BlockFeeder feeder(*core, entries, 1200, 120);
+    Play(feeder, ref);
+    ASSERT_TRUE(capture->WaitCaptured(ticks.size() * 2, 10000))
+        << capture->CapturedCount() << " captured, " << capture->Xruns() << " xruns";
+    auto got = capture->Captured();
+    std::vector<int64_t> ons;
+    for (auto& e : got)
+        if (e.bytes[0] == 0x92)
+            ons.push_back(e.frame);
+    ASSERT_EQ(ons.size(), ticks.size());
+    for (size_t i = 0; i < ticks.size(); ++i)
+        ASSERT_EQ(ons[i] - ons[0], ref.Samples(ticks[i]) - ref.Samples(0)) << "tick " << ticks[i];
+}
+
+TEST_F(JackCore, InputFromAnotherClientGetsTheTicksOfItsFrames)
+{
+    TempoRef ref;
+    ref.changes = {{0, 12000}, {960, 9000}};
+    std::vector<SeqBlockEntry> entries = ref.TempoEntries();
+    entries.push_back(Note(0, out, 0, 60, 1, 1));  // marks the start frame on the capture port
+    BlockFeeder feeder(*core, entries, 1000000, 480);
+    Play(feeder, ref);
+    ASSERT_TRUE(capture->WaitCaptured(1, 10000));
+    int64_t f0 = capture->Captured()[0].frame;
+    // Input a second ahead of now (a loaded machine may be slow), at the frames of known ticks.
+    int64_t now = source->FrameNow();
+    int32_t first = 0;
+    while (f0 + ref.Samples(first) < now + jacktest::Rate)
+        first += 48;
+    std::vector<int32_t> ticks = {first, first + 1, first + 479, first + 960, first + 961};
+    for (size_t i = 0; i < ticks.size(); ++i)
+        ASSERT_TRUE(source->Schedule(f0 + ref.Samples(ticks[i]), {0x90, static_cast<uint8_t>(40 + i), 100}));
+    std::vector<SeqMidiInQueue::Entry> got;
+    for (int i = 0; i < 1000 && got.size() < ticks.size(); ++i) {
+        input.Wait(10);
+        while (queue->readIndex != std::atomic_ref<int16_t>(queue->writeIndex).load()) {
+            got.push_back(queue->entries[queue->readIndex]);
+            queue->readIndex = static_cast<int16_t>((queue->readIndex + 1) % SeqMidiInQueue::Capacity);
+        }
+    }
+    ASSERT_EQ(got.size(), ticks.size());
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_EQ(got[i].time, ticks[i]);
+        EXPECT_EQ(got[i].message, 0x640090u | ((40u + i) << 8));
+    }
+}
+
+TEST_F(JackCore, ClosingPortsAndTheCoreWhilePlayingIsClean)
+{
+    TempoRef ref;
+    std::vector<SeqBlockEntry> entries;
+    for (int32_t t = 0; t < 100000; t += 10)
+        entries.push_back(Note(t, out, 0, 60, 100, 5));
+    BlockFeeder feeder(*core, entries, 100000, 480);
+    Play(feeder, ref);
+    ASSERT_TRUE(capture->WaitCaptured(4, 10000));
+    EXPECT_EQ(core->Seq16MidiInClose(in), 0);
+    EXPECT_EQ(core->Seq16MidiOutClose(out), 0);
+    EXPECT_NE(core->Seq16MidiOutShortMsg(out, 0x90), 0);
+    StopPump();
+    core->Seq16Close();
+    EXPECT_EQ(core->Seq16GetPlayControl(), 0u);
+}
+
+}  // namespace

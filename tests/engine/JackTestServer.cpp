@@ -1,0 +1,226 @@
+// The private JACK server and the peer client of the device-path tests (see JackTestServer.h).
+#include "JackTestServer.h"
+
+#include "platform/sys/SysClock.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace jacktest {
+namespace {
+
+pid_t g_server = -1;
+bool g_tried = false;
+bool g_ok = false;
+std::string g_why;
+
+bool FindJackd(std::string& path)
+{
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
+        std::string p = std::string(dir) + "/jackd";
+        if (access(p.c_str(), X_OK) == 0) {
+            path = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void StopServer()
+{
+    if (g_server <= 0)
+        return;
+    kill(g_server, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(g_server, nullptr, WNOHANG) == g_server) {
+            g_server = -1;
+            return;
+        }
+        SleepMsec(10);
+    }
+    kill(g_server, SIGKILL);
+    waitpid(g_server, nullptr, 0);
+    g_server = -1;
+}
+
+class ServerEnvironment : public testing::Environment {
+public:
+    void TearDown() override { StopServer(); }
+};
+[[maybe_unused]] testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+}  // namespace
+
+bool EnsureServer(std::string* why)
+{
+    if (g_tried) {
+        if (why)
+            *why = g_why;
+        return g_ok;
+    }
+    g_tried = true;
+    std::string jackd;
+    if (!FindJackd(jackd)) {
+        g_why = "jackd is not installed: the real device tests are skipped";
+        if (why)
+            *why = g_why;
+        return false;
+    }
+    std::string name = "hdtest" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::string rate = std::to_string(Rate), period = std::to_string(Period);
+    // Synchronous mode with a long client timeout: a test machine under load makes cycles late,
+    // never lost, so frame checks stay exact.
+    const char* argv[] = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(),
+                          "-p", period.c_str(), nullptr};
+    int rc = posix_spawn(&g_server, jackd.c_str(), &fa, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        g_server = -1;
+        g_why = "jackd could not be started";
+        if (why)
+            *why = g_why;
+        return false;
+    }
+    // Ready once a client can connect; the failed attempts before that need not be shown.
+    jack_set_error_function([](const char*) {});
+    for (int i = 0; i < 500; ++i) {
+        jack_status_t st;
+        if (jack_client_t* c = jack_client_open(UniqueName("hdprobe").c_str(), JackNoStartServer, &st)) {
+            jack_client_close(c);
+            jack_set_error_function([](const char* m) { std::fprintf(stderr, "%s\n", m); });
+            g_ok = true;
+            return true;
+        }
+        if (waitpid(g_server, nullptr, WNOHANG) == g_server) {
+            g_server = -1;
+            break;
+        }
+        SleepMsec(20);
+    }
+    StopServer();
+    g_why = "the private jackd did not come up";
+    if (why)
+        *why = g_why;
+    ADD_FAILURE() << g_why;
+    return false;
+}
+
+std::string UniqueName(const std::string& base) { return base + std::to_string(getpid()); }
+
+PeerClient::PeerClient(const std::string& name) : m_cap(65536), m_out(65536)
+{
+    // A server that has just started (beside others in parallel test processes) may refuse the
+    // first client for a moment.
+    jack_status_t st;
+    for (int i = 0; i < 10 && !m_client; ++i) {
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, &st);
+        if (!m_client)
+            SleepMsec(50);
+    }
+    if (!m_client)
+        return;
+    m_capture = jack_port_register(m_client, "capture", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    m_source = jack_port_register(m_client, "source", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(m_client, &PeerClient::OnProcess, this);
+    jack_set_xrun_callback(m_client, [](void* arg) {
+        static_cast<PeerClient*>(arg)->m_xruns.fetch_add(1);
+        return 0;
+    }, this);
+    if (!m_capture || !m_source || jack_activate(m_client) != 0) {
+        jack_client_close(m_client);
+        m_client = nullptr;
+    }
+}
+
+PeerClient::~PeerClient()
+{
+    if (m_client) {
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+}
+
+std::string PeerClient::CaptureName() const { return m_capture ? jack_port_name(m_capture) : ""; }
+std::string PeerClient::SourceName() const { return m_source ? jack_port_name(m_source) : ""; }
+
+std::vector<PeerClient::Event> PeerClient::Captured() const
+{
+    size_t n = m_capCount.load(std::memory_order_acquire);
+    return std::vector<Event>(m_cap.begin(), m_cap.begin() + static_cast<long>(n));
+}
+
+bool PeerClient::Schedule(int64_t frame, const std::vector<uint8_t>& bytes)
+{
+    size_t w = m_outWrite.load(std::memory_order_relaxed);
+    if (w >= m_out.size() || bytes.size() > 8)
+        return false;
+    Event& e = m_out[w];
+    e.frame = frame;
+    e.size = static_cast<uint32_t>(bytes.size());
+    std::memcpy(e.bytes, bytes.data(), bytes.size());
+    m_outWrite.store(w + 1, std::memory_order_release);
+    return true;
+}
+
+int64_t PeerClient::FrameNow() const { return m_client ? jack_frame_time(m_client) : 0; }
+
+bool PeerClient::WaitCaptured(size_t count, int msec) const
+{
+    for (int i = 0; i < msec; ++i) {
+        if (CapturedCount() >= count)
+            return true;
+        SleepMsec(1);
+    }
+    return CapturedCount() >= count;
+}
+
+int PeerClient::OnProcess(jack_nframes_t n, void* arg)
+{
+    auto* self = static_cast<PeerClient*>(arg);
+    int64_t start = jack_last_frame_time(self->m_client);
+    void* in = jack_port_get_buffer(self->m_capture, n);
+    uint32_t count = jack_midi_get_event_count(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t ev;
+        size_t c = self->m_capCount.load(std::memory_order_relaxed);
+        if (jack_midi_event_get(&ev, in, i) != 0 || c >= self->m_cap.size())
+            continue;
+        Event& e = self->m_cap[c];
+        e.frame = start + ev.time;
+        e.size = static_cast<uint32_t>(std::min<size_t>(ev.size, 8));
+        std::memcpy(e.bytes, ev.buffer, e.size);
+        self->m_capCount.store(c + 1, std::memory_order_release);
+    }
+    void* out = jack_port_get_buffer(self->m_source, n);
+    jack_midi_clear_buffer(out);
+    size_t w = self->m_outWrite.load(std::memory_order_acquire);
+    while (self->m_outRead < w) {
+        const Event& e = self->m_out[self->m_outRead];
+        if (e.frame >= start + n)
+            break;
+        int64_t off = std::max<int64_t>(e.frame - start, 0);
+        jack_midi_event_write(out, static_cast<jack_nframes_t>(off), e.bytes, e.size);
+        ++self->m_outRead;
+    }
+    return 0;
+}
+
+}  // namespace jacktest

@@ -1,0 +1,68 @@
+// A private `jackd -d dummy` for the tests of the real device path, and a second JACK client
+// that captures what the program sends and plays input into it at known frames.
+#pragma once
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jacktest {
+
+// Starts the server on first use (once per test process) and stops it at exit. False, with the
+// reason in *why, when jackd is not installed or does not come up.
+bool EnsureServer(std::string* why);
+// Client names carry the process id: servers of parallel test processes must not share names.
+std::string UniqueName(const std::string& base);
+constexpr uint32_t Rate = 48000;
+constexpr uint32_t Period = 256;
+
+// Two peers keep the graph free of loops: one whose source feeds the program, one that captures.
+class PeerClient {
+public:
+    struct Event {
+        int64_t frame;
+        uint8_t bytes[8];
+        uint32_t size;
+    };
+
+    explicit PeerClient(const std::string& name);
+    ~PeerClient();
+    bool IsOpen() const { return m_client != nullptr; }
+    std::string CaptureName() const;   // our input port: a device the program can send to
+    std::string SourceName() const;    // our output port: a device the program can listen to
+
+    // Events written to the capture port so far (safe to read while running).
+    std::vector<Event> Captured() const;
+    size_t CapturedCount() const { return m_capCount.load(std::memory_order_acquire); }
+    // Sends bytes out of the source port at an absolute frame (must lie in the future).
+    bool Schedule(int64_t frame, const std::vector<uint8_t>& bytes);
+    int64_t FrameNow() const;
+    bool WaitCaptured(size_t count, int msec) const;
+    int Xruns() const { return m_xruns.load(); }
+
+private:
+    static int OnProcess(jack_nframes_t n, void* arg);
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_capture = nullptr;
+    jack_port_t* m_source = nullptr;
+    std::vector<Event> m_cap;
+    std::atomic<size_t> m_capCount{0};
+    std::atomic<int> m_xruns{0};
+    std::vector<Event> m_out;
+    std::atomic<size_t> m_outWrite{0};
+    size_t m_outRead = 0;
+};
+
+}  // namespace jacktest
+
+#define REQUIRE_JACK()                                     \
+    do {                                                   \
+        std::string why_;                                  \
+        if (!jacktest::EnsureServer(&why_))                \
+            GTEST_SKIP() << why_;                          \
+    } while (0)

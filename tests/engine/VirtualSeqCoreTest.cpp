@@ -1,0 +1,393 @@
+// The sequencer core on its manual clock: immediate sending, frame-exact blocks, track state,
+// loops, input timestamps, echo, system-exclusive input, count-in and sync output.
+#include "engine/core/VirtualSeqCore.h"
+
+#include "SeqTestKit.h"
+#include "platform/sys/SysEvent.h"
+
+#include <gtest/gtest.h>
+
+using seqtest::BlockFeeder;
+using seqtest::Note;
+using seqtest::Short;
+using seqtest::TempoRef;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class VirtualCore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
+        ASSERT_EQ(core.Seq16MidiOutOpen(&out, 0), 0);
+        ASSERT_EQ(core.Seq16MidiInOpen(&in, 0), 0);
+        ASSERT_EQ(core.Seq16MidiInStart(in), 0);
+        control = static_cast<SeqPlayControl*>(core.Seq16MapBlock(core.Seq16GetPlayControl(), 24, 1));
+        queue = static_cast<SeqMidiInQueue*>(core.Seq16MapBlock(core.Seq16GetMidiInQueue(), 32772, 1));
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(queue, nullptr);
+    }
+
+    // Starts playback of the entries at tick `from` with the reference tempo map.
+    void Play(BlockFeeder& feeder, const TempoRef& ref, int32_t from = 0)
+    {
+        core.Seq16SetTimebase(ref.ppq);
+        core.Seq16SetTempo(ref.TempoAt(from));
+        core.Seq16SetSeekTime(ref.Time(from));
+        feeder.Seek(from);
+        core.Seq16Start(from);
+    }
+    // Advances the clock, pumping the blocks as the play thread would.
+    void Run(BlockFeeder& feeder, int64_t frames)
+    {
+        for (int64_t done = 0; done < frames; done += core.GetPeriod()) {
+            feeder.Pump();
+            core.Advance(core.GetPeriod());
+        }
+    }
+    std::vector<SeqMidiInQueue::Entry> Drain()
+    {
+        std::vector<SeqMidiInQueue::Entry> out;
+        while (queue->readIndex != queue->writeIndex) {
+            out.push_back(queue->entries[queue->readIndex]);
+            queue->readIndex = static_cast<int16_t>((queue->readIndex + 1) % SeqMidiInQueue::Capacity);
+        }
+        return out;
+    }
+
+    CSysEvent playData, input;
+    CVirtualSeqCore core;
+    uint32_t out = 0, in = 0;
+    SeqPlayControl* control = nullptr;
+    SeqMidiInQueue* queue = nullptr;
+};
+
+TEST_F(VirtualCore, ListsDevicesAndRefusesBadIds)
+{
+    EXPECT_EQ(core.GetMidiOutDevCount(), 2);
+    EXPECT_EQ(core.GetMidiInDevName(1), "virtual:in_b");
+    EXPECT_EQ(core.GetMidiOutDevName(7), "");
+    uint32_t h = 0;
+    EXPECT_NE(core.Seq16MidiOutOpen(&h, 2), 0);
+    EXPECT_NE(core.Seq16MidiOutOpen(&h, -1), 0);
+    core.SetDeviceBroken(1, true);
+    EXPECT_NE(core.Seq16MidiOutOpen(&h, 1), 0);
+    EXPECT_NE(core.Seq16MidiOutShortMsg(0, 0x90), 0);
+    EXPECT_NE(core.Seq16MidiOutShortMsg(out + 5, 0x90), 0);
+}
+
+TEST_F(VirtualCore, ImmediateMessagesGoOutByteForByteInOrder)
+{
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x407F90), 0);        // note on
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x0005C3), 0);        // program change: two bytes
+    const uint8_t sysx[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    ASSERT_EQ(core.Seq16MidiOutLongMsg(out, sysx, sizeof sysx), 0);
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x00F8), 0);          // one-byte real-time
+    core.Advance(256);
+    auto got = core.TakeCaptured(0);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0x90, 0x7F, 0x40}));
+    EXPECT_EQ(got[1].bytes, (Bytes{0xC3, 0x05}));
+    EXPECT_EQ(got[2].bytes, Bytes(sysx, sysx + 6));
+    EXPECT_EQ(got[3].bytes, Bytes{0xF8});
+    for (auto& c : got)
+        EXPECT_EQ(c.frame, 0);
+
+    // A closed port takes nothing more.
+    ASSERT_EQ(core.Seq16MidiOutClose(out), 0);
+    EXPECT_NE(core.Seq16MidiOutShortMsg(out, 0x407F90), 0);
+    EXPECT_NE(core.Seq16MidiOutClose(out), 0);
+}
+
+TEST_F(VirtualCore, BlocksPlayEveryEventOnItsFrameUnderTempoChanges)
+{
+    TempoRef ref;
+    ref.changes = {{0, 12000}, {500, 9037}, {1200, 17750}, {1201, 6000}};
+    std::vector<SeqBlockEntry> entries = ref.TempoEntries();
+    std::vector<int32_t> ticks;
+    for (int32_t t = 0; t < 2400; t += 37) {
+        entries.push_back(Note(t, out, 1, 60, 100, 0));
+        ticks.push_back(t);
+    }
+    BlockFeeder feeder(core, entries, 2400, 240);
+    core.Advance(1000);  // start somewhere other than frame 0
+    Play(feeder, ref);
+    Run(feeder, 48000 * 4);
+    auto got = core.TakeCaptured(0);
+    std::vector<int64_t> ons;
+    for (auto& c : got)
+        if (c.bytes[0] == 0x91)
+            ons.push_back(c.frame);
+    ASSERT_EQ(ons.size(), ticks.size());
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_EQ(ons[i] - ons[0], ref.Samples(ticks[i]) - ref.Samples(0)) << "tick " << ticks[i];
+    EXPECT_EQ(ons[0], 1024);  // the first cycle after the start command
+    EXPECT_NE(core.Seq16IsOutputDone(), 0);
+}
+
+TEST_F(VirtualCore, StartInsideTheSongKeepsTheTempoMapFrames)
+{
+    TempoRef ref;
+    ref.ppq = 96;
+    ref.changes = {{0, 13333}, {100, 7771}};
+    std::vector<SeqBlockEntry> entries = ref.TempoEntries();
+    for (int32_t t = 0; t < 600; t += 5)
+        entries.push_back(Note(t, out, 0, 50, 90, 0));
+    BlockFeeder feeder(core, entries, 600, 96);
+    Play(feeder, ref, 150);
+    Run(feeder, 48000 * 4);
+    auto got = core.TakeCaptured(0);
+    ASSERT_FALSE(got.empty());
+    int64_t f0 = got[0].frame;
+    int32_t t = 150;
+    for (auto& c : got) {
+        if (c.bytes[0] != 0x90)
+            continue;
+        EXPECT_EQ(c.frame - f0, ref.Samples(t) - ref.Samples(150)) << "tick " << t;
+        t += 5;
+    }
+    EXPECT_EQ(t, 600);
+}
+
+TEST_F(VirtualCore, NotesEndAfterTheirDurationAndTrackStateApplies)
+{
+    TempoRef ref;
+    core.Seq16SetTrackState(1, 0, 10, 40);
+    core.Seq16SetTrackState(2, 1, 0, 0);
+    core.Seq16SetTrackState(3, 0, -10, -120);
+    std::vector<SeqBlockEntry> entries = {
+        Note(0, out, 0, 60, 100, 120),        // plain, released at tick 120
+        Note(10, out, 0, 120, 100, 10, 1),    // key 130 keeps its pitch class: 118; velocity 127
+        Note(20, out, 0, 64, 100, 10, 2),     // silenced track
+        Note(30, out, 0, 3, 0, 10, 3),        // velocity 0 stays 0 and needs no release
+        Note(40, out, 0, 3, 50, 10, 3),       // key 5, velocity 1
+    };
+    BlockFeeder feeder(core, entries, 480, 480);
+    Play(feeder, ref);
+    Run(feeder, 48000);
+    auto got = core.TakeCaptured(0);
+    std::vector<Bytes> msgs;
+    std::vector<int64_t> frames;
+    for (auto& c : got) {
+        msgs.push_back(c.bytes);
+        frames.push_back(c.frame - got[0].frame);
+    }
+    std::vector<Bytes> want = {{0x90, 60, 100}, {0x90, 118, 127}, {0x80, 118, 0}, {0x90, 5, 0},
+                               {0x90, 5, 1},    {0x80, 5, 0},     {0x80, 60, 0}};
+    EXPECT_EQ(msgs, want);
+    std::vector<int64_t> wantFrames = {0, ref.Samples(10), ref.Samples(20), ref.Samples(30),
+                                       ref.Samples(40), ref.Samples(50), ref.Samples(120)};
+    EXPECT_EQ(frames, wantFrames);
+}
+
+TEST_F(VirtualCore, RpnAndNrpnEntriesExpandToFourControllers)
+{
+    TempoRef ref;
+    std::vector<SeqBlockEntry> entries = {
+        {0, (SEQ_ENTRY_RPN << 28) | (2u << 16) | 0x0203, 0, out, 0x0102},
+        {5, (SEQ_ENTRY_NRPN << 28) | (15u << 16) | 0x3FFF, 0, out, 136},
+    };
+    BlockFeeder feeder(core, entries, 480, 480);
+    Play(feeder, ref);
+    Run(feeder, 12000);
+    std::vector<Bytes> msgs;
+    for (auto& c : core.TakeCaptured(0))
+        msgs.push_back(c.bytes);
+    std::vector<Bytes> want = {{0xB2, 101, 2}, {0xB2, 100, 2}, {0xB2, 6, 4}, {0xB2, 38, 3},
+                               {0xBF, 99, 1},  {0xBF, 98, 8},  {0xBF, 6, 127}, {0xBF, 38, 127}};
+    EXPECT_EQ(msgs, want);
+}
+
+TEST_F(VirtualCore, LoopJumpsAtTheThruTickAndReportsThePass)
+{
+    // Block 1 ends at the loop's thru tick 240; block 2 restarts at the from tick 120.
+    TempoRef ref;
+    auto* a = static_cast<SeqOutputBlock*>(core.Seq16MapBlock(control->blockA, 65524, 1));
+    auto* b = static_cast<SeqOutputBlock*>(core.Seq16MapBlock(control->blockB, 65524, 1));
+    a->fromTick = 0; a->toTick = 240; a->seek = 1; a->loopEnd = 1; a->count = 2;
+    a->entries[0] = Note(0, out, 0, 60, 100, 400);   // held across the loop end
+    a->entries[1] = Note(200, out, 0, 62, 100, 10);
+    a->ready = 1;
+    b->fromTick = 120; b->toTick = 240; b->loopRestart = 1; b->loopEnd = 1; b->count = 1;
+    b->entries[0] = Note(130, out, 0, 64, 100, 10);
+    b->ready = 1;
+    control->selector = 1;
+    core.Seq16SetTimebase(ref.ppq);
+    core.Seq16SetTempo(12000);
+    core.Seq16SetSeekTime(0);
+    core.Seq16SetLoop(1, 120, 240);
+    core.Seq16Start(0);
+    core.Advance(48000);
+    auto got = core.TakeCaptured(0);
+    ASSERT_GE(got.size(), 5u);
+    int64_t f0 = got[0].frame;
+    int64_t thru = ref.Samples(240);
+    EXPECT_EQ(got[1].bytes, (Bytes{0x90, 62, 100}));
+    EXPECT_EQ(got[1].frame - f0, ref.Samples(200));
+    EXPECT_EQ(got[2].bytes, (Bytes{0x80, 62, 0}));
+    // At the loop point every sounding note ends, then the second pass plays from tick 120.
+    EXPECT_EQ(got[3].bytes, (Bytes{0x80, 60, 0}));
+    EXPECT_EQ(got[3].frame - f0, thru);
+    EXPECT_EQ(got[4].bytes, (Bytes{0x90, 64, 100}));
+    EXPECT_EQ(got[4].frame - f0, thru + ref.Samples(130) - ref.Samples(120));
+    auto pass = Drain();
+    ASSERT_FALSE(pass.empty());
+    EXPECT_EQ(pass[0].message, SEQ_INPUT_LOOP_PASS);
+    EXPECT_EQ(pass[0].time, 120);
+    EXPECT_EQ(control->selector, 2);  // block A went back to the program
+    EXPECT_EQ(a->ready, 0);
+}
+
+TEST_F(VirtualCore, InputGetsTicksOfItsFrameAndEchoes)
+{
+    TempoRef ref;
+    ref.changes = {{0, 12000}, {480, 6000}};
+    BlockFeeder feeder(core, ref.TempoEntries(), 100000, 480);
+    core.Seq16SetEcho(1, out, 5, 12, 0, 0, 0xFFFFFFFF);
+    core.Advance(512);
+    Play(feeder, ref);
+    const int64_t f0 = 512;  // the cycle that took the start command
+    struct Case { int64_t tick; Bytes msg; };
+    std::vector<Case> cases = {{0, {0x90, 60, 100}}, {100, {0xB0, 7, 99}}, {479, {0x80, 60, 0}},
+                               {481, {0xE3, 0, 64}}, {1000, {0x91, 40, 1}}};
+    for (auto& c : cases)
+        core.Inject(0, f0 + ref.Samples(c.tick), c.msg);
+    Run(feeder, 48000 * 2);
+    auto got = Drain();
+    ASSERT_EQ(got.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(got[i].time, cases[i].tick);
+        uint32_t word = cases[i].msg[0] | (cases[i].msg[1] << 8) | (cases[i].msg[2] << 16);
+        EXPECT_EQ(got[i].message, word);
+    }
+    // Echo: channel 5, keys up an octave, at the frame the input came.
+    auto echo = core.TakeCaptured(0);
+    ASSERT_EQ(echo.size(), cases.size());
+    EXPECT_EQ(echo[0].bytes, (Bytes{0x95, 72, 100}));
+    EXPECT_EQ(echo[0].frame, f0);
+    EXPECT_EQ(echo[3].bytes, (Bytes{0xE5, 0, 64}));
+    EXPECT_EQ(echo[4].frame, f0 + ref.Samples(1000));
+    int32_t key = 0;
+    EXPECT_EQ(core.Seq16GetLastNote(&key), 1);
+    EXPECT_EQ(key, 40);
+    EXPECT_EQ(core.Seq16GetLastNote(&key), 0);
+}
+
+TEST_F(VirtualCore, RecordFilterAndEchoMaskKeepWhatTheyAskFor)
+{
+    core.Seq16SetTime(77);
+    core.Seq16SetRecordFilter(0x5B, 1u << 2);              // notes, controllers, patches, wheel, sysx; channel 2
+    core.Seq16SetEcho(2, out, -1, 0, 0, out, 0xFFFFFFFF);  // echo port is the local-on port: no echo
+    core.Inject(0, 10, {0x92, 60, 1});
+    core.Inject(0, 11, {0xA2, 60, 1});                     // key aftertouch is filtered
+    core.Inject(0, 12, {0x93, 60, 1});                     // channel 3 is filtered
+    core.Inject(0, 13, {0xC2, 5});
+    core.Inject(0, 14, {0xFE});                            // active sensing never reaches the queue
+    core.Advance(256);
+    auto got = Drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, 0x013C92u);
+    EXPECT_EQ(got[0].time, 77);  // stopped: the now time
+    EXPECT_EQ(got[1].message, 0x05C2u);
+    EXPECT_TRUE(core.GetCaptured(0).empty());
+    EXPECT_EQ(core.Seq16GetActivity(1) & 1u, 1u);
+    EXPECT_EQ(core.Seq16GetActivity(1), 0u);
+
+    // A stopped input port takes nothing.
+    core.Seq16MidiInStop(in);
+    core.Inject(0, 300, {0x92, 61, 1});
+    core.Advance(256);
+    EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(VirtualCore, SystemExclusiveInputFillsBuffersAndEchoes)
+{
+    ASSERT_EQ(core.Seq16SysxInQueueAlloc(4), 0);
+    ASSERT_EQ(core.Seq16SysxInQueueAddBuffers(4, in, 255), 4);
+    ASSERT_EQ(core.Seq16SysxOutQueueAddBuffers(2, out, 255), 2);
+    Bytes longMsg(300, 0x11);
+    longMsg.front() = 0xF0;
+    longMsg.back() = 0xF7;
+    core.Inject(0, 5, longMsg);
+    core.Advance(256);
+    auto ready = Drain();
+    ASSERT_EQ(ready.size(), 2u);  // split over two buffers
+    EXPECT_EQ(ready[0].message, SEQ_INPUT_SYSX_READY);
+    uint8_t buf[255];
+    ASSERT_EQ(core.Seq16SysxInQueueGetBuffer(buf, 255), 255);
+    EXPECT_EQ(buf[0], 0xF0);
+    ASSERT_EQ(core.Seq16SysxInQueueGetBuffer(buf, 255), 45);
+    EXPECT_EQ(buf[44], 0xF7);
+    EXPECT_EQ(core.Seq16SysxInQueueGetBuffer(buf, 255), 0);
+    auto echo = core.TakeCaptured(0);
+    ASSERT_EQ(echo.size(), 1u);
+    EXPECT_EQ(echo[0].bytes, longMsg);
+
+    // Buffers go back after reading; once removed nothing more is taken.
+    EXPECT_EQ(core.Seq16SysxInQueueRemove(in), 0);
+    core.Inject(0, 300, {0xF0, 1, 0xF7});
+    core.Advance(256);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(core.Seq16SysxInQueueFree(), 0);
+}
+
+TEST_F(VirtualCore, CountInClicksOnTheBeatsAndCountsDown)
+{
+    TempoRef ref;  // 120 BPM at 480: a beat is 24000 frames
+    core.Seq16SetTimebase(480);
+    core.Seq16SetTempo(12000);
+    core.Seq16SetMeterBeats(3);
+    core.Seq16SetMeterBeatLength(24);
+    core.Seq16CountIn(3 * 480);
+    SeqMetronome m{1, 0, 1, 9, 76, 77, 127, 80, 60, out};
+    core.Seq16MetronomeOn(0, &m);
+    core.Advance(256);
+    int32_t left = core.Seq16GetCountIn();
+    EXPECT_GT(left, 1400);
+    core.Advance(48000 * 2);
+    EXPECT_EQ(core.Seq16GetCountIn(), 0);
+    std::vector<Bytes> ons;
+    std::vector<int64_t> frames;
+    for (auto& c : core.TakeCaptured(0))
+        if ((c.bytes[0] & 0xF0) == 0x90) {
+            ons.push_back(c.bytes);
+            frames.push_back(c.frame);
+        }
+    ASSERT_EQ(ons.size(), 3u);
+    EXPECT_EQ(ons[0], (Bytes{0x99, 76, 127}));
+    EXPECT_EQ(ons[1], (Bytes{0x99, 77, 80}));
+    EXPECT_EQ(frames[1] - frames[0], 24000);
+    EXPECT_EQ(frames[2] - frames[1], 24000);
+}
+
+TEST_F(VirtualCore, SyncOutputSendsStartClocksAndStop)
+{
+    TempoRef ref;
+    BlockFeeder feeder(core, {}, 100000, 480);
+    core.Seq16SetSyncOut(1, 0, out);
+    Play(feeder, ref);
+    Run(feeder, 24000);  // 94 cycles: the beat's 24 clocks and the first of the next
+    core.Seq16Stop();
+    core.Advance(256);
+    auto got = core.TakeCaptured(0);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got.front().bytes, Bytes{0xFA});
+    EXPECT_EQ(got.back().bytes, Bytes{0xFC});
+    int clocks = 0;
+    for (auto& c : got)
+        clocks += c.bytes == Bytes{0xF8};
+    EXPECT_EQ(clocks, 25);
+    EXPECT_EQ(got[2].frame - got[1].frame, 1000);  // 20 ticks of 50 frames
+}
+
+TEST(VirtualCoreOpen, MissingServerRefusesToOpen)
+{
+    CVirtualSeqCore core;
+    core.SetServerMissing(true);
+    EXPECT_EQ(core.Seq16Open(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(core.Seq16GetPlayControl(), 0u);
+    EXPECT_EQ(core.GetMidiOutDevCount(), 0);
+}
+
+}  // namespace

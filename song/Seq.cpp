@@ -24,8 +24,8 @@ void CSeq::Deleter::operator()(CMarkerList* p) const { CMarkerList::Destroy(p); 
 
 int ValidTimebase(int value)
 {
-    int r = (value + 12) / 24 * 24;
-    r = std::clamp(r, GetMinTimebase(), GetMaxTimebase());
+    int64_t rounded = (static_cast<int64_t>(value) + 12) / 24 * 24; // no overflow near INT_MAX
+    int r = static_cast<int>(std::clamp<int64_t>(rounded, GetMinTimebase(), GetMaxTimebase()));
     if (r >= 241 && r <= 359)
         r = 360;
     else if (r >= 385 && r <= 479)

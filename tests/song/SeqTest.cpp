@@ -12,7 +12,8 @@ TEST(Seq, ValidTimebaseRoundsToAcceptedValues)
     struct Case {
         int in, out;
     } cases[] = {{0, 48},    {47, 48},   {100, 96},  {131, 120}, {132, 144}, {250, 240}, {264, 360},
-                 {371, 360}, {372, 384}, {400, 480}, {470, 480}, {1000, 480}, {-100, 48}};
+                 {371, 360}, {372, 384}, {400, 480}, {470, 480}, {1000, 480}, {-100, 48},
+                 {INT32_MAX, 480}, {INT32_MIN, 48}};
     for (const Case& c : cases)
         EXPECT_EQ(ValidTimebase(c.in), c.out) << c.in;
 }

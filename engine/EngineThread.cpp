@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 #include <sys/syscall.h>
 
@@ -22,6 +23,8 @@ std::atomic<int> g_loopPasses{0};
 std::atomic<IEngineInputSink*> g_sink{nullptr};
 std::unique_ptr<CPlayThread> g_play;
 std::unique_ptr<CInputThread> g_input;
+// Threads that would not end keep their objects here, reachable and never freed.
+std::vector<std::unique_ptr<CEngineThread>>* g_abandoned = new std::vector<std::unique_ptr<CEngineThread>>;
 
 constexpr int kIdle = -1000;     // marker for idle priority
 constexpr int kTimeCritical = 15;
@@ -271,15 +274,21 @@ bool StartEngineThreads(CSysEvent& playData, CSysEvent& input)
     return true;
 }
 
-void StopEngineThreads()
+bool StopEngineThreads()
 {
-    // A thread that would not end keeps its object: it is released, never freed.
-    if (g_play && !g_play->Stop())
-        (void)g_play.release();
-    if (g_input && !g_input->Stop())
-        (void)g_input.release();
+    // A thread that would not end keeps its object: it is kept, never freed.
+    bool clean = true;
+    if (g_play && !g_play->Stop()) {
+        g_abandoned->push_back(std::move(g_play));
+        clean = false;
+    }
+    if (g_input && !g_input->Stop()) {
+        g_abandoned->push_back(std::move(g_input));
+        clean = false;
+    }
     g_play.reset();
     g_input.reset();
+    return clean;
 }
 
 CPlayThread* GetPlayThread() { return g_play.get(); }

@@ -92,7 +92,8 @@ private:
 
 // Engine-wide thread control (created at engine open, ended at engine close).
 bool StartEngineThreads(CSysEvent& playData, CSysEvent& input);
-void StopEngineThreads();
+// False when a thread would not end; what it uses must then be kept alive.
+bool StopEngineThreads();
 CPlayThread* GetPlayThread();
 CInputThread* GetInputThread();
 void SetPumpDataMsec(int msec);

@@ -283,7 +283,10 @@ int OffsetNoteVelocity(int velocity, int velocityOffset)
 static int PatchEventToMessages(const CEvent& patch, CEvent out[3])
 {
     int n = 0, b = patch.GetBank(), ch = patch.GetChannel();
-    auto ctrl = [&](int number, int value) { out[n++].InitWithData(CEvent::Control | ch, number, value & 127); };
+    auto ctrl = [&](int number, int value) {
+        out[n].InitWithData(CEvent::Control, number, value & 127);
+        out[n++].SetChannel(ch);
+    };
     if (b >= 0 && b <= 16383) {
         switch (patch.GetBankMethod()) {
         case 0: ctrl(0, b >> 7); ctrl(32, b); break;

@@ -13,6 +13,8 @@
 #include "QRVUtil/ModulePath.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/SysEvent.h"
+#include "song/Seq.h"
+#include "song/TempoMap.h"
 #if __has_include("song/RpnParserSet.h")
 #include "song/RpnParserSet.h"
 #define HD_HAVE_RPN 1
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 std::atomic<bool> g_open{false};
@@ -33,6 +36,7 @@ CAudMidiOutPorts g_audMidiOut;
 CInstrument* g_audioInstrument = nullptr;
 CNameList* g_audioControllerNames = nullptr;
 bool g_audioOpened = false;
+std::atomic<CSeq*> g_callbackSong{nullptr};
 
 // The audio driver's file name without folder and extension names its instrument.
 std::string DriverBaseName(const char* driver)
@@ -71,15 +75,28 @@ void BuildAudioInstrument(const char* driver)
     }
 }
 
+// What a thread that would not end may still touch: closed, but never freed.
+struct KeptForThreads {
+    std::vector<std::unique_ptr<ISeqCore>> cores;
+    std::vector<std::unique_ptr<CSysEvent>> events;
+};
+KeptForThreads* g_kept = new KeptForThreads;
+
 // Undoes a failed open from the point it reached.
-void CloseCore()
+void CloseCore(bool threadsEnded = true)
 {
     if (g_core)
         g_core->Seq16Close();
     g_corePtr.store(nullptr);
-    g_core.reset();
-    g_playData.reset();
-    g_input.reset();
+    if (threadsEnded) {
+        g_core.reset();
+        g_playData.reset();
+        g_input.reset();
+    } else {
+        g_kept->cores.push_back(std::move(g_core));
+        g_kept->events.push_back(std::move(g_playData));
+        g_kept->events.push_back(std::move(g_input));
+    }
 }
 }  // namespace
 
@@ -160,7 +177,7 @@ void CTransport::OnClose()
     if (!g_open.exchange(false))
         return;
     // The threads end first: nothing may call the audio engine or the core once they close.
-    StopEngineThreads();
+    bool threadsEnded = StopEngineThreads();
     if (g_audioOpened)
         AudClose();
     g_audioOpened = false;
@@ -175,7 +192,7 @@ void CTransport::OnClose()
         g_audioInstrument = nullptr;
     }
     ReleaseInstruments();
-    CloseCore();
+    CloseCore(threadsEnded);
 }
 
 bool CTransport::IsOpen() { return g_open.load(); }
@@ -184,12 +201,34 @@ const char* CTransport::GetIniPath() { return g_iniPath; }
 CSysEvent* CTransport::GetPlayDataEvent() { return g_playData.get(); }
 CSysEvent* CTransport::GetInputEvent() { return g_input.get(); }
 
+void CTransport::SetCallbackSong(CSeq* song) { g_callbackSong.store(song); }
+
+void CTransport::SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick)
+{
+    const CTempoMap* map = song.GetTempoMap();
+    int sixteenth = song.GetTimebase() / 4;
+    if (!map || sixteenth <= 0) {
+        frames = tick = 0;
+        return;
+    }
+    int t = map->FramesToTicks(frames, CTempoMap::roundUp);
+    t = (t + sixteenth - 1) / sixteenth * sixteenth;
+    tick = t;
+    frames = map->TicksToFrames(t);
+}
+
 int32_t seq16CallbackProc(uint32_t message, void* a, void* b)
 {
     if (message != SEQ_CALLBACK_SMPTE_TO_TICK || !a || !b)
         return 0;
-    // Without a play song both answers are 0; the transport's play song arrives with playback.
-    *static_cast<int32_t*>(a) = 0;
-    *static_cast<int32_t*>(b) = 0;
+    auto* frames = static_cast<int32_t*>(a);
+    auto* tick = static_cast<int32_t*>(b);
+    CSeq* song = g_callbackSong.load();
+    if (!song) {
+        *frames = 0;
+        *tick = 0;
+        return 0;
+    }
+    CTransport::SmpteToNextSixteenth(*song, *frames, *tick);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CSeq;
 class ISeqCore;
 class CSysEvent;
 
@@ -26,6 +27,11 @@ public:
     static const char* GetIniPath();
     static CSysEvent* GetPlayDataEvent();
     static CSysEvent* GetInputEvent();
+
+    // The song the core's callback converts times for (the play song; null for none).
+    static void SetCallbackSong(CSeq* song);
+    // Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.
+    static void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick);
 };
 
 // Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next

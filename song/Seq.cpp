@@ -301,6 +301,10 @@ void CSeq::SetTimebase(int timebase)
             entry.tick = scale(entry.tick);
             m_tempoMap->SetEntry(i, entry, false);
         }
+        // Changes that fall on one tick after shrinking: the later one is the tempo in force there.
+        for (int i = m_tempoMap->GetCount() - 1; i > 0; --i)
+            if (m_tempoMap->GetEntry(i).tick == m_tempoMap->GetEntry(i - 1).tick)
+                m_tempoMap->RemoveEntry(i - 1);
         m_tempoMap->Recalc(0);
     }
     if (m_markers) {

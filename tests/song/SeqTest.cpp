@@ -80,6 +80,25 @@ TEST_F(TimebaseTest, ScalingDownTruncatesTimesAndRoundsDurations)
     EXPECT_EQ(clip->GetEventPtr(1, nullptr)->GetDuration(), 2); // 1.5 rounds up
 }
 
+TEST_F(TimebaseTest, TempoChangesThatMeetOnOneTickKeepTheLaterTempo)
+{
+    song->SetTimebase(480);
+    CTempoMap* map = song->GetTempoMap();
+    TempoEntry fast;
+    fast.tick = 2;
+    fast.tempo = 20000;
+    map->InsertEntry(fast);
+    TempoEntry later;
+    later.tick = 960;
+    later.tempo = 9000;
+    map->InsertEntry(later);
+    song->SetTimebase(120);
+    ASSERT_EQ(map->GetCount(), 2);
+    EXPECT_EQ(map->GetEntry(0).tick, 0);
+    EXPECT_EQ(map->GetEntry(0).tempo, 20000);
+    EXPECT_EQ(map->GetEntry(1).tick, 240);
+}
+
 TEST_F(TimebaseTest, LinkedClipsAreRescaledOnce)
 {
     CStream* clip = ClipWithNotes(track, {100, 150});

@@ -15,10 +15,7 @@
 #include "platform/sys/SysEvent.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
-#if __has_include("song/RpnParserSet.h")
 #include "song/RpnParserSet.h"
-#define HD_HAVE_RPN 1
-#endif
 
 #include <atomic>
 #include <cstring>
@@ -153,9 +150,7 @@ int CTransport::OnOpen(const char* audioDriver)
 
     CreateMidiDevices();
     OpenPortsAtEngineOpen();
-#ifdef HD_HAVE_RPN
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, g_iniPath) != 0);
-#endif
 
     InitInstruments();
     BuildAudioInstrument(audioDriver);

@@ -3,6 +3,7 @@
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
+#include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiPorts.h"
 #include "engine/core/SeqCore.h"
@@ -155,6 +156,7 @@ int CTransport::OnOpen(const char* audioDriver)
     InitInstruments();
     BuildAudioInstrument(audioDriver);
 
+    CSeqServices::SetTransport(&CEngineSeqTransport::Instance());
     g_open.store(true);
     switch (audStatus) {
     case AUD_OK:
@@ -171,6 +173,8 @@ void CTransport::OnClose()
 {
     if (!g_open.exchange(false))
         return;
+    if (&CSeqServices::Transport() == &CEngineSeqTransport::Instance())
+        CSeqServices::SetTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = StopEngineThreads();
     if (g_audioOpened)

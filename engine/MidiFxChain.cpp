@@ -22,20 +22,25 @@ bool CMidiFxChain::InsertFilter(int index, IMfxEventFilter* filter)
             filter->Release();
         return false;
     }
-    void* persist = nullptr;
+    // The plug-in keeps the context's reference from attach until it detaches.
     m_context->AddRef();
-    if (!MfxSucceeded(filter->FilterAttach(static_cast<IMfxTempoMap*>(m_context))) ||
-        !MfxSucceeded(filter->QueryInterface(IID_IMfxPersistStream, &persist)) || !persist) {
+    if (!MfxSucceeded(filter->FilterAttach(static_cast<IMfxTempoMap*>(m_context)))) {
         m_context->Release();
         filter->Release();
         return false;
     }
-    static_cast<IMfxUnknown*>(persist)->Release();
+    void* persist = nullptr;
+    bool saved = MfxSucceeded(filter->QueryInterface(IID_IMfxPersistStream, &persist)) && persist;
+    if (saved)
+        static_cast<IMfxUnknown*>(persist)->Release();
     try {
-        m_filters.insert(m_filters.begin() + index, filter);
+        if (saved)
+            m_filters.insert(m_filters.begin() + index, filter);
     } catch (...) {
+        saved = false;
+    }
+    if (!saved) {
         filter->FilterDetach();
-        m_context->Release();
         filter->Release();
         return false;
     }
@@ -57,9 +62,6 @@ IMfxEventFilter* CMidiFxChain::Detach(int index)
     IMfxEventFilter* f = m_filters[static_cast<size_t>(index)];
     m_filters.erase(m_filters.begin() + index);
     f->FilterDetach();
-    // The reference the plug-in took at attach goes back with it.
-    if (m_context)
-        m_context->Release();
     return f;
 }
 

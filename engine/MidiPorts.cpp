@@ -11,14 +11,12 @@
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
 #include "song/MidiEcho.h"
-#if __has_include("song/PatchMessages.h")
 #include "song/PatchMessages.h"
-#define HD_HAVE_PATCH_MESSAGES 1
-#endif
 #include "song/Track.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,7 +57,20 @@ int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devi
 {
     int configured = 0;
     int maxPort = GetPrivateProfileInt(section, maxKey, 15, Ini());
-    for (int i = 0; i <= maxPort; ++i) {
+    // Only keys the section has are looked up, so a huge "MaxOutPort" costs nothing.
+    std::vector<int> keys;
+    for (const std::string& line : GetPrivateProfileSection(section, Ini())) {
+        std::string key = line.substr(0, line.find('='));
+        if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos
+            || (key.size() > 1 && key[0] == '0'))
+            continue;
+        long long k = std::stoll(key);
+        if (k <= maxPort)
+            keys.push_back(static_cast<int>(k));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (int i : keys) {
         char name[32];
         GetPrivateProfileString(section, std::to_string(i).c_str(), "", name, sizeof name, Ini());
         if (name[0] == 0)
@@ -277,32 +288,6 @@ int OffsetNoteVelocity(int velocity, int velocityOffset)
         return velocity;
     return std::clamp(velocity + velocityOffset, 1, 127);
 }
-
-#ifndef HD_HAVE_PATCH_MESSAGES
-// Bank selects, then the program change, by the patch event's bank-select method.
-static int PatchEventToMessages(const CEvent& patch, CEvent out[3])
-{
-    int n = 0, b = patch.GetBank(), ch = patch.GetChannel();
-    auto ctrl = [&](int number, int value) {
-        out[n].InitWithData(CEvent::Control, number, value & 127);
-        out[n++].SetChannel(ch);
-    };
-    if (b >= 0 && b <= 16383) {
-        switch (patch.GetBankMethod()) {
-        case 0: ctrl(0, b >> 7); ctrl(32, b); break;
-        case 1: ctrl(0, b); break;
-        case 2: ctrl(32, b >= 128 ? b >> 7 : b); break;
-        case 3: out[n].Init(CEvent::Patch | ch, patch.GetTime()); out[n++].SetPatch(std::min(b + 100, 127)); break;
-        default: break;
-        }
-    }
-    if (patch.GetPatch() != -1) {
-        out[n].Init(CEvent::Patch | ch, patch.GetTime());
-        out[n++].SetPatch(patch.GetPatch() & 127);
-    }
-    return n;
-}
-#endif
 
 bool SendPatchNow(const CEvent& patch, CMidiOutDev& device)
 {

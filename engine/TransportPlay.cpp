@@ -3,6 +3,7 @@
 #include "engine/Transport.h"
 
 #include "engine/DeferredEvents.h"
+#include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
@@ -36,27 +37,6 @@ int g_pendingIdle = 0;
 // The play thread and callers that pump by hand never fill a block at the same time.
 std::mutex g_pumpLock;
 
-// The song model asks the engine through this.
-class CEngineSeqTransport final : public ISeqTransport {
-public:
-    bool IsPlaying(const CSeq* song) const override { return song && song == g_playSong && g_playing.load(); }
-    bool IsPlaySong(const CSeq* song) const override { return song && song == g_playSong; }
-    int32_t GetNowTick() const override { return COutputBlocks::GetPlayTick(); }
-    void ApplyEcho(const CMidiEcho& echo) override { ApplyMidiEcho(echo); }
-    void SendTempo(int tempo) override
-    {
-        if (ISeqCore* core = CTransport::GetCore())
-            core->Seq16SetTempo(tempo);
-    }
-    void SendTrackState(const CTrack* track) override { CTransport::SendTrackState(track); }
-    void SendAllTrackStates(const CSeq* song) override { CTransport::SendAllTrackStates(song); }
-    void SendTrackEventNow(const CTrack* track, const CEvent& event) override
-    {
-        if (track)
-            ::SendTrackEventNow(*track, event, track->GetKeyPlus(), track->GetVelPlus());
-    }
-};
-CEngineSeqTransport g_service;
 
 // Live input goes through the live track's plug-ins once a drain is done.
 class CLiveInputSink final : public IEngineInputSink {
@@ -145,7 +125,6 @@ bool CTransport::SetPlaySong(CSeq* song)
 {
     if (g_playing.load())
         return false;
-    CSeqServices::SetTransport(&g_service);
     SetEngineInputSink(&g_liveSink);
     ISeqCore* core = GetCore();
     if (g_clock) {
@@ -391,9 +370,23 @@ void CTransport::ClosePlayback()
     }
     CPlayStreamList::Get().ClearPlayStreams();
     CDeferredEvents::Get().ClearDeferredEvents();
+    // The play thread's pump stays: it does nothing without a play song, and a pump that is
+    // still running must not be waited for here.
     COutputBlocks::Detach();
-    if (CPlayThread* play = GetPlayThread())
-        play->SetPump(nullptr);
     SetEngineInputSink(nullptr);
-    CSeqServices::SetTransport(nullptr);
 }
+
+// ---- what the song model asks while its song plays ----------------------------------------
+
+bool CEngineSeqTransport::IsPlaying(const CSeq* song) const { return song && song == g_playSong && g_playing.load(); }
+bool CEngineSeqTransport::IsPlaySong(const CSeq* song) const { return song && song == g_playSong; }
+int32_t CEngineSeqTransport::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
+
+void CEngineSeqTransport::SendTempo(int tempo)
+{
+    if (ISeqCore* core = CTransport::GetCore())
+        core->Seq16SetTempo(tempo);
+}
+
+void CEngineSeqTransport::SendTrackState(const CTrack* track) { CTransport::SendTrackState(track); }
+void CEngineSeqTransport::SendAllTrackStates(const CSeq* song) { CTransport::SendAllTrackStates(song); }

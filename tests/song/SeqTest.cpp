@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "SongFixture.h"
 #include "song/MarkerList.h"
+#include "song/SysxBank.h"
 #include "song/StreamImp.h"
 #include "song/TempoMap.h"
 
@@ -12,7 +13,8 @@ TEST(Seq, ValidTimebaseRoundsToAcceptedValues)
     struct Case {
         int in, out;
     } cases[] = {{0, 48},    {47, 48},   {100, 96},  {131, 120}, {132, 144}, {250, 240}, {264, 360},
-                 {371, 360}, {372, 384}, {400, 480}, {470, 480}, {1000, 480}, {-100, 48}};
+                 {371, 360}, {372, 384}, {400, 480}, {470, 480}, {1000, 480}, {-100, 48},
+                 {INT32_MAX, 480}, {INT32_MIN, 48}};
     for (const Case& c : cases)
         EXPECT_EQ(ValidTimebase(c.in), c.out) << c.in;
 }
@@ -77,6 +79,25 @@ TEST_F(TimebaseTest, ScalingDownTruncatesTimesAndRoundsDurations)
     EXPECT_EQ(AbsTimes(clip), (std::vector<int32_t>{240, 240}));
     EXPECT_EQ(clip->GetEventPtr(0, nullptr)->GetDuration(), 0);
     EXPECT_EQ(clip->GetEventPtr(1, nullptr)->GetDuration(), 2); // 1.5 rounds up
+}
+
+TEST_F(TimebaseTest, TempoChangesThatMeetOnOneTickKeepTheLaterTempo)
+{
+    song->SetTimebase(480);
+    CTempoMap* map = song->GetTempoMap();
+    TempoEntry fast;
+    fast.tick = 2;
+    fast.tempo = 20000;
+    map->InsertEntry(fast);
+    TempoEntry later;
+    later.tick = 960;
+    later.tempo = 9000;
+    map->InsertEntry(later);
+    song->SetTimebase(120);
+    ASSERT_EQ(map->GetCount(), 2);
+    EXPECT_EQ(map->GetEntry(0).tick, 0);
+    EXPECT_EQ(map->GetEntry(0).tempo, 20000);
+    EXPECT_EQ(map->GetEntry(1).tick, 240);
 }
 
 TEST_F(TimebaseTest, LinkedClipsAreRescaledOnce)
@@ -225,4 +246,25 @@ TEST(Seq, CachePatchesMarksPatchesAndDrumKeysPerChannel)
     EXPECT_EQ(device.keys[38], 1 << 9);
     EXPECT_EQ(device.keys[42], 1 << 9); // the metronome's note on port 0, channel 10
     EXPECT_EQ(device.drumPatch, 6);
+}
+
+TEST(Seq, BanksGoWithTheSongAndMarkedOnesAreSent)
+{
+    struct Sender : ISeqMidiHost {
+        std::vector<int> sent;
+        void SendSysxBank(CSysxBank* bank) override { sent.push_back(bank->GetNumber()); }
+    } host;
+    CSeqServices::SetMidiHost(&host);
+    {
+        SongPtr song = MakeSong();
+        CSysxBank* plain = CSysxBank::Create(song.get(), 1);
+        CSysxBank* marked = CSysxBank::Create(song.get(), 2);
+        ASSERT_TRUE(plain && marked);
+        const uint8_t data[] = {0xF0, 0x43, 0xF7};
+        marked->AppendData(data, 3);
+        marked->SetAutoSend(1);
+        song->SendAutoSysxBanks();
+        EXPECT_EQ(host.sent, std::vector<int>{2});
+    } // the banks are freed with the song (the sanitizer build reports a leak otherwise)
+    CSeqServices::SetMidiHost(nullptr);
 }

@@ -1,0 +1,27 @@
+// What the song model asks of the engine while it is open: echo settings and single events go
+// to the core through the ports, live track values to the core. Installed at engine open.
+#pragma once
+
+#include "song/SeqServices.h"
+
+class CEngineSeqTransport : public ISeqTransport {
+public:
+    // The play song's state and track values while it plays (TransportPlay.cpp).
+    bool IsPlaying(const CSeq* song) const override;
+    bool IsPlaySong(const CSeq* song) const override;
+    int32_t GetNowTick() const override;
+    void SendTempo(int tempo) override;
+    void SendTrackState(const CTrack* track) override;
+    void SendAllTrackStates(const CSeq* song) override;
+    void ApplyEcho(const CMidiEcho& echo) override;
+    void SendTrackEventNow(const CTrack* track, const CEvent& event) override;
+    void LiveNote(int track, bool hold, int channel, int key) override;
+    void LiveKeyAft(int track, bool hold, int channel, int key) override;
+    void LiveController(int track, bool hold, int channel, int controller) override;
+    void LiveRpn(int track, bool hold, int channel, int number) override;
+    void LiveNrpn(int track, bool hold, int channel, int number) override;
+    void LiveWheel(int track, bool hold, int channel) override;
+    void LiveChanAft(int track, bool hold, int channel) override;
+
+    static CEngineSeqTransport& Instance();
+};

@@ -1,0 +1,246 @@
+// The MIDI-effect host: event queues, chains built from discovered plug-ins, the host context, and
+// a chain changing what a track plays.
+#include "PlaybackFixture.h"
+
+#include "engine/MidiEventQueue.h"
+#include "engine/MidiFxChain.h"
+#include "engine/MidiFxContext.h"
+#include "engine/MidiFxRegistry.h"
+#include "engine/OutputBlocks.h"
+#include "engine/core/SeqCore.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr MfxGuid kOctave = {0x7e57f001, 0, 0, {1, 2, 3, 4, 5, 6, 7, 1}};
+constexpr MfxGuid kStretch = {0x7e57f002, 0, 0, {1, 2, 3, 4, 5, 6, 7, 2}};
+constexpr MfxGuid kMarker = {0x7e57f003, 0, 0, {1, 2, 3, 4, 5, 6, 7, 3}};
+constexpr MfxGuid kRefuse = {0x7e57f004, 0, 0, {1, 2, 3, 4, 5, 6, 7, 4}};
+constexpr MfxGuid kUnknown = {0x7e57f0ff, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+MfxEvent Record(int32_t tick, uint32_t kind, uint8_t a = 0, uint8_t b = 0)
+{
+    MfxEvent e{};
+    e.tick = tick;
+    e.kind = kind;
+    e.data.bytes[0] = a;
+    e.data.bytes[1] = b;
+    return e;
+}
+
+TEST(MidiEventQueue, KeepsTimeOrderAndRefusesInvalidRecords)
+{
+    CMidiEventQueue* q = CMidiEventQueue::Create();
+    for (int32_t t : {10, 5, 10, 0}) {
+        MfxEvent e = Record(t, MfxEvent::Control, 7, static_cast<uint8_t>(q->Count()));
+        ASSERT_EQ(q->Add(&e), MFX_S_OK);
+    }
+    std::vector<std::pair<int32_t, int>> got;
+    for (int i = 0; i < q->Count(); ++i)
+        got.push_back({int32_t{q->At(i).tick}, int{q->At(i).data.control.value}});
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, int>>{{0, 3}, {5, 1}, {10, 0}, {10, 2}}));
+
+    struct Case {
+        const char* what;
+        MfxEvent e;
+        MFXRESULT result;
+    };
+    MfxEvent wheelHigh = Record(0, MfxEvent::Wheel);
+    wheelHigh.data.wheel.value = 8192;
+    MfxEvent wheelLow = Record(0, MfxEvent::Wheel);
+    wheelLow.data.wheel.value = -8192;
+    MfxEvent patchNoBank = Record(0, MfxEvent::Patch, 5, 0);
+    patchNoBank.data.patch.bank = -1;
+    MfxEvent patchBadBank = patchNoBank;
+    patchBadBank.data.patch.bank = 16384;
+    MfxEvent badChannel = Record(0, MfxEvent::Control);
+    badChannel.channel = 16;
+    const Case cases[] = {
+        {"note velocity 128", Record(0, MfxEvent::Note, 60, 128), MFX_E_INVALIDARG},
+        {"negative tick", Record(-1, MfxEvent::Control), MFX_E_INVALIDARG},
+        {"kind 8", Record(0, 8), MFX_E_INVALIDARG},
+        {"channel 16", badChannel, MFX_E_INVALIDARG},
+        {"wheel 8192", wheelHigh, MFX_E_INVALIDARG},
+        {"wheel -8192", wheelLow, MFX_S_OK},
+        {"patch without bank", patchNoBank, MFX_S_OK},
+        {"patch bank 16384", patchBadBank, MFX_E_INVALIDARG},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(q->Add(&c.e), c.result) << c.what;
+    EXPECT_EQ(q->Add(nullptr), MFX_E_POINTER);
+    MfxEvent out{};
+    EXPECT_EQ(q->GetAt(q->Count(), &out), MFX_E_INVALIDARG);
+    q->Release();
+}
+
+TEST(MidiEventQueue, CapacityGrowsAndShrinksInWholeGranules)
+{
+    CMidiEventQueue* q = CMidiEventQueue::Create();
+    EXPECT_EQ(q->Capacity(), 128);
+    for (int i = 0; i < 128; ++i) {
+        MfxEvent e = Record(i, MfxEvent::ChanAft);
+        ASSERT_EQ(q->Add(&e), MFX_S_OK);
+    }
+    EXPECT_EQ(q->Capacity(), 256);
+    q->RemoveRange(0, 100);
+    EXPECT_EQ(q->Count(), 28);
+    EXPECT_EQ(int32_t{q->At(0).tick}, 100);
+    q->Clear();
+    EXPECT_EQ(q->Capacity(), 128);
+    q->Release();
+}
+
+TEST(MidiEventQueue, SongEventsSurviveTheRoundTrip)
+{
+    CMidiEventQueue* q = CMidiEventQueue::Create();
+    CEvent nrpn;
+    nrpn.InitWithData(CEvent::Nrpn, 1234, 9000);
+    nrpn.SetChannel(5);
+    nrpn.SetTime(77);
+    CEvent wheel;
+    wheel.Init(CEvent::Wheel, 3);
+    wheel.SetWheelValue(0);
+    CEvent text;
+    text.InitText(CEvent::Text, "ignored");
+    ASSERT_TRUE(q->AddEvent(nrpn, 1));
+    ASSERT_TRUE(q->AddEvent(wheel, 0));
+    ASSERT_TRUE(q->AddEvent(text, 0));
+    ASSERT_EQ(q->Count(), 2);
+    EXPECT_EQ(int{q->At(0).data.wheel.value}, -8192);
+    CEvent back;
+    ASSERT_TRUE(q->ToEvent(1, back));
+    EXPECT_EQ(back.GetType(), CEvent::Nrpn);
+    EXPECT_EQ(back.GetChannel(), 5);
+    EXPECT_EQ(back.GetParamNumber(), 1234);
+    EXPECT_EQ(back.GetParamValue(), 9000);
+    EXPECT_EQ(back.GetTime(), 77);
+    // A plug-in's long note is clamped to what a song note holds.
+    MfxEvent longNote = Record(0, MfxEvent::Note, 60, 100);
+    longNote.data.note.duration = 100000;
+    q->Clear();
+    q->Add(&longNote);
+    ASSERT_TRUE(q->ToEvent(0, back));
+    EXPECT_EQ(back.GetDuration(), 65535);
+    q->Release();
+}
+
+class MfxFixture : public PlaybackFixture {
+protected:
+    void SetUp() override
+    {
+        PlaybackFixture::SetUp();
+        std::filesystem::create_directories(home + "/mfx");
+        std::filesystem::copy_file(HD_TEST_MFX, home + "/mfx/hd_test_mfx.so");
+        CMidiFxRegistry::Rescan();
+    }
+    void TearDown() override
+    {
+        PlaybackFixture::TearDown();
+        CMidiFxRegistry::Rescan();
+    }
+    CMidiFxChain* Chain(int track)
+    {
+        void* chain = nullptr;
+        EXPECT_TRUE(song->GetMidiFxInsert(track, nullptr, &chain, true));
+        return static_cast<CMidiFxChain*>(chain);
+    }
+    static std::string NameAt(CMidiFxChain& c, int i)
+    {
+        CMidiFxChain::Info info;
+        return c.GetPlugInInfo(i, info) ? info.name : "";
+    }
+};
+
+TEST_F(MfxFixture, ChainsAreMadeOnlyFromDiscoveredPlugIns)
+{
+    ASSERT_EQ(CMidiFxRegistry::CountMidiFilters(), 4);
+    char name[128];
+    ASSERT_TRUE(CMidiFxRegistry::GetClassUserType(kStretch, name, sizeof name));
+    EXPECT_STREQ(name, "Stretch");
+    CMidiFxChain& c = *Chain(0);
+    EXPECT_FALSE(c.InsertPlugIn(0, kUnknown));
+    EXPECT_FALSE(c.InsertPlugIn(0, kRefuse));
+    EXPECT_FALSE(c.InsertPlugIn(1, kOctave));  // beyond the end
+    ASSERT_TRUE(c.InsertPlugIn(0, kOctave));
+    ASSERT_TRUE(c.InsertPlugIn(1, kStretch));
+    ASSERT_TRUE(c.InsertPlugIn(2, kMarker));
+    ASSERT_TRUE(c.MovePlugIn(2, c, 0));
+    EXPECT_EQ(NameAt(c, 0) + "," + NameAt(c, 1) + "," + NameAt(c, 2), "Start Marker,Octave Up,Stretch");
+    CMidiFxChain& other = *Chain(1);
+    ASSERT_TRUE(c.MovePlugIn(0, other, 0));
+    EXPECT_EQ(c.GetCount(), 2);
+    EXPECT_EQ(NameAt(other, 0), "Start Marker");
+    EXPECT_FALSE(c.MovePlugIn(5, other, 0));
+    EXPECT_TRUE(c.RemovePlugIn(1));
+    EXPECT_FALSE(c.RemovePlugIn(1));
+    EXPECT_EQ(NameAt(c, 0), "Octave Up");
+}
+
+TEST_F(MfxFixture, TheContextAnswersTheSongsMapsAndNoSelection)
+{
+    AddTempo(480, 6000);
+    CMidiFxContext* ctx = CMidiFxContext::Create(song);
+    void* p = nullptr;
+    EXPECT_EQ(ctx->QueryInterface(IID_IMfxSelection, &p), MFX_E_NOINTERFACE);
+    ASSERT_EQ(ctx->QueryInterface(IID_IMfxTempoMap, &p), MFX_S_OK);
+    auto* tempo = static_cast<IMfxTempoMap*>(p);
+    EXPECT_EQ(tempo->GetTempoCount(), 2);
+    EXPECT_EQ(tempo->TicksToMsecs(120), 600);
+    EXPECT_EQ(tempo->GetTempoIndexForTime(500), 1);
+    int32_t tick = 0;
+    int value = 0;
+    EXPECT_EQ(tempo->GetTempoAt(2, &tick, &value), MFX_E_INVALIDARG);
+    tempo->Release();
+    ASSERT_EQ(ctx->QueryInterface(IID_IMfxMeterMap, &p), MFX_S_OK);
+    int m = 0, b = 0, t = 0;
+    static_cast<IMfxMeterMap*>(p)->TicksToMBT(600, &m, &b, &t);
+    EXPECT_EQ(m * 10000 + b * 1000 + t, 2 * 10000 + 2 * 1000 + 0);
+    static_cast<IMfxUnknown*>(p)->Release();
+    ctx->Release();
+
+    const int32_t selection[5] = {1, 2, 3, 4, 5};
+    CMidiFxContext* sel = CMidiFxContext::Create(song, selection);
+    ASSERT_EQ(sel->QueryInterface(IID_IMfxSelection, &p), MFX_S_OK);
+    EXPECT_EQ(static_cast<IMfxSelection*>(p)->GetValue(4), 5);
+    static_cast<IMfxUnknown*>(p)->Release();
+    sel->Release();
+}
+
+TEST_F(MfxFixture, AChainChangesWhatTheTrackPlays)
+{
+    CStream* a = AddClip(0);
+    AddNote(a, 0, 60, 100, 100);
+    AddNote(a, 240, 62, 100, 100);
+    CStream* b = AddClip(1, 1);
+    AddNote(b, 0, 50, 100, 100);  // no chain: unchanged
+    CMidiFxChain& c = *Chain(0);
+    ASSERT_TRUE(c.InsertPlugIn(0, kOctave));
+    ASSERT_TRUE(c.InsertPlugIn(1, kStretch));
+    ASSERT_TRUE(c.InsertPlugIn(2, kMarker));
+    Start();
+    // The seek block: durations of 100 000 ticks are clamped to the entry's 16 bits.
+    SeqOutputBlock* block = COutputBlocks::GetBlockA();
+    bool sawNote = false;
+    for (int i = 0; i < block->count; ++i) {
+        const SeqBlockEntry& e = block->entries[i];
+        if ((e.message & 0xF0) == 0x90 && e.track == 0) {
+            EXPECT_EQ(e.extra, 65535);
+            sawNote = true;
+        }
+    }
+    EXPECT_TRUE(sawNote);
+    Run(48000 * 2);
+    auto sentA = Take(0);
+    std::vector<std::vector<uint8_t>> first;
+    for (size_t i = 0; i < sentA.size() && i < 3; ++i)
+        first.push_back(sentA[i].bytes);
+    // What a plug-in adds at the start follows the events already rendered for that tick.
+    EXPECT_EQ(first, (std::vector<std::vector<uint8_t>>{{0x90, 72, 100}, {0xB0, 20, 1}, {0x90, 74, 100}}));
+    auto onB = NoteOns(Take(1));
+    ASSERT_EQ(onB.size(), 1u);
+    EXPECT_EQ(onB[0].bytes[1], 50);
+    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+}
+
+}  // namespace

@@ -182,6 +182,7 @@ long CopyKeyTree(HREGKEY source, HREGKEY destination)
         return REG_ERR_INVALID_HANDLE;
     if (RegIsSameOrBelow(destination, source))
         return REG_ERR_INVALID_PARAMETER;
+    CRegBatch batch;  // one save for the whole tree
     std::string name;
     for (uint32_t i = 0; RegEnumValue(source, i, &name) == REG_OK; ++i) {
         uint32_t type = 0, size = 0;
@@ -210,6 +211,7 @@ long DeleteKeyTree(HREGKEY parent, const char* name)
 {
     if (!name || !*name)
         return REG_ERR_BADKEY;
+    CRegBatch batch;  // one save for the whole tree
     HREGKEY key = nullptr;
     long status = RegOpenKey(parent, name, &key);
     if (status != REG_OK)

@@ -110,3 +110,19 @@ void BM_SchedulePass100Due(benchmark::State& state)
 }
 BENCHMARK(BM_SchedulePass100Due);
 } // namespace
+
+namespace {
+// Copying a tree of 20 keys with 25 values each, as the settings migration does.
+void BM_CopyKeyTree20Keys(benchmark::State& state)
+{
+    Home();
+    CRegKey source(CRegKey::AbsolutePath{}, kProductKey);
+    int n = 0;
+    for (auto _ : state) {
+        std::string target = "Software\\BenchCopy" + std::to_string(n++ % 4);
+        CRegKey dest(CRegKey::AbsolutePath{}, target.c_str(), CRegKeyBase::modeCreate);
+        CopyKeyTree(source, dest);
+    }
+}
+BENCHMARK(BM_CopyKeyTree20Keys)->Unit(benchmark::kMillisecond);
+} // namespace

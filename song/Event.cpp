@@ -568,8 +568,10 @@ int CEvent::GetAudioVelocity() const
 
 void CEvent::SetAudioVelocity(int velocity)
 {
-    if (CAudEvent* audio = GetAudEvent())
+    if (CAudEvent* audio = GetAudEvent()) {
+        velocity = velocity < 0 ? 0 : velocity > 127 ? 127 : velocity;
         audio->SetVolume((velocity * CAudEvent::MaxVolume + 63) / 127);
+    }
 }
 
 void CEvent::SetStartSample(const CSeq* song, int64_t sample, bool keepAnchor)

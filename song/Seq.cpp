@@ -24,8 +24,8 @@ void CSeq::Deleter::operator()(CMarkerList* p) const { CMarkerList::Destroy(p); 
 
 int ValidTimebase(int value)
 {
-    int r = (value + 12) / 24 * 24;
-    r = std::clamp(r, GetMinTimebase(), GetMaxTimebase());
+    int64_t rounded = (static_cast<int64_t>(value) + 12) / 24 * 24; // no overflow near INT_MAX
+    int r = static_cast<int>(std::clamp<int64_t>(rounded, GetMinTimebase(), GetMaxTimebase()));
     if (r >= 241 && r <= 359)
         r = 360;
     else if (r >= 385 && r <= 479)
@@ -301,6 +301,10 @@ void CSeq::SetTimebase(int timebase)
             entry.tick = scale(entry.tick);
             m_tempoMap->SetEntry(i, entry, false);
         }
+        // Changes that fall on one tick after shrinking: the later one is the tempo in force there.
+        for (int i = m_tempoMap->GetCount() - 1; i > 0; --i)
+            if (m_tempoMap->GetEntry(i).tick == m_tempoMap->GetEntry(i - 1).tick)
+                m_tempoMap->RemoveEntry(i - 1);
         m_tempoMap->Recalc(0);
     }
     if (m_markers) {

@@ -14,11 +14,14 @@ CJackSeqCore::~CJackSeqCore()
 
 bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices)
 {
-    // Never start a server behind the user's back: without one the program runs with no devices.
+    // Never start a server behind the user's back: without one the core opens with no devices
+    // and the program runs without MIDI.
     jack_status_t status;
     m_client = jack_client_open(m_clientName.c_str(), JackNoStartServer, &status);
+    outDevices.clear();
+    inDevices.clear();
     if (!m_client)
-        return false;
+        return true;
     jack_set_process_callback(m_client, &CJackSeqCore::OnProcess, this);
     jack_on_shutdown(m_client, &CJackSeqCore::OnShutdown, this);
     if (jack_activate(m_client) != 0) {

@@ -207,6 +207,9 @@ int32_t CSeqCoreBase::Seq16MidiOutClose(uint32_t handle)
     std::lock_guard lock(m_portLock);
     if (s < 0 || m_outDevice[s] == 0)
         return 5;
+    // What was sent just before closing (local control on, for one) still goes out.
+    for (int i = 0; i < 50 && !m_immediates.Empty(); ++i)
+        WaitForCycle();
     m_outActive[s].store(false, std::memory_order_release);
     m_sysxEcho[s].store(false);
     WaitForCycle();

@@ -30,6 +30,7 @@ struct RootState {
 struct Store {
     std::mutex mutex;
     RootState roots[kRootCount];
+    int batchDepth = 0;
 };
 
 Store& TheStore()
@@ -230,7 +231,7 @@ long RegCloseKey(HREGKEY key)
     {
         std::lock_guard lock(s.mutex);
         int index = RootIndex(key->root);
-        if (key->wrote && index >= 0 && s.roots[index].loaded)
+        if (key->wrote && index >= 0 && s.roots[index].loaded && s.batchDepth == 0)
             Save(s.roots[index], index);
     }
     delete key;
@@ -360,7 +361,7 @@ long RegDeleteKey(HREGKEY parent, const std::string& name)
         return REG_ERR_ACCESS_DENIED;
     node->RemoveSubkey(parts.back());
     MarkWritten(*r, parent);
-    if (parent->predefined)
+    if (parent->predefined && s.batchDepth == 0)
         Save(*r, RootIndex(parent->root));
     return REG_OK;
 }
@@ -389,6 +390,23 @@ long RegFlushKey(HREGKEY key)
     if (!r)
         return status;
     return Save(*r, RootIndex(key->root)) ? REG_OK : REG_ERR_CANTWRITE;
+}
+
+void RegBeginBatch()
+{
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    ++s.batchDepth;
+}
+
+void RegEndBatch()
+{
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (s.batchDepth > 0 && --s.batchDepth == 0)
+        for (int i = 0; i < kRootCount; ++i)
+            if (s.roots[i].loaded)
+                Save(s.roots[i], i);
 }
 
 void RegUnloadAll()

@@ -62,6 +62,19 @@ bool RegIsSameOrBelow(HREGKEY inner, HREGKEY outer);
 // Writes the key's root to its file now.
 long RegFlushKey(HREGKEY key);
 
+// Between these, closing handles saves nothing; the end saves every changed root once. For
+// work that opens and closes many keys (copying or deleting whole trees). They nest.
+void RegBeginBatch();
+void RegEndBatch();
+
+class CRegBatch {
+public:
+    CRegBatch() { RegBeginBatch(); }
+    ~CRegBatch() { RegEndBatch(); }
+    CRegBatch(const CRegBatch&) = delete;
+    CRegBatch& operator=(const CRegBatch&) = delete;
+};
+
 // Saves every changed root and forgets the loaded trees; the next use reads the files again
 // from the then current program-data folder. Handles still open see their keys as deleted.
 void RegUnloadAll();

@@ -182,3 +182,19 @@ TEST_F(RegistryTest, FailedSaveKeepsChangesAndSaysSo)
     EXPECT_NE(ReadFile("settings-user.reg").find("sz v=kept"), std::string::npos);
     RegCloseKey(key);
 }
+
+TEST_F(RegistryTest, BatchSavesOnceAtItsEnd)
+{
+    HREGKEY cu = RegRootKey(REG_ROOT_CURRENT_USER);
+    {
+        CRegBatch outer;
+        {
+            CRegBatch inner;
+            HREGKEY key = Create(cu, "Batched");
+            RegSetValue(key, "v", REG_DWORD, "\1\0\0\0", 4);
+            RegCloseKey(key);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Path("settings-user.reg")));
+    }
+    EXPECT_NE(ReadFile("settings-user.reg").find("dword v=1"), std::string::npos);
+}

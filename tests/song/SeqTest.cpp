@@ -12,7 +12,8 @@ TEST(Seq, ValidTimebaseRoundsToAcceptedValues)
     struct Case {
         int in, out;
     } cases[] = {{0, 48},    {47, 48},   {100, 96},  {131, 120}, {132, 144}, {250, 240}, {264, 360},
-                 {371, 360}, {372, 384}, {400, 480}, {470, 480}, {1000, 480}, {-100, 48}};
+                 {371, 360}, {372, 384}, {400, 480}, {470, 480}, {1000, 480}, {-100, 48},
+                 {INT32_MAX, 480}, {INT32_MIN, 48}};
     for (const Case& c : cases)
         EXPECT_EQ(ValidTimebase(c.in), c.out) << c.in;
 }
@@ -77,6 +78,25 @@ TEST_F(TimebaseTest, ScalingDownTruncatesTimesAndRoundsDurations)
     EXPECT_EQ(AbsTimes(clip), (std::vector<int32_t>{240, 240}));
     EXPECT_EQ(clip->GetEventPtr(0, nullptr)->GetDuration(), 0);
     EXPECT_EQ(clip->GetEventPtr(1, nullptr)->GetDuration(), 2); // 1.5 rounds up
+}
+
+TEST_F(TimebaseTest, TempoChangesThatMeetOnOneTickKeepTheLaterTempo)
+{
+    song->SetTimebase(480);
+    CTempoMap* map = song->GetTempoMap();
+    TempoEntry fast;
+    fast.tick = 2;
+    fast.tempo = 20000;
+    map->InsertEntry(fast);
+    TempoEntry later;
+    later.tick = 960;
+    later.tempo = 9000;
+    map->InsertEntry(later);
+    song->SetTimebase(120);
+    ASSERT_EQ(map->GetCount(), 2);
+    EXPECT_EQ(map->GetEntry(0).tick, 0);
+    EXPECT_EQ(map->GetEntry(0).tempo, 20000);
+    EXPECT_EQ(map->GetEntry(1).tick, 240);
 }
 
 TEST_F(TimebaseTest, LinkedClipsAreRescaledOnce)

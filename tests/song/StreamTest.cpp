@@ -4,6 +4,7 @@
 #include <random>
 
 #include "SongFixture.h"
+#include "audio/AudEvent.h"
 #include "song/EventPayloadTable.h"
 #include "song/StreamImp.h"
 
@@ -302,4 +303,114 @@ TEST_F(StreamTest, UnlinkingSelectedClipsGivesThemOneSharedCopy)
     EXPECT_FALSE(b->HasLinkedClips());
     EXPECT_EQ(Words(b), Words(a));
     EXPECT_TRUE(UnlinkSelectedClips(CSet<CStream*>()));
+}
+
+// Random edits against a plain model of absolute times; a linked clip and an observer follow along.
+TEST_F(StreamTest, RandomEditsMatchAModelOfAbsoluteTimes)
+{
+    std::mt19937 rng(5);
+    CStream* clip = CStream::Create(track, 0, true);
+    CStream* linked = CStream::Clone(clip, track, CStream::CloneLinked);
+    MirrorSink mirror;
+    clip->AdviseEvents(&mirror);
+    std::vector<std::pair<int32_t, int>> model; // absolute time, identity
+    int nextId = 0;
+    for (int step = 0; step < 3000; ++step) {
+        int op = static_cast<int>(rng() % 10);
+        if (op < 6 || model.empty()) {
+            int32_t t = static_cast<int32_t>(rng() % 5000);
+            CEvent e = Note(t, 1);
+            e.SetWheelValue(nextId);
+            ASSERT_TRUE(clip->InsertEvents(clip->FindTimeAfter(t), e, 1));
+            auto at = std::upper_bound(model.begin(), model.end(), t,
+                                       [](int32_t v, const auto& p) { return v < p.first; });
+            model.insert(at, {t, nextId++});
+            if (model.size() == 1) { // far enough that it never holds the clip back from moving earlier
+                ASSERT_TRUE(linked->SetStartTime(100000));
+            }
+        } else if (op < 9) {
+            int i = static_cast<int>(rng() % model.size());
+            ASSERT_TRUE(clip->DeleteEvents(i, 1));
+            model.erase(model.begin() + i);
+        } else {
+            int32_t from = static_cast<int32_t>(rng() % 5000);
+            int32_t delta = static_cast<int32_t>(rng() % 800) - 400;
+            if (from <= clip->GetStartTime())
+                continue; // moving the whole clip is covered elsewhere
+            int32_t start = clip->GetStartOffset();
+            clip->ShiftFrom(from, delta);
+            for (auto& [t, id] : model) {
+                if (t >= from)
+                    t = std::clamp(t + delta, start, CEvent::MaxTime);
+            }
+            std::stable_sort(model.begin(), model.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        std::vector<int32_t> times = AbsTimes(clip);
+        ASSERT_EQ(times.size(), model.size()) << "step " << step;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(times[i], model[i].first) << "step " << step << " index " << i;
+            ASSERT_EQ(clip->GetEventPtr(static_cast<int>(i), nullptr)->GetWheelValue(), model[i].second);
+        }
+        if (!model.empty()) {
+            ASSERT_EQ(clip->GetEventPtr(0, nullptr)->GetTime(), 0) << "step " << step;
+        }
+        ASSERT_EQ(linked->GetEventCount(), clip->GetEventCount());
+        ASSERT_GE(linked->GetStartOffset(), 0);
+    }
+    mirror.Load(clip); // placeholders make a full check after inserts: reload and check a sort
+    clip->Sort();
+    mirror.ExpectMatches(clip);
+    EXPECT_EQ(track->GetEventCount(), 2 * clip->GetEventCount());
+}
+
+TEST_F(StreamTest, AudioEventsArePlacedInSamples)
+{
+    // 100 quarters per minute at 120 ticks per quarter and 44 100 Hz: 120 ticks are 26 460 samples.
+    CEvent audio;
+    audio.Init(CEvent::Audio, 0);
+    audio.GetAudEvent()->SetDuration(44100);
+    audio.GetAudEvent()->SetAnchorPoint(500);
+    audio.SetStartSample(song.get(), 26460 + 7, false); // not on a tick: the hot spot keeps the rest
+    EXPECT_EQ(audio.GetAudEvent()->GetAnchorPoint(), 0);
+    EXPECT_EQ(audio.GetTime(), 120);
+    EXPECT_EQ(audio.GetStartSample(song.get()), 26460 + 7);
+    EXPECT_EQ(audio.GetEndSample(song.get()), 26460 + 7 + 44100);
+
+    CStream* clip = CStream::Create(track, 0, true);
+    ASSERT_TRUE(clip->InsertEvents(0, audio, 1));
+    EXPECT_EQ(clip->GetAudioEventCount(), 1);
+    int64_t start = 0, end = 0;
+    ASSERT_NE(clip->GetEventSamples(0, &start, &end), nullptr);
+    EXPECT_EQ(start, 26460 + 7);
+    EXPECT_EQ(end, 26460 + 7 + 44100);
+    EXPECT_EQ(clip->GetEndTime(), song->SamplesToTicks(end));
+    clip->DeleteAll();
+    EXPECT_EQ(clip->GetAudioEventCount(), 0);
+}
+
+TEST_F(StreamTest, SwapExchangesContentsButNotTracksOrSinks)
+{
+    CTrack* other = CTrack::Create(song.get(), 2);
+    CStream* a = ClipWithNotes(track, {0, 100});
+    CStream* b = ClipWithNotes(other, {500});
+    MirrorSink sink;
+    a->AdviseEvents(&sink);
+    std::vector<uint32_t> wordsA = Words(a), wordsB = Words(b);
+    a->Swap(b);
+    EXPECT_EQ(a->GetTrack(), track);
+    EXPECT_EQ(b->GetTrack(), other);
+    EXPECT_EQ(Words(a), wordsB);
+    EXPECT_EQ(Words(b), wordsA);
+    EXPECT_EQ(AbsTimes(a), (std::vector<int32_t>{500}));
+    EXPECT_EQ(track->GetEventCount(), 1);
+    EXPECT_EQ(other->GetEventCount(), 2);
+    sink.Load(a);
+    a->InsertEvents(0, Note(400, 9), 1); // the sink stayed with a
+    EXPECT_EQ(sink.inserted, 1);
+
+    b->MoveToTrack(track, true);
+    EXPECT_EQ(b->GetTrack(), track);
+    EXPECT_EQ(other->GetStreams().GetCount(), 0);
+    EXPECT_EQ(track->GetEventCount(), 4);
 }

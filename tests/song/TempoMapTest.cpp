@@ -64,7 +64,7 @@ TEST(TempoArithmetic, MicrosecondsPerQuarterBothWays)
         ASSERT_EQ(UsPerQuarterToTempo(TempoToUsPerQuarter(t)), t);
 }
 
-TEST(DropFrame, SpecificLabels)
+TEST(DropFrame, KnownLabels)
 {
     EXPECT_EQ(FramesToDropLabels(1799), 1799);
     EXPECT_EQ(FramesToDropLabels(1800), 1802);

@@ -1,0 +1,75 @@
+// The audio engine's start and stop (see AudEngine.h).
+#include "audio/AudEngine.h"
+
+#include "audio/AudChannels.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+IMidiOutPorts* g_midiOut = nullptr;
+std::atomic<bool> g_open{false};
+int g_lastError = 0;
+
+bool JackServerRunning()
+{
+    jack_status_t status;
+    jack_client_t* c = jack_client_open("hearthdesk-audio-probe", JackNoStartServer, &status);
+    if (!c)
+        return false;
+    jack_client_close(c);
+    return true;
+}
+}  // namespace
+
+void AudSetMidiOutPorts(IMidiOutPorts* ports) { g_midiOut = ports; }
+IMidiOutPorts* AudGetMidiOutPorts() { return g_midiOut; }
+
+int AudOpen(const char* driver, int, int)
+{
+    std::string name = driver ? driver : "";
+    int status = AUD_OK;
+    if (name == "virtual") {
+        status = AUD_OK;
+    } else if (name.empty() || name == "jack") {
+        status = JackServerRunning() ? AUD_OK : AUD_HARDWARE_FAILED;
+    } else {
+        struct stat st;
+        status = stat(name.c_str(), &st) != 0 ? AUD_DRIVER_NOT_FOUND : AUD_BAD_DRIVER;
+    }
+    g_lastError = status;
+    g_open.store(status == AUD_OK || status == AUD_OK_NO_HARDWARE);
+    return status;
+}
+
+void AudClose()
+{
+    g_open.store(false);
+    g_midiOut = nullptr;
+}
+
+bool AudIsOpen() { return g_open.load(); }
+bool AudIsHardwareInstalled() { return false; }
+void* AudGetCoreAdvise() { return nullptr; }
+int AudGetLastError() { return g_lastError; }
+
+std::string AudGetOutputDescription(int channel)
+{
+    return channel >= 0 && channel < CAudChannels::GetOutputCount() ? "Audio " + std::to_string(channel + 1)
+                                                                     : std::string();
+}
+
+void AudChannelsOnController(int, int, int, int) {}
+int AudGetControllerCount() { return 0; }
+
+bool AudGetControllerInfo(int, int* id, char* name, int size)
+{
+    if (id)
+        *id = 0;
+    if (name && size > 0)
+        name[0] = 0;
+    return false;
+}

@@ -1,0 +1,42 @@
+// The audio engine's start and stop and the queries the MIDI engine makes of it. There is no audio
+// hardware layer yet: the engine opens with no outputs when the device layer (JACK) is present.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The program's MIDI outputs as the audio engine sees them.
+class IMidiOutPorts {
+public:
+    virtual ~IMidiOutPorts() = default;
+    virtual int GetPortCount() = 0;
+    virtual std::string GetPortName(int port) = 0;
+    virtual bool IsPortOpen(int port) = 0;
+    virtual bool SendShortMsg(int port, uint32_t message) = 0;
+    virtual int32_t SendLongMsg(int port, const uint8_t* bytes, uint32_t length) = 0;
+};
+
+// Statuses of AudOpen; 0 and 3 mean ready.
+enum AudStatus {
+    AUD_OK = 0, AUD_OK_NO_HARDWARE = 3, AUD_DRIVER_NOT_FOUND = 9, AUD_BAD_DRIVER = 10,
+    AUD_HARDWARE_FAILED = 11, AUD_OUT_OF_MEMORY = 12,
+};
+
+void AudSetMidiOutPorts(IMidiOutPorts* ports);
+IMidiOutPorts* AudGetMidiOutPorts();
+// driver: "" or "jack" for the JACK device layer (status 11 without a server), "virtual" for
+// none at all (tests); any other text names a driver file: 9 when it is missing, 10 otherwise,
+// since no driver libraries are loaded.
+int AudOpen(const char* driver, int flags, int maxValue);
+void AudClose();
+bool AudIsOpen();
+bool AudIsHardwareInstalled();
+// The advise the sequencer core is given; none while there is no audio hardware.
+void* AudGetCoreAdvise();
+int AudGetLastError();
+
+// Channel queries beyond the counts of CAudChannels.
+std::string AudGetOutputDescription(int channel);
+void AudChannelsOnController(int output, int channel, int controller, int value);
+int AudGetControllerCount();
+bool AudGetControllerInfo(int index, int* id, char* name, int size);

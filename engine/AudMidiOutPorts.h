@@ -1,0 +1,13 @@
+// The program's MIDI output ports offered to the audio engine.
+#pragma once
+
+#include "audio/AudEngine.h"
+
+class CAudMidiOutPorts : public IMidiOutPorts {
+public:
+    int GetPortCount() override;
+    std::string GetPortName(int port) override;
+    bool IsPortOpen(int port) override;
+    bool SendShortMsg(int port, uint32_t message) override;
+    int32_t SendLongMsg(int port, const uint8_t* bytes, uint32_t length) override;
+};

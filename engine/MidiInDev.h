@@ -1,0 +1,31 @@
+// One MIDI input device of the sequencer core; open devices are the active input ports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CMidiInDev {
+public:
+    // Adds itself to the input device list.
+    CMidiInDev(int32_t id, std::string name);
+    // Closes its handle and leaves the list.
+    ~CMidiInDev();
+    CMidiInDev(const CMidiInDev&) = delete;
+    CMidiInDev& operator=(const CMidiInDev&) = delete;
+
+    int32_t GetId() const { return m_id; }
+    const std::string& GetName() const { return m_name; }
+    uint32_t GetHandle() const { return m_handle; }
+    bool IsOpen() const { return m_handle != 0; }
+
+    // Opens and starts input; false when the core refuses.
+    bool Open();
+    void Close();
+    bool Start();
+    bool Stop();
+
+private:
+    int32_t m_id;
+    std::string m_name;
+    uint32_t m_handle = 0;
+};

@@ -1,0 +1,38 @@
+// One MIDI output device of the sequencer core; open devices are the active output ports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CMidiOutDev {
+public:
+    // Adds itself to the output device list; id -1 would be a mapper, which JACK has not.
+    CMidiOutDev(int32_t id, std::string name);
+    // Closes its handle and leaves the list.
+    ~CMidiOutDev();
+    CMidiOutDev(const CMidiOutDev&) = delete;
+    CMidiOutDev& operator=(const CMidiOutDev&) = delete;
+
+    int32_t GetId() const { return m_id; }
+    const std::string& GetName() const { return m_name; }
+    uint32_t GetHandle() const { return m_handle; }
+    bool IsOpen() const { return m_handle != 0; }
+    // Devices here never cache patches, and none is an FM synthesizer.
+    bool SupportsPatchCaching() const { return false; }
+    bool IsFmSynth() const { return false; }
+    int GetFmVoices() const { return 0; }
+
+    bool Open();
+    void Close();
+    bool SendShortMsg(uint32_t message);
+    bool SendShortMsg(uint32_t status, uint32_t data);
+    bool SendShortMsg(uint32_t status, uint32_t data1, uint32_t data2);
+    int32_t SendLongMsg(const uint8_t* bytes, uint32_t length);
+    bool CachePatches(int bank, uint16_t* patches, int flags);
+    bool CacheDrumPatches(int patch, uint16_t* keys, int flags);
+
+private:
+    int32_t m_id;
+    std::string m_name;
+    uint32_t m_handle = 0;
+};

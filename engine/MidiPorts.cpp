@@ -1,0 +1,468 @@
+// The MIDI devices and numbered ports (see MidiPorts.h).
+#include "engine/MidiPorts.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudEngine.h"
+#include "audio/AudTrack.h"
+#include "engine/MidiInDev.h"
+#include "engine/MidiOutDev.h"
+#include "engine/Transport.h"
+#include "engine/core/SeqCore.h"
+#include "platform/profile/PrivateProfile.h"
+#include "song/Event.h"
+#include "song/MidiEcho.h"
+#if __has_include("song/PatchMessages.h")
+#include "song/PatchMessages.h"
+#define HD_HAVE_PATCH_MESSAGES 1
+#endif
+#include "song/Track.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char* const kInSection = "MIDI Input Devices";
+const char* const kOutSection = "MIDI Output Devices";
+
+CWArray<CMidiInDev*>& InDevices()
+{
+    static CWArray<CMidiInDev*> list;
+    return list;
+}
+CWArray<CMidiOutDev*>& OutDevices()
+{
+    static CWArray<CMidiOutDev*> list;
+    return list;
+}
+CWArray<CMidiInDev*> g_inPorts(16);
+CWArray<CMidiOutDev*> g_outPorts(16);
+int g_configuredIn = 0, g_configuredOut = 0;
+int g_audioOutputs = 0;
+int g_localOnPort = -1;
+bool g_localOnRead = false;
+
+const char* Ini() { return CTransport::GetIniPath(); }
+
+template <class Dev>
+Dev* FindByName(CWArray<Dev*>& list, const std::string& name)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list[i]->GetName() == name)
+            return list[i];
+    return nullptr;
+}
+
+// Reads the names of a section and opens the devices they name, appending the opened ones.
+template <class Dev>
+int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devices, CWArray<Dev*>& ports)
+{
+    int configured = 0;
+    int maxPort = GetPrivateProfileInt(section, maxKey, 15, Ini());
+    for (int i = 0; i <= maxPort; ++i) {
+        char name[32];
+        GetPrivateProfileString(section, std::to_string(i).c_str(), "", name, sizeof name, Ini());
+        if (name[0] == 0)
+            continue;
+        Dev* dev = FindByName(devices, name);
+        if (!dev)
+            continue;
+        ++configured;
+        // A device may be named twice; it is opened and listed once.
+        int at;
+        if (dev->IsOpen() && ports.Find(dev, at))
+            continue;
+        if (dev->Open())
+            ports.Add(dev);
+    }
+    return configured;
+}
+
+void SendLocalControl(int value)
+{
+    for (int p = 0; p < g_outPorts.GetCount(); ++p) {
+        CMidiOutDev* dev = g_outPorts[p];
+        if (!dev->IsOpen())
+            continue;
+        for (uint32_t ch = 0; ch < 16; ++ch)
+            dev->SendShortMsg(0xB0 | ch, 122, static_cast<uint32_t>(value));
+    }
+}
+
+uint32_t HandleOfPort(int port)
+{
+    if (port < 0)
+        return 0;
+    CMidiOutDev* dev = GetMidiOutPort(port);
+    return dev ? dev->GetHandle() : 0;
+}
+
+}  // namespace
+
+int GetMidiOutPortCount() { return g_outPorts.GetCount(); }
+int GetMidiInPortCount() { return g_inPorts.GetCount(); }
+
+CMidiOutDev* GetMidiOutPort(int port)
+{
+    int n = g_outPorts.GetCount();
+    if (n == 0)
+        return nullptr;
+    return g_outPorts[((port % n) + n) % n];
+}
+
+CMidiInDev* GetMidiInPort(int port)
+{
+    int n = g_inPorts.GetCount();
+    if (n == 0)
+        return nullptr;
+    return g_inPorts[((port % n) + n) % n];
+}
+
+std::string GetMidiInPortName(int port)
+{
+    CMidiInDev* dev = GetMidiInPort(port);
+    return dev ? dev->GetName() : std::string();
+}
+
+int GetAudioOutputCount() { return g_audioOutputs; }
+
+int PortToAudioChannel(int port)
+{
+    if (g_audioOutputs <= 0)
+        return -1;
+    return port + g_audioOutputs;
+}
+
+int AudioChannelToPort(int channel)
+{
+    if (g_audioOutputs <= 0)
+        return 0;
+    return ((channel % g_audioOutputs) + g_audioOutputs) % g_audioOutputs - g_audioOutputs;
+}
+
+std::string GetPortName(int port)
+{
+    if (port >= 0) {
+        CMidiOutDev* dev = GetMidiOutPort(port);
+        return dev ? dev->GetName() : std::string();
+    }
+    int channel = PortToAudioChannel(port);
+    if (channel < 0)
+        return std::string();
+    return AudGetOutputDescription(channel);
+}
+
+int GetConfiguredMidiInCount() { return g_configuredIn; }
+int GetConfiguredMidiOutCount() { return g_configuredOut; }
+CWArray<CMidiInDev*>& GetMidiInDevices() { return InDevices(); }
+CWArray<CMidiOutDev*>& GetMidiOutDevices() { return OutDevices(); }
+
+void CloseMidiInPorts()
+{
+    for (int i = 0; i < g_inPorts.GetCount(); ++i)
+        g_inPorts[i]->Close();
+    g_inPorts.RemoveAll();
+}
+
+void CloseMidiOutPorts()
+{
+    for (int i = 0; i < g_outPorts.GetCount(); ++i)
+        g_outPorts[i]->Close();
+    g_outPorts.RemoveAll();
+}
+
+void OpenMidiInPorts()
+{
+    CloseMidiInPorts();
+    for (int i = 0; i < InDevices().GetCount(); ++i)
+        InDevices()[i]->Close();
+    g_configuredIn = OpenFromSection(kInSection, "MaxInPort", InDevices(), g_inPorts);
+}
+
+void OpenMidiOutPorts()
+{
+    CloseMidiOutPorts();
+    for (int i = 0; i < OutDevices().GetCount(); ++i)
+        OutDevices()[i]->Close();
+    g_configuredOut = OpenFromSection(kOutSection, "MaxOutPort", OutDevices(), g_outPorts);
+}
+
+void SaveMidiInPorts()
+{
+    WritePrivateProfileString(kInSection, nullptr, nullptr, Ini());
+    int written = 0;
+    for (int i = 0; i < InDevices().GetCount(); ++i) {
+        CMidiInDev* dev = InDevices()[i];
+        if (dev->IsOpen())
+            WritePrivateProfileString(kInSection, std::to_string(written++).c_str(), dev->GetName().c_str(), Ini());
+    }
+    WritePrivateProfileInt(kInSection, "MaxInPort", written - 1, Ini());
+}
+
+void SaveMidiOutPorts()
+{
+    WritePrivateProfileString(kOutSection, nullptr, nullptr, Ini());
+    for (int i = 0; i < g_outPorts.GetCount(); ++i) {
+        CMidiOutDev* dev = g_outPorts[i];
+        if (dev->IsOpen())
+            WritePrivateProfileString(kOutSection, std::to_string(i).c_str(), dev->GetName().c_str(), Ini());
+    }
+    WritePrivateProfileInt(kOutSection, "MaxOutPort", g_outPorts.GetCount() - 1, Ini());
+}
+
+bool OpenMidiInPortByName(const std::string& name)
+{
+    CMidiInDev* dev = FindByName(InDevices(), name);
+    if (!dev || !dev->Open())
+        return false;
+    g_inPorts.Add(dev);
+    return true;
+}
+
+bool OpenMidiOutPortByName(const std::string& name)
+{
+    CMidiOutDev* dev = FindByName(OutDevices(), name);
+    if (!dev || !dev->Open())
+        return false;
+    g_outPorts.Add(dev);
+    return true;
+}
+
+void StopMidiInput()
+{
+    for (int i = 0; i < InDevices().GetCount(); ++i)
+        if (InDevices()[i]->IsOpen())
+            InDevices()[i]->Stop();
+}
+
+uint32_t GetMidiActivity(uint32_t residue)
+{
+    ISeqCore* core = CTransport::GetCore();
+    return core ? core->Seq16GetActivity(residue) & 0xFFFF : 0;
+}
+
+bool SendShortMsgToPort(int port, uint32_t message)
+{
+    if (port < 0)
+        return false;
+    CMidiOutDev* dev = GetMidiOutPort(port);
+    return dev && dev->SendShortMsg(message);
+}
+
+bool SendShortMsgToPort(int port, uint32_t status, uint32_t data)
+{
+    return SendShortMsgToPort(port, (status & 0xFFFF00FFu) | ((data & 0xFF) << 8));
+}
+
+bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2)
+{
+    return SendShortMsgToPort(port, (status & 0xFF) | ((data1 & 0xFF) << 8) | ((data2 & 0xFF) << 16));
+}
+
+int OffsetNoteKey(int key, int keyOffset)
+{
+    if (keyOffset == 0)
+        return key;
+    int k = key + keyOffset;
+    if (k < 0)
+        k = (k + 132) % 12;
+    else if (k >= 128)
+        k = (k - 8) % 12 + 116;
+    return k;
+}
+
+int OffsetNoteVelocity(int velocity, int velocityOffset)
+{
+    if (velocity == 0 || velocityOffset == 0)
+        return velocity;
+    return std::clamp(velocity + velocityOffset, 1, 127);
+}
+
+#ifndef HD_HAVE_PATCH_MESSAGES
+// Bank selects, then the program change, by the patch event's bank-select method.
+static int PatchEventToMessages(const CEvent& patch, CEvent out[3])
+{
+    int n = 0, b = patch.GetBank(), ch = patch.GetChannel();
+    auto ctrl = [&](int number, int value) {
+        out[n].InitWithData(CEvent::Control, number, value & 127);
+        out[n++].SetChannel(ch);
+    };
+    if (b >= 0 && b <= 16383) {
+        switch (patch.GetBankMethod()) {
+        case 0: ctrl(0, b >> 7); ctrl(32, b); break;
+        case 1: ctrl(0, b); break;
+        case 2: ctrl(32, b >= 128 ? b >> 7 : b); break;
+        case 3: out[n].Init(CEvent::Patch | ch, patch.GetTime()); out[n++].SetPatch(std::min(b + 100, 127)); break;
+        default: break;
+        }
+    }
+    if (patch.GetPatch() != -1) {
+        out[n].Init(CEvent::Patch | ch, patch.GetTime());
+        out[n++].SetPatch(patch.GetPatch() & 127);
+    }
+    return n;
+}
+#endif
+
+bool SendPatchNow(const CEvent& patch, CMidiOutDev& device)
+{
+    CEvent msgs[3];
+    int n = PatchEventToMessages(patch, msgs);
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        uint32_t status = static_cast<uint32_t>(msgs[i].GetKind());
+        if (msgs[i].GetType() == CEvent::Patch)
+            ok &= device.SendShortMsg(status, static_cast<uint32_t>(msgs[i].GetPatch() & 127));
+        else
+            ok &= device.SendShortMsg(status, static_cast<uint32_t>(msgs[i].GetParamNumber()),
+                                      static_cast<uint32_t>(msgs[i].GetParamValue() & 127));
+    }
+    return ok;
+}
+
+bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)
+{
+    int ch = (channel >= 0 ? channel : event.GetChannel()) & 15;
+    if (port < 0) {
+        int audio = PortToAudioChannel(port);
+        if (audio < 0)
+            return false;
+        // Commands for media devices do not exist here; the audio engine takes controllers.
+        if (event.GetType() == CEvent::Control) {
+            int number = event.GetParamNumber();
+            int c = (number == 91 || number == 94) ? event.GetChannel() : ch;
+            AudChannelsOnController(audio, c, number, event.GetParamValue());
+            return true;
+        }
+        return false;
+    }
+    CMidiOutDev* dev = GetMidiOutPort(port);
+    if (!dev)
+        return false;
+    uint32_t status = static_cast<uint32_t>(event.GetType()) | static_cast<uint32_t>(ch);
+    switch (event.GetType()) {
+    case CEvent::SysxData:
+        return dev->SendLongMsg(event.GetSysxData(), static_cast<uint32_t>(event.GetSysxLength())) == 0;
+    case CEvent::Rpn:
+    case CEvent::Nrpn: {
+        bool rpn = event.GetType() == CEvent::Rpn;
+        uint32_t st = 0xB0u | static_cast<uint32_t>(ch);
+        uint32_t param = static_cast<uint32_t>(event.GetParamNumber());
+        uint32_t value = static_cast<uint32_t>(event.GetParamValue());
+        bool ok = dev->SendShortMsg(st, rpn ? 101 : 99, (param >> 7) & 127);
+        ok &= dev->SendShortMsg(st, rpn ? 100 : 98, param & 127);
+        ok &= dev->SendShortMsg(st, 6, (value >> 7) & 127);
+        ok &= dev->SendShortMsg(st, 38, value & 127);
+        return ok;
+    }
+    case CEvent::Note:
+        return dev->SendShortMsg(status, static_cast<uint32_t>(OffsetNoteKey(event.GetKey(), keyOffset)),
+                                 static_cast<uint32_t>(OffsetNoteVelocity(event.GetVelocity(), velocityOffset)));
+    case CEvent::KeyAft:
+        return dev->SendShortMsg(status, static_cast<uint32_t>(event.GetData1() & 127),
+                                 static_cast<uint32_t>(event.GetValue()));
+    case CEvent::Control:
+        return dev->SendShortMsg(status, static_cast<uint32_t>(event.GetParamNumber() & 127),
+                                 static_cast<uint32_t>(event.GetParamValue() & 127));
+    case CEvent::ChanAft:
+        return dev->SendShortMsg(status, static_cast<uint32_t>(event.GetValue() & 127));
+    case CEvent::Wheel:
+        return dev->SendShortMsg(status, static_cast<uint32_t>(event.GetData1() & 127),
+                                 static_cast<uint32_t>(event.GetData2() & 127));
+    case CEvent::Patch: {
+        CEvent patch(event);
+        patch.SetChannel(ch);
+        return SendPatchNow(patch, *dev);
+    }
+    default:
+        // Media commands have no device here; bank references need a playing song.
+        return false;
+    }
+}
+
+bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset)
+{
+    int port = track.GetPort();
+    if (port >= 0)
+        return SendEventNow(port, track.GetChannel(), event, keyOffset, velocityOffset);
+    if (GetAudioOutputCount() <= 0 || event.GetType() != CEvent::Control)
+        return false;
+    int number = event.GetParamNumber();
+    int ch = track.GetChannel();
+    int c = (number == 91 || number == 94 || ch < 0) ? event.GetChannel() : ch;
+    if (CAudTrack* aud = track.GetAudTrack()) {
+        aud->OnController(c, number, event.GetParamValue());
+        return true;
+    }
+    return false;
+}
+
+int GetLocalOnPort()
+{
+    if (!g_localOnRead && CTransport::GetIniPath()[0]) {
+        g_localOnPort = GetPrivateProfileInt("Options", "LocalOnPort", -1, Ini());
+        g_localOnRead = true;
+    }
+    return g_localOnPort;
+}
+
+void SetLocalOnPort(int port, const CMidiEcho* applyWith)
+{
+    g_localOnPort = port;
+    g_localOnRead = true;
+    if (applyWith)
+        ApplyMidiEcho(*applyWith);
+    WritePrivateProfileInt("Options", "LocalOnPort", port, Ini());
+}
+
+void ApplyMidiEcho(const CMidiEcho& echo)
+{
+    ISeqCore* core = CTransport::GetCore();
+    if (!core)
+        return;
+    core->Seq16SetEcho(echo.GetMode(), HandleOfPort(echo.GetPort()), echo.GetChannel(), echo.GetKeyOffset(),
+                       echo.GetVelocityOffset(), HandleOfPort(GetLocalOnPort()),
+                       static_cast<uint32_t>(echo.GetChannelMask()));
+}
+
+void CreateMidiDevices()
+{
+    ISeqCore* core = CTransport::GetCore();
+    if (!core)
+        return;
+    // Output devices first, then input devices; each adds itself to its list.
+    for (int32_t i = 0; i < core->GetMidiOutDevCount(); ++i)
+        new CMidiOutDev(i, core->GetMidiOutDevName(i));
+    for (int32_t i = 0; i < core->GetMidiInDevCount(); ++i)
+        new CMidiInDev(i, core->GetMidiInDevName(i));
+}
+
+void OpenPortsAtEngineOpen()
+{
+    g_inPorts.RemoveAll();
+    OpenMidiInPorts();
+    g_outPorts.RemoveAll();
+    OpenMidiOutPorts();
+    g_audioOutputs = CAudChannels::GetOutputCount();
+    if (GetPrivateProfileInt("Options", "SendLocalOff", 1, Ini()) != 0)
+        SendLocalControl(0);
+}
+
+void ClosePortsAtEngineClose()
+{
+    CloseMidiInPorts();
+    if (GetPrivateProfileInt("Options", "SendLocalOn", 0, Ini()) != 0)
+        SendLocalControl(127);
+    CloseMidiOutPorts();
+}
+
+void DestroyMidiDevices()
+{
+    while (OutDevices().GetCount() > 0)
+        delete OutDevices()[OutDevices().GetCount() - 1];
+    while (InDevices().GetCount() > 0)
+        delete InDevices()[InDevices().GetCount() - 1];
+    g_audioOutputs = 0;
+    g_configuredIn = g_configuredOut = 0;
+    g_localOnRead = false;
+}

@@ -1,0 +1,70 @@
+// The MIDI devices found at engine open and the numbered ports made of the chosen ones: port 0 and
+// up are open MIDI outputs in the order kept in "RODOVI.INI", negative ports the audio engine's
+// outputs. Also immediate sending of single events and the song's echo settings.
+#pragma once
+
+#include "QRVUtil/WArray.h"
+
+#include <cstdint>
+#include <string>
+
+class CEvent;
+class CMidiEcho;
+class CMidiInDev;
+class CMidiOutDev;
+class CTrack;
+
+// Ports.
+int GetMidiOutPortCount();
+int GetMidiInPortCount();
+// The device of the port number modulo the number of ports; null when there are none.
+CMidiOutDev* GetMidiOutPort(int port);
+CMidiInDev* GetMidiInPort(int port);
+std::string GetMidiInPortName(int port);
+int GetAudioOutputCount();
+inline bool IsMidiPort(int port) { return port >= 0; }
+int PortToAudioChannel(int port);
+int AudioChannelToPort(int channel);
+std::string GetPortName(int port);
+int GetConfiguredMidiInCount();
+int GetConfiguredMidiOutCount();
+
+// Every device found at open, in device order (the port dialog lists them).
+CWArray<CMidiInDev*>& GetMidiInDevices();
+CWArray<CMidiOutDev*>& GetMidiOutDevices();
+
+void OpenMidiInPorts();
+void OpenMidiOutPorts();
+void SaveMidiInPorts();
+void SaveMidiOutPorts();
+void CloseMidiInPorts();
+void CloseMidiOutPorts();
+bool OpenMidiInPortByName(const std::string& name);
+bool OpenMidiOutPortByName(const std::string& name);
+// Stops input on every open device (the engine threads stop).
+void StopMidiInput();
+uint32_t GetMidiActivity(uint32_t residue);
+
+// Immediate sending; false without a MIDI port and device.
+bool SendShortMsgToPort(int port, uint32_t message);
+bool SendShortMsgToPort(int port, uint32_t status, uint32_t data);
+bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2);
+bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset);
+bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset);
+// Sends a patch event's bank selects and program change at once.
+bool SendPatchNow(const CEvent& patch, CMidiOutDev& device);
+
+// Echo: the song's settings and the program-wide local-on port.
+void ApplyMidiEcho(const CMidiEcho& echo);
+int GetLocalOnPort();
+void SetLocalOnPort(int port, const CMidiEcho* applyWith);
+
+// Engine open and close (called by the transport).
+void CreateMidiDevices();
+void OpenPortsAtEngineOpen();
+void ClosePortsAtEngineClose();
+void DestroyMidiDevices();
+
+// The key and velocity a note is sent with after offsets.
+int OffsetNoteKey(int key, int keyOffset);
+int OffsetNoteVelocity(int velocity, int velocityOffset);

@@ -1,0 +1,140 @@
+// Patch events to and from bank-select and program-change messages.
+#include "song/PatchMessages.h"
+
+#include "song/Stream.h"
+
+namespace {
+
+void MakeMessage(CEvent& e, int type, const CEvent& patch, int number, int value)
+{
+    e.Init(type, patch.GetTime());
+    e.SetChannel(patch.GetChannel());
+    if (type == CEvent::Control) {
+        e.SetParamNumber(number);
+        e.SetParamValue(value, 0);
+    } else {
+        // A program-change message is a patch event without a bank.
+        e.SetPatch(number);
+        e.SetBank(-1);
+        e.SetBankMethod(0);
+    }
+}
+
+} // namespace
+
+int PatchEventToMessages(const CEvent& patch, CEvent out[3])
+{
+    int n = 0;
+    int bank = patch.GetBank();
+    int method = patch.GetBankMethod();
+    if (bank >= 0 && bank <= 16383) {
+        switch (method) {
+        case 0:
+            MakeMessage(out[n++], CEvent::Control, patch, 0, (bank >> 7) & 127);
+            MakeMessage(out[n++], CEvent::Control, patch, 32, bank & 127);
+            break;
+        case 1:
+            MakeMessage(out[n++], CEvent::Control, patch, 0, bank & 127);
+            break;
+        case 2:
+            MakeMessage(out[n++], CEvent::Control, patch, 32, bank >= 128 ? (bank >> 7) & 127 : bank);
+            break;
+        case 3:
+            MakeMessage(out[n++], CEvent::Patch, patch, bank + 100 < 127 ? bank + 100 : 127, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    int program = patch.GetPatch();
+    if (program != -1)
+        MakeMessage(out[n++], CEvent::Patch, patch, program & 127, 0);
+    return n;
+}
+
+bool InsertPatchMessages(CStream& clip, int index, const CEvent& patch)
+{
+    CEvent msgs[3];
+    int n = PatchEventToMessages(patch, msgs);
+    for (int i = 0; i < n; ++i)
+        if (!clip.InsertEvents(index + i, msgs[i], 1))
+            return false;
+    return true;
+}
+
+bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
+{
+    const int channel = program.GetChannel();
+    const int t = program.GetTime();
+    int bank = -1;
+    int method = 0;
+    int a = index;
+    CEvent e;
+
+    // A program change of 100 or more just before stands for the bank.
+    bool found = false;
+    for (int i = a - 1; i >= 0; --i) {
+        clip.GetEvent(e, i);
+        if (e.GetTime() < t - 15)
+            break;
+        if (e.GetType() == CEvent::Note)
+            remove = false;
+        if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100) {
+            bank = e.GetPatch() - 100;
+            method = 3;
+            if (remove) {
+                clip.DeleteEvents(i, 1);
+                --a;
+            }
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        // Controller 32, then controller 0 before it.
+        int from = a;
+        for (int i = a - 1; i >= 0; --i) {
+            clip.GetEvent(e, i);
+            if (e.GetTime() < t - 480)
+                break;
+            if (e.GetType() == CEvent::Note)
+                remove = false;
+            if (e.GetType() == CEvent::Control && e.GetChannel() == channel && e.GetParamNumber() == 32) {
+                bank = e.GetParamValue();
+                method = 2;
+                if (remove) {
+                    clip.DeleteEvents(i, 1);
+                    --a;
+                }
+                from = i;
+                break;
+            }
+        }
+        for (int i = from - 1; i >= 0; --i) {
+            clip.GetEvent(e, i);
+            if (e.GetTime() < t - 480)
+                break;
+            if (e.GetType() == CEvent::Note)
+                remove = false;
+            if (e.GetType() == CEvent::Control && e.GetChannel() == channel && e.GetParamNumber() == 0) {
+                if (bank == -1) {
+                    bank = e.GetParamValue();
+                    method = 1;
+                } else {
+                    bank += 128 * e.GetParamValue();
+                    method = 0;
+                }
+                if (remove) {
+                    clip.DeleteEvents(i, 1);
+                    --a;
+                }
+                break;
+            }
+        }
+    }
+
+    CEvent patch(program);
+    patch.SetBank(bank);
+    patch.SetBankMethod(method);
+    return clip.InsertEvents(a, patch, 1);
+}

@@ -1,0 +1,19 @@
+// Patch events and the MIDI messages that carry them: bank selects before a program change, in
+// both directions.
+#pragma once
+
+#include "song/Event.h"
+
+class CStream;
+
+// The messages of a patch event as controller and program-change events at its time and channel,
+// in sending order; gives their count (0 to 3). A bank outside -1..16383 gives no bank select.
+int PatchEventToMessages(const CEvent& patch, CEvent out[3]);
+
+// Inserts those messages at consecutive indexes from `index`; false when an insertion fails.
+bool InsertPatchMessages(CStream& clip, int index, const CEvent& patch);
+
+// Builds a patch event from the program change `program` and the bank selects found before
+// `index` in the clip, removing them when `remove` is set and no note lies between; inserts the
+// patch event at the (reduced) index and gives the insertion's result.
+bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove);

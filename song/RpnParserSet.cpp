@@ -1,0 +1,115 @@
+// Composition of RPN and NRPN events from controller runs.
+#include "song/RpnParserSet.h"
+
+#include "song/Stream.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> g_translate{true};
+}
+
+void CRpnParserSet::SetTranslate(bool on) { g_translate = on; }
+bool CRpnParserSet::GetTranslate() { return g_translate; }
+
+void CRpnParserSet::Reset()
+{
+    for (Parser& p : m_parsers)
+        p = Parser{stateNone, 0, 0, 0, 0};
+}
+
+int CRpnParserSet::Feed(int tick, int channel, int controller, int value, CEvent* candidate, CEvent& out)
+{
+    channel &= 0x0F;
+    value &= 0x7F;
+    Parser& p = m_parsers[channel];
+    auto plain = [&]() {
+        out.Init(CEvent::Control, tick);
+        out.SetChannel(channel);
+        out.SetParamNumber(controller);
+        out.SetParamValue(value, 0);
+        return feedStore;
+    };
+    bool parameterController = controller == 6 || controller == 38 || (controller >= 96 && controller <= 101);
+    if (!g_translate || !parameterController)
+        return plain();
+    switch (controller) {
+    case 101:
+        p = Parser{stateRpn, value, 0, 0, 0};
+        return feedConsumed;
+    case 100:
+        if (p.state != stateRpn) {
+            p.state = stateRpn;
+            p.paramMsb = 0;
+        }
+        p.paramLsb = value;
+        p.dataMsb = p.dataLsb = 0;
+        return feedConsumed;
+    case 99:
+        p = Parser{stateNrpn, value, 0, 0, 0};
+        return feedConsumed;
+    case 98:
+        if (p.state != stateNrpn) {
+            p.state = stateNrpn;
+            p.paramMsb = 0;
+        }
+        p.paramLsb = value;
+        p.dataMsb = p.dataLsb = 0;
+        return feedConsumed;
+    default:
+        break;
+    }
+    if (p.state == stateNone)
+        return plain();
+
+    bool tryMerge = false;
+    if (controller == 6) {
+        p.dataMsb = value;
+        p.dataLsb = 0;
+    } else if (controller == 38) {
+        p.dataLsb = value;
+        tryMerge = true;
+    } else if (controller == 96) {
+        int x = p.dataMsb * 128 + p.dataLsb + 1;
+        if (x > 16383)
+            return feedConsumed;
+        p.dataMsb = x >> 7;
+        p.dataLsb = x & 127;
+    } else { // 97
+        int x = p.dataMsb * 128 + p.dataLsb;
+        if (x <= 0)
+            return feedConsumed;
+        --x;
+        p.dataMsb = x >> 7;
+        p.dataLsb = x & 127;
+    }
+
+    int type = p.state == stateNrpn ? CEvent::Nrpn : CEvent::Rpn;
+    int number = p.paramMsb * 128 + p.paramLsb;
+    if (tryMerge && candidate && candidate->GetType() == type && candidate->GetChannel() == channel &&
+        candidate->GetParamNumber() == number && candidate->GetParamValue() == p.dataMsb * 128 &&
+        candidate->GetTime() >= tick - 120) {
+        candidate->SetParamValue(p.dataMsb * 128 + p.dataLsb, 0);
+        return feedMerged;
+    }
+    out.Init(type, tick);
+    out.SetChannel(channel);
+    out.SetParamNumber(number);
+    out.SetParamValue(p.dataMsb * 128 + p.dataLsb, 1);
+    return feedStore;
+}
+
+bool CRpnParserSet::FeedToStream(int tick, int channel, int controller, int value, CStream& clip, int index)
+{
+    CEvent candidate;
+    bool haveCandidate = index > 0 && clip.GetEvent(candidate, index - 1);
+    CEvent out;
+    switch (Feed(tick, channel, controller, value, haveCandidate ? &candidate : nullptr, out)) {
+    case feedStore:
+        return clip.InsertEvents(index, out, 1);
+    case feedMerged:
+        return clip.SetEvent(index - 1, candidate);
+    default:
+        return true;
+    }
+}

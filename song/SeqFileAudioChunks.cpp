@@ -1,0 +1,403 @@
+// Audio, video, effect and per-track chunks of the native project file. What the audio engine or
+// the effect host cannot take yet is kept with the song as bytes and written back unchanged.
+#include "song/SeqFileChunks.h"
+
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "audio/AudTrack.h"
+#include "song/ChunkScope.h"
+#include "song/Seq.h"
+#include "song/SeqBag.h"
+#include "song/SeqFileIo.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+#include <cstring>
+
+namespace {
+
+const uint32_t kEndOfList = 0x7FFFFFFF;
+
+std::vector<uint8_t> Body(CChunkScope& scope)
+{
+    std::vector<uint8_t> body(scope.Remaining());
+    if (!scope.Read(body.data(), body.size()))
+        body.clear();
+    return body;
+}
+
+std::vector<uint8_t> Dwords(std::initializer_list<uint32_t> values)
+{
+    CMemFile f;
+    for (uint32_t v : values)
+        WriteDword(f, v);
+    return f.Data();
+}
+
+// The empty forms of the engine's chunks: what a song without effects, envelopes or video has.
+const std::vector<uint8_t>& EmptyFxLoops() { static const auto v = Dwords({kEndOfList, kEndOfList}); return v; }
+const std::vector<uint8_t>& EmptyFxMasters() { static const auto v = Dwords({kEndOfList}); return v; }
+const std::vector<uint8_t>& EmptyVideo() { static const std::vector<uint8_t> v = {0, 0, 0, 0, 0, 0}; return v; }
+
+// Keeps a chunk body that differs from its empty form; a later chunk of the same id replaces it.
+void KeepChunk(NativeReader& r, CChunkScope& scope, uint8_t id, const std::vector<uint8_t>* empty)
+{
+    std::vector<uint8_t> body = Body(scope);
+    if (!scope.Ok())
+        return;
+    std::string name = KeptName(id);
+    DropKeptBytes(r.song, name);
+    if (body.empty() || (empty && body == *empty))
+        return;
+    if (!KeepBytes(r.song, name, body))
+        r.status = sfsOutOfMemory;
+}
+
+void WriteKeptOr(NativeWriter& w, uint8_t id, const std::vector<uint8_t>& fallback)
+{
+    std::vector<uint8_t> kept;
+    WriteFixedChunk(w, id, GetKeptBytes(w.song, KeptName(id), kept) ? kept : fallback);
+}
+
+// Every audio event of the song in the order the per-event chunks list them.
+template <class Fn>
+void ForEachAudioEvent(CSeq& song, Fn fn)
+{
+    CDict<int, CTrack*>& tracks = song.GetTracks();
+    for (int t = 0; t < tracks.GetCount(); ++t) {
+        CWArray<CStream*>& clips = tracks.GetValueAt(t)->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c) {
+            CStream* clip = clips.GetAt(c);
+            int left = clip->GetAudioEventCount();
+            for (int i = 0; left > 0 && i < clip->GetEventCount(); ++i) {
+                const CEvent* e = clip->GetEventPtr(i, nullptr);
+                if (e->GetType() != CEvent::Audio)
+                    continue;
+                --left;
+                if (!fn(e->GetAudEvent()))
+                    return;
+            }
+        }
+    }
+}
+
+void ReadAudioArchive(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkAudioArchive, nullptr); }
+void ReadFxLoops(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxLoops, &EmptyFxLoops()); }
+void ReadFxMasters(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxMasters, &EmptyFxMasters()); }
+void ReadEnvelopes(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkEnvelopes, nullptr); }
+void ReadVideo(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkVideo, &EmptyVideo()); }
+
+void ReadVolumeScale(NativeReader& r, CChunkScope& scope)
+{
+    uint32_t v = scope.ReadDword();
+    if (scope.Ok())
+        r.state.volumeScale = v;
+}
+
+// One dword per track, in track order, handed to apply.
+template <void (*Apply)(CTrack&, int32_t)>
+void ReadPerTrack(NativeReader& r, CChunkScope& scope)
+{
+    CDict<int, CTrack*>& tracks = r.song.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        int32_t v = scope.ReadSDword();
+        if (!scope.Ok())
+            return;
+        Apply(*tracks.GetValueAt(i), v);
+    }
+}
+
+void ApplyAudioInput(CTrack& t, int32_t v)
+{
+    if (v >= -1)
+        t.SetAudioInput(v);
+}
+void ApplyMidiInputs(CTrack& t, int32_t v) { t.SetMidiInputChannels(static_cast<uint32_t>(v), 0); }
+void ApplyMixAutomation(CTrack& t, int32_t v) { t.SetMixAutomationFlag(v != 0); }
+
+void ReadAuxBuses(NativeReader& r, CChunkScope& scope)
+{
+    CDict<int, CTrack*>& tracks = r.song.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CTrack* track = tracks.GetValueAt(i);
+        for (int bus = 0; bus < 16; ++bus) {
+            uint32_t v = scope.ReadDword();
+            if (!scope.Ok())
+                return;
+            if (CTrack::IsAudioPort(track->GetPort()))
+                track->SetUseAuxBus(bus, v != 0);
+        }
+    }
+}
+
+// Pairs of (channel and controller, value); a key holds the channel in its low and the controller
+// in its high 16 bits.
+bool ReadCtrlPairs(CChunkScope& scope, std::vector<std::pair<uint32_t, int32_t>>& pairs)
+{
+    uint32_t count = scope.ReadDword();
+    if (!scope.Ok())
+        return false;
+    if (!scope.Fits(uint64_t(count) * 8)) {
+        scope.Status() = sfsReadError;
+        return false;
+    }
+    pairs.resize(count);
+    for (auto& p : pairs) {
+        p.first = scope.ReadDword();
+        p.second = scope.ReadSDword();
+    }
+    return scope.Ok();
+}
+
+void ReadCtrlValues(NativeReader& r, CChunkScope& scope)
+{
+    std::vector<std::pair<uint32_t, int32_t>> pairs;
+    int64_t docStart = scope.GetFile().GetPosition();
+    if (!ReadCtrlPairs(scope, pairs))
+        return;
+    // The engine cannot list the document's values, so their bytes are kept for the next save.
+    std::string name = KeptName(chunkCtrlValues);
+    DropKeptBytes(r.song, name);
+    if (!pairs.empty()) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(scope.GetFile().GetPosition() - docStart));
+        scope.GetFile().Seek(docStart, CFile::begin);
+        scope.Read(bytes.data(), bytes.size());
+        if (!KeepBytes(r.song, name, bytes))
+            r.status = sfsOutOfMemory;
+    }
+    if (CAudDocument* doc = r.song.GetAudDocument())
+        for (const auto& [key, value] : pairs)
+            doc->SetCurrentCtrlValue(static_cast<int16_t>(key), static_cast<int16_t>(key >> 16), value);
+    CDict<int, CTrack*>& tracks = r.song.GetTracks();
+    for (int i = 0; i < tracks.GetCount() && scope.Ok(); ++i) {
+        if (!ReadCtrlPairs(scope, pairs))
+            return;
+        if (CAudTrack* audio = tracks.GetValueAt(i)->GetAudTrack())
+            for (const auto& [key, value] : pairs)
+                audio->SetCurrentCtrlValue(static_cast<int16_t>(key), static_cast<int16_t>(key >> 16), value);
+    }
+}
+
+void ReadMidiFx(NativeReader& r, CChunkScope& scope)
+{
+    int32_t number = scope.ReadSDword();
+    if (!scope.Ok())
+        return;
+    CTrack* track = FindOrCreateTrack(r, number);
+    if (!track || CTrack::IsAudioPort(track->GetPort()))
+        return;
+    // No effect is ever created from a file's description here: effects come only from what
+    // plug-in discovery finds, and until a host takes them the chunk is kept as it stands.
+    std::vector<uint8_t> body = Dwords({static_cast<uint32_t>(number)});
+    std::vector<uint8_t> rest = Body(scope);
+    if (!scope.Ok())
+        return;
+    body.insert(body.end(), rest.begin(), rest.end());
+    if (!KeepBytes(r.song, KeptName(chunkMidiFx, number), body))
+        r.status = sfsOutOfMemory;
+}
+
+void ReadAnchors(NativeReader& r, CChunkScope& scope)
+{
+    ForEachAudioEvent(r.song, [&](CAudEvent* audio) {
+        uint32_t v = scope.ReadDword();
+        if (!scope.Ok())
+            return false;
+        if (audio)
+            audio->SetAnchorPoint(v);
+        return true;
+    });
+}
+
+const ChunkReader kReaders[] = {
+    {chunkAudioArchive, ReadAudioArchive},
+    {chunkFxLoops, ReadFxLoops},
+    {chunkVolumeScale, ReadVolumeScale},
+    {chunkFxMasters, ReadFxMasters},
+    {chunkAudioInputs, ReadPerTrack<ApplyAudioInput>},
+    {chunkMidiInputs, ReadPerTrack<ApplyMidiInputs>},
+    {chunkCtrlValues, ReadCtrlValues},
+    {chunkMixAutomation, ReadPerTrack<ApplyMixAutomation>},
+    {chunkAuxBuses, ReadAuxBuses},
+    {chunkMidiFx, ReadMidiFx},
+    {chunkEnvelopes, ReadEnvelopes},
+    {chunkVideo, ReadVideo},
+    {chunkAnchors, ReadAnchors},
+};
+
+template <int32_t (*Value)(CTrack&)>
+void WritePerTrack(NativeWriter& w, uint8_t id)
+{
+    CMemFile body;
+    CDict<int, CTrack*>& tracks = w.song.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        WriteDword(body, static_cast<uint32_t>(Value(*tracks.GetValueAt(i))));
+    WriteFixedChunk(w, id, body.Data());
+}
+
+int32_t AudioInputOf(CTrack& t) { return t.GetAudioInput(); }
+int32_t MidiInputsOf(CTrack& t) { return static_cast<int32_t>(t.GetMidiInputChannels()); }
+int32_t MixAutomationOf(CTrack& t) { return t.GetMixAutomationFlag() ? 1 : 0; }
+
+void WriteCtrlValues(NativeWriter& w)
+{
+    CMemFile body;
+    std::vector<uint8_t> kept;
+    if (GetKeptBytes(w.song, KeptName(chunkCtrlValues), kept))
+        WriteBytes(body, kept.data(), static_cast<uint32_t>(kept.size()));
+    else
+        WriteDword(body, 0);
+    CDict<int, CTrack*>& tracks = w.song.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CAudTrack* audio = tracks.GetValueAt(i)->GetAudTrack();
+        if (!audio) {
+            WriteDword(body, 0);
+            continue;
+        }
+        const CDict<int, int>& values = audio->GetCtrlValDict();
+        WriteDword(body, static_cast<uint32_t>(values.GetCount()));
+        for (int k = 0; k < values.GetCount(); ++k) {
+            // The engine keys its values by channel above the controller byte.
+            int key = values.GetKeyAt(k);
+            uint32_t channel = static_cast<uint32_t>(key >> 8) & 0xFFFF;
+            uint32_t controller = static_cast<uint32_t>(key) & 0xFF;
+            WriteDword(body, channel | controller << 16);
+            WriteDword(body, static_cast<uint32_t>(values.GetValueAt(k)));
+        }
+    }
+    WriteFixedChunk(w, chunkCtrlValues, body.Data());
+}
+
+void WriteAuxBuses(NativeWriter& w)
+{
+    CMemFile body;
+    CDict<int, CTrack*>& tracks = w.song.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CTrack* track = tracks.GetValueAt(i);
+        bool audio = CTrack::IsAudioPort(track->GetPort());
+        for (int bus = 0; bus < 16; ++bus)
+            WriteDword(body, audio && track->GetUseAuxBus(bus) ? 1 : 0);
+    }
+    WriteFixedChunk(w, chunkAuxBuses, body.Data());
+}
+
+void WriteAnchors(NativeWriter& w)
+{
+    CMemFile body;
+    ForEachAudioEvent(w.song, [&](CAudEvent* audio) {
+        WriteDword(body, static_cast<uint32_t>(audio ? audio->GetAnchorPoint() : 0));
+        return true;
+    });
+    WriteFixedChunk(w, chunkAnchors, body.Data());
+}
+
+} // namespace
+
+const ChunkReader* AudioChunkReaders(int& count)
+{
+    count = static_cast<int>(std::size(kReaders));
+    return kReaders;
+}
+
+void WriteAudioArchiveChunk(NativeWriter& w)
+{
+    std::vector<uint8_t> kept;
+    if (GetKeptBytes(w.song, KeptName(chunkAudioArchive), kept))
+        WriteFixedChunk(w, chunkAudioArchive, kept);
+}
+
+void WriteMidiFxChunk(NativeWriter& w, CTrack& track)
+{
+    if (CTrack::IsAudioPort(track.GetPort()))
+        return;
+    std::vector<uint8_t> kept;
+    if (!GetKeptBytes(w.song, KeptName(chunkMidiFx, track.GetNumber()), kept) || kept.size() < 4)
+        return;
+    // The track may have been renumbered since the load.
+    uint32_t number = static_cast<uint32_t>(track.GetNumber());
+    std::memcpy(kept.data(), Dwords({number}).data(), 4);
+    WriteFixedChunk(w, chunkMidiFx, kept);
+}
+
+void WriteTailChunks(NativeWriter& w)
+{
+    if (w.Ok())
+        WriteKeptOr(w, chunkFxLoops, EmptyFxLoops());
+    if (w.Ok())
+        WriteFixedChunk(w, chunkVolumeScale, Dwords({1}));
+    if (w.Ok())
+        WriteStringTableChunks(w);
+    if (w.Ok())
+        WriteKeptOr(w, chunkFxMasters, EmptyFxMasters());
+    if (w.Ok())
+        WritePerTrack<AudioInputOf>(w, chunkAudioInputs);
+    if (w.Ok())
+        WritePerTrack<MidiInputsOf>(w, chunkMidiInputs);
+    if (w.Ok())
+        WritePerTrack<MixAutomationOf>(w, chunkMixAutomation);
+    if (w.Ok())
+        WriteCtrlValues(w);
+    if (w.Ok())
+        WriteAuxBuses(w);
+    if (w.Ok())
+        WriteCountInChunk(w);
+    if (w.Ok())
+        WriteKeptOr(w, chunkEnvelopes, {});
+    if (w.Ok())
+        WriteKeptOr(w, chunkVideo, EmptyVideo());
+    if (w.Ok())
+        WriteAnchors(w);
+}
+
+// ---- shared helpers ----
+
+CTrack* FindOrCreateTrack(NativeReader& r, int number)
+{
+    CTrack* track = r.song.GetTrack(number);
+    if (!track && !(track = CTrack::Create(&r.song, number)))
+        r.status = sfsOutOfMemory;
+    return track;
+}
+
+void WriteFixedChunk(NativeWriter& w, uint8_t id, const std::vector<uint8_t>& body)
+{
+    WriteByte(w.file, id);
+    WriteDword(w.file, static_cast<uint32_t>(body.size()));
+    WriteBytes(w.file, body.data(), static_cast<uint32_t>(body.size()));
+}
+
+std::string KeptName(uint8_t chunk, int track)
+{
+    std::string name(1, kKeptPrefix);
+    name += "chunk " + std::to_string(chunk);
+    if (track >= 0 || chunk == chunkMidiFx)
+        name += " track " + std::to_string(track);
+    return name;
+}
+
+bool IsKeptName(const char* name) { return name && name[0] == kKeptPrefix; }
+
+bool KeepBytes(CSeq& song, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    DropKeptBytes(song, name);
+    CSeqBag* bag = CSeqBag::Create();
+    if (!bag)
+        return false;
+    bag->SetName(name.c_str());
+    if (!bag->SetData(bytes.data(), static_cast<int>(bytes.size())) || !song.GetBags().Add(bag)) {
+        CSeqBag::Destroy(bag);
+        return false;
+    }
+    return true;
+}
+
+bool GetKeptBytes(CSeq& song, const std::string& name, std::vector<uint8_t>& bytes)
+{
+    CSeqBag* bag = nullptr;
+    if (!song.GetBags().Find(name.c_str(), &bag) || !bag || bag->GetLength() <= 0)
+        return false;
+    bytes.assign(bag->GetData(), bag->GetData() + bag->GetLength());
+    return true;
+}
+
+void DropKeptBytes(CSeq& song, const std::string& name) { song.GetBags().Remove(name.c_str(), true); }

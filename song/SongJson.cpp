@@ -1,0 +1,191 @@
+// The canonical JSON form of a song.
+#include "song/SongJson.h"
+
+#include "audio/AudEvent.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Quote(const char* text)
+{
+    std::string out = "\"";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+        switch (*p) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (*p < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", *p);
+                out += buf;
+            } else {
+                out += static_cast<char>(*p);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Hex(const uint8_t* data, int length)
+{
+    std::string out;
+    char buf[4];
+    for (int i = 0; i < length; ++i) {
+        std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", data[i]);
+        out += buf;
+    }
+    return out;
+}
+
+std::string EventJson(const CEvent& e)
+{
+    std::string s = "{\"t\": " + std::to_string(e.GetTime());
+    auto kind = [&](const char* k) { s += ", \"k\": \""; s += k; s += "\""; };
+    auto field = [&](const char* name, long value) { s += ", \""; s += name; s += "\": " + std::to_string(value); };
+    auto text = [&](const char* name, const char* value) { s += ", \""; s += name; s += "\": " + Quote(value); };
+    switch (e.GetType()) {
+    case CEvent::Note: kind("note"); break;
+    case CEvent::KeyAft: kind("keyaft"); break;
+    case CEvent::Control: kind("ctrl"); break;
+    case CEvent::Patch: kind("patch"); break;
+    case CEvent::ChanAft: kind("chanaft"); break;
+    case CEvent::Wheel: kind("wheel"); break;
+    case CEvent::Rpn: kind("rpn"); break;
+    case CEvent::Nrpn: kind("nrpn"); break;
+    case CEvent::SysxBank: case CEvent::SysxData: kind("sysx"); break;
+    case CEvent::Text: kind("text"); break;
+    case CEvent::Lyric: kind("lyric"); break;
+    case CEvent::MciCmd: kind("mci"); break;
+    case CEvent::Audio: kind("audio"); break;
+    case CEvent::Expression: kind("expr"); break;
+    case CEvent::Hairpin: kind("hairpin"); break;
+    case CEvent::Chord: kind("chord"); break;
+    default: kind("unknown"); break;
+    }
+    if (e.HasChannel())
+        field("ch", e.GetChannel());
+    switch (e.GetType()) {
+    case CEvent::Note:
+        field("key", e.GetKey());
+        field("vel", e.GetVelocity());
+        field("dur", e.GetDuration());
+        break;
+    case CEvent::KeyAft:
+        field("key", e.GetData1() & 0x7F);
+        field("val", e.GetValue());
+        break;
+    case CEvent::Control:
+    case CEvent::Rpn:
+    case CEvent::Nrpn:
+        field("num", e.GetParamNumber());
+        field("val", e.GetParamValue());
+        break;
+    case CEvent::Patch:
+        field("num", e.GetPatch());
+        field("bank", e.GetBank());
+        break;
+    case CEvent::ChanAft:
+        field("val", e.GetValue());
+        break;
+    case CEvent::Wheel:
+        field("val", e.GetWheelValue() - 8192);
+        break;
+    case CEvent::SysxBank:
+        field("bank", e.GetData1());
+        break;
+    case CEvent::SysxData:
+        text("hex", Hex(e.GetSysxData(), e.GetSysxLength()).c_str());
+        break;
+    case CEvent::Text:
+    case CEvent::Lyric:
+    case CEvent::MciCmd:
+    case CEvent::Expression:
+    case CEvent::Chord:
+        text("text", e.GetText());
+        break;
+    case CEvent::Hairpin:
+        field("cresc", e.IsCrescendo() ? 1 : 0);
+        field("dur", e.GetDuration());
+        break;
+    case CEvent::Audio:
+        if (const CAudEvent* a = e.GetAudEvent())
+            field("samples", static_cast<long>(a->GetDuration()));
+        break;
+    default:
+        break;
+    }
+    return s + "}";
+}
+
+} // namespace
+
+std::string SongToJson(CSeq& song, int status)
+{
+    std::string out;
+    char buf[512];
+    auto printf = [&](const char* fmt, auto... args) {
+        int n = std::snprintf(buf, sizeof buf, fmt, args...);
+        if (n >= static_cast<int>(sizeof buf)) {
+            std::string big(static_cast<size_t>(n) + 1, '\0');
+            std::snprintf(big.data(), big.size(), fmt, args...);
+            out.append(big.data(), static_cast<size_t>(n));
+        } else if (n > 0) {
+            out.append(buf, static_cast<size_t>(n));
+        }
+    };
+    printf("{\"status\": %d,\n \"timebase\": %d,\n \"tempos\": [", status, song.GetTimebase());
+    const CTempoMap* tempo = song.GetTempoMap();
+    for (int i = 0; tempo && i < tempo->GetCount(); ++i)
+        printf("%s[%d, %d]", i ? ", " : "", tempo->GetEntry(i).tick, tempo->GetEntry(i).tempo);
+    const CMeterKeyMap* meter = song.GetMeterKeyMap();
+    printf("],\n \"meters\": [");
+    for (int i = 0; meter && i < meter->GetCount(); ++i) {
+        const MeterKeyEntry& e = meter->GetEntry(i);
+        printf("%s[%d, %d, %d]", i ? ", " : "", e.measure, e.beats, 1 << e.beatValue);
+    }
+    printf("],\n \"keys\": [");
+    for (int i = 0; meter && i < meter->GetCount(); ++i)
+        printf("%s[%d, %d]", i ? ", " : "", meter->GetEntry(i).measure, meter->GetEntry(i).key);
+    printf("],\n \"markers\": [");
+    const CMarkerList* markers = song.GetMarkers();
+    for (int i = 0; markers && i < markers->GetCount(); ++i) {
+        const CMarker& m = markers->GetEntry(i);
+        printf("%s[%d, %s]", i ? ", " : "", markers->GetTime(m), Quote(m.GetName()).c_str());
+    }
+    printf("],\n \"tracks\": [");
+    CDict<int, CTrack*>& tracks = song.GetTracks();
+    for (int t = 0; t < tracks.GetCount(); ++t) {
+        CTrack* k = tracks.GetValueAt(t);
+        printf("%s\n  {\"number\": %d, \"name\": %s, \"port\": %d, \"channel\": %d, \"bank\": %d, "
+                    "\"patch\": %d, \"volume\": %d, \"pan\": %d, \"key_offset\": %d, "
+                    "\"velocity_offset\": %d, \"time_offset\": %d, \"mute\": %d, \"solo\": %d, "
+                    "\"archive\": %d,\n   \"clips\": [",
+                    t ? "," : "", k->GetNumber(), Quote(k->GetName()).c_str(), k->GetPort(), k->GetChannel(),
+                    k->GetBank(), k->GetPatch(), k->GetVolume(), k->GetPan(), k->GetKeyPlus(), k->GetVelPlus(),
+                    k->GetTimeOffset(), k->IsMuted() ? 1 : 0, k->IsSoloed() ? 1 : 0, k->IsArchived() ? 1 : 0);
+        CWArray<CStream*>& clips = k->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c) {
+            CStream* clip = clips.GetAt(c);
+            printf("%s\n    {\"start\": %d, \"name\": %s, \"events\": [", c ? "," : "", clip->GetStartTime(),
+                        Quote(clip->GetName()).c_str());
+            CEvent e;
+            for (int i = 0; i < clip->GetEventCount(); ++i) {
+                clip->GetEvent(e, i);
+                printf("%s\n      %s", i ? "," : "", EventJson(e).c_str());
+            }
+            printf("]}");
+        }
+        printf("]}");
+    }
+    printf("]}\n");
+    return out;
+}

@@ -1,0 +1,10 @@
+// The canonical JSON form of a song (docs/songdump.md): what songdump prints and what tests
+// compare to see that two songs are the same.
+#pragma once
+
+#include <string>
+
+class CSeq;
+
+// The whole song with the load status it came with.
+std::string SongToJson(CSeq& song, int status);

@@ -1,0 +1,97 @@
+// The engine on the JACK core: no server at all, and a private server whose other clients are the
+// gear: messages sent at open and close, and live input reaching the input observers.
+#include "EngineFixture.h"
+
+#include "JackTestServer.h"
+#include "engine/EngineThread.h"
+#include "engine/MidiInputMonitor.h"
+#include "engine/MidiPorts.h"
+#include "QRVUtil/ResModule.h"
+#include "platform/sys/SysEvent.h"
+
+#include <mutex>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class RecordingObserver : public CMidiInputMonitor::CObserver {
+public:
+    void OnShortMsg(uint32_t message) override
+    {
+        std::lock_guard lock(m);
+        got.push_back(message);
+        arrived.Set();
+    }
+    void OnLongMsg(const uint8_t*, uint32_t) override {}
+    std::vector<uint32_t> Got()
+    {
+        std::lock_guard lock(m);
+        return got;
+    }
+    std::mutex m;
+    std::vector<uint32_t> got;
+    CSysEvent arrived;
+};
+
+TEST_F(EngineFixture, WithoutAJackServerTheEngineOpensWithNoDevices)
+{
+    const char* old = getenv("JACK_DEFAULT_SERVER");
+    std::string saved = old ? old : "";
+    setenv("JACK_DEFAULT_SERVER", ("hdnoserver" + std::to_string(getpid())).c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    WriteIni("[MIDI Output Devices]\n0=system:midi_playback_1\n");
+    int result = CTransport::OnOpen("");
+    EXPECT_EQ(result, CTransport::openAudioHardware);
+    char text[128] = "";
+    GetResourceModule()->LoadString(CTransport::OpenResultStringId(result), text, sizeof text);
+    EXPECT_STREQ(text, "Audio hardware failed to initalize.");
+    EXPECT_TRUE(CTransport::IsOpen());
+    EXPECT_EQ(GetMidiOutDevices().GetCount(), 0);
+    EXPECT_EQ(GetMidiOutPortCount(), 0);
+    EXPECT_EQ(GetConfiguredMidiOutCount(), 0);
+    CTransport::OnClose();
+    if (old)
+        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+}
+
+TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObservers)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdgearcap"));
+    jacktest::PeerClient source(jacktest::UniqueName("hdgearsrc"));
+    ASSERT_TRUE(capture.IsOpen() && source.IsOpen());
+    WriteIni("[Options]\nSendLocalOn=1\n[MIDI Output Devices]\n0=" + capture.CaptureName() +
+             "\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
+    ASSERT_EQ(CTransport::OnOpen(""), CTransport::openOk);
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(GetMidiInPortCount(), 1);
+    ASSERT_TRUE(capture.WaitCaptured(16, 10000));
+
+    RecordingObserver first, second;
+    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&first));
+    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&second));
+    GetInputThread()->Resume();
+    int64_t at = source.FrameNow() + jacktest::Rate / 10;
+    ASSERT_TRUE(source.Schedule(at, {0x90, 60, 100}));
+    ASSERT_TRUE(source.Schedule(at + 100, {0xB1, 7, 99}));
+    for (int i = 0; i < 100 && second.Got().size() < 2; ++i)
+        second.arrived.Wait(100);
+    EXPECT_EQ(first.Got(), (std::vector<uint32_t>{0x643C90, 0x6307B1}));
+    EXPECT_EQ(second.Got(), first.Got());
+    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&first));
+    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&second));
+
+    CTransport::OnClose();
+    auto got = capture.Captured();
+    ASSERT_EQ(got.size(), 32u);
+    for (uint8_t ch = 0; ch < 16; ++ch) {
+        EXPECT_EQ(Bytes(got[ch].bytes, got[ch].bytes + got[ch].size), (Bytes{uint8_t(0xB0 | ch), 122, 0}));
+        EXPECT_EQ(Bytes(got[16 + ch].bytes, got[16 + ch].bytes + got[16 + ch].size),
+                  (Bytes{uint8_t(0xB0 | ch), 122, 127}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Port numbering and immediate sending of single events, byte for byte on the virtual core.
+#include "EngineFixture.h"
+
+#include "audio/AudChannels.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
+#include "song/Event.h"
+#include "song/MidiEcho.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class PortsFixture : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        CAudChannels::SetCounts(4, 0);
+        WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\n"
+                 "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
+        ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+    }
+    void TearDown() override
+    {
+        EngineFixture::TearDown();
+        CAudChannels::SetCounts(0, 0);
+    }
+    std::vector<Bytes> Sent(int device)
+    {
+        Virtual().Advance(256);
+        std::vector<Bytes> out;
+        for (auto& c : Virtual().TakeCaptured(device))
+            out.push_back(c.bytes);
+        return out;
+    }
+};
+
+CEvent Note(int ch, int key, int vel)
+{
+    CEvent e;
+    e.Init(CEvent::Note | ch, 0);
+    e.SetKey(key);
+    e.SetVelocity(vel);
+    return e;
+}
+
+CEvent WithData(int type, int ch, int a, int b)
+{
+    CEvent e;
+    e.InitWithData(type, a, b);
+    e.SetChannel(ch);
+    return e;
+}
+
+TEST_F(PortsFixture, PortNumbersWrapAndNegativePortsAreAudioChannels)
+{
+    EXPECT_EQ(GetMidiOutPort(5), GetMidiOutPort(1));
+    EXPECT_EQ(GetMidiOutPort(-1), GetMidiOutPort(1));
+    EXPECT_EQ(GetAudioOutputCount(), 4);
+    EXPECT_EQ(PortToAudioChannel(-1), 3);
+    EXPECT_EQ(AudioChannelToPort(5), -3);
+    EXPECT_EQ(AudioChannelToPort(0), -4);
+    EXPECT_TRUE(IsMidiPort(0));
+    EXPECT_FALSE(IsMidiPort(-1));
+    EXPECT_EQ(GetPortName(-1), "Audio 4");
+    EXPECT_EQ(GetPortName(-5), "");  // below the audio outputs
+
+    ASSERT_TRUE(SendShortMsgToPort(5, 0x90, 60, 100));
+    ASSERT_TRUE(SendShortMsgToPort(0, 0x0000C0, 7));
+    EXPECT_FALSE(SendShortMsgToPort(-1, 0x90));
+    EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x90, 60, 100}}));
+    EXPECT_EQ(Sent(0), (std::vector<Bytes>{{0xC0, 7}}));
+}
+
+TEST_F(PortsFixture, EventsGoOutAsTheirMessages)
+{
+    struct Case {
+        const char* what;
+        CEvent event;
+        int channel;
+        int keyOffset, velocityOffset;
+        std::vector<Bytes> want;
+    };
+    CEvent patch;
+    patch.InitWithData(CEvent::Patch, 130, 5);
+    patch.SetBankMethod(0);
+    CEvent wheel;
+    wheel.Init(CEvent::Wheel | 4, 0);
+    wheel.SetWheelValue(0x2001);
+    CEvent chanAft;
+    chanAft.Init(CEvent::ChanAft | 1, 0);
+    chanAft.SetValue(99);
+    const uint8_t sysx[] = {0xF0, 0x41, 0x10, 0xF7};
+    CEvent sx;
+    sx.InitSysxData(sysx, 4);
+    const Case cases[] = {
+        {"key 120 + 10 keeps its pitch class", Note(0, 120, 100), -1, 10, 0, {{0x90, 118, 100}}},
+        {"key 3 - 10", Note(0, 3, 100), -1, -10, 0, {{0x90, 5, 100}}},
+        {"velocity 100 + 40 is 127", Note(0, 60, 100), -1, 0, 40, {{0x90, 60, 127}}},
+        {"velocity 0 stays 0", Note(0, 60, 0), -1, 0, 40, {{0x90, 60, 0}}},
+        {"velocity 10 - 40 is 1", Note(0, 60, 10), -1, 0, -40, {{0x90, 60, 1}}},
+        {"the given channel wins", Note(3, 60, 90), 9, 0, 0, {{0x99, 60, 90}}},
+        {"RPN 0x0102 = 0x0203 on channel 2", WithData(CEvent::Rpn, 2, 0x0102, 0x0203), -1, 0, 0,
+         {{0xB2, 0x65, 0x02}, {0xB2, 0x64, 0x02}, {0xB2, 0x06, 0x04}, {0xB2, 0x26, 0x03}}},
+        {"NRPN 136 = 8192", WithData(CEvent::Nrpn, 0, 136, 8192), -1, 0, 0,
+         {{0xB0, 99, 1}, {0xB0, 98, 8}, {0xB0, 6, 64}, {0xB0, 38, 0}}},
+        {"controller", WithData(CEvent::Control, 5, 7, 100), -1, 0, 0, {{0xB5, 7, 100}}},
+        {"key aftertouch", WithData(CEvent::KeyAft, 6, 64, 33), -1, 0, 0, {{0xA6, 64, 33}}},
+        {"channel aftertouch is two bytes", chanAft, -1, 0, 0, {{0xD1, 99}}},
+        {"pitch wheel low then high", wheel, -1, 0, 0, {{0xE4, 0x01, 0x40}}},
+        {"patch with bank 130 by method 0", patch, 3, 0, 0, {{0xB3, 0, 1}, {0xB3, 32, 2}, {0xC3, 5}}},
+        {"system exclusive", sx, -1, 0, 0, {Bytes(sysx, sysx + 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(SendEventNow(0, c.channel, c.event, c.keyOffset, c.velocityOffset));
+        EXPECT_EQ(Sent(0), c.want);
+    }
+    CEvent text;
+    text.InitText(CEvent::Text, "not a message");
+    EXPECT_FALSE(SendEventNow(0, -1, text, 0, 0));
+    EXPECT_TRUE(Sent(0).empty());
+}
+
+TEST_F(PortsFixture, EchoReachesTheCoreWithHandlesOfItsPorts)
+{
+    CMidiEcho echo;
+    echo.SetMode(CMidiEcho::Manual);
+    echo.SetPort(1);
+    echo.SetChannel(4);
+    echo.SetKeyOffset(-12);
+    SetLocalOnPort(-1, &echo);
+    ASSERT_TRUE(OpenMidiInPortByName("virtual:in_a"));
+    Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 60, 100});
+    EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x94, 48, 100}}));
+    // With the echo port as the local-on port, its own keyboard sounds it: no echo.
+    SetLocalOnPort(1, &echo);
+    Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 61, 100});
+    EXPECT_TRUE(Sent(1).empty());
+    EXPECT_NE(ReadIni().find("LocalOnPort=1"), std::string::npos);
+}
+
+}  // namespace

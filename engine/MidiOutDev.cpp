@@ -71,7 +71,9 @@ bool CMidiOutDev::CachePatches(int bank, uint16_t* patches, int flags)
     if (flags == 2) {
         uint16_t copy[128];
         std::memcpy(copy, patches, sizeof copy);
-        core->Seq16MidiOutCachePatches(m_handle, bank, patches, flags);
+        // A device that cannot cache at all has not cached what it was asked.
+        if (core->Seq16MidiOutCachePatches(m_handle, bank, patches, flags) != 0)
+            return false;
         for (int i = 0; i < 128; ++i)
             if ((patches[i] & 0xFDFF) != (copy[i] & 0xFDFF))
                 return false;

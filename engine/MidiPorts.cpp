@@ -11,10 +11,7 @@
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
 #include "song/MidiEcho.h"
-#if __has_include("song/PatchMessages.h")
 #include "song/PatchMessages.h"
-#define HD_HAVE_PATCH_MESSAGES 1
-#endif
 #include "song/Track.h"
 
 #include <algorithm>
@@ -277,32 +274,6 @@ int OffsetNoteVelocity(int velocity, int velocityOffset)
         return velocity;
     return std::clamp(velocity + velocityOffset, 1, 127);
 }
-
-#ifndef HD_HAVE_PATCH_MESSAGES
-// Bank selects, then the program change, by the patch event's bank-select method.
-static int PatchEventToMessages(const CEvent& patch, CEvent out[3])
-{
-    int n = 0, b = patch.GetBank(), ch = patch.GetChannel();
-    auto ctrl = [&](int number, int value) {
-        out[n].InitWithData(CEvent::Control, number, value & 127);
-        out[n++].SetChannel(ch);
-    };
-    if (b >= 0 && b <= 16383) {
-        switch (patch.GetBankMethod()) {
-        case 0: ctrl(0, b >> 7); ctrl(32, b); break;
-        case 1: ctrl(0, b); break;
-        case 2: ctrl(32, b >= 128 ? b >> 7 : b); break;
-        case 3: out[n].Init(CEvent::Patch | ch, patch.GetTime()); out[n++].SetPatch(std::min(b + 100, 127)); break;
-        default: break;
-        }
-    }
-    if (patch.GetPatch() != -1) {
-        out[n].Init(CEvent::Patch | ch, patch.GetTime());
-        out[n++].SetPatch(patch.GetPatch() & 127);
-    }
-    return n;
-}
-#endif
 
 bool SendPatchNow(const CEvent& patch, CMidiOutDev& device)
 {

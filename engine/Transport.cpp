@@ -3,6 +3,7 @@
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
+#include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiPorts.h"
 #include "engine/core/SeqCore.h"
@@ -15,10 +16,7 @@
 #include "platform/sys/SysEvent.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
-#if __has_include("song/RpnParserSet.h")
 #include "song/RpnParserSet.h"
-#define HD_HAVE_RPN 1
-#endif
 
 #include <atomic>
 #include <cstring>
@@ -153,13 +151,12 @@ int CTransport::OnOpen(const char* audioDriver)
 
     CreateMidiDevices();
     OpenPortsAtEngineOpen();
-#ifdef HD_HAVE_RPN
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, g_iniPath) != 0);
-#endif
 
     InitInstruments();
     BuildAudioInstrument(audioDriver);
 
+    CSeqServices::SetTransport(&CEngineSeqTransport::Instance());
     g_open.store(true);
     switch (audStatus) {
     case AUD_OK:
@@ -176,6 +173,8 @@ void CTransport::OnClose()
 {
     if (!g_open.exchange(false))
         return;
+    if (&CSeqServices::Transport() == &CEngineSeqTransport::Instance())
+        CSeqServices::SetTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = StopEngineThreads();
     if (g_audioOpened)

@@ -52,7 +52,10 @@ std::string CleanName(std::string_view name)
         --end;
     std::string out(name.substr(begin, end - begin));
     for (char& c : out) {
-        if (c == '=')
+        // A line break inside a name would split its line of the file and lose what follows.
+        if (c == '\r' || c == '\n')
+            c = ' ';
+        else if (c == '=')
             c = '-';
         else if (c == ';')
             c = ',';

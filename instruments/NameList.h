@@ -58,8 +58,8 @@ private:
     CNameList* m_basedOn = nullptr;
 };
 
-// Trims white space and replaces "=", ";" and double quotes so that the name can be written as a
-// section title or key value of a definition file.
+// Trims white space and replaces "=", ";", double quotes and line breaks so that the name can be
+// written as a section title or key value of a definition file.
 std::string CleanName(std::string_view name);
 
 // Registers the maker of pitch texts (or null).

@@ -53,7 +53,7 @@ void CNameTextArena::ReleaseUser()
         FreeAll();
 }
 
-const char* CNameTextArena::Store(const char* text, size_t len)
+char* CNameTextArena::Store(const char* text, size_t len)
 {
     size_t need = len + 1;
     char* out = nullptr;

@@ -14,7 +14,7 @@ public:
 
     // A copy of text (len bytes) with a terminator, or null when memory runs out. A text too long
     // for a page gets a page of its own.
-    static const char* Store(const char* text, size_t len);
+    static char* Store(const char* text, size_t len);
 
     // Pages held now (for tests and benchmarks).
     static size_t GetPageCount();

@@ -40,9 +40,13 @@ bool CRealNameList::SetItem(int n, std::string_view text)
     text = text.substr(0, text.find('\0'));
     if (text.empty())
         return true;
-    const char* stored = CNameTextArena::Store(text.data(), text.size());
+    char* stored = CNameTextArena::Store(text.data(), text.size());
     if (!stored)
         return false;
+    // An entry is one line of a definition file: a line break in it would corrupt the file.
+    for (char* c = stored; *c; ++c)
+        if (*c == '\r' || *c == '\n')
+            *c = ' ';
     return m_texts.SetAt(n, stored);
 }
 

@@ -85,6 +85,7 @@ public:
     CSeqAudBridge* GetAudBridge() const { return m_bridge.get(); }
     CAudDocument* GetAudDocument() const { return m_audDocument.get(); }
     CDict<int, CSysxBank*>& GetSysxBanks() { return m_sysxBanks; }
+    const CDict<int, CSysxBank*>& GetSysxBanks() const { return m_sysxBanks; }
     CMidiEcho& GetMidiEcho() { return m_echo; }
     const CMidiEcho& GetMidiEcho() const { return m_echo; }
     const MidiOutSettings& GetMidiOutSettings() const { return m_midiOut; }
@@ -94,8 +95,11 @@ public:
     const RecordFilter& GetRecordFilter() const { return m_recordFilter; }
     void SetRecordFilter(const RecordFilter& filter) { m_recordFilter = filter; }
     ChannelMap& GetChannelMap() { return m_channelMap; }
+    const ChannelMap& GetChannelMap() const { return m_channelMap; }
     CSeqStringTable& GetStringTable() { return m_strings; }
+    const CSeqStringTable& GetStringTable() const { return m_strings; }
     CSeqBagList& GetBags() { return m_bags; }
+    const CSeqBagList& GetBags() const { return m_bags; }
 
     // Texts; false when out of memory.
     const char* GetText(EText which) const { return m_texts[which].c_str(); }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "song/SysxBank.h"
+
 namespace {
 ISeqTransport g_defaultTransport;
 ISeqInstruments g_defaultInstruments;
@@ -37,4 +39,14 @@ void CSeqServices::SetMidiHost(ISeqMidiHost* host)
 void CSeqServices::SetDevices(ISeqDevices* devices)
 {
     g_devices.store(devices ? devices : &g_defaultDevices);
+}
+
+void ISeqMidiHost::DestroySysxBank(CSysxBank* bank)
+{
+    CSysxBank::DeleteWithSong(bank);
+}
+
+bool ISeqMidiHost::IsAutoSendBank(const CSysxBank* bank) const
+{
+    return bank && bank->GetAutoSend() != 0;
 }

@@ -53,8 +53,10 @@ public:
     virtual CMidiFxInsert* CreateMidiFxInsert(CSeq* /*song*/, int /*trackNumber*/) { return nullptr; }
     virtual void DeleteMidiFxInsert(CMidiFxInsert* /*insert*/) {}
     virtual void* GetMidiFxChain(CMidiFxInsert* /*insert*/) { return nullptr; }
-    virtual void DestroySysxBank(CSysxBank* /*bank*/) {}
-    virtual bool IsAutoSendBank(const CSysxBank* /*bank*/) const { return false; }
+    // The song owns its banks: by default they are freed with it and marked ones are chosen for
+    // sending; only the sending itself needs the engine.
+    virtual void DestroySysxBank(CSysxBank* bank);
+    virtual bool IsAutoSendBank(const CSysxBank* bank) const;
     virtual void SendSysxBank(CSysxBank* /*bank*/) {}
 };
 

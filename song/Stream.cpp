@@ -611,6 +611,10 @@ bool CStream::MergeEvents(CStream* source, int count, int32_t timeOffset)
         source->GetEvent(events[j], j);
         events[j].SetTime(static_cast<int64_t>(events[j].GetTime()) + timeOffset);
     }
+    // The merge below needs ascending times; a source left unsorted by its editor is put in order.
+    auto byTime = [](const CEvent& a, const CEvent& b) { return a.GetTime() < b.GetTime(); };
+    if (!std::is_sorted(events.get(), events.get() + count, byTime))
+        std::stable_sort(events.get(), events.get() + count, byTime);
     // Each event lands after the events of equal time, as if inserted one by one in order.
     if (m_imp->GetCount() == 0)
         m_startOffset = events[0].GetTime();

@@ -282,6 +282,9 @@ bool CStream::Imp::InsertSorted(CEvent* events, const int* positions, int count)
         return true;
     if (count > MaxCount - m_count)
         return false;
+    for (int k = 0; k < count; ++k) // strictly ascending final positions within the grown array
+        if (positions[k] < (k ? positions[k - 1] + 1 : 0) || positions[k] > m_count + k)
+            return false;
     int oldCount = m_count;
     if (!SetCount(oldCount + count))
         return false;

@@ -139,6 +139,25 @@ TEST_F(PortsFixture, EchoReachesTheCoreWithHandlesOfItsPorts)
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 61, 100});
     EXPECT_TRUE(Sent(1).empty());
     EXPECT_NE(ReadIni().find("LocalOnPort=1"), std::string::npos);
+
+    // The song's own settings reach the core through the engine's service.
+    SetLocalOnPort(-1, nullptr);
+    CMidiEcho songEcho;
+    songEcho.SetPort(0);
+    songEcho.SetChannel(2, true);
+    Virtual().Inject(0, Virtual().GetFrame() + 10, {0x91, 62, 100});
+    EXPECT_EQ(Sent(0), (std::vector<Bytes>{{0x92, 62, 100}}));
+}
+
+TEST_F(PortsFixture, PatchCachingIsReportedAbsent)
+{
+    CMidiOutDev* dev = GetMidiOutPort(0);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_FALSE(dev->SupportsPatchCaching());
+    uint16_t patches[128] = {};
+    EXPECT_FALSE(dev->CachePatches(0, patches, 2));
+    EXPECT_FALSE(dev->CachePatches(0, patches, 3));
+    EXPECT_FALSE(dev->CacheDrumPatches(0, patches, 2));
 }
 
 }  // namespace

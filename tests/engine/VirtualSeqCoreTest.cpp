@@ -391,3 +391,47 @@ TEST(VirtualCoreOpen, MissingServerRefusesToOpen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VirtualCore, FollowsAnOutsideMidiClock)
+{
+    TempoRef ref;
+    std::vector<SeqBlockEntry> entries = {Note(0, out, 0, 60, 100, 0), Note(40, out, 0, 62, 100, 0)};
+    BlockFeeder feeder(core, entries, 100000, 480);
+    core.Seq16SetClockSource(1, nullptr);
+    core.Seq16SetTimebase(480);
+    // A song position pointer while stopped is a chase position.
+    core.Inject(0, 10, {0xF2, 0, 0});
+    core.Advance(256);
+    int32_t chase = -1;
+    EXPECT_EQ(core.Seq16GetChaseTime(&chase), 1);
+    EXPECT_EQ(chase, 0);
+    core.Seq16AckChase();
+    EXPECT_EQ(core.Seq16GetChaseTime(&chase), 0);
+
+    feeder.Seek(0);
+    core.Seq16Start(0);
+    core.Advance(2560);
+    EXPECT_EQ(core.Seq16IsExtStarted(), 0);
+    EXPECT_TRUE(core.TakeCaptured(0).empty());  // waits for the master
+    // Start, then a clock every 500 frames: 20 ticks each (480 / 24), 25 frames a tick.
+    int64_t f = core.GetFrame() + 100;
+    core.Inject(0, f, {0xFA});
+    for (int i = 1; i <= 8; ++i)
+        core.Inject(0, f + 500 * i, {0xF8});
+    Run(feeder, 5120);
+    EXPECT_EQ(core.Seq16IsExtStarted(), 1);
+    std::vector<CVirtualSeqCore::Captured> got;
+    for (auto& c : core.TakeCaptured(0))
+        if (c.bytes[0] == 0x90)
+            got.push_back(c);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].frame, f);
+    EXPECT_EQ(got[1].frame, f + 1000);  // tick 40: the second clock
+    core.Inject(0, core.GetFrame() + 5, {0xFC});
+    core.Advance(256);
+    EXPECT_EQ(core.Seq16IsExtStopped(), 1);
+}
+
+}  // namespace

@@ -50,6 +50,7 @@ TEST_F(DefinitionFileTest, WriterBytesAndWriteReadWriteIdentity)
     gm->SetItem(0, "Acoustic Grand Piano");
     gm->SetItem(127, "Gunshot");
     gm->SetItem(128, "never written");
+    gm->SetItem(64, "Sustain\nBasedOn=injected\r");
     CRealNameList* variation = MakeList(nlPatch, "GM Variation", gm);
     variation->SetItem(1, " leading blank kept");
     CRealNameList* drums = MakeList(nlNote, "Drums");
@@ -83,7 +84,7 @@ TEST_F(DefinitionFileTest, WriterBytesAndWriteReadWriteIdentity)
 
     const std::string expected =
         Section("Patch Names") +
-        "\n[General MIDI]\n0=Acoustic Grand Piano\n127=Gunshot\n"
+        "\n[General MIDI]\n0=Acoustic Grand Piano\n64=Sustain BasedOn=injected \n127=Gunshot\n"
         "\n[GM Variation]\nBasedOn=General MIDI\n1= leading blank kept\n" +
         Section("Note Names") + "\n[Drums]\n36=Kick\n" +
         Section("Controller Names") + "\n[Standard]\n7=Volume\n" +

@@ -196,6 +196,7 @@ TEST_F(InstrumentsTest, NamesAreCleanedForTheFile)
     struct Case { const char* in; const char* out; };
     const Case cases[] = {
         {"  Piano  ", "Piano"}, {"a=b;c\"d", "a-b,c'd"}, {"\tTabs\t", "Tabs"}, {"   ", ""}, {"", ""},
+        {"two\nlines\r\n", "two lines"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CleanName(c.in), c.out) << c.in;

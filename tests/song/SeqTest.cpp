@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "SongFixture.h"
 #include "song/MarkerList.h"
+#include "song/SysxBank.h"
 #include "song/StreamImp.h"
 #include "song/TempoMap.h"
 
@@ -245,4 +246,25 @@ TEST(Seq, CachePatchesMarksPatchesAndDrumKeysPerChannel)
     EXPECT_EQ(device.keys[38], 1 << 9);
     EXPECT_EQ(device.keys[42], 1 << 9); // the metronome's note on port 0, channel 10
     EXPECT_EQ(device.drumPatch, 6);
+}
+
+TEST(Seq, BanksGoWithTheSongAndMarkedOnesAreSent)
+{
+    struct Sender : ISeqMidiHost {
+        std::vector<int> sent;
+        void SendSysxBank(CSysxBank* bank) override { sent.push_back(bank->GetNumber()); }
+    } host;
+    CSeqServices::SetMidiHost(&host);
+    {
+        SongPtr song = MakeSong();
+        CSysxBank* plain = CSysxBank::Create(song.get(), 1);
+        CSysxBank* marked = CSysxBank::Create(song.get(), 2);
+        ASSERT_TRUE(plain && marked);
+        const uint8_t data[] = {0xF0, 0x43, 0xF7};
+        marked->AppendData(data, 3);
+        marked->SetAutoSend(1);
+        song->SendAutoSysxBanks();
+        EXPECT_EQ(host.sent, std::vector<int>{2});
+    } // the banks are freed with the song (the sanitizer build reports a leak otherwise)
+    CSeqServices::SetMidiHost(nullptr);
 }

@@ -267,6 +267,15 @@ TEST_F(StreamTest, MergeLandsLikeOneByOneInsertionAfterEqualTimes)
     EXPECT_EQ(target->GetStartTime(), reference->GetStartTime());
     mirror.ExpectMatches(target);
 
+    // An unsorted source still merges into order.
+    CStream* unsorted = CStream::Create(track, 0, true);
+    unsorted->AppendEvent(Note(900, 1));
+    unsorted->AppendEvent(Note(950, 2));
+    unsorted->InsertEvents(2, Note(920, 3), 1); // out of order on purpose
+    CStream* into = ClipWithNotes(track, {910, 940});
+    ASSERT_TRUE(into->MergeEvents(unsorted, 3, 0));
+    EXPECT_EQ(AbsTimes(into), (std::vector<int32_t>{900, 910, 920, 940, 950}));
+
     // Merging a clip into itself doubles it.
     ASSERT_TRUE(source->MergeEvents(source, source->GetEventCount(), 0));
     EXPECT_EQ(source->GetEventCount(), 600);

@@ -1,0 +1,20 @@
+// What the song model asks of the engine while it is open: echo settings and single events go
+// to the core through the ports, live track values to the core. Installed at engine open.
+#pragma once
+
+#include "song/SeqServices.h"
+
+class CEngineSeqTransport : public ISeqTransport {
+public:
+    void ApplyEcho(const CMidiEcho& echo) override;
+    void SendTrackEventNow(const CTrack* track, const CEvent& event) override;
+    void LiveNote(int track, bool hold, int channel, int key) override;
+    void LiveKeyAft(int track, bool hold, int channel, int key) override;
+    void LiveController(int track, bool hold, int channel, int controller) override;
+    void LiveRpn(int track, bool hold, int channel, int number) override;
+    void LiveNrpn(int track, bool hold, int channel, int number) override;
+    void LiveWheel(int track, bool hold, int channel) override;
+    void LiveChanAft(int track, bool hold, int channel) override;
+
+    static CEngineSeqTransport& Instance();
+};

@@ -1,0 +1,52 @@
+// Edits a property in place over a cell of a view or toolbar: runs its own event loop until a key
+// or a click elsewhere ends the edit, commits the text into the property, and tells the caller
+// which key ended it so that the caller can move to the next cell.
+#pragma once
+
+#include "ui/PropEditCtrl.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <memory>
+
+class QEventLoop;
+class QFont;
+
+class CCellPropEditCtrl : public CPropEditCtrl {
+public:
+    CCellPropEditCtrl(CSeq* song, CProperty* prop);
+    ~CCellPropEditCtrl() override;
+
+    enum ESpinMode { spinNone = 0, spinInside = 1, spinBeside = 2 };
+    // Edit style bit: a sunken border around the field.
+    static constexpr unsigned kBorderStyle = 0x00800000;
+
+    // True when the value was committed into the property. firstChar 0: start from the value.
+    bool EditInPlace(QWidget* parent, const CRect& cell, unsigned style, int firstChar, int spinMode,
+                     const QFont* font, int id);
+
+    // 0, or 9 Tab, 13 Enter, 10 Ctrl+Enter, 37 left, 38 up, 39 right, 40 down, 32 space, 45 '-'.
+    int GetEndKey() const { return m_nEndKey; }
+
+protected:
+    bool OnKeyDown(QKeyEvent* e) override;
+    void OnKillFocus() override;
+
+private:
+    void End(bool commit, int key);
+    bool IsOurs(QObject* o) const;
+    bool EndsFromOutside(QObject* watched, QEvent* e) const;
+    // Sees every event of the application while the loop runs; true keeps one from its target.
+    bool FilterOutside(QObject* watched, QEvent* e);
+    class COutsideFilter;
+
+    CSeq* m_pSong;
+    bool m_bDone = false;
+    bool m_bCommit = false;
+    int m_nEndKey = 0;
+    bool m_bRetryAllowed = true;
+    QEventLoop* m_pLoop = nullptr;
+    // The event that ended the edit from outside, delivered once the editor has gone.
+    QPointer<QObject> m_heldTarget;
+    std::unique_ptr<QEvent> m_heldEvent;
+};

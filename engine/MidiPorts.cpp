@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,7 +57,20 @@ int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devi
 {
     int configured = 0;
     int maxPort = GetPrivateProfileInt(section, maxKey, 15, Ini());
-    for (int i = 0; i <= maxPort; ++i) {
+    // Only keys the section has are looked up, so a huge "MaxOutPort" costs nothing.
+    std::vector<int> keys;
+    for (const std::string& line : GetPrivateProfileSection(section, Ini())) {
+        std::string key = line.substr(0, line.find('='));
+        if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos
+            || (key.size() > 1 && key[0] == '0'))
+            continue;
+        long long k = std::stoll(key);
+        if (k <= maxPort)
+            keys.push_back(static_cast<int>(k));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (int i : keys) {
         char name[32];
         GetPrivateProfileString(section, std::to_string(i).c_str(), "", name, sizeof name, Ini());
         if (name[0] == 0)

@@ -12,7 +12,8 @@ class CSysEvent;
 using SeqCallbackProc = int32_t (*)(uint32_t message, void* a, void* b);
 
 // Blocks shared between the core and the program. Layouts are fixed: the program and the core
-// write them from different threads, handing over through the ready flags and the selector.
+// write them from different threads, handing over through the ready flags and the selector. The
+// program writes a block's ready flag last, with release order; the core clears it when done.
 #pragma pack(push, 1)
 struct SeqBlockEntry {
     int32_t tick;

@@ -894,13 +894,15 @@ void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
         // Candidates in tick order: tempo/meter entries and releases before other entries.
         int64_t entryTick = INT64_MAX;
         bool entryFirst = false;
-        if (block && m_cursor < block->count) {
+        // A count beyond the block's room is the program's fault; never read past the entries.
+        uint32_t count = block ? std::min<uint32_t>(block->count, SeqOutputBlock::MaxEntries) : 0;
+        if (block && m_cursor < count) {
             const SeqBlockEntry& e = block->entries[m_cursor];
             entryTick = e.tick;
             uint32_t k = e.message >> 28;
             entryFirst = k == SEQ_ENTRY_TEMPO || k == SEQ_ENTRY_METER;
         }
-        int64_t blockEndTick = (block && m_cursor >= block->count) ? block->toTick : INT64_MAX;
+        int64_t blockEndTick = (block && m_cursor >= count) ? block->toTick : INT64_MAX;
         int64_t offTick = m_noteOffCount ? m_noteOffs[0].tick : INT64_MAX;
         int64_t clickTick = m_metroOn ? m_nextClick : INT64_MAX;
         int64_t clockTick = (m_syncClock && m_syncSlot >= 0) ? m_nextClockTick : INT64_MAX;

@@ -4,6 +4,7 @@
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"
 #include "engine/MidiPorts.h"
+#include "engine/core/SeqCore.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 
@@ -199,6 +200,32 @@ TEST(EventObserver, WithoutTranslationControllersStayControllers)
     obs.OnShortMsg(Msg(0xB0, 6, 2));
     EXPECT_EQ(obs.log, (std::vector<std::string>{"ctrl 101 0 ch0", "ctrl 6 2 ch0"}));
     CRpnParserSet::SetTranslate(was);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputThread, DrainsAcrossTheWrapOfTheQueue)
+{
+    auto queue = std::make_unique<SeqMidiInQueue>();
+    queue->readIndex = 4094;
+    queue->writeIndex = 2;
+    queue->entries[4094] = {10, 0x0190};
+    queue->entries[4095] = {11, SEQ_INPUT_LOOP_PASS};
+    queue->entries[0] = {12, 0x0290};
+    queue->entries[1] = {13, 0x0390};
+    std::vector<std::string> log;
+    Recorder r(&log, "r");
+    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&r));
+    CSysEvent wake;
+    CInputThread thread(wake, queue.get());
+    int passes = GetLoopPassCount();
+    thread.Drain();
+    EXPECT_EQ(log, (std::vector<std::string>{"r:400", "r:656", "r:912"}));
+    EXPECT_EQ(GetLoopPassCount(), passes + 1);
+    EXPECT_EQ(queue->readIndex, 2);
+    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&r));
 }
 
 }  // namespace

@@ -54,19 +54,22 @@ protected:
     {
         StopPump();
         core.reset();
+        feeder.reset();
     }
 
-    void Play(BlockFeeder& feeder, const TempoRef& ref)
+    // The feeder belongs to the fixture: the pump thread uses it until TearDown.
+    void Play(std::vector<SeqBlockEntry> entries, int32_t endTick, int32_t blockTicks, const TempoRef& ref)
     {
+        feeder = std::make_unique<BlockFeeder>(*core, std::move(entries), endTick, blockTicks);
         core->Seq16SetTimebase(ref.ppq);
         core->Seq16SetTempo(ref.TempoAt(0));
         core->Seq16SetSeekTime(0);
-        feeder.Seek(0);
+        feeder->Seek(0);
         core->Seq16Start(0);
         pumping = true;
-        pump = std::thread([this, &feeder] {
+        pump = std::thread([this] {
             while (pumping) {
-                feeder.Pump();
+                feeder->Pump();
                 playData.Wait(20);
             }
         });
@@ -84,6 +87,7 @@ protected:
     uint32_t out = 0, in = 0;
     SeqPlayControl* control = nullptr;
     SeqMidiInQueue* queue = nullptr;
+    std::unique_ptr<BlockFeeder> feeder;
     std::atomic<bool> pumping{false};
     std::thread pump;
 };
@@ -118,8 +122,7 @@ TEST_F(JackCore, PlaysBlocksWithEveryEventOnItsFrame)
         entries.push_back(Note(t, out, 2, static_cast<uint8_t>(30 + t % 60), 99, 3));
         ticks.push_back(t);
     }
-    BlockFeeder feeder(*core, entries, 1200, 120);
-    Play(feeder, ref);
+    Play(entries, 1200, 120, ref);
     ASSERT_TRUE(capture->WaitCaptured(ticks.size() * 2, 10000))
         << capture->CapturedCount() << " captured, " << capture->Xruns() << " xruns";
     auto got = capture->Captured();
@@ -138,8 +141,7 @@ TEST_F(JackCore, InputFromAnotherClientGetsTheTicksOfItsFrames)
     ref.changes = {{0, 12000}, {960, 9000}};
     std::vector<SeqBlockEntry> entries = ref.TempoEntries();
     entries.push_back(Note(0, out, 0, 60, 1, 1));  // marks the start frame on the capture port
-    BlockFeeder feeder(*core, entries, 1000000, 480);
-    Play(feeder, ref);
+    Play(entries, 1000000, 480, ref);
     ASSERT_TRUE(capture->WaitCaptured(1, 10000));
     int64_t f0 = capture->Captured()[0].frame;
     // Input a second ahead of now (a loaded machine may be slow), at the frames of known ticks.
@@ -171,8 +173,7 @@ TEST_F(JackCore, ClosingPortsAndTheCoreWhilePlayingIsClean)
     std::vector<SeqBlockEntry> entries;
     for (int32_t t = 0; t < 100000; t += 10)
         entries.push_back(Note(t, out, 0, 60, 100, 5));
-    BlockFeeder feeder(*core, entries, 100000, 480);
-    Play(feeder, ref);
+    Play(entries, 100000, 480, ref);
     ASSERT_TRUE(capture->WaitCaptured(4, 10000));
     EXPECT_EQ(core->Seq16MidiInClose(in), 0);
     EXPECT_EQ(core->Seq16MidiOutClose(out), 0);

@@ -1,17 +1,11 @@
-// Dialog-base texts.
+// Dialog-base texts from the program's string table.
 #include "ui/UiStrings.h"
+
+#include "QRVUtil/StringDictDict.h"
 
 QString LoadUiString(int id)
 {
-    switch (id) {
-    case kStrStop: return QStringLiteral("Stop");
-    case kStrAudition: return QStringLiteral("Audition");
-    case kStrSave: return QStringLiteral("Save");
-    case kStrDelete: return QStringLiteral("Delete");
-    case kStrOverwritePreset: return QStringLiteral("Overwrite existing preset?");
-    case kStrEnterValueRange: return QStringLiteral("Please enter a value from %s through %s");
-    default: return QString();
-    }
+    return QString::fromUtf8(GetResString(GetResourceModule(), id));
 }
 
 QString FillPercentS(const QString& format, std::initializer_list<QString> args)

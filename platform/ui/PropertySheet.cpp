@@ -15,6 +15,13 @@ CPropertySheet::CPropertySheet(const QString& title, QWidget* parent, int startP
     setWindowTitle(title);
 }
 
+CPropertySheet::~CPropertySheet()
+{
+    for (const auto& p : m_pages)
+        if (p && p->parent() == this)
+            p->setParent(nullptr);
+}
+
 void CPropertySheet::SetTitle(const QString& title)
 {
     m_title = title;
@@ -33,13 +40,15 @@ void CPropertySheet::AddPage(CPropertyPage* page)
 
 CPropertyPage* CPropertySheet::GetPage(int index) const
 {
-    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)].data() : nullptr;
 }
 
 int CPropertySheet::GetPageIndex(const CPropertyPage* page) const
 {
-    const auto it = std::find(m_pages.begin(), m_pages.end(), page);
-    return it == m_pages.end() ? -1 : static_cast<int>(it - m_pages.begin());
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == page)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool CPropertySheet::OnInitDialog()
@@ -48,6 +57,8 @@ bool CPropertySheet::OnInitDialog()
     const int margin = b * 7 / 4;
     int pw = 0, ph = 0;
     for (CPropertyPage* p : m_pages) {
+        if (!p)
+            continue;
         pw = std::max(pw, p->width());
         ph = std::max(ph, p->height());
     }
@@ -55,7 +66,8 @@ bool CPropertySheet::OnInitDialog()
     SetDlgCtrlID(m_pTabs, kTabControlId);
     m_pTabs->setDrawBase(true);
     for (CPropertyPage* p : m_pages)
-        m_pTabs->addTab(p->GetTitle());
+        m_pTabs->addTab(p ? p->GetTitle() : QString());
+    m_pTabs->show();
     const int tabH = m_pTabs->sizeHint().height();
     m_pTabs->setGeometry(margin, margin, pw + 4, tabH);
     m_pageRect = CRect(margin + 2, margin + tabH + 2, margin + 2 + pw, margin + tabH + 2 + ph);
@@ -134,7 +146,7 @@ bool CPropertySheet::ApplyAll()
         return false;
     for (int i = 0; i < GetPageCount(); ++i) {
         CPropertyPage* p = GetPage(i);
-        if (!p->IsInitialized())
+        if (!p || !p->IsInitialized())
             continue;
         if (!p->OnApply()) {
             SetActivePage(i);
@@ -160,7 +172,7 @@ bool CPropertySheet::OnCommand(int id, int code, QWidget* ctrl)
         return true;
     case IDCANCEL:
         for (CPropertyPage* p : m_pages)
-            if (p->IsInitialized())
+            if (p && p->IsInitialized())
                 p->OnReset();
         EndDialog(IDCANCEL);
         return true;
@@ -170,4 +182,25 @@ bool CPropertySheet::OnCommand(int id, int code, QWidget* ctrl)
     default:
         return false;
     }
+}
+
+void CPropertySheet::OnDestroy()
+{
+    for (CPropertyPage* p : m_pages) {
+        if (!p)
+            continue;
+        if (p->IsInitialized())
+            p->EndDialog(IDCANCEL);
+        p->m_bFirstSetActive = true;
+        p->hide();
+    }
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* page = dynamic_cast<CPropertyPage*>(w); page && GetPageIndex(page) >= 0)
+            continue;
+        w->hide();
+        w->deleteLater();
+    }
+    m_pTabs = nullptr;
+    m_active = -1;
+    CDialog::OnDestroy();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Dialog.h"
 
+#include <QPointer>
 #include <vector>
 
 class CPropertyPage;
@@ -16,6 +17,8 @@ constexpr int kTabControlId = 12320;
 class CPropertySheet : public CDialog {
 public:
     CPropertySheet(const QString& title, QWidget* parent, int startPage);
+    // The pages belong to their owner: they are handed back, not deleted.
+    ~CPropertySheet() override;
 
     void AddPage(CPropertyPage* page);  // not owned
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
@@ -39,6 +42,9 @@ protected:
     bool OnInitDialog() override;
     // Notifications from the sheet's children (the tab control's selection changes).
     virtual bool OnNotify(int id, int code, QWidget* ctrl);
+    // The sheet's window goes: its pages are closed and the controls it made are dropped, so that
+    // the sheet can be shown again.
+    void OnDestroy() override;
     // Applies every created page; false (and that page active) when one refuses.
     bool ApplyAll();
     // The rectangle the pages occupy.
@@ -48,7 +54,7 @@ private:
     void ShowPage(int index);
 
     QString m_title;
-    std::vector<CPropertyPage*> m_pages;
+    std::vector<QPointer<CPropertyPage>> m_pages;
     QTabBar* m_pTabs = nullptr;
     int m_active = -1;
 };

@@ -143,6 +143,7 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         {"compact record of a text kind", {2, Bytes{}.u16(1).u16(1).u8(0).u8(0).u8(0).u8(1).zeros(4)}, sfsReadError},
         {"bank length beyond the chunk", {44, Bytes{}.u16(1).u32(100000).u16(0).u8(0).str("x").u8(0xF0).u8(0xF7)}, sfsReadError},
         {"control values beyond the chunk", {59, Bytes{}.u32(0x10000000).u32(1).u32(2)}, sfsReadError},
+        {"track number beyond what a save can hold", {54, Bytes{}.u32(0x10200).u32(1)}, sfsReadError},
         {"named item without a terminator", {26, Bytes{}.raw(std::string(32, 'N')).raw("data")}, sfsSuccess},
         {"unknown event kind skipped by length", PlainClip(1, 2, Bytes{}.u32(0x50000000).u32(2).u16(0).raw(NoteRecord(5, 61).v())), sfsSuccess},
     };

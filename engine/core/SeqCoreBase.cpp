@@ -873,11 +873,19 @@ bool CSeqCoreBase::PlayEntry(const SeqBlockEntry& e, int64_t offset)
         Reanchor(e.tick);
         m_tempo = std::max<int32_t>(static_cast<int32_t>(e.message & 0x0FFFFFFF), 2);
         return true;
-    case SEQ_ENTRY_METER:
-        m_beats = std::max<int32_t>((e.message >> 8) & 0xFF, 1);
-        m_beatClocks = std::max<int32_t>(e.message & 0xFF, 1);
-        m_metroBaseTick = e.tick;
+    case SEQ_ENTRY_METER: {
+        // A change of meter starts a measure; the same meter restated (at a loop's start) does not.
+        int32_t beats = std::max<int32_t>((e.message >> 8) & 0xFF, 1);
+        int32_t clocks = std::max<int32_t>(e.message & 0xFF, 1);
+        if (beats != m_beats || clocks != m_beatClocks) {
+            m_metroBaseTick = e.tick;
+            if (m_metroOn)
+                m_nextClick = std::max<int64_t>(m_nextClick, e.tick);
+        }
+        m_beats = beats;
+        m_beatClocks = clocks;
         return true;
+    }
     default:
         // Audio-track controllers belong to the audio engine.
         return true;
@@ -955,8 +963,10 @@ void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
                     m_anchorTick = to;
                     PushInput(to, SEQ_INPUT_LOOP_PASS);
                     if (m_metroOn) {
-                        m_metroBaseTick = to;
-                        m_nextClick = to;
+                        // Measures keep their song ticks: the next beat at or after the restart.
+                        int64_t beat = std::max<int64_t>(static_cast<int64_t>(m_beatClocks) * tpc, 1);
+                        int64_t into = to - m_metroBaseTick;
+                        m_nextClick = m_metroBaseTick + (into >= 0 ? (into + beat - 1) / beat : into / beat) * beat;
                     }
                     m_nextClockTick = (to + tpc - 1) / tpc * tpc;
                 }

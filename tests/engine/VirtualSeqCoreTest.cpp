@@ -535,3 +535,43 @@ TEST(VirtualCoreTimeCode, StartsOnTheFrameTheTimeCodeReachesTheChasedPosition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VirtualCore, MetronomeKeepsTheSongsBeatsAcrossALoop)
+{
+    // Loop from tick 240 (half a beat) thru 1200; beats every 480 ticks (24000 frames).
+    TempoRef ref;
+    auto* a = static_cast<SeqOutputBlock*>(core.Seq16MapBlock(control->blockA, 65524, 1));
+    auto* b = static_cast<SeqOutputBlock*>(core.Seq16MapBlock(control->blockB, 65524, 1));
+    const uint32_t meter44 = (SEQ_ENTRY_METER << 28) | (4u << 8) | 24u;
+    a->fromTick = 0; a->toTick = 1200; a->seek = 1; a->loopEnd = 1; a->count = 0;
+    a->ready = 1;
+    b->fromTick = 240; b->toTick = 1200; b->loopRestart = 1; b->loopEnd = 1; b->count = 1;
+    b->entries[0] = {240, meter44, 0, 0, 0};  // the meter restated at the loop's start
+    b->ready = 1;
+    control->selector = 1;
+    core.Seq16SetTimebase(480);
+    core.Seq16SetTempo(12000);
+    core.Seq16SetMeterBeats(4);
+    core.Seq16SetMeterBeatLength(24);
+    core.Seq16SetLoop(1, 240, 1200);
+    core.Seq16Start(0);
+    SeqMetronome m{1, 0, 1, 9, 76, 77, 127, 80, 10, out};
+    core.Seq16MetronomeOn(0, &m);
+    core.Advance(24000 * 5);
+    std::vector<int64_t> clicks;
+    for (auto& c : core.TakeCaptured(0))
+        if (c.bytes[0] == 0x99)
+            clicks.push_back(c.frame);
+    // First pass: ticks 0, 480, 960; the loop point is tick 1200 (frame 60000); the second pass
+    // restarts at tick 240 and clicks at 480 and 960 again: 12000 and 36000 frames after it.
+    ASSERT_GE(clicks.size(), 5u);
+    EXPECT_EQ(clicks[0], 0);
+    EXPECT_EQ(clicks[1], 24000);
+    EXPECT_EQ(clicks[2], 48000);
+    EXPECT_EQ(clicks[3], 60000 + 12000);
+    EXPECT_EQ(clicks[4], 60000 + 36000);
+}
+
+}  // namespace

@@ -271,3 +271,15 @@ TEST(NativeLoad, ChannelMapGivesTracksTheirInputs)
     ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{3, Bytes{}.raw(b)}, PlainClip(5, 1, NoteRecord(0, 60))})), sfsSuccess);
     EXPECT_EQ(song->GetTrack(5)->GetMidiInputChannels(), 1u << 2);
 }
+
+TEST(NativeLoad, MarkersBeforeTheStartMoveToIt)
+{
+    for (int locked : {0, 1}) {
+        SongPtr song = NewSong();
+        ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{21, Bytes{}.u32(1).u16(locked).u32(-500).u32(0).str("Pre")}})),
+                  sfsSuccess);
+        const CMarkerList* markers = song->GetMarkers();
+        ASSERT_EQ(markers->GetCount(), 1);
+        EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 0);
+    }
+}

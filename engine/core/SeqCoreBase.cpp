@@ -45,17 +45,19 @@ uint8_t OffsetVelocity(int velocity, int offset)
     return static_cast<uint8_t>(std::clamp(velocity + offset, 1, 127));
 }
 
-// Bits of the record filter's event-kind mask.
+// Bits of the record filter's event-kind mask (a set bit records the kind): note off 1, note on 2,
+// key aftertouch 4, controller 8, patch 0x10, channel aftertouch 0x20, pitch wheel 0x40.
 uint32_t KindBit(uint8_t status)
 {
     switch (status & 0xF0) {
-    case 0x80: case 0x90: return 1u << 0;
-    case 0xB0: return 1u << 1;
-    case 0xA0: return 1u << 2;
-    case 0xC0: return 1u << 3;
-    case 0xE0: return 1u << 4;
-    case 0xD0: return 1u << 5;
-    default: return 1u << 6;
+    case 0x80: return 0x01;
+    case 0x90: return 0x02;
+    case 0xA0: return 0x04;
+    case 0xB0: return 0x08;
+    case 0xC0: return 0x10;
+    case 0xD0: return 0x20;
+    case 0xE0: return 0x40;
+    default: return 0;
     }
 }
 

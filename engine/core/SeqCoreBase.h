@@ -113,11 +113,11 @@ public:
     int32_t Seq16SysxOutQueueFree() override;
     int32_t Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) override;
 
-    // Worst and last process-cycle time in nanoseconds (measured around the whole cycle).
+    // Worst process-cycle time in nanoseconds since the last reset (the whole cycle).
     int64_t GetWorstCycleNanos() const { return m_worstCycleNs.load(std::memory_order_relaxed); }
     void ResetCycleStats() { m_worstCycleNs.store(0, std::memory_order_relaxed); }
 
-    // Note kept by the tempo arithmetic: microseconds per quarter note of a tempo.
+    // Microseconds per quarter note of a tempo in hundredths of BPM, as the tempo map has it.
     static int64_t UsPerQuarter(int32_t tempo);
 
 protected:

@@ -277,19 +277,22 @@ TEST_F(VirtualCore, InputGetsTicksOfItsFrameAndEchoes)
 TEST_F(VirtualCore, RecordFilterAndEchoMaskKeepWhatTheyAskFor)
 {
     core.Seq16SetTime(77);
-    core.Seq16SetRecordFilter(0x5B, 1u << 2);              // notes, controllers, patches, wheel, sysx; channel 2
+    core.Seq16SetRecordFilter(0x5B, 1u << 2);              // notes, controllers, patches, wheel; channel 2
     core.Seq16SetEcho(2, out, -1, 0, 0, out, 0xFFFFFFFF);  // echo port is the local-on port: no echo
     core.Inject(0, 10, {0x92, 60, 1});
     core.Inject(0, 11, {0xA2, 60, 1});                     // key aftertouch is filtered
     core.Inject(0, 12, {0x93, 60, 1});                     // channel 3 is filtered
     core.Inject(0, 13, {0xC2, 5});
     core.Inject(0, 14, {0xFE});                            // active sensing never reaches the queue
+    core.Inject(0, 15, {0xD2, 5});                         // channel aftertouch is filtered
+    core.Inject(0, 16, {0x82, 60, 0});
     core.Advance(256);
     auto got = Drain();
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].message, 0x013C92u);
     EXPECT_EQ(got[0].time, 77);  // stopped: the now time
     EXPECT_EQ(got[1].message, 0x05C2u);
+    EXPECT_EQ(got[2].message, 0x003C82u);
     EXPECT_TRUE(core.GetCaptured(0).empty());
     EXPECT_EQ(core.Seq16GetActivity(1) & 1u, 1u);
     EXPECT_EQ(core.Seq16GetActivity(1), 0u);

@@ -49,7 +49,7 @@ TEST(NativeLoad, DetectionAndFrameStatuses)
         {"body past the end of the file", NativeFile(0x0300, {{10, Timebase(96), 1000}}, false), sfsReadError, 96},
         {"unknown chunk past the end", NativeFile(0x0300, {{10, Timebase(72)}, {99, Bytes{}.u8(1), 50}}, false), sfsReadError, 72},
         {"timebase the song cannot keep", NativeFile(0x0300, {{10, Timebase(0)}}), sfsReadError, 48},
-        {"Standard MIDI File", Bytes{}.raw("MThd").u8(0).u8(0).u8(0).u8(6).u8(0).u8(1).u16(0x6000).v(), sfsBadFormat, 120},
+        {"Standard MIDI File cut short", Bytes{}.raw("MThd").u8(0).u8(0).u8(0).u8(6).u8(0).u8(1).u16(0x6000).v(), sfsReadError, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

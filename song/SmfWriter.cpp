@@ -255,10 +255,16 @@ void CSmfWriter::AddTrackToScratch(CTrack* track)
     }
 }
 
-void CSmfWriter::SortScratch()
+void CSmfWriter::SortScratch(size_t from)
 {
-    std::stable_sort(m_scratch.begin(), m_scratch.end(),
-                     [](const CEvent& a, const CEvent& b) { return a.GetTime() < b.GetTime(); });
+    auto earlier = [](const CEvent& a, const CEvent& b) { return a.GetTime() < b.GetTime(); };
+    auto first = m_scratch.begin() + static_cast<std::ptrdiff_t>(from);
+    // A track's events are nearly always in order already; stable, so that events added later
+    // stay after earlier ones of the same time.
+    if (!std::is_sorted(first, m_scratch.end(), earlier))
+        std::stable_sort(first, m_scratch.end(), earlier);
+    if (from > 0)
+        std::inplace_merge(m_scratch.begin(), first, m_scratch.end(), earlier);
 }
 
 void CSmfWriter::WriteSmfHeader(int format, int chunkCount)
@@ -573,9 +579,12 @@ bool CSmfWriter::Write(int format, bool riff)
                 total += static_cast<size_t>(tracks.GetValueAt(i)->GetEventCount()) + 8;
             m_scratch.reserve(total);
             m_out.Reserve(total * 4 + 1024);
-            for (int i = 0; i < tracks.GetCount(); ++i)
+            // Each track is appended and merged into what is there: no event-by-event insertion.
+            for (int i = 0; i < tracks.GetCount(); ++i) {
+                size_t from = m_scratch.size();
                 AddTrackToScratch(tracks.GetValueAt(i));
-            SortScratch();
+                SortScratch(from);
+            }
             WriteSmfHeader(0, 1);
             WriteSmfTrack(true, 0, nullptr);
         } else {
@@ -585,7 +594,7 @@ bool CSmfWriter::Write(int format, bool riff)
                 CTrack* track = tracks.GetValueAt(i);
                 m_scratch.clear();
                 AddTrackToScratch(track);
-                SortScratch();
+                SortScratch(0);
                 WriteSmfTrack(false, track->GetPort(), track->GetName());
             }
         }

@@ -55,7 +55,8 @@ private:
     void AddTrackToScratch(CTrack* track);
     void AddTrackSetupEvents(CTrack* track);
     void AddScratch(const CEvent& event);
-    void SortScratch();
+    // Sorts the events from index from on and merges them with the sorted ones before.
+    void SortScratch(size_t from);
     void WriteSmfHeader(int format, int chunkCount);
     void WriteSmfTrack(bool first, int port, const char* name);
     void WriteChunkPreamble();

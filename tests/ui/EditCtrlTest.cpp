@@ -79,6 +79,30 @@ TEST_F(EditCtrlTest, StepKeysWorkOnACopyOfTheText)
     EXPECT_EQ(p.m_value, 5);
 }
 
+// A toolbar that follows the steps of its field.
+class StepFollower : public QWidget, public IVScrollTarget {
+public:
+    void OnVScroll(int code, int, QWidget*) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+
+TEST_F(EditCtrlTest, OwnersThatAskAreToldOfEverySteps)
+{
+    StepFollower bar;
+    CPropInt tempo(120, 20, 300);
+    CPropEditCtrl field(&tempo, false);
+    field.Create(&bar, CRect(0, 0, 60, 20), 5);
+    field.GetEdit()->setText("120");
+    field.StepValue('+');
+    EXPECT_TRUE(bar.codes.empty());
+    field.m_bNotifyParent = true;
+    for (int key : {'+', '-', ']', '['})
+        field.StepValue(key);
+    EXPECT_EQ(bar.codes, (std::vector<int>{SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN}));
+    EXPECT_EQ(field.GetEdit()->text(), "121");
+    EXPECT_EQ(tempo.m_value, 120);
+}
+
 TEST_F(EditCtrlTest, TypedCharactersAreFilteredByTheProperty)
 {
     CPropInt p(5, 0, 10);

@@ -204,7 +204,7 @@ void ReadAnchors(NativeReader& r, CChunkScope& scope)
         if (!scope.Ok())
             return false;
         if (audio)
-            audio->SetAnchorPoint(v);
+            audio->SetAnchorPoint(static_cast<int32_t>(v));
         return true;
     });
 }

@@ -144,6 +144,9 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         {"bank length beyond the chunk", {44, Bytes{}.u16(1).u32(100000).u16(0).u8(0).str("x").u8(0xF0).u8(0xF7)}, sfsReadError},
         {"control values beyond the chunk", {59, Bytes{}.u32(0x10000000).u32(1).u32(2)}, sfsReadError},
         {"track number beyond what a save can hold", {54, Bytes{}.u32(0x10200).u32(1)}, sfsReadError},
+        {"audio record with absurd sample positions",
+         PlainClip(1, 1, Bytes{}.u32(0x04000010).u32(32).u32(100).u32(0).u32(-1).u32(0x7FFFFFFF).u32(0).u32(0x70000000).u32(0).u32(0x70000000)),
+         sfsSuccess},
         {"named item without a terminator", {26, Bytes{}.raw(std::string(32, 'N')).raw("data")}, sfsSuccess},
         {"unknown event kind skipped by length", PlainClip(1, 2, Bytes{}.u32(0x50000000).u32(2).u16(0).raw(NoteRecord(5, 61).v())), sfsSuccess},
     };
@@ -154,6 +157,12 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         std::vector<uint8_t> file = NativeFile(0x0300, {c.chunk, {10, Timebase(240)}});
         EXPECT_EQ(LoadBytes(song.get(), file), c.status);
         EXPECT_EQ(song->GetTimebase(), 240);
+        // Whatever was read, the clips can place themselves on the time line.
+        for (int t = 0; t < TrackCount(song.get()); ++t) {
+            CWArray<CStream*>& clips = song->GetTracks().GetValueAt(t)->GetStreams();
+            for (int i = 0; i < clips.GetCount(); ++i)
+                EXPECT_GE(clips.GetAt(i)->GetEndTime(), clips.GetAt(i)->GetStartTime());
+        }
     }
     SongPtr named = NewSong();
     LoadBytes(named.get(), NativeFile(0x0300, {{26, Bytes{}.raw(std::string(32, 'N')).raw("data")}}));

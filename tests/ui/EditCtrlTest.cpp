@@ -183,10 +183,11 @@ TEST_F(EditCtrlTest, PitchFieldShowsTheLastNotePlayed)
     QCoreApplication::sendEvent(d.Edit(), &in);
     const QString before = d.Edit()->text();
     last = 64;
-    QTest::qWait(450);
     std::string want;
     CPropPitch(64, 0).Format(want, nullptr);
-    EXPECT_EQ(d.Edit()->text().toStdString(), want);
+    // Asked five times a second: the note shows within a tick or two.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.Edit()->text().toStdString() == want; }, 3000));
+    EXPECT_EQ(last, -1);
     EXPECT_NE(d.Edit()->text(), before);
     EXPECT_EQ(p.m_value, 60);
 }

@@ -201,12 +201,14 @@ void CSmfWriter::AddTrackSetupEvents(CTrack* track)
     }
 }
 
-void CSmfWriter::AddTrackToScratch(CTrack* track)
+void CSmfWriter::AddTrackToScratch(CTrack* track, bool setup, bool events)
 {
     const int channel = track->GetChannel();
     const bool hasChannel = channel >= 0 && channel <= 15;
-    if (hasChannel)
+    if (hasChannel && setup)
         AddTrackSetupEvents(track);
+    if (!events)
+        return;
 
     const CWArray<CStream*>& clips = track->GetStreams();
     int64_t first = INT64_MAX;
@@ -579,10 +581,15 @@ bool CSmfWriter::Write(int format, bool riff)
                 total += static_cast<size_t>(tracks.GetValueAt(i)->GetEventCount()) + 8;
             m_scratch.reserve(total);
             m_out.Reserve(total * 4 + 1024);
-            // Each track is appended and merged into what is there: no event-by-event insertion.
+            // The settings of every track go first, so that a reader still finds them before
+            // the first note; then each track is appended and merged into what is there, with
+            // no event-by-event insertion.
+            for (int i = 0; i < tracks.GetCount(); ++i)
+                AddTrackToScratch(tracks.GetValueAt(i), true, false);
+            SortScratch(0);
             for (int i = 0; i < tracks.GetCount(); ++i) {
                 size_t from = m_scratch.size();
-                AddTrackToScratch(tracks.GetValueAt(i));
+                AddTrackToScratch(tracks.GetValueAt(i), false, true);
                 SortScratch(from);
             }
             WriteSmfHeader(0, 1);
@@ -593,7 +600,7 @@ bool CSmfWriter::Write(int format, bool riff)
             for (int i = 0; i < tracks.GetCount(); ++i) {
                 CTrack* track = tracks.GetValueAt(i);
                 m_scratch.clear();
-                AddTrackToScratch(track);
+                AddTrackToScratch(track, true, true);
                 SortScratch(0);
                 WriteSmfTrack(false, track->GetPort(), track->GetName());
             }

@@ -52,7 +52,8 @@ private:
 
     void FindResetSysxLeadIn();
     void BuildSongWide();
-    void AddTrackToScratch(CTrack* track);
+    // The track's settings as set-up events, its clips' events, or both.
+    void AddTrackToScratch(CTrack* track, bool setup, bool events);
     void AddTrackSetupEvents(CTrack* track);
     void AddScratch(const CEvent& event);
     // Sorts the events from index from on and merges them with the sorted ones before.

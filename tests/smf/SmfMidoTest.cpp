@@ -5,6 +5,8 @@
 
 #include "platform/sys/File.h"
 #include "song/MeterKeyMap.h"
+#include "song/SeqFile.h"
+#include "song/SongJson.h"
 #include "song/TempoMap.h"
 
 #include <cmath>
@@ -177,6 +179,36 @@ TEST_F(SmfMido, FilesWeWriteKeepTheNoteTimes)
                 EXPECT_EQ(got[i][1], want[i][1]) << i;
                 EXPECT_EQ(got[i][2], want[i][2]) << i;
             }
+        }
+    }
+}
+
+TEST_F(SmfMido, ReadWriteReadGivesTheSameSongDump)
+{
+    auto load = [](const std::vector<uint8_t>& bytes, int& kind) {
+        SmfSongPtr song = NewSong();
+        CMemFile file(bytes);
+        int status = LoadSong(song.get(), file, nullptr);
+        kind = song->GetFileKind();
+        return std::make_pair(SongToJson(*song, status), std::move(song));
+    };
+    for (const std::string& path : files) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(path, bytes));
+        int kind = -1;
+        auto [first, song] = load(bytes, kind);
+        const int riff = kind == CSeq::Smf0 ? CSeq::Riff0 : CSeq::Riff1;
+        for (int as : {kind, riff}) {
+            SCOPED_TRACE(path + " as kind " + std::to_string(as));
+            song->SetFileKind(as);
+            CMemFile out;
+            ASSERT_EQ(SaveSong(song.get(), out), sfsSuccess);
+            int again = -1;
+            EXPECT_EQ(load(out.Data(), again).first, first);
+            EXPECT_EQ(again, as);
+            CMemFile twice;
+            ASSERT_EQ(SaveSong(song.get(), twice), sfsSuccess);
+            EXPECT_EQ(twice.Data(), out.Data());
         }
     }
 }

@@ -59,8 +59,9 @@ std::vector<uint8_t> ReferenceFile(int format)
         // One chunk holding everything, in time order.
         TrackBytes all;
         all.Meta(0, 0x03, "Round").Tempo(0, 500000).Meta(0, 0x58, std::string{3, 2, 24, 8})
-            .Ev(0, {0xC1, 4}).Ev(0, {0xB1, 7, 90})
-            .Ev(120, {0x91, 60, 100}).Ev(0, {0x99, 36, 127}).Meta(0, 0x05, "la ")
+            .Ev(0, {0xC1, 4}).Ev(0, {0xB1, 7, 90}).Ev(0, {0xB9, 10, 30})
+            // Channel 1 starts at tick 0: channel 10's pan must still come out before that note.
+            .Ev(0, {0x91, 60, 100}).Ev(0, {0x99, 36, 127}).Meta(0, 0x05, "la ")
             .Ev(60, {0x81, 60, 0}).Ev(0, {0x89, 36, 0}).Ev(10, {0xB1, 1, 5}).Tempo(0, 450000).End();
         return SmfFile(0, 96, {all});
     }

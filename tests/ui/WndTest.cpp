@@ -79,7 +79,7 @@ TEST(WndTest, TimersAreNamedByTheCallersId)
     t.SetTimer(5, 1);
     t.SetTimer(6, 1);
     EXPECT_TRUE(t.HasTimer(5));
-    QTest::qWaitFor([&] { return t.ticks.size() == 2; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.ticks.size() == 2; }, 2000));
     ASSERT_EQ(t.ticks.size(), 2u);
     EXPECT_FALSE(t.HasTimer(5));
     EXPECT_FALSE(t.HasTimer(6));

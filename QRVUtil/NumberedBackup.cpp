@@ -74,7 +74,7 @@ bool MakeNumberedBackup(const std::string& path, std::string* backupPath)
     if (highest >= INT_MAX)
         return false;
 
-    char number[16];
+    char number[24];
     std::snprintf(number, sizeof number, "%03lld", highest + 1);
     std::string target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + base + "." + number;
 

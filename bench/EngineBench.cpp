@@ -2,6 +2,7 @@
 // changes, played on a private dummy server to a capture port. Reports the frame error (must be
 // 0) and the process callback's worst time against the period.
 #include "engine/core/JackSeqCore.h"
+#include "engine/core/VirtualSeqCore.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 #include "tests/engine/SeqTestKit.h"
@@ -179,5 +180,42 @@ void BM_JackCoreTiming10000Notes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JackCoreTiming10000Notes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The process cycle alone, on the virtual core: 256-frame cycles of a dense song (a note on
+// every tick at 240 BPM, about 10 notes and releases a cycle) with a tempo change every beat.
+void BM_CoreCycleDenseSong(benchmark::State& state)
+{
+    CSysEvent playData, input;
+    CVirtualSeqCore core({"bench:out"}, {"bench:in"}, kRate, kPeriod);
+    core.Seq16Open(nullptr, &playData, &input);
+    uint32_t out = 0;
+    core.Seq16MidiOutOpen(&out, 0);
+    seqtest::TempoRef ref;
+    for (int32_t t = 480; t < 1000000; t += 480)
+        ref.changes.push_back({t, 24000 + (t / 480 % 7) * 100});
+    ref.changes[0].second = 24000;
+    std::vector<SeqBlockEntry> entries = ref.TempoEntries();
+    const int32_t endTick = 200000;
+    for (int32_t t = 0; t < endTick; ++t)
+        entries.push_back(seqtest::Note(t, out, 0, static_cast<uint8_t>(40 + t % 40), 90, 2));
+    seqtest::BlockFeeder feeder(core, entries, endTick, 480);
+    core.Seq16SetTimebase(480);
+    core.Seq16SetTempo(24000);
+    feeder.Seek(0);
+    core.Seq16Start(0);
+    int64_t cycles = 0;
+    for (auto _ : state) {
+        feeder.Pump();
+        core.Advance(kPeriod);
+        if ((++cycles & 255) == 0)
+            core.TakeCaptured(0);  // keep the capture small
+    }
+    state.SetItemsProcessed(cycles);
+}
+BENCHMARK(BM_CoreCycleDenseSong)->Iterations(20000);
 
 }  // namespace

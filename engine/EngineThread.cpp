@@ -71,7 +71,7 @@ bool CEngineThread::Create(int prioritySetting)
     state->wantedPriority.store(kIdle);
     try {
         // The thread holds its own reference: its state outlives an owner that gave up on it.
-        state->thread = std::thread([this, state, running] {
+        state->thread = std::thread([this, state] {
             int applied = 0x7FFF;
             while (!state->stop.load()) {
                 if (state->suspended.load()) {
@@ -85,7 +85,6 @@ bool CEngineThread::Create(int prioritySetting)
                 }
                 RunPass();
             }
-            (void)running;
             state->exited.Set();
         });
     } catch (...) {
@@ -119,10 +118,14 @@ void CEngineThread::Suspend()
 
 void CEngineThread::Wake() { m_wake.Set(); }
 
+bool CEngineThread::Exists() const { return m_state && !m_state->stop.load(); }
+
 bool CEngineThread::Stop()
 {
     if (!m_state)
         return true;
+    if (m_state->stop.load())
+        return m_state->exited.Wait(0);  // given up on before
     m_state->stop.store(true);
     m_state->suspended.store(false);
     m_state->resumeGate.Set();
@@ -130,11 +133,11 @@ bool CEngineThread::Stop()
     bool ended = m_state->exited.Wait(3000);
     if (ended) {
         m_state->thread.join();
+        m_state.reset();
     } else {
-        // Still running after 3 s: leave it its state and never free what it may touch.
+        // Still running after 3 s: it keeps its state and this object, which are never freed.
         m_state->thread.detach();
     }
-    m_state.reset();
     return ended;
 }
 

@@ -39,7 +39,7 @@ public:
     // must keep this object alive too.
     bool Stop();
     void Wake();
-    bool Exists() const { return m_state != nullptr; }
+    bool Exists() const;
     bool IsSuspended() const;
 
 protected:

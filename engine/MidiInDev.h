@@ -18,7 +18,7 @@ public:
     uint32_t GetHandle() const { return m_handle; }
     bool IsOpen() const { return m_handle != 0; }
 
-    // Opens and starts input; false when the core refuses.
+    // Opens and starts input; false when the core refuses or the device is open already.
     bool Open();
     void Close();
     bool Start();

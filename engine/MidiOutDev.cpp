@@ -21,8 +21,9 @@ CMidiOutDev::~CMidiOutDev()
 bool CMidiOutDev::Open()
 {
     ISeqCore* core = CTransport::GetCore();
+    // An open device cannot be opened again (it would become a second port).
     if (!core || m_handle != 0)
-        return m_handle != 0;
+        return false;
     uint32_t h = 0;
     if (core->Seq16MidiOutOpen(&h, static_cast<int16_t>(m_id)) != 0)
         return false;

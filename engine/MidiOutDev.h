@@ -22,6 +22,7 @@ public:
     bool IsFmSynth() const { return false; }
     int GetFmVoices() const { return 0; }
 
+    // False when the core refuses or the device is open already.
     bool Open();
     void Close();
     bool SendShortMsg(uint32_t message);

@@ -71,18 +71,15 @@ int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devi
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (int i : keys) {
-        char name[32];
-        GetPrivateProfileString(section, std::to_string(i).c_str(), "", name, sizeof name, Ini());
-        if (name[0] == 0)
+        // Device names are full JACK port names, longer than 31 characters as often as not.
+        std::string name = GetPrivateProfileString(section, std::to_string(i).c_str(), "", Ini());
+        if (name.empty())
             continue;
         Dev* dev = FindByName(devices, name);
         if (!dev)
             continue;
         ++configured;
-        // A device may be named twice; it is opened and listed once.
-        int at;
-        if (dev->IsOpen() && ports.Find(dev, at))
-            continue;
+        // A device named twice is opened and listed once.
         if (dev->Open())
             ports.Add(dev);
     }

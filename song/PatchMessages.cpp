@@ -62,6 +62,16 @@ bool InsertPatchMessages(CStream& clip, int index, const CEvent& patch)
     return true;
 }
 
+// A note between a bank select and its program change keeps the bank select in the clip: it was
+// meant for the note as well.
+bool NoteBetween(const CStream& clip, int after, int before)
+{
+    for (int i = after + 1; i < before; ++i)
+        if (clip.GetEventPtr(i, nullptr)->GetType() == CEvent::Note)
+            return true;
+    return false;
+}
+
 bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
 {
     const int channel = program.GetChannel();
@@ -70,6 +80,16 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
     int method = 0;
     int a = index;
     CEvent e;
+    // Only a note that lies between a bank select and the program change keeps it; notes passed
+    // by a walk that finds nothing do not.
+    auto take = [&](int i) {
+        if (remove && NoteBetween(clip, i, a))
+            remove = false;
+        if (remove) {
+            clip.DeleteEvents(i, 1);
+            --a;
+        }
+    };
 
     // A program change of 100 or more just before stands for the bank.
     bool found = false;
@@ -77,15 +97,10 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
         clip.GetEvent(e, i);
         if (e.GetTime() < t - 15)
             break;
-        if (e.GetType() == CEvent::Note)
-            remove = false;
         if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100) {
             bank = e.GetPatch() - 100;
             method = 3;
-            if (remove) {
-                clip.DeleteEvents(i, 1);
-                --a;
-            }
+            take(i);
             found = true;
             break;
         }
@@ -97,16 +112,11 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
             clip.GetEvent(e, i);
             if (e.GetTime() < t - 480)
                 break;
-            if (e.GetType() == CEvent::Note)
-                remove = false;
             if (e.GetType() == CEvent::Control && e.GetChannel() == channel && e.GetParamNumber() == 32) {
                 bank = e.GetParamValue();
                 method = 2;
-                if (remove) {
-                    clip.DeleteEvents(i, 1);
-                    --a;
-                }
                 from = i;
+                take(i);
                 break;
             }
         }
@@ -114,8 +124,6 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
             clip.GetEvent(e, i);
             if (e.GetTime() < t - 480)
                 break;
-            if (e.GetType() == CEvent::Note)
-                remove = false;
             if (e.GetType() == CEvent::Control && e.GetChannel() == channel && e.GetParamNumber() == 0) {
                 if (bank == -1) {
                     bank = e.GetParamValue();
@@ -124,10 +132,7 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
                     bank += 128 * e.GetParamValue();
                     method = 0;
                 }
-                if (remove) {
-                    clip.DeleteEvents(i, 1);
-                    --a;
-                }
+                take(i);
                 break;
             }
         }

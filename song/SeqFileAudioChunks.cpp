@@ -204,7 +204,7 @@ void ReadAnchors(NativeReader& r, CChunkScope& scope)
         if (!scope.Ok())
             return false;
         if (audio)
-            audio->SetAnchorPoint(v);
+            audio->SetAnchorPoint(static_cast<int32_t>(v));
         return true;
     });
 }
@@ -353,6 +353,11 @@ void WriteTailChunks(NativeWriter& w)
 
 CTrack* FindOrCreateTrack(NativeReader& r, int number)
 {
+    // Track chunks carry the number in a word: a number beyond it could not be saved again.
+    if (number < 0 || number > 0xFFFF) {
+        r.status = sfsReadError;
+        return nullptr;
+    }
     CTrack* track = r.song.GetTrack(number);
     if (!track && !(track = CTrack::Create(&r.song, number)))
         r.status = sfsOutOfMemory;

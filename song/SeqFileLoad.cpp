@@ -8,6 +8,7 @@
 #include "song/SeqAudBridge.h"
 #include "song/SeqFileChunks.h"
 #include "song/SeqFileIo.h"
+#include "song/SmfReader.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 
@@ -211,12 +212,18 @@ int LoadSong(CSeq* song, CFile& file, const char* path)
     if (version == kNativeVersion || version == kNativeVersionOld) {
         ReadNativeSong(file, *song, state, status);
     } else if (IsSmfFile(file, format, probe)) {
-        // Standard MIDI Files are read by their own reader once it is part of the program.
-        status = sfsBadFormat;
+        song->SetFileKind(format == 0 ? CSeq::Smf0 : CSeq::Smf1);
+        file.Seek(start, CFile::begin);
+        ReadSmf(file, song, status);
     } else if (probe = sfsSuccess; IsRmidFile(file, probe)) {
-        status = sfsBadFormat;
+        song->SetFileKind(CSeq::Riff0);
+        file.Seek(start, CFile::begin);
+        ReadRmid(file, song, status);
     } else {
-        status = sfsBadFormat;
+        // The MIDI reader also finds a file behind a 128-byte header; anything else stays
+        // not a MIDI file.
+        file.Seek(start, CFile::begin);
+        ReadSmf(file, song, status);
     }
     if (!state.loopedTracks.empty())
         ExpandLoopedTracks(*song, state, status);

@@ -5,6 +5,7 @@
 #include "song/Seq.h"
 #include "song/SeqFileChunks.h"
 #include "song/SeqFileIo.h"
+#include "song/SmfWriter.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 
@@ -85,9 +86,19 @@ int SaveSong(CSeq* song, CFile& file)
     case CSeq::OldProjectFile:
         WriteNativeSongV2(file, *song, status);
         break;
+    case CSeq::Smf0:
+        WriteSmf0(file, song, status);
+        break;
+    case CSeq::Smf1:
+        WriteSmf1(file, song, status);
+        break;
+    case CSeq::Riff0:
+        WriteRmid(file, song, 0, status);
+        break;
+    case CSeq::Riff1:
+        WriteRmid(file, song, 1, status);
+        break;
     default:
-        // Standard MIDI and RIFF MIDI files are written by their own writer once it is part of
-        // the program.
         status = sfsBadFormat;
         break;
     }

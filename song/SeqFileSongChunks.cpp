@@ -217,7 +217,9 @@ void ReadMarkers(NativeReader& r, CChunkScope& scope)
             return;
         CMarker marker;
         marker.SetLocked(locked != 0);
-        markers->SetTime(marker, time);
+        // Nothing lies before the song's start; a locked marker there would also drift, since
+        // frames and ticks do not convert back exactly below zero.
+        markers->SetTime(marker, std::max(time, 0));
         if (!marker.SetName(name.Get().c_str()) || !markers->Insert(marker)) {
             r.status = sfsOutOfMemory;
             return;

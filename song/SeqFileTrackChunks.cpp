@@ -17,6 +17,7 @@
 #include "song/Track.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -313,11 +314,14 @@ bool ReadAudioRecord(NativeReader& r, CChunkScope& scope, CStream& clip, int tim
         r.status = sfsOutOfMemory;
         return false;
     }
-    audio->SetVolume(volume);
+    // Sample positions of a file are kept to what 32 bits hold, so that the clip arithmetic on
+    // them cannot overflow.
+    auto limit = [](int64_t v) { return std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); };
+    audio->SetVolume(std::clamp(volume, 0, static_cast<int>(CAudEvent::MaxVolume)));
     audio->SetMaterialType(material);
-    audio->SetDuration(values[0]);
-    audio->SetHotSpot(values[1]);
-    audio->SetAnchorPoint(values[2]);
+    audio->SetDuration(std::max<int64_t>(limit(values[0]), 0));
+    audio->SetHotSpot(limit(values[1]));
+    audio->SetAnchorPoint(limit(values[2]));
     CEvent e;
     e.InitAudio(audio);
     e.SetTime(time);

@@ -8,6 +8,7 @@
 #include "song/TempoMap.h"
 #include "song/Track.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -126,46 +127,54 @@ std::string EventJson(const CEvent& e)
     return s + "}";
 }
 
+[[gnu::format(printf, 2, 3)]] void Append(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char buf[512];
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    if (n >= static_cast<int>(sizeof buf)) {
+        std::string big(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), format, again);
+        out.append(big.data(), static_cast<size_t>(n));
+    } else if (n > 0) {
+        out.append(buf, static_cast<size_t>(n));
+    }
+    va_end(again);
+    va_end(args);
+}
+
 } // namespace
 
 std::string SongToJson(CSeq& song, int status)
 {
     std::string out;
-    char buf[512];
-    auto printf = [&](const char* fmt, auto... args) {
-        int n = std::snprintf(buf, sizeof buf, fmt, args...);
-        if (n >= static_cast<int>(sizeof buf)) {
-            std::string big(static_cast<size_t>(n) + 1, '\0');
-            std::snprintf(big.data(), big.size(), fmt, args...);
-            out.append(big.data(), static_cast<size_t>(n));
-        } else if (n > 0) {
-            out.append(buf, static_cast<size_t>(n));
-        }
-    };
-    printf("{\"status\": %d,\n \"timebase\": %d,\n \"tempos\": [", status, song.GetTimebase());
+    Append(out, "{\"status\": %d,\n \"timebase\": %d,\n \"tempos\": [", status, song.GetTimebase());
     const CTempoMap* tempo = song.GetTempoMap();
     for (int i = 0; tempo && i < tempo->GetCount(); ++i)
-        printf("%s[%d, %d]", i ? ", " : "", tempo->GetEntry(i).tick, tempo->GetEntry(i).tempo);
+        Append(out, "%s[%d, %d]", i ? ", " : "", tempo->GetEntry(i).tick, tempo->GetEntry(i).tempo);
     const CMeterKeyMap* meter = song.GetMeterKeyMap();
-    printf("],\n \"meters\": [");
+    Append(out, "],\n \"meters\": [");
     for (int i = 0; meter && i < meter->GetCount(); ++i) {
         const MeterKeyEntry& e = meter->GetEntry(i);
-        printf("%s[%d, %d, %d]", i ? ", " : "", e.measure, e.beats, 1 << e.beatValue);
+        Append(out, "%s[%d, %d, %d]", i ? ", " : "", e.measure, e.beats, 1 << e.beatValue);
     }
-    printf("],\n \"keys\": [");
+    Append(out, "],\n \"keys\": [");
     for (int i = 0; meter && i < meter->GetCount(); ++i)
-        printf("%s[%d, %d]", i ? ", " : "", meter->GetEntry(i).measure, meter->GetEntry(i).key);
-    printf("],\n \"markers\": [");
+        Append(out, "%s[%d, %d]", i ? ", " : "", meter->GetEntry(i).measure, meter->GetEntry(i).key);
+    Append(out, "],\n \"markers\": [");
     const CMarkerList* markers = song.GetMarkers();
     for (int i = 0; markers && i < markers->GetCount(); ++i) {
         const CMarker& m = markers->GetEntry(i);
-        printf("%s[%d, %s]", i ? ", " : "", markers->GetTime(m), Quote(m.GetName()).c_str());
+        Append(out, "%s[%d, %s]", i ? ", " : "", markers->GetTime(m), Quote(m.GetName()).c_str());
     }
-    printf("],\n \"tracks\": [");
+    Append(out, "],\n \"tracks\": [");
     CDict<int, CTrack*>& tracks = song.GetTracks();
     for (int t = 0; t < tracks.GetCount(); ++t) {
         CTrack* k = tracks.GetValueAt(t);
-        printf("%s\n  {\"number\": %d, \"name\": %s, \"port\": %d, \"channel\": %d, \"bank\": %d, "
+        Append(out, "%s\n  {\"number\": %d, \"name\": %s, \"port\": %d, \"channel\": %d, \"bank\": %d, "
                     "\"patch\": %d, \"volume\": %d, \"pan\": %d, \"key_offset\": %d, "
                     "\"velocity_offset\": %d, \"time_offset\": %d, \"mute\": %d, \"solo\": %d, "
                     "\"archive\": %d,\n   \"clips\": [",
@@ -175,17 +184,17 @@ std::string SongToJson(CSeq& song, int status)
         CWArray<CStream*>& clips = k->GetStreams();
         for (int c = 0; c < clips.GetCount(); ++c) {
             CStream* clip = clips.GetAt(c);
-            printf("%s\n    {\"start\": %d, \"name\": %s, \"events\": [", c ? "," : "", clip->GetStartTime(),
+            Append(out, "%s\n    {\"start\": %d, \"name\": %s, \"events\": [", c ? "," : "", clip->GetStartTime(),
                         Quote(clip->GetName()).c_str());
             CEvent e;
             for (int i = 0; i < clip->GetEventCount(); ++i) {
                 clip->GetEvent(e, i);
-                printf("%s\n      %s", i ? "," : "", EventJson(e).c_str());
+                Append(out, "%s\n      %s", i ? "," : "", EventJson(e).c_str());
             }
-            printf("]}");
+            Append(out, "]}");
         }
-        printf("]}");
+        Append(out, "]}");
     }
-    printf("]}\n");
+    Append(out, "]}\n");
     return out;
 }

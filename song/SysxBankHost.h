@@ -15,7 +15,8 @@ public:
     static void InstallIfNone()
     {
         static CSysxBankHost host;
-        if (typeid(CSeqServices::MidiHost()) == typeid(ISeqMidiHost))
+        ISeqMidiHost& current = CSeqServices::MidiHost();
+        if (typeid(current) == typeid(ISeqMidiHost))
             CSeqServices::SetMidiHost(&host);
     }
 };

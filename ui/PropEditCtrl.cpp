@@ -43,8 +43,12 @@ CPropEditCtrl::CPropEditCtrl(CProperty* prop, bool reformatOnKillFocus) : m_pPro
 CPropEditCtrl::~CPropEditCtrl()
 {
     delete m_pSpin.data();
-    if (m_pEdit)
+    if (m_pEdit) {
         m_pEdit->removeEventFilter(this);
+        // A dialog shown again attaches afresh; its edit must not lose more width each time.
+        if (m_narrowedBy)
+            m_pEdit->resize(m_pEdit->width() + m_narrowedBy, m_pEdit->height());
+    }
 }
 
 bool CPropEditCtrl::SubclassEdit(QLineEdit* edit)
@@ -76,6 +80,7 @@ bool CPropEditCtrl::CreateSpin(bool narrow)
     if (narrow) {
         r.right -= 2 * w;
         m_pEdit->setGeometry(r.ToQRect());
+        m_narrowedBy = 2 * w;
     }
     CRect spin(r.right, r.top, r.right + 2 * w, r.bottom);
     if (r.Height() * 2 < 3 * h) {

@@ -63,4 +63,5 @@ protected:
     QPointer<CSpinCtrl> m_pSpin;
     bool m_bReformat;
     int m_noteTimer = 0;
+    int m_narrowedBy = 0;  // width the spin took from the edit, given back when the spin goes
 };

@@ -128,7 +128,7 @@ public:
     virtual int32_t Seq16MidiInStart(uint32_t handle) = 0;
     virtual int32_t Seq16MidiInStop(uint32_t handle) = 0;
 
-    // Bit 0: input since the last call, bit 1: output since the last call.
+    // Bit 0: input came, bit 1: output went; since the last call with reset nonzero, which clears.
     virtual uint32_t Seq16GetActivity(uint32_t reset) = 0;
 
     virtual void Seq16SetClockSource(int32_t source, const SeqSmpteClock* smpte) = 0;

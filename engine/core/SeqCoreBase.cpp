@@ -45,17 +45,19 @@ uint8_t OffsetVelocity(int velocity, int offset)
     return static_cast<uint8_t>(std::clamp(velocity + offset, 1, 127));
 }
 
-// Bits of the record filter's event-kind mask.
+// Bits of the record filter's event-kind mask (a set bit records the kind): note off 1, note on 2,
+// key aftertouch 4, controller 8, patch 0x10, channel aftertouch 0x20, pitch wheel 0x40.
 uint32_t KindBit(uint8_t status)
 {
     switch (status & 0xF0) {
-    case 0x80: case 0x90: return 1u << 0;
-    case 0xB0: return 1u << 1;
-    case 0xA0: return 1u << 2;
-    case 0xC0: return 1u << 3;
-    case 0xE0: return 1u << 4;
-    case 0xD0: return 1u << 5;
-    default: return 1u << 6;
+    case 0x80: return 0x01;
+    case 0x90: return 0x02;
+    case 0xA0: return 0x04;
+    case 0xB0: return 0x08;
+    case 0xC0: return 0x10;
+    case 0xD0: return 0x20;
+    case 0xE0: return 0x40;
+    default: return 0;
     }
 }
 
@@ -341,6 +343,17 @@ void CSeqCoreBase::Seq16Stop() { PostCommand({OP_STOP, {}, 0}); }
 void CSeqCoreBase::Seq16AckChase() { m_chaseNew.store(0); }
 int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
 {
+    // Following time code: the program's callback turns the position (with a quarter second to
+    // seek in) into the next sixteenth's tick and frame, where playback will start.
+    if (m_smpteNew.exchange(0) && m_callback) {
+        int32_t fps = m_smpteFramesPerSecond.load();
+        int32_t frames = m_smpteQuarterFrames.load() / 4 + std::max(fps / 4, 1);
+        int32_t t = 0;
+        m_callback(SEQ_CALLBACK_SMPTE_TO_TICK, &frames, &t);
+        PostCommand({OP_SMPTE_TARGET, {t, frames}, 0});
+        m_chaseTick.store(t);
+        m_chaseNew.store(1);
+    }
     if (!m_chaseNew.load())
         return 0;
     if (tick)
@@ -675,7 +688,15 @@ void CSeqCoreBase::ApplyCommand(const Command& c, int64_t frame)
     case OP_CLOCKSOURCE:
         m_clockSource = c.v[0];
         m_smpte = {c.v[1], c.v[2], c.v[3], c.v[4]};
+        m_smpteFramesPerSecond.store(c.v[1] > 0 ? c.v[1] : 30);
         m_extArmed = false;
+        m_smpteTargetSet = false;
+        m_mtcQuarterFrames = -1;
+        break;
+    case OP_SMPTE_TARGET:
+        m_smpteTargetTick = c.v[0];
+        m_smpteTargetFrames = c.v[1];
+        m_smpteTargetSet = true;
         break;
     default: break;
     }
@@ -693,6 +714,9 @@ void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
         m_extArmed = true;
         m_extClockTick = tick;
         m_extLastClockFrame = -1;
+        m_smpteTargetSet = false;
+        if (m_clockSource == 2 && m_mtcQuarterFrames >= 0)
+            m_smpteNew.store(1);  // time code already running: chase it at once
         return;
     }
     // Anchor so that every tick plays on the frame the tempo map's sample conversion gives,
@@ -851,11 +875,19 @@ bool CSeqCoreBase::PlayEntry(const SeqBlockEntry& e, int64_t offset)
         Reanchor(e.tick);
         m_tempo = std::max<int32_t>(static_cast<int32_t>(e.message & 0x0FFFFFFF), 2);
         return true;
-    case SEQ_ENTRY_METER:
-        m_beats = std::max<int32_t>((e.message >> 8) & 0xFF, 1);
-        m_beatClocks = std::max<int32_t>(e.message & 0xFF, 1);
-        m_metroBaseTick = e.tick;
+    case SEQ_ENTRY_METER: {
+        // A change of meter starts a measure; the same meter restated (at a loop's start) does not.
+        int32_t beats = std::max<int32_t>((e.message >> 8) & 0xFF, 1);
+        int32_t clocks = std::max<int32_t>(e.message & 0xFF, 1);
+        if (beats != m_beats || clocks != m_beatClocks) {
+            m_metroBaseTick = e.tick;
+            if (m_metroOn)
+                m_nextClick = std::max<int64_t>(m_nextClick, e.tick);
+        }
+        m_beats = beats;
+        m_beatClocks = clocks;
         return true;
+    }
     default:
         // Audio-track controllers belong to the audio engine.
         return true;
@@ -933,8 +965,10 @@ void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
                     m_anchorTick = to;
                     PushInput(to, SEQ_INPUT_LOOP_PASS);
                     if (m_metroOn) {
-                        m_metroBaseTick = to;
-                        m_nextClick = to;
+                        // Measures keep their song ticks: the next beat at or after the restart.
+                        int64_t beat = std::max<int64_t>(static_cast<int64_t>(m_beatClocks) * tpc, 1);
+                        int64_t into = to - m_metroBaseTick;
+                        m_nextClick = m_metroBaseTick + (into >= 0 ? (into + beat - 1) / beat : into / beat) * beat;
                     }
                     m_nextClockTick = (to + tpc - 1) / tpc * tpc;
                 }
@@ -1022,6 +1056,9 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
             m_extStopped.store(0);
             m_extStarted.store(1);
             if (m_extArmed && !m_playing) {
+                int16_t sel = LoadI16(m_control->selector);
+                m_playingBlock = sel == 0 ? 0 : sel == 1 ? 1 : 2;
+                m_cursor = 0;
                 m_anchorTick = m_extClockTick;
                 m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
                 m_playing = true;
@@ -1057,18 +1094,29 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
     if (status == 0xF1 && size >= 2) {
         int piece = (d[1] >> 4) & 7;
         m_mtcPieces[piece] = d[1] & 15;
+        if (m_mtcQuarterFrames >= 0)
+            ++m_mtcQuarterFrames;
         if (piece == 7) {
+            // The eight pieces name the frame at which the first was sent: seven quarter frames ago.
             int fr = m_mtcPieces[0] | (m_mtcPieces[1] << 4);
             int se = m_mtcPieces[2] | (m_mtcPieces[3] << 4);
             int mi = m_mtcPieces[4] | (m_mtcPieces[5] << 4);
             int hr = m_mtcPieces[6] | ((m_mtcPieces[7] & 1) << 4);
             int fps = m_smpte.framesPerSecond > 0 ? m_smpte.framesPerSecond : 30;
-            int64_t frames = ((static_cast<int64_t>(hr) * 60 + mi) * 60 + se) * fps + fr + 2;
-            m_smpteQuarterFrames.store(static_cast<int32_t>(frames * 4));
-            if (m_clockSource == 2) {
-                m_extStarted.store(1);
-                m_extStopped.store(0);
+            int64_t frames = ((static_cast<int64_t>(hr) * 60 + mi) * 60 + se) * fps + fr;
+            int64_t qf = frames * 4 + 7;
+            bool jumped = m_mtcQuarterFrames < 0 || std::llabs(qf - m_mtcQuarterFrames) > 4;
+            m_mtcQuarterFrames = qf;
+            if (jumped && m_clockSource == 2 && m_extArmed && !m_playing) {
+                m_smpteTargetSet = false;
+                m_smpteNew.store(1);
             }
+        }
+        if (m_mtcQuarterFrames >= 0) {
+            m_mtcAt = frame;
+            m_smpteQuarterFrames.store(static_cast<int32_t>(m_mtcQuarterFrames));
+            if (m_clockSource == 2)
+                m_extStopped.store(0);
         }
         return;
     }
@@ -1122,6 +1170,43 @@ void CSeqCoreBase::HandleSysxInput(int slot, uint32_t offset, const uint8_t* d, 
         }
         PushInput(static_cast<int32_t>(tick), SEQ_INPUT_SYSX_READY);
     }
+}
+
+int64_t CSeqCoreBase::SmpteFps100() const
+{
+    int fps = m_smpte.framesPerSecond > 0 ? m_smpte.framesPerSecond : 30;
+    return m_smpte.dropFrame ? 2997 : fps * 100;
+}
+
+// Starts playback on the audio frame where the time code reaches the chased frame, and notices a
+// time code that stopped (no quarter frame for a tenth of a second).
+void CSeqCoreBase::RunSmpteFollower(int64_t cycleFrame, uint32_t nframes)
+{
+    if (m_mtcQuarterFrames < 0)
+        return;
+    if (cycleFrame + nframes - m_mtcAt > static_cast<int64_t>(m_sampleRate) / 10)
+        m_extStopped.store(1);
+    if (!m_extArmed || m_playing || !m_smpteTargetSet || m_extStopped.load())
+        return;
+    __int128 perQuarter100 = static_cast<__int128>(m_sampleRate) * 100;  // audio frames x fps100 x 4
+    int64_t start = m_mtcAt + static_cast<int64_t>((m_smpteTargetFrames * 4 - m_mtcQuarterFrames) * perQuarter100
+                                                   / (SmpteFps100() * 4));
+    if (start >= cycleFrame + nframes)
+        return;
+    start = std::max(start, cycleFrame);
+    int16_t sel = LoadI16(m_control->selector);  // the chase refilled the blocks
+    m_playingBlock = sel == 0 ? 0 : sel == 1 ? 1 : 2;
+    m_cursor = 0;
+    m_anchorTick = m_smpteTargetTick;
+    m_anchorScaled = static_cast<__int128>(start) * 1000000 * m_timebase;
+    m_playing = true;
+    m_extArmed = false;
+    m_smpteTargetSet = false;
+    int64_t tpc = std::max(m_timebase / 24, 1);
+    m_nextClockTick = (m_smpteTargetTick + tpc - 1) / tpc * tpc;
+    m_extStarted.store(1);
+    if (m_playDataEvent)
+        m_playDataEvent->Set();
 }
 
 void CSeqCoreBase::HandleInput(int64_t cycleFrame, uint32_t nframes)
@@ -1201,6 +1286,8 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
     }
 
     HandleInput(cycleFrame, nframes);
+    if (m_clockSource == 2)
+        RunSmpteFollower(cycleFrame, nframes);
     if (m_countingIn && m_outputEnabled)
         RunCountIn(cycleFrame, nframes);
     if (m_playing)

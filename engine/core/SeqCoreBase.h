@@ -113,11 +113,11 @@ public:
     int32_t Seq16SysxOutQueueFree() override;
     int32_t Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) override;
 
-    // Worst and last process-cycle time in nanoseconds (measured around the whole cycle).
+    // Worst process-cycle time in nanoseconds since the last reset (the whole cycle).
     int64_t GetWorstCycleNanos() const { return m_worstCycleNs.load(std::memory_order_relaxed); }
     void ResetCycleStats() { m_worstCycleNs.store(0, std::memory_order_relaxed); }
 
-    // Note kept by the tempo arithmetic: microseconds per quarter note of a tempo.
+    // Microseconds per quarter note of a tempo in hundredths of BPM, as the tempo map has it.
     static int64_t UsPerQuarter(int32_t tempo);
 
 protected:
@@ -185,7 +185,7 @@ private:
 
     enum EOp { OP_SET_TIME, OP_START, OP_STOP, OP_ENABLE, OP_TRACK, OP_TEMPO, OP_RATIO, OP_TIMEBASE,
                OP_SEEKTIME, OP_BEATS, OP_BEATLEN, OP_METRO_ON, OP_METRO_OFF, OP_COUNTIN, OP_SYNCOUT,
-               OP_FILTER, OP_ECHO, OP_LOOP, OP_CLOCKSOURCE, OP_ACK_CHASE };
+               OP_FILTER, OP_ECHO, OP_LOOP, OP_CLOCKSOURCE, OP_ACK_CHASE, OP_SMPTE_TARGET };
 
     void PostCommand(const Command& c);
     void ApplyCommand(const Command& c, int64_t frame);
@@ -292,7 +292,16 @@ private:
     int64_t m_extClockTick = 0, m_extLastClockFrame = -1;
     std::atomic<int32_t> m_extStarted{0}, m_extStopped{0}, m_chaseNew{0}, m_chaseTick{0};
     std::atomic<int32_t> m_smpteQuarterFrames{0};
+    std::atomic<int32_t> m_smpteFramesPerSecond{30};
     int32_t m_mtcPieces[8]{};
+    // Time code follower: the last quarter frame's count and the audio frame it came at; the
+    // SMPTE frame and tick playback starts at once the program has chased to it.
+    int64_t m_mtcQuarterFrames = -1, m_mtcAt = 0;
+    bool m_smpteTargetSet = false;
+    int64_t m_smpteTargetTick = 0, m_smpteTargetFrames = 0;
+    std::atomic<int32_t> m_smpteNew{0};
+    void RunSmpteFollower(int64_t cycleFrame, uint32_t nframes);
+    int64_t SmpteFps100() const;
 
     std::atomic<int32_t> m_outputDone{1};
     std::atomic<uint32_t> m_activity{0};

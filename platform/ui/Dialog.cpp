@@ -147,10 +147,11 @@ void CDialog::resizeEvent(QResizeEvent* e)
 
 bool CDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    // Double-clicks on buttons are commands of their own.
+    // A double-click on a radio button is a command of its own (its first click chose it); other
+    // buttons take it as a second click.
     if (e->type() == QEvent::MouseButtonDblClick) {
-        if (auto* b = dynamic_cast<QAbstractButton*>(watched); b && b->isEnabled()) {
-            b->setChecked(b->isCheckable() ? true : b->isChecked());
+        if (auto* b = dynamic_cast<QRadioButton*>(watched); b && b->isEnabled()) {
+            b->setChecked(true);
             OnCommand(GetDlgCtrlID(b), BN_DOUBLECLICKED, b);
             return true;
         }

@@ -60,7 +60,8 @@ TEST_F(EngineFixture, WithoutAJackServerTheEngineOpensWithNoDevices)
 TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObservers)
 {
     REQUIRE_JACK();
-    jacktest::PeerClient capture(jacktest::UniqueName("hdgearcap"));
+    // A name longer than 31 characters, as real devices have: it must still be found again.
+    jacktest::PeerClient capture(jacktest::UniqueName("hdgear_capture_with_a_long_client_name"));
     jacktest::PeerClient source(jacktest::UniqueName("hdgearsrc"));
     ASSERT_TRUE(capture.IsOpen() && source.IsOpen());
     WriteIni("[Options]\nSendLocalOn=1\n[MIDI Output Devices]\n0=" + capture.CaptureName() +

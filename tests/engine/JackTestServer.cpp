@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace jacktest {
 namespace {
@@ -81,18 +79,27 @@ bool EnsureServer(std::string* why)
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    // The server dies with this process, even when a test crashes before the clean-up.
     std::string rate = std::to_string(Rate), period = std::to_string(Period);
     // Synchronous mode with a long client timeout: a test machine under load makes cycles late,
     // never lost, so frame checks stay exact.
-    const char* argv[] = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(),
-                          "-p", period.c_str(), nullptr};
-    int rc = posix_spawn(&g_server, jackd.c_str(), &fa, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
+    const char* argv[] = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
+                          "-r", rate.c_str(), "-p", period.c_str(), nullptr};
+    pid_t parent = getpid();
+    g_server = fork();
+    if (g_server == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    if (g_server < 0) {
         g_server = -1;
         g_why = "jackd could not be started";
         if (why)

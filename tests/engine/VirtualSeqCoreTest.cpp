@@ -277,19 +277,22 @@ TEST_F(VirtualCore, InputGetsTicksOfItsFrameAndEchoes)
 TEST_F(VirtualCore, RecordFilterAndEchoMaskKeepWhatTheyAskFor)
 {
     core.Seq16SetTime(77);
-    core.Seq16SetRecordFilter(0x5B, 1u << 2);              // notes, controllers, patches, wheel, sysx; channel 2
+    core.Seq16SetRecordFilter(0x5B, 1u << 2);              // notes, controllers, patches, wheel; channel 2
     core.Seq16SetEcho(2, out, -1, 0, 0, out, 0xFFFFFFFF);  // echo port is the local-on port: no echo
     core.Inject(0, 10, {0x92, 60, 1});
     core.Inject(0, 11, {0xA2, 60, 1});                     // key aftertouch is filtered
     core.Inject(0, 12, {0x93, 60, 1});                     // channel 3 is filtered
     core.Inject(0, 13, {0xC2, 5});
     core.Inject(0, 14, {0xFE});                            // active sensing never reaches the queue
+    core.Inject(0, 15, {0xD2, 5});                         // channel aftertouch is filtered
+    core.Inject(0, 16, {0x82, 60, 0});
     core.Advance(256);
     auto got = Drain();
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].message, 0x013C92u);
     EXPECT_EQ(got[0].time, 77);  // stopped: the now time
     EXPECT_EQ(got[1].message, 0x05C2u);
+    EXPECT_EQ(got[2].message, 0x003C82u);
     EXPECT_TRUE(core.GetCaptured(0).empty());
     EXPECT_EQ(core.Seq16GetActivity(1) & 1u, 1u);
     EXPECT_EQ(core.Seq16GetActivity(1), 0u);
@@ -432,6 +435,146 @@ TEST_F(VirtualCore, FollowsAnOutsideMidiClock)
     core.Inject(0, core.GetFrame() + 5, {0xFC});
     core.Advance(256);
     EXPECT_EQ(core.Seq16IsExtStopped(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VirtualCore, LiveEffectOutputPlaysItsMillisecondsAhead)
+{
+    core.Advance(1024);
+    SeqBlockEntry live[] = {
+        Short(0, out, 0x00403C90),                          // tick field 0 counts as 1 ms
+        Short(10, out, 0x00403E90),                         // 10 ms: 480 frames
+        {20, (SEQ_ENTRY_RPN << 28) | 0x0001, 0, out, 2},    // expanded like any RPN
+    };
+    ASSERT_EQ(core.Seq16MfxOutput(3, live), 0);
+    EXPECT_NE(core.Seq16MfxOutput(-1, live), 0);
+    core.Advance(2048);
+    auto got = core.TakeCaptured(0);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0].frame, 1024 + 48);
+    EXPECT_EQ(got[1].frame, 1024 + 480);
+    EXPECT_EQ(got[2].bytes, (Bytes{0xB0, 101, 0}));
+    EXPECT_EQ(got[2].frame, 1024 + 960);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's conversion for this test: 25 frames a second, 48 ticks a frame, to the next
+// sixteenth (120 ticks at PPQ 480), answering that sixteenth's frame.
+int32_t TestCallback(uint32_t message, void* a, void* b)
+{
+    if (message != SEQ_CALLBACK_SMPTE_TO_TICK)
+        return 0;
+    auto* frames = static_cast<int32_t*>(a);
+    int32_t tick = (*frames * 48 + 119) / 120 * 120;
+    *static_cast<int32_t*>(b) = tick;
+    *frames = tick / 48;
+    return 0;
+}
+
+// Quarter frames of a running time code at 25 frames: one every 480 audio frames.
+void SendTimeCode(CVirtualSeqCore& core, int64_t atFrame, int64_t fromFrame, int count)
+{
+    for (int q = 0; q < count; ++q) {
+        // Each set of eight pieces names the frame at which it began.
+        int64_t setStart = fromFrame + (q / 8) * 2;
+        int piece = q % 8;
+        int f = static_cast<int>(setStart % 25), s = static_cast<int>(setStart / 25 % 60);
+        int m = static_cast<int>(setStart / 1500 % 60), h = static_cast<int>(setStart / 90000);
+        int values[8] = {f & 15, f >> 4, s & 15, s >> 4, m & 15, m >> 4, h & 15, (h >> 4) | 2};
+        core.Inject(0, atFrame + q * 480, {0xF1, static_cast<uint8_t>(piece << 4 | values[piece])});
+    }
+}
+
+TEST(VirtualCoreTimeCode, StartsOnTheFrameTheTimeCodeReachesTheChasedPosition)
+{
+    CSysEvent playData, input;
+    CVirtualSeqCore core;
+    ASSERT_NE(core.Seq16Open(&TestCallback, &playData, &input), 0);
+    uint32_t out = 0, in = 0;
+    ASSERT_EQ(core.Seq16MidiOutOpen(&out, 0), 0);
+    ASSERT_EQ(core.Seq16MidiInOpen(&in, 0), 0);
+    core.Seq16MidiInStart(in);
+    SeqSmpteClock smpte{25, 0, 0, 0x20};
+    core.Seq16SetClockSource(2, &smpte);
+    core.Seq16SetTimebase(480);
+    BlockFeeder feeder(core, {Note(1680, out, 0, 60, 100, 0)}, 100000, 480);
+    feeder.Seek(0);
+    core.Seq16Start(0);
+    // Time code from 00:00:01:00 (frame 25), starting at audio frame 1000.
+    SendTimeCode(core, 1000, 25, 200);
+    core.Advance(1000 + 8 * 480);
+    // Nine quarter frames have come: frame 27 (quarter frame 108, at audio 4840). A quarter
+    // second (6 frames) later is frame 33, whose next sixteenth is tick 1680 at frame 35.
+    EXPECT_EQ(core.Seq16GetSmpteTime(), 108);
+    int32_t chase = -1;
+    ASSERT_EQ(core.Seq16GetChaseTime(&chase), 1);
+    EXPECT_EQ(chase, 1680);
+    core.Seq16AckChase();
+    EXPECT_EQ(core.Seq16GetChaseTime(&chase), 0);
+    feeder.Seek(chase);
+    EXPECT_EQ(core.Seq16IsExtStarted(), 0);
+    for (int i = 0; i < 100; ++i) {
+        feeder.Pump();
+        core.Advance(256);
+    }
+    EXPECT_EQ(core.Seq16IsExtStarted(), 1);
+    std::vector<int64_t> ons;
+    for (auto& c : core.TakeCaptured(0))
+        if (c.bytes[0] == 0x90)
+            ons.push_back(c.frame);
+    // Frame 35 is quarter frame 140: 32 quarter frames of 480 audio frames after 4840.
+    ASSERT_EQ(ons.size(), 1u);
+    EXPECT_EQ(ons[0], 4840 + 32 * 480);
+    // The time code ends at audio 96520; a tenth of a second later the core says it stopped.
+    EXPECT_EQ(core.Seq16IsExtStopped(), 0);
+    core.Advance(100000);
+    EXPECT_EQ(core.Seq16IsExtStopped(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VirtualCore, MetronomeKeepsTheSongsBeatsAcrossALoop)
+{
+    // Loop from tick 240 (half a beat) thru 1200; beats every 480 ticks (24000 frames).
+    TempoRef ref;
+    auto* a = static_cast<SeqOutputBlock*>(core.Seq16MapBlock(control->blockA, 65524, 1));
+    auto* b = static_cast<SeqOutputBlock*>(core.Seq16MapBlock(control->blockB, 65524, 1));
+    const uint32_t meter44 = (SEQ_ENTRY_METER << 28) | (4u << 8) | 24u;
+    a->fromTick = 0; a->toTick = 1200; a->seek = 1; a->loopEnd = 1; a->count = 0;
+    a->ready = 1;
+    b->fromTick = 240; b->toTick = 1200; b->loopRestart = 1; b->loopEnd = 1; b->count = 1;
+    b->entries[0] = {240, meter44, 0, 0, 0};  // the meter restated at the loop's start
+    b->ready = 1;
+    control->selector = 1;
+    core.Seq16SetTimebase(480);
+    core.Seq16SetTempo(12000);
+    core.Seq16SetMeterBeats(4);
+    core.Seq16SetMeterBeatLength(24);
+    core.Seq16SetLoop(1, 240, 1200);
+    core.Seq16Start(0);
+    SeqMetronome m{1, 0, 1, 9, 76, 77, 127, 80, 10, out};
+    core.Seq16MetronomeOn(0, &m);
+    core.Advance(24000 * 5);
+    std::vector<int64_t> clicks;
+    for (auto& c : core.TakeCaptured(0))
+        if (c.bytes[0] == 0x99)
+            clicks.push_back(c.frame);
+    // First pass: ticks 0, 480, 960; the loop point is tick 1200 (frame 60000); the second pass
+    // restarts at tick 240 and clicks at 480 and 960 again: 12000 and 36000 frames after it.
+    ASSERT_GE(clicks.size(), 5u);
+    EXPECT_EQ(clicks[0], 0);
+    EXPECT_EQ(clicks[1], 24000);
+    EXPECT_EQ(clicks[2], 48000);
+    EXPECT_EQ(clicks[3], 60000 + 12000);
+    EXPECT_EQ(clicks[4], 60000 + 36000);
 }
 
 }  // namespace

@@ -137,4 +137,17 @@ TEST(PatchMessages, ExpandAndCompose)
     EXPECT_EQ(kept.clip->GetEventCount(), 3);
     EXPECT_EQ(kept.At(2).GetBank(), 9);
     EXPECT_EQ(kept.At(2).GetBankMethod(), 2);
+
+    // A note before the bank select (not between it and the program change) does not keep it, even
+    // when the search for controller 32 walks past that note.
+    Clip before;
+    before.clip->InsertEvents(0, note, 1);
+    cc.SetParamNumber(0);
+    cc.SetParamValue(5, 0);
+    cc.SetTime(6);
+    before.clip->InsertEvents(1, cc, 1);
+    ASSERT_TRUE(ComposePatch(program, *before.clip, 2, true));
+    ASSERT_EQ(before.clip->GetEventCount(), 2);
+    EXPECT_EQ(before.At(1).GetBank(), 5);
+    EXPECT_EQ(before.At(1).GetBankMethod(), 1);
 }

@@ -49,7 +49,7 @@ TEST(NativeLoad, DetectionAndFrameStatuses)
         {"body past the end of the file", NativeFile(0x0300, {{10, Timebase(96), 1000}}, false), sfsReadError, 96},
         {"unknown chunk past the end", NativeFile(0x0300, {{10, Timebase(72)}, {99, Bytes{}.u8(1), 50}}, false), sfsReadError, 72},
         {"timebase the song cannot keep", NativeFile(0x0300, {{10, Timebase(0)}}), sfsReadError, 48},
-        {"Standard MIDI File", Bytes{}.raw("MThd").u8(0).u8(0).u8(0).u8(6).u8(0).u8(1).u16(0x6000).v(), sfsBadFormat, 120},
+        {"Standard MIDI File cut short", Bytes{}.raw("MThd").u8(0).u8(0).u8(0).u8(6).u8(0).u8(1).u16(0x6000).v(), sfsReadError, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,6 +143,10 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         {"compact record of a text kind", {2, Bytes{}.u16(1).u16(1).u8(0).u8(0).u8(0).u8(1).zeros(4)}, sfsReadError},
         {"bank length beyond the chunk", {44, Bytes{}.u16(1).u32(100000).u16(0).u8(0).str("x").u8(0xF0).u8(0xF7)}, sfsReadError},
         {"control values beyond the chunk", {59, Bytes{}.u32(0x10000000).u32(1).u32(2)}, sfsReadError},
+        {"track number beyond what a save can hold", {54, Bytes{}.u32(0x10200).u32(1)}, sfsReadError},
+        {"audio record with absurd sample positions",
+         PlainClip(1, 1, Bytes{}.u32(0x04000010).u32(32).u32(100).u32(0).u32(-1).u32(0x7FFFFFFF).u32(0).u32(0x70000000).u32(0).u32(0x70000000)),
+         sfsSuccess},
         {"named item without a terminator", {26, Bytes{}.raw(std::string(32, 'N')).raw("data")}, sfsSuccess},
         {"unknown event kind skipped by length", PlainClip(1, 2, Bytes{}.u32(0x50000000).u32(2).u16(0).raw(NoteRecord(5, 61).v())), sfsSuccess},
     };
@@ -153,6 +157,12 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         std::vector<uint8_t> file = NativeFile(0x0300, {c.chunk, {10, Timebase(240)}});
         EXPECT_EQ(LoadBytes(song.get(), file), c.status);
         EXPECT_EQ(song->GetTimebase(), 240);
+        // Whatever was read, the clips can place themselves on the time line.
+        for (int t = 0; t < TrackCount(song.get()); ++t) {
+            CWArray<CStream*>& clips = song->GetTracks().GetValueAt(t)->GetStreams();
+            for (int i = 0; i < clips.GetCount(); ++i)
+                EXPECT_GE(clips.GetAt(i)->GetEndTime(), clips.GetAt(i)->GetStartTime());
+        }
     }
     SongPtr named = NewSong();
     LoadBytes(named.get(), NativeFile(0x0300, {{26, Bytes{}.raw(std::string(32, 'N')).raw("data")}}));
@@ -269,4 +279,16 @@ TEST(NativeLoad, ChannelMapGivesTracksTheirInputs)
     SongPtr song = NewSong();
     ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{3, Bytes{}.raw(b)}, PlainClip(5, 1, NoteRecord(0, 60))})), sfsSuccess);
     EXPECT_EQ(song->GetTrack(5)->GetMidiInputChannels(), 1u << 2);
+}
+
+TEST(NativeLoad, MarkersBeforeTheStartMoveToIt)
+{
+    for (int locked : {0, 1}) {
+        SongPtr song = NewSong();
+        ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{21, Bytes{}.u32(1).u16(locked).u32(-500).u32(0).str("Pre")}})),
+                  sfsSuccess);
+        const CMarkerList* markers = song->GetMarkers();
+        ASSERT_EQ(markers->GetCount(), 1);
+        EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 0);
+    }
 }

@@ -12,6 +12,7 @@
 #include "song/TempoMap.h"
 #include "song/Track.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -435,4 +436,41 @@ TEST(NativeSave, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(SaveSongToPath(song.get(), (dir / "missing" / "x.sqp").string()), sfsWriteError);
     EXPECT_EQ(LoadSongFromPath(loaded.get(), (dir / "missing.sqp").string()), sfsCannotOpen);
     std::filesystem::remove_all(dir);
+}
+
+// The files under tests/data/sqp fix the format: the writers must keep producing them byte for
+// byte, and each must load and save back to itself. HD_WRITE_GOLDEN=1 rewrites them.
+TEST(NativeSave, GoldenFiles)
+{
+    struct Golden {
+        const char* name;
+        SongPtr (*make)();
+        int kind;
+    };
+    const Golden goldens[] = {
+        {"empty.sqp", NewSong, CSeq::ProjectFile},
+        {"empty-old.sqp", NewSong, CSeq::OldProjectFile},
+        {"full.sqp", FullSong, CSeq::ProjectFile},
+        {"full-old.sqp", FullSong, CSeq::OldProjectFile},
+    };
+    for (const Golden& g : goldens) {
+        SCOPED_TRACE(g.name);
+        std::string path = std::string(HD_TEST_DATA_DIR) + "/sqp/" + g.name;
+        SongPtr song = g.make();
+        std::vector<uint8_t> bytes = Save(song.get(), g.kind);
+        if (std::getenv("HD_WRITE_GOLDEN")) {
+            ASSERT_TRUE(WriteWholeFileSafely(path, bytes.data(), bytes.size()));
+        }
+        std::vector<uint8_t> golden;
+        ASSERT_TRUE(ReadWholeFile(path, golden));
+        EXPECT_EQ(bytes, golden);
+        SongPtr loaded = NewSong();
+        ASSERT_EQ(LoadSongFromPath(loaded.get(), path), sfsSuccess);
+        EXPECT_EQ(loaded->GetFileKind(), g.kind);
+        // The older version drops what it has no room for, so only the current one is its own
+        // image after a load.
+        if (g.kind == CSeq::ProjectFile) {
+            EXPECT_EQ(Save(loaded.get(), g.kind), golden);
+        }
+    }
 }

@@ -193,6 +193,26 @@ TEST_F(DialogTest, VerticalSliderHasItsMaximumAtTheTop)
     EXPECT_EQ(d.level.m_value, 100);
 }
 
+TEST_F(DialogTest, ShownAgainTheDialogAttachesAfresh)
+{
+    TestDialog d;
+    d.show();
+    const int width = d.Edit(1001)->width();
+    d.Edit(1001)->setText("9");
+    d.ClickOk();
+    d.a.m_value = 2;
+    d.show();
+    EXPECT_EQ(d.Edit(1001)->width(), width);
+    EXPECT_EQ(d.Edit(1001)->text(), "2");
+    int spins = 0;
+    for (QWidget* w : d.findChildren<QWidget*>())
+        spins += GetDlgCtrlID(w) == 0xFFFF;
+    EXPECT_EQ(spins, 3);  // one per stepping edit: 1001, 1002, 1040
+    d.Edit(1001)->setText("3");
+    d.ClickCancel();
+    EXPECT_EQ(d.a.m_value, 2);
+}
+
 TEST_F(DialogTest, SecondBindingOfAnIdIsIgnored)
 {
     TestDialog d;

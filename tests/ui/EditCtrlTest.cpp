@@ -79,6 +79,30 @@ TEST_F(EditCtrlTest, StepKeysWorkOnACopyOfTheText)
     EXPECT_EQ(p.m_value, 5);
 }
 
+// A toolbar that follows the steps of its field.
+class StepFollower : public QWidget, public IVScrollTarget {
+public:
+    void OnVScroll(int code, int, QWidget*) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+
+TEST_F(EditCtrlTest, OwnersThatAskAreToldOfEverySteps)
+{
+    StepFollower bar;
+    CPropInt tempo(120, 20, 300);
+    CPropEditCtrl field(&tempo, false);
+    field.Create(&bar, CRect(0, 0, 60, 20), 5);
+    field.GetEdit()->setText("120");
+    field.StepValue('+');
+    EXPECT_TRUE(bar.codes.empty());
+    field.m_bNotifyParent = true;
+    for (int key : {'+', '-', ']', '['})
+        field.StepValue(key);
+    EXPECT_EQ(bar.codes, (std::vector<int>{SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN}));
+    EXPECT_EQ(field.GetEdit()->text(), "121");
+    EXPECT_EQ(tempo.m_value, 120);
+}
+
 TEST_F(EditCtrlTest, TypedCharactersAreFilteredByTheProperty)
 {
     CPropInt p(5, 0, 10);
@@ -159,10 +183,11 @@ TEST_F(EditCtrlTest, PitchFieldShowsTheLastNotePlayed)
     QCoreApplication::sendEvent(d.Edit(), &in);
     const QString before = d.Edit()->text();
     last = 64;
-    QTest::qWait(450);
     std::string want;
     CPropPitch(64, 0).Format(want, nullptr);
-    EXPECT_EQ(d.Edit()->text().toStdString(), want);
+    // Asked five times a second: the note shows within a tick or two.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.Edit()->text().toStdString() == want; }, 3000));
+    EXPECT_EQ(last, -1);
     EXPECT_NE(d.Edit()->text(), before);
     EXPECT_EQ(p.m_value, 60);
 }

@@ -293,6 +293,31 @@ TEST_F(SheetTest, SheetLayoutWithPresetsAndAudition)
     EXPECT_EQ(sheet.m_nStartPage, 1);
 }
 
+TEST_F(SheetTest, PresetRowSavesAndAppliesThroughTheSheet)
+{
+    Page page("Echo");
+    CGenPropertySheet sheet(nullptr, kFamily, nullptr, nullptr, nullptr, 0);
+    sheet.AddPage(&page);
+    sheet.show();
+    auto* combo = dynamic_cast<QComboBox*>(GetDlgItem(&sheet, CGenPropertySheet::kPresetComboId));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), -1);  // the page keeps the values its owner gave it
+    auto* count = dynamic_cast<QLineEdit*>(GetDlgItem(&page, 1002));
+    count->setText("42");
+    combo->setEditText("answer");
+    sheet.OnCommand(CGenPropertySheet::kSaveId, BN_CLICKED, GetDlgItem(&sheet, CGenPropertySheet::kSaveId));
+    EXPECT_EQ(combo->findText("answer"), 0);
+    EXPECT_EQ(page.count.m_value, 42);  // saving stored the controls first
+
+    count->setText("7");
+    combo->setCurrentIndex(0);
+    sheet.OnCommand(CGenPropertySheet::kPresetComboId, CBN_SELCHANGE, combo);
+    EXPECT_EQ(count->text(), "42");
+
+    sheet.OnCommand(CGenPropertySheet::kDeleteId, BN_CLICKED, GetDlgItem(&sheet, CGenPropertySheet::kDeleteId));
+    EXPECT_EQ(combo->count(), 0);
+}
+
 TEST_F(SheetTest, OnePageSheetWithoutPresetsTakesThePagesTitle)
 {
     Page only("Clock");

@@ -1,0 +1,948 @@
+// Standard MIDI File and RIFF MIDI reader. The whole file is read into memory first; every length
+// from the file is checked against what is left, so broken files end with a status, not a crash.
+#include "song/SmfReader.h"
+
+#include "platform/sys/File.h"
+#include "song/FileText.h"
+#include "song/MeterKeyMap.h"
+#include "song/PatchMessages.h"
+#include "song/Seq.h"
+#include "song/SmfByteReader.h"
+#include "song/SmfText.h"
+#include "song/SmfWriter.h"
+#include "song/SongFileStatus.h"
+#include "song/Stream.h"
+#include "song/SysxBank.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Reads from the file's position to its end; false with a status when that fails.
+bool ReadRest(CFile& file, std::vector<uint8_t>& out, int& status)
+{
+    try {
+        int64_t pos = file.GetPosition();
+        int64_t len = file.GetLength();
+        if (pos < 0 || len < pos) {
+            status = sfsReadError;
+            return false;
+        }
+        out.resize(static_cast<size_t>(len - pos));
+        size_t done = 0;
+        while (done < out.size()) {
+            size_t want = std::min<size_t>(out.size() - done, 1u << 30);
+            uint32_t got = file.Read(out.data() + done, static_cast<uint32_t>(want));
+            if (got == 0)
+                break;
+            done += got;
+        }
+        out.resize(done);
+        return true;
+    } catch (const CFileException&) {
+        status = sfsReadError;
+    } catch (const std::bad_alloc&) {
+        status = sfsOutOfMemory;
+    }
+    return false;
+}
+
+std::string TextOf(const uint8_t* data, uint32_t len)
+{
+    return FileTextToUtf8(std::string_view(reinterpret_cast<const char*>(data), len));
+}
+
+} // namespace
+
+// ---- pending note-ons ----
+
+void CSmfReader::CNoteOnTable::Clear()
+{
+    std::fill(std::begin(m_head), std::end(m_head), -1);
+    std::fill(std::begin(m_tail), std::end(m_tail), -1);
+    m_pool.clear();
+    m_free = -1;
+    m_count = 0;
+}
+
+void CSmfReader::CNoteOnTable::AddNoteOn(int channel, int key, CStream* clip, int index, int32_t time)
+{
+    int n;
+    if (m_free >= 0) {
+        n = m_free;
+        m_free = m_pool[n].next;
+    } else {
+        n = static_cast<int>(m_pool.size());
+        m_pool.push_back({});
+    }
+    m_pool[n] = {clip, index, time, -1};
+    int slot = (channel & 15) * 128 + (key & 127);
+    if (m_tail[slot] >= 0)
+        m_pool[m_tail[slot]].next = n;
+    else
+        m_head[slot] = n;
+    m_tail[slot] = n;
+    ++m_count;
+}
+
+bool CSmfReader::CNoteOnTable::TakeOldest(int channel, int key, CStream*& clip, int& index, int32_t& time)
+{
+    int slot = (channel & 15) * 128 + (key & 127);
+    int n = m_head[slot];
+    if (n < 0)
+        return false;
+    clip = m_pool[n].clip;
+    index = m_pool[n].index;
+    time = m_pool[n].time;
+    m_head[slot] = m_pool[n].next;
+    if (m_head[slot] < 0)
+        m_tail[slot] = -1;
+    m_pool[n].next = m_free;
+    m_free = n;
+    --m_count;
+    return true;
+}
+
+void CSmfReader::CNoteOnTable::ShiftIndexes(CStream* clip, int from, int delta)
+{
+    for (int slot = 0; slot < 16 * 128; ++slot)
+        for (int n = m_head[slot]; n >= 0; n = m_pool[n].next)
+            if (m_pool[n].clip == clip && m_pool[n].index >= from)
+                m_pool[n].index += delta;
+}
+
+// ---- the reader ----
+
+CSmfReader::CSmfReader(CSeq* song, int& status) : m_song(song), m_status(status), m_options(SmfOptions::Get())
+{
+    m_notes.Clear();
+}
+
+int32_t CSmfReader::ScaleSmfTime(int64_t fileTicks) const
+{
+    int64_t t = fileTicks;
+    if (m_division != m_timebase)
+        t = t * m_timebase / m_division;
+    return static_cast<int32_t>(std::clamp<int64_t>(t, 0, CEvent::MaxTime));
+}
+
+CTrack* CSmfReader::FindSmfTrack(int number)
+{
+    CTrack* track = m_song->GetTrack(number);
+    if (!track)
+        track = CTrack::Create(m_song, number);
+    return track;
+}
+
+CStream* CSmfReader::FindSmfClip(int number)
+{
+    CTrack* track = FindSmfTrack(number);
+    if (!track)
+        return nullptr;
+    if (track->GetStreams().GetCount() > 0)
+        return track->GetStreams().GetAt(0);
+    CStream* clip = CStream::Create(track, 256, true);
+    if (!clip)
+        return nullptr;
+    try {
+        m_heldClips.push_back(clip);
+    } catch (const std::bad_alloc&) {
+        return clip; // it only stays unheld
+    }
+    clip->HoldCapacity(true);
+    return clip;
+}
+
+CStream* CSmfReader::ClipForChannel(int channel)
+{
+    if (m_format == 0) {
+        m_chunk.channelsUsed |= static_cast<uint16_t>(1u << channel);
+        return FindSmfClip(channel);
+    }
+    m_chunk.usedChunkTrack = true;
+    return FindSmfClip(m_chunk.trackNumber);
+}
+
+void CSmfReader::EndSetup(int32_t eventTime)
+{
+    m_chunk.setup = false;
+    m_chunk.earliest = std::min(m_chunk.earliest, eventTime);
+}
+
+int CSmfReader::InsertIndexFor(CStream* clip, int32_t time) const
+{
+    int count = clip->GetEventCount();
+    int32_t last = 0;
+    if (count == 0 || (clip->GetEventPtr(count - 1, &last) && last <= time))
+        return count;
+    return clip->FindTimeAfter(time);
+}
+
+void CSmfReader::AfterInsert(CStream* clip, int index, int countBefore)
+{
+    int delta = clip->GetEventCount() - countBefore;
+    if (delta == 0 || index >= countBefore)
+        return;
+    m_notes.ShiftIndexes(clip, index, delta);
+    if (m_chunk.lastLyricClip == clip && m_chunk.lastLyricIndex >= index)
+        m_chunk.lastLyricIndex += delta;
+}
+
+bool CSmfReader::AddToClip(CStream* clip, const CEvent& event, int* index)
+{
+    int at = InsertIndexFor(clip, event.GetTime());
+    int before = clip->GetEventCount();
+    bool ok = at == before ? clip->AppendEvent(event) : clip->InsertEvents(at, event, 1);
+    if (!ok) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    AfterInsert(clip, at, before);
+    if (index)
+        *index = at;
+    return true;
+}
+
+void CSmfReader::AddInformation(std::string_view piece, bool fromOem)
+{
+    std::string text = SmfText::NormalizeLineBreaks(piece);
+    if (fromOem)
+        text = OemToUtf8(text);
+    std::string info = m_song->GetText(CSeq::Information);
+    // A piece goes on a line of its own; a text that already ends its line gets no empty line.
+    if (!info.empty() && (info.size() < 2 || info.compare(info.size() - 2, 2, "\r\n") != 0))
+        info += "\r\n";
+    info += text;
+    if (!m_song->SetText(CSeq::Information, info.c_str()))
+        m_status = sfsOutOfMemory;
+}
+
+void CSmfReader::AppendSongText(int which, std::string_view text)
+{
+    std::string s = m_song->GetText(static_cast<CSeq::EText>(which));
+    s += text;
+    if (!m_song->SetText(static_cast<CSeq::EText>(which), s.c_str()))
+        m_status = sfsOutOfMemory;
+}
+
+void CSmfReader::ReadFile(const uint8_t* data, size_t size)
+{
+    try {
+        ReadFileBody(data, size);
+    } catch (const std::bad_alloc&) {
+        m_status = sfsOutOfMemory;
+    }
+    for (CStream* clip : m_heldClips)
+        clip->HoldCapacity(false);
+    m_heldClips.clear();
+    m_notes.Clear();
+}
+
+void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
+{
+    m_titleRead = false;
+    m_subtitleRead = false;
+    CSmfByteReader in(data, size, m_status);
+    uint32_t length = 0;
+    int kind = in.ReadSmfChunkHeader(nullptr, length);
+    if (kind != CSmfByteReader::chunkHeader || length < 6) {
+        // A file that starts with a 128-byte header of its own.
+        m_status = sfsSuccess;
+        if (!in.Seek(128) || in.ReadSmfChunkHeader(nullptr, length) != CSmfByteReader::chunkHeader ||
+            length < 6) {
+            m_status = sfsBadFormat;
+            return;
+        }
+    }
+    int format = in.ReadBE16();
+    int trackCount = in.ReadBE16();
+    int division = in.ReadBE16();
+    if (m_status != sfsSuccess)
+        return;
+    if (!in.Skip(length - 6))
+        return;
+    if (format == 0)
+        m_song->SetFileKind(CSeq::Smf0);
+    else if (format == 1 || format == 2)
+        m_song->SetFileKind(CSeq::Smf1);
+    else {
+        m_status = sfsBadFormat;
+        return;
+    }
+    m_format = format;
+    m_timebase = ValidTimebase(division);
+    // A division of 0 would divide every time by zero: read such a file unscaled.
+    m_division = division > 0 ? division : m_timebase;
+    m_song->SetTimebase(m_timebase);
+
+    int chunkIndex = -1;
+    int read = 0;
+    while (read < trackCount && m_status == sfsSuccess) {
+        if (in.AtEnd()) {
+            m_status = sfsReadError; // fewer track chunks than the header declares
+            break;
+        }
+        kind = in.ReadSmfChunkHeader(nullptr, length);
+        if (m_status != sfsSuccess)
+            break;
+        if (kind != CSmfByteReader::chunkTrack) {
+            in.Skip(length);
+            continue;
+        }
+        if (!ReadTrackChunk(in, chunkIndex, length)) {
+            m_status = sfsReadError;
+            break;
+        }
+        ++read;
+        if (chunkIndex == -1) {
+            // The first chunk's own channel events keep track 0 to themselves.
+            CTrack* zero = m_song->GetTrack(0);
+            chunkIndex = zero && zero->GetEventCount() > 0 ? 1 : 0;
+        } else {
+            ++chunkIndex;
+        }
+    }
+}
+
+bool CSmfReader::AtTrackEnd(const CSmfByteReader& in) const
+{
+    if (in.AtEnd())
+        return true;
+    if (in.GetRemaining() < 8)
+        return false;
+    const uint8_t* p = in.GetCursor();
+    if (std::memcmp(p, "MTrk", 4) != 0)
+        return false;
+    uint32_t len = static_cast<uint32_t>(p[4]) << 24 | static_cast<uint32_t>(p[5]) << 16 |
+                   static_cast<uint32_t>(p[6]) << 8 | p[7];
+    return len <= in.GetRemaining() - 8;
+}
+
+bool CSmfReader::ReadTrackChunk(CSmfByteReader& in, int chunkIndex, uint32_t length)
+{
+    m_chunk = ChunkState();
+    m_chunk.index = chunkIndex;
+    m_chunk.trackNumber = std::max(chunkIndex, 0);
+    m_chunk.resetSeen = m_options.forceGmSystem != 0;
+    m_rpn.Reset();
+    const size_t start = in.GetPosition();
+    bool ended = false;
+    while (m_status == sfsSuccess && !ended) {
+        if (in.GetPosition() - start >= length && AtTrackEnd(in))
+            break;
+        uint32_t delta = in.ReadVarLen();
+        if (m_status != sfsSuccess)
+            break;
+        m_chunk.fileTime += delta;
+        if (!m_options.generalMidiSmfs && m_chunk.fileTime > 0)
+            m_chunk.setup = false;
+        uint8_t b = in.ReadSmfByte();
+        if (m_status != sfsSuccess)
+            break;
+        if (b == 0xFF) {
+            if (!StoreSysx())
+                break;
+            int r = ReadMeta(in);
+            if (r == 0)
+                break;
+            ended = r == 2;
+        } else if (b == 0xF0) {
+            ReadSysx(in);
+        } else if (b == 0xF7) {
+            // An escape or continuation packet: not reassembled, only stepped over.
+            if (!StoreSysx())
+                break;
+            uint32_t len = in.ReadVarLen();
+            if (m_status == sfsSuccess)
+                in.Skip(len);
+        } else if (b >= 0x80 && b <= 0xEF) {
+            if (!StoreSysx())
+                break;
+            m_chunk.runningStatus = b;
+            int d1 = in.ReadSmfByte();
+            if (m_status == sfsSuccess)
+                ReadChannelMessage(in, b, d1);
+        } else if (b < 0x80) {
+            if (m_chunk.runningStatus == 0)
+                continue; // a data byte without any status: nothing to apply it to
+            if (!StoreSysx())
+                break;
+            ReadChannelMessage(in, m_chunk.runningStatus, b);
+        }
+        // F1 to F6 and F8 to FE have no place in a file and are ignored.
+    }
+    if (m_status != sfsSuccess)
+        return false;
+    // A message still pending at the end is kept, also when the end-of-track event is missing.
+    return StoreSysx() && EndChunk() && m_status == sfsSuccess;
+}
+
+bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
+{
+    if (d1 >= 0x80)
+        return true; // a status followed by another status byte: both dropped
+    const int kind = status & 0xF0;
+    const int channel = status & 0x0F;
+    int d2 = 0;
+    if (kind != 0xC0 && kind != 0xD0) {
+        d2 = in.ReadDataByte();
+        if (m_status != sfsSuccess)
+            return false;
+    }
+    CStream* clip = ClipForChannel(channel);
+    if (!clip) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    if (m_chunk.channelSeen == -1)
+        m_chunk.channelSeen = channel;
+    else if (m_chunk.channelSeen != channel)
+        m_chunk.channelSeen = 16;
+    const int32_t t = Now();
+    CTrack* track = clip->GetTrack();
+    CEvent e;
+    switch (kind) {
+    case 0x90:
+    case 0x80:
+        if (kind == 0x90 && d2 > 0) {
+            e.Init(CEvent::Note, t);
+            e.SetChannel(channel);
+            e.SetKey(d1);
+            e.SetVelocity(d2);
+            e.SetDuration(CEvent::MaxDuration);
+            int index = 0;
+            if (!AddToClip(clip, e, &index))
+                return false;
+            m_notes.AddNoteOn(channel, d1, clip, index, t);
+        } else {
+            CStream* onClip = nullptr;
+            int index = 0;
+            int32_t onTime = 0;
+            if (m_notes.TakeOldest(channel, d1, onClip, index, onTime)) {
+                CEvent note;
+                if (onClip->GetEvent(note, index)) {
+                    // Longer notes than the 16-bit duration holds end at its maximum.
+                    note.SetDuration(std::clamp<int64_t>(static_cast<int64_t>(t) - onTime, 0, CEvent::MaxDuration));
+                    if (!onClip->SetEvent(index, note)) {
+                        m_status = sfsOutOfMemory;
+                        return false;
+                    }
+                }
+            } else {
+                e.Init(CEvent::Note, t);
+                e.SetChannel(channel);
+                e.SetKey(d1);
+                e.SetVelocity(d2);
+                e.SetDuration(0);
+                if (!AddToClip(clip, e, nullptr))
+                    return false;
+            }
+        }
+        EndSetup(t);
+        return true;
+    case 0xA0:
+        e.InitWithData(CEvent::KeyAft, d1, d2);
+        break;
+    case 0xD0:
+        e.Init(CEvent::ChanAft, 0);
+        e.SetValue(d1);
+        break;
+    case 0xE0:
+        e.Init(CEvent::Wheel, 0);
+        e.SetWheelValue(d1 + 128 * d2);
+        break;
+    case 0xB0: {
+        if (m_chunk.setup && d1 == 7 && track->GetVolume() == -1) {
+            track->SetVolume(d2);
+            return true;
+        }
+        if (m_chunk.setup && d1 == 10 && track->GetPan() == -1) {
+            track->SetPan(d2);
+            return true;
+        }
+        int at = InsertIndexFor(clip, t);
+        int before = clip->GetEventCount();
+        if (!m_rpn.FeedToStream(t, channel, d1, d2, *clip, at)) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        AfterInsert(clip, at, before);
+        return true;
+    }
+    case 0xC0: {
+        e.Init(CEvent::Patch, t);
+        e.SetChannel(channel);
+        e.SetPatch(d1);
+        int at = InsertIndexFor(clip, t);
+        int before = clip->GetEventCount();
+        if (!ComposePatch(e, *clip, at, m_notes.GetCount() == 0)) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        AfterInsert(clip, at, before);
+        if (m_chunk.setup && track->GetPatch() == -1 && m_notes.GetCount() == 0) {
+            // The patch of the set-up phase becomes the track's own.
+            int last = InsertIndexFor(clip, t) - 1;
+            CEvent patch;
+            if (clip->GetEvent(patch, last) && patch.GetType() == CEvent::Patch &&
+                patch.GetChannel() == channel && patch.GetTime() == t) {
+                clip->DeleteEvents(last, 1);
+                track->SetBankMethod(patch.GetBankMethod());
+                track->SetBank(patch.GetBank());
+                track->SetPatch(patch.GetPatch());
+            }
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+    e.SetTime(t);
+    e.SetChannel(channel);
+    return AddToClip(clip, e, nullptr);
+}
+
+bool CSmfReader::ReadSysx(CSmfByteReader& in)
+{
+    uint32_t len = in.ReadVarLen();
+    if (m_status != sfsSuccess)
+        return false;
+    if (len > in.GetRemaining()) {
+        m_status = sfsReadError;
+        return false;
+    }
+    const uint8_t* bytes = in.GetCursor();
+    in.Skip(len);
+    PendingSysx& p = m_chunk.sysx;
+    const int64_t window = m_options.bankSysxInSameBeat ? m_division : 1;
+    if (p.active && m_chunk.fileTime - p.fileTime < window) {
+        p.bytes.push_back(0xF0);
+        p.bytes.insert(p.bytes.end(), bytes, bytes + len);
+        p.joined = true;
+        return true;
+    }
+    if (!StoreSysx())
+        return false;
+    p.bytes.assign(1, 0xF0);
+    p.bytes.insert(p.bytes.end(), bytes, bytes + len);
+    p.fileTime = m_chunk.fileTime;
+    p.time = Now();
+    p.joined = false;
+    p.setup = m_chunk.setup;
+    p.active = true;
+    return true;
+}
+
+bool CSmfReader::StoreSysx()
+{
+    PendingSysx& p = m_chunk.sysx;
+    if (!p.active)
+        return true;
+    p.active = false;
+    const int channel = m_chunk.runningStatus & 0x0F;
+    const int len = static_cast<int>(std::min<size_t>(p.bytes.size(), INT_MAX));
+    if (len <= 254 && !p.joined && (!p.setup || !m_options.useSysxBanksInSetup)) {
+        CStream* clip = ClipForChannel(channel);
+        if (!clip) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        CEvent e;
+        e.InitSysxData(p.bytes.data(), len);
+        e.SetTime(p.time);
+        if (!AddToClip(clip, e, nullptr))
+            return false;
+        EndSetup(p.time);
+        return true;
+    }
+    if (m_bankCounter >= 256)
+        return true; // no bank number left: the message is dropped
+    CSysxBank* bank = CSysxBank::Create(m_song, m_bankCounter);
+    if (!bank || !bank->AppendData(p.bytes.data(), len)) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    ++m_bankCounter;
+    if (IsResetSysxBank(*bank, true) && p.setup && m_options.generalMidiSmfs)
+        m_chunk.resetSeen = true;
+    if (p.setup && (p.fileTime == 0 || m_chunk.resetSeen)) {
+        bank->SetAutoSend(1);
+    } else {
+        bank->SetAutoSend(0);
+        CStream* clip = ClipForChannel(channel);
+        if (!clip) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        CEvent e;
+        e.Init(CEvent::SysxBank, p.time);
+        e.SetSysxBank(bank->GetNumber());
+        if (!AddToClip(clip, e, nullptr))
+            return false;
+        EndSetup(p.time);
+    }
+    if (m_chunk.port != 0xFF)
+        bank->SetPort(m_chunk.port);
+    return true;
+}
+
+int CSmfReader::ReadMeta(CSmfByteReader& in)
+{
+    const int type = in.ReadSmfByte();
+    const uint32_t len = in.ReadVarLen();
+    if (m_status != sfsSuccess)
+        return 0;
+    if (len > in.GetRemaining()) {
+        m_status = sfsReadError;
+        return 0;
+    }
+    const uint8_t* d = in.GetCursor();
+    in.Skip(len);
+    const bool first = m_chunk.index == -1;
+    const int32_t t = Now();
+    switch (type) {
+    case 0x2F:
+        return 2;
+    case 0x20:
+    case 0x21:
+        if (len >= 1) {
+            m_chunk.port = d[0];
+            if (type == 0x21 && m_chunk.fileTime == 0 && m_format != 0) {
+                CTrack* track = FindSmfTrack(m_chunk.trackNumber);
+                if (!track) {
+                    m_status = sfsOutOfMemory;
+                    return 0;
+                }
+                track->SetPort(d[0]);
+            }
+        }
+        return 1;
+    case 0x51:
+        if (first && len >= 3) {
+            uint32_t us = static_cast<uint32_t>(d[0]) << 16 | static_cast<uint32_t>(d[1]) << 8 | d[2];
+            // A length of 0 reads as the fastest tempo, not as a division by zero.
+            TempoEntry entry;
+            entry.tick = t;
+            entry.tempo = std::clamp(UsPerQuarterToTempo(us), SmfMinTempo, SmfMaxTempo);
+            if (!m_song->GetTempoMap()->InsertEntry(entry)) {
+                m_status = sfsOutOfMemory;
+                return 0;
+            }
+        }
+        return 1;
+    case 0x54:
+        if (first && len >= 4) {
+            CTempoMap* map = m_song->GetTempoMap();
+            map->SetSmpteFormat((d[0] >> 5) & 3);
+            map->SetSmpteOffset(map->HMSFToFrames(d[0] & 31, d[1], d[2], d[3], true));
+        }
+        return 1;
+    case 0x58:
+    case 0x59:
+        if (first && len >= (type == 0x58 ? 2u : 1u)) {
+            CMeterKeyMap* map = m_song->GetMeterKeyMap();
+            MeterKeyEntry entry = map->GetEntry(map->IndexAtTick(t));
+            entry.measure = map->MeasureAt(t);
+            if (type == 0x58) {
+                // No beats or an absurd beat value are clamped by the map, never divided by.
+                entry.beats = std::max<int>(d[0], 1);
+                entry.beatValue = std::min<int>(d[1], 30);
+            } else {
+                entry.key = std::clamp<int>(static_cast<int8_t>(d[0]), -7, 7);
+            }
+            if (!map->InsertEntry(entry)) {
+                m_status = sfsOutOfMemory;
+                return 0;
+            }
+        }
+        return 1;
+    case 0x7F:
+        if (len == 3 && d[0] == 0 && d[1] == 0 && d[2] == 0x41)
+            m_song->SetMarkForMediaPlayer(true);
+        return 1;
+    case 0x02:
+        AppendSongText(CSeq::Copyright, TextOf(d, len));
+        return m_status == sfsSuccess ? 1 : 0;
+    case 0x05:
+        return ReadLyric(d, len) ? 1 : 0;
+    case 0x01:
+        if (m_chunk.fileTime == 0) {
+            AddInformation(std::string_view(reinterpret_cast<const char*>(d), len), true);
+            return m_status == sfsSuccess ? 1 : 0;
+        }
+        [[fallthrough]];
+    case 0x03:
+    case 0x04:
+    case 0x06:
+    case 0x07:
+        return ReadTextMeta(type, d, len) ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+bool CSmfReader::ReadTextMeta(int type, const uint8_t* d, uint32_t len)
+{
+    const int32_t t = Now();
+    std::string text = TextOf(d, len);
+    if (m_chunk.index == -1) {
+        if (type == 0x03) {
+            if (!m_titleRead) {
+                m_titleRead = true;
+                if (!m_song->SetText(CSeq::Title, text.c_str()))
+                    m_status = sfsOutOfMemory;
+            } else if (!m_subtitleRead) {
+                m_subtitleRead = true;
+                if (!m_song->SetText(CSeq::Subtitle, text.c_str()))
+                    m_status = sfsOutOfMemory;
+            } else {
+                AddInformation(text, false);
+            }
+            return m_status == sfsSuccess;
+        }
+        CMarkerList* markers = m_song->GetMarkers();
+        CMarker marker(0, type == 0x07, "");
+        if (!marker.SetName(text.c_str())) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        markers->SetTime(marker, t);
+        if (!markers->Insert(marker)) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        return true;
+    }
+    CStream* clip = FindSmfClip(m_chunk.trackNumber);
+    if (!clip) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    if (type == 0x03) {
+        if (!clip->GetTrack()->SetName(text.c_str()) || !clip->SetName(text.c_str())) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        return true;
+    }
+    CEvent e;
+    e.InitText(CEvent::Text, text.c_str());
+    e.SetTime(t);
+    return AddToClip(clip, e, nullptr);
+}
+
+bool CSmfReader::ReadLyric(const uint8_t* d, uint32_t len)
+{
+    int number = m_chunk.trackNumber;
+    if (m_chunk.index == -1) {
+        if (m_format == 0) {
+            number = m_options.lyricTrack;
+            if (number > 15) {
+                m_status = sfsReadError; // the lyric track names no channel track
+                return false;
+            }
+        } else {
+            number = 0;
+        }
+    }
+    CStream* clip = FindSmfClip(number);
+    if (!clip) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    std::string_view raw(reinterpret_cast<const char*>(d), len);
+    std::string text = m_options.rolandStyleLyrics ? SmfText::LyricFromFile(raw) : std::string(raw);
+    text = FileTextToUtf8(text);
+    const bool lineBreakOnly = raw == "\r" || raw == "\n";
+    if (lineBreakOnly && m_chunk.lastLyricClip) {
+        CEvent last;
+        if (m_chunk.lastLyricClip->GetEvent(last, m_chunk.lastLyricIndex) && last.GetType() == CEvent::Lyric) {
+            std::string joined = std::string(last.GetText()) + text;
+            last.SetText(joined.c_str());
+            if (!m_chunk.lastLyricClip->SetEvent(m_chunk.lastLyricIndex, last)) {
+                m_status = sfsOutOfMemory;
+                return false;
+            }
+            return true;
+        }
+    }
+    CEvent e;
+    e.InitText(CEvent::Lyric, text.c_str());
+    e.SetTime(Now());
+    int index = 0;
+    if (!AddToClip(clip, e, &index))
+        return false;
+    m_chunk.lastLyricClip = clip;
+    m_chunk.lastLyricIndex = index;
+    return true;
+}
+
+bool CSmfReader::CloseTrack(CTrack* track, int channel)
+{
+    if (!track || track->GetStreams().GetCount() == 0)
+        return true;
+    CStream* clip = track->GetStreams().GetAt(0);
+    if (clip->GetEventCount() == 0)
+        track->SetMute(true);
+    if (channel >= 0)
+        track->SetChannel(channel);
+    return true;
+}
+
+bool CSmfReader::EndChunk()
+{
+    // Notes still sounding end with the chunk.
+    const int32_t end = Now();
+    bool ok = true;
+    m_notes.ForEachPending([&](CStream* clip, int index, int32_t time) {
+        CEvent note;
+        if (clip->GetEvent(note, index)) {
+            note.SetDuration(std::clamp<int64_t>(static_cast<int64_t>(end) - time, 0, CEvent::MaxDuration));
+            ok = clip->SetEvent(index, note) && ok;
+        }
+    });
+    m_notes.Clear();
+    if (!ok) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    if (m_format == 0) {
+        for (int c = 0; c < 16; ++c)
+            if (m_chunk.channelsUsed & (1u << c))
+                CloseTrack(m_song->GetTrack(c), c);
+    } else {
+        int channel = m_chunk.channelSeen >= 0 && m_chunk.channelSeen < 16 ? m_chunk.channelSeen : -1;
+        CloseTrack(m_song->GetTrack(m_chunk.trackNumber), channel);
+    }
+    return MoveEarlyTexts();
+}
+
+bool CSmfReader::MoveEarlyTexts()
+{
+    CDict<int, CTrack*>& tracks = m_song->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CTrack* track = tracks.GetValueAt(i);
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            CStream* clip = track->GetStreams().GetAt(c);
+            int k = 0;
+            while (k < clip->GetEventCount()) {
+                int32_t time = 0;
+                const CEvent* e = clip->GetEventPtr(k, &time);
+                if (!e || time != 0 || time >= m_chunk.earliest)
+                    break;
+                bool move = e->GetType() == CEvent::Text ||
+                            (e->GetType() == CEvent::Lyric &&
+                             static_cast<int64_t>(time) + m_timebase < m_chunk.earliest);
+                if (!move) {
+                    ++k;
+                    continue;
+                }
+                AddInformation(e->GetText(), false);
+                if (m_status != sfsSuccess)
+                    return false;
+                if (m_chunk.lastLyricClip == clip) {
+                    if (m_chunk.lastLyricIndex == k)
+                        m_chunk.lastLyricClip = nullptr;
+                    else if (m_chunk.lastLyricIndex > k)
+                        --m_chunk.lastLyricIndex;
+                }
+                if (!clip->DeleteEvents(k, 1)) {
+                    m_status = sfsOutOfMemory;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// ---- entry points ----
+
+void ReadSmfBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
+{
+    status = sfsSuccess;
+    if (!song) {
+        status = sfsOutOfMemory;
+        return;
+    }
+    CSmfReader* reader = new (std::nothrow) CSmfReader(song, status);
+    if (!reader) {
+        status = sfsOutOfMemory;
+        return;
+    }
+    reader->ReadFile(data, size);
+    delete reader;
+}
+
+void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
+{
+    status = sfsSuccess;
+    CSmfByteReader in(data, size, status);
+    char id[4];
+    uint32_t riffLength = 0;
+    if (!in.ReadRiffChunkHeader(id, riffLength) || std::memcmp(id, "RIFF", 4) != 0) {
+        status = sfsBadFormat;
+        return;
+    }
+    char form[4];
+    if (!in.ReadBytes(form, 4) || std::memcmp(form, "RMID", 4) != 0) {
+        status = sfsBadFormat;
+        return;
+    }
+    const uint64_t end = std::min<uint64_t>(8 + ((static_cast<uint64_t>(riffLength) + 1) & ~1ull), size);
+    bool found = false;
+    while (status == sfsSuccess && in.GetPosition() + 8 <= end) {
+        uint32_t length = 0;
+        if (!in.ReadRiffChunkHeader(id, length))
+            break;
+        if (std::memcmp(id, "data", 4) == 0 && !found) {
+            if (length > in.GetRemaining()) {
+                status = sfsReadError;
+                break;
+            }
+            ReadSmfBytes(in.GetCursor(), length, song, status);
+            found = true;
+            if (status != sfsSuccess)
+                return;
+            in.Skip(length);
+            if ((length & 1) && !in.AtEnd())
+                in.Skip(1);
+        } else if (!in.Skip((static_cast<uint64_t>(length) + 1) & ~1ull)) {
+            // A last chunk without its pad byte still ends the form cleanly.
+            if (in.AtEnd() && (length & 1))
+                status = sfsSuccess;
+            break;
+        }
+    }
+    if (status == sfsSuccess && !found)
+        status = sfsBadFormat; // a RIFF MIDI form without MIDI data
+    if (status == sfsSuccess) {
+        if (song->GetFileKind() == CSeq::Smf0)
+            song->SetFileKind(CSeq::Riff0);
+        else if (song->GetFileKind() == CSeq::Smf1)
+            song->SetFileKind(CSeq::Riff1);
+    }
+}
+
+void ReadSmf(CFile& file, CSeq* song, int& status)
+{
+    status = sfsSuccess;
+    std::vector<uint8_t> bytes;
+    if (!ReadRest(file, bytes, status))
+        return;
+    ReadSmfBytes(bytes.data(), bytes.size(), song, status);
+}
+
+void ReadRmid(CFile& file, CSeq* song, int& status)
+{
+    status = sfsSuccess;
+    std::vector<uint8_t> bytes;
+    if (!ReadRest(file, bytes, status))
+        return;
+    ReadRmidBytes(bytes.data(), bytes.size(), song, status);
+}

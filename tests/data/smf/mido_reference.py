@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""Reference MIDI files and their reading by python3-mido, for the MIDI file tests.
+
+  make DIR        writes the reference files into DIR and prints their names
+  expect FILE     prints what the song reader should make of FILE, read by mido and mapped the
+                  way our reader maps a file onto a song (timebase, track numbers, set-up phase)
+  seconds FILE    prints the note-on times in seconds, channel and key, one per line
+"""
+import sys
+
+import mido
+
+
+def valid_timebase(v):
+    r = int((v + 12) / 24) * 24
+    r = max(48, min(480, r))
+    if 241 <= r <= 359:
+        r = 360
+    elif 385 <= r <= 479:
+        r = 480
+    return r
+
+
+def us_to_tempo(us):
+    if us == 0:
+        return 25000
+    q, rem = divmod(3000000000, us)
+    r = 1
+    if 4 * rem < us:
+        r = 0
+    elif 4 * rem >= 3 * us:
+        r = 2
+    return max(800, min(25000, 2 * q + r))
+
+
+def make(directory):
+    names = []
+
+    # Format 0, division 96: two channels, set-up before the first note, overlapping notes.
+    mid = mido.MidiFile(type=0, ticks_per_beat=96)
+    t = mido.MidiTrack()
+    mid.tracks.append(t)
+    t += [
+        mido.MetaMessage('set_tempo', tempo=500000, time=0),
+        mido.MetaMessage('time_signature', numerator=3, denominator=4, time=0),
+        mido.MetaMessage('key_signature', key='D', time=0),
+        mido.Message('program_change', channel=0, program=12, time=0),
+        mido.Message('control_change', channel=0, control=7, value=99, time=0),
+        mido.Message('control_change', channel=9, control=10, value=30, time=0),
+        mido.Message('note_on', channel=0, note=60, velocity=100, time=0),
+        mido.Message('note_on', channel=9, note=36, velocity=120, time=0),
+        mido.Message('note_on', channel=0, note=60, velocity=80, time=24),
+        mido.Message('note_off', channel=0, note=60, velocity=0, time=24),
+        mido.Message('note_off', channel=9, note=36, velocity=64, time=0),
+        mido.Message('control_change', channel=0, control=1, value=64, time=10),
+        mido.Message('pitchwheel', channel=0, pitch=-2000, time=5),
+        mido.Message('aftertouch', channel=9, value=33, time=5),
+        mido.Message('polytouch', channel=0, note=60, value=44, time=0),
+        mido.Message('program_change', channel=0, program=40, time=20),
+        mido.MetaMessage('set_tempo', tempo=512345, time=7),
+        mido.Message('note_on', channel=0, note=60, velocity=0, time=100),
+        mido.Message('note_on', channel=0, note=72, velocity=50, time=288),
+        mido.Message('note_off', channel=0, note=72, velocity=0, time=96),
+        mido.MetaMessage('end_of_track', time=0),
+    ]
+    names.append('f0_channels.mid')
+    mid.save(f'{directory}/{names[-1]}')
+
+    # Format 1, division 100 (read as 96): a conductor and three tracks.
+    mid = mido.MidiFile(type=1, ticks_per_beat=100)
+    conductor = mido.MidiTrack()
+    conductor += [
+        mido.MetaMessage('track_name', name='Ref Song', time=0),
+        mido.MetaMessage('set_tempo', tempo=600000, time=0),
+        mido.MetaMessage('time_signature', numerator=4, denominator=4, time=0),
+        mido.MetaMessage('set_tempo', tempo=400000, time=400),
+        mido.MetaMessage('time_signature', numerator=6, denominator=8, time=400),
+        mido.MetaMessage('key_signature', key='Eb', time=0),
+    ]
+    mid.tracks.append(conductor)
+    for i, (channel, base) in enumerate([(0, 48), (1, 60), (9, 35)]):
+        t = mido.MidiTrack()
+        t.append(mido.MetaMessage('track_name', name=f'Part {i}', time=0))
+        t.append(mido.Message('program_change', channel=channel, program=i * 10, time=0))
+        t.append(mido.Message('control_change', channel=channel, control=10, value=20 + i, time=0))
+        for k in range(40):
+            on = mido.Message('note_on', channel=channel, note=base + k % 12, velocity=30 + k,
+                              time=13 if k else 7 * i)
+            off = mido.Message('note_off', channel=channel, note=base + k % 12, velocity=0,
+                               time=17 + (k * 7) % 50)
+            t += [on, off]
+            if k % 9 == 4:
+                t.append(mido.Message('control_change', channel=channel, control=11, value=k, time=3))
+            if k % 13 == 6:
+                t.append(mido.Message('pitchwheel', channel=channel, pitch=k * 100 - 2000, time=1))
+        mid.tracks.append(t)
+    names.append('f1_parts.mid')
+    mid.save(f'{directory}/{names[-1]}')
+
+    # Format 1, division 480: long notes, chords of one key on two channels.
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    conductor = mido.MidiTrack()
+    conductor.append(mido.MetaMessage('set_tempo', tempo=750000, time=0))
+    conductor.append(mido.MetaMessage('time_signature', numerator=2, denominator=2, time=0))
+    mid.tracks.append(conductor)
+    t = mido.MidiTrack()
+    t += [
+        mido.Message('note_on', channel=2, note=64, velocity=90, time=0),
+        mido.Message('note_on', channel=3, note=64, velocity=91, time=0),
+        mido.Message('note_off', channel=3, note=64, velocity=0, time=30000),
+        mido.Message('note_off', channel=2, note=64, velocity=0, time=10000),
+        mido.Message('control_change', channel=2, control=64, value=127, time=1),
+        mido.Message('control_change', channel=2, control=64, value=0, time=479),
+    ]
+    mid.tracks.append(t)
+    names.append('f1_long.mid')
+    mid.save(f'{directory}/{names[-1]}')
+
+    for n in names:
+        print(n)
+
+
+def describe_track(lines, number, events, setup_props):
+    patch, volume, pan, channel = setup_props
+    lines.append(f'track {number} channel {channel} patch {patch} volume {volume} pan {pan}')
+    for e in events:
+        lines.append(f'  {e}')
+
+
+def expect(path):
+    mid = mido.MidiFile(path)
+    div = mid.ticks_per_beat
+    tb = valid_timebase(div)
+    if div == 0:
+        div = tb
+
+    def scale(t):
+        return t if div == tb else t * tb // div
+
+    lines = [f'timebase {tb}']
+    tracks = {}
+    # Song-wide data come from the first chunk; these files change meter and key on measure starts.
+    tempos, meters, keys = [], [], []
+    tick = 0
+    for msg in mid.tracks[0]:
+        tick += msg.time
+        if msg.type == 'set_tempo':
+            tempos.append(f'tempo {scale(tick)} {us_to_tempo(msg.tempo)}')
+        elif msg.type == 'time_signature':
+            meters.append(f'timesig {scale(tick)} {msg.numerator}/{msg.denominator}')
+        elif msg.type == 'key_signature':
+            sharps = {'C': 0, 'G': 1, 'D': 2, 'A': 3, 'E': 4, 'F': -1, 'Bb': -2, 'Eb': -3, 'Ab': -4}[msg.key]
+            keys.append(f'keysig {scale(tick)} {sharps}')
+    lines += tempos + meters + keys
+    for index, chunk in enumerate(mid.tracks):
+        if mid.type == 0:
+            number_of = lambda ch: ch
+        else:
+            if index == 0:
+                continue  # the conductor of these files holds no channel messages
+            number_of = lambda ch, n=index - 1: n
+        setup = True
+        tick = 0
+        pending = {}
+        channels = set()
+        for msg in chunk:
+            tick += msg.time
+            if msg.is_meta or msg.type == 'sysex':
+                continue
+            ch = msg.channel
+            channels.add(ch)
+            n = number_of(ch)
+            tr = tracks.setdefault(n, {'events': [], 'patch': -1, 'volume': -1, 'pan': -1, 'channels': set()})
+            tr['channels'].add(ch)
+            t = scale(tick)
+            if msg.type == 'note_on' and msg.velocity > 0:
+                ev = [t, f'note c{ch} k{msg.note} v{msg.velocity}', None]
+                tr['events'].append(ev)
+                pending.setdefault((ch, msg.note), []).append(ev)
+                setup = False
+            elif msg.type in ('note_on', 'note_off'):
+                q = pending.get((ch, msg.note))
+                if q:
+                    ev = q.pop(0)
+                    ev[2] = min(t - ev[0], 65535)
+                else:
+                    tr['events'].append([t, f'note c{ch} k{msg.note} v{msg.velocity}', 0])
+                setup = False
+            elif msg.type == 'control_change':
+                if setup and msg.control == 7 and tr['volume'] == -1:
+                    tr['volume'] = msg.value
+                elif setup and msg.control == 10 and tr['pan'] == -1:
+                    tr['pan'] = msg.value
+                else:
+                    tr['events'].append([t, f'ctrl c{ch} #{msg.control}={msg.value}', None])
+            elif msg.type == 'program_change':
+                if setup and tr['patch'] == -1:
+                    tr['patch'] = msg.program
+                else:
+                    tr['events'].append([t, f'patch c{ch} p{msg.program} b-1 m0', None])
+            elif msg.type == 'pitchwheel':
+                tr['events'].append([t, f'wheel c{ch} {msg.pitch + 8192}', None])
+            elif msg.type == 'aftertouch':
+                tr['events'].append([t, f'caft c{ch} {msg.value}', None])
+            elif msg.type == 'polytouch':
+                tr['events'].append([t, f'kaft c{ch} k{msg.note} p{msg.value}', None])
+        end = scale(tick)
+        for q in pending.values():
+            for ev in q:
+                ev[2] = min(end - ev[0], 65535)
+        if mid.type != 0 and index > 0 and len(channels) == 1:
+            tracks[index - 1]['channel'] = channels.pop()
+    for n in sorted(tracks):
+        tr = tracks[n]
+        channel = tr.get('channel', n if mid.type == 0 else -1)
+        events = []
+        for t, text, dur in tr['events']:
+            events.append(f'{t} {text}' + (f' d{dur}' if text.startswith('note') else ''))
+        describe_track(lines, n, events, (tr['patch'], tr['volume'], tr['pan'], channel))
+    print('\n'.join(lines))
+
+
+def seconds(path):
+    mid = mido.MidiFile(path)
+    now = 0.0
+    out = []
+    for msg in mid:
+        now += msg.time
+        if msg.type == 'note_on' and msg.velocity > 0:
+            out.append((now, msg.channel, msg.note))
+    out.sort()
+    for s, ch, key in out:
+        print(f'{s:.6f} {ch} {key}')
+
+
+if __name__ == '__main__':
+    {'make': make, 'expect': expect, 'seconds': seconds}[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,114 @@
+// Round trips through the song loader and saver: a MIDI file read, written in the kind it came
+// as, and read again gives the same song dump; writing twice gives the same bytes.
+#include "SmfTestSupport.h"
+
+#include "platform/sys/File.h"
+#include "song/SeqFile.h"
+#include "song/SongJson.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Dump(const std::vector<uint8_t>& bytes, int* kind = nullptr)
+{
+    SmfSongPtr song = NewSong();
+    CMemFile file(bytes);
+    int status = LoadSong(song.get(), file, nullptr);
+    if (kind)
+        *kind = song->GetFileKind();
+    return SongToJson(*song, status);
+}
+
+std::vector<uint8_t> Resave(const std::vector<uint8_t>& bytes, int kind)
+{
+    SmfSongPtr song = NewSong();
+    CMemFile in(bytes);
+    EXPECT_EQ(LoadSong(song.get(), in, nullptr), sfsSuccess);
+    song->SetFileKind(kind);
+    CMemFile out;
+    EXPECT_EQ(SaveSong(song.get(), out), sfsSuccess);
+    return out.Data();
+}
+
+// A file of everything the reader keeps: set-up, notes on two channels, parameters, banks,
+// lyrics, markers, tempo, meter and key, texts.
+std::vector<uint8_t> ReferenceFile(int format)
+{
+    TrackBytes conductor;
+    conductor.Meta(0, 0x03, "Round").Meta(0, 0x02, "(c)").Meta(0, 0x01, "info line")
+        .Tempo(0, 500000).Meta(0, 0x58, std::string{3, 2, 24, 8}).Meta(0, 0x59, std::string{1, 0})
+        .Sysx(0, {0x7E, 0x7F, 0x09, 0x02, 0xF7}) // not a reset: a reset would move the music (lead-in)
+        .Meta(360, 0x06, "B").Tempo(0, 400000).Meta(0, 0x58, std::string{4, 2, 24, 8});
+    TrackBytes a;
+    a.Meta(0, 0x03, "Keys").Meta(0, 0x21, std::string(1, '\x01'))
+        .Ev(0, {0xB0, 0, 0}).Ev(0, {0xB0, 32, 3}).Ev(0, {0xC0, 4}).Ev(0, {0xB0, 7, 100})
+        .Ev(120, {0x90, 60, 100}).Ev(0, {0x90, 64, 90}).Meta(0, 0x05, "one")
+        .Ev(60, {0xB0, 101, 0}).Ev(0, {100, 1}).Ev(0, {6, 64})
+        .Ev(60, {0x80, 60, 0}).Ev(0, {0x80, 64, 0}).Meta(0, 0x05, "two ").Meta(0, 0x05, "\r")
+        .Ev(10, {0xE0, 0, 0x50}).Ev(10, {0xA0, 60, 3}).Ev(10, {0xD0, 9})
+        .Sysx(10, {0x41, 0x10, 0x11, 0xF7}).Ev(10, {0x90, 67, 1}).Ev(1000, {0x80, 67, 0}).End();
+    TrackBytes b;
+    b.Meta(0, 0x03, "Drums").Ev(0, {0xC9, 0}).Ev(240, {0x99, 36, 127}).Ev(30, {0x89, 36, 0})
+        .Ev(0, {0x99, 38, 100}).Ev(30, {0x99, 38, 0}).Meta(0, 0x01, "hit").End();
+    if (format == 0) {
+        // One chunk holding everything, in time order.
+        TrackBytes all;
+        all.Meta(0, 0x03, "Round").Tempo(0, 500000).Meta(0, 0x58, std::string{3, 2, 24, 8})
+            .Ev(0, {0xC1, 4}).Ev(0, {0xB1, 7, 90}).Ev(0, {0xB9, 10, 30})
+            // Channel 1 starts at tick 0: channel 10's pan must still come out before that note.
+            .Ev(0, {0x91, 60, 100}).Ev(0, {0x99, 36, 127}).Meta(0, 0x05, "la ")
+            .Ev(60, {0x81, 60, 0}).Ev(0, {0x89, 36, 0}).Ev(10, {0xB1, 1, 5}).Tempo(0, 450000).End();
+        return SmfFile(0, 96, {all});
+    }
+    conductor.End();
+    return SmfFile(format, 120, {conductor, a, b});
+}
+
+TEST(SmfRoundTrip, ReadWriteReadKeepsTheSongDump)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        int kind;
+    } cases[] = {
+        {"format 0", ReferenceFile(0), CSeq::Smf0},
+        {"format 1", ReferenceFile(1), CSeq::Smf1},
+        {"format 1 as RIFF", ReferenceFile(1), CSeq::Riff1},
+        {"format 0 as RIFF", ReferenceFile(0), CSeq::Riff0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> written = Resave(c.file, c.kind);
+        EXPECT_EQ(Resave(c.file, c.kind), written); // writing twice: the same bytes
+        int kind = -1;
+        std::string again = Dump(written, &kind);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(again.find("{\"status\": 12"), 0u) << again.substr(0, 40);
+        EXPECT_EQ(again, Dump(c.file));
+        // Written again from the second reading: still the same file.
+        EXPECT_EQ(Resave(written, c.kind), written);
+    }
+}
+
+TEST(SmfRoundTrip, LoaderFindsMidiFilesBehindAHeader)
+{
+    std::vector<uint8_t> file(128, 0);
+    std::vector<uint8_t> smf = ReferenceFile(1);
+    file.insert(file.end(), smf.begin(), smf.end());
+    int kind = -1;
+    std::string dump = Dump(file, &kind);
+    EXPECT_EQ(dump, Dump(smf));
+    EXPECT_EQ(kind, CSeq::Smf1);
+
+    std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    SmfSongPtr song = NewSong();
+    CMemFile f(text);
+    EXPECT_EQ(LoadSong(song.get(), f, nullptr), sfsBadFormat);
+}
+
+} // namespace

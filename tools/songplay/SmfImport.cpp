@@ -68,6 +68,8 @@ bool ImportSmf(CSeq* song, const std::string& path, std::string* why)
         return fail("SMPTE-timed MIDI files are not supported");
     int timebase = ValidTimebase(division);
     song->SetTimebase(timebase);
+    // A MIDI file without a tempo plays at 120 BPM.
+    song->GetTempoMap()->InsertEntry(TempoEntry{0, 12000, 0});
     auto scale = [&](int64_t t) { return static_cast<int32_t>((t * timebase + division / 2) / division); };
     size_t at = 8 + headerLength;
     int trackNumber = 0;

@@ -1,6 +1,6 @@
-// MIDI-effect plug-ins for the playback tests: "Octave Up" moves every note up 12 keys,
-// "Stretch" makes every note 1000 times longer, "Start Marker" adds controller 20 at play start
-// and "Refuse" will not attach.
+// MIDI-effect plug-ins for the playback tests: "Octave Up" moves every note (live input too) up
+// 12 keys, "Stretch" makes every note 1000 times longer, "Start Marker" adds controller 20 at play
+// start and "Refuse" will not attach.
 #include "engine/MfxInterfaces.h"
 
 #include <atomic>
@@ -98,6 +98,9 @@ public:
         for (int i = 0; i < count; ++i) {
             MfxData d{};
             in->GetAt(i, &d);
+            uint32_t key = d.message >> 8 & 0x7F;
+            if (m_clsid == kOctave && (d.message & 0xF0) == 0x90 && key < 116)
+                d.message = (d.message & ~0xFF00u) | (key + 12) << 8;
             out->Add(&d);
         }
         return MFX_S_OK;

@@ -358,8 +358,9 @@ bool CTransport::PumpPlayback() { return PumpClock(); }
 
 void CTransport::ClosePlayback()
 {
+    // Abort: the threads end next, and a play thread stuck in a pump must not be waited for here.
     if (g_playing.load())
-        Stop(nullptr, false);
+        Stop(nullptr, true);
     SetPlaySong(nullptr);
     g_queuedSong = nullptr;
     g_pendingIdle = 0;

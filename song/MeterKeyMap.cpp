@@ -1,6 +1,7 @@
 // Meter/key map storage, edits and measure:beat:tick conversions.
 #include "song/MeterKeyMap.h"
 #include "song/SeqHeap.h"
+#include "song/TimeMapRangeEdit.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +11,10 @@
 #include <new>
 
 namespace {
+
+// Measures start at 1.
+using MeterKeyRangeEdit = TimeMapRangeEdit<CMeterKeyMap, MeterKeyEntry, &MeterKeyEntry::measure,
+                                           1, &CMeterKeyMap::IndexAtMeasure>;
 
 constexpr int kDefaultTimebase = 120;
 
@@ -363,111 +368,16 @@ int CMeterKeyMap::PrevBeatStart(int tick) const
 
 bool CMeterKeyMap::CopyRange(CMeterKeyMap& dest, int from, int thru, bool* touched) const
 {
-    from = std::max(from, 1);
-    bool ok = true;
-    bool any = false;
-    for (int i = IndexAtMeasure(from); i < m_count && m_pEntries[i].measure <= thru; ++i) {
-        MeterKeyEntry copy = m_pEntries[i];
-        const bool inside = copy.measure >= from;
-        copy.measure = inside ? copy.measure - from + 1 : 1;
-        if (!dest.InsertRaw(copy, nullptr)) {
-            ok = false;
-            break;
-        }
-        any = any || inside;
-    }
-    dest.Recalc(0);
-    if (ok && touched)
-        *touched = any;
-    return ok;
+    return MeterKeyRangeEdit::Copy(*this, dest, from, thru, touched, [](CMeterKeyMap&) {});
 }
 
 bool CMeterKeyMap::CutRange(CMeterKeyMap* dest, int from, int thru, bool closeGap, bool* touched)
 {
-    // Measures start at 1; an empty or reversed range cuts nothing.
-    from = std::max(from, 1);
-    if (thru < from) {
-        if (touched)
-            *touched = false;
-        return true;
-    }
-    bool ok = true;
-    bool any = false;
-    int i = IndexAtMeasure(from);
-    while (i < m_count && m_pEntries[i].measure <= thru) {
-        MeterKeyEntry copy = m_pEntries[i];
-        const bool inside = copy.measure >= from;
-        if (dest) {
-            copy.measure = inside ? copy.measure - from + 1 : 1;
-            if (!dest->InsertRaw(copy, nullptr)) {
-                ok = false;
-                break;
-            }
-        }
-        any = any || inside;
-        if (!inside || i == 0)
-            ++i;
-        else
-            RemoveRaw(i);
-    }
-    if (closeGap && ok) {
-        const int gap = thru - from + 1;
-        while (i < m_count && m_pEntries[i].measure <= thru)
-            ++i;
-        for (int j = i; j < m_count; ++j) {
-            m_pEntries[j].measure -= gap;
-            if (j > 0 && m_pEntries[j].measure <= m_pEntries[j - 1].measure) {
-                m_pEntries[j].measure = m_pEntries[j - 1].measure;
-                RemoveRaw(j - 1);
-                --j;
-            }
-        }
-    }
-    ShrinkToFit();
-    Recalc(0);
-    if (dest)
-        dest->Recalc(0);
-    if (ok && touched)
-        *touched = any;
-    return ok;
+    return MeterKeyRangeEdit::Cut(*this, dest, from, thru, closeGap, touched,
+                                  [](CMeterKeyMap&) {});
 }
 
 bool CMeterKeyMap::PasteRange(const CMeterKeyMap& src, int at, int count, int length, bool insert)
 {
-    if (count < 0 || length < 0)
-        return false;
-    at = std::max(at, 1);
-    const int64_t span = static_cast<int64_t>(count) * length;
-    int i = IndexAtMeasure(at);
-    if (m_pEntries[i].measure < at)
-        ++i;
-    if (insert) {
-        for (int j = i; j < m_count; ++j) {
-            // What would move past the end of time falls off rather than piling up there.
-            if (m_pEntries[j].measure + span > INT_MAX) {
-                m_count = std::max(j, 1);
-                break;
-            }
-            m_pEntries[j].measure = static_cast<int>(m_pEntries[j].measure + span);
-        }
-    } else {
-        // Only what the pasted span covers goes; a change right after it stays.
-        i = std::max(i, 1);
-        while (i < m_count && m_pEntries[i].measure < at + span)
-            RemoveRaw(i);
-    }
-    for (int j = 0; j < count; ++j) {
-        for (int k = 0; k < src.m_count; ++k) {
-            MeterKeyEntry copy = src.m_pEntries[k];
-            copy.measure = SaturateInt(static_cast<int64_t>(at) + static_cast<int64_t>(j) * length +
-                                       copy.measure - 1);
-            if (!InsertRaw(copy, nullptr)) {
-                Recalc(0);
-                return false;
-            }
-        }
-    }
-    ShrinkToFit();
-    Recalc(0);
-    return true;
+    return MeterKeyRangeEdit::Paste(*this, src, at, count, length, insert);
 }

@@ -82,6 +82,10 @@ public:
     bool PasteRange(const CMeterKeyMap& src, int at, int count, int length, bool insert);
 
 private:
+    // The range edits shared with the other time map.
+    template <class M, class E, int E::*P, int O, int (M::*I)(int) const>
+    friend struct TimeMapRangeEdit;
+
     explicit CMeterKeyMap(ITimeMapHost* song) : m_pHost(song) {}
     ~CMeterKeyMap();
 

@@ -3,6 +3,7 @@
 
 #include "song/MeterKeyMap.h"
 #include "song/SeqHeap.h"
+#include "song/TimeMapRangeEdit.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,10 @@
 #include <new>
 
 namespace {
+
+// Ticks start at 0.
+using TempoRangeEdit =
+    TimeMapRangeEdit<CTempoMap, TempoEntry, &TempoEntry::tick, 0, &CTempoMap::IndexAtTick>;
 
 using i128 = __int128;
 
@@ -391,118 +396,19 @@ void CTempoMap::SendTempoIfCurrent(int index)
 
 bool CTempoMap::CopyRange(CTempoMap& dest, int from, int thru, bool* touched) const
 {
-    from = std::max(from, 0);
-    CopySettingsTo(dest);
-    bool ok = true;
-    bool any = false;
-    for (int i = IndexAtTick(from); i < m_count && m_pEntries[i].tick <= thru; ++i) {
-        TempoEntry copy = m_pEntries[i];
-        const bool inside = copy.tick >= from;
-        copy.tick = inside ? copy.tick - from : 0;
-        if (!dest.InsertRaw(copy, nullptr)) {
-            ok = false;
-            break;
-        }
-        any = any || inside;
-    }
-    dest.Recalc(0);
-    if (ok && touched)
-        *touched = any;
-    return ok;
+    return TempoRangeEdit::Copy(*this, dest, from, thru, touched,
+                                [this](CTempoMap& d) { CopySettingsTo(d); });
 }
 
 bool CTempoMap::CutRange(CTempoMap* dest, int from, int thru, bool closeGap, bool* touched)
 {
-    from = std::max(from, 0);
-    // A reversed range would move the later entries forward when closing the gap.
-    if (thru < from) {
-        if (touched)
-            *touched = false;
-        return true;
-    }
-    if (dest)
-        CopySettingsTo(*dest);
-    bool ok = true;
-    bool any = false;
-    int i = IndexAtTick(from);
-    while (i < m_count && m_pEntries[i].tick <= thru) {
-        TempoEntry copy = m_pEntries[i];
-        const bool inside = copy.tick >= from;
-        if (dest) {
-            copy.tick = inside ? copy.tick - from : 0;
-            if (!dest->InsertRaw(copy, nullptr)) {
-                ok = false;
-                break;
-            }
-        }
-        any = any || inside;
-        if (!inside || i == 0)
-            ++i;
-        else
-            RemoveRaw(i);
-    }
-    if (closeGap && ok) {
-        const int gap = thru - from + 1;
-        while (i < m_count && m_pEntries[i].tick <= thru)
-            ++i;
-        for (int j = i; j < m_count; ++j) {
-            m_pEntries[j].tick -= gap;
-            // An entry landing on the tick of the one before it takes that one's place; two
-            // entries on one tick would break the search order.
-            if (j > 0 && m_pEntries[j].tick <= m_pEntries[j - 1].tick) {
-                m_pEntries[j].tick = m_pEntries[j - 1].tick;
-                RemoveRaw(j - 1);
-                --j;
-            }
-        }
-    }
-    ShrinkToFit();
-    Recalc(0);
-    if (dest)
-        dest->Recalc(0);
-    if (ok && touched)
-        *touched = any;
-    return ok;
+    return TempoRangeEdit::Cut(*this, dest, from, thru, closeGap, touched,
+                               [this](CTempoMap& d) { CopySettingsTo(d); });
 }
 
 bool CTempoMap::PasteRange(const CTempoMap& src, int at, int count, int length, bool insert)
 {
-    if (count < 0 || length < 0)
-        return false;
-    at = std::max(at, 0);
-    const int64_t span = static_cast<int64_t>(count) * length;
-    int i = IndexAtTick(at);
-    if (m_pEntries[i].tick < at)
-        ++i;
-    if (insert) {
-        for (int j = i; j < m_count; ++j) {
-            // What would move past the end of time falls off rather than piling up there.
-            if (m_pEntries[j].tick + span > INT_MAX) {
-                m_count = std::max(j, 1);
-                break;
-            }
-            m_pEntries[j].tick = static_cast<int>(m_pEntries[j].tick + span);
-        }
-    } else {
-        // Only what the pasted span covers goes; a change right after it stays.
-        i = std::max(i, 1);
-        while (i < m_count && m_pEntries[i].tick < at + span)
-            RemoveRaw(i);
-    }
-    for (int j = 0; j < count; ++j) {
-        for (int k = 0; k < src.m_count; ++k) {
-            TempoEntry copy = src.m_pEntries[k];
-            copy.tick = SaturateInt(static_cast<int64_t>(at) + static_cast<int64_t>(j) * length +
-                                    copy.tick);
-            if (!InsertRaw(copy, nullptr)) {
-                Recalc(0);
-                return false;
-            }
-        }
-    }
-    ShrinkToFit();
-    Recalc(0);
-    return true;
+    return TempoRangeEdit::Paste(*this, src, at, count, length, insert);
 }
 
 // ---- searches -------------------------------------------------------------------------------

@@ -117,6 +117,10 @@ public:
     int64_t FramesToRefTime(int frames, int fps = 0) const;
 
 private:
+    // The range edits shared with the other time map.
+    template <class M, class E, int E::*P, int O, int (M::*I)(int) const>
+    friend struct TimeMapRangeEdit;
+
     explicit CTempoMap(ITimeMapHost* song) : m_pHost(song) {}
     ~CTempoMap();
 

@@ -34,6 +34,8 @@ inline constexpr MfxGuid IID_IMfxTempoMap = {0xFF76F7C3, 0xF166, 0x11D1, {0xA8, 
 inline constexpr MfxGuid IID_IMfxMeterMap = {0xFF76F7C4, 0xF166, 0x11D1, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0D, 0xAF}};
 inline constexpr MfxGuid IID_IMfxKeySigMap = {0xA489E601, 0x0247, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0B, 0x97}};
 inline constexpr MfxGuid IID_IMfxInstruments = {0x6BFCA001, 0x043D, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0D, 0xAF}};
+inline constexpr MfxGuid IID_IMfxNameListSet = {0x24385AC1, 0x02A8, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0B, 0x97}};
+inline constexpr MfxGuid IID_IMfxNameList = {0x857F3281, 0x02A9, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0B, 0x97}};
 inline constexpr MfxGuid IID_IMfxSelection = {0x838C6961, 0x0C50, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0D, 0xAF}};
 inline constexpr MfxGuid IID_IMfxInputPulse = {0xF5C46121, 0x3C4A, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0D, 0xAF}};
 
@@ -131,6 +133,28 @@ public:
     virtual int GetKeySigIndexForTime(int32_t ticks) = 0;
     virtual int GetKeySigCount() = 0;
     virtual MFXRESULT GetKeySigAt(int index, int* measure, int* key) = 0;
+};
+
+class IMfxNameList : public IMfxUnknown {
+public:
+    // The list's name cut to size - 1 bytes and terminated.
+    virtual MFXRESULT GetTitle(char* buffer, int size) = 0;
+    virtual MFXRESULT GetCount(int* count) = 0;
+    virtual MFXRESULT GetName(int index, char* buffer, int size) = 0;
+};
+
+class IMfxNameListSet : public IMfxUnknown {
+public:
+    virtual MFXRESULT GetCount(int* count) = 0;
+    virtual MFXRESULT GetNameList(int index, IMfxNameList** list) = 0;
+};
+
+// The program's patch, note and controller name lists; each call makes a new set.
+class IMfxInstruments : public IMfxUnknown {
+public:
+    virtual MFXRESULT GetPatchNames(IMfxNameListSet** set) = 0;
+    virtual MFXRESULT GetNoteNames(IMfxNameListSet** set) = 0;
+    virtual MFXRESULT GetControllerNames(IMfxNameListSet** set) = 0;
 };
 
 class IMfxSelection : public IMfxUnknown {

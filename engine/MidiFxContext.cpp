@@ -2,6 +2,8 @@
 #include "engine/MidiFxContext.h"
 
 #include "engine/EngineThread.h"
+#include "engine/MfxNameListSet.h"
+#include "instruments/NameListArray.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
@@ -40,6 +42,8 @@ MFXRESULT CMidiFxContext::QueryInterface(const MfxGuid& iid, void** out)
         *out = static_cast<IMfxMeterMap*>(this);
     else if (iid == IID_IMfxKeySigMap)
         *out = static_cast<IMfxKeySigMap*>(this);
+    else if (iid == IID_IMfxInstruments)
+        *out = static_cast<IMfxInstruments*>(this);
     else if (iid == IID_IMfxInputPulse)
         *out = static_cast<IMfxInputPulse*>(this);
     else if (iid == IID_IMfxSelection && m_hasSelection)
@@ -155,6 +159,20 @@ MFXRESULT CMidiFxContext::GetKeySigAt(int index, int* measure, int* key)
     *key = map->GetEntry(index).key;
     return MFX_S_OK;
 }
+
+namespace {
+MFXRESULT MakeSet(int kind, IMfxNameListSet** set)
+{
+    if (!set)
+        return MFX_E_POINTER;
+    *set = CIMfxNameListSet::Create(kind);
+    return *set ? MFX_S_OK : MFX_E_OUTOFMEMORY;
+}
+}  // namespace
+
+MFXRESULT CMidiFxContext::GetPatchNames(IMfxNameListSet** set) { return MakeSet(nlPatch, set); }
+MFXRESULT CMidiFxContext::GetNoteNames(IMfxNameListSet** set) { return MakeSet(nlNote, set); }
+MFXRESULT CMidiFxContext::GetControllerNames(IMfxNameListSet** set) { return MakeSet(nlController, set); }
 
 int32_t CMidiFxContext::GetValue(int which) { return which >= 0 && which < 5 ? m_selection[which] : 0; }
 

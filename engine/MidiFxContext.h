@@ -1,5 +1,5 @@
-// What a chain's plug-ins may ask of the host: the song's tempo, meter and key maps, the selection
-// of an offline run, and a regular input pulse. One object answers every service interface and
+// What a chain's plug-ins may ask of the host: the song's tempo, meter and key maps, the program's
+// name lists, the selection of an offline run, and a regular input pulse. One object answers every service interface and
 // shares one reference count.
 #pragma once
 
@@ -10,7 +10,7 @@
 class CSeq;
 
 class CMidiFxContext final : public IMfxTempoMap, public IMfxMeterMap, public IMfxKeySigMap,
-                             public IMfxSelection, public IMfxInputPulse {
+                             public IMfxInstruments, public IMfxSelection, public IMfxInputPulse {
 public:
     // Reference count 1. With a selection, IMfxSelection answers the five values.
     static CMidiFxContext* Create(CSeq* song, const int32_t* selection = nullptr);
@@ -35,6 +35,10 @@ public:
     int GetKeySigIndexForTime(int32_t ticks) override;
     int GetKeySigCount() override;
     MFXRESULT GetKeySigAt(int index, int* measure, int* key) override;
+
+    MFXRESULT GetPatchNames(IMfxNameListSet** set) override;
+    MFXRESULT GetNoteNames(IMfxNameListSet** set) override;
+    MFXRESULT GetControllerNames(IMfxNameListSet** set) override;
 
     int32_t GetValue(int which) override;
 

@@ -10,6 +10,7 @@
 #include "engine/OutputBlocks.h"
 #include "engine/core/SeqCore.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -198,6 +199,27 @@ TEST_F(MfxFixture, TheContextAnswersTheSongsMapsAndNoSelection)
     static_cast<IMfxMeterMap*>(p)->TicksToMBT(600, &m, &b, &t);
     EXPECT_EQ(m * 10000 + b * 1000 + t, 2 * 10000 + 2 * 1000 + 0);
     static_cast<IMfxUnknown*>(p)->Release();
+
+    ASSERT_EQ(ctx->QueryInterface(IID_IMfxInstruments, &p), MFX_S_OK);
+    auto* instruments = static_cast<IMfxInstruments*>(p);
+    IMfxNameListSet* set = nullptr;
+    ASSERT_EQ(instruments->GetControllerNames(&set), MFX_S_OK);
+    int lists = 0;
+    set->GetCount(&lists);
+    ASSERT_GT(lists, 0);
+    IMfxNameList* list = nullptr;
+    EXPECT_EQ(set->GetNameList(lists, &list), MFX_E_INVALIDARG);
+    ASSERT_EQ(set->GetNameList(0, &list), MFX_S_OK);
+    char title[4] = "xxx";
+    EXPECT_EQ(list->GetTitle(title, sizeof title), MFX_S_OK);
+    EXPECT_LE(std::strlen(title), 3u);
+    char name[64];
+    int names = 0;
+    list->GetCount(&names);
+    EXPECT_EQ(list->GetName(names, name, sizeof name), MFX_E_INVALIDARG);
+    list->Release();
+    set->Release();
+    instruments->Release();
     ctx->Release();
 
     const int32_t selection[5] = {1, 2, 3, 4, 5};

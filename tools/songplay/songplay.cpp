@@ -9,6 +9,7 @@
 #include "engine/Transport.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
 
 #include <chrono>
@@ -67,10 +68,16 @@ int main(int argc, char** argv)
     std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "mid" || ext == "midi" || ext == "smf")
+    if (ext == "mid" || ext == "midi" || ext == "smf") {
         loaded = ImportSmf(song, file, &why);
-    else
-        loaded = LoadSongFromPath(song, file) == 0;
+    } else {
+        const int loadStatus = LoadSongFromPath(song, file);
+        loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
+        if (loaded && loadStatus != sfsSuccess)
+            std::printf("warning: song file status %d\n", loadStatus);
+        else if (!loaded)
+            why = "status " + std::to_string(loadStatus);
+    }
     if (!loaded) {
         std::fprintf(stderr, "songplay: cannot load %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
         CSeq::Destroy(song);

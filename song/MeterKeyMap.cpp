@@ -80,28 +80,12 @@ CMeterKeyMap::~CMeterKeyMap()
 
 bool CMeterKeyMap::Reserve(int count)
 {
-    if (count <= m_capacity)
-        return true;
-    const int capacity = std::max({count, m_capacity * 2, 4});
-    void* p = SeqHeapRealloc(ESeqHeap::MeterKey, m_pEntries, sizeof(MeterKeyEntry) * m_capacity,
-                             sizeof(MeterKeyEntry) * capacity);
-    if (!p)
-        return false;
-    m_pEntries = static_cast<MeterKeyEntry*>(p);
-    m_capacity = capacity;
-    return true;
+    return SeqHeapReserve(ESeqHeap::MeterKey, m_pEntries, m_capacity, count);
 }
 
 void CMeterKeyMap::ShrinkToFit()
 {
-    if (m_capacity <= 16 || m_count > m_capacity / 4)
-        return;
-    const int capacity = std::max(m_count * 2, 4);
-    if (void* p = SeqHeapRealloc(ESeqHeap::MeterKey, m_pEntries, sizeof(MeterKeyEntry) * m_capacity,
-                                 sizeof(MeterKeyEntry) * capacity)) {
-        m_pEntries = static_cast<MeterKeyEntry*>(p);
-        m_capacity = capacity;
-    }
+    SeqHeapShrinkToFit(ESeqHeap::MeterKey, m_pEntries, m_capacity, m_count);
 }
 
 void CMeterKeyMap::Swap(CMeterKeyMap& other)

@@ -146,29 +146,12 @@ CTempoMap::~CTempoMap()
 
 bool CTempoMap::Reserve(int count)
 {
-    if (count <= m_capacity)
-        return true;
-    // Geometric growth keeps a file reader's in-order build linear.
-    const int capacity = std::max({count, m_capacity * 2, 4});
-    void* p = SeqHeapRealloc(ESeqHeap::Tempo, m_pEntries, sizeof(TempoEntry) * m_capacity,
-                             sizeof(TempoEntry) * capacity);
-    if (!p)
-        return false;
-    m_pEntries = static_cast<TempoEntry*>(p);
-    m_capacity = capacity;
-    return true;
+    return SeqHeapReserve(ESeqHeap::Tempo, m_pEntries, m_capacity, count);
 }
 
 void CTempoMap::ShrinkToFit()
 {
-    if (m_capacity <= 16 || m_count > m_capacity / 4)
-        return;
-    const int capacity = std::max(m_count * 2, 4);
-    if (void* p = SeqHeapRealloc(ESeqHeap::Tempo, m_pEntries, sizeof(TempoEntry) * m_capacity,
-                                 sizeof(TempoEntry) * capacity)) {
-        m_pEntries = static_cast<TempoEntry*>(p);
-        m_capacity = capacity;
-    }
+    SeqHeapShrinkToFit(ESeqHeap::Tempo, m_pEntries, m_capacity, m_count);
 }
 
 void CTempoMap::Swap(CTempoMap& other)

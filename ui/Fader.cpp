@@ -169,7 +169,6 @@ void CMFC_Fader::PressThumb(unsigned flags, QPoint pt)
     const float old = m_value;
     m_value = PixelToValue((flags & MK_CONTROL) != 0);
     setFocus(Qt::MouseFocusReason);
-    grabMouse();
     SendCommandToParent(this, VCN_LBUTTONDOWN);
     if (m_value != old) {
         update();
@@ -213,7 +212,6 @@ void CMFC_Fader::OnLButtonUp(unsigned flags, QPoint)
     m_dragging = 0;
     m_mouseFlags = flags;
     update();
-    releaseMouse();
     SendCommandToParent(this, VCN_LBUTTONUP);
 }
 

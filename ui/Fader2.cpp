@@ -60,8 +60,7 @@ void CMFC_Fader2::OnLButtonDown(unsigned flags, QPoint pt)
     m_onThumb = HitsThumb(pt) ? 1 : 0;
     if (flags & MK_SHIFT) {
         SetValue(m_default, 0);
-        grabMouse();
-        SendCommandToParent(this, VCN_LBUTTONDOWN);
+            SendCommandToParent(this, VCN_LBUTTONDOWN);
         return;
     }
     PressThumb(flags, pt);

@@ -226,8 +226,9 @@ void CMFC_Knob2::OnLButtonDown(unsigned flags, QPoint pt)
         changed = ValueFromAngle(pt, 0);
         g_knobClass->verticalDrag = false;
     }
+    // The window system keeps the mouse with the pressed window until the release: that is the
+    // capture the drag needs.
     setFocus(Qt::MouseFocusReason);
-    grabMouse();
     m_dragging = 1;
     if (changed)
         update();
@@ -285,7 +286,6 @@ void CMFC_Knob2::OnLButtonUp(unsigned, QPoint)
     if (m_locked)
         return;
     ConfineCursor(nullptr);
-    releaseMouse();
     m_dragging = 0;
     m_leftEnd = m_rightEnd = 0;
     if (g_knobClass)

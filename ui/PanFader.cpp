@@ -183,7 +183,6 @@ void CMFC_PanFader::PressPointer(unsigned flags, QPoint pt)
         m_value = PixelToValue((flags & MK_CONTROL) != 0);
     }
     update();
-    grabMouse();
     setFocus(Qt::MouseFocusReason);
     SendCommandToParent(this, VCN_LBUTTONDOWN);
     SendCommandToParent(this, VCN_VALUECHANGED);
@@ -259,7 +258,6 @@ void CMFC_PanFader::OnLButtonUp(unsigned flags, QPoint)
     m_dragging = 0;
     m_mouseFlags = flags;
     update();
-    releaseMouse();
     SendCommandToParent(this, VCN_LBUTTONUP);
     SendCommandToParent(this, VCN_VALUECHANGED);
 }

@@ -20,8 +20,7 @@ void CMFC_PanFader2::OnLButtonDown(unsigned flags, QPoint pt)
     m_onPointer = std::abs(pt.x() - m_pos) <= 10 ? 1 : 0;
     if (flags & MK_SHIFT) {
         SetValue(m_default, 0);
-        grabMouse();
-        SendCommandToParent(this, VCN_LBUTTONDOWN);
+            SendCommandToParent(this, VCN_LBUTTONDOWN);
         return;
     }
     PressPointer(flags, pt);

@@ -165,9 +165,10 @@ void CZoomFader::OnLButtonDown(unsigned flags, QPoint pt)
     m_buttons |= MK_LBUTTON;
     m_lastPt = pt;
     m_valueAtPress = m_value;
+    // The window system keeps the mouse with the pressed window until the release: that is the
+    // capture a drag needs.
     if (m_focusable) {
         setFocus(Qt::MouseFocusReason);
-        grabMouse();
         update();
     }
     m_fractionAtPress = GetFraction();
@@ -196,7 +197,6 @@ void CZoomFader::OnLButtonDown(unsigned flags, QPoint pt)
         OpenPopup();
         return;
     }
-    grabMouse();
     setFocus(Qt::MouseFocusReason);
     m_pressPt = pt;
 }
@@ -318,7 +318,6 @@ void CZoomFader::LeftRelease()
 {
     if (m_focusable) {
         setFocus(Qt::MouseFocusReason);
-        grabMouse();
         update();
     }
     if (m_upperPressed || m_lowerPressed) {

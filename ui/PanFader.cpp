@@ -13,14 +13,8 @@
 namespace {
 // Shared by all pan faders: the label font and the fine mode of the one holding the mouse.
 struct CPanFaderClass {
-    QFont font;
+    QFont font = CellHeightFont(QStringLiteral("MS Sans Serif"), 14);
     bool fineMode = false;
-    CPanFaderClass()
-    {
-        font.setFamily(QStringLiteral("MS Sans Serif"));
-        font.setPixelSize(14);
-        font.setWeight(QFont::Normal);
-    }
 };
 int g_panCount = 0;
 std::unique_ptr<CPanFaderClass> g_panClass;

@@ -14,7 +14,7 @@ struct KnobFixture : ::testing::Test {
     void SetUp() override
     {
         EnsureTestApp();
-        parent.ShowActive();
+        ASSERT_TRUE(parent.ShowActive());
         knob = new CMFC_Knob2(&parent);
         knob->Create(&parent, CRect(20, 20, 60, 60), 42);
         // 0 to 127 with the limits given, value 10; radius 20 from the 40-pixel width.

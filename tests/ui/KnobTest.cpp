@@ -166,6 +166,18 @@ TEST_F(KnobFixture, RightPressRecordsThePointUnlessTheLeftButtonIsDown)
     EXPECT_EQ(parent.Drain(), Codes{});
 }
 
+TEST_F(KnobFixture, HoveringShowsTheVerticalCursorInsideHalfTheRadiusUnlessLocked)
+{
+    Move(knob, centre + QPoint(3, 3), Qt::NoButton);
+    EXPECT_EQ(knob->cursor().shape(), Qt::BitmapCursor);
+    Move(knob, QPoint(20, 3), Qt::NoButton);
+    EXPECT_EQ(knob->cursor().shape(), Qt::ArrowCursor);
+    knob->SetLocked(1);
+    Move(knob, centre, Qt::NoButton);
+    EXPECT_EQ(knob->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(parent.Drain(), Codes{});
+}
+
 TEST_F(KnobFixture, RangeSettersKeepValueAndEndsInOrder)
 {
     knob->SetMin(20);

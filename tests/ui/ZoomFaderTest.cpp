@@ -188,6 +188,29 @@ TEST_F(ZoomFixture, TheFractionFollowsTheScale)
     EXPECT_FLOAT_EQ(zero->ValueFromFraction(0.5f), 0.0f);
 }
 
+TEST_F(ZoomFixture, SetPosNeedsAWindowAndSetBarSizeFollowsTheOrientation)
+{
+    BarOptions o;
+    CZoomFader unplaced(o.min, o.max, o.lower, o.upper, o.value, o.def, o.scale, o.orientation, o.title, QString(),
+                        0, 0, 0, 0, 17, 100, 0, 1, 0, 0, 4, 0);
+    EXPECT_EQ(unplaced.SetPos(70, 1), 0);
+    EXPECT_FLOAT_EQ(unplaced.GetPos(), 70.0f);
+    CZoomFader* bar = Make(o);
+    EXPECT_EQ(bar->SetPos(120, 0), 1);  // unchecked
+    EXPECT_EQ(parent.Drain(), Codes{});
+    EXPECT_EQ(bar->SetPos(60, 1), 1);
+    EXPECT_EQ(parent.Drain(), Codes{ZFN_CHANGED});
+    bar->SetBarSize(120, 15, 1);
+    EXPECT_EQ(bar->GetLength(), 120);
+    EXPECT_EQ(bar->GetThickness(), 15);
+    o.orientation = 0;
+    CZoomFader* vertical = Make(o, QPoint(10, 40));
+    EXPECT_EQ(vertical->size(), QSize(17, 100));
+    vertical->SetBarSize(15, 120, 0);
+    EXPECT_EQ(vertical->GetLength(), 120);
+    EXPECT_EQ(vertical->GetThickness(), 15);
+}
+
 TEST_F(ZoomFixture, ThePopupMapsItsTravelThroughTheLogScaleAndStopsAtTheLimits)
 {
     BarOptions o;

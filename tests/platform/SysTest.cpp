@@ -3,6 +3,7 @@
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 #include "platform/sys/SysThread.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,8 @@ TEST(SysClock, MillisecondsFollowThePreciseCounter)
 
 TEST(AppPaths, ProgramDataFolderAndShippedFiles)
 {
-    char tmpl[] = "/tmp/hd-home-XXXXXX";
-    fs::path home = mkdtemp(tmpl);
-    setenv("HEARTHDESK_HOME", (home / "data").c_str(), 1);
+    TestHome testHome("data");
+    fs::path home = fs::path(testHome.Path()).parent_path();
 
     EXPECT_EQ(GetProgramDataDir(), (home / "data").string());
     EXPECT_TRUE(fs::is_directory(home / "data"));
@@ -73,12 +73,11 @@ TEST(AppPaths, ProgramDataFolderAndShippedFiles)
         EXPECT_EQ(FindDataFile(bad), "") << bad;
         EXPECT_EQ(GetUserDataPath(bad), "") << bad;
     }
-    unsetenv("HEARTHDESK_HOME");
-    fs::remove_all(home);
 }
 
 TEST(AppPaths, XdgConfigHomeIsUsedWithoutOverride)
 {
+    TestHome restored;  // puts $HEARTHDESK_HOME back afterwards
     unsetenv("HEARTHDESK_HOME");
     char tmpl[] = "/tmp/hd-xdg-XXXXXX";
     fs::path xdg = mkdtemp(tmpl);

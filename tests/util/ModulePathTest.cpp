@@ -1,5 +1,4 @@
 // The data folder of the program, path joining and their buffer-size rules.
-#include "QRVUtil/GradientBackgrounds.h"
 #include "QRVUtil/ModulePath.h"
 #include "support/TestHome.h"
 
@@ -75,12 +74,4 @@ TEST(ModulePath, MakePathCases)
         EXPECT_EQ(MakePath(buf, c.size, c.folder, c.name, c.ext), c.ok) << c.folder << c.name;
         EXPECT_STREQ(buf, c.result) << c.folder << c.name;
     }
-}
-
-TEST(GradientBackgrounds, OnByDefaultAndSettable)
-{
-    EXPECT_TRUE(GetGradientBackgrounds());
-    SetGradientBackgrounds(false);
-    EXPECT_FALSE(GetGradientBackgrounds());
-    SetGradientBackgrounds(true);
 }

@@ -1,59 +1,14 @@
-// Events, clocks and the program-data folder rules.
+// The program-data folder rules and where shipped files are found.
 #include "platform/sys/AppPaths.h"
-#include "platform/sys/SysClock.h"
-#include "platform/sys/SysEvent.h"
-#include "platform/sys/SysThread.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
-
-TEST(SysEvent, AutoResetIsConsumedByOneWait)
-{
-    CSysEvent e;
-    EXPECT_FALSE(e.Wait(0));
-    e.Set();
-    e.Set(); // a second set of a signalled event is not counted
-    EXPECT_TRUE(e.Wait(0));
-    EXPECT_FALSE(e.Wait(10));
-}
-
-TEST(SysEvent, ManualResetStaysSetUntilReset)
-{
-    CSysEvent e(true);
-    e.Set();
-    EXPECT_TRUE(e.Wait(0));
-    EXPECT_TRUE(e.Wait(0));
-    e.Reset();
-    EXPECT_FALSE(e.Wait(0));
-}
-
-TEST(SysEvent, WakesAWaiterOnAnotherThread)
-{
-    CSysEvent e;
-    std::atomic<bool> woke{false};
-    CSysThread t;
-    ASSERT_TRUE(t.Start([&] { woke = e.Wait(5000); }));
-    SleepMsec(20);
-    e.Set();
-    t.Join();
-    EXPECT_TRUE(woke);
-}
-
-TEST(SysClock, MillisecondsFollowThePreciseCounter)
-{
-    uint32_t a = GetMsecTime();
-    SleepMsec(30);
-    uint32_t d = GetMsecTime() - a;
-    EXPECT_GE(d, 29u);
-    EXPECT_LT(d, 2000u);
-}
 
 TEST(AppPaths, ProgramDataFolderAndShippedFiles)
 {

@@ -255,6 +255,7 @@ TEST(NativeSave, EmptySongChunkOrderOfBothVersions)
 
 TEST(NativeSave, EveryChunkRoundTripsByteForByte)
 {
+    AudioOutputs outputs(1);  // the full song's voice track plays on the first one
     for (int kind : {int(CSeq::ProjectFile), int(CSeq::OldProjectFile)}) {
         SCOPED_TRACE(kind);
         SongPtr song = FullSong();
@@ -280,6 +281,7 @@ TEST(NativeSave, EveryChunkRoundTripsByteForByte)
 
 TEST(NativeSave, LoadedSongKeepsSettingsTheJsonDoesNotShow)
 {
+    AudioOutputs outputs(1);  // the full song's voice track plays on the first one
     SongPtr song = FullSong();
     SongPtr loaded = NewSong();
     ASSERT_EQ(LoadBytes(loaded.get(), Save(song.get(), CSeq::ProjectFile)), sfsSuccess);
@@ -442,6 +444,7 @@ TEST(NativeSave, FailedSaveLeavesTheOldFile)
 // byte, and each must load and save back to itself. HD_WRITE_GOLDEN=1 rewrites them.
 TEST(NativeSave, GoldenFiles)
 {
+    AudioOutputs outputs(1);  // the full song's voice track plays on the first one
     struct Golden {
         const char* name;
         SongPtr (*make)();

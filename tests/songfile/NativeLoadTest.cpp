@@ -167,6 +167,7 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         {"bank length beyond the chunk", {44, Bytes{}.u16(1).u32(100000).u16(0).u8(0).str("x").u8(0xF0).u8(0xF7)}, sfsReadError},
         {"control values beyond the chunk", {59, Bytes{}.u32(0x10000000).u32(1).u32(2)}, sfsReadError},
         {"track number beyond what a save can hold", {54, Bytes{}.u32(0x10200).u32(1)}, sfsReadError},
+        {"effect settings longer than the chunk", {63, Bytes{}.u32(1).u32(1).zeros(152).u32(0xFFFFFFF0).u8(1)}, sfsReadError},
         {"audio record with absurd sample positions",
          PlainClip(1, 1, Bytes{}.u32(0x04000010).u32(32).u32(100).u32(0).u32(-1).u32(0x7FFFFFFF).u32(0).u32(0x70000000).u32(0).u32(0x70000000)),
          sfsSuccess},

@@ -190,7 +190,11 @@ TEST_F(MfxFileFixture, EffectsThatCannotBeMadeAreKeptInPlace)
     constexpr MfxGuid kRefuse = {0x7e57f004, 0, 0, {1, 2, 3, 4, 5, 6, 7, 4}};
     const Bytes body = MidiFxBody(2, {Effect(kMissing, "Gone", {1, 2, 3}), Effect(kOctave, "Octave Up", {9}),
                                       Effect(kRefuse, "Refuse", {}), Effect(kStretch, "Stretch", {})});
+    testing::internal::CaptureStderr();
     SongPtr loaded = LoadFile(FileWith(body));
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("\"Gone\" of track 3"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("\"Refuse\" of track 3"), std::string::npos) << warnings;
     std::vector<Bytes> made = Effects(loaded.get(), 2);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].back(), 9);  // the settings reached the plug-in

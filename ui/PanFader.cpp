@@ -216,6 +216,7 @@ void CMFC_PanFader::OnMouseMove(unsigned flags, QPoint pt)
     if (!(flags & MK_LBUTTON) || !m_dragging)
         return;
     if (g_panClass->fineMode) {
+        KeepCursorConfined();
         const QPoint sp = mapToGlobal(pt);
         if (sp.x() != m_rightPt.x()) {
             const int d = sp.x() - m_rightPt.x();

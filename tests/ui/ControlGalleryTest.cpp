@@ -184,7 +184,7 @@ TEST_F(Gallery, ZoomBarsAndPopups)
 
     for (CZoomFader* bar : {h, v}) {
         bar->SetPos(31.6f, 0);
-        Press(bar, QPoint(50, 50).x() < bar->width() ? QPoint(50, 8) : QPoint(8, 50));
+        Press(bar, bar->GetOrientation() == 1 ? QPoint(50, 8) : QPoint(8, 50));
         CZoomedFader* popup = bar->GetPopup();
         ASSERT_NE(popup, nullptr);
         popup->grab();

@@ -81,6 +81,7 @@ void CFile::Attach(int fd, std::string path)
     m_dirty = false;
     m_writeFailed = false;
     m_pos = 0;
+    m_length = -1;
     // Known now, so that a write to a read-only file fails at once rather than at the flush.
     int mode = fcntl(fd, F_GETFL);
     m_writable = mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
@@ -279,11 +280,15 @@ int64_t CFile::GetPosition() const
 int64_t CFile::GetLength() const
 {
     RequireOpen();
+    if (m_length >= 0)
+        return m_length;
     int64_t length = 0;
     if (SysStat(length) != 0)
         Throw(errno);
     if (m_dirty)
         length = std::max(length, m_bufStart + m_bufLen);
+    if (!m_writable)
+        m_length = length;
     return length;
 }
 

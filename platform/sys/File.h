@@ -25,7 +25,7 @@ public:
 // A disk file behind one buffer: readers and writers that go field by field reach the kernel
 // once per buffer, and seeks and positions stay in the process. Written bytes may sit in the
 // buffer until Flush, Close, a read, or a write elsewhere in the file; a failure to write them is
-// thrown from that call.
+// thrown from that call. A file opened for reading only asks its length of the kernel once.
 class CFile {
 public:
     enum EOpenFlags : unsigned {
@@ -99,6 +99,7 @@ private:
     bool m_writable = false;
     bool m_writeFailed = false;
     int64_t m_pos = 0;
+    mutable int64_t m_length = -1; // of a read-only file, once asked
 };
 
 class CMemFile : public CFile {
@@ -122,6 +123,7 @@ public:
 private:
     std::vector<uint8_t> m_data;
     int64_t m_pos = 0;
+    mutable int64_t m_length = -1; // of a read-only file, once asked
 };
 
 // Writes to a temporary file in the target's folder; Commit() syncs it and renames it over the

@@ -114,9 +114,9 @@ TEST(NativeDiskIo, LoadAndSaveMakeAFewSystemCallsPerChunkNotPerField)
         SongPtr loaded = NewSong();
         ASSERT_EQ(LoadSong(loaded.get(), in, path.string().c_str()), sfsSuccess);
         EXPECT_EQ(in.writes, 0);
-        EXPECT_LE(in.reads, buffers + 4);
-        EXPECT_LE(in.stats, chunks + 4);
-        EXPECT_LE(in.Calls(), buffers + chunks + 8) << disk.size() << " bytes, " << chunks << " chunks";
+        // A buffer at a time (today exactly that), with room for a chunk that seeks back once.
+        EXPECT_LE(in.stats, 1);
+        EXPECT_LE(in.Calls(), buffers + chunks + 2) << disk.size() << " bytes, " << chunks << " chunks";
         if (kind == CSeq::ProjectFile) {
             EXPECT_EQ(SaveBytes(loaded.get(), kind), image);
         }

@@ -1,7 +1,7 @@
 // Disk, memory and safe-save files: results, exceptions, and that a failed save keeps the old file.
 #include "platform/sys/File.h"
 
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // once per field, write the same bytes as to memory, and a save that the disk refuses fails.
 #include "SongFileSupport.h"
 
-#include "platform/FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 

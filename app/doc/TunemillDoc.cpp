@@ -1,0 +1,168 @@
+#include "app/doc/TunemillDoc.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "QRVUtil/StringDictDict.h"
+#include "app/doc/DocViews.h"
+#include "editing/Command.h"
+#include "editing/Hints.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
+namespace {
+
+std::vector<CTunemillDoc*>& Documents()
+{
+    static std::vector<CTunemillDoc*> documents;
+    return documents;
+}
+
+void SortTrackClips(CTrack* track)
+{
+    if (track)
+        track->SortClips();
+}
+
+} // namespace
+
+CTunemillDoc::CTunemillDoc()
+{
+    Init();
+}
+
+CTunemillDoc::CTunemillDoc(int undoMaximum) : m_history(undoMaximum)
+{
+    Init();
+}
+
+void CTunemillDoc::Init()
+{
+    m_song = CSeq::Create();
+    if (!m_song)
+        throw std::bad_alloc();
+    RegisterSong(m_song, this);
+    m_holder = new CSelectionHolder(this);
+    Documents().push_back(this);
+}
+
+CTunemillDoc::~CTunemillDoc()
+{
+    auto& docs = Documents();
+    docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
+    // The history's actions refer to the song: they go first.
+    m_history.Clear();
+    delete m_holder;
+    if (m_song) {
+        UnregisterSong(m_song);
+        CSeq::Destroy(m_song);
+    }
+}
+
+CTunemillDoc* CTunemillDoc::FromSong(CSeq* song)
+{
+    return dynamic_cast<CTunemillDoc*>(ISongDocument::FromSong(song));
+}
+
+CTrkEvtSelection* CTunemillDoc::GetSelection() const
+{
+    return m_holder->GetSelection();
+}
+
+void CTunemillDoc::NotifyViews(CView* sender, int hint, intptr_t arg)
+{
+    if (hint == hintTrackReplaced) {
+        if (arg == -1) {
+            const CDict<int, CTrack*>& tracks = m_song->GetTracks();
+            for (int i = 0; i < tracks.GetCount(); ++i)
+                SortTrackClips(tracks.GetValueAt(i));
+        } else {
+            SortTrackClips(m_song->GetTrack(static_cast<int>(arg)));
+        }
+    }
+    m_holder->OnUpdate(hint, arg);
+    if (m_notifyViews && m_views)
+        m_views->UpdateAllViews(sender, hint, arg);
+    switch (hint) {
+    case hintSelection:
+    case hintNow:
+    case hintCurrentTrack:
+    case hintSetup:
+    case hintAudioData:
+        break;
+    case hintTrackReplaced:
+        m_song->SetNow(m_song->GetNow()); // marks Now changed: playback state is rebuilt there
+        SetModifiedFlag(true);
+        break;
+    default:
+        SetModifiedFlag(true);
+        break;
+    }
+}
+
+int CTunemillDoc::SetCurrentTrack(int track)
+{
+    if (track == m_currentTrack)
+        return track;
+    int previous = m_currentTrack;
+    m_currentTrack = track;
+    // Echo and record targets follow through the application's engine (not yet here).
+    return previous;
+}
+
+void CTunemillDoc::RunCommand(CCommand* command)
+{
+    if (!command)
+        return;
+    if (command->Execute(GetSelection()) && command->CanUndo() && m_history.Push(command))
+        return;
+    delete command;
+}
+
+void CTunemillDoc::SetModifiedFlag(bool modified)
+{
+    m_modified = modified;
+    m_changeCount = modified ? m_changeCount + 1 : 0;
+    if (m_views)
+        m_views->OnModifiedChanged(modified);
+}
+
+bool CTunemillDoc::DeleteContents()
+{
+    CSeq* song = CSeq::Create();
+    if (!song)
+        return false;
+    ReplaceSong(song);
+    return true;
+}
+
+void CTunemillDoc::ReplaceSong(CSeq* song)
+{
+    m_history.Clear();
+    delete m_holder;
+    m_holder = nullptr;
+    CSeq* old = m_song;
+    UnregisterSong(old);
+    m_song = song;
+    RegisterSong(m_song, this);
+    CSeq::Destroy(old);
+    m_holder = new CSelectionHolder(this);
+    m_recordingCount = 0;
+}
+
+const std::string& CTunemillDoc::GetUntitledText()
+{
+    if (m_untitled.empty())
+        m_untitled = GetResString(GetResourceModule(), 16707);
+    return m_untitled;
+}
+
+int NotifyAllSongDocuments(int hint, intptr_t arg)
+{
+    for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(Documents()))
+        doc->NotifyViews(nullptr, hint, arg);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "EditFixture.h"
+
+#include "editing/Command.h"
+#include "editing/DuperSwapper.h"
+#include "editing/EvtSel.h"
+#include "editing/Hints.h"
+#include "song/TempoMap.h"
+
+namespace {
+
+// Raises the key of every selected event by amount; fails when told to.
+class CTestCommand : public CCommand, IForEachEvent {
+public:
+    CTestCommand(int amount, bool fail = false, int* alive = nullptr) : amount(amount), fail(fail), alive(alive)
+    {
+        if (alive)
+            ++*alive;
+    }
+    ~CTestCommand() override
+    {
+        if (alive)
+            --*alive;
+    }
+    int GetCommandId() override { return 32870; }
+    bool Apply(CSelection* working) override
+    {
+        if (!working->ForEachEvent(this, false))
+            return false;
+        if (tempo) {
+            TempoEntry entry;
+            entry.tick = 0;
+            entry.tempo = 15000;
+            working->GetSong()->GetTempoMap()->SetEntry(0, entry, true);
+        }
+        return !fail;
+    }
+    int OnEvent(CSelection*, CStream* clip, int index) override
+    {
+        CEvent e;
+        clip->GetEvent(e, index);
+        e.SetKey(e.GetKey() + amount);
+        clip->SetEvent(index, e);
+        return walkNext;
+    }
+    int amount;
+    bool fail;
+    bool tempo = false;
+    int* alive;
+};
+
+std::vector<int> Keys(CStream* clip)
+{
+    std::vector<int> keys;
+    for (int i = 0; i < clip->GetEventCount(); ++i) {
+        CEvent e;
+        clip->GetEvent(e, i);
+        keys.push_back(e.GetKey());
+    }
+    return keys;
+}
+
+} // namespace
+
+using CommandTest = EditFixture;
+
+TEST_F(CommandTest, DoSwapsOneClipWithHintOrderAndUndoRedo)
+{
+    CStream* a = AddClip(1, {0, 120, 240});
+    CStream* b = AddClip(3, {0, 480});
+    Sel()->SelectStream(a);
+    views.hints.clear();
+
+    auto* command = new CTestCommand(2);
+    doc->RunCommand(command);
+    ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    EXPECT_EQ(Keys(a), (std::vector<int>{62, 63, 64}));
+    EXPECT_EQ(Keys(b), (std::vector<int>{60, 61}));
+    // Only the touched clip's track: 5, then 13, then the selection; maps unchanged send nothing.
+    EXPECT_EQ(views.HintNumbers(), (std::vector<int>{5, 13, 11}));
+    EXPECT_EQ(views.hints[0].second, 1);
+    EXPECT_EQ(views.hints[1].second, 1);
+    EXPECT_STREQ(command->GetName(), "Transpose");
+
+    // The selection still names the same events of the song's clip.
+    EXPECT_EQ(Sel()->GetStreamSel(a)->CountSelected(), 3);
+
+    EXPECT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Keys(a), (std::vector<int>{60, 61, 62}));
+    EXPECT_TRUE(doc->GetUndoHistory().Redo());
+    EXPECT_EQ(Keys(a), (std::vector<int>{62, 63, 64}));
+    EXPECT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Keys(a), (std::vector<int>{60, 61, 62}));
+    EXPECT_EQ(Sel()->GetStreamSel(a)->CountSelected(), 3);
+}
+
+TEST_F(CommandTest, FailedApplyLeavesSongAndHistory)
+{
+    CStream* a = AddClip(1, {0, 120});
+    Sel()->SelectStream(a);
+    int alive = 0;
+    doc->RunCommand(new CTestCommand(2, false, &alive));
+    views.hints.clear();
+    doc->RunCommand(new CTestCommand(5, true, &alive));
+    EXPECT_EQ(alive, 1); // the failed command was deleted
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    EXPECT_EQ(Keys(a), (std::vector<int>{62, 63}));
+    EXPECT_TRUE(views.hints.empty());
+    doc->GetUndoHistory().Clear();
+    EXPECT_EQ(alive, 0);
+}
+
+TEST_F(CommandTest, TempoHintOnlyWhenMapsDiffer)
+{
+    CStream* a = AddClip(1, {0});
+    Sel()->SelectStream(a);
+    auto* command = new CTestCommand(0);
+    command->tempo = true;
+    views.hints.clear();
+    doc->RunCommand(command);
+    EXPECT_EQ(views.HintNumbers(), (std::vector<int>{5, 13, 1, 11}));
+    EXPECT_EQ(song->GetTempoMap()->GetEntry(0).tempo, 15000);
+    views.hints.clear();
+    doc->GetUndoHistory().Undo();
+    EXPECT_EQ(song->GetTempoMap()->GetEntry(0).tempo, 10000);
+    EXPECT_EQ(views.HintNumbers(), (std::vector<int>{5, 13, 1, 11}));
+}
+
+TEST_F(CommandTest, DroppedTrackLeavesWithHint16AndComesBack)
+{
+    AddClip(2, {0, 10});
+    Sel()->SelectTrack(2, true);
+    CDuperSwapper* swapper = CDuperSwapper::Create(song, Sel());
+    ASSERT_NE(swapper, nullptr);
+    CTrack* copy = nullptr;
+    ASSERT_TRUE(swapper->DupTrack(2, &copy));
+    swapper->DropTrackCopy(copy);
+    CTrack::Destroy(copy);
+    views.hints.clear();
+    swapper->Swap(true);
+    EXPECT_EQ(song->GetTrack(2), nullptr);
+    EXPECT_EQ(views.HintNumbers().front(), 16);
+    views.hints.clear();
+    swapper->Swap(false);
+    ASSERT_NE(song->GetTrack(2), nullptr);
+    EXPECT_EQ(song->GetTrack(2)->GetStreams().GetCount(), 1);
+    EXPECT_EQ(views.HintNumbers(), (std::vector<int>{13, 11}));
+    DeleteDuperSwapper(swapper);
+}
+
+TEST_F(CommandTest, SwapKeepsNowAndTwoSwapsAreIdentity)
+{
+    CStream* a = AddClip(1, {0, 50});
+    song->SetNow(77);
+    song->SetText(CSeq::Author, "me");
+    Sel()->SelectStream(a);
+    CDuperSwapper* swapper = nullptr;
+    CSelection* working = nullptr;
+    ASSERT_TRUE(Sel()->DuplicateForCommand(&swapper, &working));
+    delete working;
+    swapper->Swap(true);
+    swapper->Swap(false);
+    EXPECT_EQ(song->GetNow(), 77);
+    EXPECT_STREQ(song->GetText(CSeq::Author), "me");
+    EXPECT_EQ(Keys(a), (std::vector<int>{60, 61}));
+    DeleteDuperSwapper(swapper);
+}

@@ -3,8 +3,8 @@
 #include "QRVUtil/StringDictDict.h"
 #include "editing/EditTransport.h"
 #include "editing/EventActions.h"
-#include "editing/UndoHistory.h"
 #include "editing/SongDocument.h"
+#include "editing/UndoHistory.h"
 #include "song/Stream.h"
 
 CInsertEvent::CInsertEvent(CStream* clip, int index, const CEvent& event, CView* view)
@@ -79,14 +79,10 @@ bool CInsertEvent::Redo()
 
 bool InsertEventUndoable(CStream* clip, int index, const CEvent& event, CView* view)
 {
+    // Without a document there is no history to take the change: nothing is changed.
     ISongDocument* doc = ISongDocument::FromSong(clip->GetSeq());
+    if (!doc)
+        return false;
     CInsertEvent* action = CInsertEvent::Create(clip, index, event, view);
-    if (!action)
-        return false;
-    if (!doc) {
-        action->Undo();
-        delete action;
-        return false;
-    }
-    return doc->GetUndoHistory().Push(action);
+    return action && doc->GetUndoHistory().Push(action);
 }

@@ -122,6 +122,16 @@ void CTunemillDoc::RunCommand(CCommand* command)
     delete command;
 }
 
+bool CTunemillDoc::RunCommandFromKsp(CCommand* command, const std::vector<std::string>& args, std::string& error)
+{
+    if (!command)
+        return false;
+    if (command->ExecuteFromKsp(GetSelection(), args, error) && command->CanUndo() && m_history.Push(command))
+        return true;
+    delete command;
+    return false;
+}
+
 void CTunemillDoc::SetModifiedFlag(bool modified)
 {
     m_modified = modified;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editing/SongDocument.h"
 #include "editing/UndoHistory.h"
@@ -39,6 +40,9 @@ public:
 
     // Executes the command on the selection and pushes it when done; deletes it otherwise.
     void RunCommand(CCommand* command);
+    // The same for a command run by a script with its arguments; false (the command deleted, error
+    // set when the arguments did not bind) when it was not performed.
+    bool RunCommandFromKsp(CCommand* command, const std::vector<std::string>& args, std::string& error);
 
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified);

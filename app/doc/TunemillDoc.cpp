@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "QRVUtil/StringDictDict.h"
+#include "app/doc/DocEngine.h"
 #include "app/doc/DocViews.h"
 #include "editing/Command.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
+#include "song/MidiEcho.h"
 #include "song/Seq.h"
+#include "song/Stream.h"
 #include "song/Track.h"
 
 namespace {
@@ -57,6 +60,8 @@ CTunemillDoc::~CTunemillDoc()
     m_history.Clear();
     delete m_holder;
     if (m_song) {
+        if (IDocEngine::Get().IsPlaySong(m_song))
+            IDocEngine::Get().SetPlaySong(nullptr);
         UnregisterSong(m_song);
         CSeq::Destroy(m_song);
     }
@@ -109,8 +114,58 @@ int CTunemillDoc::SetCurrentTrack(int track)
         return track;
     int previous = m_currentTrack;
     m_currentTrack = track;
-    // Echo and record targets follow through the application's engine (not yet here).
+    if (m_song->GetTrack(track))
+        UpdateTrackOutput(track);
+    RecordingFollows(track);
     return previous;
+}
+
+void CTunemillDoc::UpdateTrackOutput(int number)
+{
+    IDocEngine& engine = IDocEngine::Get();
+    CTrack* track = m_song->GetTrack(number);
+    if (!track || !engine.IsPlaySong(m_song))
+        return;
+    CMidiEcho& echo = m_song->GetMidiEcho();
+    if (echo.GetMode() == CMidiEcho::Auto) {
+        echo.SetPort(track->GetPort(), true);
+        echo.SetChannel(track->GetChannel(), true);
+        echo.SetKeyOffset(track->GetKeyPlus(), true);
+        echo.SetVelocityOffset(track->GetVelPlus(), true);
+    }
+    engine.SetEchoTrack(number);
+}
+
+void CTunemillDoc::RecordingFollows(int number)
+{
+    IDocEngine& engine = IDocEngine::Get();
+    if (!engine.IsPlaySong(m_song) || !engine.IsTransportRunning())
+        return;
+    if (!engine.IsRecording()) {
+        engine.SetRecordTrack(number);
+        return;
+    }
+    CStream* take = engine.GetRecordingStream();
+    if (!take || !take->GetTrack() || take->GetTrack()->GetNumber() == number)
+        return;
+    CTrack* recording = take->GetTrack();
+    CTrack* target = m_song->GetTrack(number);
+    if (!target) {
+        target = CTrack::Create(m_song, number);
+        if (!target)
+            return;
+        recording->CopyProperties(target);
+        NotifyViews(nullptr, hintTrackReplaced, number);
+    }
+    if (engine.IsOverwriteRecording()) {
+        recording->SetMute(false);
+        target->SetMute(true);
+        int32_t now = m_song->GetNow();
+        if (!m_takeRanges.empty())
+            m_takeRanges.back().end = now;
+        m_takeRanges.push_back(CWipeRecRange{number, now, CWipeRecRange::kOpenEnd});
+    }
+    engine.SetRecordTrack(number);
 }
 
 void CTunemillDoc::RunCommand(CCommand* command)
@@ -155,6 +210,9 @@ void CTunemillDoc::ReplaceSong(CSeq* song)
     delete m_holder;
     m_holder = nullptr;
     CSeq* old = m_song;
+    IDocEngine& engine = IDocEngine::Get();
+    if (engine.IsPlaySong(old))
+        engine.SetPlaySong(song);
     UnregisterSong(old);
     m_song = song;
     RegisterSong(m_song, this);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/SongDocument.h"
+#include "app/doc/WipeRecRange.h"
 #include "editing/UndoHistory.h"
 
 class CCommand;
@@ -36,7 +37,13 @@ public:
     void SetViewNotification(bool on) { m_notifyViews = on; }
 
     int GetCurrentTrack() const { return m_currentTrack; }
+    // Answers the previous current track; the engine's echo and record targets follow.
     int SetCurrentTrack(int track);
+    // For the play song: the MIDI echo (in auto mode) and the engine's echo track follow a track.
+    void UpdateTrackOutput(int track);
+    std::vector<CWipeRecRange>& GetTakeRanges() { return m_takeRanges; }
+    int GetRecordingCount() const { return m_recordingCount; }
+    void SetRecordingCount(int count) { m_recordingCount = count; }
 
     // Executes the command on the selection and pushes it when done; deletes it otherwise.
     void RunCommand(CCommand* command);
@@ -56,6 +63,7 @@ public:
 
 private:
     void Init();
+    void RecordingFollows(int track);
 
     CSeq* m_song = nullptr;
     CSelectionHolder* m_holder = nullptr;
@@ -64,6 +72,7 @@ private:
     int m_changeCount = 0;
     std::string m_untitled;
     bool m_notifyViews = true;
+    std::vector<CWipeRecRange> m_takeRanges;
     int m_recordingCount = 0;
     bool m_modified = false;
     IDocViews* m_views = nullptr;

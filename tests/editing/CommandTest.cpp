@@ -1,6 +1,8 @@
 #include "EditFixture.h"
 
+#include "editing/AuditionPlayer.h"
 #include "editing/Command.h"
+#include "editing/EditTransport.h"
 #include "editing/DuperSwapper.h"
 #include "editing/EvtSel.h"
 #include "editing/Hints.h"
@@ -163,4 +165,88 @@ TEST_F(CommandTest, SwapKeepsNowAndTwoSwapsAreIdentity)
     EXPECT_STREQ(song->GetText(CSeq::Author), "me");
     EXPECT_EQ(Keys(a), (std::vector<int>{60, 61}));
     DeleteDuperSwapper(swapper);
+}
+
+namespace {
+
+struct FakeTransport : IEditTransport {
+    bool recording = true;
+    std::vector<std::string> calls;
+    bool IsRecording() override { return recording; }
+    void StopRecording() override { calls.push_back("stop"); }
+    void StartRecording() override { calls.push_back("start"); }
+    bool PausePlayback(CSeq*) override
+    {
+        calls.push_back("pause");
+        return true;
+    }
+    void ResumePlayback(CSeq*) override { calls.push_back("resume"); }
+};
+
+struct FakePlayer : IAuditionPlayer {
+    CSeq* song = nullptr;
+    std::vector<int> keysHeard;
+    CSeq::Loop loop;
+    int32_t now = -1;
+    int polls = 0;
+    CStream* clip = nullptr;
+    bool Play(CSeq* s) override
+    {
+        song = s;
+        loop = s->GetLoop();
+        now = s->GetNow();
+        keysHeard = Keys(clip);
+        return true;
+    }
+    bool IsPlaying() override { return polls < 3; }
+    void Poll() override { ++polls; }
+    void Stop() override {}
+};
+
+} // namespace
+
+TEST_F(CommandTest, RecordingStopsAroundDoAndSwapPausesPlayback)
+{
+    CStream* a = AddClip(1, {0});
+    Sel()->SelectStream(a);
+    FakeTransport transport;
+    IEditTransport::Install(&transport);
+    doc->RunCommand(new CTestCommand(1));
+    IEditTransport::Install(nullptr);
+    EXPECT_EQ(transport.calls, (std::vector<std::string>{"stop", "pause", "resume", "start"}));
+}
+
+TEST_F(CommandTest, AuditionPlaysTheEditAndRestoresEverything)
+{
+    CStream* a = AddClip(1, {0, 120});
+    AddClip(2, {0});
+    song->GetTrack(2)->SetMute(false);
+    song->GetTrack(1)->SetMute(true);
+    song->SetNow(333);
+    Sel()->SelectStream(a);
+    int64_t from = Sel()->GetSampleFrom(), thru = Sel()->GetSampleThru();
+    CSeq::Loop loop = song->GetLoop();
+
+    FakePlayer player;
+    player.clip = a;
+    IAuditionPlayer::Install(&player);
+    CTestCommand command(5);
+    EXPECT_TRUE(command.Audition(doc.get()));
+    IAuditionPlayer::Install(nullptr);
+
+    EXPECT_EQ(player.keysHeard, (std::vector<int>{65, 66}));
+    EXPECT_EQ(player.now, song->SamplesToTicks(from));
+    // The selection is shorter than the audition: it plays only to the selection's end.
+    EXPECT_EQ(player.loop.end, song->SamplesToTicks(thru));
+    EXPECT_EQ(Keys(a), (std::vector<int>{60, 61}));
+    EXPECT_TRUE(song->GetTrack(1)->IsMuted());
+    EXPECT_FALSE(song->GetTrack(2)->IsMuted());
+    EXPECT_EQ(song->GetNow(), 333);
+    EXPECT_EQ(song->GetLoop(), loop);
+    EXPECT_EQ(Sel()->GetSampleFrom(), from);
+    EXPECT_EQ(Sel()->GetSampleThru(), thru);
+    // The command can still be performed afterwards.
+    EXPECT_TRUE(command.Do(Sel()));
+    EXPECT_EQ(Keys(a), (std::vector<int>{65, 66}));
+    command.Undo();
 }

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        doc.reset();
+        EditFixture::TearDown();
         IDocEngine::Install(nullptr);
     }
     FakeEngine engine;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/doc/DocViews.h"
+#include "platform/registry/Registry.h"
+#include "support/TestHome.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Event.h"
@@ -39,6 +41,7 @@ class EditFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegUnloadAll();
         doc = std::make_unique<CTunemillDoc>(128);
         doc->SetViews(&views);
         song = doc->GetSong();
@@ -55,7 +58,14 @@ protected:
             clip->AppendEvent(Note(time, key++));
         return clip;
     }
+    void TearDown() override
+    {
+        doc.reset();
+        RegUnloadAll();
+    }
     CTrkEvtSelection* Sel() { return doc->GetSelection(); }
+
+    TestHome home; // no test reads or writes the user's settings
 
     RecordingViews views;
     std::unique_ptr<CTunemillDoc> doc;

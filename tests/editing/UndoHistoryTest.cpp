@@ -3,9 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/settings/RegKey.h"
 #include "editing/CommandText.h"
 #include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"
+#include "platform/registry/Registry.h"
+#include "support/TestHome.h"
 
 namespace {
 
@@ -32,7 +35,34 @@ struct FakeAction : CUndoAction {
     int state = undoStateDone;
 };
 
+class UndoHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegUnloadAll(); }
+    void TearDown() override { RegUnloadAll(); }
+    TestHome home;
+};
+
 } // namespace
+
+TEST_F(UndoHistoryTest, MaximumComesFromTheSettingsAndTheDialogStoresIt)
+{
+    int alive = 0;
+    {
+        CUndoHistory history;
+        EXPECT_EQ(history.GetMaximum(), 128);
+    }
+    CRegKey("Undo", CRegKey::modeCreate).SetDword("MaxUndoSteps", 5);
+    CUndoHistory history;
+    EXPECT_EQ(history.GetMaximum(), 5);
+    for (int i = 0; i < 6; ++i)
+        history.Push(new FakeAction(&alive));
+    EXPECT_EQ(history.GetCount(), 5);
+    history.ApplyHistoryChoice(7, false, 0);
+    EXPECT_EQ(CRegKey("Undo").GetDword("MaxUndoSteps", 0), 7u);
+    history.ApplyHistoryChoice(7, true, 0); // a confirmed Clear empties it
+    EXPECT_EQ(history.GetCount(), 0);
+    EXPECT_EQ(alive, 0);
+}
 
 TEST(UndoHistory, PushDropsRedoTailAndOldest)
 {
@@ -95,7 +125,7 @@ TEST(UndoHistory, MaximumZeroKeepsNewestOnly)
     EXPECT_EQ(alive, 0);
 }
 
-TEST(UndoHistory, DialogChoiceTrimsThenSteps)
+TEST_F(UndoHistoryTest, DialogChoiceTrimsThenSteps)
 {
     int alive = 0;
     CUndoHistory history(10);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CSeq;
 class CSelectionHolder;
@@ -18,6 +19,9 @@ public:
     virtual CUndoHistory& GetUndoHistory() = 0;
     virtual CSelectionHolder* GetSelectionHolder() = 0;
     virtual CSeq* GetSong() = 0;
+    // The track numbers the active view shows, in its order; false when there is no active view
+    // or it is the document's track view (which shows every track).
+    virtual bool GetActiveViewTracks(std::vector<int>& /*tracks*/) { return false; }
 
     // The song registry: the document of a song, null for songs without one (scratch, clipboard).
     static ISongDocument* FromSong(CSeq* song);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "editing/EvtSel.h"
+#include "editing/SongDocument.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
@@ -492,6 +494,54 @@ void CTrkEvtSelection::SelectAllSiblings()
                 SelectStream(clip);
         });
         return;
+    }
+}
+
+void CTrkEvtSelection::ReapplyFilter()
+{
+    if (!AnyEventSelected())
+        return;
+    CSeq* song = GetSong();
+    ForEachClip(song, [&](CTrack* track, CStream* clip) {
+        if (!IsTrackInSelection(track->GetNumber()))
+            return;
+        CEvtSel* entry = GetOrAddStreamSel(clip);
+        if (!entry)
+            return;
+        for (int i = 0; i < clip->GetEventCount(); ++i) {
+            bool passes = PassesFilter(clip, i);
+            if (entry->IsSelected(i) && !passes) {
+                entry->GetSet().RemoveRange(i, i + 1);
+            } else if (!entry->IsSelected(i) && passes) {
+                int32_t t = EventTime(clip, i);
+                if (t >= m_from && t <= m_thru)
+                    entry->GetSet().AddRange(i, i + 1);
+            }
+        }
+    });
+}
+
+void CTrkEvtSelection::SelectAllInActiveView()
+{
+    std::vector<int> shown;
+    ISongDocument* owner = GetOwner();
+    if (!owner || !owner->GetActiveViewTracks(shown))
+        return;
+    m_tracks.RemoveAll();
+    for (int i = 0; i < m_clips.GetCount(); ++i)
+        m_clips.GetValueAt(i)->Clear();
+    CSeq* song = GetSong();
+    for (int number : shown) {
+        CTrack* track = song->GetTrack(number);
+        if (!track)
+            break;
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            CStream* clip = track->GetStreams().GetAt(c);
+            CEvtSel* entry = GetOrAddStreamSel(clip);
+            if (entry && clip->GetEventCount() > 0)
+                entry->GetSet().AddRange(0, clip->GetEventCount());
+        }
+        m_tracks.Add(number, false);
     }
 }
 

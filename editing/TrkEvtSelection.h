@@ -40,6 +40,9 @@ public:
     void SelectTimeRange(int32_t from, int32_t thru) override;
     void SelectSampleRange(int64_t from, int64_t thru) override;
     void SelectAllSiblings() override;
+    void ReapplyFilter() override;
+    // In a view other than the track view: every event of the tracks that view shows.
+    void SelectAllInActiveView();
     void RescaleTimes(int oldTimebase, int newTimebase) override;
     void SettlePending() override;
     bool HasAnySelection() override;

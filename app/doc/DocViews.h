@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CView;
 
@@ -13,4 +14,6 @@ public:
     virtual void UpdateAllViews(CView* sender, int hint, intptr_t arg) = 0;
     // The modified flag changed (the frame's title shows "*").
     virtual void OnModifiedChanged(bool /*modified*/) {}
+    // The tracks the active view shows; false with no active view or the track view active.
+    virtual bool GetActiveViewTracks(std::vector<int>& /*tracks*/) { return false; }
 };

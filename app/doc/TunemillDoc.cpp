@@ -108,6 +108,11 @@ void CTunemillDoc::NotifyViews(CView* sender, int hint, intptr_t arg)
     }
 }
 
+bool CTunemillDoc::GetActiveViewTracks(std::vector<int>& tracks)
+{
+    return m_views && m_views->GetActiveViewTracks(tracks);
+}
+
 int CTunemillDoc::SetCurrentTrack(int track)
 {
     if (track == m_currentTrack)

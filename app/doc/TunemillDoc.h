@@ -33,6 +33,7 @@ public:
     CSelectionHolder* GetSelectionHolder() override { return m_holder; }
     CTrkEvtSelection* GetSelection() const;
     void NotifyViews(CView* sender, int hint, intptr_t arg) override;
+    bool GetActiveViewTracks(std::vector<int>& tracks) override;
     void SetViews(IDocViews* views) { m_views = views; }
     void SetViewNotification(bool on) { m_notifyViews = on; }
 

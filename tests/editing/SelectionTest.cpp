@@ -182,3 +182,64 @@ TEST_F(SelectionTest, MarkerRangeIsInclusive)
     Sel()->SelectTimeRange(1000, 2000);
     EXPECT_FALSE(Sel()->HasMarkerInRange());
 }
+
+namespace {
+
+bool HighKeys(const CEvent& event, int32_t)
+{
+    return event.GetKey() >= 62;
+}
+
+struct ViewsShowing : RecordingViews {
+    std::vector<int> shown;
+    bool active = false;
+    bool GetActiveViewTracks(std::vector<int>& tracks) override
+    {
+        tracks = shown;
+        return active;
+    }
+};
+
+} // namespace
+
+TEST_F(SelectionTest, FilterReappliesAndKeepsTheRange)
+{
+    CStream* clip = AddClip(0, {0, 10, 20, 30}); // keys 60..63
+    Sel()->SelectStream(clip);
+    CTrkEvtSelection::SetFilterTest(HighKeys);
+    Sel()->ReapplyFilter();
+    CEvtSel* entry = Sel()->GetStreamSel(clip);
+    EXPECT_EQ(entry->CountSelected(), 2);
+    EXPECT_TRUE(entry->IsSelected(2));
+    EXPECT_TRUE(entry->IsSelected(3));
+    // With the filter in force, deselecting an edge event does not narrow the range.
+    Sel()->SetFilterActive(true);
+    int32_t from = Sel()->GetFrom(), thru = Sel()->GetThru();
+    Sel()->DeselectEvent(clip, 3);
+    EXPECT_EQ(Sel()->GetFrom(), from);
+    EXPECT_EQ(Sel()->GetThru(), thru);
+    Sel()->SetFilterActive(false);
+    CTrkEvtSelection::SetFilterTest(nullptr);
+}
+
+TEST_F(SelectionTest, SelectAllInActiveView)
+{
+    for (int n : {1, 2, 3})
+        AddClip(n, {0, 10});
+    ViewsShowing showing;
+    doc->SetViews(&showing);
+    Sel()->SelectTrack(2, true);
+    // No active view, or the track view: nothing changes.
+    Sel()->SelectAllInActiveView();
+    EXPECT_EQ(Sel()->GetTracks().GetCount(), 1);
+    showing.active = true;
+    showing.shown = {3, 1, 9, 2};
+    Sel()->SelectAllInActiveView();
+    const CSet<int>& tracks = Sel()->GetTracks();
+    ASSERT_EQ(tracks.GetCount(), 2); // stops at 9, which has no track
+    EXPECT_EQ(tracks.GetAt(0), 1);
+    EXPECT_EQ(tracks.GetAt(1), 3);
+    EXPECT_FALSE(Sel()->IsTrackSelected(2, true));
+    EXPECT_TRUE(Sel()->IsTrackSelected(3, true));
+    doc->SetViews(&views);
+}

@@ -1,5 +1,6 @@
 #include "editing/Command.h"
 
+#include <cstring>
 #include <vector>
 
 #include "app/settings/RegKey.h"
@@ -41,6 +42,11 @@ bool CCommand::Redo()
     m_swapper->Swap(false);
     m_state = undoStateDone;
     return true;
+}
+
+void CCommand::GetPresetClassId(uint8_t id[16])
+{
+    std::memset(id, 0, 16);
 }
 
 bool CCommand::Execute(CSelection* selection)

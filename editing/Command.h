@@ -2,12 +2,15 @@
 // song, lets the command edit the copies, swaps them in, and undoes and redoes by swapping again.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "editing/UndoAction.h"
 
 class CDuperSwapper;
+class CFile;
 class CSelection;
 class CStream;
 class CTrack;
@@ -36,6 +39,12 @@ public:
     // a value the option refuses.
     virtual bool SetOption(const std::string& name, const std::string& value, std::string& error);
     virtual bool CanAudition() { return true; }
+    // The class id under which the command's presets are stored; the nil id for a command without
+    // presets.
+    virtual void GetPresetClassId(uint8_t id[16]);
+    // Turns a preset of an earlier version into the current format written to out; the base
+    // converts nothing.
+    virtual bool ConvertLegacyPreset(const uint8_t* /*old*/, size_t /*size*/, CFile& /*out*/) { return false; }
     // Plays the command's effect on a short stretch and takes it back.
     bool Audition(ISongDocument* document);
 

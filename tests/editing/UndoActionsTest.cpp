@@ -252,3 +252,21 @@ TEST_F(UndoActionsTest, RecordingStepMovesClipsOutAndBack)
     doc->GetUndoHistory().Clear();
     EXPECT_EQ(song->GetTrack(2)->GetStreams().GetCount(), 0);
 }
+
+TEST_F(UndoActionsTest, ModifyThatCannotPlaceTheEventKeepsIt)
+{
+    // A redo into a clip that lost its events meanwhile cannot insert at the kept index: the
+    // event it took out goes back, so nothing is lost and the step can be tried again.
+    CStream* a = AddClip(0, {0, 10});
+    CStream* b = AddClip(1, {0, 50, 60});
+    CModifyEvent* action = CModifyEvent::Create(a, 1, b, Note(55, 99), nullptr, false, nullptr, nullptr);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->Undo());
+    b->DeleteAll();
+    auto before = TimesKeys(a);
+    EXPECT_FALSE(action->Redo());
+    EXPECT_EQ(TimesKeys(a), before);
+    EXPECT_EQ(b->GetEventCount(), 0);
+    EXPECT_TRUE(action->CanRedo());
+    delete action;
+}

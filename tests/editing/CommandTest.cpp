@@ -6,6 +6,8 @@
 #include "editing/DuperSwapper.h"
 #include "editing/EvtSel.h"
 #include "editing/Hints.h"
+#include "song/MarkerList.h"
+#include "song/MeterKeyMap.h"
 #include "song/TempoMap.h"
 
 namespace {
@@ -249,4 +251,50 @@ TEST_F(CommandTest, AuditionPlaysTheEditAndRestoresEverything)
     EXPECT_TRUE(command.Do(Sel()));
     EXPECT_EQ(Keys(a), (std::vector<int>{65, 66}));
     command.Undo();
+}
+
+TEST_F(CommandTest, SwapHintOrderOverEveryKindOfMaterial)
+{
+    CStream* a = AddClip(1, {0, 10});
+    CStream* b = AddClip(2, {0});
+    CDuperSwapper* swapper = CDuperSwapper::Create(song, Sel());
+    ASSERT_NE(swapper, nullptr);
+    CStream *copyA = nullptr, *copyB = nullptr;
+    ASSERT_TRUE(swapper->DupStream(a, &copyA));
+    ASSERT_TRUE(swapper->DupStream(b, &copyB));
+    copyA->DeleteEvents(0, 1);
+    ASSERT_TRUE(swapper->DropStreamCopy(copyB));
+    CStream::Destroy(copyB);
+    ASSERT_TRUE(swapper->DupTempoMap() && swapper->DupMeterKeyMap() && swapper->DupMarkers());
+    CSeq* scratch = swapper->GetScratchSong();
+    TempoEntry tempo;
+    tempo.tick = 960;
+    tempo.tempo = 9000;
+    scratch->GetTempoMap()->InsertEntry(tempo);
+    MeterKeyEntry meter;
+    meter.measure = 3;
+    meter.beats = 3;
+    scratch->GetMeterKeyMap()->InsertEntry(meter);
+    scratch->GetMarkers()->Insert(CMarker(480, false, "verse"));
+
+    views.hints.clear();
+    swapper->Swap(true);
+    std::vector<int> groups;
+    for (int hint : views.HintNumbers())
+        if (groups.empty() || groups.back() != hint)
+            groups.push_back(hint);
+    EXPECT_EQ(groups, (std::vector<int>{15, 5, 13, 1, 2, 0, 11}));
+    EXPECT_EQ(views.hints.front().second, reinterpret_cast<intptr_t>(b));
+    EXPECT_EQ(song->GetTrack(2)->GetStreams().GetCount(), 0);
+    EXPECT_EQ(a->GetEventCount(), 1);
+    EXPECT_EQ(song->GetMarkers()->GetCount(), 1);
+
+    // Back again: everything as it was, and the clip returns to its track.
+    swapper->Swap(false);
+    EXPECT_EQ(song->GetTrack(2)->GetStreams().GetCount(), 1);
+    EXPECT_EQ(a->GetEventCount(), 2);
+    EXPECT_EQ(song->GetTempoMap()->GetCount(), 1);
+    EXPECT_EQ(song->GetMeterKeyMap()->GetCount(), 1);
+    EXPECT_EQ(song->GetMarkers()->GetCount(), 0);
+    DeleteDuperSwapper(swapper);
 }

@@ -77,12 +77,12 @@ bool ParseTime(CSeq* song, const std::string& text, int32_t& ticks)
     return ticks >= 0;
 }
 
-bool Select(CTunemillDoc& doc, const std::string& spec)
+bool Select(CTunemillDoc& doc, const std::string& value)
 {
     CSeq* song = doc.GetSong();
     CTrkEvtSelection* selection = doc.GetSelection();
-    size_t colon = spec.find(':');
-    std::string tracks = spec.substr(0, colon);
+    size_t colon = value.find(':');
+    std::string tracks = value.substr(0, colon);
     selection->SelectNone();
     if (tracks == "all") {
         selection->SelectAll();
@@ -101,7 +101,7 @@ bool Select(CTunemillDoc& doc, const std::string& spec)
         }
     }
     if (colon != std::string::npos) {
-        std::string range = spec.substr(colon + 1);
+        std::string range = value.substr(colon + 1);
         size_t dash = range.find('-');
         int32_t from, thru;
         if (dash == std::string::npos || !ParseTime(song, range.substr(0, dash), from) ||
@@ -113,13 +113,13 @@ bool Select(CTunemillDoc& doc, const std::string& spec)
     return true;
 }
 
-bool Do(CTunemillDoc& doc, const std::string& spec)
+bool Do(CTunemillDoc& doc, const std::string& value)
 {
-    size_t colon = spec.find(':');
-    std::string name = spec.substr(0, colon);
+    size_t colon = value.find(':');
+    std::string name = value.substr(0, colon);
     std::vector<std::string> args;
     if (colon != std::string::npos)
-        args = Split(spec.substr(colon + 1), ',');
+        args = Split(value.substr(colon + 1), ',');
     const SCommandMaker* maker = FindCommandMaker(name);
     if (!maker)
         return Fail("unknown command \"" + name + "\"");
@@ -144,31 +144,31 @@ bool Do(CTunemillDoc& doc, const std::string& spec)
 }
 
 // A duplicate-and-swap of one track with its clips that changes nothing.
-bool Touch(CTunemillDoc& doc, const std::string& spec)
+bool Touch(CTunemillDoc& doc, const std::string& value)
 {
     long number;
-    CTrack* track = ParseInt(spec, 0, 255, number) ? doc.GetSong()->GetTrack(static_cast<int>(number)) : nullptr;
+    CTrack* track = ParseInt(value, 0, 255, number) ? doc.GetSong()->GetTrack(static_cast<int>(number)) : nullptr;
     if (!track)
-        return Fail("no track \"" + spec + "\"");
+        return Fail("no track \"" + value + "\"");
     CUndoDupeAndSwap* action = CUndoDupeAndSwap::CreateForTrack(16624, doc.GetSelection(), track, nullptr);
     if (!action || !action->CommitAndPush()) {
         delete action;
-        return Fail("touch " + spec + ": not performed");
+        return Fail("touch " + value + ": not performed");
     }
     return true;
 }
 
 // One note into the first clip of a track, as the views insert events.
-bool Insert(CTunemillDoc& doc, const std::string& spec)
+bool Insert(CTunemillDoc& doc, const std::string& value)
 {
-    std::vector<std::string> parts = Split(spec, ':');
+    std::vector<std::string> parts = Split(value, ':');
     long number, key, velocity, duration;
     int32_t time;
     CSeq* song = doc.GetSong();
     if (parts.size() != 5 || !ParseInt(parts[0], 0, 255, number) || !ParseTime(song, parts[1], time) ||
         !ParseInt(parts[2], 0, 127, key) || !ParseInt(parts[3], 1, 127, velocity) ||
         !ParseInt(parts[4], 0, CEvent::MaxDuration, duration))
-        return Fail("bad note \"" + spec + "\"");
+        return Fail("bad note \"" + value + "\"");
     CTrack* track = song->GetTrack(static_cast<int>(number));
     if (!track || track->GetStreams().IsEmpty())
         return Fail("track " + parts[0] + " has no clip");

@@ -416,3 +416,72 @@ TEST_F(ClipboardTest, DeleteSelectionIsOneUndoStep)
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     EXPECT_EQ(TrackEvents(song, 1).size(), 3u);
 }
+
+namespace {
+
+int g_dialogs = 0;
+bool g_answer = true;
+
+bool CountCopyDialog(CCmdCopyProps&, CTrkEvtSelection*)
+{
+    ++g_dialogs;
+    return g_answer;
+}
+
+bool CountPasteDialog(CPasteOptions& options, CSeq*)
+{
+    ++g_dialogs;
+    options.start.m_value = 960;
+    options.track.m_value = 4; // shown 1-based
+    return g_answer;
+}
+
+} // namespace
+
+TEST_F(ClipboardTest, CopyOfOneKindOtherThanEventsAsksNothingAndRemembersIt)
+{
+    CCmdCopy::SetDialogHook(CountCopyDialog);
+    g_dialogs = 0;
+    g_answer = true;
+    GetCopyOptions() = CCmdCopyProps();
+    song->GetMarkers()->Insert(CMarker(600, false, "only"));
+    Select({}, 480, 959);
+    doc->RunCommand(new CCmdCopy);
+    EXPECT_EQ(g_dialogs, 0);
+    ASSERT_TRUE(CClipboardSong::Get().HasData());
+    EXPECT_TRUE(TrackEvents(Board(), 1).empty());
+    EXPECT_EQ(Board()->GetMarkers()->GetEntry(Board()->GetMarkers()->GetCount() - 1).GetTime(), 120);
+    // The other kinds stay off for the next copy, which asks since it holds events.
+    AddClip(1, {500});
+    Select({1}, 480, 959);
+    doc->RunCommand(new CCmdCopy);
+    EXPECT_EQ(g_dialogs, 1);
+    EXPECT_EQ(GetCopyOptions().events.m_value, 0);
+    EXPECT_EQ(GetCopyOptions().markers.m_value, 1);
+    // Cancel copies nothing.
+    g_answer = false;
+    CClipboardSong::Get().Clear();
+    doc->RunCommand(new CCmdCopy);
+    EXPECT_FALSE(CClipboardSong::Get().HasData());
+    CCmdCopy::SetDialogHook(nullptr);
+    GetCopyOptions() = CCmdCopyProps();
+}
+
+TEST_F(ClipboardTest, PasteFromTheMenuTakesTheDialogsSettings)
+{
+    CCmdPaste::SetDialogHook(CountPasteDialog);
+    g_dialogs = 0;
+    g_answer = true;
+    AddClip(1, {0});
+    Select({1}, 0, 479);
+    ASSERT_TRUE(Copy());
+    doc->RunCommand(new CCmdPaste);
+    EXPECT_EQ(g_dialogs, 1);
+    EXPECT_EQ(TrackEvents(song, 3), (std::vector<std::pair<int32_t, int>>{{960, 60}}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    g_answer = false;
+    doc->RunCommand(new CCmdPaste);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    CCmdPaste::SetDialogHook(nullptr);
+    GetPasteOptions() = CPasteOptions();
+}

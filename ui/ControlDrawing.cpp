@@ -1,6 +1,7 @@
 // Ellipses, arcs, polygons and the fader well.
 #include "ui/ControlDrawing.h"
 
+#include <QFontMetrics>
 #include <cmath>
 #include <numbers>
 
@@ -80,4 +81,16 @@ void DrawFaderWell(CDC& dc, const CRect& client, bool locked, COLORREF color)
 {
     dc.FillSolidRect(client, locked ? color : GetSysColor(COLOR_BTNSHADOW));
     dc.Draw3dRect(client, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+QFont CellHeightFont(const QString& family, int cellHeight)
+{
+    QFont f(family);
+    f.setWeight(QFont::Normal);
+    for (int px = std::max(1, cellHeight); px > 1; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).height() <= cellHeight)
+            break;
+    }
+    return f;
 }

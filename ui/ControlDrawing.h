@@ -5,6 +5,7 @@
 
 #include "platform/ui/DC.h"
 
+#include <QFont>
 #include <QPoint>
 #include <vector>
 
@@ -20,3 +21,7 @@ void DrawDottedFrame(CDC& dc, int left, int top, int right, int bottom);
 // The faders' well: a 3-D frame (dark shadow top and left, highlight bottom and right) around the
 // button-shadow background, or the control's colour when locked.
 void DrawFaderWell(CDC& dc, const CRect& client, bool locked, COLORREF color);
+
+// A font of the family whose line (the character cell) is at most cellHeight pixels high, as the
+// controls' fonts are given: by cell height, not by the size of their letters.
+QFont CellHeightFont(const QString& family, int cellHeight);

@@ -9,16 +9,49 @@
 namespace {
 // The label and symbol fonts, shared by all of these faders.
 struct CFader2Class {
-    QFont label;
-    QFont symbol;
-    CFader2Class()
-    {
-        label.setFamily(QStringLiteral("Ariel"));
-        label.setPixelSize(12);
-        symbol.setFamily(QStringLiteral("Symbol"));
-        symbol.setPixelSize(12);
-    }
+    QFont label = CellHeightFont(QStringLiteral("Ariel"), 12);
+    QFont symbol = CellHeightFont(QStringLiteral("Symbol"), 12);
 };
+// Labels for the symbol font are written in its own encoding (Greek letters on the Latin ones,
+// 0xA5 for infinity, ...); this desktop has no such font, so they are drawn as the characters
+// they stand for.
+QString FromSymbolEncoding(const QString& text)
+{
+    static const char16_t upper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
+    static const char16_t lower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char16_t m = u;
+        if (u >= 'A' && u <= 'Z')
+            m = upper[u - 'A'];
+        else if (u >= 'a' && u <= 'z')
+            m = lower[u - 'a'];
+        else {
+            switch (u) {
+            case 0x2D: m = u'\u2212'; break;
+            case 0xA3: m = u'≤'; break;
+            case 0xA5: m = u'∞'; break;
+            case 0xAC: m = u'←'; break;
+            case 0xAD: m = u'↑'; break;
+            case 0xAE: m = u'→'; break;
+            case 0xAF: m = u'↓'; break;
+            case 0xB0: m = u'°'; break;
+            case 0xB1: m = u'±'; break;
+            case 0xB3: m = u'≥'; break;
+            case 0xB4: m = u'×'; break;
+            case 0xB8: m = u'÷'; break;
+            case 0xB9: m = u'≠'; break;
+            case 0xBB: m = u'≈'; break;
+            case 0xD6: m = u'√'; break;
+            default: break;
+            }
+        }
+        out += QChar(m);
+    }
+    return out;
+}
+
 int g_fader2Count = 0;
 std::unique_ptr<CFader2Class> g_fader2Class;
 constexpr COLORREF kSlotColor = RGB(0x40, 0x40, 0x40);
@@ -110,7 +143,7 @@ void CMFC_Fader2::OnPaint(CDC& dc)
                 m.LineTo(sx + bw / 2 + 2, y);
                 if (mk.flags == 0 || mk.flags == 2 || mk.flags == 1) {
                     m.SelectFont(mk.flags == 1 ? g_fader2Class->symbol : g_fader2Class->label);
-                    rightAligned(w - 2, y - fontH / 2, mk.label);
+                    rightAligned(w - 2, y - fontH / 2, mk.flags == 1 ? FromSymbolEncoding(mk.label) : mk.label);
                 }
             }
         } else {

@@ -255,6 +255,7 @@ void CMFC_Knob2::OnMouseMove(unsigned flags, QPoint pt)
         return;
     int moved = 0;
     if (g_knobClass->verticalDrag) {
+        KeepCursorConfined();
         const QPoint sp = mapToGlobal(pt);
         if (sp.y() != m_pressPt.y()) {
             setCursor(g_knobClass->vertical);

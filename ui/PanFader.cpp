@@ -13,14 +13,8 @@
 namespace {
 // Shared by all pan faders: the label font and the fine mode of the one holding the mouse.
 struct CPanFaderClass {
-    QFont font;
+    QFont font = CellHeightFont(QStringLiteral("MS Sans Serif"), 14);
     bool fineMode = false;
-    CPanFaderClass()
-    {
-        font.setFamily(QStringLiteral("MS Sans Serif"));
-        font.setPixelSize(14);
-        font.setWeight(QFont::Normal);
-    }
 };
 int g_panCount = 0;
 std::unique_ptr<CPanFaderClass> g_panClass;
@@ -222,6 +216,7 @@ void CMFC_PanFader::OnMouseMove(unsigned flags, QPoint pt)
     if (!(flags & MK_LBUTTON) || !m_dragging)
         return;
     if (g_panClass->fineMode) {
+        KeepCursorConfined();
         const QPoint sp = mapToGlobal(pt);
         if (sp.x() != m_rightPt.x()) {
             const int d = sp.x() - m_rightPt.x();

@@ -500,7 +500,6 @@ void CZoomFader::OnPaint(CDC& dc)
             resize(m_length, m_thickness);
         else
             resize(m_thickness, m_length);
-        raise();
     }
     const CRect client = GetClientRect();
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));

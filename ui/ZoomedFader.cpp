@@ -2,6 +2,7 @@
 #include "ui/ZoomedFader.h"
 
 #include "platform/ui/Window.h"
+#include "ui/ControlDrawing.h"
 #include "ui/ValueControl.h"
 #include "ui/ZoomFader.h"
 
@@ -15,8 +16,7 @@ CZoomedFader::CZoomedFader(CZoomFader* owner)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
-    m_font.setFamily(QStringLiteral("Ariel"));
-    m_font.setPixelSize(12);
+    m_font = CellHeightFont(QStringLiteral("Ariel"), 12);
     m_fontHeight = 12;
     m_horizontal = owner ? !owner->IsDragAxisVertical() : true;
     const int h = m_fontHeight;

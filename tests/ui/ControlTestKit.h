@@ -32,21 +32,24 @@ public:
     // Delivers the posted codes and hands back everything recorded so far, clearing it.
     std::vector<int> Drain()
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // Posted codes may post further ones (a popup through its bar), so a few rounds.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
         std::vector<int> out;
         out.swap(codes);
         return out;
     }
-    // Shows the window and makes it active, so that focus changes arrive.
-    void ShowActive()
+    // Shows the window and makes it active, so that focus changes arrive. False when the window
+    // system would not.
+    bool ShowActive()
     {
         show();
         activateWindow();
-        QTest::qWaitForWindowExposed(this);
-        QTest::qWaitForWindowActive(this, 1000);
+        const bool exposed = QTest::qWaitForWindowExposed(this);
+        const bool active = QTest::qWaitForWindowActive(this, 1000);
         QCoreApplication::processEvents();
         codes.clear();
+        return exposed && active;
     }
     std::vector<int> codes;
     std::vector<float> values;

@@ -13,7 +13,7 @@ template <class T>
 struct FaderFixture : ::testing::Test {
     void SetUp() override
     {
-        parent.ShowActive();
+        ASSERT_TRUE(parent.ShowActive());
         fader = new T(&parent);
         fader->Create(&parent, CRect(10, 10, 50, 146), 9);
         fader->SetRange(0, 127, 63.5f, 0, 127);

@@ -16,7 +16,7 @@ template <class T>
 struct PanFixture : ::testing::Test {
     void SetUp() override
     {
-        parent.ShowActive();
+        ASSERT_TRUE(parent.ShowActive());
         pan = new T(&parent);
         pan->Create(&parent, CRect(10, 10, 123, 40), 11);
         pan->Setup(0, 100, 30, 0, 100, 0, RGB(255, 200, 0), QString());

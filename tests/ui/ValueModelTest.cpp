@@ -26,7 +26,7 @@ template <class T>
 struct ValueModelTest : ::testing::Test {
     void SetUp() override
     {
-        parent.ShowActive();
+        ASSERT_TRUE(parent.ShowActive());
         ctrl = new T(&parent);
         ctrl->Create(&parent, CRect(10, 10, 50, 146), 7);
         SetUpRange(ctrl, 10, 0, 127);

@@ -14,7 +14,7 @@ struct KnobFixture : ::testing::Test {
     void SetUp() override
     {
         EnsureTestApp();
-        parent.ShowActive();
+        ASSERT_TRUE(parent.ShowActive());
         knob = new CMFC_Knob2(&parent);
         knob->Create(&parent, CRect(20, 20, 60, 60), 42);
         // 0 to 127 with the limits given, value 10; radius 20 from the 40-pixel width.
@@ -163,6 +163,18 @@ TEST_F(KnobFixture, RightPressRecordsThePointUnlessTheLeftButtonIsDown)
     ASSERT_TRUE(knob->GetRightClickPoint(&pt));
     EXPECT_EQ(pt, QPoint(5, 6));
     Press(knob, QPoint(7, 8), {}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(parent.Drain(), Codes{});
+}
+
+TEST_F(KnobFixture, HoveringShowsTheVerticalCursorInsideHalfTheRadiusUnlessLocked)
+{
+    Move(knob, centre + QPoint(3, 3), Qt::NoButton);
+    EXPECT_EQ(knob->cursor().shape(), Qt::BitmapCursor);
+    Move(knob, QPoint(20, 3), Qt::NoButton);
+    EXPECT_EQ(knob->cursor().shape(), Qt::ArrowCursor);
+    knob->SetLocked(1);
+    Move(knob, centre, Qt::NoButton);
+    EXPECT_EQ(knob->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(parent.Drain(), Codes{});
 }
 

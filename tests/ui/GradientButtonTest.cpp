@@ -157,6 +157,7 @@ TEST(MenuButton, ChoicesIdsDataAndNotifications)
 
 TEST(MenuButton, AHundredItemsOnA768PixelScreenMakeColumnsOf41And40And19)
 {
+    EnsureTestApp();
     auto* mb = new FixedScreenMenuButton;
     for (int i = 0; i < 100; ++i)
         mb->AddItem(MF_STRING, QString::number(i));

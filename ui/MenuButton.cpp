@@ -258,6 +258,19 @@ bool CMenuButton::OnKeyDown(QKeyEvent* e)
     }
 }
 
+bool CMenuButton::event(QEvent* e)
+{
+    // Tab belongs to the owner, which moves between strips itself.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            OnKeyDown(k);
+            return true;
+        }
+    }
+    return CWnd::event(e);
+}
+
 void CMenuButton::OnSize(int cx, int cy)
 {
     m_button.setGeometry(0, 0, cx, cy);

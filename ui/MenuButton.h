@@ -73,6 +73,7 @@ protected:
     virtual int MenuRowHeight() const;
 
     bool OnKeyDown(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
     void OnSize(int cx, int cy) override;
     void OnSetFocus() override { ShowFocus(); }
     void OnKillFocus() override { m_button.SetShowFocus(false); }

@@ -3,10 +3,10 @@
 
 #include <QFontMetrics>
 #include <QMenu>
-#include <QThread>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <thread>
 
 namespace {
 // Colours of the vertical and the horizontal meter (0x00BBGGRR).
@@ -23,7 +23,7 @@ uint64_t Pack(float l, float r)
 }
 }  // namespace
 
-CMeterCtrl::CMeterCtrl()
+CMeterCtrl::CMeterCtrl() : m_uiThread(std::this_thread::get_id())
 {
     m_scaleFont = QFont(QStringLiteral("Time New Roman"));
     m_scaleFont.setPixelSize(10);
@@ -36,7 +36,8 @@ CMeterCtrl::~CMeterCtrl() = default;
 
 void CMeterCtrl::SetLevels(float left, float right)
 {
-    if (QThread::currentThread() == thread()) {
+    // Comparing thread ids takes no lock (asking Qt for the current thread may, on a foreign one).
+    if (std::this_thread::get_id() == m_uiThread) {
         ApplyQueuedLevels();  // keep the order with anything the feeder queued
         ApplyLevels(left, right);
         return;

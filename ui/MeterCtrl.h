@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,7 @@ private:
     int m_barWidth = 0;
     QRegion m_dirty;
 
+    std::thread::id m_uiThread;  // the thread that made the meter
     // The feeding thread's queue: a single-producer, single-consumer ring of level pairs.
     static constexpr uint32_t kQueueSize = 64;
     std::array<std::atomic<uint64_t>, kQueueSize> m_queue{};

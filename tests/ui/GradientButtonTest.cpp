@@ -141,6 +141,12 @@ TEST(MenuButton, ChoicesIdsDataAndNotifications)
     EXPECT_EQ(mb->GetSelPosition(), CMenuButton::kNone);
     EXPECT_EQ(parent.choices, std::vector<int>{-1});
 
+    // Navigation keys go to the parent.
+    parent.codes.clear();
+    for (int key : {Qt::Key_Tab, Qt::Key_Escape, Qt::Key_Menu})
+        Key(mb, key);
+    EXPECT_EQ(parent.Drain(), (Codes{0x100, 0x100, 0x100}));
+
     // The contained button's codes other than a click stop at the menu button.
     parent.codes.clear();
     mb->OnCommand(CMenuButton::kButtonId, 0x201, &mb->Button());

@@ -4,16 +4,21 @@
 
 #include "platform/sys/CritSec.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 class CEvent;
+struct CEnginePlayState;
 
 class CDeferredEvents {
 public:
     static constexpr int RingSize = 128;
 
     static CDeferredEvents& Get();
+
+    // The engine's play state while it is open (null at close): events are sent for its song.
+    void Attach(const CEnginePlayState* play) { m_play.store(play); }
 
     // The event is referred to, not copied: it must stay valid until sent or cleared. A full ring
     // never overwrites a waiting entry: further entries wait behind it in arrival order.
@@ -30,8 +35,9 @@ private:
         int port;
     };
     bool PopIfDue(bool all, int32_t tick, Entry& out);
-    static void Send(const Entry& e);
+    void Send(const Entry& e);
 
+    std::atomic<const CEnginePlayState*> m_play{nullptr};
     CCritSec m_lock;
     Entry m_ring[RingSize]{};
     int m_write = 0, m_read = 0, m_count = 0;

@@ -20,9 +20,18 @@ class CTrack;
 struct MfxEvent;
 struct SeqOutputBlock;
 
+class ISeqCore;
+struct CEnginePlayState;
+
 class CMidiRenderer {
 public:
     static CMidiRenderer& Get();
+
+    // The engine's core and play state while it is open (nulls at close).
+    void Attach(ISeqCore* core, const CEnginePlayState* play);
+    // Guards the queues against the live-input path and the idle step (the output blocks' render
+    // lock).
+    CCritSec& RenderLock() { return m_renderLock; }
 
     void SetSong(CSeq* song) { m_song = song; }
     CSeq* GetSong() const { return m_song; }
@@ -58,10 +67,13 @@ private:
     // Writes one record; false when the block has no room for it (nothing written then).
     bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick);
 
+    std::atomic<ISeqCore*> m_core{nullptr};
+    std::atomic<const CEnginePlayState*> m_play{nullptr};
     CSeq* m_song = nullptr;
     std::map<int, Queues> m_queues;
     int m_tempoIndex = 0, m_meterIndex = 0;
     int m_liveTrack = -1;
     std::atomic<int64_t> m_lastSound{0};
     CCritSec m_lock;
+    CCritSec m_renderLock;
 };

@@ -8,13 +8,16 @@
 
 #include <cstdint>
 
+class ISeqCore;
+struct CEnginePlayState;
 struct SeqOutputBlock;
 struct SeqPlayControl;
 
 class COutputBlocks {
 public:
-    // Maps the play control block and both output blocks of the current core (once per core).
-    static bool Attach();
+    // Maps the play control block and both output blocks of the engine's core (once per core) and
+    // fills them for the engine's play song.
+    static bool Attach(ISeqCore& core, const CEnginePlayState& play);
     static void Detach();
     static SeqPlayControl* GetControl();
     static SeqOutputBlock* GetBlockA();

@@ -11,6 +11,7 @@
 #include "engine/MidiPorts.h"
 #include "engine/MidiRenderer.h"
 #include "engine/core/SeqCore.h"
+#include "engine/core/SeqCoreFactory.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"

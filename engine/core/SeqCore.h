@@ -201,6 +201,3 @@ public:
 
     virtual int32_t Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) = 0;
 };
-
-// The core of the backend named "jack" or "virtual"; null for any other name.
-std::unique_ptr<ISeqCore> SeqCoreGetObject(const std::string& name);

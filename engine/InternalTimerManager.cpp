@@ -10,7 +10,7 @@ bool CInternalTimerManager::Prepare()
 {
     if (!CommonPrepare())
         return false;
-    m_core.Seq16SetClockSource(0, nullptr);
+    m_core.Seq16SetClockSource(clockInternal, nullptr);
     return true;
 }
 

@@ -53,7 +53,7 @@ bool CMidiOutDev::SendShortMsg(uint32_t status, uint32_t data1, uint32_t data2)
 int32_t CMidiOutDev::SendLongMsg(const uint8_t* bytes, uint32_t length)
 {
     if (m_handle == 0)
-        return 5;
+        return seqBadHandle;
     return m_core.Seq16MidiOutLongMsg(m_handle, bytes, length);
 }
 

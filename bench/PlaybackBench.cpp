@@ -1,10 +1,10 @@
 // Playback rendering: entries rendered into output blocks per second of processor time for a
 // dense 16-track song, and the time Play takes until the seek block is ready (the core plays its
 // first entry in the next period). Runs on the virtual core in a private program-data folder.
-#include "engine/core/SeqCore.h"
 #include "engine/Engine.h"
 #include "engine/MidiFxHost.h"
 #include "engine/OutputBlocks.h"
+#include "engine/core/SeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
 #include "song/Seq.h"

@@ -2,8 +2,8 @@
 // by the test on that folder).
 #pragma once
 
-#include "engine/core/VirtualSeqCore.h"
 #include "engine/Engine.h"
+#include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/File.h"
 
@@ -11,11 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 class EngineFixture : public testing::Test {
 protected:
+    std::unique_ptr<CEngine> engine;
+
     void SetUp() override
     {
         char tmpl[] = "/tmp/hdengineXXXXXX";
@@ -47,5 +48,4 @@ protected:
     CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(engine->GetCore()); }
 
     std::string home;
-    std::unique_ptr<CEngine> engine;
 };

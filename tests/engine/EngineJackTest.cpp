@@ -3,11 +3,11 @@
 #include "EngineFixture.h"
 
 #include "JackTestServer.h"
+#include "QRVUtil/ResModule.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"
 #include "engine/MidiPorts.h"
 #include "platform/sys/SysEvent.h"
-#include "QRVUtil/ResModule.h"
 
 #include <mutex>
 

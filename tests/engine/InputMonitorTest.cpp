@@ -1,10 +1,10 @@
 // The input monitor's observer set, and the input thread taking the core's queue to it.
 #include "EngineFixture.h"
 
-#include "engine/core/SeqCore.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"
 #include "engine/MidiPorts.h"
+#include "engine/core/SeqCore.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 

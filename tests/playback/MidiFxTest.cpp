@@ -2,13 +2,13 @@
 // a chain changing what a track plays.
 #include "PlaybackFixture.h"
 
-#include "engine/core/SeqCore.h"
 #include "engine/MidiEventQueue.h"
 #include "engine/MidiFxChain.h"
 #include "engine/MidiFxContext.h"
 #include "engine/MidiFxRegistry.h"
 #include "engine/MidiRenderer.h"
 #include "engine/OutputBlocks.h"
+#include "engine/core/SeqCore.h"
 
 #include <cstring>
 #include <filesystem>

@@ -3,11 +3,11 @@
 // deferred events and the end of playback.
 #include "PlaybackFixture.h"
 
-#include "engine/core/SeqCore.h"
 #include "engine/DeferredEvents.h"
 #include "engine/MciLayer.h"
 #include "engine/OutputBlocks.h"
 #include "engine/PlayPauseGuard.h"
+#include "engine/core/SeqCore.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // the loop for the given time, printing the engine's warnings and the transport's state changes.
 #include "SmfImport.h"
 
-#include "engine/Engine.h"
-#include "engine/MidiPorts.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "engine/Engine.h"
+#include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"

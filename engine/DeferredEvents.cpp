@@ -9,12 +9,6 @@
 #include "song/Seq.h"
 #include "song/SeqServices.h"
 
-CDeferredEvents& CDeferredEvents::Get()
-{
-    static CDeferredEvents ring;
-    return ring;
-}
-
 void CDeferredEvents::DeferEvent(int32_t tick, const CEvent* event, int port)
 {
     if (!event)
@@ -56,8 +50,7 @@ bool CDeferredEvents::PopIfDue(bool all, int32_t tick, Entry& out)
 
 void CDeferredEvents::Send(const Entry& e)
 {
-    const CEnginePlayState* play = m_play.load();
-    CSeq* playSong = play ? play->song.load() : nullptr;
+    CSeq* playSong = m_play.song.load();
     switch (e.event->GetType()) {
     case CEvent::MciCmd:
         CMciLayer::SendString(e.event->GetText());

@@ -4,7 +4,6 @@
 
 #include "platform/sys/CritSec.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,10 +14,10 @@ class CDeferredEvents {
 public:
     static constexpr int RingSize = 128;
 
-    static CDeferredEvents& Get();
-
-    // The engine's play state while it is open (null at close): events are sent for its song.
-    void Attach(const CEnginePlayState* play) { m_play.store(play); }
+    // Events are sent for the engine's play song.
+    explicit CDeferredEvents(const CEnginePlayState& play) : m_play(play) {}
+    CDeferredEvents(const CDeferredEvents&) = delete;
+    CDeferredEvents& operator=(const CDeferredEvents&) = delete;
 
     // The event is referred to, not copied: it must stay valid until sent or cleared. A full ring
     // never overwrites a waiting entry: further entries wait behind it in arrival order.
@@ -37,7 +36,7 @@ private:
     bool PopIfDue(bool all, int32_t tick, Entry& out);
     void Send(const Entry& e);
 
-    std::atomic<const CEnginePlayState*> m_play{nullptr};
+    const CEnginePlayState& m_play;
     CCritSec m_lock;
     Entry m_ring[RingSize]{};
     int m_write = 0, m_read = 0, m_count = 0;

@@ -3,13 +3,12 @@
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
-#include "engine/DeferredEvents.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/InternalTimerManager.h"
 #include "engine/LiveInputSink.h"
 #include "engine/MidiPorts.h"
-#include "engine/MidiRenderer.h"
+#include "engine/OutputBlocks.h"
 #include "engine/core/SeqCore.h"
 #include "engine/core/SeqCoreFactory.h"
 #include "instruments/Instrument.h"
@@ -104,7 +103,8 @@ void CEngine::CloseCore(bool threadsEnded)
     }
 }
 
-CEngine::CEngine() : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>())
+CEngine::CEngine()
+    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer))
 {
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
@@ -175,8 +175,8 @@ int CEngine::Open(const char* audioDriver)
 
     // The parts get the core and the play song they work with.
     m_internalClock = std::make_unique<CInternalTimerManager>(*m_core, m_pump->play);
-    CMidiRenderer::Get().Attach(m_core.get(), &m_pump->play);
-    CDeferredEvents::Get().Attach(&m_pump->play);
+    m_pump->renderer.SetCore(m_core.get());
+    COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams);
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
@@ -221,8 +221,7 @@ void CEngine::Close()
         m_audioInstrument = nullptr;
     }
     ReleaseInstruments();
-    CMidiRenderer::Get().Attach(nullptr, nullptr);
-    CDeferredEvents::Get().Attach(nullptr);
+    m_pump->renderer.SetCore(nullptr);
     if (!threadsEnded) {
         g_kept->pumps.push_back(std::shared_ptr<CEngineSeqTransport>(std::move(m_seqTransport)));
         g_kept->pumps.push_back(m_liveSink);

@@ -7,7 +7,10 @@
 // reach it. It becomes current when it is made (if none is) and stops being so when it goes.
 #pragma once
 
+#include "engine/DeferredEvents.h"
 #include "engine/EnginePlayState.h"
+#include "engine/MidiRenderer.h"
+#include "engine/PlayStreamList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,13 +87,19 @@ public:
     // Forgets the play song and clock source when the engine closes.
     void ClosePlayback();
 
+    // The renderer of the play song (its live track, its plug-ins' notices).
+    CMidiRenderer& GetRenderer() { return m_pump->renderer; }
+
 private:
-    // What the play thread's pump reaches: shared with the pump, so that a play thread that would
-    // not end at close never runs on a freed engine.
+    // The playback parts, which the play thread's pump reaches: shared with the pump, so that a
+    // play thread that would not end at close never runs on a freed engine.
     struct PumpState {
         CEnginePlayState play;
         std::atomic<CTimerManager*> clock{nullptr};
         std::mutex lock;
+        CPlayStreamList streams;
+        CDeferredEvents deferred{play};
+        CMidiRenderer renderer{play, streams, deferred};
         bool Pump();
     };
     CTimerManager* Clock() const { return m_pump->clock.load(); }

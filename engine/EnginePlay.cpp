@@ -205,7 +205,7 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
         core->Seq16MetronomeOff();
     m_pump->play.playing.store(false);
     m_pump->play.recording.store(false);
-    CDeferredEvents::Get().SendAllDeferredEvents();
+    m_pump->deferred.SendAllDeferredEvents();
     if (song && song->GetMidiOutSettings().zeroControllers) {
         for (int port = 0; port < GetMidiOutPortCount(); ++port) {
             for (uint32_t ch = 0; ch < 16; ++ch) {
@@ -216,12 +216,12 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
             }
         }
     }
-    CPlayStreamList::Get().ClearPlayStreams();
+    m_pump->streams.ClearPlayStreams();
     if (song)
         song->SetNow(now);
     {
         CCritSecLock lock(COutputBlocks::RenderLock());
-        CMidiRenderer::Get().OnPlayStop(now);
+        m_pump->renderer.OnPlayStop(now);
     }
     return true;
 }
@@ -240,16 +240,16 @@ int CEngine::PumpAudio(void* caller)
         failed = play->TakePumpFailed();
     if (!failed) {
         int32_t now = COutputBlocks::GetPlayTick();
-        CDeferredEvents::Get().SendDeferredEventsUpTo(now);
+        m_pump->deferred.SendDeferredEventsUpTo(now);
         const CSeq::Loop& loop = song->GetLoop();
         if (!clock->CanLoop()) {
             if (!clock->EndReached())
                 return 0;
         } else if (!loop.stopAtEnd) {
-            if (!clock->EndReached() || !CMidiRenderer::Get().IsPlayedOut(now))
+            if (!clock->EndReached() || !m_pump->renderer.IsPlayedOut(now))
                 return 0;
             ISeqCore* core = GetCore();
-            CPlayStreamList& list = CPlayStreamList::Get();
+            CPlayStreamList& list = m_pump->streams;
             bool rendered = false;
             {
                 CCritSecLock lock(list.Lock());
@@ -337,11 +337,11 @@ void CEngine::ClosePlayback()
     m_pendingIdle = 0;
     {
         CCritSecLock lock(COutputBlocks::RenderLock());
-        CMidiRenderer::Get().FreeQueues();
-        CMidiRenderer::Get().SetSong(nullptr);
+        m_pump->renderer.FreeQueues();
+        m_pump->renderer.SetSong(nullptr);
     }
-    CPlayStreamList::Get().ClearPlayStreams();
-    CDeferredEvents::Get().ClearDeferredEvents();
+    m_pump->streams.ClearPlayStreams();
+    m_pump->deferred.ClearDeferredEvents();
     // The play thread's pump stays: it does nothing without a play song, and a pump that is
     // still running must not be waited for here.
     COutputBlocks::Detach();

@@ -13,8 +13,8 @@ void CLiveInputSink::OnShortMsg(int32_t tick, uint32_t message)
 
 void CLiveInputSink::OnInputDrained(int32_t earliest)
 {
-    CMidiRenderer::Get().RunLiveInput(m_input, earliest);
+    m_renderer.RunLiveInput(m_input, earliest);
     m_input.clear();
 }
 
-void CLiveInputSink::OnInputPulse() { CMidiRenderer::Get().RunLiveInput({}, 0); }
+void CLiveInputSink::OnInputPulse() { m_renderer.RunLiveInput({}, 0); }

@@ -8,12 +8,17 @@
 #include <utility>
 #include <vector>
 
+class CMidiRenderer;
+
 class CLiveInputSink final : public IEngineInputSink {
 public:
+    explicit CLiveInputSink(CMidiRenderer& renderer) : m_renderer(renderer) {}
+
     void OnShortMsg(int32_t tick, uint32_t message) override;
     void OnInputDrained(int32_t earliest) override;
     void OnInputPulse() override;
 
 private:
+    CMidiRenderer& m_renderer;
     std::vector<std::pair<int32_t, uint32_t>> m_input;
 };

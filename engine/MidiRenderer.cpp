@@ -36,17 +36,10 @@ bool Append(SeqOutputBlock* block, const SeqBlockEntry& e)
 }
 }  // namespace
 
-CMidiRenderer& CMidiRenderer::Get()
-{
-    static CMidiRenderer renderer;
-    return renderer;
-}
-
-void CMidiRenderer::Attach(ISeqCore* core, const CEnginePlayState* play)
+void CMidiRenderer::SetCore(ISeqCore* core)
 {
     CCritSecLock lock(m_lock);
     m_core.store(core);
-    m_play.store(play);
 }
 
 CMidiFxChain* CMidiRenderer::GetActiveChain(CSeq* song, const CTrack* track)
@@ -128,7 +121,7 @@ bool CMidiRenderer::RenderClip(CStream* clip, int32_t start, int32_t end)
         case CEvent::SysxData:
         case CEvent::SysxBank:
             if (!track->IsSilenced())
-                CDeferredEvents::Get().DeferEvent(static_cast<int32_t>(t), e, track->GetPort());
+                m_deferred.DeferEvent(static_cast<int32_t>(t), e, track->GetPort());
             break;
         default:
             if (!e->HasChannel())
@@ -402,8 +395,7 @@ void CMidiRenderer::SetLiveTrack(int track)
 void CMidiRenderer::RunLiveInput(const std::vector<std::pair<int32_t, uint32_t>>& input, int32_t earliest)
 {
     CCritSecLock lock(m_lock);
-    const CEnginePlayState* play = m_play.load();
-    CSeq* song = play ? play->song.load() : nullptr;
+    CSeq* song = m_play.song.load();
     CTrack* track = song ? song->GetTrack(m_liveTrack) : nullptr;
     CMidiFxChain* chain = GetActiveChain(song, track);
     ISeqCore* core = m_core.load();
@@ -460,7 +452,7 @@ void CMidiRenderer::RunSearchback(int32_t tick)
         CTrack* track;
     };
     std::map<uint32_t, Found> found;
-    CPlayStreamList& list = CPlayStreamList::Get();
+    CPlayStreamList& list = m_streams;
     {
         CCritSecLock lock(list.Lock());
         for (int i = 0; i < list.GetCount(); ++i) {

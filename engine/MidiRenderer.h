@@ -20,15 +20,22 @@ class CTrack;
 struct MfxEvent;
 struct SeqOutputBlock;
 
+class CDeferredEvents;
+class CPlayStreamList;
 class ISeqCore;
 struct CEnginePlayState;
 
 class CMidiRenderer {
 public:
-    static CMidiRenderer& Get();
+    // Renders the engine's play song from its play-stream list; events the core cannot play go to
+    // its deferred events.
+    CMidiRenderer(const CEnginePlayState& play, CPlayStreamList& streams, CDeferredEvents& deferred)
+        : m_play(play), m_streams(streams), m_deferred(deferred) {}
+    CMidiRenderer(const CMidiRenderer&) = delete;
+    CMidiRenderer& operator=(const CMidiRenderer&) = delete;
 
-    // The engine's core and play state while it is open (nulls at close).
-    void Attach(ISeqCore* core, const CEnginePlayState* play);
+    // The engine's core while it is open (null at close).
+    void SetCore(ISeqCore* core);
     // Guards the queues against the live-input path and the idle step (the output blocks' render
     // lock).
     CCritSec& RenderLock() { return m_renderLock; }
@@ -68,7 +75,9 @@ private:
     bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick);
 
     std::atomic<ISeqCore*> m_core{nullptr};
-    std::atomic<const CEnginePlayState*> m_play{nullptr};
+    const CEnginePlayState& m_play;
+    CPlayStreamList& m_streams;
+    CDeferredEvents& m_deferred;
     CSeq* m_song = nullptr;
     std::map<int, Queues> m_queues;
     int m_tempoIndex = 0, m_meterIndex = 0;

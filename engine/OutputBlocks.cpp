@@ -19,6 +19,8 @@
 namespace {
 ISeqCore* g_mappedCore = nullptr;
 const CEnginePlayState* g_play = nullptr;
+CMidiRenderer* g_renderer = nullptr;
+CPlayStreamList* g_streams = nullptr;
 SeqPlayControl* g_control = nullptr;
 SeqOutputBlock* g_a = nullptr;
 SeqOutputBlock* g_b = nullptr;
@@ -63,10 +65,13 @@ CSeq* PlaySong() { return g_play ? g_play->song.load() : nullptr; }
 bool Playing() { return g_play && g_play->playing.load(); }
 }  // namespace
 
-bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play)
+bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play, CMidiRenderer& renderer,
+                           CPlayStreamList& streams)
 {
     ISeqCore* core = &engineCore;
     g_play = &play;
+    g_renderer = &renderer;
+    g_streams = &streams;
     if (core == g_mappedCore && g_control)
         return true;
     auto* control = static_cast<SeqPlayControl*>(core->Seq16MapBlock(core->Seq16GetPlayControl(), 24, 1));
@@ -83,9 +88,13 @@ bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play)
     return true;
 }
 
+bool COutputBlocks::IsAttached() { return g_control != nullptr; }
+
 void COutputBlocks::Detach()
 {
     g_play = nullptr;
+    g_renderer = nullptr;
+    g_streams = nullptr;
     g_mappedCore = nullptr;
     g_control = nullptr;
     g_a = g_b = nullptr;
@@ -94,7 +103,11 @@ void COutputBlocks::Detach()
 SeqPlayControl* COutputBlocks::GetControl() { return g_control; }
 SeqOutputBlock* COutputBlocks::GetBlockA() { return g_a; }
 SeqOutputBlock* COutputBlocks::GetBlockB() { return g_b; }
-CCritSec& COutputBlocks::RenderLock() { return CMidiRenderer::Get().RenderLock(); }
+CCritSec& COutputBlocks::RenderLock()
+{
+    static CCritSec detached;  // nothing to guard without an engine's renderer
+    return g_renderer ? g_renderer->RenderLock() : detached;
+}
 
 int32_t COutputBlocks::GetPlayTick()
 {
@@ -169,10 +182,10 @@ void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool se
 void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
 {
     CSeq* song = PlaySong();
-    if (!song)
+    if (!song || !g_renderer)
         return;
-    CPlayStreamList& list = CPlayStreamList::Get();
-    CMidiRenderer& renderer = CMidiRenderer::Get();
+    CPlayStreamList& list = *g_streams;
+    CMidiRenderer& renderer = *g_renderer;
     int32_t from = block->fromTick;
     if (list.TakeResync()) {
         list.SortStreams();
@@ -264,7 +277,9 @@ bool COutputBlocks::RefillOutputBlocks()
 
 void COutputBlocks::SendControllersAtZero()
 {
-    CPlayStreamList& list = CPlayStreamList::Get();
+    if (!g_streams)
+        return;
+    CPlayStreamList& list = *g_streams;
     CCritSecLock lock(list.Lock());
     for (int i = 0; i < list.GetCount(); ++i) {
         CStream* clip = list.At(i).clip;

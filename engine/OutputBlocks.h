@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CMidiRenderer;
+class CPlayStreamList;
 class ISeqCore;
 struct CEnginePlayState;
 struct SeqOutputBlock;
@@ -15,9 +17,11 @@ struct SeqPlayControl;
 
 class COutputBlocks {
 public:
-    // Maps the play control block and both output blocks of the engine's core (once per core) and
-    // fills them for the engine's play song.
-    static bool Attach(ISeqCore& core, const CEnginePlayState& play);
+    // Maps the play control block and both output blocks of the engine's core (once per core); the
+    // blocks are filled for the engine's play song from its play-stream list by its renderer.
+    static bool Attach(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer,
+                       CPlayStreamList& streams);
+    static bool IsAttached();
     static void Detach();
     static SeqPlayControl* GetControl();
     static SeqOutputBlock* GetBlockA();

@@ -6,7 +6,7 @@
 
 bool CTimerManager::CommonPrepare()
 {
-    if (!COutputBlocks::Attach(m_core, m_play))
+    if (!COutputBlocks::IsAttached())
         return false;
     SetAudioActive(false);
     m_videoActive = false;

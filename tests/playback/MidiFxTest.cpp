@@ -276,7 +276,7 @@ TEST_F(MfxFixture, LiveInputPassesThroughTheLiveTracksChain)
     CMidiFxHost::Install();
     AddClip(3, 1);
     ASSERT_TRUE(Chain(3)->InsertPlugIn(0, kOctave));
-    CMidiRenderer::Get().SetLiveTrack(3);
+    engine->GetRenderer().SetLiveTrack(3);
     ASSERT_TRUE(engine->SetPlaySong(song));
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 60, 99});
     bool heard = false;
@@ -287,7 +287,7 @@ TEST_F(MfxFixture, LiveInputPassesThroughTheLiveTracksChain)
             heard = heard || s.bytes == std::vector<uint8_t>{0x90, 72, 99};
     }
     EXPECT_TRUE(heard);
-    CMidiRenderer::Get().SetLiveTrack(-1);
+    engine->GetRenderer().SetLiveTrack(-1);
 }
 
 }  // namespace

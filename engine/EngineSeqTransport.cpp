@@ -35,6 +35,8 @@ void CEngineSeqTransport::SendAllTrackStates(const CSeq* song)
         SendTrackState(tracks.GetValueAt(i));
 }
 
+int CEngineSeqTransport::GetAudioOutputCount() const { return ::GetAudioOutputCount(); }
+
 void CEngineSeqTransport::ApplyEcho(const CMidiEcho& echo) { ApplyMidiEcho(echo); }
 
 void CEngineSeqTransport::SendTrackEventNow(const CTrack* track, const CEvent& event)

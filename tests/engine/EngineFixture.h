@@ -6,11 +6,10 @@
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/File.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 class EngineFixture : public testing::Test {
@@ -19,10 +18,6 @@ protected:
 
     void SetUp() override
     {
-        char tmpl[] = "/tmp/hdengineXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
-        setenv("HEARTHDESK_HOME", home.c_str(), 1);
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);  // forget cached files
         engine = std::make_unique<CEngine>();
         ASSERT_EQ(CEngine::Current(), engine.get());
@@ -31,7 +26,6 @@ protected:
     {
         engine.reset();
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-        std::filesystem::remove_all(home);
     }
     void WriteIni(const std::string& text)
     {
@@ -47,5 +41,6 @@ protected:
     }
     CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(engine->GetCore()); }
 
-    std::string home;
+    TestHome m_home;
+    std::string home = m_home.Path();
 };

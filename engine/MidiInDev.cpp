@@ -19,7 +19,7 @@ bool CMidiInDev::Open()
     if (m_handle != 0)
         return false;
     uint32_t h = 0;
-    if (m_core.Seq16MidiInOpen(&h, static_cast<int16_t>(m_id)) != 0)
+    if (m_core.Seq16MidiInOpen(&h, static_cast<int16_t>(m_id)) != seqOk)
         return false;
     m_handle = h;
     m_core.Seq16MidiInStart(m_handle);
@@ -37,10 +37,10 @@ void CMidiInDev::Close()
 
 bool CMidiInDev::Start()
 {
-    return m_core.Seq16MidiInStart(m_handle) == 0;
+    return m_core.Seq16MidiInStart(m_handle) == seqOk;
 }
 
 bool CMidiInDev::Stop()
 {
-    return m_core.Seq16MidiInStop(m_handle) == 0;
+    return m_core.Seq16MidiInStop(m_handle) == seqOk;
 }

@@ -21,7 +21,7 @@ bool CMidiOutDev::Open()
     if (m_handle != 0)
         return false;
     uint32_t h = 0;
-    if (m_core.Seq16MidiOutOpen(&h, static_cast<int16_t>(m_id)) != 0)
+    if (m_core.Seq16MidiOutOpen(&h, static_cast<int16_t>(m_id)) != seqOk)
         return false;
     m_handle = h;
     return true;
@@ -37,7 +37,7 @@ void CMidiOutDev::Close()
 
 bool CMidiOutDev::SendShortMsg(uint32_t message)
 {
-    return m_handle != 0 && m_core.Seq16MidiOutShortMsg(m_handle, message) == 0;
+    return m_handle != 0 && m_core.Seq16MidiOutShortMsg(m_handle, message) == seqOk;
 }
 
 bool CMidiOutDev::SendShortMsg(uint32_t status, uint32_t data)
@@ -65,17 +65,17 @@ bool CMidiOutDev::CachePatches(int bank, uint16_t* patches, int flags)
         uint16_t copy[128];
         std::memcpy(copy, patches, sizeof copy);
         // A device that cannot cache at all has not cached what it was asked.
-        if (m_core.Seq16MidiOutCachePatches(m_handle, bank, patches, flags) != 0)
+        if (m_core.Seq16MidiOutCachePatches(m_handle, bank, patches, flags) != seqOk)
             return false;
         for (int i = 0; i < 128; ++i)
             if ((patches[i] & 0xFDFF) != (copy[i] & 0xFDFF))
                 return false;
         return true;
     }
-    return m_core.Seq16MidiOutCachePatches(m_handle, bank, patches, flags) == 0;
+    return m_core.Seq16MidiOutCachePatches(m_handle, bank, patches, flags) == seqOk;
 }
 
 bool CMidiOutDev::CacheDrumPatches(int patch, uint16_t* keys, int flags)
 {
-    return m_core.Seq16MidiOutCacheDrumPatches(m_handle, patch, keys, flags) == 0;
+    return m_core.Seq16MidiOutCacheDrumPatches(m_handle, patch, keys, flags) == seqOk;
 }

@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 class CEngineSeqTransport;
 class CInstrument;
@@ -28,7 +27,6 @@ class CSeq;
 class CSysEvent;
 class CTimerManager;
 class CTrack;
-class IEngineInputSink;
 class ISeqCore;
 class ISeqStartPlayAdvise;
 
@@ -106,7 +104,6 @@ private:
     bool PumpClock();
     void CloseCore(bool threadsEnded);
     void BuildAudioInstrument(const char* driver);
-    void ReleaseAudioInstrument();
     bool MetronomeSounds(CSeq& song) const;
 
     std::atomic<bool> m_open{false};

@@ -1,5 +1,5 @@
-// The transport's playback half: the play song and its clock source, Play, Stop, the idle step
-// that notices the end, the queued next song, and the song model's view of the transport.
+// The engine's playback half: the play song and its clock source, Play, Stop, the idle step that
+// notices the end and the queued next song.
 #include "engine/Engine.h"
 
 #include "engine/DeferredEvents.h"

@@ -91,6 +91,14 @@ TEST(IncludeGraph, TheEngineIncludesNoFileThatReachesBackToIt)
     ASSERT_TRUE(graph.count("engine/core/SeqCore"));
     std::vector<std::string> circle = FindCircle(graph);
     EXPECT_TRUE(circle.empty()) << "include circle: " << Join(circle);
+
+    // The parts get what they need from the engine when they are made: only the engine itself,
+    // the transport's static calls and their clients reach the engine object.
+    const std::set<std::string> mayReachTheEngine = {"engine/Engine", "engine/EnginePlay", "engine/Transport",
+                                                     "engine/PlayPauseGuard"};
+    for (const auto& [node, edges] : graph)
+        if (edges.count("engine/Engine") || edges.count("engine/Transport"))
+            EXPECT_TRUE(mayReachTheEngine.count(node)) << node << " reaches the engine object";
 }
 
 TEST(IncludeGraph, ACircleThroughASourceFileIsFound)

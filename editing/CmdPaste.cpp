@@ -28,6 +28,8 @@ CCmdPaste::DialogHook g_dialog = nullptr;
 
 // The warning for material that would reach past the last tick a song can hold.
 constexpr int kPastTimeLimitId = 17921;
+// More events than this in one paste are refused as out of memory rather than tried.
+constexpr int64_t kMostPastedEvents = 1 << 24;
 
 CSeq* Clipboard()
 {
@@ -223,6 +225,17 @@ bool CCmdPaste::FitsTimeLimit(CSeq* song)
         reach = std::max<int64_t>(reach, ToTimebase(list->GetTime(list->GetEntry(list->GetCount() - 1)), to, from));
     }
     bool fits = startTicks <= CEvent::MaxTime && lastTicks + reach <= CEvent::MaxTime;
+    if (fits && events && repetitions > 1) {
+        // Repetitions stacked at a short interval could ask for more events than a song can hold.
+        int64_t count = 0;
+        const CDict<int, CTrack*>& tracks = source->GetTracks();
+        for (int t = 0; t < tracks.GetCount(); ++t)
+            count += tracks.GetValueAt(t)->GetEventCount();
+        if (count * repetitions > kMostPastedEvents) {
+            ShowEditWarning(17146);
+            return false;
+        }
+    }
     // Sliding moves what is there by the whole pasted length.
     if (fits && existing == Existing::Slide && song->GetLastEventTime() >= startTicks) {
         int64_t span = static_cast<int64_t>(repetitions) * interval;

@@ -9,6 +9,7 @@
 #include "editing/CmdCutOrDelete.h"
 #include "editing/CmdPaste.h"
 #include "editing/EditWarning.h"
+#include "editing/EvtSel.h"
 #include "platform/sys/File.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
@@ -196,6 +197,11 @@ TEST_F(ClipboardTest, PasteKeepsTheDistancesBetweenTracks)
     ASSERT_TRUE(song->GetTrack(20));
     EXPECT_EQ(song->GetTrack(20)->GetStreams().GetCount(), 1);
     EXPECT_EQ(TrackEvents(song, 20), (std::vector<std::pair<int32_t, int>>{{0, 60}, {10, 60}}));
+    // A clipboard track that would land beyond track 255 is left out, never wrapped.
+    ASSERT_TRUE(Paste({"0", "254", "0", "1", "0", "0", "1", "0", "0", "0"}));
+    EXPECT_EQ(TrackEvents(song, 254).size(), 1u);
+    EXPECT_EQ(TrackEvents(song, 0).size(), 0u);
+    EXPECT_EQ(TrackEvents(song, 1).size(), 0u);
 }
 
 TEST_F(ClipboardTest, RepetitionsShareStorageOnlyWhenLinked)
@@ -321,6 +327,7 @@ TEST_F(ClipboardTest, PastePastTheTimeLimitIsRefusedNotWrapped)
         {{nearEnd, "2", "0", "1", "0", "0", "1", "0", "0", "0"}, false},
         {{"0", "2", "0", "100000", "480", "0", "1", "0", "0", "0"}, false},
         {{"0", "2", "0", "2147483647", "2147483647", "0", "1", "0", "0", "0"}, false},
+        {{"0", "2", "0", "2147483647", "0", "0", "1", "0", "0", "0"}, false}, // stacked, too many events
         {{std::to_string(CEvent::MaxTime - 400), "2", "0", "1", "0", "0", "1", "0", "0", "0"}, true},
     };
     for (auto& c : cases) {
@@ -404,6 +411,27 @@ TEST_F(ClipboardTest, RenderAndLoadTheClipboardFormats)
     EXPECT_FALSE(board.LoadFromFile(junk, song));
     EXPECT_TRUE(board.HasData());
     EXPECT_TRUE(Board()->GetTracks().IsEmpty());
+}
+
+TEST_F(ClipboardTest, PasteWithoutDialogSelectsWhatItPasted)
+{
+    AddClip(1, {0, 100});
+    CStream* other = AddClip(2, {50});
+    Select({1}, 0, 479);
+    ASSERT_TRUE(Copy());
+    Sel()->SelectNone();
+    Sel()->SelectEvent(other, 0);
+    auto* paste = new CCmdPaste;
+    paste->start = 960;
+    paste->firstTrack = 5;
+    paste->showDialog = false;
+    ASSERT_TRUE(paste->RunWithoutDialog(Sel(), true));
+    ASSERT_TRUE(doc->GetUndoHistory().Push(paste));
+    CTrack* track = song->GetTrack(5);
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    EXPECT_TRUE(Sel()->IsWholeStreamSelected(track->GetStreams().GetAt(0), false));
+    EXPECT_FALSE(Sel()->GetStreamSel(other) && !Sel()->GetStreamSel(other)->IsEmpty());
 }
 
 TEST_F(ClipboardTest, DeleteSelectionIsOneUndoStep)

@@ -22,6 +22,9 @@ class CEngineSeqTransport;
 class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
+class CMidiTimerManager;
+class CMmcSender;
+class CSmpteTimerManager;
 class CNameList;
 class CSeq;
 class CSysEvent;
@@ -85,6 +88,9 @@ public:
     // Forgets the play song and clock source when the engine closes.
     void ClosePlayback();
 
+    // The MIDI Machine Control sender (null while the engine is closed).
+    CMmcSender* GetMmcSender() const { return m_mmc.get(); }
+
     // The renderer of the play song (its live track, its plug-ins' notices).
     CMidiRenderer& GetRenderer() { return m_pump->renderer; }
 
@@ -105,6 +111,7 @@ private:
     void CloseCore(bool threadsEnded);
     void BuildAudioInstrument(const char* driver);
     bool MetronomeSounds(CSeq& song) const;
+    bool WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartPlayAdvise* progress, int32_t& start);
 
     std::atomic<bool> m_open{false};
     std::string m_iniPath;
@@ -113,6 +120,9 @@ private:
     std::unique_ptr<CSysEvent> m_playData, m_input;
     std::unique_ptr<CEngineSeqTransport> m_seqTransport;
     std::unique_ptr<CInternalTimerManager> m_internalClock;
+    std::unique_ptr<CMidiTimerManager> m_midiClock;
+    std::unique_ptr<CSmpteTimerManager> m_smpteClock;
+    std::unique_ptr<CMmcSender> m_mmc;
     CInstrument* m_audioInstrument = nullptr;
     CNameList* m_audioControllerNames = nullptr;
     bool m_audioOpened = false;
@@ -130,5 +140,7 @@ private:
 // sixteenth (b) of the current engine's callback song and writes that tick's frame count back to
 // a. Always 0.
 int32_t seq16CallbackProc(uint32_t message, void* a, void* b);
+// The SMPTE time of a tick in microseconds since 00:00:00:00 (offset included).
+int64_t SmpteMicroseconds(const CSeq& song, int32_t tick);
 // Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.
 void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick);

@@ -33,7 +33,7 @@ struct SeqCmdEcho {
 struct SeqCmdLoop { int32_t on, from, thru; };
 struct SeqCmdClockSource { EClockSource source; SeqSmpteClock smpte; };
 // Where playback starts once the program has chased the time code: tick and SMPTE frame.
-struct SeqCmdSmpteTarget { int32_t tick, frames; };
+struct SeqCmdSmpteTarget { int32_t tick, frames; int64_t microseconds; };
 
 using SeqCommand = std::variant<SeqCmdSetTime, SeqCmdStart, SeqCmdStop, SeqCmdEnableOutput, SeqCmdTrackState,
                                 SeqCmdTempo, SeqCmdTempoRatio, SeqCmdTimebase, SeqCmdSeekTime, SeqCmdMeterBeats,

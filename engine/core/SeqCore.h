@@ -73,6 +73,9 @@ constexpr uint32_t SEQ_INPUT_SYSX_READY = 0x20000000u;
 // Callback messages.
 constexpr uint32_t SEQ_CALLBACK_NOP = 0;
 constexpr uint32_t SEQ_CALLBACK_SMPTE_TO_TICK = 1;
+// a: a tick (in); b: its SMPTE time in microseconds since 00:00:00:00 (int64_t, out). Nonzero
+// when answered; without an answer the core takes the tick's whole frame.
+constexpr uint32_t SEQ_CALLBACK_TICK_TO_SMPTE_US = 2;
 
 // Results of the device and queue operations: 0 on success, else why not.
 enum ESeqResult : int32_t {

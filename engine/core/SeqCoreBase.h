@@ -304,20 +304,25 @@ private:
     // External clock (MIDI clock follower).
     EClockSource m_clockSource = clockInternal;
     SeqSmpteClock m_smpte{};
-    bool m_extArmed = false;
+    bool m_extArmed = false, m_extStartPending = false;
     int64_t m_extClockTick = 0, m_extLastClockFrame = -1;
     std::atomic<int32_t> m_extStarted{0}, m_extStopped{0}, m_chaseNew{0}, m_chaseTick{0};
     std::atomic<int32_t> m_smpteQuarterFrames{0};
-    std::atomic<int32_t> m_smpteFramesPerSecond{30};
+    std::atomic<int32_t> m_smpteFramesPerSecond{30}, m_smpteDrop{0};
     int32_t m_mtcPieces[8]{};
     // Time code follower: the last quarter frame's count and the audio frame it came at; the
     // SMPTE frame and tick playback starts at once the program has chased to it.
     int64_t m_mtcQuarterFrames = -1, m_mtcAt = 0;
-    bool m_smpteTargetSet = false;
-    int64_t m_smpteTargetTick = 0, m_smpteTargetFrames = 0;
+    bool m_smpteTargetSet = false, m_smpteLocked = false, m_mtcAfterFullFrame = false;
+    int64_t m_smpteStartFrame = 0;   // audio frame of the chased SMPTE frame, while locked
+    int64_t m_smpteTargetTick = 0, m_smpteTargetFrames = 0, m_smpteTargetUs = 0;
     std::atomic<int32_t> m_smpteNew{0};
     void RunSmpteFollower(int64_t cycleFrame, uint32_t nframes);
+    // Real frames since 00:00:00:00 of a time code label (drop-frame labels skip some).
+    int32_t MtcLabelFrames(int hours, int minutes, int seconds, int frames) const;
+    void OnMtcJump();
     int64_t SmpteFps100() const;
+    static int64_t SmpteFps100Of(int32_t fps, int32_t drop);
 
     std::atomic<int32_t> m_outputDone{1};
     std::atomic<uint32_t> m_activity{0};

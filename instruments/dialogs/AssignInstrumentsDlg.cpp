@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -41,20 +42,22 @@ CAssignInstrumentsDlg::CAssignInstrumentsDlg(int port, int channel, QWidget* par
       m_line(Qt::SolidLine, 2, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE))
 {
     setWindowTitle(tr("Assign Instruments"));
-    AddStatic(-1, tr("&Port/Channel:"), CRect(10, 10, 230, 26));
+    QLabel* pairsLabel = AddStatic(-1, tr("&Port/Channel:"), CRect(10, 10, 230, 26));
     m_pPairs = new QListWidget(this);
     SetDlgCtrlID(m_pPairs, kPairsId);
     m_pPairs->setGeometry(10, 28, 220, 250);
     m_pPairs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pPairs->show();
+    pairsLabel->setBuddy(m_pPairs);
 
-    AddStatic(-1, tr("&Uses Instrument:"), CRect(262, 10, 482, 26));
+    QLabel* instrumentsLabel = AddStatic(-1, tr("&Uses Instrument:"), CRect(262, 10, 482, 26));
     m_pInstruments = new QListWidget(this);
     SetDlgCtrlID(m_pInstruments, kInstrumentsId);
     m_pInstruments->setGeometry(262, 28, 220, 250);
     m_pInstruments->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pInstruments->setSortingEnabled(true);
     m_pInstruments->show();
+    instrumentsLabel->setBuddy(m_pInstruments);
 
     m_pSave = AddCheckBox(kSaveId, tr("Sa&ve Changes for Next Session"), CRect(10, 288, 300, 308));
 

@@ -19,18 +19,22 @@ CBankCombo::~CBankCombo() = default;
 void CBankCombo::Fill(int port, int channel)
 {
     setUpdatesEnabled(false);
-    clear();
-    addItem(QStringLiteral("---"), -1);
-    if (CInstrument* instrument = GetAssignedInstrument(port, channel)) {
-        const CDict<int, CNameList*>& lists = instrument->GetBankPatchLists();
-        for (int i = 0; i < lists.GetCount(); ++i) {
-            const int bank = CInstrument::KeyBank(lists.GetKeyAt(i));
-            CNameList* list = lists.GetValueAt(i);
-            // The any-bank entry is no bank one could choose.
-            if (bank == -1 || !list)
-                continue;
-            addItem(QString::asprintf("%u-%s", static_cast<unsigned>(bank), list->GetName().c_str()), bank);
-        }
+    {
+        // Quiet while refilling: a listener reading the bank now would see the interim "---".
+        const QSignalBlocker quiet(this);
+        clear();
+        addItem(QStringLiteral("---"), -1);
+        if (CInstrument* instrument = GetAssignedInstrument(port, channel)) {
+            const CDict<int, CNameList*>& lists = instrument->GetBankPatchLists();
+            for (int i = 0; i < lists.GetCount(); ++i) {
+                const int bank = CInstrument::KeyBank(lists.GetKeyAt(i));
+                CNameList* list = lists.GetValueAt(i);
+                // The any-bank entry is no bank one could choose.
+                if (bank == -1 || !list)
+                    continue;
+                addItem(QString::asprintf("%u-%s", static_cast<unsigned>(bank), list->GetName().c_str()), bank);
+            }
+    }
     }
     setUpdatesEnabled(true);
     SetBank(m_bank);

@@ -26,12 +26,15 @@ CBankPatchDlg::CBankPatchDlg(QWidget* parent, int focus) : CGenDialog(kTemplateI
     AddStatic(-1, tr("Channel:"), CRect(120, 12, 180, 28));
     m_pChannelText = AddStatic(kChannelId, QString(), CRect(182, 12, 230, 28));
 
-    AddStatic(-1, tr("Bank Select &Method:"), CRect(10, 40, 140, 56));
+    QLabel* methodLabel = AddStatic(-1, tr("Bank Select &Method:"), CRect(10, 40, 140, 56));
     m_pMethod = PlaceControl(new CBankSelMethodCombo(this), kMethodId, CRect(10, 58, 230, 82));
-    AddStatic(-1, tr("&Bank:"), CRect(10, 90, 140, 106));
+    methodLabel->setBuddy(m_pMethod);
+    QLabel* bankLabel = AddStatic(-1, tr("&Bank:"), CRect(10, 90, 140, 106));
     m_pBank = PlaceControl(new CBankCombo(this), kBankId, CRect(10, 108, 230, 132));
-    AddStatic(-1, tr("&Patch:"), CRect(10, 140, 140, 156));
+    bankLabel->setBuddy(m_pBank);
+    QLabel* patchLabel = AddStatic(-1, tr("&Patch:"), CRect(10, 140, 140, 156));
     m_pPatch = PlaceControl(new CPatchCombo(this), kPatchId, CRect(10, 158, 200, 182));
+    patchLabel->setBuddy(m_pPatch);
     // A plain button until the picture buttons arrive.
     m_pBrowse = AddButton(kBrowseId, QStringLiteral("..."), CRect(204, 158, 230, 182));
 

@@ -462,10 +462,12 @@ bool CInstrumentTreeDlg::RunCommand(CTreeViewNode* node, int id)
         item->setExpanded(false);
         return true;
     case kCmdCollapseAll: {
+        // The node first: the tree then forgets its hidden descendants' state one by one, which
+        // it does not reliably do for items it still shows.
         std::function<void(QTreeWidgetItem*)> collapse = [&](QTreeWidgetItem* i) {
+            i->setExpanded(false);
             for (int c = 0; c < i->childCount(); ++c)
                 collapse(i->child(c));
-            i->setExpanded(false);
         };
         collapse(item);
         tree->setCurrentItem(item);

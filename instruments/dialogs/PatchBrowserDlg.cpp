@@ -8,6 +8,7 @@
 #include "song/Track.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,10 +32,11 @@ CPatchBrowserDlg::CPatchBrowserDlg(CInstrument* instrument, CTrack* track, QWidg
     : CGenDialog(kTemplateId, parent), m_pInstrument(instrument), m_pTrack(track)
 {
     setWindowTitle(tr("Patch Browser"));
-    AddStatic(-1, tr("&Search for:"), CRect(10, 10, 200, 26));
+    QLabel* searchLabel = AddStatic(-1, tr("&Search for:"), CRect(10, 10, 200, 26));
     m_pSearch = AddCombo(kSearchId, CRect(10, 28, 330, 52), true);
+    searchLabel->setBuddy(m_pSearch);
     m_pSearch->setInsertPolicy(QComboBox::NoInsert);
-    AddStatic(-1, tr("&Patches:"), CRect(10, 60, 200, 76));
+    QLabel* listLabel = AddStatic(-1, tr("&Patches:"), CRect(10, 60, 200, 76));
 
     m_pList = new QListWidget(this);
     SetDlgCtrlID(m_pList, kListId);
@@ -46,6 +48,7 @@ CPatchBrowserDlg::CPatchBrowserDlg(CInstrument* instrument, CTrack* track, QWidg
     m_pList->setSortingEnabled(true);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->show();
+    listLabel->setBuddy(m_pList);
 
     AddButton(IDOK, tr("OK"), CRect(345, 10, 425, 34), true);
     AddButton(IDCANCEL, tr("Cancel"), CRect(345, 40, 425, 64));
@@ -85,7 +88,9 @@ QStringList CPatchBrowserDlg::LoadHistory()
 bool CPatchBrowserDlg::OnInitDialog()
 {
     CGenDialog::OnInitDialog();
-    m_pList->setGridSize(QSize(m_pList->viewport()->width() / 2, m_pList->fontMetrics().height() + 2));
+    // Taken from the frame's inside, since the viewport has no size of its own before the
+    // dialog is first laid out.
+    m_pList->setGridSize(QSize(m_pList->contentsRect().width() / 2, m_pList->fontMetrics().height() + 2));
     {
         const QSignalBlocker quiet(m_pSearch);
         m_pSearch->clear();

@@ -12,11 +12,14 @@ CPatchCombo::~CPatchCombo() = default;
 void CPatchCombo::Fill(int port, int channel, int bank)
 {
     setUpdatesEnabled(false);
-    clear();
-    CInstrument* instrument = GetAssignedInstrument(port, channel);
-    CNameList* list = instrument ? instrument->GetPatchNames(bank) : nullptr;
-    for (int i = 0; i < 128; ++i)
-        addItem(list ? QString::fromUtf8(list->GetItemName(i)) : QString::number(i));
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        CInstrument* instrument = GetAssignedInstrument(port, channel);
+        CNameList* list = instrument ? instrument->GetPatchNames(bank) : nullptr;
+        for (int i = 0; i < 128; ++i)
+            addItem(list ? QString::fromUtf8(list->GetItemName(i)) : QString::number(i));
+    }
     setUpdatesEnabled(true);
     SetPatch(m_patch);
 }

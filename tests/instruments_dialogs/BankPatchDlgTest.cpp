@@ -30,6 +30,8 @@ TEST_F(InstrumentDialogsTest, BankPatchDlgFillsFollowsTheBankAndTakesTheBrowsers
     EXPECT_EQ(static_cast<QLabel*>(GetDlgItem(&dlg, CBankPatchDlg::kPortId))->text(), "2");
     EXPECT_EQ(static_cast<QLabel*>(GetDlgItem(&dlg, CBankPatchDlg::kChannelId))->text(), "10");
     EXPECT_EQ(dlg.m_pBank->count(), 3);
+    EXPECT_EQ(dlg.m_pBank->currentText(), "0-General MIDI");
+    EXPECT_EQ(dlg.m_pMethod->currentText(), "Controller 0");
     EXPECT_EQ(dlg.m_pPatch->currentText(), "Electric Piano 1");
     Snapshot(&dlg, "bank-patch-change.png");
 

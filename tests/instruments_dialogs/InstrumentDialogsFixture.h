@@ -70,7 +70,7 @@ public:
 };
 
 class InstrumentDialogsTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         CUiApp::Ensure();

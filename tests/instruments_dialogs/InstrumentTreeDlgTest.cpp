@@ -445,3 +445,39 @@ TEST_F(InstrumentTreeDlgTest, ImportAsksWhichInstrumentsAndRebuilds)
     EXPECT_EQ(Children(Find(dlg->LeftTree(), {"Instruments"})), QStringList({"General MIDI", "General MIDI Drums", "Horn Box"}));
     EXPECT_NE(Find(dlg->RightTree(), {"Patch Names", "Brass"}), nullptr);
 }
+
+TEST_F(InstrumentTreeDlgTest, ContextMenuOffersTheNodesCommands)
+{
+    QTreeWidget* left = dlg->LeftTree();
+    CTreeViewNode* gm = NodeOf(Find(left, {"Instruments", "General MIDI"}));
+    ASSERT_NE(gm, nullptr);
+    std::unique_ptr<QMenu> menu(dlg->MakeContextMenu(gm));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(texts, QStringList({"New Instrument\tIns", "Delete\tDel", "Edit...\tF2", "-", "Expand\tRight",
+                                  "Expand All", "Collapse\tLeft", "Collapse All", "-", "Export..."}));
+    menu.reset(dlg->MakeContextMenu(NodeOf(Find(left, {"Instruments"}))));
+    EXPECT_EQ(menu->actions().at(0)->text(), "New \tIns");
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_EQ(menu->actions().at(1)->text(), "Add Instrument\tShift+Ins");
+
+    // "Drums" on the any-bank node of the drum instrument is ticked; choosing it clears the flag.
+    CInstrument* drums = FindInstrument("General MIDI Drums");
+    CTreeViewNode* any = NodeOf(Find(left, {"Instruments", "General MIDI Drums", "Patch Names for Banks", "* = "}));
+    ASSERT_NE(any, nullptr);
+    menu.reset(dlg->MakeContextMenu(any));
+    QAction* tick = menu->actions().back();
+    EXPECT_EQ(tick->text(), "Drums");
+    EXPECT_TRUE(tick->isChecked());
+    dlg->RunCommand(any, tick->data().toInt());
+    EXPECT_FALSE(drums->IsDrumPatch(-1, -1));
+
+    // Expand All opens the whole subtree; Collapse All closes it again.
+    QTreeWidgetItem* gmItem = Find(left, {"Instruments", "General MIDI"});
+    dlg->RunCommand(gm, CInstrumentTreeDlg::kCmdExpandAll);
+    EXPECT_TRUE(Find(left, {"Instruments", "General MIDI", "Patch Names for Banks", "* = "})->isExpanded());
+    dlg->RunCommand(gm, CInstrumentTreeDlg::kCmdCollapseAll);
+    EXPECT_FALSE(gmItem->isExpanded());
+    EXPECT_FALSE(Find(left, {"Instruments", "General MIDI", "Patch Names for Banks"})->isExpanded());
+}

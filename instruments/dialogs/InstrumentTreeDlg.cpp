@@ -111,6 +111,9 @@ QTreeWidget* MakeTree(QWidget* parent, int id, const CRect& r)
     tree->setGeometry(r.ToQRect());
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
+    // Long labels widen the column and bring a horizontal scroll bar rather than being cut.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree->setIconSize(QSize(16, 16));
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -183,13 +186,13 @@ CInstrumentTreeDlg::CInstrumentTreeDlg(CInstrument* select, QWidget* parent)
 
 CInstrumentTreeDlg::~CInstrumentTreeDlg()
 {
-    if (m_bCursorOverridden)
-        QApplication::restoreOverrideCursor();
+    CancelDrag();
     ClearTrees();
 }
 
 QString CInstrumentTreeDlg::LeftText() const { return m_pLeftText->text(); }
 QString CInstrumentTreeDlg::RightText() const { return m_pRightText->text(); }
+QWidget* CInstrumentTreeDlg::DragImage() const { return m_pDragImage; }
 void CInstrumentTreeDlg::SetLeftText(const QString& text) { m_pLeftText->setText(text); }
 void CInstrumentTreeDlg::SetRightText(const QString& text) { m_pRightText->setText(text); }
 
@@ -510,13 +513,22 @@ bool CInstrumentTreeDlg::OnTreeKey(QTreeWidget* tree, QKeyEvent* e)
 
 // ---- drag and drop
 
-bool CInstrumentTreeDlg::BeginDrag(CTreeViewNode* node, QPoint)
+bool CInstrumentTreeDlg::BeginDrag(CTreeViewNode* node, QPoint at)
 {
     if (!node || !node->CanDrag() || IsDragging())
         return false;
     m_pDragNode = node;
     m_pDragTree = node->Tree();
     m_pDropTarget = nullptr;
+    // The item's picture (its icon and text from the indentation on), held where it was grabbed.
+    const QRect itemRect = m_pDragTree->visualItemRect(node->Item());
+    m_pDragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    m_pDragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pDragImage->setPixmap(m_pDragTree->viewport()->grab(itemRect));
+    m_pDragImage->resize(itemRect.size());
+    m_dragHotSpot = at - itemRect.topLeft();
+    m_pDragImage->move(m_pDragTree->viewport()->mapToGlobal(at) - m_dragHotSpot);
+    m_pDragImage->show();
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     m_bCursorOverridden = true;
     m_dragCursor = Qt::ArrowCursor;
@@ -562,6 +574,8 @@ void CInstrumentTreeDlg::DragMove(QPoint globalPos)
     if (!IsDragging())
         return;
     m_lastDragPos = globalPos;
+    if (m_pDragImage)
+        m_pDragImage->move(globalPos - m_dragHotSpot);
     QTreeWidget* tree = nullptr;
     QTreeWidgetItem* target = TargetAt(globalPos, &tree);
     if (target != m_pDropTarget) {
@@ -593,6 +607,8 @@ void CInstrumentTreeDlg::CancelDrag()
     m_pDropTarget = nullptr;
     m_pDragNode = nullptr;
     m_pDragTree = nullptr;
+    delete m_pDragImage;
+    m_pDragImage = nullptr;
     if (m_bCursorOverridden) {
         QApplication::restoreOverrideCursor();
         m_bCursorOverridden = false;

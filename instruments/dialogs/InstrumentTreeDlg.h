@@ -74,8 +74,9 @@ public:
     void CancelDrag();
     bool IsDragging() const { return m_pDragNode != nullptr; }
     QTreeWidgetItem* DropTarget() const { return m_pDropTarget; }
-    // The cursor the drag shows now.
+    // The cursor the drag shows now, and the picture that follows it.
     Qt::CursorShape DragCursor() const { return m_dragCursor; }
+    QWidget* DragImage() const;
 
     // Reads the chosen instruments of a definition file; what "Import..." does after its file dialog.
     void ImportFile(const std::string& path);
@@ -119,6 +120,9 @@ private:
     QPoint m_pressPos;
     QTreeWidgetItem* m_pPressItem = nullptr;
     Qt::CursorShape m_dragCursor = Qt::ArrowCursor;
+    // The picture of the dragged item that follows the pointer, and where it was grabbed.
+    QLabel* m_pDragImage = nullptr;
+    QPoint m_dragHotSpot;
     bool m_bCursorOverridden = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -480,4 +481,52 @@ TEST_F(InstrumentTreeDlgTest, ContextMenuOffersTheNodesCommands)
     dlg->RunCommand(gm, CInstrumentTreeDlg::kCmdCollapseAll);
     EXPECT_FALSE(gmItem->isExpanded());
     EXPECT_FALSE(Find(left, {"Instruments", "General MIDI", "Patch Names for Banks"})->isExpanded());
+}
+
+TEST_F(InstrumentTreeDlgTest, DragsScrollNearTheEdgeAndEscEndsThemWithoutEffect)
+{
+    CRealNameList* mine = MakeList(nlController, "My Controllers");
+    dlg = std::make_unique<CInstrumentTreeDlg>(nullptr, nullptr);
+    dlg->show();
+    QApplication::processEvents();
+    QTreeWidget* left = dlg->LeftTree();
+    QTreeWidget* right = dlg->RightTree();
+    Find(right, {"Controller Names"})->setExpanded(true);
+    QTreeWidgetItem* gm = Find(left, {"Instruments", "General MIDI"});
+    gm->setExpanded(true);
+
+    // A controller list on an instrument's controller node names it there.
+    Drag(Find(right, {"Controller Names", "My Controllers"}), Find(left, {"Instruments", "General MIDI", "Controller Names = "}));
+    EXPECT_EQ(FindInstrument("General MIDI")->GetControllerNames(), mine);
+    EXPECT_NE(Find(left, {"Instruments", "General MIDI", "Controller Names = My Controllers"}), nullptr);
+    EXPECT_EQ(dlg->DragImage(), nullptr);
+
+    // Held near the bottom of the long right tree, the drag scrolls it on its own.
+    Find(right, {"Patch Names"})->setExpanded(true);
+    QTreeWidgetItem* gmList = Find(right, {"Patch Names", "General MIDI"});
+    gmList->setExpanded(true);
+    right->scrollToTop();
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg->BeginDrag(NodeOf(gmList), right->visualItemRect(gmList).center()));
+    ASSERT_NE(dlg->DragImage(), nullptr);
+    EXPECT_TRUE(dlg->DragImage()->isVisible());
+    const QPoint nearBottom = right->viewport()->mapToGlobal(QPoint(40, right->viewport()->height() - 3));
+    dlg->DragMove(nearBottom);
+    const int first = right->verticalScrollBar()->value();
+    EXPECT_GT(first, 0);
+    QTest::qWait(350);
+    EXPECT_GT(right->verticalScrollBar()->value(), first);
+    QTreeWidgetItem* target = dlg->DropTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(dlg->DragCursor(), Qt::ForbiddenCursor);
+    Snapshot(dlg.get(), "define-instruments-drag.png");
+    Snapshot(dlg->DragImage(), "define-instruments-drag-image.png");
+
+    // Esc ends it: no drop, no highlight, no picture.
+    QTest::keyClick(right, Qt::Key_Escape);
+    EXPECT_FALSE(dlg->IsDragging());
+    EXPECT_EQ(dlg->DragImage(), nullptr);
+    EXPECT_EQ(target->background(0), QBrush());
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(FindList(nlPatch, "General MIDI")->GetBasedOn(), nullptr);
 }

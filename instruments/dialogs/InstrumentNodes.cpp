@@ -90,6 +90,12 @@ void CNodeInstr::OnEndEdit(const QString& text)
     const std::string name = text.toStdString();
     if (!isNew && name == m_pInstrument->GetName())
         return;
+    // A blank name would write a section without a name, which no file can bring back.
+    if (CleanName(name).empty()) {
+        MessageBeep();
+        OnCancelEdit();
+        return;
+    }
     CInstrument* other = nullptr;
     if (GetInstruments().FindByName(CleanName(name), other)) {
         // A new instrument that keeps its placeholder name finds itself here and goes again.

@@ -230,6 +230,10 @@ void CInstrumentTreeDlg::BuildTrees()
 void CInstrumentTreeDlg::ClearTrees()
 {
     CWaitCursor wait;
+    // An open label edit closes with its item; its node must not hear of it after going.
+    m_pEditNode = nullptr;
+    m_pEditor = nullptr;
+    m_newKind = newNone;
     m_pLeft->clear();
     m_pRight->clear();
 }

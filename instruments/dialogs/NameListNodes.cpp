@@ -132,6 +132,12 @@ void CNodeNameList::OnEndEdit(const QString& text)
     const std::string name = text.toStdString();
     if (!isNew && name == m_pList->GetName())
         return;
+    // A blank title would write a section without a name, which no file can bring back.
+    if (CleanName(name).empty()) {
+        MessageBeep();
+        OnCancelEdit();
+        return;
+    }
     CNameList* other = nullptr;
     if (GetNameLists(m_kind).FindByName(CleanName(name), other)) {
         if (isNew)

@@ -322,6 +322,13 @@ TEST_F(InstrumentTreeDlgTest, BankLabelsAndDeletes)
     EXPECT_EQ(any->text(0), "* = General MIDI");
     EXPECT_EQ(synth->GetPatchNames(-1), GetDefaultPatchNames());
 
+    // A blank name is refused with a beep and keeps the old name.
+    const int beepsBefore = beeps;
+    Key(left, Find(left, {"Instruments", "Synth"}), Qt::Key_F2);
+    Type("   ");
+    EXPECT_EQ(synth->GetName(), "Synth");
+    EXPECT_EQ(beeps, beepsBefore + 1);
+
     // Renaming to another instrument's name is refused and keeps the old name.
     Key(left, Find(left, {"Instruments", "Synth"}), Qt::Key_F2);
     Type("General MIDI");
@@ -365,6 +372,12 @@ TEST_F(InstrumentTreeDlgTest, ListsOfferWhatTheirKindAllows)
     EXPECT_EQ(messages.back(), "Base the name list 'Beta' on no other list");
     EXPECT_EQ(b->GetBasedOn(), nullptr);
     EXPECT_NE(Find(right, {"Patch Names", "Beta"}), nullptr);
+
+    // A new list left blank goes again.
+    Key(right, Find(right, {"Patch Names"}), Qt::Key_Insert, Qt::ShiftModifier);
+    Type("");
+    EXPECT_EQ(FindList(nlPatch, "<type new title>"), nullptr);
+    EXPECT_EQ(Find(right, {"Patch Names", "<type"}), nullptr);
 
     // A name clash on renaming a list.
     Key(right, Find(right, {"Patch Names", "Beta"}), Qt::Key_F2);

@@ -3,9 +3,9 @@
 
 #include "instruments/NameList.h"
 #include "instruments/ResString.h"
-#include "instruments/dialogs/BankSelNodes.h"
+#include "instruments/dialogs/NodeBankSelMethod.h"
 #include "instruments/dialogs/InstrumentDialogStrings.h"
-#include "instruments/dialogs/NameListNodes.h"
+#include "instruments/dialogs/NodeNameList.h"
 
 QString ResText(int id) { return QString::fromUtf8(LoadResString(id)); }
 

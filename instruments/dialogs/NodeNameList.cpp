@@ -1,5 +1,5 @@
-// Name-list nodes: making, naming, basing and deleting lists, and editing their entries.
-#include "instruments/dialogs/NameListNodes.h"
+// Name-list nodes: making, naming, basing and deleting lists.
+#include "instruments/dialogs/NodeNameList.h"
 
 #include "instruments/InstrumentArray.h"
 #include "instruments/NameList.h"
@@ -8,6 +8,7 @@
 #include "instruments/dialogs/InstrumentDialogStrings.h"
 #include "instruments/dialogs/InstrumentTreeDlg.h"
 #include "instruments/dialogs/NodeIcons.h"
+#include "instruments/dialogs/NodeNameItem.h"
 #include "instruments/dialogs/NodeSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/UiStrings.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
-
 #include <algorithm>
 #include <vector>
 
@@ -32,47 +32,6 @@ bool IsDefault(const CNameList* list)
 }
 
 } // namespace
-
-// ---- roots
-
-bool CNodeRootNames::FillChildren()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CNameListArray& lists = GetNameLists(m_kind);
-    for (int i = 0; i < lists.GetCount(); ++i)
-        if (!lists.GetAt(i)->GetBasedOn())
-            Dlg()->InsertTreeNode(new CNodeNameList(Dlg(), Tree(), m_kind, lists.GetAt(i)), Item(),
-                                  CInstrumentTreeDlg::insertLast);
-    QApplication::restoreOverrideCursor();
-    return true;
-}
-
-QString CNodeRootNames::GetLabel() const { return ResText(kStrPatchNames + 2 * static_cast<int>(m_kind)); }
-int CNodeRootNames::GetImage(bool expanded) const { return expanded ? imgFolderOpen : imgFolderClosed; }
-void CNodeRootNames::OnSelected() { Dlg()->SetRightText(GetLabel()); }
-QString CNodeRootNames::GetAddText() const { return ResText(kStrPatchNamesList + 2 * static_cast<int>(m_kind)); }
-void CNodeRootNames::Add() { CNodeNameList::MakeNew(Dlg(), Tree(), m_kind, Item(), nullptr); }
-
-bool CNodeRootNames::CanDrop(CTreeViewNode* dragged) const
-{
-    CNameList* list = DraggedList(dragged, m_kind);
-    return list && list->GetBasedOn();
-}
-
-void CNodeRootNames::Drop(CTreeViewNode* dragged, QTreeWidgetItem*& select)
-{
-    CNameList* list = DraggedList(dragged, m_kind);
-    if (!list || !list->GetBasedOn())
-        return;
-    const QString question = FillPercentS(ResText(kStrBaseOnNoList), {ListName(list)});
-    if (MessageBoxText(Dlg(), question, QString(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-        return;
-    list->SetBasedOn(nullptr);
-    select = Dlg()->InsertTreeNode(new CNodeNameList(Dlg(), Tree(), m_kind, list), Item(), CInstrumentTreeDlg::insertLast);
-    Dlg()->DeleteTreeNode(dragged);
-}
-
-// ---- lists
 
 void CNodeNameList::MakeNew(CInstrumentTreeDlg* dlg, QTreeWidget* tree, ENameListKind kind, QTreeWidgetItem* parent,
                             QTreeWidgetItem* after)
@@ -239,91 +198,4 @@ void CNodeNameList::SortEntries(CInstrumentTreeDlg* dlg, QTreeWidgetItem* listIt
             return ea->Number() < eb->Number();
         return ea != nullptr && eb == nullptr;
     });
-}
-
-// ---- entries
-
-QString CNodeNameItem::GetLabel() const
-{
-    return QString::asprintf("%u = ", static_cast<unsigned>(m_number)) + QString::fromUtf8(m_pList->GetItemName(m_number));
-}
-
-int CNodeNameItem::GetImage(bool) const { return imgPatchItem + static_cast<int>(m_kind); }
-void CNodeNameItem::OnSelected() { Dlg()->SetRightText(ListName(m_pList)); }
-bool CNodeNameItem::CanEditLabel() const { return !m_pList->IsReadOnly(); }
-
-void CNodeNameItem::OnBeginEdit(QLineEdit* editor)
-{
-    const int at = editor->text().indexOf(QStringLiteral("= "));
-    if (at >= 0)
-        editor->setSelection(at + 2, editor->text().size() - at - 2);
-}
-
-void CNodeNameItem::OnEndEdit(const QString& text)
-{
-    int number = 0;
-    QString name;
-    if (!ParseNumberedText(text, number, name, 0, m_pList->GetCount() - 1)) {
-        MessageBeep();
-        OnCancelEdit();
-        return;
-    }
-    const std::string value = name.toStdString();
-    if (number == m_number) {
-        m_pList->SetItem(m_number, value);
-        if (value.empty())
-            Dlg()->DeleteTreeNode(this);
-        else
-            Refresh();
-        return;
-    }
-    m_pList->SetItem(m_number, "");
-    m_pList->SetItem(number, value);
-    QTreeWidgetItem* listItem = Item()->parent();
-    if (!value.empty()) {
-        // A node that already showed the new number goes, so that each number shows once.
-        for (int i = listItem->childCount() - 1; i >= 0; --i) {
-            auto* entry = dynamic_cast<CNodeNameItem*>(NodeOf(listItem->child(i)));
-            if (entry && entry != this && entry->Number() == number)
-                Dlg()->DeleteTreeNode(entry);
-        }
-        auto* node = new CNodeNameItem(Dlg(), Tree(), m_kind, m_pList, number);
-        Dlg()->InsertTreeNodeAfter(node, listItem, Item());
-        CInstrumentTreeDlg* dlg = Dlg();
-        dlg->DeleteTreeNode(this);
-        CNodeNameList::SortEntries(dlg, listItem);
-        dlg->SelectNode(node);
-        return;
-    }
-    Dlg()->DeleteTreeNode(this);
-}
-
-void CNodeNameItem::OnCancelEdit()
-{
-    if (Dlg()->NewKind() == CInstrumentTreeDlg::newListEntry)
-        Dlg()->DeleteTreeNode(this);
-}
-
-bool CNodeNameItem::CanNew() const { return !m_pList->IsReadOnly(); }
-QString CNodeNameItem::GetNewText() const { return ResText(kStrName); }
-
-void CNodeNameItem::New()
-{
-    if (m_number + 1 >= m_pList->GetCount() || m_pList->HasItem(m_number + 1)) {
-        MessageBeep();
-        return;
-    }
-    auto* node = new CNodeNameItem(Dlg(), Tree(), m_kind, m_pList, m_number + 1);
-    Dlg()->InsertTreeNodeAfter(node, Item()->parent(), Item());
-    Dlg()->SelectNode(node);
-    Dlg()->SetNewKind(CInstrumentTreeDlg::newListEntry);
-    Dlg()->EditLabel(node);
-}
-
-bool CNodeNameItem::CanDelete() const { return !m_pList->IsReadOnly(); }
-
-void CNodeNameItem::Delete()
-{
-    m_pList->SetItem(m_number, "");
-    Dlg()->DeleteTreeNode(this);
 }

@@ -1,5 +1,5 @@
 // Instrument nodes: adding, naming, deleting and exporting instruments.
-#include "instruments/dialogs/InstrumentNodes.h"
+#include "instruments/dialogs/NodeInstr.h"
 
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
@@ -20,24 +20,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTreeWidget>
-
-bool CNodeRootInstruments::FillChildren()
-{
-    const CInstrumentArray& instruments = GetInstruments();
-    for (int i = 0; i < instruments.GetCount(); ++i) {
-        CInstrument* instrument = instruments.GetAt(i);
-        if (instrument == GetDefaultInstrument())
-            continue;
-        Dlg()->InsertTreeNode(new CNodeInstr(Dlg(), Tree(), instrument), Item(), CInstrumentTreeDlg::insertSorted);
-    }
-    return true;
-}
-
-QString CNodeRootInstruments::GetLabel() const { return ResText(kStrInstruments); }
-int CNodeRootInstruments::GetImage(bool expanded) const { return expanded ? imgFolderOpen : imgFolderClosed; }
-void CNodeRootInstruments::OnSelected() { Dlg()->SetLeftText(QString()); }
-QString CNodeRootInstruments::GetAddText() const { return ResText(kStrInstrument); }
-void CNodeRootInstruments::Add() { CNodeInstr::MakeNew(Dlg(), Tree(), Item(), nullptr); }
 
 void CNodeInstr::MakeNew(CInstrumentTreeDlg* dlg, QTreeWidget* tree, QTreeWidgetItem* root, QTreeWidgetItem* after)
 {

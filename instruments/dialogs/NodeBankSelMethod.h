@@ -1,16 +1,8 @@
-// The editor's "Bank Select Methods" root and its four methods, which are dragged onto an
-// instrument's "Bank Select Method = " node.
+// The editor's node of one bank-select method, dragged onto an instrument's
+// "Bank Select Method = " node.
 #pragma once
 
 #include "instruments/dialogs/TreeViewNode.h"
-
-class CNodeRootBankSel : public CTreeViewNode {
-public:
-    using CTreeViewNode::CTreeViewNode;
-    bool FillChildren() override;
-    QString GetLabel() const override;
-    int GetImage(bool expanded) const override;
-};
 
 class CNodeBankSelMethod : public CTreeViewNode {
 public:

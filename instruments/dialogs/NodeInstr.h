@@ -1,21 +1,9 @@
-// The editor's instrument nodes: the "Instruments" root and one node per instrument.
+// The editor's node of one instrument: adding, naming, deleting and exporting it.
 #pragma once
 
 #include "instruments/dialogs/TreeViewNode.h"
 
 class CInstrument;
-
-class CNodeRootInstruments : public CTreeViewNode {
-public:
-    using CTreeViewNode::CTreeViewNode;
-    bool FillChildren() override;
-    QString GetLabel() const override;
-    int GetImage(bool expanded) const override;
-    void OnSelected() override;
-    bool CanAdd() const override { return true; }
-    QString GetAddText() const override;
-    void Add() override;
-};
 
 class CNodeInstr : public CTreeViewNode {
 public:

@@ -1,8 +1,9 @@
-// Bank-select method nodes.
-#include "instruments/dialogs/BankSelNodes.h"
+// Bank-select methods root.
+#include "instruments/dialogs/NodeRootBankSel.h"
 
 #include "instruments/dialogs/InstrumentDialogStrings.h"
 #include "instruments/dialogs/InstrumentTreeDlg.h"
+#include "instruments/dialogs/NodeBankSelMethod.h"
 #include "instruments/dialogs/NodeIcons.h"
 #include "instruments/dialogs/NodeSupport.h"
 
@@ -15,6 +16,3 @@ bool CNodeRootBankSel::FillChildren()
 
 QString CNodeRootBankSel::GetLabel() const { return ResText(kStrBankSelectMethods); }
 int CNodeRootBankSel::GetImage(bool expanded) const { return expanded ? imgFolderOpen : imgFolderClosed; }
-
-QString CNodeBankSelMethod::GetLabel() const { return MethodText(m_method); }
-int CNodeBankSelMethod::GetImage(bool) const { return imgMethod; }

@@ -543,3 +543,33 @@ TEST_F(InstrumentTreeDlgTest, DragsScrollNearTheEdgeAndEscEndsThemWithoutEffect)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(FindList(nlPatch, "General MIDI")->GetBasedOn(), nullptr);
 }
+
+TEST_F(InstrumentTreeDlgTest, DeletingAnAssignedInstrumentAsksTwice)
+{
+    CInstrument* drums = FindInstrument("General MIDI Drums");
+    AssignInstrument(0, 9, drums);
+    QTreeWidget* left = dlg->LeftTree();
+
+    // Cancel at the second question keeps it.
+    int asked = 0;
+    SetMessageBoxHook([&](const QString& text, const QString&, unsigned) {
+        messages.push_back(text.toStdString());
+        return ++asked == 2 ? IDCANCEL : IDOK;
+    });
+    Key(left, Find(left, {"Instruments", "General MIDI Drums"}), Qt::Key_Delete);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Delete Instrument?");
+    EXPECT_EQ(messages[1], "Instrument is being used by one or more port/channels!\n\nDelete anyway?");
+    EXPECT_EQ(FindInstrument("General MIDI Drums"), drums);
+
+    // OK to both deletes it, and its pair falls back to "<default>".
+    answer = IDOK;
+    SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
+        messages.push_back(text.toStdString());
+        return answer;
+    });
+    Key(left, Find(left, {"Instruments", "General MIDI Drums"}), Qt::Key_Delete);
+    EXPECT_EQ(FindInstrument("General MIDI Drums"), nullptr);
+    EXPECT_EQ(GetAssignedInstrument(0, 9), GetDefaultInstrument());
+    EXPECT_EQ(Find(left, {"Instruments", "General MIDI Drums"}), nullptr);
+}

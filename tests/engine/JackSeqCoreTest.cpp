@@ -155,9 +155,11 @@ TEST_F(JackCore, InputFromAnotherClientGetsTheTicksOfItsFrames)
     std::vector<SeqMidiInQueue::Entry> got;
     for (int i = 0; i < 1000 && got.size() < ticks.size(); ++i) {
         input.Wait(10);
-        while (queue->readIndex != std::atomic_ref<int16_t>(queue->writeIndex).load()) {
-            got.push_back(queue->entries[queue->readIndex]);
-            queue->readIndex = static_cast<int16_t>((queue->readIndex + 1) % SeqMidiInQueue::Capacity);
+        // The read index is shared with the core: stored as the input thread stores it.
+        std::atomic_ref<int16_t> read(queue->readIndex);
+        while (read.load() != std::atomic_ref<int16_t>(queue->writeIndex).load(std::memory_order_acquire)) {
+            got.push_back(queue->entries[read.load()]);
+            read.store(static_cast<int16_t>((read.load() + 1) % SeqMidiInQueue::Capacity), std::memory_order_release);
         }
     }
     ASSERT_EQ(got.size(), ticks.size());

@@ -112,6 +112,30 @@ TEST_F(JackCore, ListsPortsOfOtherClientsAndSendsImmediately)
     EXPECT_NE(core->Seq16GetActivity(1) & 2u, 0u);
 }
 
+// Notes sent at once after a port opens must reach the other client: the port is only open once
+// the server's graph has its connection, not merely once the connection was asked for (a client
+// that has just joined the graph is where a busy server is slowest to take it).
+TEST_F(JackCore, AnOpenedPortIsConnectedInTheRunningGraph)
+{
+    core.reset();
+    int notYet = 0;
+    for (int i = 0; i < 20; ++i) {
+        CJackSeqCore fresh(jacktest::UniqueName("hdfresh"));
+        ASSERT_NE(fresh.Seq16Open(nullptr, &playData, &input), 0);
+        uint32_t port = 0;
+        ASSERT_EQ(fresh.Seq16MidiOutOpen(&port, FindDevice(fresh, true, capture->CaptureName())), 0);
+        if (capture->CaptureConnections() != 1)
+            ++notYet;
+        if (i == 19) {
+            size_t before = capture->CapturedCount();
+            ASSERT_EQ(fresh.Seq16MidiOutShortMsg(port, 0x00643C90), 0);
+            ASSERT_EQ(fresh.Seq16MidiOutShortMsg(port, 0x00003C80), 0);
+            EXPECT_TRUE(capture->WaitCaptured(before + 2, 5000));
+        }
+    }
+    EXPECT_EQ(notYet, 0);
+}
+
 TEST_F(JackCore, PlaysBlocksWithEveryEventOnItsFrame)
 {
     TempoRef ref;

@@ -20,6 +20,9 @@
 #include <tuple>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace {
 
 // A note-on (velocity above 0) or note-off (either form) as it reached the capture port.
@@ -33,6 +36,11 @@ struct NoteMessage {
     }
     bool operator==(const NoteMessage& o) const = default;
 };
+
+void PrintTo(const NoteMessage& n, std::ostream* os)
+{
+    *os << (n.on ? "on" : "off") << " ch" << n.channel << " k" << n.key << " @" << n.frame;
+}
 
 std::vector<NoteMessage> NoteMessages(const std::vector<jacktest::PeerClient::Event>& captured)
 {
@@ -194,14 +202,19 @@ TEST(SongplayJack, ALoopRepeatsWithTheExactPeriodAndStopsAfterTheGivenTime)
     std::filesystem::remove_all(dir);
 }
 
-// Threads that keep cores busy until the object goes, or at the latest after a bound of time.
+// Busy threads, one pinned to each of the given CPUs, until the object goes or a bound of time
+// has passed.
 class BusyLoad {
 public:
-    BusyLoad(int threads, std::chrono::seconds bound)
+    BusyLoad(const std::vector<int>& cpus, std::chrono::seconds bound)
     {
         auto until = std::chrono::steady_clock::now() + bound;
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this, until] {
+        for (int cpu : cpus)
+            m_threads.emplace_back([this, until, cpu] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
                 volatile uint64_t n = 0;
                 while (!m_stop.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
                     for (int k = 0; k < 10000; ++k)
@@ -220,18 +233,62 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// A short format-0 file at 120 BPM and 480 ticks a quarter (a tick is 50 frames at 48 kHz): a
-// chord and a drum at the very start, then two more groups.
+// The first two CPUs this process may run on.
+std::vector<int> TwoCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+            if (CPU_ISSET(c, &set))
+                cpus.push_back(c);
+    return cpus;
+}
+
+// Runs the calling thread (and so the processes it starts) on the given CPUs until it goes.
+class PinnedHere {
+public:
+    explicit PinnedHere(const std::vector<int>& cpus)
+    {
+        m_saved = sched_getaffinity(0, sizeof m_old, &m_old) == 0;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cpus)
+            CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    ~PinnedHere()
+    {
+        if (m_saved)
+            sched_setaffinity(0, sizeof m_old, &m_old);
+    }
+
+private:
+    cpu_set_t m_old;
+    bool m_saved = false;
+};
+
+// A format-0 file of 2.5 s at 120 BPM and 480 ticks a quarter (a tick is 50 frames at 48 kHz): a
+// chord and a drum at the very start, then a group every 240 ticks, so that the play thread has
+// to refill the output blocks while the song plays.
 struct ShortNote {
     int tick, duration, channel, key;
 };
-const ShortNote kShortSong[] = {{0, 120, 0, 60}, {0, 120, 0, 64}, {0, 120, 0, 67}, {0, 60, 9, 36},
-                                {240, 120, 0, 62}, {240, 120, 0, 65}, {480, 240, 0, 60}, {480, 30, 9, 38}};
+std::vector<ShortNote> ShortSong()
+{
+    std::vector<ShortNote> notes = {{0, 120, 0, 60}, {0, 120, 0, 64}, {0, 120, 0, 67}, {0, 60, 9, 36}};
+    for (int tick = 240; tick <= 2400; tick += 240) {
+        notes.push_back({tick, 120, 0, 62 + tick / 240 % 5});
+        notes.push_back({tick, 30, 9, 38});
+    }
+    return notes;
+}
 
 void WriteShortSong(const std::string& path)
 {
     std::vector<std::tuple<int, int, uint8_t, uint8_t, uint8_t>> events;  // tick, order, bytes
-    for (const ShortNote& n : kShortSong) {
+    for (const ShortNote& n : ShortSong()) {
         events.emplace_back(n.tick, 1, static_cast<uint8_t>(0x90 | n.channel), static_cast<uint8_t>(n.key), 100);
         events.emplace_back(n.tick + n.duration, 0, static_cast<uint8_t>(0x80 | n.channel), static_cast<uint8_t>(n.key), 0);
     }
@@ -259,31 +316,40 @@ void WriteShortSong(const std::string& path)
                                                 static_cast<std::streamsize>(file.size()));
 }
 
-TEST(SongplayJack, UnderLoadEveryNoteOnAndNoteOffOfAShortSongArrivesOnItsFrame)
+TEST(SongplayJack, UnderLoadEveryNoteOnAndNoteOffArrivesOnItsFrame)
 {
     REQUIRE_JACK();
+    std::vector<int> cpus = TwoCpus();
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "needs two CPUs";
     char tmpl[] = "/tmp/hdsongloadXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
     WriteShortSong(dir + "/short.mid");
     std::vector<NoteMessage> expected;
-    for (const ShortNote& n : kShortSong) {
+    for (const ShortNote& n : ShortSong()) {
         expected.push_back({int64_t{50} * n.tick, true, n.channel, n.key});
         expected.push_back({int64_t{50} * (n.tick + n.duration), false, n.channel, n.key});
     }
     std::sort(expected.begin(), expected.end());
 
-    // Two cores' worth of busy threads: enough to make the start of playback race, modest
-    // beside other tests running in parallel.
-    BusyLoad load(2, std::chrono::seconds(60));
-    for (int run = 0; run < 8; ++run) {
+    // Two cores' worth of busy threads, and the player confined to those two cores: every
+    // thread of the player competes with them, as on a machine busy everywhere.
+    BusyLoad load(cpus, std::chrono::seconds(60));
+    for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         jacktest::PeerClient peer(jacktest::UniqueName("loadcap" + std::to_string(run) + "_"));
         ASSERT_TRUE(peer.IsOpen());
         std::string printed;
-        ASSERT_TRUE(RunSongplay(dir, dir + "/short.mid", "", peer, &printed)) << printed;
+        bool ok = false;
+        {
+            PinnedHere pinned(cpus);
+            ok = RunSongplay(dir, dir + "/short.mid", "", peer, &printed);
+        }
+        ASSERT_TRUE(ok) << printed;
         EXPECT_NE(printed.find("state: stopped at the end of the song"), std::string::npos) << printed;
-        EXPECT_EQ(FromFirstNoteOn(NoteMessages(peer.Captured())), expected);
+        EXPECT_EQ(FromFirstNoteOn(NoteMessages(peer.Captured())), expected)
+            << "capture xruns: " << peer.Xruns() << "\n" << printed;
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,32 +1,31 @@
-// A private program-data folder with a given "RODOVI.INI", and the engine opened on it.
+// A private program-data folder with a given "RODOVI.INI", and an engine the test owns (opened
+// by the test on that folder).
 #pragma once
 
-#include "engine/Transport.h"
+#include "engine/Engine.h"
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/File.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 class EngineFixture : public testing::Test {
 protected:
+    std::unique_ptr<CEngine> engine;
+
     void SetUp() override
     {
-        char tmpl[] = "/tmp/hdengineXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
-        setenv("HEARTHDESK_HOME", home.c_str(), 1);
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);  // forget cached files
+        engine = std::make_unique<CEngine>();
+        ASSERT_EQ(CEngine::Current(), engine.get());
     }
     void TearDown() override
     {
-        CTransport::OnClose();
+        engine.reset();
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-        std::filesystem::remove_all(home);
     }
     void WriteIni(const std::string& text)
     {
@@ -40,7 +39,8 @@ protected:
         ReadWholeFile(home + "/RODOVI.INI", data);
         return std::string(data.begin(), data.end());
     }
-    static CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(CTransport::GetCore()); }
+    CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(engine->GetCore()); }
 
-    std::string home;
+    TestHome m_home;
+    std::string home = m_home.Path();
 };

@@ -57,7 +57,7 @@ TEST_F(PlaybackFixture, NoteOffsFollowTheDurationAndPlaybackEndsAfterTheLastOne)
     Start();
     int result = Run(48000 * 10);
     EXPECT_EQ(result, 1);
-    EXPECT_FALSE(CTransport::IsPlaying());
+    EXPECT_FALSE(engine->IsPlaying());
     auto sent = Take(0);
     std::vector<std::vector<uint8_t>> order;
     for (auto& s : sent)
@@ -87,7 +87,7 @@ TEST_F(PlaybackFixture, ALoopRepeatsWithTheExactPeriod)
         EXPECT_EQ(on[i].bytes[1], i % 2 ? 62 : 60);
         EXPECT_EQ(on[i].frame - start, static_cast<int64_t>(i / 2) * period + (i % 2 ? period / 2 : 0)) << i;
     }
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 TEST_F(PlaybackFixture, PlayPastTheLoopEndStartsAtTheLoopStart)
@@ -101,9 +101,9 @@ TEST_F(PlaybackFixture, PlayPastTheLoopEndStartsAtTheLoopStart)
     song->SetLoop(loop);
     song->SetNow(900);
     int32_t startTick = -1;
-    ASSERT_TRUE(CTransport::SetPlaySong(song));
+    ASSERT_TRUE(engine->SetPlaySong(song));
     int64_t frame = Virtual().GetFrame();
-    ASSERT_TRUE(CTransport::Play(nullptr, nullptr, &startTick));
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, &startTick));
     EXPECT_EQ(startTick, 120);
     Run(4800);
     auto on = NoteOns(Take(0));
@@ -135,7 +135,7 @@ TEST_F(PlaybackFixture, ASeekSendsOnlyTheControllersAndPatchInForceThere)
         else
             break;
     EXPECT_EQ(before, (std::vector<std::vector<uint8_t>>{{0xC2, 5}, {0xB2, 7, 90}}));
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 // An instrument on port 0, channel 2 that plays its switches with notes (or not).
@@ -174,7 +174,7 @@ TEST_F(PlaybackFixture, ASeekSendsTheNotesInForceWhereTheInstrumentUsesNotesAsCo
             else
                 break;
         EXPECT_EQ(before, c.sent);
-        CTransport::Stop(nullptr, false);  // unless the song already ended
+        engine->Stop(nullptr, false);  // unless the song already ended
         Take(0);
     }
     CSeqServices::SetInstruments(nullptr);
@@ -183,12 +183,12 @@ TEST_F(PlaybackFixture, ASeekSendsTheNotesInForceWhereTheInstrumentUsesNotesAsCo
 TEST_F(PlaybackFixture, ASeekOnAnAudioPortTrackTakesEveryControllerAtTheSeekTick)
 {
     // The audio engine's outputs are counted when the engine opens.
-    CTransport::OnClose();
+    engine->Close();
     CAudChannels::SetCounts(2, 0);
     struct Restore {
         ~Restore() { CAudChannels::SetCounts(0, 0); }
     } restore;
-    ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+    ASSERT_EQ(engine->Open("virtual"), 0);
     CStream* clip = AddClip(3, -1);
     AddController(clip, 0, 7, 20);
     AddController(clip, 500, 10, 30);
@@ -204,7 +204,7 @@ TEST_F(PlaybackFixture, ASeekOnAnAudioPortTrackTakesEveryControllerAtTheSeekTick
     EXPECT_EQ(audio->GetCurrentCtrlValue(0, 7), 91);
     EXPECT_EQ(audio->GetCurrentCtrlValue(0, 11), 70);
     EXPECT_EQ(audio->GetCurrentCtrlValue(0, 10), 30);
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 TEST_F(PlaybackFixture, ASeekPlacesEachClipByItsTracksTimeOffset)
@@ -231,12 +231,12 @@ TEST_F(PlaybackFixture, ASeekPlacesEachClipByItsTracksTimeOffset)
         song->SetNow(c.from);
         Start();
         {
-            CPlayStreamList& list = CPlayStreamList::Get();
+            CPlayStreamList& list = engine->GetPlayStreams();
             CCritSecLock lock(list.Lock());
             ASSERT_EQ(list.GetCount(), 1);
             EXPECT_EQ(list.At(0).position, c.position);
         }
-        EXPECT_TRUE(CTransport::Stop(nullptr, false));
+        EXPECT_TRUE(engine->Stop(nullptr, false));
     }
 }
 
@@ -252,8 +252,8 @@ TEST_F(PlaybackFixture, StopSendsTheZeroControllerMessagesOnEveryPort)
     Run(2560);
     Take(0);
     Take(1);
-    ASSERT_TRUE(CTransport::Stop(nullptr, false));
-    EXPECT_FALSE(CTransport::Stop(nullptr, false));
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    EXPECT_FALSE(engine->Stop(nullptr, false));
     Virtual().Advance(256);
     for (int device = 0; device < 2; ++device) {
         auto sent = Take(device);
@@ -325,17 +325,17 @@ TEST_F(PlaybackFixture, AStopFlagFailsThePumpAndPlaybackEnds)
     Start();
     Run(2560);
     COutputBlocks::SetStopFlag(true);
-    EXPECT_FALSE(CTransport::PumpPlayback() && CTransport::IsPlaying() && COutputBlocks::RefillOutputBlocks());
+    EXPECT_FALSE(engine->PumpPlayback() && engine->IsPlaying() && COutputBlocks::RefillOutputBlocks());
     // The play thread reports the failure; the idle step stops.
     int result = 0;
     for (int i = 0; i < 200 && result == 0; ++i) {
         Virtual().Advance(256);
         GetPlayThread()->Wake();
         usleep(2000);
-        result = CTransport::PumpAudio(nullptr);
+        result = engine->PumpAudio(nullptr);
     }
     EXPECT_EQ(result, 1);
-    EXPECT_FALSE(CTransport::IsPlaying());
+    EXPECT_FALSE(engine->IsPlaying());
 }
 
 TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
@@ -347,20 +347,20 @@ TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
     Run(48000);
     {
         CPlayPauseGuard guard(nullptr, song);
-        EXPECT_FALSE(CTransport::IsPlaying());
+        EXPECT_FALSE(engine->IsPlaying());
         int32_t now = song->GetNow();
         EXPECT_GE(now, 190);
         EXPECT_LE(now, 210);
     }
-    EXPECT_TRUE(CTransport::IsPlaying());
+    EXPECT_TRUE(engine->IsPlaying());
     CSeq* other = CSeq::Create();
     {
         CPlayPauseGuard guard(nullptr, other);  // not the play song: nothing happens
-        EXPECT_TRUE(CTransport::IsPlaying());
+        EXPECT_TRUE(engine->IsPlaying());
     }
     CSeq::Destroy(other);
-    EXPECT_FALSE(CTransport::SetPlaySong(nullptr));  // refused while playing
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_FALSE(engine->SetPlaySong(nullptr));  // refused while playing
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 TEST_F(PlaybackFixture, QueuedSongStartsWhenThePlaySongEnds)
@@ -369,17 +369,17 @@ TEST_F(PlaybackFixture, QueuedSongStartsWhenThePlaySongEnds)
     CSeq* next = CSeq::Create();
     CTrack* t = CTrack::Create(next, 0);
     AddNote(CStream::Create(t, 4, true), 0, 72, 100, 10);
-    CTransport::SetCurrentSong(next);
+    engine->SetCurrentSong(next);
     Start();
     EXPECT_EQ(Run(48000 * 10), 2);
-    EXPECT_EQ(CTransport::GetPlaySong(), next);
-    EXPECT_TRUE(CTransport::IsPlaying());
+    EXPECT_EQ(engine->GetPlaySong(), next);
+    EXPECT_TRUE(engine->IsPlaying());
     Run(4800);
     auto on = NoteOns(Take(0));
     ASSERT_EQ(on.size(), 2u);
     EXPECT_EQ(on[1].bytes[1], 72);
-    CTransport::Stop(nullptr, false);
-    CTransport::SetPlaySong(nullptr);
+    engine->Stop(nullptr, false);
+    engine->SetPlaySong(nullptr);
     CSeq::Destroy(next);
 }
 

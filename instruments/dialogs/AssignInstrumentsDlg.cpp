@@ -71,7 +71,7 @@ CAssignInstrumentsDlg::CAssignInstrumentsDlg(int port, int channel, QWidget* par
         if (!m_bFilling)
             ShowCommonInstrument();
     });
-    QObject::connect(m_pPairs, &QListWidget::currentItemChanged, this, [this] { m_line.Invalidate(); });
+    QObject::connect(m_pPairs, &QListWidget::currentItemChanged, this, [this] { update(m_line.GetGapRect().ToQRect()); });
     QObject::connect(m_pInstruments, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_bFilling)
             OnInstrumentChosen();
@@ -147,7 +147,7 @@ void CAssignInstrumentsDlg::ShowCommonInstrument()
         }
     }
     m_bFilling = wasFilling;
-    m_line.Invalidate();
+    update(m_line.GetGapRect().ToQRect());
 }
 
 void CAssignInstrumentsDlg::OnInstrumentChosen()
@@ -221,7 +221,8 @@ void CAssignInstrumentsDlg::paintEvent(QPaintEvent* e)
 {
     CGenDialog::paintEvent(e);
     QPainter p(this);
-    m_line.Paint(p);
+    CDC dc(p);
+    m_line.Paint(dc, m_pPairs, m_pInstruments);
 }
 
 int ShowAssignInstrumentsDlg(int port, int channel, QWidget* parent)

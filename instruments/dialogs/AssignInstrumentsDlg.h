@@ -2,7 +2,7 @@
 // at once; OK keeps them (and writes "INSTRMAP.INI" when asked to), Cancel reads the file back.
 #pragma once
 
-#include "instruments/dialogs/ListBoxPairLine.h"
+#include "ui/ListBoxPairLine.h"
 #include "ui/GenDialog.h"
 
 class QCheckBox;

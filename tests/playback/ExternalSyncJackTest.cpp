@@ -15,7 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +206,107 @@ TEST_F(JackSync, JackMtcAt25ChasesAndPlaysInLock)
         expected.push_back(at + map->TicksToSamples(t, jacktest::Rate) - int64_t{startFrame} * jacktest::Rate / 25);
     ExpectSteadyLatency(Notes(true), expected);
     EXPECT_EQ(Notes(false).size(), ticks.size());
+}
+
+// ---- tools/songplay ---------------------------------------------------------------------------
+
+// A Standard MIDI File at 480 PPQ with four notes, one a beat from tick 0, each 30 ticks long.
+std::string WriteFourBeats(const std::string& dir)
+{
+    std::vector<uint8_t> track;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<uint8_t> on = {static_cast<uint8_t>(i == 0 ? 0 : 0x83), static_cast<uint8_t>(i == 0 ? 0 : 0x42),
+                                   0x90, 0x3C, 0x64, 0x1E, 0x80, 0x3C, 0x00};
+        if (i == 0)
+            on.erase(on.begin());   // delta 0 is one byte
+        track.insert(track.end(), on.begin(), on.end());
+    }
+    for (uint8_t b : {0x00, 0xFF, 0x2F, 0x00})
+        track.push_back(b);
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0,
+                                 static_cast<uint8_t>(track.size() >> 8), static_cast<uint8_t>(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    std::string path = dir + "/four.mid";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+class JackSongplaySync : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!jacktest::EnsureServer(&why))
+            GTEST_SKIP() << why;
+        char tmpl[] = "/tmp/hdsyncplayXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsp_cap"));
+        source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsp_src"));
+        ASSERT_TRUE(capture->IsOpen() && source->IsOpen());
+    }
+    int Run(const std::string& args, std::string* printed)
+    {
+        std::string cmd = "HEARTHDESK_HOME=" + dir + " " HD_SONGPLAY " " + WriteFourBeats(dir) + " --port " +
+                          capture->CaptureName() + " " + args + " > " + dir + "/out.txt 2>&1";
+        int status = std::system(cmd.c_str());
+        std::ifstream in(dir + "/out.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        *printed = text.str();
+        return status;
+    }
+    std::vector<jacktest::PeerClient::Event> Captured(uint8_t status)
+    {
+        std::vector<jacktest::PeerClient::Event> out;
+        for (auto& e : capture->Captured())
+            if (e.bytes[0] == status)
+                out.push_back(e);
+        return out;
+    }
+    std::string dir;
+    std::unique_ptr<jacktest::PeerClient> capture, source;
+};
+
+TEST_F(JackSongplaySync, JackSongplayFollowsMidiClockFromItsInput)
+{
+    // The player needs a moment to come up: the master starts well after it is running.
+    int64_t startAt = source->FrameNow() + 3 * jacktest::Rate;
+    int64_t first = startAt + 500;
+    ASSERT_TRUE(source->Schedule(startAt, {0xFA}));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(source->Schedule(first + i * 1000, {0xF8}));
+    ASSERT_TRUE(source->Schedule(first + 99 * 1000 + 500, {0xFC}));
+    std::string printed;
+    EXPECT_EQ(Run("--clock midi --input " + source->SourceName() + " --seconds 10", &printed), 0) << printed;
+    EXPECT_NE(printed.find("state: waiting for MIDI sync"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("state: stopped at the end of the song"), std::string::npos) << printed;
+    auto on = Captured(0x90);
+    ASSERT_EQ(on.size(), 4u) << printed;
+    EXPECT_EQ(Captured(0x80).size(), 4u);
+    int64_t latency = on[0].frame - first;
+    EXPECT_GE(latency, 0);
+    EXPECT_LE(latency, 2 * static_cast<int64_t>(jacktest::Period));
+    for (size_t i = 0; i < on.size(); ++i)
+        EXPECT_EQ(on[i].frame - first - static_cast<int64_t>(i) * 24000, latency) << i;
+}
+
+TEST_F(JackSongplaySync, JackSongplayClockOutSendsPositionStartAndClocksAtTheTemposSpacing)
+{
+    std::string printed;
+    EXPECT_EQ(Run("--clock-out --seconds 5", &printed), 0) << printed;
+    auto spp = Captured(0xF2);
+    auto start = Captured(0xFA);
+    auto clocks = Captured(0xF8);
+    ASSERT_EQ(spp.size(), 1u);
+    EXPECT_EQ(spp[0].bytes[1], 0);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_LE(spp[0].frame, start[0].frame);
+    EXPECT_EQ(Captured(0xFC).size(), 1u);
+    ASSERT_GE(clocks.size(), 70u);   // 120 BPM: a clock every 1000 frames to the last note
+    EXPECT_EQ(clocks[0].frame, start[0].frame);
+    for (size_t i = 1; i < clocks.size(); ++i)
+        EXPECT_EQ(clocks[i].frame - clocks[i - 1].frame, 1000) << i;
 }
 
 }  // namespace

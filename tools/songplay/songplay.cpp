@@ -1,10 +1,14 @@
-// songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]: opens the engine, loads a song
-// (a MIDI file or a project file), sends our output to the named JACK port and plays the song or
-// the loop for the given time, printing the engine's warnings and the transport's state changes.
+// songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N] [--clock midi|smpte --input PORT]
+// [--clock-out] [--mmc]: opens the engine, loads a song (a MIDI file or a project file), sends our
+// output to the named JACK port and plays the song or the loop for the given time, printing the
+// engine's warnings and the transport's state changes. With --clock it waits for an outside MIDI
+// clock or time code from the input port and follows it; --clock-out sends clock and song position
+// on the output port, --mmc machine control (with the SMPTE clock).
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
+#include "engine/SeqStartPlayAdvise.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
@@ -20,9 +24,36 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]\n");
+    std::fprintf(stderr, "usage: songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]"
+                         " [--clock midi|smpte --input PORT] [--clock-out] [--mmc]\n");
     return 2;
 }
+
+// Tells that Play waits for the outside master; gives up after the time limit, if any.
+class WaitReport : public ISeqStartPlayAdvise {
+public:
+    explicit WaitReport(long seconds)
+        : m_end(seconds < 0 ? std::chrono::steady_clock::time_point::max()
+                            : std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+    int OnCountIn(int) override { return 0; }
+    int OnWaitForMidiSync() override { return Say("state: waiting for MIDI sync\n"); }
+    int OnWaitForSmpte(int) override { return Say("state: waiting for SMPTE\n"); }
+    int OnSmptePosition(int, int, int, int) override { return OnIdle(); }
+    int OnIdle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::chrono::steady_clock::now() >= m_end ? 1 : 0;
+    }
+
+private:
+    static int Say(const char* text)
+    {
+        std::printf("%s", text);
+        std::fflush(stdout);
+        return 0;
+    }
+    std::chrono::steady_clock::time_point m_end;
+};
 
 bool ParseInt(const char* text, long& out)
 {
@@ -36,8 +67,10 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
-    std::string file = argv[1], port;
+    std::string file = argv[1], port, input;
     long from = -1, thru = -1, seconds = -1;
+    int clock = -1;
+    bool clockOut = false, mmc = false;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -46,12 +79,28 @@ int main(int argc, char** argv)
             if (!ParseInt(argv[i + 1], from) || !ParseInt(argv[i + 2], thru) || from < 0 || thru <= from)
                 return Usage();
             i += 2;
+        } else if (a == "--clock" && i + 1 < argc) {
+            std::string kind = argv[++i];
+            if (kind != "midi" && kind != "smpte")
+                return Usage();
+            clock = kind == "midi" ? CSeq::MidiClock : CSeq::Smpte;
+        } else if (a == "--input" && i + 1 < argc) {
+            input = argv[++i];
+        } else if (a == "--clock-out") {
+            clockOut = true;
+        } else if (a == "--mmc") {
+            mmc = true;
         } else if (a == "--seconds" && i + 1 < argc) {
             if (!ParseInt(argv[++i], seconds) || seconds < 0)
                 return Usage();
         } else {
             return Usage();
         }
+    }
+
+    if (clock >= 0 && input.empty()) {
+        std::fprintf(stderr, "songplay: --clock needs --input PORT\n");
+        return 2;
     }
 
     CSysxBankHost::InstallIfNone();
@@ -92,6 +141,28 @@ int main(int argc, char** argv)
     }
     if (GetMidiOutPortCount() == 0)
         std::printf("warning: no MIDI output port is open\n");
+    if (!input.empty()) {
+        CloseMidiInPorts();
+        if (!OpenMidiInPortByName(input)) {
+            std::printf("warning: cannot open input port %s\n", input.c_str());
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+    }
+    if (clock >= 0)
+        song->SetClock(clock);
+    if (clockOut || mmc) {
+        CSeq::MidiOutSettings out = song->GetMidiOutSettings();
+        if (clockOut) {
+            out.sendClock = 1;
+            out.sendSongPosition = 1;
+            out.syncPort = 0;
+        }
+        if (mmc)
+            out.sendMmc = 1;
+        song->SetMidiOutSettings(out);
+    }
     if (from >= 0) {
         CSeq::Loop loop;
         loop.stopAtEnd = loop.loopContinuously = 1;
@@ -105,7 +176,8 @@ int main(int argc, char** argv)
 
     int status = 0;
     int32_t start = 0;
-    if (!engine.SetPlaySong(song) || !engine.Play(nullptr, nullptr, &start)) {
+    WaitReport wait(seconds);
+    if (!engine.SetPlaySong(song) || !engine.Play(nullptr, &wait, &start)) {
         std::printf("warning: playback did not start\n");
         status = 1;
     } else {

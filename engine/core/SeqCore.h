@@ -204,6 +204,9 @@ public:
     virtual void Seq16AudioClockRun() = 0;
 
     virtual void Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device) = 0;
+    // MIDI time code out while playing on the core's own clock: fps 24, 25 or 30 (0 none), 30 with
+    // dropFrame for 29.97 drop-frame; offsetFrames is the SMPTE time of the song's start.
+    virtual void Seq16SetMtcOut(int32_t fps, int32_t dropFrame, int32_t offsetFrames, uint32_t device) = 0;
     virtual void Seq16SetRecordFilter(uint32_t kindMask, uint32_t channelMask) = 0;
     virtual void Seq16SetEcho(int32_t mode, uint32_t device, int32_t channel, int32_t keyOffset,
                               int32_t velocityOffset, uint32_t localOnDevice, uint32_t channelMask) = 0;

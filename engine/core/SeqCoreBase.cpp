@@ -423,6 +423,51 @@ void CSeqCoreBase::Seq16AudioClockRewind(int64_t counts) { m_audioClock.store(co
 void CSeqCoreBase::Seq16AudioClockSetTime(int64_t counts) { m_audioClock.store(counts); }
 void CSeqCoreBase::Seq16AudioClockRun() {}
 
+void CSeqCoreBase::Seq16SetMtcOut(int32_t fps, int32_t dropFrame, int32_t offsetFrames, uint32_t device)
+{
+    PostCommand(SeqCmdMtcOut{fps, dropFrame, offsetFrames, device});
+}
+void CSeqCoreBase::Apply(const SeqCmdMtcOut& c, int64_t)
+{
+    bool known = c.fps == 24 || c.fps == 25 || c.fps == 30;
+    m_mtcOutFps = known ? c.fps : 0;
+    m_mtcOutDrop = known && c.fps == 30 && c.dropFrame ? 1 : 0;
+    m_mtcOutOffset = std::max(c.offsetFrames, 0);
+    m_mtcOutSlot = SlotOfOut(c.device);
+    m_mtcOutRunning = false;
+}
+
+// Quarter frames on their exact audio frames: SMPTE time runs with real time from the start.
+void CSeqCoreBase::RunMtcOut(int64_t cycleFrame, uint32_t nframes)
+{
+    if (!m_mtcOutRunning)
+        return;
+    const __int128 q4 = SmpteFps100Of(m_mtcOutFps, m_mtcOutDrop) * 4;
+    const int64_t end = cycleFrame + nframes;
+    for (int guard = 0; guard < 64; ++guard) {
+        __int128 num = (static_cast<__int128>(m_mtcOutNext) * 100000000 - static_cast<__int128>(m_mtcOutStartUs) * q4)
+                       * m_sampleRate;
+        __int128 den = q4 * 1000000;
+        int64_t frame = m_mtcOutStartFrame + static_cast<int64_t>((num + den - 1) / den);
+        if (frame >= end)
+            break;
+        // Each set of eight pieces names the (even) frame it began on, as labels at the nominal rate.
+        int64_t setFrame = m_mtcOutNext / 8 * 2;
+        int64_t labels = setFrame;
+        if (m_mtcOutDrop)
+            labels = setFrame / 17982 * 18000 + setFrame % 17982
+                     + (setFrame % 17982 < 1800 ? 0 : 2 * ((setFrame % 17982 - 1800) / 1798 + 1));
+        int f = static_cast<int>(labels % m_mtcOutFps), s = static_cast<int>(labels / m_mtcOutFps % 60);
+        int m = static_cast<int>(labels / m_mtcOutFps / 60 % 60), h = static_cast<int>(labels / m_mtcOutFps / 3600 % 24);
+        int rate = m_mtcOutFps == 24 ? 0 : m_mtcOutFps == 25 ? 1 : m_mtcOutDrop ? 2 : 3;
+        int piece = static_cast<int>(m_mtcOutNext % 8);
+        int values[8] = {f & 15, f >> 4, s & 15, s >> 4, m & 15, m >> 4, h & 15, (h >> 4) | (rate << 1)};
+        EmitShort(m_mtcOutSlot, std::max<int64_t>(frame - cycleFrame, 0),
+                  0xF1u | static_cast<uint32_t>(piece << 4 | values[piece]) << 8);
+        ++m_mtcOutNext;
+    }
+}
+
 void CSeqCoreBase::Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device)
 {
     PostCommand(SeqCmdSyncOut{sendClock, startNeverContinue, device});
@@ -767,12 +812,22 @@ void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
     m_nextClockTick = (static_cast<int64_t>(tick) + tpc - 1) / tpc * tpc;
     if (m_syncClock && m_syncSlot >= 0)
         EmitShort(m_syncSlot, 0, (tick == 0 || m_syncStartNeverContinue) ? 0xFA : 0xFB);
+    if (m_mtcOutFps && m_mtcOutSlot >= 0) {
+        // The start tick's SMPTE time: its tempo-map time plus the song's offset.
+        const int64_t q4 = SmpteFps100Of(m_mtcOutFps, m_mtcOutDrop) * 4;
+        m_mtcOutStartUs = m_seekTime / std::max(m_timebase, 1)
+                          + static_cast<int64_t>(m_mtcOutOffset) * 100000000 / (q4 / 4);
+        m_mtcOutStartFrame = frame;
+        m_mtcOutNext = static_cast<int64_t>((static_cast<__int128>(m_mtcOutStartUs) * q4 + 99999999) / 100000000);
+        m_mtcOutRunning = true;
+    }
     if (m_playDataEvent)
         m_playDataEvent->Set();
 }
 
 void CSeqCoreBase::StopPlay(int64_t frame)
 {
+    m_mtcOutRunning = false;
     m_extArmed = false;
     m_smpteLocked = false;
     if (!m_playing)
@@ -1402,9 +1457,10 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
         RunSmpteFollower(cycleFrame, nframes);
     if (m_countingIn && m_outputEnabled)
         RunCountIn(cycleFrame, nframes);
-    if (m_playing)
+    if (m_playing) {
         RunPlay(cycleFrame, nframes);
-    else
+        RunMtcOut(cycleFrame, nframes);
+    } else
         m_outputDone.store(m_noteOffCount == 0 ? 1 : 0);
 
     // Each port takes its events in time order, ties in the order they were made.

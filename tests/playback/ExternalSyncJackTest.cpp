@@ -309,4 +309,20 @@ TEST_F(JackSongplaySync, JackSongplayClockOutSendsPositionStartAndClocksAtTheTem
         EXPECT_EQ(clocks[i].frame - clocks[i - 1].frame, 1000) << i;
 }
 
+// Time code out at 25 fps: quarter frames every 480 frames at 48 kHz, pieces in order, the first
+// set naming 00:00:00:00.
+TEST_F(JackSongplaySync, JackSongplayMtcOutSendsQuarterFramesAtTheirSpacing)
+{
+    std::string printed;
+    EXPECT_EQ(Run("--mtc-out 25 --seconds 5", &printed), 0) << printed;
+    auto qf = Captured(0xF1);
+    ASSERT_GE(qf.size(), 100u) << printed;   // the song lasts a second and a half
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(qf[k].bytes[1], k == 7 ? 0x72 : k << 4) << k;
+    for (size_t i = 1; i < qf.size(); ++i) {
+        EXPECT_EQ(qf[i].frame - qf[i - 1].frame, 480) << i;
+        EXPECT_EQ(qf[i].bytes[1] >> 4, ((qf[i - 1].bytes[1] >> 4) + 1) % 8) << i;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // clock out at the tempo's exact spacing; the MMC messages of a run.
 #include "PlaybackFixture.h"
 
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
 #include "engine/MmcSender.h"
 #include "engine/SeqStartPlayAdvise.h"
 #include "engine/core/SeqCore.h"
@@ -317,6 +319,65 @@ TEST_F(SyncFixture, ClockOutSendsF8AtTheTemposExactSpacing)
         EXPECT_EQ(clocks[i], static_cast<int64_t>(i) * 1000);
     for (size_t i = 96; i < 150; ++i)
         EXPECT_EQ(clocks[i], 96000 + (static_cast<int64_t>(i - 96) * 4000 + 1) / 3);
+}
+
+// Time code out on the internal clock: every quarter frame on the audio frame of its SMPTE time,
+// pieces naming the frame their set began on (drop-frame labels at 29.97).
+TEST_F(SyncFixture, MtcOutSendsEveryQuarterFrameOnItsFrame)
+{
+    struct Case {
+        int fps, drop, fps100, offset;
+    } cases[] = {{25, 0, 2500, 25 * 3600}, {30, 1, 2997, 1790}, {24, 0, 2400, 7}};
+    for (const Case& c : cases) {
+        AddTempo(0, 12000);
+        CStream* clip = AddClip(0, 0);
+        AddNote(clip, 960 * 3, 60, 100, 10);
+        engine->GetCore()->Seq16SetMtcOut(c.fps, c.drop, c.offset, GetMidiOutPort(1)->GetHandle());
+        song->SetNow(0);
+        int64_t start = Start();
+        Run(kRate * 4);
+        engine->Stop(nullptr, false);
+        Take(0);
+        std::vector<Sent> qf;
+        for (auto& sent : Take(1))
+            if (sent.bytes.size() == 2 && sent.bytes[0] == 0xF1)
+                qf.push_back(sent);
+        ASSERT_GE(qf.size(), static_cast<size_t>(c.fps100 * 4 * 3 / 100)) << c.fps;
+        const __int128 q4 = c.fps100 * 4;
+        const int64_t t0 = int64_t{c.offset} * 100000000 / c.fps100;
+        size_t checked = 0;
+        for (size_t i = 0; i + 8 <= qf.size(); ++i) {
+            if ((qf[i].bytes[1] >> 4) != 0)
+                continue;
+            int v[8];
+            for (int k = 0; k < 8; ++k) {
+                ASSERT_EQ(qf[i + k].bytes[1] >> 4, k);
+                v[k] = qf[i + k].bytes[1] & 15;
+            }
+            int labels = ((((v[7] & 1) << 4 | v[6]) * 60 + (v[5] << 4 | v[4])) * 60 + (v[3] << 4 | v[2])) * c.fps + (v[1] << 4 | v[0]);
+            EXPECT_EQ(v[7] >> 1, c.fps == 24 ? 0 : c.fps == 25 ? 1 : c.drop ? 2 : 3);
+            int64_t real = c.drop ? DropLabelsToFrames(labels) : labels;
+            for (int k = 0; k < 8; ++k) {
+                int64_t q = real * 4 + k;
+                __int128 num = (static_cast<__int128>(q) * 100000000 - static_cast<__int128>(t0) * q4) * kRate;
+                __int128 den = q4 * 1000000;
+                EXPECT_EQ(qf[i + k].frame, start + static_cast<int64_t>((num + den - 1) / den)) << c.fps << " q " << q;
+            }
+            ++checked;
+            i += 7;
+        }
+        EXPECT_GE(checked, static_cast<size_t>(c.fps * 3 / 2 - 2));
+        // Pieces follow one another without a gap.
+        for (size_t i = 1; i < qf.size(); ++i)
+            EXPECT_EQ(qf[i].bytes[1] >> 4, ((qf[i - 1].bytes[1] >> 4) + 1) % 8);
+        ASSERT_TRUE(engine->SetPlaySong(nullptr));
+        CSeq::Destroy(song);
+        song = CSeq::Create();
+        song->SetTimebase(480);
+        CSeq::MidiOutSettings out = song->GetMidiOutSettings();
+        out.zeroControllers = 0;
+        song->SetMidiOutSettings(out);
+    }
 }
 
 // ---- MIDI Machine Control -------------------------------------------------------------------

@@ -1,18 +1,21 @@
 // songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N] [--clock midi|smpte --input PORT]
-// [--clock-out] [--mmc]: opens the engine, loads a song (a MIDI file or a project file), sends our
+// [--clock-out] [--mtc-out 24|25|30|30df] [--mmc]: opens the engine, loads a song (a MIDI file or a project file), sends our
 // output to the named JACK port and plays the song or the loop for the given time, printing the
 // engine's warnings and the transport's state changes. With --clock it waits for an outside MIDI
 // clock or time code from the input port and follows it; --clock-out sends clock and song position
-// on the output port, --mmc machine control (with the SMPTE clock).
+// on the output port, --mtc-out time code at that rate, --mmc machine control (with the SMPTE clock).
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "engine/Engine.h"
+#include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "engine/core/SeqCore.h"
 #include "engine/SeqStartPlayAdvise.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
+#include "song/TempoMap.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +28,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]"
-                         " [--clock midi|smpte --input PORT] [--clock-out] [--mmc]\n");
+                         " [--clock midi|smpte --input PORT] [--clock-out] [--mtc-out 24|25|30|30df] [--mmc]\n");
     return 2;
 }
 
@@ -71,6 +74,7 @@ int main(int argc, char** argv)
     long from = -1, thru = -1, seconds = -1;
     int clock = -1;
     bool clockOut = false, mmc = false;
+    int mtcFps = 0, mtcDrop = 0;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -88,6 +92,12 @@ int main(int argc, char** argv)
             input = argv[++i];
         } else if (a == "--clock-out") {
             clockOut = true;
+        } else if (a == "--mtc-out" && i + 1 < argc) {
+            std::string rate = argv[++i];
+            mtcDrop = rate == "30df" ? 1 : 0;
+            mtcFps = rate == "24" ? 24 : rate == "25" ? 25 : (rate == "30" || rate == "30df") ? 30 : 0;
+            if (!mtcFps)
+                return Usage();
         } else if (a == "--mmc") {
             mmc = true;
         } else if (a == "--seconds" && i + 1 < argc) {
@@ -152,6 +162,11 @@ int main(int argc, char** argv)
     }
     if (clock >= 0)
         song->SetClock(clock);
+    if (mtcFps && GetMidiOutPortCount() > 0) {
+        const CTempoMap* map = song->GetTempoMap();
+        engine.GetCore()->Seq16SetMtcOut(mtcFps, mtcDrop, map ? map->GetSmpteOffset() : 0,
+                                         GetMidiOutPort(0)->GetHandle());
+    }
     if (clockOut || mmc) {
         CSeq::MidiOutSettings out = song->GetMidiOutSettings();
         if (clockOut) {

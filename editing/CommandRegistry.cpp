@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 
+#include "editing/CmdQuantize.h"
+
 namespace {
 
 // One line per command: { "EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; } }.
 // The null line ends the table.
 const SCommandMaker kMakers[] = {
+    {"EditQuantize40", 32865, []() -> CCommand* { return new CCmdQuantize; }},
     {nullptr, 0, nullptr},
 };
 

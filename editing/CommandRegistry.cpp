@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "editing/CmdGrooveQuantize.h"
 #include "editing/CmdQuantize.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 // The null line ends the table.
 const SCommandMaker kMakers[] = {
     {"EditQuantize40", 32865, []() -> CCommand* { return new CCmdQuantize; }},
+    {"EditGrooveQuantize40", 32866, []() -> CCommand* { return new CCmdGrooveQuantize; }},
     {nullptr, 0, nullptr},
 };
 

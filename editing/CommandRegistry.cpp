@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editing/CmdGrooveQuantize.h"
+#include "editing/CmdInterpolate.h"
 #include "editing/CmdQuantize.h"
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 const SCommandMaker kMakers[] = {
     {"EditQuantize40", 32865, []() -> CCommand* { return new CCmdQuantize; }},
     {"EditGrooveQuantize40", 32866, []() -> CCommand* { return new CCmdGrooveQuantize; }},
+    {"EditInterpolate", 32867, []() -> CCommand* { return new CCmdInterpolate; }},
     {nullptr, 0, nullptr},
 };
 

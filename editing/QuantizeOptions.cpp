@@ -1,5 +1,12 @@
 #include "editing/QuantizeOptions.h"
 
+#include <strings.h>
+
+#include <cerrno>
+#include <climits>
+#include <algorithm>
+#include <cstdlib>
+
 CProperty* QuantizeOptions::At(int index)
 {
     CProperty* all[kCount] = {&resolution, &strength, &startTimes, &durations, &swing,
@@ -25,4 +32,32 @@ const SStandardDuration* GetStandardDurations(int* count)
     if (count)
         *count = static_cast<int>(sizeof kDurations / sizeof kDurations[0]);
     return kDurations;
+}
+
+int ResolutionFromText(const std::string& text, int timebase)
+{
+    int count = 0;
+    const SStandardDuration* d = GetStandardDurations(&count);
+    std::string t = text.substr(0, 63);
+    for (int i = 0; i < count; ++i)
+        if (strcasecmp(t.c_str(), d[i].name) == 0)
+            return StandardDurationTicks(d[i].divisor, timebase);
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(t.c_str(), &end, 10);
+    if (end == t.c_str() || errno == ERANGE || v > INT_MAX)
+        return 0;
+    while (*end == ' ')
+        ++end;
+    return *end ? 0 : static_cast<int>(std::max<long>(v, 0));
+}
+
+int FindStandardDuration(int resolution, int timebase)
+{
+    int count = 0;
+    const SStandardDuration* d = GetStandardDurations(&count);
+    for (int i = 0; i < count; ++i)
+        if (StandardDurationTicks(d[i].divisor, timebase) == resolution)
+            return i;
+    return -1;
 }

@@ -5,6 +5,8 @@
 #include "ui/props/PropBool.h"
 #include "ui/props/PropInt.h"
 
+#include <string>
+
 class CProperty;
 
 struct QuantizeOptions {
@@ -35,3 +37,8 @@ struct SStandardDuration {
 const SStandardDuration* GetStandardDurations(int* count);
 // The grid cell of a divisor at a timebase (ticks per quarter note).
 inline int StandardDurationTicks(int divisor, int timebase) { return 4 * timebase / divisor; }
+// A resolution typed as a standard duration's name (any case) or a decimal number; 0 or less for
+// text that is neither or a number below 1 (the page then puts 1).
+int ResolutionFromText(const std::string& text, int timebase);
+// The standard duration whose cell is the resolution; -1 when none.
+int FindStandardDuration(int resolution, int timebase);

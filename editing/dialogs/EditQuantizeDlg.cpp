@@ -46,7 +46,7 @@ int ReadResolutionCombo(QComboBox* combo, int timebase)
     int value = ResolutionFromText(combo->currentText().toStdString(), timebase);
     if (value <= 0) {
         combo->setEditText(QStringLiteral("1"));
-        MessageBoxText(combo->window(), QStringLiteral("Illegal value. Changed to 1"), QString(), 0);
+        MessageBoxText(combo->window(), QStringLiteral("Illegal value. Changed to 1"), QString(), MB_OK | MB_ICONWARNING);
         value = 1;
     }
     return value;

@@ -68,3 +68,30 @@ TEST_F(QuantizePageTest, ResolutionNamesNumbersAndTheOkRule)
 }
 
 } // namespace
+
+#include "editing/dialogs/SelectByTimeDlg.h"
+#include "song/Seq.h"
+#include "ui/ActiveSong.h"
+#include "ui/props/PropTime.h"
+
+namespace {
+
+TEST_F(QuantizePageTest, SelectByTimeFocusesTheNamedEdit)
+{
+    CSeq* song = CSeq::Create(); // times show in the active song's measures
+    SetActiveSong(song);
+    {
+        CPropTime from(480, 0, 2147483647), thru(960, 0, 2147483647);
+        CSelectByTimeDlg dialog(&from, &thru, false, nullptr);
+        dialog.show();
+        EXPECT_EQ(dialog.focusWidget(), Item<QLineEdit>(&dialog, CSelectByTimeDlg::kThruId));
+        Item<QLineEdit>(&dialog, CSelectByTimeDlg::kFromId)->setText("1:2:0");
+        ASSERT_TRUE(dialog.UpdateData(true));
+        EXPECT_EQ(from.m_value, song->GetTimebase());
+        EXPECT_TRUE(dialog.grab().save(EditingOutputPath("select-by-time-284.png")));
+    }
+    SetActiveSong(nullptr);
+    CSeq::Destroy(song);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include "editing/GrooveFile.h"
 #include "platform/sys/File.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestHome.h"
 
 namespace {
@@ -128,6 +129,20 @@ TEST_F(GrooveFileTest, ReplaceKeepsOrderAndDeletingTheLastRemovesTheFile)
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(DeleteGroovePattern(file, "c"));
     EXPECT_EQ(TakeGrooveErrorMessageId(), 16420);
+}
+
+TEST_F(GrooveFileTest, FailedWriteKeepsTheOldFile)
+{
+    ASSERT_TRUE(WriteGroovePattern(file, *Pattern("a", {0, 480}), true));
+    std::vector<uint8_t> before = Bytes(file);
+    {
+        FileSizeLimit full(before.size() + 8); // the rewrite needs more room than that
+        ASSERT_TRUE(full.IsSet());
+        EXPECT_FALSE(WriteGroovePattern(file, *Pattern("b", std::vector<uint32_t>(200, 120)), true));
+    }
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_EQ(TakeGrooveErrorMessageId(), 16420);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.Path()), fs::directory_iterator()), 1); // no temporary left
 }
 
 TEST_F(GrooveFileTest, NewerVersionAsksBeforeRewrite)

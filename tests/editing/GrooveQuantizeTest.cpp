@@ -7,6 +7,7 @@
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"
 #include "editing/GroovePoint.h"
+#include "platform/sys/File.h"
 #include "song/MeterKeyMap.h"
 
 namespace {
@@ -252,6 +253,35 @@ TEST_F(GrooveQuantizeTest, ScriptRunReadsTheGrooveFileOrTheClipboard)
     SetGrooveClipboardSource(ClipboardClip);
     ASSERT_TRUE(doc->RunCommandFromKsp(new CCmdGrooveQuantize, {"240", "100", "100", "0", "0", "0", "", "", "1"}, error));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 2);
+}
+
+TEST_F(GrooveQuantizeTest, LegacyPresetNamesAreBounded)
+{
+    // Ten 20-byte slots, then the file name and the pattern name, each with a 32-bit length.
+    std::vector<uint8_t> block(200, 0);
+    block[8] = 120;          // resolution
+    block[20 + 8] = 60;      // sensitivity
+    auto put = [&](uint32_t length, size_t bytes) {
+        for (int i = 0; i < 4; ++i)
+            block.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        block.insert(block.end(), bytes, 'x');
+    };
+    put(3, 3);
+    put(1000, 1000);
+    CMemFile out;
+    CCmdGrooveQuantize command;
+    ASSERT_TRUE(command.ConvertLegacyPreset(block.data(), block.size(), out));
+    EXPECT_EQ(GetGrooveOptions().resolution.m_value, 120);
+    EXPECT_EQ(GetGrooveOptions().sensitivity.m_value, 60);
+    EXPECT_EQ(GetGrooveOptions().fileName.m_text, "xxx");
+    EXPECT_EQ(GetGrooveOptions().patternName.m_text.size(), 260u);
+    // A length past the block's end is refused, not read.
+    GetGrooveOptions() = GrooveOptions();
+    block.resize(200);
+    put(0xFFFFFFF0u, 4);
+    EXPECT_FALSE(command.ConvertLegacyPreset(block.data(), block.size(), out));
+    EXPECT_EQ(GetGrooveOptions().resolution.m_value, 0);
+    EXPECT_FALSE(command.ConvertLegacyPreset(block.data(), 150, out));
 }
 
 } // namespace

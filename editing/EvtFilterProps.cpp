@@ -4,6 +4,7 @@
 
 #include "editing/EvtFilter.h"
 #include "editing/OptionBinding.h"
+#include "instruments/PitchStr.h"
 #include "ui/props/PropBool.h"
 #include "ui/props/PropDur.h"
 #include "ui/props/PropInt.h"
@@ -177,4 +178,23 @@ bool ConvertLegacyEvtFilterPreset(const uint8_t* old, size_t size, CFile& out)
         props[i] = Props()[i].get();
     }
     return WritePresetVariants(out, props, kEvtFilterPropCount);
+}
+
+void SetReplaceKeySpellings(int keySig)
+{
+    EvtFilter* f = GetEvtFilter(2);
+    for (int range : {efrKey, efrAftKey}) {
+        EvtFilterRange& r = f->range[range];
+        int key = static_cast<int>(r.min & 0xFF);
+        if ((r.min & 0xFF) != (r.max & 0xFF) || (r.min & kPitchClassFlag) || (r.min >> 8 & 0xFF) != 0)
+            continue;
+        uint16_t note = CPitchStr::PitchToDiatonic(key, keySig);
+        auto spelling = IDiatonicString::spellByKey;
+        CPitchStr::DiatonicToPitch(note, 7, &spelling);
+        if (spelling == IDiatonicString::spellByKey)
+            CPitchStr::DiatonicToPitch(note, -7, &spelling);
+        uint32_t byte = static_cast<uint32_t>(spelling) << 8;
+        r.min = (r.min & 0xFF) | byte;
+        r.max = (r.max & 0xFF) | byte;
+    }
 }

@@ -27,6 +27,9 @@ CProperty* GetEvtFilterProp(int i);
 // Slot to properties and back, with the conversions; false for a slot outside 0..2.
 bool LoadEvtFilterProps(int slot);
 bool StoreEvtFilterProps(int slot);
+// On the replace slot, a key range of one key without a spelling yet gets that key's spelling in
+// the key signature (sharps first, else flats), so that replaced notes are spelled alike.
+void SetReplaceKeySpellings(int keySig);
 // A legacy preset (68 records of 20 bytes, the value at byte 8 of each) into the properties, then
 // the properties in order to out as the current preset form; false for a shorter block.
 bool ConvertLegacyEvtFilterPreset(const uint8_t* old, size_t size, CFile& out);

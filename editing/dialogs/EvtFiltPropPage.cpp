@@ -8,6 +8,8 @@
 #include "editing/EvtFilterProps.h"
 #include "editing/dialogs/BuddyLabel.h"
 #include "platform/ui/Wnd.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
 
 namespace {
 
@@ -138,6 +140,10 @@ bool CEvtFiltPropPage::OnApply()
     if (!UpdateData(true))
         return false;
     StoreEvtFilterProps(m_slot);
+    if (m_slot == 2) {
+        const CMeterKeyMap* map = m_song ? m_song->GetMeterKeyMap() : nullptr;
+        SetReplaceKeySpellings(map && map->GetCount() > 0 ? map->GetEntry(0).key : 0);
+    }
     return CGenPropertyPage::OnApply();
 }
 

@@ -88,6 +88,22 @@ TEST_F(InterpolateSearchTest, InterpolateRescalesPassingEventsAndUndoes)
     EXPECT_EQ(At(0).GetKey(), 60);
     EXPECT_EQ(At(0).GetVelocity(), 100);
 
+    // A single replacement key gets a spelling: an accidental the key signature implies is spelled
+    // by the key; F# in C major is spelled explicitly, and the replaced notes take it.
+    ResetEvtFilters(-1, 1);
+    SetEvtFilterRange(2, efrKey, true, 66, 66);
+    SetReplaceKeySpellings(2);
+    EXPECT_EQ(GetEvtFilter(2)->range[efrKey].min >> 8, 0u);
+    SetEvtFilterRange(2, efrKey, true, 66, 66);
+    SetReplaceKeySpellings(0);
+    uint32_t spelled = GetEvtFilter(2)->range[efrKey].min >> 8;
+    EXPECT_NE(spelled, 0u);
+    EXPECT_EQ(GetEvtFilter(2)->range[efrKey].max >> 8, spelled);
+    ASSERT_TRUE(Interpolate());
+    EXPECT_EQ(At(0).GetKey(), 66);
+    EXPECT_EQ(static_cast<uint32_t>(At(0).GetSpelling()), spelled);
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+
     // A pitch-class replacement keeps each note's octave.
     ResetEvtFilters(-1, 1);
     SetEvtFilterRange(2, efrKey, true, kPitchClassFlag | 5, 0);

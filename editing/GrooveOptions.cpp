@@ -1,6 +1,10 @@
 #include "editing/GrooveOptions.h"
 
 #include "app/settings/UserPath.h"
+#include "editing/ClipboardSong.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
 
 namespace {
 GroovePatternPtr g_current;
@@ -56,5 +60,20 @@ void SetGrooveClipboardSource(GrooveClipboardSource source)
 
 CStream* GetGrooveClipboardClip()
 {
-    return g_clipboard ? g_clipboard() : nullptr;
+    if (g_clipboard)
+        return g_clipboard();
+    const CClipboardSong& clipboard = CClipboardSong::Get();
+    CSeq* song = clipboard.HasData() ? clipboard.GetSong() : nullptr;
+    if (!song)
+        return nullptr;
+    const CDict<int, CTrack*>& tracks = song->GetTracks();
+    for (int t = 0; t < tracks.GetCount(); ++t) {
+        CTrack* track = tracks.GetValueAt(t);
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            CStream* clip = track->GetStreams().GetAt(c);
+            if (clip->FindFirstNote())
+                return clip;
+        }
+    }
+    return nullptr;
 }

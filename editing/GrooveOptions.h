@@ -47,8 +47,8 @@ void SetCurrentGroovePattern(GroovePatternPtr pattern);
 // The user folder "GrooveFolder".
 CUserPath& GetGrooveFolder();
 
-// Where a groove made from the clipboard comes from: the first clip with a note of the clipboard
-// song, or null. The clipboard installs it; without one the clipboard holds no groove.
+// A groove made from the clipboard comes from the clipboard song's first clip with a note (tracks
+// and clips in order); null when it holds none. Another source may be installed instead (tests).
 using GrooveClipboardSource = CStream* (*)();
 void SetGrooveClipboardSource(GrooveClipboardSource source);
 CStream* GetGrooveClipboardClip();

@@ -131,6 +131,10 @@ TEST_F(SongCmdTest, QuantizeAndGrooveQuantizeUndoToTheSameBytes)
         " --do EditQuantize40:7,50,1,0,60,100,3,0",
         " --groove-folder " + groove + " --do EditGrooveQuantize40:120,100,100,100,100,2,mine,push,1",
         " --filter SetFilterRange:2,10,1,3,3 --filter SetFilterRange:2,1,1,64,127 --do EditInterpolate",
+        // The groove made from the clipboard: copy a stretch of one track, then groove quantize with
+        // no names (the copy changes nothing and is no undo step).
+        " --select 1:0-1919 --do EditCopy40:1,0,0,0 --select all"
+        " --do EditGrooveQuantize40:240,100,100,100,100,2,,,1",
     };
     for (const std::string& command : commands) {
         for (const char* ext : {".mid", ".sqp"}) {

@@ -1,5 +1,6 @@
 // songcmd: runs edits on a song from the command line, for checks from outside the program
 // (docs/songcmd.md). The options run in the order given, on one song document.
+#include "FilterOptions.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/Command.h"
 #include "editing/ClipboardSong.h"
@@ -30,7 +31,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: songcmd IN [--select TRACKS[:FROM-THRU]] [--do COMMAND[:ARG,...]] [--touch TRACK]\n"
                  "               [--insert TRACK:TIME:KEY:VELOCITY:DURATION] [--undo N] [--redo N] [--history]\n"
-                 "               [--render-clipboard FORMAT:OUT] [--load-clipboard FILE] [--save OUT] ...\n");
+                 "               [--render-clipboard FORMAT:OUT] [--load-clipboard FILE] [--filter NAME:ARGS]\n"
+                 "               [--filter-select on|off] [--search first|next] [--select-by-time FROM-THRU]\n"
+                 "               [--groove-folder DIR] [--save OUT] ...\n");
     return 2;
 }
 
@@ -309,7 +312,11 @@ int main(int argc, char** argv)
             return Usage();
         std::string value = argv[++i];
         bool ok;
-        if (option == "--select")
+        bool handled = false;
+        bool filterOk = RunFilterOption(doc, option, value, handled);
+        if (handled)
+            ok = filterOk;
+        else if (option == "--select")
             ok = Select(doc, value);
         else if (option == "--do")
             ok = Do(doc, value);

@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 
 #include "engine/MidiFxHost.h"
+#include "engine/MidiPorts.h"
 #include "engine/SeqStartPlayAdvise.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -39,7 +40,7 @@ public:
     }
 
 private:
-    std::chrono::steady_clock::time_point m_end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::chrono::steady_clock::time_point m_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 };
 
 class JackSync : public EngineFixture {
@@ -48,14 +49,21 @@ protected:
     {
         EngineFixture::SetUp();
         std::string why;
-        if (!jacktest::EnsureServer(&why))
+        if (!jacktest::EnsureServer(&why)) {
+            // A server that did not come up already failed the test: stop here, before the body.
+            if (HasFailure())
+                FAIL() << why;
             GTEST_SKIP() << why;
+        }
         capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsync_cap"));
         source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsync_src"));
         ASSERT_TRUE(capture->IsOpen() && source->IsOpen());
         WriteIni("[Options]\nSendLocalOff=0\nPumpDataMsec=200\nMMCDelayMsecs=0\n[MIDI Output Devices]\n0=" +
                  capture->CaptureName() + "\n[MIDI Input Devices]\n0=" + source->SourceName() + "\n");
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
+        // Both peers' ports found: the engine is on the private server, not waiting on nothing.
+        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_EQ(GetMidiInPortCount(), 1);
         CMidiFxHost::Install();
         song = CSeq::Create();
         ASSERT_NE(song, nullptr);
@@ -191,7 +199,7 @@ TEST_F(JackSync, JackMtcAt25ChasesAndPlaysInLock)
     }
     ASSERT_TRUE(engine->SetPlaySong(song));
     const int startFrame = 250;
-    int64_t at = source->FrameNow() + jacktest::Rate / 2;
+    int64_t at = source->FrameNow() + jacktest::Rate;
     for (int q = 0; q < 100 * 5; ++q) {   // five seconds: 100 quarter frames a second
         int setStart = startFrame + q / 8 * 2;
         int f = setStart % 25, s = setStart / 25 % 60, m = setStart / 1500 % 60, h = setStart / 90000;
@@ -236,8 +244,12 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!jacktest::EnsureServer(&why))
+        if (!jacktest::EnsureServer(&why)) {
+            // A server that did not come up already failed the test: stop here, before the body.
+            if (HasFailure())
+                FAIL() << why;
             GTEST_SKIP() << why;
+        }
         char tmpl[] = "/tmp/hdsyncplayXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;

@@ -104,7 +104,7 @@ void CEngine::CloseCore(bool threadsEnded)
 }
 
 CEngine::CEngine()
-    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer))
+    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
@@ -179,6 +179,9 @@ int CEngine::Open(const char* audioDriver)
     COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams);
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
+    m_pump->sysx.ReadSettings(ini);
+    m_pump->sysx.OnStart(m_core.get());
+    m_pump->sysx.OnStartEcho(m_core.get());
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
 
     InitInstruments();
@@ -207,6 +210,8 @@ void CEngine::Close()
         CSeqServices::SetTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = StopEngineThreads();
+    m_pump->sysx.OnStop();
+    m_pump->sysx.OnStopEcho();
     if (m_audioOpened)
         AudClose();
     m_audioOpened = false;

@@ -187,6 +187,8 @@ void CInputThread::Drain()
 {
     if (!m_queue)
         return;
+    // The thread's own pass and a caller's drain never read the queue at the same time.
+    CCritSecLock lock(Lock());
     IEngineInputSink* sink = g_sink.load();
     auto& w = m_queue->writeIndex;
     auto& r = m_queue->readIndex;

@@ -27,6 +27,7 @@ public:
         int64_t frame;
         uint8_t bytes[8];
         uint32_t size;
+        std::vector<uint8_t> longBytes;   // a scheduled message of more than 8 bytes
     };
 
     explicit PeerClient(const std::string& name);

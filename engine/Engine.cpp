@@ -1,5 +1,6 @@
 // The engine's open and close (see Engine.h).
 #include "engine/Engine.h"
+#include "engine/SysxTransfer.h"
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
@@ -180,8 +181,11 @@ int CEngine::Open(const char* audioDriver)
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);
+    CSysxTransfer::ReadSettings(ini);
     m_pump->sysx.OnStart(m_core.get());
     m_pump->sysx.OnStartEcho(m_core.get());
+    // System-exclusive input reaches the observers (a dump being received) with no play song too.
+    SetEngineInputSink(m_liveSink.get());
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
 
     InitInstruments();

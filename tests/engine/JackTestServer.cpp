@@ -216,6 +216,7 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
         Event& e = self->m_cap[c];
         e.frame = start + ev.time;
         e.size = static_cast<uint32_t>(std::min<size_t>(ev.size, 8));
+        e.wholeSize = static_cast<uint32_t>(ev.size);
         std::memcpy(e.bytes, ev.buffer, e.size);
         self->m_capCount.store(c + 1, std::memory_order_release);
     }

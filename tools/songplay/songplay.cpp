@@ -1,18 +1,30 @@
-// songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]: opens the engine, loads a song
-// (a MIDI file or a project file), sends our output to the named JACK port and plays the song or
-// the loop for the given time, printing the engine's warnings and the transport's state changes.
+// songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] [--record OUT [--input PORT]]
+// [--send-bank N]: opens the engine, loads a song (a MIDI file or a project file), sends our output
+// to the named JACK port and plays the song or the loop for the given time, printing the engine's
+// warnings and the transport's state changes. With --record it records from the named input port
+// (or every input) while it plays, or while it waits when no song is given, until the time is up,
+// the song ends or it is interrupted, and saves the takes into OUT. --send-bank sends one of the
+// song's system-exclusive banks before playing.
 #include "SmfImport.h"
+#include "TakeSaver.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "engine/Engine.h"
+#include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
+#include "engine/SysxTransfer.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
+#include "song/Stream.h"
+#include "song/SysxBank.h"
 #include "song/SysxBankHost.h"
+#include "song/Track.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +34,26 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]\n");
+    std::fprintf(stderr, "usage: songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] "
+                         "[--record OUT [--input PORT]] [--send-bank N]\n");
     return 2;
+}
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) { g_interrupted.store(true); }
+
+// The tick after the song's last clip.
+int32_t SongEnd(CSeq* song)
+{
+    int32_t end = 0;
+    auto& tracks = song->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        auto& clips = tracks.GetValueAt(i)->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c)
+            end = std::max(end, clips[c]->GetEndTime());
+    }
+    return end;
 }
 
 bool ParseInt(const char* text, long& out)
@@ -38,12 +68,22 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
-    std::string file = argv[1], port;
-    long from = -1, thru = -1, seconds = -1;
-    for (int i = 2; i < argc; ++i) {
+    std::string file, port, recordPath, input;
+    long from = -1, thru = -1, seconds = -1, sendBank = -1;
+    int first = 1;
+    if (std::strncmp(argv[1], "--", 2) != 0)
+        file = argv[first++];
+    for (int i = first; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
             port = argv[++i];
+        } else if (a == "--record" && i + 1 < argc) {
+            recordPath = argv[++i];
+        } else if (a == "--input" && i + 1 < argc) {
+            input = argv[++i];
+        } else if (a == "--send-bank" && i + 1 < argc) {
+            if (!ParseInt(argv[++i], sendBank) || sendBank < 0)
+                return Usage();
         } else if (a == "--loop" && i + 2 < argc) {
             if (!ParseInt(argv[i + 1], from) || !ParseInt(argv[i + 2], thru) || from < 0 || thru <= from)
                 return Usage();
@@ -55,6 +95,8 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if ((file.empty() && recordPath.empty()) || (!input.empty() && recordPath.empty()))
+        return Usage();
 
     CSysxBankHost::InstallIfNone();
     CSeq* song = CSeq::Create();
@@ -68,7 +110,9 @@ int main(int argc, char** argv)
     std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "mid" || ext == "midi" || ext == "smf") {
+    if (file.empty()) {
+        loaded = true;
+    } else if (ext == "mid" || ext == "midi" || ext == "smf") {
         loaded = ImportSmf(song, file, &why);
     } else {
         const int loadStatus = LoadSongFromPath(song, file);
@@ -105,6 +149,55 @@ int main(int argc, char** argv)
     }
     if (GetMidiOutPortCount() == 0)
         std::printf("warning: no MIDI output port is open\n");
+    if (!recordPath.empty()) {
+        // Input from the named port, or from every device there is.
+        CloseMidiInPorts();
+        bool any = false;
+        if (!input.empty()) {
+            any = OpenMidiInPortByName(input);
+        } else {
+            auto& devices = GetMidiInDevices();
+            for (int i = 0; i < devices.GetCount(); ++i)
+                any = OpenMidiInPortByName(devices[i]->GetName()) || any;
+        }
+        if (!any && !input.empty()) {
+            std::printf("warning: cannot open input port %s\n", input.c_str());
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+        if (!any)
+            std::printf("warning: no MIDI input port is open\n");
+        engine.GetSysxRecorder().OnStop();
+        engine.GetSysxRecorder().OnStart(engine.GetCore());
+        CSeq::RecordFilter everything;
+        everything.kindMask = 0xFFFFFFFFu;
+        song->SetRecordFilter(everything);
+        // Takes go to a track of their own after the song's tracks.
+        auto& tracks = song->GetTracks();
+        engine.GetRecorder().SetRecordTrackNumber(tracks.GetCount() ? tracks.GetKeyAt(tracks.GetCount() - 1) + 1 : 0);
+    }
+    if (sendBank >= 0) {
+        CSysxBank* bank = nullptr;
+        if (!song->GetSysxBanks().Lookup(static_cast<int>(sendBank), bank) || !bank) {
+            std::printf("warning: the song has no bank %ld\n", sendBank);
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+        bank->SetPort(0);
+        int sent = CSysxTransfer::Send(*bank, nullptr);
+        std::printf("state: bank %ld sent, result %d (%d bytes)\n", sendBank, sent, bank->GetLength());
+        if (sent != CSysxTransfer::sendOk) {
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const bool recording = !recordPath.empty();
+    const int32_t songEnd = file.empty() ? -1 : SongEnd(song);
     if (from >= 0) {
         CSeq::Loop loop;
         loop.stopAtEnd = loop.loopContinuously = 1;
@@ -118,11 +211,13 @@ int main(int argc, char** argv)
 
     int status = 0;
     int32_t start = 0;
-    if (!engine.SetPlaySong(song) || !engine.Play(nullptr, nullptr, &start)) {
+    bool started = engine.SetPlaySong(song) &&
+                   (recording ? engine.Record(nullptr, nullptr, &start) : engine.Play(nullptr, nullptr, &start));
+    if (!started) {
         std::printf("warning: playback did not start\n");
         status = 1;
     } else {
-        std::printf("state: playing from tick %d\n", start);
+        std::printf("state: %s from tick %d\n", recording ? "recording" : "playing", start);
         std::fflush(stdout);
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
@@ -132,7 +227,9 @@ int main(int argc, char** argv)
                 std::printf("state: stopped at the end of the song\n");
                 break;
             }
-            if (seconds >= 0 && std::chrono::steady_clock::now() - begin >= std::chrono::seconds(seconds)) {
+            bool songDone = recording && songEnd >= 0 && seconds < 0 && from < 0 && engine.GetNowTick() > songEnd;
+            if (songDone || g_interrupted.load() ||
+                (seconds >= 0 && std::chrono::steady_clock::now() - begin >= std::chrono::seconds(seconds))) {
                 int32_t now = engine.GetNowTick();
                 engine.Stop(nullptr, false);
                 std::printf("state: stopped at tick %d\n", now);
@@ -141,6 +238,19 @@ int main(int argc, char** argv)
         }
         // Let the last messages leave before the client goes.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (recording) {
+            const auto& takes = engine.GetRecorder().GetFinishedTakes();
+            std::string why;
+            if (SaveTakes(*song, takes, recordPath, &why)) {
+                int events = 0;
+                for (CStream* take : takes)
+                    events += take->GetEventCount();
+                std::printf("state: saved %zu takes, %d events, to %s\n", takes.size(), events, recordPath.c_str());
+            } else {
+                std::printf("warning: cannot save %s: %s\n", recordPath.c_str(), why.c_str());
+                status = 1;
+            }
+        }
     }
     engine.SetPlaySong(nullptr);
     engine.Close();

@@ -3,6 +3,7 @@
 
 #include "engine/OutputBlocks.h"
 #include "engine/PlayStreamList.h"
+#include "engine/RecordedAudio.h"
 #include "song/Event.h"
 #include "song/PatchMessages.h"
 #include "song/Seq.h"
@@ -76,7 +77,7 @@ bool CMidiRecorder::StartRecording(CSeq* song)
 {
     if (m_pause > 0)
         return true;
-    if (!song)
+    if (!song || m_active.load())
         return false;
     CCritSecLock lock(m_streams.Lock());
     m_loopPasses.store(0);
@@ -365,6 +366,9 @@ void CMidiRecorder::StopRecording(CSeq* song, int32_t tick, bool discard)
     m_current = 0;
     m_trackCreated = false;
     ResetPending();
+    // The audio inputs' recordings join the same step; a discard does not reach them.
+    if (song)
+        TakeRecordedAudio(*song, m_finished);
 }
 
 void CMidiRecorder::DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes)
@@ -423,6 +427,13 @@ bool CMidiRecorder::GetCurrentTake(CStream*& take) const
     CCritSecLock lock(m_streams.Lock());
     take = Current();
     return take != nullptr;
+}
+
+int CMidiRecorder::GetCurrentTakeEventCount() const
+{
+    CCritSecLock lock(m_streams.Lock());
+    CStream* take = Current();
+    return take ? take->GetEventCount() : 0;
 }
 
 int CMidiRecorder::GetTakePass(const CStream* take) const

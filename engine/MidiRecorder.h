@@ -45,6 +45,8 @@ public:
     void DiscardLastTake();
     bool HasCompletedTakes() const;
     bool GetCurrentTake(CStream*& take) const;
+    // The current take's event count, read under the take lock (for a view that shows it grow).
+    int GetCurrentTakeEventCount() const;
     // The takes kept by the last stop (the recording's undo step takes them).
     std::vector<CStream*>& GetFinishedTakes() { return m_finished; }
     void PauseRecording() { ++m_pause; }

@@ -95,6 +95,7 @@ public:
     CMidiRecorder& GetRecorder() { return m_pump->recorder; }
     // System-exclusive input buffers; restart it (OnStop, OnStart) when input ports change.
     CSysxRecorder& GetSysxRecorder() { return m_pump->sysx; }
+    CPlayStreamList& GetPlayStreams() { return m_pump->streams; }
 
 private:
     // The playback parts, which the play thread's pump reaches: shared with the pump, so that a

@@ -5,7 +5,6 @@
 // (or every input) while it plays, or while it waits when no song is given, until the time is up,
 // the song ends or it is interrupted, and saves the takes into OUT. --send-bank sends one of the
 // song's system-exclusive banks before playing.
-#include "SmfImport.h"
 #include "TakeSaver.h"
 
 #include "QRVUtil/ResModule.h"
@@ -104,26 +103,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "songplay: out of memory\n");
         return 1;
     }
-    std::string why;
-    bool loaded = false;
-    size_t dot = file.find_last_of('.');
-    std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (file.empty()) {
-        loaded = true;
-    } else if (ext == "mid" || ext == "midi" || ext == "smf") {
-        loaded = ImportSmf(song, file, &why);
-    } else {
-        const int loadStatus = LoadSongFromPath(song, file);
-        loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
-        if (loaded && loadStatus != sfsSuccess)
-            std::printf("warning: song file status %d\n", loadStatus);
-        else if (!loaded)
-            why = "status " + std::to_string(loadStatus);
-    }
+    // Every file goes through the program's own loader, so what plays here is what the user gets.
+    int loadStatus = sfsSuccess;
+    if (!file.empty())
+        loadStatus = LoadSongFromPath(song, file);
+    const bool loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
+    if (loaded && loadStatus != sfsSuccess)
+        std::printf("warning: song file status %d\n", loadStatus);
     if (!loaded) {
-        std::fprintf(stderr, "songplay: cannot load %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+        std::fprintf(stderr, "songplay: cannot load %s: song file status %d\n", file.c_str(), loadStatus);
         CSeq::Destroy(song);
         return 1;
     }

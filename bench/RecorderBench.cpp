@@ -167,6 +167,7 @@ void BM_RecordDenseInputToTake(benchmark::State& state)
         // The user-interface thread: runs the idle step and watches the take grow; each new note
         // is timed from the frame it was played on.
         int64_t worstUs = 0, sumUs = 0;
+        size_t worstAt = 0;
         size_t seen = 0;
         const size_t total = static_cast<size_t>(seconds) * 500;   // note-ons; as many note-offs
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 5);
@@ -177,7 +178,10 @@ void BM_RecordDenseInputToTake(benchmark::State& state)
             while (seen < static_cast<size_t>(count) && seen < sent) {
                 int64_t us = static_cast<int64_t>(now) -
                              static_cast<int64_t>(jack_frames_to_time(source.client, static_cast<jack_nframes_t>(source.onFrames[seen])));
-                worstUs = std::max(worstUs, us);
+                if (us > worstUs) {
+                    worstUs = us;
+                    worstAt = seen;
+                }
                 sumUs += us;
                 ++seen;
             }
@@ -187,6 +191,7 @@ void BM_RecordDenseInputToTake(benchmark::State& state)
         engine.Stop(nullptr, false);
         state.counters["events"] = static_cast<double>(seen);
         state.counters["worst_us"] = static_cast<double>(worstUs);
+        state.counters["worst_at"] = static_cast<double>(worstAt);
         state.counters["mean_us"] = seen ? static_cast<double>(sumUs) / static_cast<double>(seen) : 0.0;
         if (seen < total)
             state.SkipWithError("not every event reached the take");
@@ -196,7 +201,7 @@ void BM_RecordDenseInputToTake(benchmark::State& state)
         std::filesystem::remove_all(home);
     }
 }
-BENCHMARK(BM_RecordDenseInputToTake)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordDenseInputToTake)->Arg(60)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StopWith100000Events(benchmark::State& state)
 {

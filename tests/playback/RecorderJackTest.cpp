@@ -17,13 +17,118 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class RecorderJack : public EngineFixture {};
+class RecorderJack : public EngineFixture {
+protected:
+    // Opens the engine with the source peer as its input and a song with a record filter that
+    // lets everything through.
+    void OpenWith(jacktest::PeerClient& source)
+    {
+        WriteIni("[Options]\nSendLocalOff=0\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
+        ASSERT_EQ(engine->Open(""), CEngine::openOk);
+        ASSERT_EQ(GetMidiInPortCount(), 1);
+        song = CSeq::Create();
+        CSeq::RecordFilter all;
+        all.kindMask = 0xFFFFFFFFu;
+        song->SetRecordFilter(all);
+        ASSERT_TRUE(engine->SetPlaySong(song));
+    }
+    void TearDown() override
+    {
+        if (engine)
+            engine->Close();
+        CSeq::Destroy(song);
+        EngineFixture::TearDown();
+    }
+    // Runs the idle step until the peer's clock passes the frame.
+    void RunUntil(jacktest::PeerClient& peer, int64_t frame)
+    {
+        while (peer.FrameNow() < frame) {
+            engine->PumpAudio(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    static std::vector<CEvent> EventsOf(CStream* take)
+    {
+        std::vector<CEvent> out;
+        for (int i = 0; i < take->GetEventCount(); ++i) {
+            int32_t at = 0;
+            CEvent e(*take->GetEventPtr(i, &at));
+            e.SetTime(at);
+            out.push_back(e);
+        }
+        return out;
+    }
+    CSeq* song = nullptr;
+};
+
+TEST_F(RecorderJack, OnJackLoopRecordingMakesOneTakePerPass)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient source(jacktest::UniqueName("hdrecloop_source"));
+    ASSERT_TRUE(source.IsOpen());
+    OpenWith(source);
+    const int32_t pass = song->GetTempoMap()->SamplesToTicks(jacktest::Rate, jacktest::Rate);   // a second
+    CSeq::Loop loop;
+    loop.stopAtEnd = loop.loopContinuously = 1;
+    loop.end = pass;
+    song->SetLoop(loop);
+    int64_t began = source.FrameNow();
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    // One short note in the middle of each of three passes (playback starts within a few periods).
+    for (int i = 0; i < 3; ++i) {
+        int64_t at = began + i * jacktest::Rate + jacktest::Rate / 2;
+        ASSERT_TRUE(source.Schedule(at, {0x90, static_cast<uint8_t>(60 + i), 100}));
+        ASSERT_TRUE(source.Schedule(at + 2400, {0x80, static_cast<uint8_t>(60 + i), 0}));
+    }
+    RunUntil(source, began + 3 * jacktest::Rate - jacktest::Rate / 5);
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    auto& finished = engine->GetRecorder().GetFinishedTakes();
+    ASSERT_EQ(finished.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto events = EventsOf(finished[static_cast<size_t>(i)]);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].GetKey(), 60 + i);
+        EXPECT_GT(events[0].GetTime(), 0);
+        EXPECT_LT(events[0].GetTime(), pass);
+        EXPECT_NEAR(events[0].GetDuration(), song->GetTempoMap()->SamplesToTicks(2400, jacktest::Rate), 1);
+    }
+}
+
+TEST_F(RecorderJack, OnJackPunchKeepsOnlyWhatLiesInside)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient source(jacktest::UniqueName("hdrecpunch_source"));
+    ASSERT_TRUE(source.IsOpen());
+    OpenWith(source);
+    CTempoMap* map = song->GetTempoMap();
+    const int32_t in = map->SamplesToTicks(jacktest::Rate / 2, jacktest::Rate);
+    const int32_t out = map->SamplesToTicks(jacktest::Rate, jacktest::Rate);
+    engine->GetRecorder().SetPunch(true, in, out);
+    int64_t began = source.FrameNow();
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    // Playback starts a little after `began`: the notes lie well clear of the punch edges.
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate / 5, {0x90, 50, 100}));        // before
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 4, {0x90, 51, 100}));    // inside, held on
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 2, {0x90, 52, 100}));    // after
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 2 + 10, {0x80, 51, 0})); // off after punch out
+    RunUntil(source, began + jacktest::Rate * 2);
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    engine->GetRecorder().SetPunch(false, 0, 0);
+    auto& finished = engine->GetRecorder().GetFinishedTakes();
+    ASSERT_EQ(finished.size(), 1u);
+    auto events = EventsOf(finished[0]);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].GetKey(), 51);
+    EXPECT_EQ(events[0].GetTime() + events[0].GetDuration(), out);
+}
 
 TEST_F(RecorderJack, OnJackEachMessageIsRecordedOnTheTickOfItsFrame)
 {
@@ -36,7 +141,7 @@ TEST_F(RecorderJack, OnJackEachMessageIsRecordedOnTheTickOfItsFrame)
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
     ASSERT_EQ(GetMidiInPortCount(), 1);
 
-    CSeq* song = CSeq::Create();
+    song = CSeq::Create();
     ASSERT_NE(song, nullptr);
     CSeq::MidiOutSettings settings = song->GetMidiOutSettings();
     settings.zeroControllers = 0;
@@ -119,9 +224,6 @@ TEST_F(RecorderJack, OnJackEachMessageIsRecordedOnTheTickOfItsFrame)
     CSysxBank* bank = nullptr;
     ASSERT_TRUE(song->GetSysxBanks().Lookup(got[5].GetData1(), bank));
     EXPECT_EQ(Bytes(bank->GetData(), bank->GetData() + bank->GetLength()), longSysx);
-
-    engine->Close();
-    CSeq::Destroy(song);
 }
 
 }  // namespace

@@ -4,11 +4,23 @@
 
 #include <cstdlib>
 
+#include "editing/CmdLength.h"
+#include "editing/CmdRetrograde.h"
+#include "editing/CmdSlide.h"
+#include "editing/CmdTranspose.h"
+#include "editing/CmdVelocityScale.h"
+
 namespace {
 
 // One line per command: { "EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; } }.
 // The null line ends the table.
 const SCommandMaker kMakers[] = {
+    // Transforms.
+    {"EditSlide40", 32835, [] () -> CCommand* { return new CCmdSlide; }},
+    {"EditLength40", 32868, [] () -> CCommand* { return new CCmdLength; }},
+    {"EditRetrograde40", 32869, [] () -> CCommand* { return new CCmdRetrograde; }},
+    {"EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; }},
+    {"EditVelocityScale40", 32871, [] () -> CCommand* { return new CCmdVelocityScale; }},
     {nullptr, 0, nullptr},
 };
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "editing/CmdLength.h"
+#include "editing/CmdTrackKill.h"
+#include "editing/CmdTrackWipe.h"
+#include "editing/TrackPropertyCommands.h"
 #include "editing/CmdRetrograde.h"
 #include "editing/CmdSlide.h"
 #include "editing/CmdTranspose.h"
@@ -21,6 +24,21 @@ const SCommandMaker kMakers[] = {
     {"EditRetrograde40", 32869, [] () -> CCommand* { return new CCmdRetrograde; }},
     {"EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; }},
     {"EditVelocityScale40", 32871, [] () -> CCommand* { return new CCmdVelocityScale; }},
+    // Track properties, by the names of their script built-ins; Kill and Wipe by id only.
+    {"TrackName", 32915, [] () -> CCommand* { return new CCmdTrackName; }},
+    {"TrackActive", 32916, [] () -> CCommand* { return new CCmdTrackMute; }},
+    {"TrackArchive", 32917, [] () -> CCommand* { return new CCmdTrackArchive; }},
+    {"TrackPort", 32918, [] () -> CCommand* { return new CCmdTrackPort; }},
+    {"TrackChannel", 32919, [] () -> CCommand* { return new CCmdTrackChan; }},
+    {"TrackKey+", 32920, [] () -> CCommand* { return new CCmdTrackKeyPlus; }},
+    {"TrackVel+", 32921, [] () -> CCommand* { return new CCmdTrackVelPlus; }},
+    {"TrackTime+", 32922, [] () -> CCommand* { return new CCmdTrackTimePlus; }},
+    {"TrackBank", 32923, [] () -> CCommand* { return new CCmdTrackBank; }},
+    {"TrackPatch", 32924, [] () -> CCommand* { return new CCmdTrackPatch; }},
+    {"TrackVolume", 32925, [] () -> CCommand* { return new CCmdTrackVolume; }},
+    {"TrackPan", 32926, [] () -> CCommand* { return new CCmdTrackPan; }},
+    {"", 32930, [] () -> CCommand* { return new CCmdTrackKill; }},
+    {"", 32931, [] () -> CCommand* { return new CCmdTrackWipe; }},
     {nullptr, 0, nullptr},
 };
 

@@ -28,7 +28,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: songcmd IN [--select TRACKS[:FROM-THRU]] [--do COMMAND[:ARG,...]] [--touch TRACK]\n"
                  "               [--insert TRACK:TIME:KEY:VELOCITY:DURATION] [--undo N] [--redo N] [--history]\n"
-                 "               [--save OUT] ...\n");
+                 "               [--current TRACK] [--save OUT] ...\n");
     return 2;
 }
 
@@ -183,6 +183,16 @@ bool Insert(CTunemillDoc& doc, const std::string& value)
     return true;
 }
 
+// The current track, which commands act on when no track is selected.
+bool SetCurrent(CTunemillDoc& doc, const std::string& value)
+{
+    long number;
+    if (!ParseInt(value, 0, 255, number))
+        return Fail("bad track \"" + value + "\"");
+    doc.SetCurrentTrack(static_cast<int>(number));
+    return true;
+}
+
 bool Step(CTunemillDoc& doc, const std::string& count, bool undo)
 {
     long n;
@@ -272,6 +282,8 @@ int main(int argc, char** argv)
             ok = Touch(doc, value);
         else if (option == "--insert")
             ok = Insert(doc, value);
+        else if (option == "--current")
+            ok = SetCurrent(doc, value);
         else if (option == "--undo")
             ok = Step(doc, value, true);
         else if (option == "--redo")

@@ -1,21 +1,26 @@
 #include "editing/OptionArguments.h"
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
 #include "ui/props/Property.h"
+#include "ui/props/Variant.h"
 
 namespace {
 
-// Numbers from scripts are whole decimal texts: the property parsers read a leading number and
-// ignore the rest, which would turn "abc" into 0.
-bool IsWholeNumber(const std::string& text)
+// Numbers from scripts are whole decimal texts (times in ticks): the property parsers read a
+// leading number and ignore the rest, which would turn "abc" into 0. The property's own range
+// check follows through SetVariant.
+bool BindNumber(CProperty& option, const std::string& text)
 {
     if (text.empty())
         return false;
     char* end = nullptr;
-    std::strtoll(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    return option.SetVariant(CVariant::FromI4(static_cast<int32_t>(v)));
 }
 
 } // namespace
@@ -35,8 +40,7 @@ bool BindOptionArguments(const std::vector<std::string>& args, std::initializer_
     CProperty* const* option = options.begin();
     for (size_t i = 0; i < args.size(); ++i, ++option) {
         std::unique_ptr<CProperty> copy((*option)->Clone());
-        bool numeric = !copy->IsText() && !copy->IsTime();
-        if ((numeric && !IsWholeNumber(args[i])) || !copy->Parse(args[i].c_str(), song)) {
+        if (copy->IsText() ? !copy->Parse(args[i].c_str(), song) : !BindNumber(*copy, args[i])) {
             error = "argument " + std::to_string(i + 1) + ": value \"" + args[i] + "\" out of range";
             return false;
         }

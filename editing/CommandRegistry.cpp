@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#include "editing/CmdFitImprovisation.h"
+#include "editing/CmdFitToTime.h"
+#include "editing/CmdInsertControllers.h"
+#include "editing/CmdInsertTime.h"
 #include "editing/CmdLength.h"
 #include "editing/CmdTrackKill.h"
 #include "editing/CmdTrackWipe.h"
@@ -24,6 +28,10 @@ const SCommandMaker kMakers[] = {
     {"EditRetrograde40", 32869, [] () -> CCommand* { return new CCmdRetrograde; }},
     {"EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; }},
     {"EditVelocityScale40", 32871, [] () -> CCommand* { return new CCmdVelocityScale; }},
+    {"EditFitToTime40", 32872, [] () -> CCommand* { return new CCmdFitToTime; }},
+    {"EditFitImprov40", 32873, [] () -> CCommand* { return new CCmdFitImprovisation; }},
+    // Insertions.
+    {"EditControlFill", 32897, [] () -> CCommand* { return new CCmdInsertControllers; }},
     // Track properties, by the names of their script built-ins; Kill and Wipe by id only.
     {"TrackName", 32915, [] () -> CCommand* { return new CCmdTrackName; }},
     {"TrackActive", 32916, [] () -> CCommand* { return new CCmdTrackMute; }},
@@ -39,6 +47,7 @@ const SCommandMaker kMakers[] = {
     {"TrackPan", 32926, [] () -> CCommand* { return new CCmdTrackPan; }},
     {"", 32930, [] () -> CCommand* { return new CCmdTrackKill; }},
     {"", 32931, [] () -> CCommand* { return new CCmdTrackWipe; }},
+    {"", 33055, [] () -> CCommand* { return new CCmdInsertTime; }},
     {nullptr, 0, nullptr},
 };
 

@@ -4,24 +4,28 @@
 
 #include <cstdlib>
 
+#include "editing/CmdCopy.h"
+#include "editing/CmdCutOrDelete.h"
 #include "editing/CmdFitImprovisation.h"
 #include "editing/CmdFitToTime.h"
 #include "editing/CmdInsertControllers.h"
 #include "editing/CmdInsertTime.h"
 #include "editing/CmdLength.h"
-#include "editing/CmdTrackKill.h"
-#include "editing/CmdTrackWipe.h"
-#include "editing/TrackPropertyCommands.h"
+#include "editing/CmdPaste.h"
 #include "editing/CmdRetrograde.h"
 #include "editing/CmdSlide.h"
+#include "editing/CmdTrackKill.h"
+#include "editing/CmdTrackWipe.h"
 #include "editing/CmdTranspose.h"
 #include "editing/CmdVelocityScale.h"
+#include "editing/TrackPropertyCommands.h"
 
 namespace {
 
 // One line per command: { "EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; } }.
 // The null line ends the table.
 const SCommandMaker kMakers[] = {
+    {"EditDelete40", 32800, []() -> CCommand* { return new CCmdDelete; }},
     // Transforms.
     {"EditSlide40", 32835, [] () -> CCommand* { return new CCmdSlide; }},
     {"EditLength40", 32868, [] () -> CCommand* { return new CCmdLength; }},
@@ -48,6 +52,9 @@ const SCommandMaker kMakers[] = {
     {"", 32930, [] () -> CCommand* { return new CCmdTrackKill; }},
     {"", 32931, [] () -> CCommand* { return new CCmdTrackWipe; }},
     {"", 33055, [] () -> CCommand* { return new CCmdInsertTime; }},
+    {"EditCopy40", 57634, []() -> CCommand* { return new CCmdCopy; }},
+    {"EditCut40", 57635, []() -> CCommand* { return new CCmdCut; }},
+    {"EditPaste40", 57637, []() -> CCommand* { return new CCmdPaste; }},
     {nullptr, 0, nullptr},
 };
 

@@ -2,19 +2,19 @@
 #include "engine/MidiRenderer.h"
 
 #include "engine/DeferredEvents.h"
+#include "engine/EnginePlayState.h"
 #include "engine/MidiDataQueue.h"
 #include "engine/MidiEventQueue.h"
 #include "engine/MidiFxChain.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
-#include "engine/OutputBlocks.h"
 #include "engine/PlayStreamList.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
 #include "song/PatchMessages.h"
 #include "song/Seq.h"
+#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
@@ -35,14 +35,12 @@ bool Append(SeqOutputBlock* block, const SeqBlockEntry& e)
     block->entries[block->count++] = e;
     return true;
 }
-
-ISeqCore* Core() { return CTransport::GetCore(); }
 }  // namespace
 
-CMidiRenderer& CMidiRenderer::Get()
+void CMidiRenderer::SetCore(ISeqCore* core)
 {
-    static CMidiRenderer renderer;
-    return renderer;
+    CCritSecLock lock(m_lock);
+    m_core.store(core);
 }
 
 CMidiFxChain* CMidiRenderer::GetActiveChain(CSeq* song, const CTrack* track)
@@ -124,7 +122,7 @@ bool CMidiRenderer::RenderClip(CStream* clip, int32_t start, int32_t end)
         case CEvent::SysxData:
         case CEvent::SysxBank:
             if (!track->IsSilenced())
-                CDeferredEvents::Get().DeferEvent(static_cast<int32_t>(t), e, track->GetPort());
+                m_deferred.DeferEvent(static_cast<int32_t>(t), e, track->GetPort());
             break;
         default:
             if (!e->HasChannel())
@@ -268,14 +266,14 @@ void CMidiRenderer::WriteBlock(SeqOutputBlock* block)
         m_lastSound.store(0);
         OnPlayStart(t);
         m_tempoIndex = tempo->IndexAtTick(t);
-        if (ISeqCore* core = Core()) {
+        if (ISeqCore* core = m_core.load()) {
             core->Seq16SetTimebase(m_song->GetTimebase());
             core->Seq16SetTempo(tempo->GetEntry(m_tempoIndex).tempo);
             core->Seq16SetSeekTime(tempo->TicksToTime(t));
         }
         ++m_tempoIndex;
         m_meterIndex = meter->IndexAtTick(t);
-        if (ISeqCore* core = Core()) {
+        if (ISeqCore* core = m_core.load()) {
             const MeterKeyEntry& e = meter->GetEntry(m_meterIndex);
             core->Seq16SetMeterBeats(e.beats);
             core->Seq16SetMeterBeatLength(e.ticksPerBeat / tpc);
@@ -377,7 +375,7 @@ void CMidiRenderer::OnPlayStop(int32_t tick) { NotifyFilters(notifyStop, tick, 0
 
 bool CMidiRenderer::IsPlayedOut(int32_t tick) const
 {
-    CCritSecLock lock(const_cast<CCritSec&>(COutputBlocks::RenderLock()));
+    CCritSecLock lock(const_cast<CCritSec&>(m_renderLock));
     return AllQueuesEmpty() && tick > m_lastSound.load();
 }
 
@@ -398,10 +396,10 @@ void CMidiRenderer::SetLiveTrack(int track)
 void CMidiRenderer::RunLiveInput(const std::vector<std::pair<int32_t, uint32_t>>& input, int32_t earliest)
 {
     CCritSecLock lock(m_lock);
-    CSeq* song = CTransport::GetPlaySong();
+    CSeq* song = m_play.song.load();
     CTrack* track = song ? song->GetTrack(m_liveTrack) : nullptr;
     CMidiFxChain* chain = GetActiveChain(song, track);
-    ISeqCore* core = Core();
+    ISeqCore* core = m_core.load();
     if (!chain || !core)
         return;
     CMidiDataQueue* in = CMidiDataQueue::Create();
@@ -455,7 +453,7 @@ void CMidiRenderer::RunSearchback(int32_t tick)
         CTrack* track;
     };
     std::map<uint32_t, Found> found;
-    CPlayStreamList& list = CPlayStreamList::Get();
+    CPlayStreamList& list = m_streams;
     {
         CCritSecLock lock(list.Lock());
         for (int i = 0; i < list.GetCount(); ++i) {
@@ -467,12 +465,24 @@ void CMidiRenderer::RunSearchback(int32_t tick)
             bool audio = CTrack::IsAudioPort(track->GetPort());
             int32_t limit = tick - track->GetTimeOffset();
             uint32_t p = static_cast<uint32_t>(track->GetPort()) & 0xFF;
-            // Walk back from the last event at (or, on audio ports, before) the tick.
-            int last = audio ? clip->FindTime(limit) : clip->FindTimeAfter(limit);
-            for (int j = std::min(last, count) - 1; j >= 0; --j) {
+            auto timeAt = [&](int index) {
+                int32_t at = 0;
+                return clip->GetEventPtr(index, &at) ? at : INT32_MAX;
+            };
+            // From the first event at or after the tick (taken from the tick itself, so a track
+            // that plays early still finds what is in force there); a track on an audio port
+            // also takes every event at the tick. Then back to the last event not after it.
+            int j = clip->FindTime(limit);
+            if (audio)
+                while (j < count && timeAt(j) == limit)
+                    ++j;
+            j = std::min(j, count - 1);
+            while (j >= 0 && timeAt(j) > limit)
+                --j;
+            for (; j >= 0; --j) {
                 int32_t at = 0;
                 const CEvent* e = clip->GetEventPtr(j, &at);
-                if (!e || !e->HasChannel() || at > limit)
+                if (!e || !e->HasChannel())
                     continue;
                 uint32_t c = static_cast<uint32_t>(track->GetChannel() >= 0 ? track->GetChannel() : e->GetChannel());
                 uint32_t key = 0;
@@ -483,6 +493,12 @@ void CMidiRenderer::RunSearchback(int32_t tick)
                     if (e->GetData1() >= 120)
                         continue;
                     key = 0x30000000u | static_cast<uint32_t>(e->GetData1()) << 16 | p << 8 | c;
+                    break;
+                case CEvent::Note:
+                    // Only where the instrument plays its switches with notes.
+                    if (!CSeqServices::Instruments().UsesNotesAsControllers(track->GetPort(), static_cast<int>(c)))
+                        continue;
+                    key = 0x40000000u | static_cast<uint32_t>(e->GetKey()) << 16 | p << 8 | c;
                     break;
                 case CEvent::Rpn:
                     key = 0x50000000u | static_cast<uint32_t>(e->GetParamNumber()) << 12 | p << 4 | c;

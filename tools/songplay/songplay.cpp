@@ -1,12 +1,10 @@
 // songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]: opens the engine, loads a song
 // (a MIDI file or a project file), sends our output to the named JACK port and plays the song or
 // the loop for the given time, printing the engine's warnings and the transport's state changes.
-#include "SmfImport.h"
-
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
-#include "engine/Transport.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
@@ -62,34 +60,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "songplay: out of memory\n");
         return 1;
     }
-    std::string why;
-    bool loaded = false;
-    size_t dot = file.find_last_of('.');
-    std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "mid" || ext == "midi" || ext == "smf") {
-        loaded = ImportSmf(song, file, &why);
-    } else {
-        const int loadStatus = LoadSongFromPath(song, file);
-        loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
-        if (loaded && loadStatus != sfsSuccess)
-            std::printf("warning: song file status %d\n", loadStatus);
-        else if (!loaded)
-            why = "status " + std::to_string(loadStatus);
-    }
+    // Every file goes through the program's own loader, so what plays here is what the user gets.
+    const int loadStatus = LoadSongFromPath(song, file);
+    const bool loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
+    if (loaded && loadStatus != sfsSuccess)
+        std::printf("warning: song file status %d\n", loadStatus);
     if (!loaded) {
-        std::fprintf(stderr, "songplay: cannot load %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+        std::fprintf(stderr, "songplay: cannot load %s: song file status %d\n", file.c_str(), loadStatus);
         CSeq::Destroy(song);
         return 1;
     }
 
-    int opened = CTransport::OnOpen("");
-    if (int id = CTransport::OpenResultStringId(opened)) {
+    CEngine engine;
+    int opened = engine.Open("");
+    if (int id = CEngine::OpenResultStringId(opened)) {
         const char* text = GetResString(GetResourceModule(), id);
         std::printf("warning: %s\n", text && *text ? text : "engine open problem");
     }
-    if (!CTransport::IsOpen()) {
+    if (!engine.IsOpen()) {
         CSeq::Destroy(song);
         return 1;
     }
@@ -97,7 +85,7 @@ int main(int argc, char** argv)
         CloseMidiOutPorts();
         if (!OpenMidiOutPortByName(port)) {
             std::printf("warning: cannot open output port %s\n", port.c_str());
-            CTransport::OnClose();
+            engine.Close();
             CSeq::Destroy(song);
             return 1;
         }
@@ -117,7 +105,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     int32_t start = 0;
-    if (!CTransport::SetPlaySong(song) || !CTransport::Play(nullptr, nullptr, &start)) {
+    if (!engine.SetPlaySong(song) || !engine.Play(nullptr, nullptr, &start)) {
         std::printf("warning: playback did not start\n");
         status = 1;
     } else {
@@ -126,14 +114,14 @@ int main(int argc, char** argv)
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            int r = CTransport::PumpAudio(nullptr);
+            int r = engine.PumpAudio(nullptr);
             if (r != 0) {
                 std::printf("state: stopped at the end of the song\n");
                 break;
             }
             if (seconds >= 0 && std::chrono::steady_clock::now() - begin >= std::chrono::seconds(seconds)) {
-                int32_t now = CTransport::GetNowTick();
-                CTransport::Stop(nullptr, false);
+                int32_t now = engine.GetNowTick();
+                engine.Stop(nullptr, false);
                 std::printf("state: stopped at tick %d\n", now);
                 break;
             }
@@ -141,8 +129,8 @@ int main(int argc, char** argv)
         // Let the last messages leave before the client goes.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    CTransport::SetPlaySong(nullptr);
-    CTransport::OnClose();
+    engine.SetPlaySong(nullptr);
+    engine.Close();
     CSeq::Destroy(song);
     return status;
 }

@@ -1,10 +1,12 @@
-// The transport's playback half: the play song and its clock source, Play, Stop, the idle step
-// that notices the end, the queued next song, and the song model's view of the transport.
-#include "engine/Transport.h"
+// The engine's playback half: the play song and its clock source, Play, Stop, the idle step that
+// notices the end and the queued next song.
+#include "engine/Engine.h"
 
 #include "engine/DeferredEvents.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
+#include "engine/InternalTimerManager.h"
+#include "engine/LiveInputSink.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/MidiRenderer.h"
@@ -28,46 +30,6 @@
 #include <vector>
 
 namespace {
-CSeq* g_playSong = nullptr;
-CSeq* g_queuedSong = nullptr;
-CTimerManager* g_clock = nullptr;
-std::atomic<bool> g_playing{false};
-std::atomic<bool> g_recording{false};
-int g_pendingIdle = 0;
-// The play thread and callers that pump by hand never fill a block at the same time.
-std::mutex g_pumpLock;
-
-
-// Live input goes through the live track's plug-ins once a drain is done.
-class CLiveInputSink final : public IEngineInputSink {
-public:
-    void OnShortMsg(int32_t tick, uint32_t message) override
-    {
-        try {
-            m_input.emplace_back(tick, message);
-        } catch (...) {
-        }
-    }
-    void OnInputDrained(int32_t earliest) override
-    {
-        CMidiRenderer::Get().RunLiveInput(m_input, earliest);
-        m_input.clear();
-    }
-    void OnInputPulse() override { CMidiRenderer::Get().RunLiveInput({}, 0); }
-
-private:
-    std::vector<std::pair<int32_t, uint32_t>> m_input;
-};
-CLiveInputSink g_liveSink;
-
-bool PumpClock()
-{
-    std::lock_guard<std::mutex> lock(g_pumpLock);
-    if (!g_playing.load() || !g_clock)
-        return true;
-    return g_clock->Pump();
-}
-
 // Clocks into the measure of a tick: 0 on a measure's first tick, else MIDI clocks past its start.
 int32_t ClocksIntoMeasure(CSeq& song, int32_t tick)
 {
@@ -97,12 +59,6 @@ SeqMetronome MetronomeRecord(CSeq& song)
     return r;
 }
 
-bool MetronomeSounds(CSeq& song)
-{
-    const CMetronome& m = song.GetMetronome();
-    return g_recording.load() ? m.soundDuringRecording != 0 : m.soundDuringPlayback != 0;
-}
-
 // Sends the song position pointer when clock and pointer go out; gives the time Play may start.
 uint32_t SendSongPosition(CSeq& song, bool snap)
 {
@@ -121,63 +77,78 @@ uint32_t SendSongPosition(CSeq& song, bool snap)
 }
 }  // namespace
 
-bool CTransport::SetPlaySong(CSeq* song)
+bool CEngine::PumpState::Pump()
 {
-    if (g_playing.load())
+    std::lock_guard<std::mutex> guard(lock);
+    CTimerManager* source = clock.load();
+    if (!play.playing.load() || !source)
+        return true;
+    return source->Pump();
+}
+
+bool CEngine::PumpClock() { return m_pump->Pump(); }
+
+bool CEngine::MetronomeSounds(CSeq& song) const
+{
+    const CMetronome& m = song.GetMetronome();
+    return IsRecording() ? m.soundDuringRecording != 0 : m.soundDuringPlayback != 0;
+}
+
+bool CEngine::SetPlaySong(CSeq* song)
+{
+    if (IsPlaying())
         return false;
-    SetEngineInputSink(&g_liveSink);
+    SetEngineInputSink(m_liveSink.get());
     ISeqCore* core = GetCore();
-    if (g_clock) {
+    if (CTimerManager* clock = Clock()) {
         if (core)
             core->Seq16EnableOutput(0);
         if (CInputThread* input = GetInputThread())
             input->Suspend();
-        g_clock->Release();
+        clock->Release();
     }
-    g_playSong = song;
+    m_pump->play.song.store(song);
     SetCallbackSong(song);
-    g_clock = nullptr;
+    m_pump->clock.store(nullptr);
+    m_pump->play.clockCanLoop.store(false);
     if (!song)
         return true;
     int kind = song->GetClock();
     if (kind < CSeq::Internal || kind > CSeq::AudioClock) {
-        g_playSong = nullptr;
+        m_pump->play.song.store(nullptr);
         SetCallbackSong(nullptr);
         return false;
     }
-    // Only the internal clock is here: the audio clock without an audio transport plays on it too,
-    // and the external clocks come with the sync code.
-    g_clock = CTimerManager::GetTimerManager(kind == CSeq::AudioClock ? CSeq::Internal : kind);
-    if (!g_clock)
-        g_clock = CTimerManager::GetTimerManager(CSeq::Internal);
+    // Only the internal clock is here: the audio clock without an audio transport plays on it
+    // too, and the external clocks come with the sync code. Without an open engine there is none.
+    CTimerManager* clock = m_internalClock.get();
+    if (!clock)
+        return false;
+    m_pump->clock.store(clock);
+    m_pump->play.clockCanLoop.store(clock->CanLoop());
     if (core) {
         const CSeq::RecordFilter& filter = song->GetRecordFilter();
         core->Seq16SetRecordFilter(filter.kindMask, filter.channelMask);
     }
     ApplyMidiEcho(song->GetMidiEcho());
     ApplyMidiOut();
-    if (!g_clock->Prepare())
+    if (!clock->Prepare())
         return false;
     if (core)
         core->Seq16EnableOutput(1);
     if (CInputThread* input = GetInputThread())
         input->Resume();
     if (CPlayThread* play = GetPlayThread())
-        play->SetPump(&PumpClock);
+        play->SetPump([pump = m_pump] { return pump->Pump(); });
     return true;
 }
 
-CSeq* CTransport::GetPlaySong() { return g_playSong; }
-void CTransport::SetCurrentSong(CSeq* song) { g_queuedSong = song; }
-CTimerManager* CTransport::GetClockSource() { return g_clock; }
-bool CTransport::IsPlaying() { return g_playing.load(); }
-bool CTransport::IsRecording() { return g_recording.load(); }
-
-bool CTransport::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32_t* startTick)
+bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32_t* startTick)
 {
-    CSeq* song = g_playSong;
+    CSeq* song = GetPlaySong();
     ISeqCore* core = GetCore();
-    if (g_playing.load() || !song || !g_clock || !core)
+    CTimerManager* clock = Clock();
+    if (IsPlaying() || !song || !clock || !core)
         return false;
     bool loop = COutputBlocks::IsLoopActive();
     const CSeq::Loop& l = song->GetLoop();
@@ -185,22 +156,22 @@ bool CTransport::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32
     if (loop && song->GetNow() >= l.end)
         song->SetNow(l.start);
     uint32_t deadline = GetMsecTime();
-    if (!g_clock->WaitsForExternalMaster())
+    if (!clock->WaitsForExternalMaster())
         deadline = SendSongPosition(*song, true);
 
     core->Seq16EnableOutput(0);
     int32_t start = song->GetNow();
     {
-        std::lock_guard<std::mutex> lock(g_pumpLock);
-        g_clock->Seek(start);
+        std::lock_guard<std::mutex> lock(m_pump->lock);
+        clock->Seek(start);
     }
-    g_playing.store(true);
-    while (!g_clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
+    m_pump->play.playing.store(true);
+    while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    g_clock->Start(start);
+    clock->Start(start);
     core->Seq16EnableOutput(1);
-    if (g_clock->HasMetronome() && MetronomeSounds(*song)) {
+    if (clock->HasMetronome() && MetronomeSounds(*song)) {
         SeqMetronome record = MetronomeRecord(*song);
         core->Seq16MetronomeOn(ClocksIntoMeasure(*song, start), &record);
     }
@@ -208,32 +179,33 @@ bool CTransport::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32
         *startTick = start;
     PumpClock();
     if (CPlayThread* play = GetPlayThread()) {
-        play->SetPump(&PumpClock);
+        play->SetPump([pump = m_pump] { return pump->Pump(); });
         play->Resume();
     }
     return true;
 }
 
-bool CTransport::Stop(void* /*caller*/, bool abort)
+bool CEngine::Stop(void* /*caller*/, bool abort)
 {
-    if (!g_playing.load())
+    if (!IsPlaying())
         return false;
-    CSeq* song = g_playSong;
+    CSeq* song = GetPlaySong();
+    CTimerManager* clock = Clock();
     if (!abort)
         if (CPlayThread* play = GetPlayThread())
             play->Suspend();
     int32_t now = COutputBlocks::GetPlayTick();
     {
-        std::lock_guard<std::mutex> lock(g_pumpLock);
-        if (g_clock)
-            g_clock->Stop();
+        std::lock_guard<std::mutex> lock(m_pump->lock);
+        if (clock)
+            clock->Stop();
     }
     ISeqCore* core = GetCore();
-    if (core && g_clock && g_clock->HasMetronome() && song && MetronomeSounds(*song))
+    if (core && clock && clock->HasMetronome() && song && MetronomeSounds(*song))
         core->Seq16MetronomeOff();
-    g_playing.store(false);
-    g_recording.store(false);
-    CDeferredEvents::Get().SendAllDeferredEvents();
+    m_pump->play.playing.store(false);
+    m_pump->play.recording.store(false);
+    m_pump->deferred.SendAllDeferredEvents();
     if (song && song->GetMidiOutSettings().zeroControllers) {
         for (int port = 0; port < GetMidiOutPortCount(); ++port) {
             for (uint32_t ch = 0; ch < 16; ++ch) {
@@ -244,39 +216,40 @@ bool CTransport::Stop(void* /*caller*/, bool abort)
             }
         }
     }
-    CPlayStreamList::Get().ClearPlayStreams();
+    m_pump->streams.ClearPlayStreams();
     if (song)
         song->SetNow(now);
     {
         CCritSecLock lock(COutputBlocks::RenderLock());
-        CMidiRenderer::Get().OnPlayStop(now);
+        m_pump->renderer.OnPlayStop(now);
     }
     return true;
 }
 
-int CTransport::PumpAudio(void* caller)
+int CEngine::PumpAudio(void* caller)
 {
-    if (g_pendingIdle) {
-        return std::exchange(g_pendingIdle, 0);
+    if (m_pendingIdle) {
+        return std::exchange(m_pendingIdle, 0);
     }
-    CSeq* song = g_playSong;
-    if (!g_playing.load() || !song || !g_clock)
+    CSeq* song = GetPlaySong();
+    CTimerManager* clock = Clock();
+    if (!IsPlaying() || !song || !clock)
         return 0;
     bool failed = false;
     if (CPlayThread* play = GetPlayThread())
         failed = play->TakePumpFailed();
     if (!failed) {
         int32_t now = COutputBlocks::GetPlayTick();
-        CDeferredEvents::Get().SendDeferredEventsUpTo(now);
+        m_pump->deferred.SendDeferredEventsUpTo(now);
         const CSeq::Loop& loop = song->GetLoop();
-        if (!g_clock->CanLoop()) {
-            if (!g_clock->EndReached())
+        if (!clock->CanLoop()) {
+            if (!clock->EndReached())
                 return 0;
         } else if (!loop.stopAtEnd) {
-            if (!g_clock->EndReached() || !CMidiRenderer::Get().IsPlayedOut(now))
+            if (!clock->EndReached() || !m_pump->renderer.IsPlayedOut(now))
                 return 0;
             ISeqCore* core = GetCore();
-            CPlayStreamList& list = CPlayStreamList::Get();
+            CPlayStreamList& list = m_pump->streams;
             bool rendered = false;
             {
                 CCritSecLock lock(list.Lock());
@@ -292,14 +265,14 @@ int CTransport::PumpAudio(void* caller)
     return PlayNextSong(caller) ? 2 : 1;
 }
 
-bool CTransport::PlayNextSong(void* caller)
+bool CEngine::PlayNextSong(void* caller)
 {
-    CSeq* next = g_queuedSong;
+    CSeq* next = m_queuedSong;
     if (!next)
         return false;
-    if (g_playing.load())
+    if (IsPlaying())
         Stop(caller, false);
-    g_queuedSong = nullptr;
+    m_queuedSong = nullptr;
     if (!SetPlaySong(next))
         return false;
     next->Rewind();
@@ -308,86 +281,69 @@ bool CTransport::PlayNextSong(void* caller)
     return Play(caller, nullptr, nullptr);
 }
 
-bool CTransport::SkipToNextSong(void* caller)
+bool CEngine::SkipToNextSong(void* caller)
 {
-    if (!g_playing.load())
+    if (!IsPlaying())
         return false;
     Stop(caller, false);
     bool started = PlayNextSong(caller);
-    g_pendingIdle = started ? 2 : 1;
+    m_pendingIdle = started ? 2 : 1;
     return started;
 }
 
-int32_t CTransport::GetNowTick() { return COutputBlocks::GetPlayTick(); }
+int32_t CEngine::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
 
-CSeq* CTransport::SetTempoRatio(CSeq* song, int ratio)
+CSeq* CEngine::SetTempoRatio(CSeq* song, int ratio)
 {
-    if (song && song == g_playSong && g_clock)
-        g_clock->SetTempoRatio(ratio);
-    return g_playSong;
+    CSeq* playSong = GetPlaySong();
+    if (song && song == playSong)
+        if (CTimerManager* clock = Clock())
+            clock->SetTempoRatio(ratio);
+    return playSong;
 }
 
-void CTransport::ApplyMidiOut()
+void CEngine::ApplyMidiOut()
 {
     ISeqCore* core = GetCore();
-    if (!core || !g_playSong)
+    CSeq* song = GetPlaySong();
+    if (!core || !song)
         return;
-    const CSeq::MidiOutSettings& out = g_playSong->GetMidiOutSettings();
+    const CSeq::MidiOutSettings& out = song->GetMidiOutSettings();
     CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(out.syncPort) : nullptr;
     core->Seq16SetSyncOut(out.sendClock, out.startNeverContinue, dev ? dev->GetHandle() : 0);
 }
 
-void CTransport::SendTrackState(const CTrack* track)
+void CEngine::SendTrackState(const CTrack* track)
 {
-    ISeqCore* core = GetCore();
-    if (!core || !track || !g_playing.load() || track->GetSeq() != g_playSong)
-        return;
-    core->Seq16SetTrackState(track->GetNumber(), track->IsSilenced() ? 1 : 0, track->GetKeyPlus(), track->GetVelPlus());
+    if (m_seqTransport)
+        m_seqTransport->SendTrackState(track);
 }
 
-void CTransport::SendAllTrackStates(const CSeq* song)
+void CEngine::SendAllTrackStates(const CSeq* song)
 {
-    if (!song || song != g_playSong)
-        return;
-    auto& tracks = g_playSong->GetTracks();
-    for (int i = 0; i < tracks.GetCount(); ++i)
-        SendTrackState(tracks.GetValueAt(i));
+    if (m_seqTransport)
+        m_seqTransport->SendAllTrackStates(song);
 }
 
-bool CTransport::PumpPlayback() { return PumpClock(); }
+bool CEngine::PumpPlayback() { return PumpClock(); }
 
-void CTransport::ClosePlayback()
+void CEngine::ClosePlayback()
 {
     // Abort: the threads end next, and a play thread stuck in a pump must not be waited for here.
-    if (g_playing.load())
+    if (IsPlaying())
         Stop(nullptr, true);
     SetPlaySong(nullptr);
-    g_queuedSong = nullptr;
-    g_pendingIdle = 0;
+    m_queuedSong = nullptr;
+    m_pendingIdle = 0;
     {
         CCritSecLock lock(COutputBlocks::RenderLock());
-        CMidiRenderer::Get().FreeQueues();
-        CMidiRenderer::Get().SetSong(nullptr);
+        m_pump->renderer.FreeQueues();
+        m_pump->renderer.SetSong(nullptr);
     }
-    CPlayStreamList::Get().ClearPlayStreams();
-    CDeferredEvents::Get().ClearDeferredEvents();
+    m_pump->streams.ClearPlayStreams();
+    m_pump->deferred.ClearDeferredEvents();
     // The play thread's pump stays: it does nothing without a play song, and a pump that is
     // still running must not be waited for here.
     COutputBlocks::Detach();
     SetEngineInputSink(nullptr);
 }
-
-// ---- what the song model asks while its song plays ----------------------------------------
-
-bool CEngineSeqTransport::IsPlaying(const CSeq* song) const { return song && song == g_playSong && g_playing.load(); }
-bool CEngineSeqTransport::IsPlaySong(const CSeq* song) const { return song && song == g_playSong; }
-int32_t CEngineSeqTransport::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
-
-void CEngineSeqTransport::SendTempo(int tempo)
-{
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16SetTempo(tempo);
-}
-
-void CEngineSeqTransport::SendTrackState(const CTrack* track) { CTransport::SendTrackState(track); }
-void CEngineSeqTransport::SendAllTrackStates(const CSeq* song) { CTransport::SendAllTrackStates(song); }

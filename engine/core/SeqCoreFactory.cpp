@@ -1,5 +1,5 @@
-// Chooses the sequencer core's backend by name.
-#include "engine/core/SeqCore.h"
+// Chooses the sequencer core's backend by name (see SeqCoreFactory.h).
+#include "engine/core/SeqCoreFactory.h"
 
 #include "engine/core/JackSeqCore.h"
 #include "engine/core/VirtualSeqCore.h"

@@ -7,8 +7,10 @@
 #include "editing/CommandDialogs.h"
 #include "editing/TrackPropertyCommands.h"
 #include "editing/TrkEvtSelection.h"
+#include "editing/InsertBankPatch.h"
 #include "editing/dialogs/EditSlideDlg.h"
 #include "editing/dialogs/LengthDlg.h"
+#include "editing/dialogs/PatchEventDialog.h"
 #include "editing/dialogs/ScaleVelocityDlg.h"
 #include "editing/dialogs/TransposeDlg.h"
 #include "song/Stream.h"
@@ -158,4 +160,5 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdTrackPatch::kCommandId, RunPatch);
     InstallCommandDialog(CCmdTrackVolume::kCommandId, RunVolume);
     InstallCommandDialog(CCmdTrackPan::kCommandId, RunPan);
+    InstallEditPatchEventDialog(RunPatchEventDialog);
 }

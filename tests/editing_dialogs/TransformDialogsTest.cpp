@@ -1,17 +1,27 @@
 // The dialogs of the transforms and of Sort Tracks: their controls, what OK stores, and a picture
 // of each under build/test/test-output/editing.
+#include "editing/InsertBankPatch.h"
+#include "editing/dialogs/EditCommandDialogs.h"
 #include "editing/dialogs/EditSlideDlg.h"
 #include "editing/dialogs/LengthDlg.h"
 #include "editing/dialogs/ScaleVelocityDlg.h"
 #include "editing/dialogs/SortTracksDlg.h"
 #include "editing/dialogs/TransposeDlg.h"
+#include "instruments/dialogs/BankPatchDlg.h"
+#include "instruments/dialogs/PatchCombo.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Window.h"
 
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 
@@ -145,4 +155,29 @@ TEST_F(TransformDialogsTest, SortTracksStoresKeyAndOrder)
     dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
     EXPECT_EQ(key.GetValue(), sortByMuted);
     EXPECT_EQ(order.GetValue(), sortDescending);
+}
+
+TEST_F(TransformDialogsTest, InsertBankPatchChoosesThroughTheBankPatchDialog)
+{
+    InstallEditCommandDialogs();
+    CSeq* song = CSeq::Create();
+    CTrack* track = CTrack::Create(song, 0);
+    track->SetChannel(3);
+    CEvent patch;
+    patch.InitWithData(CEvent::Patch, -1, 0);
+    // The modal dialog is answered once it runs: patch 12, OK.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = dynamic_cast<CBankPatchDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_TRUE(dlg->grab().save(OutputPath("bank-patch.png")));
+        dlg->m_pPatch->SetPatch(12);
+        dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    EXPECT_TRUE(EditPatchEventDlg(song, 0, patch, 0));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(patch.GetPatch(), 12);
+    EXPECT_FALSE(EditPatchEventDlg(song, 5, patch, 0)); // no such track: no dialog
+    CSeq::Destroy(song);
 }

@@ -268,3 +268,13 @@ TEST_F(InsertCommandsTest, BankPatchAtNowInsertsAnEventAndAtZeroSetsTheTrack)
     // Without a chooser (the dialog not installed) nothing happens.
     EXPECT_FALSE(InsertBankPatchChange(Sel()));
 }
+
+TEST_F(InsertCommandsTest, ANegativeAmountIsNoGapAndIsRefused)
+{
+    CStream* clip = AddClip(0, {0, 960, 1920});
+    EXPECT_FALSE(InsertTime({{"at", "960"}, {"amount", "-480"}, {"units", "1"}}));
+    CEvent e;
+    clip->GetEvent(e, 1);
+    EXPECT_EQ(e.GetTime(), 960);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
+}

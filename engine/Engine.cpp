@@ -1,5 +1,6 @@
 // The engine's open and close (see Engine.h).
 #include "engine/Engine.h"
+#include "engine/SysxTransfer.h"
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
@@ -114,7 +115,7 @@ void CEngine::CloseCore(bool threadsEnded)
 }
 
 CEngine::CEngine()
-    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer))
+    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
@@ -192,6 +193,12 @@ int CEngine::Open(const char* audioDriver)
     COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams);
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
+    m_pump->sysx.ReadSettings(ini);
+    CSysxTransfer::ReadSettings(ini);
+    m_pump->sysx.OnStart(m_core.get());
+    m_pump->sysx.OnStartEcho(m_core.get());
+    // System-exclusive input reaches the observers (a dump being received) with no play song too.
+    SetEngineInputSink(m_liveSink.get());
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
 
     InitInstruments();
@@ -220,6 +227,8 @@ void CEngine::Close()
         CSeqServices::SetTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = StopEngineThreads();
+    m_pump->sysx.OnStop();
+    m_pump->sysx.OnStopEcho();
     if (m_audioOpened)
         AudClose();
     m_audioOpened = false;

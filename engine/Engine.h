@@ -9,8 +9,10 @@
 
 #include "engine/DeferredEvents.h"
 #include "engine/EnginePlayState.h"
+#include "engine/MidiRecorder.h"
 #include "engine/MidiRenderer.h"
 #include "engine/PlayStreamList.h"
+#include "engine/SysxRecorder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -74,6 +76,9 @@ public:
     bool IsRecording() const { return m_pump->play.recording.load(); }
     bool Play(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
     bool Stop(void* caller, bool abort);
+    // Play with recording into takes on the recorder's record track (the takes join their tracks
+    // at Stop and wait in the recorder's finished takes).
+    bool Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
     // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
     int PumpAudio(void* caller);
     bool PlayNextSong(void* caller);
@@ -93,6 +98,9 @@ public:
 
     // The renderer of the play song (its live track, its plug-ins' notices).
     CMidiRenderer& GetRenderer() { return m_pump->renderer; }
+    CMidiRecorder& GetRecorder() { return m_pump->recorder; }
+    // System-exclusive input buffers; restart it (OnStop, OnStart) when input ports change.
+    CSysxRecorder& GetSysxRecorder() { return m_pump->sysx; }
     CPlayStreamList& GetPlayStreams() { return m_pump->streams; }
 
 private:
@@ -105,6 +113,8 @@ private:
         CPlayStreamList streams;
         CDeferredEvents deferred{play};
         CMidiRenderer renderer{play, streams, deferred};
+        CMidiRecorder recorder{streams};
+        CSysxRecorder sysx;
         bool Pump();
     };
     CTimerManager* Clock() const { return m_pump->clock.load(); }

@@ -266,10 +266,24 @@ bool CEngine::WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartP
     }
 }
 
+bool CEngine::Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick)
+{
+    CSeq* song = GetPlaySong();
+    if (IsPlaying() || !song || !m_pump->recorder.StartRecording(song))
+        return false;
+    m_pump->play.recording.store(true);
+    if (Play(caller, progress, startTick))
+        return true;
+    m_pump->play.recording.store(false);
+    m_pump->recorder.StopRecording(song, song->GetNow(), true);
+    return false;
+}
+
 bool CEngine::Stop(void* /*caller*/, bool abort)
 {
     if (!IsPlaying())
         return false;
+    bool recording = IsRecording();
     CSeq* song = GetPlaySong();
     CTimerManager* clock = Clock();
     if (!abort)
@@ -284,8 +298,14 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     ISeqCore* core = GetCore();
     if (core && clock && clock->HasMetronome() && song && MetronomeSounds(*song))
         core->Seq16MetronomeOff();
+    // What is still queued was played before the stop: the recorder gets it first.
+    if (recording)
+        if (CInputThread* input = GetInputThread())
+            input->Drain();
     m_pump->play.playing.store(false);
     m_pump->play.recording.store(false);
+    if (recording && song)
+        m_pump->recorder.StopRecording(song, now, false);
     m_pump->deferred.SendAllDeferredEvents();
     if (song && song->GetMidiOutSettings().zeroControllers) {
         for (int port = 0; port < GetMidiOutPortCount(); ++port) {
@@ -324,6 +344,15 @@ int CEngine::PumpAudio(void* caller)
         m_pump->deferred.SendDeferredEventsUpTo(now);
         if (m_mmc)
             m_mmc->MmcFollowPunch(*song);
+        // Recording goes on past the song's end until the user stops; a loop pass needs its spare.
+        if (IsRecording()) {
+            if (m_pump->recorder.PrepareNextTake(song))
+                return 0;
+            failed = true;
+        }
+    }
+    if (!failed) {
+        int32_t now = COutputBlocks::GetPlayTick();
         const CSeq::Loop& loop = song->GetLoop();
         if (!clock->CanLoop()) {
             if (!clock->EndReached())

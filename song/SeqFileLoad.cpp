@@ -43,6 +43,9 @@ void ReadNativeSong(CFile& file, CSeq& song, SeqLoadState& state, int& status)
         status = sfsBadFormat;
         return;
     }
+    // The file names its title when it has one; without that item the title is empty, not the
+    // new song's default, so that loading and saving again gives the same file.
+    song.SetText(CSeq::Title, "");
     // One damaged chunk does not stop the load: the last failing chunk decides the result.
     int result = sfsSuccess;
     for (;;) {

@@ -600,7 +600,8 @@ void ReadBankData(NativeReader& r, CChunkScope& scope, int number, uint32_t leng
         r.status = sfsOutOfMemory;
         return;
     }
-    bank->SetAutoSend(autoSend);
+    // The writers keep the mark as 0 or 1.
+    bank->SetAutoSend(autoSend ? 1 : 0);
     if (port)
         bank->SetPort(*port);
     bank->SetName(name.Get());

@@ -480,7 +480,10 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
         e.SetPatch(d1);
         int at = InsertIndexFor(clip, t);
         int before = clip->GetEventCount();
-        if (!ComposePatch(e, *clip, at, m_notes.GetCount() == 0)) {
+        // Bank selects folded into the patch leave the clip also while notes sound (the indexes
+        // of pending notes are kept right below): left in, they would be written once more with
+        // the patch, and every save and load would add another.
+        if (!ComposePatch(e, *clip, at, true)) {
             m_status = sfsOutOfMemory;
             return false;
         }
@@ -518,11 +521,16 @@ bool CSmfReader::ReadSysx(CSmfByteReader& in)
     }
     const uint8_t* bytes = in.GetCursor();
     in.Skip(len);
+    // A packet without its closing F7 (the first of a split message, or a damaged one) is closed
+    // here: a stored message always ends in F7, as the writers and the project file need it.
+    const bool closed = len > 0 && bytes[len - 1] == 0xF7;
     PendingSysx& p = m_chunk.sysx;
     const int64_t window = m_options.bankSysxInSameBeat ? m_division : 1;
     if (p.active && m_chunk.fileTime - p.fileTime < window) {
         p.bytes.push_back(0xF0);
         p.bytes.insert(p.bytes.end(), bytes, bytes + len);
+        if (!closed)
+            p.bytes.push_back(0xF7);
         p.joined = true;
         return true;
     }
@@ -530,6 +538,8 @@ bool CSmfReader::ReadSysx(CSmfByteReader& in)
         return false;
     p.bytes.assign(1, 0xF0);
     p.bytes.insert(p.bytes.end(), bytes, bytes + len);
+    if (!closed)
+        p.bytes.push_back(0xF7);
     p.fileTime = m_chunk.fileTime;
     p.time = Now();
     p.joined = false;

@@ -47,6 +47,8 @@ endfunction()
 
 # hd_add_test_suite(<label> LIBS <targets>...)
 # One GoogleTest executable of every .cpp in the calling folder, its tests labelled <label>.
+# Tests with "Jack" in their name run on a real JACK server in real time; they are also labelled
+# "realtime", so that scripts/test can give only them more than one try.
 function(hd_add_test_suite label)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   find_package(GTest REQUIRED)
@@ -61,7 +63,14 @@ function(hd_add_test_suite label)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE HD_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                             HD_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${exe} TEST_FILTER "-*Jack*" PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  # Discovery cannot pass a list of labels, so a script run after it sets both on those tests.
+  gtest_discover_tests(${exe} TEST_FILTER "*Jack*" TEST_LIST ${exe}_realtime DISCOVERY_TIMEOUT 60)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_realtime.cmake)
+  file(WRITE ${script} "if(${exe}_realtime)\n"
+                       "  set_tests_properties(\${${exe}_realtime} PROPERTIES LABELS \"${label};realtime\")\n"
+                       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # hd_add_fuzzer(<name> <source> LIBS <targets>...)

@@ -5,6 +5,8 @@
 #include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 
+int CEngineSeqTransport::GetAudioOutputCount() const { return ::GetAudioOutputCount(); }
+
 void CEngineSeqTransport::ApplyEcho(const CMidiEcho& echo) { ApplyMidiEcho(echo); }
 
 void CEngineSeqTransport::SendTrackEventNow(const CTrack* track, const CEvent& event)

@@ -10,6 +10,7 @@ public:
     bool IsPlaying(const CSeq* song) const override;
     bool IsPlaySong(const CSeq* song) const override;
     int32_t GetNowTick() const override;
+    int GetAudioOutputCount() const override;
     void SendTempo(int tempo) override;
     void SendTrackState(const CTrack* track) override;
     void SendAllTrackStates(const CSeq* song) override;

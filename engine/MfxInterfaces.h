@@ -78,9 +78,23 @@ protected:
     virtual ~IMfxUnknown() = default;
 };
 
+// The bytes a plug-in saves its settings into or loads them from; valid only during the call.
+class IMfxStream {
+public:
+    // Reads up to size bytes; *done (when given) gets how many were read, fewer only at the end.
+    virtual MFXRESULT Read(void* buffer, uint32_t size, uint32_t* done) = 0;
+    virtual MFXRESULT Write(const void* buffer, uint32_t size, uint32_t* done) = 0;
+
+protected:
+    ~IMfxStream() = default;
+};
+
+// A plug-in's class and settings; the project file keeps the settings of each effect in a chain.
 class IMfxPersistStream : public IMfxUnknown {
 public:
     virtual MFXRESULT GetClassID(MfxGuid* clsid) = 0;
+    virtual MFXRESULT Load(IMfxStream* stream) = 0;
+    virtual MFXRESULT Save(IMfxStream* stream) = 0;
 };
 
 class IMfxEventQueue : public IMfxUnknown {

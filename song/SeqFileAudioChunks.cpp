@@ -1,5 +1,5 @@
-// Audio, video, effect and per-track chunks of the native project file. What the audio engine or
-// the effect host cannot take yet is kept with the song as bytes and written back unchanged.
+// Audio, video, effect and per-track chunks of the native project file. What the audio engine
+// cannot take yet is kept with the song as bytes and written back unchanged.
 #include "song/SeqFileChunks.h"
 
 #include "audio/AudDocument.h"
@@ -178,25 +178,6 @@ void ReadCtrlValues(NativeReader& r, CChunkScope& scope)
     }
 }
 
-void ReadMidiFx(NativeReader& r, CChunkScope& scope)
-{
-    int32_t number = scope.ReadSDword();
-    if (!scope.Ok())
-        return;
-    CTrack* track = FindOrCreateTrack(r, number);
-    if (!track || CTrack::IsAudioPort(track->GetPort()))
-        return;
-    // No effect is ever created from a file's description here: effects come only from what
-    // plug-in discovery finds, and until a host takes them the chunk is kept as it stands.
-    std::vector<uint8_t> body = Dwords({static_cast<uint32_t>(number)});
-    std::vector<uint8_t> rest = Body(scope);
-    if (!scope.Ok())
-        return;
-    body.insert(body.end(), rest.begin(), rest.end());
-    if (!KeepBytes(r.song, KeptName(chunkMidiFx, number), body))
-        r.status = sfsOutOfMemory;
-}
-
 void ReadAnchors(NativeReader& r, CChunkScope& scope)
 {
     ForEachAudioEvent(r.song, [&](CAudEvent* audio) {
@@ -219,7 +200,7 @@ const ChunkReader kReaders[] = {
     {chunkCtrlValues, ReadCtrlValues},
     {chunkMixAutomation, ReadPerTrack<ApplyMixAutomation>},
     {chunkAuxBuses, ReadAuxBuses},
-    {chunkMidiFx, ReadMidiFx},
+    {chunkMidiFx, ReadMidiFxChunk},
     {chunkEnvelopes, ReadEnvelopes},
     {chunkVideo, ReadVideo},
     {chunkAnchors, ReadAnchors},
@@ -304,19 +285,6 @@ void WriteAudioArchiveChunk(NativeWriter& w)
     std::vector<uint8_t> kept;
     if (GetKeptBytes(w.song, KeptName(chunkAudioArchive), kept))
         WriteFixedChunk(w, chunkAudioArchive, kept);
-}
-
-void WriteMidiFxChunk(NativeWriter& w, CTrack& track)
-{
-    if (CTrack::IsAudioPort(track.GetPort()))
-        return;
-    std::vector<uint8_t> kept;
-    if (!GetKeptBytes(w.song, KeptName(chunkMidiFx, track.GetNumber()), kept) || kept.size() < 4)
-        return;
-    // The track may have been renumbered since the load.
-    uint32_t number = static_cast<uint32_t>(track.GetNumber());
-    std::memcpy(kept.data(), Dwords({number}).data(), 4);
-    WriteFixedChunk(w, chunkMidiFx, kept);
 }
 
 void WriteTailChunks(NativeWriter& w)

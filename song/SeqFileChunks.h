@@ -88,6 +88,8 @@ void WriteSysxBankChunks(NativeWriter& w);
 // Audio and per-track chunks of the current version: chunk 33 before the tracks, the tail after.
 void WriteAudioArchiveChunk(NativeWriter& w);
 void WriteTailChunks(NativeWriter& w);
+// The MIDI-effect insert of one track (chunk 63).
+void ReadMidiFxChunk(NativeReader& r, CChunkScope& scope);
 void WriteMidiFxChunk(NativeWriter& w, CTrack& track);
 // Tail chunks that belong to the song-wide group.
 void WriteStringTableChunks(NativeWriter& w);

@@ -29,6 +29,16 @@ enum { kAudioRecordSize = 4 + 4 + 8 + 8 + 8 };
 
 int OldPort(int port) { return port < 0 ? 255 : port % 16; }
 
+// A file may name an audio output this machine does not have: the track then plays on the first
+// audio output, or on port 0 when there are none.
+int ExistingPort(int port)
+{
+    int outputs = CSeqServices::Transport().GetAudioOutputCount();
+    if (port < 0 && port + outputs < 0)
+        return outputs > 0 ? -outputs : 0;
+    return port;
+}
+
 // The instrument on the track's port and channel decides how banks are selected.
 void ApplyInstrumentBankMethod(CTrack& track)
 {
@@ -80,7 +90,7 @@ void ReadTrack(NativeReader& r, CChunkScope& scope)
     track->SetVelPlus(velPlus);
     track->SetTimePlus(timePlus);
     ApplyStoredPair(*track, pairSecond, pairFirst);
-    track->SetPort(port);
+    track->SetPort(ExistingPort(port));
     track->SetChannel(channel);
     track->SetMute(mute != 0);
     track->SetArchive(archive != 0);

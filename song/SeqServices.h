@@ -3,7 +3,9 @@
 // nothing, so the model runs headless; the engine and the instruments install their own at start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CEvent;
 class CMidiEcho;
@@ -21,6 +23,8 @@ public:
     // True when the song is the transport's play song (playing or not).
     virtual bool IsPlaySong(const CSeq* /*song*/) const { return false; }
     virtual int32_t GetNowTick() const { return 0; }
+    // The audio outputs are the ports -count to -1; none until the engine says otherwise.
+    virtual int GetAudioOutputCount() const { return 0; }
     virtual void ApplyEcho(const CMidiEcho& /*echo*/) {}
     virtual void SendTempo(int /*tempo*/) {}
     virtual void SetTimePlus(const CTrack* /*track*/, int32_t /*ticks*/) {}
@@ -46,6 +50,8 @@ public:
     virtual int GetBankSelectMethod(int /*port*/, int /*channel*/) const { return 0; }
 };
 
+inline constexpr int kMidiFxDescriptorSize = 152;
+
 // MIDI-effect inserts of MIDI tracks and system-exclusive banks, owned by the song but made elsewhere.
 class ISeqMidiHost {
 public:
@@ -53,6 +59,21 @@ public:
     virtual CMidiFxInsert* CreateMidiFxInsert(CSeq* /*song*/, int /*trackNumber*/) { return nullptr; }
     virtual void DeleteMidiFxInsert(CMidiFxInsert* /*insert*/) {}
     virtual void* GetMidiFxChain(CMidiFxInsert* /*insert*/) { return nullptr; }
+    // The effects of an insert as the project file keeps them: each has a descriptor of
+    // kMidiFxDescriptorSize bytes that begins with its class id, and its saved settings.
+    virtual int GetMidiFxCount(CMidiFxInsert* /*insert*/) { return 0; }
+    virtual bool GetMidiFxDescriptor(CMidiFxInsert* /*insert*/, int /*index*/, uint8_t* /*descriptor*/) { return false; }
+    virtual bool SaveMidiFxState(CMidiFxInsert* /*insert*/, int /*index*/, std::vector<uint8_t>& /*state*/)
+    {
+        return false;
+    }
+    // Makes an effect of the descriptor's class at the index; false when discovery did not find
+    // the class or the effect refuses.
+    virtual bool InsertMidiFx(CMidiFxInsert* /*insert*/, int /*index*/, const uint8_t* /*descriptor*/) { return false; }
+    virtual bool LoadMidiFxState(CMidiFxInsert* /*insert*/, int /*index*/, const uint8_t* /*state*/, size_t /*size*/)
+    {
+        return false;
+    }
     // The song owns its banks: by default they are freed with it and marked ones are chosen for
     // sending; only the sending itself needs the engine.
     virtual void DestroySysxBank(CSysxBank* bank);

@@ -214,8 +214,8 @@ void CSmfReader::AddInformation(std::string_view piece, bool fromOem)
     if (fromOem)
         text = OemToUtf8(text);
     std::string info = m_song->GetText(CSeq::Information);
-    // A piece goes on a line of its own; a text that already ends its line gets no empty line.
-    if (!info.empty() && (info.size() < 2 || info.compare(info.size() - 2, 2, "\r\n") != 0))
+    // Every piece after the first begins a new line.
+    if (!info.empty())
         info += "\r\n";
     info += text;
     if (!m_song->SetText(CSeq::Information, info.c_str()))
@@ -525,7 +525,8 @@ bool CSmfReader::ReadSysx(CSmfByteReader& in)
     // here: a stored message always ends in F7, as the writers and the project file need it.
     const bool closed = len > 0 && bytes[len - 1] == 0xF7;
     PendingSysx& p = m_chunk.sysx;
-    const int64_t window = m_options.bankSysxInSameBeat ? m_division : 1;
+    // "Within a beat" is one beat of the song, measured in the file's ticks.
+    const int64_t window = m_options.bankSysxInSameBeat ? m_timebase : 1;
     if (p.active && m_chunk.fileTime - p.fileTime < window) {
         p.bytes.push_back(0xF0);
         p.bytes.insert(p.bytes.end(), bytes, bytes + len);
@@ -851,6 +852,15 @@ bool CSmfReader::MoveEarlyTexts()
                 if (!move) {
                     ++k;
                     continue;
+                }
+                // An early text ends the line it follows before it is added as a piece of its own.
+                std::string info = m_song->GetText(CSeq::Information);
+                if (!info.empty() && info.back() != '\n' && info.back() != '\r') {
+                    info += "\r\n";
+                    if (!m_song->SetText(CSeq::Information, info.c_str())) {
+                        m_status = sfsOutOfMemory;
+                        return false;
+                    }
                 }
                 AddInformation(e->GetText(), false);
                 if (m_status != sfsSuccess)

@@ -1,8 +1,8 @@
 // Window and drawing helpers.
 #include "platform/ui/Window.h"
 
-#include "QRVUtil/GradientBackgrounds.h"
 #include "platform/sys/SysClock.h"
+#include "platform/ui/GradientBackgrounds.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,28 +5,22 @@
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/File.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 class EngineFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/hdengineXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home = tmpl;
-        setenv("HEARTHDESK_HOME", home.c_str(), 1);
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);  // forget cached files
     }
     void TearDown() override
     {
         CTransport::OnClose();
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-        std::filesystem::remove_all(home);
     }
     void WriteIni(const std::string& text)
     {
@@ -42,5 +36,6 @@ protected:
     }
     static CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(CTransport::GetCore()); }
 
-    std::string home;
+    TestHome m_home;
+    std::string home = m_home.Path();
 };

@@ -6,6 +6,7 @@
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/MidiEcho.h"
+#include "song/SeqServices.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -58,6 +59,7 @@ TEST_F(PortsFixture, PortNumbersWrapAndNegativePortsAreAudioChannels)
     EXPECT_EQ(GetMidiOutPort(5), GetMidiOutPort(1));
     EXPECT_EQ(GetMidiOutPort(-1), GetMidiOutPort(1));
     EXPECT_EQ(GetAudioOutputCount(), 4);
+    EXPECT_EQ(CSeqServices::Transport().GetAudioOutputCount(), 4);  // what the song files see
     EXPECT_EQ(PortToAudioChannel(-1), 3);
     EXPECT_EQ(AudioChannelToPort(5), -3);
     EXPECT_EQ(AudioChannelToPort(0), -4);

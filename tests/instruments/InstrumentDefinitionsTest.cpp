@@ -5,6 +5,7 @@
 #include "instruments/InstrumentDefinitions.h"
 #include "instruments/InstrumentMap.h"
 #include "platform/sys/AppPaths.h"
+#include "support/TestHome.h"
 
 #include <cstdlib>
 #include <string>
@@ -344,14 +345,11 @@ TEST_F(DefinitionFileTest, FailedWriteKeepsTheUsersFile)
 TEST_F(DefinitionFileTest, ShippedMasterFileIsFoundAndRoundTrips)
 {
     // With an empty program-data folder the shipped file is the one found.
-    const char* old = std::getenv("HEARTHDESK_HOME");
-    std::string saved = old ? old : "";
-    setenv("HEARTHDESK_HOME", dir.path.c_str(), 1);
-    std::string path = FindDataFile(MasterInsFileName);
-    if (old)
-        setenv("HEARTHDESK_HOME", saved.c_str(), 1);
-    else
-        unsetenv("HEARTHDESK_HOME");
+    std::string path;
+    {
+        TestHome home;
+        path = FindDataFile(MasterInsFileName);
+    }
     ASSERT_EQ(path.rfind("/MASTER.INS"), path.size() - 11);
     ASSERT_NE(path.find("share"), std::string::npos);
 

@@ -2,28 +2,17 @@
 #pragma once
 
 #include "platform/registry/Registry.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/hd-settings-XXXXXX";
-        m_dir = mkdtemp(tmpl);
-        setenv("HEARTHDESK_HOME", m_dir.c_str(), 1);
-        RegUnloadAll();
-    }
-    void TearDown() override
-    {
-        RegUnloadAll();
-        std::filesystem::remove_all(m_dir);
-    }
+    void SetUp() override { RegUnloadAll(); }
+    void TearDown() override { RegUnloadAll(); }
 
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
 
@@ -38,5 +27,6 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    std::string m_dir;
+    TestHome m_home;
+    std::string m_dir = m_home.Path();
 };

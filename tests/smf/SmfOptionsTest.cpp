@@ -2,24 +2,17 @@
 #include "song/SmfOptions.h"
 
 #include "platform/profile/PrivateProfile.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
 TEST(SmfOptions, ReadFromTheSettingsFileWithDefaultsAndLimits)
 {
-    namespace fs = std::filesystem;
-    fs::path home = fs::temp_directory_path() / ("hd_smf_options_" + std::to_string(getpid()));
-    fs::create_directories(home);
-    const char* old = std::getenv("HEARTHDESK_HOME");
-    std::string saved = old ? old : "";
-    setenv("HEARTHDESK_HOME", home.c_str(), 1);
+    TestHome home;
 
     struct Case {
         const char* ini;
@@ -35,7 +28,7 @@ TEST(SmfOptions, ReadFromTheSettingsFileWithDefaultsAndLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
         {
-            std::ofstream f(home / "RODOVI.INI", std::ios::trunc);
+            std::ofstream f(home.File("RODOVI.INI"), std::ios::trunc);
             f << c.ini;
         }
         WritePrivateProfileString(nullptr, nullptr, nullptr, "RODOVI.INI"); // forget what was cached
@@ -48,12 +41,6 @@ TEST(SmfOptions, ReadFromTheSettingsFileWithDefaultsAndLimits)
         EXPECT_EQ(o.useCableMetaEvents, c.cable);
         EXPECT_EQ(o.lyricTrack, c.lyricTrack);
     }
-
-    if (old)
-        setenv("HEARTHDESK_HOME", saved.c_str(), 1);
-    else
-        unsetenv("HEARTHDESK_HOME");
-    fs::remove_all(home);
 }
 
 } // namespace

@@ -219,6 +219,31 @@ TEST(SmfReader, MessagesWithinABeatJoinOneBank)
     EXPECT_THAT(Events(song->GetTrack(0)), ElementsAre("0 note c0 k60 v100 d1", "1 bank 0", "221 sysx F0 04 F7"));
 }
 
+// The joining window is one beat of the song: the timebase the division becomes, counted in the
+// file's ticks.
+TEST(SmfReader, TheJoiningWindowIsTheSongsTimebase)
+{
+    struct Case {
+        int division, gap;
+        bool joined;
+    };
+    const Case cases[] = {
+        {100, 97, false}, {100, 95, true}, // timebase 96
+        {90, 93, true},   {90, 96, false}, // timebase 96
+        {120, 119, true}, {120, 120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "division " << c.division << ", gap " << c.gap);
+        TrackBytes t;
+        t.Ev(0, {0x90, 60, 100}).Ev(1, {0x80, 60, 0}).Sysx(0, {1, 0xF7}).Sysx(c.gap, {2, 0xF7}).End();
+        int status = -1;
+        SmfSongPtr song = ReadBytes(SmfFile(0, c.division, {t}), status);
+        EXPECT_EQ(status, sfsSuccess);
+        EXPECT_EQ(song->GetSysxBanks().GetCount(), c.joined ? 1 : 0);
+        EXPECT_EQ(Events(song->GetTrack(0)).size(), c.joined ? 2u : 3u);
+    }
+}
+
 TEST(SmfReader, TempoMeterKeyAndSmpteFromTheFirstChunk)
 {
     TrackBytes conductor;
@@ -269,7 +294,8 @@ TEST(SmfReader, TextsOfTheFirstChunkAndEarlyTexts)
     EXPECT_STREQ(song->GetTitle(), "Title");
     EXPECT_STREQ(song->GetText(CSeq::Subtitle), "Subtitle");
     EXPECT_STREQ(song->GetText(CSeq::Copyright), "(c) us");
-    EXPECT_STREQ(song->GetText(CSeq::Information), "More\r\nLine\r\nStrings");
+    // Each piece begins a line, even after a piece that ended its own.
+    EXPECT_STREQ(song->GetText(CSeq::Information), "More\r\nLine\r\n\r\nStrings");
     EXPECT_TRUE(song->GetMarkForMediaPlayer());
     CMarkerList* markers = song->GetMarkers();
     ASSERT_EQ(markers->GetCount(), 2);
@@ -280,6 +306,15 @@ TEST(SmfReader, TextsOfTheFirstChunkAndEarlyTexts)
     EXPECT_EQ(markers->GetTime(markers->GetEntry(1)), 20);
     // The text at tick 0 went to the information text; the later one stays in the track.
     EXPECT_THAT(Events(song->GetTrack(0)), ElementsAre("5 note c0 k60 v100 d10", "10 text 'later'"));
+
+    // An early text first ends the line before it, then begins its own.
+    TrackBytes info;
+    info.Meta(0, 0x01, "Info").End();
+    TrackBytes cue;
+    cue.Meta(0, 0x04, "cue").Ev(5, {0x90, 60, 100}).Ev(5, {0x80, 60, 0}).End();
+    song = ReadBytes(SmfFile(1, 120, {info, cue}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    EXPECT_STREQ(song->GetText(CSeq::Information), "Info\r\n\r\ncue");
 }
 
 TEST(SmfReader, LyricsInHyphenLessStyle)

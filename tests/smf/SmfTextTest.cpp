@@ -1,6 +1,5 @@
 // Text conversions of Standard MIDI Files: hyphen-less lyrics both ways, information text lines,
-// line-break normalisation, and the pending note-off order of the writer.
-#include "song/NoteOffQueue.h"
+// line-break normalisation.
 #include "song/SmfText.h"
 
 #include <gtest/gtest.h>
@@ -67,32 +66,6 @@ TEST(SmfText, LineBreaksBecomeCrLf)
 {
     EXPECT_EQ(SmfText::NormalizeLineBreaks("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
     EXPECT_EQ(SmfText::NormalizeLineBreaks("\n\n"), "\r\n\r\n");
-}
-
-TEST(NoteOffQueue, EarliestFirstAndEqualTimesInArrivalOrder)
-{
-    CNoteOffQueue q;
-    // More overlapping notes than a fixed queue of 127 would hold: none may be lost.
-    for (int i = 0; i < 300; ++i)
-        q.Push(1000 - i % 7, static_cast<uint8_t>(i % 128), 0x90);
-    q.Push(5, 60, 0x91);
-    q.Push(5, 61, 0x92);
-    std::vector<int> times;
-    int lastTime = -1;
-    uint32_t lastOrder = 0;
-    ASSERT_EQ(q.Top().key, 60);
-    while (!q.IsEmpty()) {
-        const CNoteOffQueue::Entry& e = q.Top();
-        EXPECT_GE(e.time, lastTime);
-        if (e.time == lastTime) {
-            EXPECT_GT(e.order, lastOrder);
-        }
-        lastTime = e.time;
-        lastOrder = e.order;
-        times.push_back(e.time);
-        q.Pop();
-    }
-    EXPECT_EQ(times.size(), 302u);
 }
 
 } // namespace

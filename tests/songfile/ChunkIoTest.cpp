@@ -1,8 +1,7 @@
 // The chunk layer of the native project file: scopes that keep reads inside a body, counted
-// strings, length placeholders and the text conversions at the file's edge.
+// strings and length placeholders.
 #include "song/ChunkScope.h"
 #include "song/CountedString.h"
-#include "song/FileText.h"
 #include "song/SeqFileIo.h"
 #include "song/SongFileStatus.h"
 
@@ -134,26 +133,4 @@ TEST(SeqFileIo, TextsAreCutBeforeAWholeCharacter)
     ASSERT_EQ(name.Data().size(), 32u);
     EXPECT_EQ(name.Data()[30], '0');
     EXPECT_EQ(name.Data()[31], 0);
-}
-
-TEST(FileText, ConversionsAtTheFilesEdge)
-{
-    struct Case { std::string_view text; size_t max; std::string_view cut; };
-    const Case cuts[] = {
-        {"abc", 5, "abc"}, {"abc", 2, "ab"}, {"a\xC3\xA9", 2, "a"}, {"a\xE2\x82\xAC" "b", 3, "a"},
-        {"a\xE2\x82\xAC" "b", 4, "a\xE2\x82\xAC"}, {"", 0, ""},
-    };
-    for (const Case& c : cuts)
-        EXPECT_EQ(CutUtf8(c.text, c.max), c.cut) << c.text << " " << c.max;
-
-    // The information text's code page: what is read is written back to the same bytes.
-    std::string oem = "caf\x82 \x9C";  // café £ in IBM 437
-    EXPECT_EQ(OemToUtf8(oem), "caf\xC3\xA9 \xC2\xA3");
-    EXPECT_EQ(Utf8ToOem(OemToUtf8(oem)), oem);
-    EXPECT_EQ(Utf8ToOem("\xE2\x82\xAC!"), "?!");  // the euro sign is not in the OEM page
-
-    // Other texts: UTF-8 is kept, bytes of earlier programs are taken as Windows-1252.
-    EXPECT_EQ(FileTextToUtf8("Gr\xC3\xBC\xC3\x9F"), "Gr\xC3\xBC\xC3\x9F");
-    EXPECT_EQ(FileTextToUtf8("Gr\xFC\xDF"), "Gr\xC3\xBC\xC3\x9F");
-    EXPECT_EQ(FileTextToUtf8("\xC0\x80"), "\xC3\x80\xE2\x82\xAC");  // overlong form is not UTF-8
 }

@@ -62,6 +62,29 @@ TEST(NativeLoad, DetectionAndFrameStatuses)
     EXPECT_EQ(older->GetFileKind(), CSeq::OldProjectFile);
 }
 
+// A track on an audio output this machine lacks moves to the first output there is, or to port 0.
+TEST(NativeLoad, TrackPortsNameOutputsThatExist)
+{
+    struct Case {
+        int port, outputs, want;
+    };
+    const Case cases[] = {
+        {-5, 2, -2}, {-3, 2, -2}, {-2, 2, -2}, {-1, 2, -1}, {-1, 1, -1}, {-2, 1, -1},
+        {-1, 0, 0},  {-128, 0, 0}, {0, 0, 0},  {5, 0, 5},   {7, 2, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "port " << c.port << ", outputs " << c.outputs);
+        AudioOutputs outputs(c.outputs);
+        Bytes track;
+        track.u16(3).str("t").u16(-1).u16(-1).u16(-1).u16(-1).u8(0).u8(0).u32(0).u8(0).u8(0).str("");
+        track.u8(c.port).u8(1).u8(0).u8(0);
+        SongPtr song = NewSong();
+        ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{36, track}})), sfsSuccess);
+        EXPECT_EQ(song->GetTrack(3)->GetPort(), c.want);
+        EXPECT_EQ(song->GetTrack(3)->GetChannel(), 1);
+    }
+}
+
 TEST(NativeLoad, SettingsChunkBytes)
 {
     struct Case { int offset; int value; int want; };
@@ -144,6 +167,7 @@ TEST(NativeLoad, HostileLengthsInsideChunks)
         {"bank length beyond the chunk", {44, Bytes{}.u16(1).u32(100000).u16(0).u8(0).str("x").u8(0xF0).u8(0xF7)}, sfsReadError},
         {"control values beyond the chunk", {59, Bytes{}.u32(0x10000000).u32(1).u32(2)}, sfsReadError},
         {"track number beyond what a save can hold", {54, Bytes{}.u32(0x10200).u32(1)}, sfsReadError},
+        {"effect settings longer than the chunk", {63, Bytes{}.u32(1).u32(1).zeros(152).u32(0xFFFFFFF0).u8(1)}, sfsReadError},
         {"audio record with absurd sample positions",
          PlainClip(1, 1, Bytes{}.u32(0x04000010).u32(32).u32(100).u32(0).u32(-1).u32(0x7FFFFFFF).u32(0).u32(0x70000000).u32(0).u32(0x70000000)),
          sfsSuccess},

@@ -255,6 +255,7 @@ TEST(NativeSave, EmptySongChunkOrderOfBothVersions)
 
 TEST(NativeSave, EveryChunkRoundTripsByteForByte)
 {
+    AudioOutputs outputs(1);  // the full song's voice track plays on the first one
     for (int kind : {int(CSeq::ProjectFile), int(CSeq::OldProjectFile)}) {
         SCOPED_TRACE(kind);
         SongPtr song = FullSong();
@@ -280,6 +281,7 @@ TEST(NativeSave, EveryChunkRoundTripsByteForByte)
 
 TEST(NativeSave, LoadedSongKeepsSettingsTheJsonDoesNotShow)
 {
+    AudioOutputs outputs(1);  // the full song's voice track plays on the first one
     SongPtr song = FullSong();
     SongPtr loaded = NewSong();
     ASSERT_EQ(LoadBytes(loaded.get(), Save(song.get(), CSeq::ProjectFile)), sfsSuccess);
@@ -382,6 +384,24 @@ TEST(NativeSave, LinkedClipsWriteTheirEventsOnce)
     EXPECT_EQ(secondBody, (Bytes{}.u16(2).u32(960).u32(1).u32(0).v()));
 }
 
+// Without the engine no effect can be made: a MIDI track's effects go back into the file as they
+// were read, and an audio track has none.
+TEST(NativeSave, MidiEffectsWithoutTheEngineAreWrittenBackAsRead)
+{
+    AudioOutputs outputs(1);
+    Bytes effects = Bytes{}.u32(1).u32(2).u8(0x42).zeros(151).u32(3).raw("abc").u8(0x43).zeros(151).u32(0);
+    Bytes audioTrack;
+    audioTrack.u16(2).str("").u16(-1).u16(-1).u16(-1).u16(-1).u8(0).u8(0).u32(0).u8(0).u8(0).str("");
+    audioTrack.u8(-1).u8(-1).u8(0).u8(0);
+    Bytes audioEffects = Bytes{}.u32(2).u32(1).zeros(152).u32(0);
+    SongPtr song = NewSong();
+    ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{63, effects}, {36, audioTrack}, {63, audioEffects}})),
+              sfsSuccess);
+    std::vector<uint8_t> file = Save(song.get(), CSeq::ProjectFile);
+    EXPECT_EQ(ChunkBody(file, 63), effects.v());
+    EXPECT_TRUE(ChunkBody(file, 63, 1).empty());
+}
+
 TEST(NativeSave, OlderVersionSplitsLongTrackNames)
 {
     SongPtr song = NewSong();
@@ -442,6 +462,7 @@ TEST(NativeSave, FailedSaveLeavesTheOldFile)
 // byte, and each must load and save back to itself. HD_WRITE_GOLDEN=1 rewrites them.
 TEST(NativeSave, GoldenFiles)
 {
+    AudioOutputs outputs(1);  // the full song's voice track plays on the first one
     struct Golden {
         const char* name;
         SongPtr (*make)();

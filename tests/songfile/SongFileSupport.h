@@ -5,6 +5,7 @@
 #include "platform/sys/File.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SeqServices.h"
 #include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
 
@@ -25,6 +26,16 @@ inline SongPtr NewSong()
     CSysxBankHost::InstallIfNone();
     return SongPtr(CSeq::Create());
 }
+
+// The engine's number of audio outputs as the song model sees it, for the life of a scope.
+struct AudioOutputs : ISeqTransport {
+    explicit AudioOutputs(int n) : count(n) { CSeqServices::SetTransport(this); }
+    ~AudioOutputs() override { CSeqServices::SetTransport(nullptr); }
+    AudioOutputs(const AudioOutputs&) = delete;
+    AudioOutputs& operator=(const AudioOutputs&) = delete;
+    int GetAudioOutputCount() const override { return count; }
+    int count;
+};
 
 // Little-endian bytes of a hand-made chunk body.
 class Bytes {

@@ -1,8 +1,8 @@
 // Drawing helpers: colour arithmetic, recoloured pictures, frames, clipped text, gradients, dots.
 #include "WidgetTestApp.h"
 
-#include "QRVUtil/GradientBackgrounds.h"
 #include "platform/ui/DotPattern.h"
+#include "platform/ui/GradientBackgrounds.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +124,7 @@ TEST_F(DrawingTest, GradientsRunFromTheFirstColourTowardTheSecond)
 
 TEST_F(DrawingTest, GradientSwitchOffPaintsTheFallback)
 {
+    EXPECT_TRUE(GetGradientBackgrounds());  // on until the application reads its option
     SetGradientBackgrounds(false);
     {
         QPainter p(&m_image);

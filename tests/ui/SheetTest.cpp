@@ -12,6 +12,7 @@
 #include "ui/PropBool.h"
 #include "ui/PropInt.h"
 #include "ui/PropText.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -60,8 +59,6 @@ protected:
     void SetUp() override
     {
         EnsureTestApp();
-        ASSERT_TRUE(m_home.isValid());
-        setenv("HEARTHDESK_HOME", m_home.path().toUtf8().constData(), 1);
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
             m_messages.push_back(text);
             return m_answer;
@@ -70,7 +67,7 @@ protected:
     }
     void TearDown() override { SetMessageBoxHook({}); }
 
-    QTemporaryDir m_home;
+    TestHome m_home;
     QStringList m_messages;
     int m_answer = IDOK;
 };
@@ -214,10 +211,10 @@ TEST_F(SheetTest, PresetNamesStayInsideThePresetFolder)
         combo.setEditText(name);
         EXPECT_TRUE(list.SaveCurrent()) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(m_home.path().toStdString() + "/escape"));
+    EXPECT_FALSE(std::filesystem::exists(m_home.Path() + "/escape"));
 
     // A settings value naming a file elsewhere is neither read nor deleted.
-    const std::string outside = m_home.path().toStdString() + "/keep.bin";
+    const std::string outside = m_home.Path() + "/keep.bin";
     ASSERT_TRUE(WriteWholeFileSafely(outside, "abcd", 4));
     {
         CRegKey key(("Presets\\" + CPresetList::GuidText(kFamily)).c_str(), CRegKeyBase::modeCreate);

@@ -1,11 +1,9 @@
 // The data folder of the program, path joining and their buffer-size rules.
-#include "QRVUtil/GradientBackgrounds.h"
 #include "QRVUtil/ModulePath.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 TEST(ModulePath, FolderOfModuleFile)
@@ -41,16 +39,14 @@ TEST(ModulePath, FolderOfModuleFile)
 
 TEST(ModulePath, AnswersTheProgramDataFolder)
 {
-    const std::string home = testing::TempDir() + "hd_modulepath/Prog";
-    ASSERT_EQ(setenv("HEARTHDESK_HOME", home.c_str(), 1), 0);
+    TestHome testHome("Prog");
+    const std::string& home = testHome.Path();
     char buf[260];
     ASSERT_TRUE(GetModuleDirPath(nullptr, buf, sizeof buf, nullptr));
     EXPECT_EQ(std::string(buf), home);
     ASSERT_TRUE(GetModuleDirPath(nullptr, buf, sizeof buf, "RODOVI.INI"));
     EXPECT_EQ(std::string(buf), home + "/RODOVI.INI");
     EXPECT_FALSE(GetModuleDirPath(nullptr, buf, home.size(), nullptr));
-    unsetenv("HEARTHDESK_HOME");
-    std::filesystem::remove_all(testing::TempDir() + "hd_modulepath");
 }
 
 TEST(ModulePath, MakePathCases)
@@ -78,12 +74,4 @@ TEST(ModulePath, MakePathCases)
         EXPECT_EQ(MakePath(buf, c.size, c.folder, c.name, c.ext), c.ok) << c.folder << c.name;
         EXPECT_STREQ(buf, c.result) << c.folder << c.name;
     }
-}
-
-TEST(GradientBackgrounds, OnByDefaultAndSettable)
-{
-    EXPECT_TRUE(GetGradientBackgrounds());
-    SetGradientBackgrounds(false);
-    EXPECT_FALSE(GetGradientBackgrounds());
-    SetGradientBackgrounds(true);
 }

@@ -1,6 +1,7 @@
 // MIDI-effect plug-ins for the playback tests: "Octave Up" moves every note (live input too) up
-// 12 keys, "Stretch" makes every note 1000 times longer, "Start Marker" adds controller 20 at play
-// start and "Refuse" will not attach.
+// 12 keys, or by the interval its saved settings hold (one byte), "Stretch" makes every note 1000
+// times longer, "Start Marker" adds controller 20 at play start and "Refuse" will not attach. Only
+// "Octave Up" has settings to save.
 #include "engine/MfxInterfaces.h"
 
 #include <atomic>
@@ -48,6 +49,23 @@ public:
         *clsid = m_clsid;
         return MFX_S_OK;
     }
+    MFXRESULT Load(IMfxStream* stream) override
+    {
+        uint8_t interval = 0;
+        uint32_t done = 0;
+        if (m_clsid != kOctave)
+            return MFX_S_OK;
+        if (!stream || !MfxSucceeded(stream->Read(&interval, 1, &done)) || done != 1 || interval > 24)
+            return MFX_E_FAIL;
+        m_interval = interval;
+        return MFX_S_OK;
+    }
+    MFXRESULT Save(IMfxStream* stream) override
+    {
+        if (!stream)
+            return MFX_E_POINTER;
+        return m_clsid == kOctave ? stream->Write(&m_interval, 1, nullptr) : MFX_S_OK;
+    }
     MFXRESULT FilterAttach(IMfxUnknown* context) override
     {
         if (m_clsid == kRefuse)
@@ -83,8 +101,8 @@ public:
         for (int i = 0; i < count; ++i) {
             MfxEvent e{};
             in->GetAt(i, &e);
-            if (e.kind == MfxEvent::Note && m_clsid == kOctave && e.data.note.key < 116)
-                e.data.note.key = static_cast<uint8_t>(e.data.note.key + 12);
+            if (e.kind == MfxEvent::Note && m_clsid == kOctave && e.data.note.key + m_interval < 128)
+                e.data.note.key = static_cast<uint8_t>(e.data.note.key + m_interval);
             if (e.kind == MfxEvent::Note && m_clsid == kStretch)
                 e.data.note.duration *= 1000;
             out->Add(&e);
@@ -99,8 +117,8 @@ public:
             MfxData d{};
             in->GetAt(i, &d);
             uint32_t key = d.message >> 8 & 0x7F;
-            if (m_clsid == kOctave && (d.message & 0xF0) == 0x90 && key < 116)
-                d.message = (d.message & ~0xFF00u) | (key + 12) << 8;
+            if (m_clsid == kOctave && (d.message & 0xF0) == 0x90 && key + m_interval < 128)
+                d.message = (d.message & ~0xFF00u) | (key + m_interval) << 8;
             out->Add(&d);
         }
         return MFX_S_OK;
@@ -110,6 +128,7 @@ private:
     ~CFilter() = default;
     std::atomic<uint32_t> m_refs{1};
     MfxGuid m_clsid;
+    uint8_t m_interval = 12;
     IMfxUnknown* m_context = nullptr;
 };
 }  // namespace

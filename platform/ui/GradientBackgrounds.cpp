@@ -1,5 +1,5 @@
 // The process-wide switch for gradient backgrounds.
-#include "QRVUtil/GradientBackgrounds.h"
+#include "platform/ui/GradientBackgrounds.h"
 
 #include <atomic>
 

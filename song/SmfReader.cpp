@@ -623,7 +623,9 @@ int CSmfReader::ReadMeta(CSmfByteReader& in)
     case 0x21:
         if (len >= 1) {
             m_chunk.port = d[0];
-            if (type == 0x21 && m_chunk.fileTime == 0 && m_format != 0) {
+            // A port number is a data byte: a value above 127 names no MIDI port, and the project
+            // file would read it back as an audio output.
+            if (type == 0x21 && m_chunk.fileTime == 0 && m_format != 0 && d[0] <= 127) {
                 CTrack* track = FindSmfTrack(m_chunk.trackNumber);
                 if (!track) {
                     m_status = sfsOutOfMemory;

@@ -231,6 +231,13 @@ void CSmfWriter::AddTrackToScratch(CTrack* track, bool setup, bool events)
     if (first == INT64_MAX)
         first = 0;
 
+    // With a lead-in the track's settings go into beat 2 of measure 1. Its own channel events
+    // must not come before them there: a reader would take the first of those for the track's
+    // settings and keep the settings as events, and the song would change on every save.
+    int64_t setupEnd = -1;
+    if (m_leadIn && hasChannel && (track->GetPatch() != -1 || track->GetVolume() != -1 || track->GetPan() != -1))
+        setupEnd = m_song->GetMeterKeyMap()->MBTToTicks(1, 2, 5 * channel + 3);
+
     const int keyPlus = track->GetKeyPlus();
     const int velPlus = track->GetVelPlus();
     const int64_t timePlus = track->GetTimeOffset();
@@ -262,6 +269,8 @@ void CSmfWriter::AddTrackToScratch(CTrack* track, bool setup, bool events)
             if (musicSeen || t > first)
                 t += m_shift;
             t += timePlus;
+            if (t < setupEnd && e.HasChannel() && !IsMusicEvent(e.GetType()))
+                t = setupEnd;
             e.SetTime(std::clamp<int64_t>(t, 0, CEvent::MaxTime));
             AddScratch(e);
         }

@@ -661,6 +661,10 @@ int CSmfReader::ReadMeta(CSmfByteReader& in)
             CMeterKeyMap* map = m_song->GetMeterKeyMap();
             MeterKeyEntry entry = map->GetEntry(map->IndexAtTick(t));
             entry.measure = map->MeasureAt(t);
+            // Project files number measures in 16 bits: a signature further out (only very short
+            // measures late in a long file get there) is left out rather than moved on saving.
+            if (entry.measure > 0xFFFF)
+                return 1;
             if (type == 0x58) {
                 // No beats or an absurd beat value are clamped by the map, never divided by.
                 entry.beats = std::max<int>(d[0], 1);

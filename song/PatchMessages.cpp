@@ -91,13 +91,15 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
         }
     };
 
-    // A program change of 100 or more just before stands for the bank.
+    // A program change of 100 or more just before stands for the bank, unless bank selects were
+    // folded into it already: taking it would lose them, and with them the song would change on
+    // every save and load.
     bool found = false;
     for (int i = a - 1; i >= 0; --i) {
         clip.GetEvent(e, i);
         if (e.GetTime() < t - 15)
             break;
-        if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100) {
+        if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100 && e.GetBank() == -1) {
             bank = e.GetPatch() - 100;
             method = 3;
             take(i);

@@ -494,6 +494,48 @@ bool ReadRecord(NativeReader& r, CChunkScope& scope, CStream& clip, CRpnParserSe
     }
 }
 
+bool InTimeOrder(const CStream& clip)
+{
+    int32_t last = INT32_MIN;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        int32_t time = 0;
+        clip.GetEventPtr(i, &time);
+        if (time < last)
+            return false;
+        last = time;
+    }
+    return true;
+}
+
+// Patch events are composed from the messages before them as the records arrive. Records out of
+// time order (no writer makes them) were composed in the wrong neighbourhood, and the sorted clip
+// would be composed otherwise once saved and loaded again: so every patch goes back to its
+// messages and is composed again in the clip's order. False when memory runs out.
+bool RecomposePatches(CStream& clip)
+{
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        CEvent messages[3];
+        const int n = PatchEventToMessages(e, messages);
+        if (!clip.DeleteEvents(i, 1) || !InsertPatchMessages(clip, i, e))
+            return false;
+        i += n - 1;
+    }
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        const int before = clip.GetEventCount();
+        if (!clip.DeleteEvents(i, 1) || !ComposePatch(e, clip, i, true))
+            return false;
+        i -= before - clip.GetEventCount(); // the bank selects folded in
+    }
+    return true;
+}
+
 void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t count, ERecordForm form)
 {
     clip.HoldCapacity(true);
@@ -502,6 +544,11 @@ void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t co
         if (!ReadRecord(r, scope, clip, rpn, form))
             break;
     clip.HoldCapacity(false);
+    if (!InTimeOrder(clip)) {
+        clip.Sort();
+        if (!RecomposePatches(clip))
+            r.status = sfsOutOfMemory;
+    }
     clip.Sort();
 }
 

@@ -156,7 +156,8 @@ void ReadTempoMap(NativeReader& r, CChunkScope& scope, bool wholeBeats)
         TempoEntry e;
         int64_t tick = Le32(rec);
         e.tick = static_cast<int>(std::min<int64_t>(tick, 0x7FFFFFFF));
-        e.tempo = Le16(rec + 8) * (wholeBeats ? 100 : 1);
+        // Whole beats per minute can name more than the word that saves the tempo holds.
+        e.tempo = std::min(Le16(rec + 8) * (wholeBeats ? 100 : 1), 0xFFFF);
         if (!map->InsertEntry(e)) {
             r.status = sfsOutOfMemory;
             return;

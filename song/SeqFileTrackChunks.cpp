@@ -127,7 +127,8 @@ void ReadTrackOld(NativeReader& r, CChunkScope& scope)
     track->SetChannel(channel);
     track->SetKeyPlus(keyPlus);
     track->SetVelPlus(velPlus);
-    track->SetPort(port);
+    // The same rule as the newer track chunk, or the port would change on the next save.
+    track->SetPort(ExistingPort(port));
     track->SetMute((flags & 0x02) != 0);
     track->SetArchive((flags & 0x10) != 0);
     ApplyInstrumentBankMethod(*track);

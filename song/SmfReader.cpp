@@ -214,6 +214,12 @@ void CSmfReader::AddInformation(std::string_view piece, bool fromOem)
     if (fromOem)
         text = OemToUtf8(text);
     std::string info = m_song->GetText(CSeq::Information);
+    // A leading "@" is the mark that shows the information when the song opens, as the writers
+    // keep it, not text.
+    if (info.empty() && !text.empty() && text[0] == '@') {
+        text.erase(0, 1);
+        m_song->SetShowInfo(true);
+    }
     // Every piece after the first begins a new line.
     if (!info.empty())
         info += "\r\n";
@@ -241,6 +247,10 @@ void CSmfReader::ReadFile(const uint8_t* data, size_t size)
         clip->HoldCapacity(false);
     m_heldClips.clear();
     m_notes.Clear();
+    // SMPTE markers were placed under the offset read so far; a later offset event may have moved
+    // them before the start.
+    if (CMarkerList* markers = m_song->GetMarkers())
+        markers->MoveToSongStart();
 }
 
 void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)

@@ -1,8 +1,11 @@
 // Reading and writing Standard MIDI Files of a large song: 16 tracks, 200 000 notes and 25 000
 // controllers. Goals: reading at most 150 ms of processor time and 8 MB of memory growth,
-// writing format 1 or format 0 at most 100 ms each.
+// writing format 1 or format 0 at most 100 ms each. The disk cases open and save the file as a
+// document does; the native project file of the same song is measured against them.
+#include "BigSong.h"
 #include "platform/sys/File.h"
 #include "song/Seq.h"
+#include "song/SeqFile.h"
 #include "song/SmfReader.h"
 #include "song/SmfWriter.h"
 #include "song/SongFileStatus.h"
@@ -19,71 +22,16 @@
 #include <cstring>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kTracks = 16;
-constexpr int kNotes = 200000;
-constexpr int kControllers = 25000;
+constexpr int kTracks = kBigSongTracks;
+constexpr int kNotes = kBigSongNotes;
+constexpr int kControllers = kBigSongControllers;
 
-void VarLen(std::vector<uint8_t>& out, uint32_t v)
-{
-    uint8_t buf[5];
-    int n = 0;
-    buf[n++] = v & 0x7F;
-    while (v >>= 7)
-        buf[n++] = static_cast<uint8_t>((v & 0x7F) | 0x80);
-    while (n > 0)
-        out.push_back(buf[--n]);
-}
-
-// A format-1 file as another program would write it: a conductor chunk, then per track a name,
-// a program change and notes with overlapping note-offs and controllers, in running status.
-const std::vector<uint8_t>& BigFile()
-{
-    static const std::vector<uint8_t> file = [] {
-        std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kTracks + 1, 0x01, 0xE0};
-        auto chunk = [&](const std::vector<uint8_t>& body) {
-            f.insert(f.end(), {'M', 'T', 'r', 'k'});
-            uint32_t n = static_cast<uint32_t>(body.size());
-            f.insert(f.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-            f.insert(f.end(), body.begin(), body.end());
-        };
-        chunk({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
-        for (int t = 0; t < kTracks; ++t) {
-            std::vector<uint8_t> b = {0, 0xFF, 0x03, 1, static_cast<uint8_t>('A' + t), 0,
-                                      static_cast<uint8_t>(0xC0 | t), static_cast<uint8_t>(t)};
-            const int notes = kNotes / kTracks;
-            const int controllers = kControllers / kTracks;
-            // Each step: a note-on, then the note-off of the note two steps back.
-            for (int i = 0; i < notes; ++i) {
-                VarLen(b, i == 0 ? 0 : 120);
-                b.push_back(static_cast<uint8_t>(0x90 | t));
-                b.push_back(static_cast<uint8_t>(36 + i % 48));
-                b.push_back(static_cast<uint8_t>(40 + i % 80));
-                if (i >= 2) {
-                    VarLen(b, 0);
-                    b.push_back(static_cast<uint8_t>(36 + (i - 2) % 48));
-                    b.push_back(0);
-                }
-                if (i % (notes / controllers) == 0) {
-                    VarLen(b, 10);
-                    b.push_back(static_cast<uint8_t>(0xB0 | t));
-                    b.push_back(1);
-                    b.push_back(static_cast<uint8_t>(i % 128));
-                }
-            }
-            VarLen(b, 240);
-            b.insert(b.end(), {static_cast<uint8_t>(0x80 | t), static_cast<uint8_t>(36 + (notes - 2) % 48), 0});
-            b.insert(b.end(), {0, static_cast<uint8_t>(36 + (notes - 1) % 48), 0});
-            b.insert(b.end(), {0, 0xFF, 0x2F, 0});
-            chunk(b);
-        }
-        return f;
-    }();
-    return file;
-}
+const std::vector<uint8_t>& BigFile() { return BigSongSmf(); }
 
 // Resident memory of the process in MB: event storage is mapped directly, outside malloc's
 // counts, so the benchmark watches the process instead. Peak from the kernel's high-water mark.
@@ -163,5 +111,45 @@ void BM_WriteSmf(benchmark::State& state)
     CSeq::Destroy(song);
 }
 BENCHMARK(BM_WriteSmf)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The file on disk through the loader a document uses.
+void BM_LoadSmfFromDisk(benchmark::State& state)
+{
+    CSysxBankHost::InstallIfNone();
+    const std::string path = BenchFilePath("big.mid");
+    const std::vector<uint8_t>& file = BigFile();
+    if (!WriteWholeFileSafely(path, file.data(), file.size())) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        CSeq* song = CSeq::Create();
+        if (LoadSongFromPath(song, path) != sfsSuccess)
+            state.SkipWithError("load failed");
+        CSeq::Destroy(song);
+    }
+    state.counters["file_MB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * (kNotes + kControllers));
+}
+BENCHMARK(BM_LoadSmfFromDisk)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Format 1 through the safe save (temporary file, sync, rename) a document uses.
+void BM_SaveSmfToDisk(benchmark::State& state)
+{
+    CSysxBankHost::InstallIfNone();
+    const std::vector<uint8_t>& file = BigFile();
+    CSeq* song = CSeq::Create();
+    int status = sfsSuccess;
+    ReadSmfBytes(file.data(), file.size(), song, status);
+    song->SetFileKind(CSeq::Smf1);
+    const std::string path = BenchFilePath("saved.mid");
+    for (auto _ : state) {
+        if (SaveSongToPath(song, path) != sfsSuccess)
+            state.SkipWithError("save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * (kNotes + kControllers));
+    CSeq::Destroy(song);
+}
+BENCHMARK(BM_SaveSmfToDisk)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -1,9 +1,9 @@
 // Playback rendering: entries rendered into output blocks per second of processor time for a
 // dense 16-track song, and the time Play takes until the seek block is ready (the core plays its
 // first entry in the next period). Runs on the virtual core in a private program-data folder.
+#include "engine/Engine.h"
 #include "engine/MidiFxHost.h"
 #include "engine/OutputBlocks.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
@@ -52,9 +52,10 @@ CSeq* DenseSong(int32_t length)
     return song;
 }
 
-struct Engine {
+struct OpenEngine {
     std::string home;
-    Engine()
+    CEngine engine;
+    OpenEngine()
     {
         char tmpl[] = "/tmp/hdplaybenchXXXXXX";
         home = mkdtemp(tmpl);
@@ -62,22 +63,22 @@ struct Engine {
         std::ofstream(home + "/RODOVI.INI") << "[Options]\nCore=virtual\nSendLocalOff=0\n"
                                                "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n";
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-        CTransport::OnOpen("virtual");
+        engine.Open("virtual");
         CMidiFxHost::Install();
     }
-    ~Engine()
+    ~OpenEngine()
     {
-        CTransport::OnClose();
+        engine.Close();
         std::filesystem::remove_all(home);
     }
 };
 
 void BM_RenderDenseSong(benchmark::State& state)
 {
-    Engine engine;
+    OpenEngine bench;
     const int32_t length = 120 * 4 * 200;  // 200 measures at 120 ticks a quarter
     CSeq* song = DenseSong(length);
-    CTransport::SetPlaySong(song);
+    bench.engine.SetPlaySong(song);
     int64_t entries = 0;
     for (auto _ : state) {
         song->SetNow(0);
@@ -92,7 +93,7 @@ void BM_RenderDenseSong(benchmark::State& state)
     }
     state.counters["entries_per_cpu_second"] = benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(entries);
-    CTransport::SetPlaySong(nullptr);
+    bench.engine.SetPlaySong(nullptr);
     CSeq::Destroy(song);
 }
 BENCHMARK(BM_RenderDenseSong)->Unit(benchmark::kMillisecond);
@@ -100,17 +101,17 @@ BENCHMARK(BM_RenderDenseSong)->Unit(benchmark::kMillisecond);
 // Play until the seek block is ready, from the middle of the dense song (searchback included).
 void BM_PlayUntilSeekBlockReady(benchmark::State& state)
 {
-    Engine engine;
+    OpenEngine bench;
     CSeq* song = DenseSong(120 * 4 * 200);
-    CTransport::SetPlaySong(song);
+    bench.engine.SetPlaySong(song);
     for (auto _ : state) {
         song->SetNow(120 * 4 * 100);
-        CTransport::Play(nullptr, nullptr, nullptr);
+        bench.engine.Play(nullptr, nullptr, nullptr);
         state.PauseTiming();
-        CTransport::Stop(nullptr, false);
+        bench.engine.Stop(nullptr, false);
         state.ResumeTiming();
     }
-    CTransport::SetPlaySong(nullptr);
+    bench.engine.SetPlaySong(nullptr);
     CSeq::Destroy(song);
 }
 BENCHMARK(BM_PlayUntilSeekBlockReady)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,11 @@
 // Loading and saving native project files of a large song: one allocation and one sort per clip.
+// The disk cases take the song of the MIDI file benchmarks (16 tracks, 200 000 notes) through the
+// loader and the safe save a document uses; goal: each at most the MIDI file's figures.
+#include "BigSong.h"
 #include "platform/sys/File.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SmfReader.h"
 #include "song/SongFileStatus.h"
 #include "song/Stream.h"
 #include "song/SysxBankHost.h"
@@ -9,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,5 +95,53 @@ void BM_SaveOlderVersion(benchmark::State& state)
     CSeq::Destroy(song);
 }
 BENCHMARK(BM_SaveOlderVersion)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The MIDI benchmarks' song as the reader gives it, to be saved as a project.
+CSeq* BigSong()
+{
+    CSysxBankHost::InstallIfNone();
+    const std::vector<uint8_t>& smf = BigSongSmf();
+    CSeq* song = CSeq::Create();
+    int status = sfsSuccess;
+    ReadSmfBytes(smf.data(), smf.size(), song, status);
+    song->SetFileKind(CSeq::ProjectFile);
+    return song;
+}
+
+void BM_LoadNativeFromDisk(benchmark::State& state)
+{
+    const std::string path = BenchFilePath("big.sqp");
+    CSeq* song = BigSong();
+    const bool saved = SaveSongToPath(song, path) == sfsSuccess;
+    CSeq::Destroy(song);
+    if (!saved) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        CSeq* loaded = CSeq::Create();
+        if (LoadSongFromPath(loaded, path) != sfsSuccess)
+            state.SkipWithError("load failed");
+        CSeq::Destroy(loaded);
+    }
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path, bytes);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * (kBigSongNotes + kBigSongControllers));
+}
+BENCHMARK(BM_LoadNativeFromDisk)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_SaveNativeToDisk(benchmark::State& state)
+{
+    const std::string path = BenchFilePath("saved.sqp");
+    CSeq* song = BigSong();
+    for (auto _ : state) {
+        if (SaveSongToPath(song, path) != sfsSuccess)
+            state.SkipWithError("save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * (kBigSongNotes + kBigSongControllers));
+    CSeq::Destroy(song);
+}
+BENCHMARK(BM_SaveNativeToDisk)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -1,19 +1,13 @@
 // The deferred special events (see DeferredEvents.h).
 #include "engine/DeferredEvents.h"
 
+#include "engine/EnginePlayState.h"
 #include "engine/MciLayer.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
-#include "engine/Transport.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
-
-CDeferredEvents& CDeferredEvents::Get()
-{
-    static CDeferredEvents ring;
-    return ring;
-}
 
 void CDeferredEvents::DeferEvent(int32_t tick, const CEvent* event, int port)
 {
@@ -56,18 +50,19 @@ bool CDeferredEvents::PopIfDue(bool all, int32_t tick, Entry& out)
 
 void CDeferredEvents::Send(const Entry& e)
 {
+    CSeq* playSong = m_play.song.load();
     switch (e.event->GetType()) {
     case CEvent::MciCmd:
         CMciLayer::SendString(e.event->GetText());
         break;
     case CEvent::SysxData:
-        if (CTransport::GetPlaySong() && IsMidiPort(e.port) && GetMidiOutPortCount() > 0) {
+        if (playSong && IsMidiPort(e.port) && GetMidiOutPortCount() > 0) {
             if (CMidiOutDev* dev = GetMidiOutPort(e.port))
                 dev->SendLongMsg(e.event->GetSysxData(), static_cast<uint32_t>(e.event->GetSysxLength()));
         }
         break;
     case CEvent::SysxBank:
-        if (CSeq* song = CTransport::GetPlaySong()) {
+        if (CSeq* song = playSong) {
             CSysxBank* bank = nullptr;
             if (song->GetSysxBanks().Lookup(e.event->GetData1(), bank) && bank)
                 CSeqServices::MidiHost().SendSysxBank(bank);

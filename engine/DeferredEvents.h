@@ -8,12 +8,16 @@
 #include <vector>
 
 class CEvent;
+struct CEnginePlayState;
 
 class CDeferredEvents {
 public:
     static constexpr int RingSize = 128;
 
-    static CDeferredEvents& Get();
+    // Events are sent for the engine's play song.
+    explicit CDeferredEvents(const CEnginePlayState& play) : m_play(play) {}
+    CDeferredEvents(const CDeferredEvents&) = delete;
+    CDeferredEvents& operator=(const CDeferredEvents&) = delete;
 
     // The event is referred to, not copied: it must stay valid until sent or cleared. A full ring
     // never overwrites a waiting entry: further entries wait behind it in arrival order.
@@ -30,8 +34,9 @@ private:
         int port;
     };
     bool PopIfDue(bool all, int32_t tick, Entry& out);
-    static void Send(const Entry& e);
+    void Send(const Entry& e);
 
+    const CEnginePlayState& m_play;
     CCritSec m_lock;
     Entry m_ring[RingSize]{};
     int m_write = 0, m_read = 0, m_count = 0;

@@ -1,9 +1,39 @@
 // What the song model asks of the open engine (see EngineSeqTransport.h).
 #include "engine/EngineSeqTransport.h"
 
+#include "engine/EnginePlayState.h"
 #include "engine/MidiPorts.h"
-#include "engine/Transport.h"
+#include "engine/OutputBlocks.h"
 #include "engine/core/SeqCore.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
+bool CEngineSeqTransport::IsPlaying(const CSeq* song) const
+{
+    return song && song == m_play.song.load() && m_play.playing.load();
+}
+bool CEngineSeqTransport::IsPlaySong(const CSeq* song) const { return song && song == m_play.song.load(); }
+int32_t CEngineSeqTransport::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
+
+void CEngineSeqTransport::SendTempo(int tempo) { m_core.Seq16SetTempo(tempo); }
+
+void CEngineSeqTransport::SendTrackState(const CTrack* track)
+{
+    if (!track || !m_play.playing.load() || track->GetSeq() != m_play.song.load())
+        return;
+    m_core.Seq16SetTrackState(track->GetNumber(), track->IsSilenced() ? 1 : 0, track->GetKeyPlus(),
+                              track->GetVelPlus());
+}
+
+void CEngineSeqTransport::SendAllTrackStates(const CSeq* song)
+{
+    CSeq* playSong = m_play.song.load();
+    if (!song || song != playSong)
+        return;
+    auto& tracks = playSong->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        SendTrackState(tracks.GetValueAt(i));
+}
 
 int CEngineSeqTransport::GetAudioOutputCount() const { return ::GetAudioOutputCount(); }
 
@@ -17,42 +47,29 @@ void CEngineSeqTransport::SendTrackEventNow(const CTrack* track, const CEvent& e
 
 void CEngineSeqTransport::LiveNote(int track, bool hold, int channel, int key)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveNote(track, hold, channel, key);
+    m_core.Seq16LiveNote(track, hold, channel, key);
 }
 void CEngineSeqTransport::LiveKeyAft(int track, bool hold, int channel, int key)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveKeyAft(track, hold, channel, key);
+    m_core.Seq16LiveKeyAft(track, hold, channel, key);
 }
 void CEngineSeqTransport::LiveController(int track, bool hold, int channel, int controller)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveController(track, hold, channel, controller);
+    m_core.Seq16LiveController(track, hold, channel, controller);
 }
 void CEngineSeqTransport::LiveRpn(int track, bool hold, int channel, int number)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveRpn(track, hold, channel, number);
+    m_core.Seq16LiveRpn(track, hold, channel, number);
 }
 void CEngineSeqTransport::LiveNrpn(int track, bool hold, int channel, int number)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveNrpn(track, hold, channel, number);
+    m_core.Seq16LiveNrpn(track, hold, channel, number);
 }
 void CEngineSeqTransport::LiveWheel(int track, bool hold, int channel)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveWheel(track, hold, channel, 0);
+    m_core.Seq16LiveWheel(track, hold, channel, 0);
 }
 void CEngineSeqTransport::LiveChanAft(int track, bool hold, int channel)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16LiveChanAft(track, hold, channel, 0);
-}
-
-CEngineSeqTransport& CEngineSeqTransport::Instance()
-{
-    static CEngineSeqTransport instance;
-    return instance;
+    m_core.Seq16LiveChanAft(track, hold, channel, 0);
 }

@@ -1,12 +1,18 @@
 // What the song model asks of the engine while it is open: echo settings and single events go
-// to the core through the ports, live track values to the core. Installed at engine open.
+// to the core through the ports, live track values to the core. The engine makes one at open
+// with its core and play state, and installs it.
 #pragma once
 
 #include "song/SeqServices.h"
 
+class ISeqCore;
+struct CEnginePlayState;
+
 class CEngineSeqTransport : public ISeqTransport {
 public:
-    // The play song's state and track values while it plays (TransportPlay.cpp).
+    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play) : m_core(core), m_play(play) {}
+
+    // The play song's state and track values while it plays.
     bool IsPlaying(const CSeq* song) const override;
     bool IsPlaySong(const CSeq* song) const override;
     int32_t GetNowTick() const override;
@@ -24,5 +30,7 @@ public:
     void LiveWheel(int track, bool hold, int channel) override;
     void LiveChanAft(int track, bool hold, int channel) override;
 
-    static CEngineSeqTransport& Instance();
+private:
+    ISeqCore& m_core;
+    const CEnginePlayState& m_play;
 };

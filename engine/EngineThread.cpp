@@ -2,7 +2,6 @@
 #include "engine/EngineThread.h"
 
 #include "engine/MidiInputMonitor.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/SysClock.h"
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <pthread.h>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -18,6 +18,7 @@
 
 namespace {
 int g_pumpDataMsec = 500;
+std::string g_iniPath;
 std::atomic<int> g_pulseClients{0};
 std::atomic<int> g_loopPasses{0};
 std::atomic<IEngineInputSink*> g_sink{nullptr};
@@ -249,21 +250,22 @@ void CInputThread::RunPass()
 void SetPumpDataMsec(int msec)
 {
     g_pumpDataMsec = std::max(msec, 20);
-    WritePrivateProfileInt("Options", "PumpDataMsec", g_pumpDataMsec, CTransport::GetIniPath());
+    WritePrivateProfileInt("Options", "PumpDataMsec", g_pumpDataMsec, g_iniPath.c_str());
 }
 
 int GetPumpDataMsec() { return g_pumpDataMsec; }
 
-bool StartEngineThreads(CSysEvent& playData, CSysEvent& input)
+bool StartEngineThreads(CSysEvent& playData, CSysEvent& input, ISeqCore& engineCore, const char* iniPath)
 {
-    const char* ini = CTransport::GetIniPath();
+    g_iniPath = iniPath ? iniPath : "";
+    const char* ini = g_iniPath.c_str();
     g_pumpDataMsec = std::max(GetPrivateProfileInt("Options", "PumpDataMsec", 500, ini), 20);
     g_play = std::make_unique<CPlayThread>(playData);
     if (!g_play->Create(GetPrivateProfileInt("Options", "PlayThreadPriority", -1, ini))) {
         g_play.reset();
         return false;
     }
-    ISeqCore* core = CTransport::GetCore();
+    ISeqCore* core = &engineCore;
     uint32_t handle = core ? core->Seq16GetMidiInQueue() : 0;
     auto* queue = handle ? static_cast<SeqMidiInQueue*>(core->Seq16MapBlock(handle, sizeof(SeqMidiInQueue), 1)) : nullptr;
     if (queue)

@@ -12,9 +12,10 @@
 #include <memory>
 
 class CSysEvent;
+class ISeqCore;
 struct SeqMidiInQueue;
 
-// What the input thread hands on besides the observers; installed by the transport.
+// What the input thread hands on besides the observers; installed by the engine.
 class IEngineInputSink {
 public:
     virtual ~IEngineInputSink() = default;
@@ -90,8 +91,10 @@ private:
     uint32_t m_nextPulse = 0;
 };
 
-// Engine-wide thread control (created at engine open, ended at engine close).
-bool StartEngineThreads(CSysEvent& playData, CSysEvent& input);
+// Engine-wide thread control (created at engine open, ended at engine close): the threads wait on
+// the engine's events, the input thread drains its core's input queue, and the priorities and
+// "PumpDataMsec" come from its settings file.
+bool StartEngineThreads(CSysEvent& playData, CSysEvent& input, ISeqCore& core, const char* iniPath);
 // False when a thread would not end; what it uses must then be kept alive.
 bool StopEngineThreads();
 CPlayThread* GetPlayThread();

@@ -1,7 +1,7 @@
 // The internal clock source (see InternalTimerManager.h).
 #include "engine/InternalTimerManager.h"
 
-#include "engine/Transport.h"
+#include "engine/EnginePlayState.h"
 #include "engine/core/SeqCore.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
@@ -10,33 +10,27 @@ bool CInternalTimerManager::Prepare()
 {
     if (!CommonPrepare())
         return false;
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16SetClockSource(0, nullptr);
+    m_core.Seq16SetClockSource(clockInternal, nullptr);
     return true;
 }
 
 void CInternalTimerManager::Start(int32_t tick)
 {
-    ISeqCore* core = CTransport::GetCore();
-    if (!core)
-        return;
-    if (CSeq* song = CTransport::GetPlaySong())
+    if (CSeq* song = m_play.song.load())
         if (CTempoMap* map = song->GetTempoMap())
-            core->Seq16SetTempoRatio(map->GetTempoRatio());
+            m_core.Seq16SetTempoRatio(map->GetTempoRatio());
     if (!m_positioned)
         Seek(tick);
-    core->Seq16Start(tick);
+    m_core.Seq16Start(tick);
 }
 
 void CInternalTimerManager::Stop()
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16Stop();
+    m_core.Seq16Stop();
     CommonStop();
 }
 
 void CInternalTimerManager::SetTempoRatio(int ratio)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16SetTempoRatio(ratio);
+    m_core.Seq16SetTempoRatio(ratio);
 }

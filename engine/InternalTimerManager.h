@@ -6,6 +6,7 @@
 
 class CInternalTimerManager final : public CTimerManager {
 public:
+    using CTimerManager::CTimerManager;
     bool WaitsForExternalMaster() const override { return false; }
     bool CanLoop() const override { return true; }
     bool CanCountIn() const override { return true; }

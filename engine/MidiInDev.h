@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+class ISeqCore;
+
 class CMidiInDev {
 public:
-    // Adds itself to the input device list.
-    CMidiInDev(int32_t id, std::string name);
-    // Closes its handle and leaves the list.
+    // A device of the core (the ports keep the list of them).
+    CMidiInDev(ISeqCore& core, int32_t id, std::string name);
+    // Closes its handle.
     ~CMidiInDev();
     CMidiInDev(const CMidiInDev&) = delete;
     CMidiInDev& operator=(const CMidiInDev&) = delete;
@@ -28,4 +30,5 @@ private:
     int32_t m_id;
     std::string m_name;
     uint32_t m_handle = 0;
+    ISeqCore& m_core;
 };

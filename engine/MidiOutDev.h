@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+class ISeqCore;
+
 class CMidiOutDev {
 public:
-    // Adds itself to the output device list; id -1 would be a mapper, which JACK has not.
-    CMidiOutDev(int32_t id, std::string name);
-    // Closes its handle and leaves the list.
+    // A device of the core (the ports keep the list of them).
+    CMidiOutDev(ISeqCore& core, int32_t id, std::string name);
+    // Closes its handle.
     ~CMidiOutDev();
     CMidiOutDev(const CMidiOutDev&) = delete;
     CMidiOutDev& operator=(const CMidiOutDev&) = delete;
@@ -36,4 +38,5 @@ private:
     int32_t m_id;
     std::string m_name;
     uint32_t m_handle = 0;
+    ISeqCore& m_core;
 };

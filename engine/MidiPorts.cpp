@@ -6,7 +6,6 @@
 #include "audio/AudTrack.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiOutDev.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
@@ -39,8 +38,11 @@ int g_configuredIn = 0, g_configuredOut = 0;
 int g_audioOutputs = 0;
 int g_localOnPort = -1;
 bool g_localOnRead = false;
+// The open engine's core and its settings file.
+ISeqCore* g_core = nullptr;
+std::string g_iniPath;
 
-const char* Ini() { return CTransport::GetIniPath(); }
+const char* Ini() { return g_iniPath.c_str(); }
 
 template <class Dev>
 Dev* FindByName(CWArray<Dev*>& list, const std::string& name)
@@ -245,7 +247,7 @@ void StopMidiInput()
 
 uint32_t GetMidiActivity(uint32_t residue)
 {
-    ISeqCore* core = CTransport::GetCore();
+    ISeqCore* core = g_core;
     return core ? core->Seq16GetActivity(residue) & 0xFFFF : 0;
 }
 
@@ -381,7 +383,7 @@ bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, 
 
 int GetLocalOnPort()
 {
-    if (!g_localOnRead && CTransport::GetIniPath()[0]) {
+    if (!g_localOnRead && !g_iniPath.empty()) {
         g_localOnPort = GetPrivateProfileInt("Options", "LocalOnPort", -1, Ini());
         g_localOnRead = true;
     }
@@ -399,7 +401,7 @@ void SetLocalOnPort(int port, const CMidiEcho* applyWith)
 
 void ApplyMidiEcho(const CMidiEcho& echo)
 {
-    ISeqCore* core = CTransport::GetCore();
+    ISeqCore* core = g_core;
     if (!core)
         return;
     core->Seq16SetEcho(echo.GetMode(), HandleOfPort(echo.GetPort()), echo.GetChannel(), echo.GetKeyOffset(),
@@ -407,16 +409,15 @@ void ApplyMidiEcho(const CMidiEcho& echo)
                        static_cast<uint32_t>(echo.GetChannelMask()));
 }
 
-void CreateMidiDevices()
+void CreateMidiDevices(ISeqCore& core, const char* iniPath)
 {
-    ISeqCore* core = CTransport::GetCore();
-    if (!core)
-        return;
-    // Output devices first, then input devices; each adds itself to its list.
-    for (int32_t i = 0; i < core->GetMidiOutDevCount(); ++i)
-        new CMidiOutDev(i, core->GetMidiOutDevName(i));
-    for (int32_t i = 0; i < core->GetMidiInDevCount(); ++i)
-        new CMidiInDev(i, core->GetMidiInDevName(i));
+    g_core = &core;
+    g_iniPath = iniPath ? iniPath : "";
+    // Output devices first, then input devices.
+    for (int32_t i = 0; i < core.GetMidiOutDevCount(); ++i)
+        OutDevices().Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
+    for (int32_t i = 0; i < core.GetMidiInDevCount(); ++i)
+        InDevices().Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
 }
 
 void OpenPortsAtEngineOpen()
@@ -440,10 +441,17 @@ void ClosePortsAtEngineClose()
 
 void DestroyMidiDevices()
 {
-    while (OutDevices().GetCount() > 0)
-        delete OutDevices()[OutDevices().GetCount() - 1];
-    while (InDevices().GetCount() > 0)
-        delete InDevices()[InDevices().GetCount() - 1];
+    while (OutDevices().GetCount() > 0) {
+        CMidiOutDev* dev = OutDevices()[OutDevices().GetCount() - 1];
+        OutDevices().Remove(dev);
+        delete dev;
+    }
+    while (InDevices().GetCount() > 0) {
+        CMidiInDev* dev = InDevices()[InDevices().GetCount() - 1];
+        InDevices().Remove(dev);
+        delete dev;
+    }
+    g_core = nullptr;
     g_audioOutputs = 0;
     g_configuredIn = g_configuredOut = 0;
     g_localOnRead = false;

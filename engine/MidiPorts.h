@@ -13,6 +13,7 @@ class CMidiEcho;
 class CMidiInDev;
 class CMidiOutDev;
 class CTrack;
+class ISeqCore;
 
 // Ports.
 int GetMidiOutPortCount();
@@ -59,8 +60,9 @@ void ApplyMidiEcho(const CMidiEcho& echo);
 int GetLocalOnPort();
 void SetLocalOnPort(int port, const CMidiEcho* applyWith);
 
-// Engine open and close (called by the transport).
-void CreateMidiDevices();
+// Engine open and close (called by the engine): the devices of its core, the port settings in
+// its settings file (kept after close for the local-on port).
+void CreateMidiDevices(ISeqCore& core, const char* iniPath);
 void OpenPortsAtEngineOpen();
 void ClosePortsAtEngineClose();
 void DestroyMidiDevices();

@@ -2,14 +2,13 @@
 #include "engine/MidiRenderer.h"
 
 #include "engine/DeferredEvents.h"
+#include "engine/EnginePlayState.h"
 #include "engine/MidiDataQueue.h"
 #include "engine/MidiEventQueue.h"
 #include "engine/MidiFxChain.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
-#include "engine/OutputBlocks.h"
 #include "engine/PlayStreamList.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
@@ -35,14 +34,12 @@ bool Append(SeqOutputBlock* block, const SeqBlockEntry& e)
     block->entries[block->count++] = e;
     return true;
 }
-
-ISeqCore* Core() { return CTransport::GetCore(); }
 }  // namespace
 
-CMidiRenderer& CMidiRenderer::Get()
+void CMidiRenderer::SetCore(ISeqCore* core)
 {
-    static CMidiRenderer renderer;
-    return renderer;
+    CCritSecLock lock(m_lock);
+    m_core.store(core);
 }
 
 CMidiFxChain* CMidiRenderer::GetActiveChain(CSeq* song, const CTrack* track)
@@ -124,7 +121,7 @@ bool CMidiRenderer::RenderClip(CStream* clip, int32_t start, int32_t end)
         case CEvent::SysxData:
         case CEvent::SysxBank:
             if (!track->IsSilenced())
-                CDeferredEvents::Get().DeferEvent(static_cast<int32_t>(t), e, track->GetPort());
+                m_deferred.DeferEvent(static_cast<int32_t>(t), e, track->GetPort());
             break;
         default:
             if (!e->HasChannel())
@@ -268,14 +265,14 @@ void CMidiRenderer::WriteBlock(SeqOutputBlock* block)
         m_lastSound.store(0);
         OnPlayStart(t);
         m_tempoIndex = tempo->IndexAtTick(t);
-        if (ISeqCore* core = Core()) {
+        if (ISeqCore* core = m_core.load()) {
             core->Seq16SetTimebase(m_song->GetTimebase());
             core->Seq16SetTempo(tempo->GetEntry(m_tempoIndex).tempo);
             core->Seq16SetSeekTime(tempo->TicksToTime(t));
         }
         ++m_tempoIndex;
         m_meterIndex = meter->IndexAtTick(t);
-        if (ISeqCore* core = Core()) {
+        if (ISeqCore* core = m_core.load()) {
             const MeterKeyEntry& e = meter->GetEntry(m_meterIndex);
             core->Seq16SetMeterBeats(e.beats);
             core->Seq16SetMeterBeatLength(e.ticksPerBeat / tpc);
@@ -377,7 +374,7 @@ void CMidiRenderer::OnPlayStop(int32_t tick) { NotifyFilters(notifyStop, tick, 0
 
 bool CMidiRenderer::IsPlayedOut(int32_t tick) const
 {
-    CCritSecLock lock(const_cast<CCritSec&>(COutputBlocks::RenderLock()));
+    CCritSecLock lock(const_cast<CCritSec&>(m_renderLock));
     return AllQueuesEmpty() && tick > m_lastSound.load();
 }
 
@@ -398,10 +395,10 @@ void CMidiRenderer::SetLiveTrack(int track)
 void CMidiRenderer::RunLiveInput(const std::vector<std::pair<int32_t, uint32_t>>& input, int32_t earliest)
 {
     CCritSecLock lock(m_lock);
-    CSeq* song = CTransport::GetPlaySong();
+    CSeq* song = m_play.song.load();
     CTrack* track = song ? song->GetTrack(m_liveTrack) : nullptr;
     CMidiFxChain* chain = GetActiveChain(song, track);
-    ISeqCore* core = Core();
+    ISeqCore* core = m_core.load();
     if (!chain || !core)
         return;
     CMidiDataQueue* in = CMidiDataQueue::Create();
@@ -455,7 +452,7 @@ void CMidiRenderer::RunSearchback(int32_t tick)
         CTrack* track;
     };
     std::map<uint32_t, Found> found;
-    CPlayStreamList& list = CPlayStreamList::Get();
+    CPlayStreamList& list = m_streams;
     {
         CCritSecLock lock(list.Lock());
         for (int i = 0; i < list.GetCount(); ++i) {

@@ -20,9 +20,25 @@ class CTrack;
 struct MfxEvent;
 struct SeqOutputBlock;
 
+class CDeferredEvents;
+class CPlayStreamList;
+class ISeqCore;
+struct CEnginePlayState;
+
 class CMidiRenderer {
 public:
-    static CMidiRenderer& Get();
+    // Renders the engine's play song from its play-stream list; events the core cannot play go to
+    // its deferred events.
+    CMidiRenderer(const CEnginePlayState& play, CPlayStreamList& streams, CDeferredEvents& deferred)
+        : m_play(play), m_streams(streams), m_deferred(deferred) {}
+    CMidiRenderer(const CMidiRenderer&) = delete;
+    CMidiRenderer& operator=(const CMidiRenderer&) = delete;
+
+    // The engine's core while it is open (null at close).
+    void SetCore(ISeqCore* core);
+    // Guards the queues against the live-input path and the idle step (the output blocks' render
+    // lock).
+    CCritSec& RenderLock() { return m_renderLock; }
 
     void SetSong(CSeq* song) { m_song = song; }
     CSeq* GetSong() const { return m_song; }
@@ -58,10 +74,15 @@ private:
     // Writes one record; false when the block has no room for it (nothing written then).
     bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick);
 
+    std::atomic<ISeqCore*> m_core{nullptr};
+    const CEnginePlayState& m_play;
+    CPlayStreamList& m_streams;
+    CDeferredEvents& m_deferred;
     CSeq* m_song = nullptr;
     std::map<int, Queues> m_queues;
     int m_tempoIndex = 0, m_meterIndex = 0;
     int m_liveTrack = -1;
     std::atomic<int64_t> m_lastSound{0};
     CCritSec m_lock;
+    CCritSec m_renderLock;
 };

@@ -1,12 +1,11 @@
 // Filling the output blocks (see OutputBlocks.h).
 #include "engine/OutputBlocks.h"
 
+#include "engine/EnginePlayState.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiPorts.h"
 #include "engine/MidiRenderer.h"
 #include "engine/PlayStreamList.h"
-#include "engine/TimerManager.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -19,10 +18,12 @@
 
 namespace {
 ISeqCore* g_mappedCore = nullptr;
+const CEnginePlayState* g_play = nullptr;
+CMidiRenderer* g_renderer = nullptr;
+CPlayStreamList* g_streams = nullptr;
 SeqPlayControl* g_control = nullptr;
 SeqOutputBlock* g_a = nullptr;
 SeqOutputBlock* g_b = nullptr;
-CCritSec g_renderLock;
 // Where the last rendering window ended: a block cut short for want of room must not render the
 // same stretch of the clips twice.
 int32_t g_renderedEnd = 0;
@@ -59,13 +60,18 @@ void SendTrackDefaults(CTrack& track)
     controller(7, track.GetVolume());
     controller(10, track.GetPan());
 }
+
+CSeq* PlaySong() { return g_play ? g_play->song.load() : nullptr; }
+bool Playing() { return g_play && g_play->playing.load(); }
 }  // namespace
 
-bool COutputBlocks::Attach()
+bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play, CMidiRenderer& renderer,
+                           CPlayStreamList& streams)
 {
-    ISeqCore* core = CTransport::GetCore();
-    if (!core)
-        return false;
+    ISeqCore* core = &engineCore;
+    g_play = &play;
+    g_renderer = &renderer;
+    g_streams = &streams;
     if (core == g_mappedCore && g_control)
         return true;
     auto* control = static_cast<SeqPlayControl*>(core->Seq16MapBlock(core->Seq16GetPlayControl(), 24, 1));
@@ -82,8 +88,13 @@ bool COutputBlocks::Attach()
     return true;
 }
 
+bool COutputBlocks::IsAttached() { return g_control != nullptr; }
+
 void COutputBlocks::Detach()
 {
+    g_play = nullptr;
+    g_renderer = nullptr;
+    g_streams = nullptr;
     g_mappedCore = nullptr;
     g_control = nullptr;
     g_a = g_b = nullptr;
@@ -92,7 +103,11 @@ void COutputBlocks::Detach()
 SeqPlayControl* COutputBlocks::GetControl() { return g_control; }
 SeqOutputBlock* COutputBlocks::GetBlockA() { return g_a; }
 SeqOutputBlock* COutputBlocks::GetBlockB() { return g_b; }
-CCritSec& COutputBlocks::RenderLock() { return g_renderLock; }
+CCritSec& COutputBlocks::RenderLock()
+{
+    static CCritSec detached;  // nothing to guard without an engine's renderer
+    return g_renderer ? g_renderer->RenderLock() : detached;
+}
 
 int32_t COutputBlocks::GetPlayTick()
 {
@@ -109,9 +124,8 @@ void COutputBlocks::SetStopFlag(bool stop)
 
 bool COutputBlocks::IsLoopActive()
 {
-    CSeq* song = CTransport::GetPlaySong();
-    CTimerManager* clock = CTransport::GetClockSource();
-    if (!song || !clock || !clock->CanLoop())
+    CSeq* song = PlaySong();
+    if (!song || !g_play->clockCanLoop.load())
         return false;
     const CSeq::Loop& loop = song->GetLoop();
     return loop.stopAtEnd && loop.loopContinuously && loop.end > loop.start;
@@ -138,7 +152,7 @@ void COutputBlocks::SeekFill(int32_t tick)
 
 void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart)
 {
-    CSeq* song = CTransport::GetPlaySong();
+    CSeq* song = PlaySong();
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     int32_t to = from + 1;
     if (map) {
@@ -167,11 +181,11 @@ void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool se
 
 void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
 {
-    CSeq* song = CTransport::GetPlaySong();
-    if (!song)
+    CSeq* song = PlaySong();
+    if (!song || !g_renderer)
         return;
-    CPlayStreamList& list = CPlayStreamList::Get();
-    CMidiRenderer& renderer = CMidiRenderer::Get();
+    CPlayStreamList& list = *g_streams;
+    CMidiRenderer& renderer = *g_renderer;
     int32_t from = block->fromTick;
     if (list.TakeResync()) {
         list.SortStreams();
@@ -179,12 +193,12 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
     }
     if (block->seek) {
         {
-            CCritSecLock lock(g_renderLock);
+            CCritSecLock lock(RenderLock());
             renderer.SetSong(song);
             renderer.FreeQueues();
         }
         list.ClearPlayStreams();
-        ISeqCore* core = CTransport::GetCore();
+        ISeqCore* core = g_mappedCore;
         auto& tracks = song->GetTracks();
         for (int i = 0; i < tracks.GetCount(); ++i) {
             CTrack* track = tracks.GetValueAt(i);
@@ -212,7 +226,7 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
     }
     if (block->loopRestart) {
         {
-            CCritSecLock lock(g_renderLock);
+            CCritSecLock lock(RenderLock());
             renderer.ClearQueues();
         }
         CCritSecLock lock(list.Lock());
@@ -236,14 +250,14 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
         }
     }
     g_renderedEnd = end;
-    CCritSecLock lock(g_renderLock);
+    CCritSecLock lock(RenderLock());
     renderer.RunEffects(start, end);
     renderer.WriteBlock(block);
 }
 
 bool COutputBlocks::RefillOutputBlocks()
 {
-    if (!CTransport::IsPlaying() || !g_control)
+    if (!Playing() || !g_control)
         return true;
     if (Load(g_control->stop))
         return false;
@@ -255,7 +269,7 @@ bool COutputBlocks::RefillOutputBlocks()
     if (Load(fill->ready))
         return true;
     if (IsLoopActive() && playing->loopEnd)
-        FillOutputBlock(fill, CTransport::GetPlaySong()->GetLoop().start, false, true);
+        FillOutputBlock(fill, PlaySong()->GetLoop().start, false, true);
     else
         FillOutputBlock(fill, playing->toTick, false, false);
     return true;
@@ -263,7 +277,9 @@ bool COutputBlocks::RefillOutputBlocks()
 
 void COutputBlocks::SendControllersAtZero()
 {
-    CPlayStreamList& list = CPlayStreamList::Get();
+    if (!g_streams)
+        return;
+    CPlayStreamList& list = *g_streams;
     CCritSecLock lock(list.Lock());
     for (int i = 0; i < list.GetCount(); ++i) {
         CStream* clip = list.At(i).clip;

@@ -8,13 +8,20 @@
 
 #include <cstdint>
 
+class CMidiRenderer;
+class CPlayStreamList;
+class ISeqCore;
+struct CEnginePlayState;
 struct SeqOutputBlock;
 struct SeqPlayControl;
 
 class COutputBlocks {
 public:
-    // Maps the play control block and both output blocks of the current core (once per core).
-    static bool Attach();
+    // Maps the play control block and both output blocks of the engine's core (once per core); the
+    // blocks are filled for the engine's play song from its play-stream list by its renderer.
+    static bool Attach(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer,
+                       CPlayStreamList& streams);
+    static bool IsAttached();
     static void Detach();
     static SeqPlayControl* GetControl();
     static SeqOutputBlock* GetBlockA();

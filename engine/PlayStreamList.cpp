@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-CPlayStreamList& CPlayStreamList::Get()
-{
-    static CPlayStreamList list;
-    return list;
-}
-
 void CPlayStreamList::SetStreamPosition(CStream* clip, int32_t pos, bool sorted)
 {
     if (!clip)

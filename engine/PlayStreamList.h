@@ -18,8 +18,6 @@ public:
         int position;   // index of the first event at or after the stream position
     };
 
-    static CPlayStreamList& Get();
-
     // Sets the clip's position to its first event at or after pos and lists it: sorted by start
     // time, or at the end when sorted is false (the caller sorts afterwards).
     void SetStreamPosition(CStream* clip, int32_t pos, bool sorted);

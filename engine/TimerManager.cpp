@@ -1,14 +1,12 @@
 // The clock sources' common steps (see TimerManager.h).
 #include "engine/TimerManager.h"
 
-#include "engine/InternalTimerManager.h"
 #include "engine/OutputBlocks.h"
-#include "engine/Transport.h"
 #include "engine/core/SeqCore.h"
 
 bool CTimerManager::CommonPrepare()
 {
-    if (!COutputBlocks::Attach())
+    if (!COutputBlocks::IsAttached())
         return false;
     SetAudioActive(false);
     m_videoActive = false;
@@ -20,14 +18,12 @@ bool CTimerManager::CommonPrepare()
 void CTimerManager::SetAudioActive(bool on)
 {
     m_audioActive = on;
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16SetAudioActive(on ? 1 : 0);
+    m_core.Seq16SetAudioActive(on ? 1 : 0);
 }
 
 void CTimerManager::Seek(int32_t tick)
 {
-    if (ISeqCore* core = CTransport::GetCore())
-        core->Seq16SetTime(tick);
+    m_core.Seq16SetTime(tick);
     COutputBlocks::SeekFill(tick);
     m_loopBackArmed = false;
     m_positioned = true;
@@ -53,9 +49,3 @@ void CTimerManager::CommonStop()
 }
 
 int32_t CTimerManager::GetNowTick() { return COutputBlocks::GetPlayTick(); }
-
-CTimerManager* CTimerManager::GetTimerManager(int kind)
-{
-    static CInternalTimerManager internal;
-    return kind == 0 ? &internal : nullptr;
-}

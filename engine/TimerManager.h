@@ -1,12 +1,19 @@
 // A clock source: how playback is clocked and what the engine does at seek, start, each pump,
-// stop and recording. The transport picks one by the song's clock; the play thread pumps it.
+// stop and recording. The engine makes its clock sources at open with its core and play state,
+// and picks one by the song's clock; the play thread pumps it.
 #pragma once
 
 #include <cstdint>
 
+class ISeqCore;
+struct CEnginePlayState;
+
 class CTimerManager {
 public:
+    CTimerManager(ISeqCore& core, const CEnginePlayState& play) : m_core(core), m_play(play) {}
     virtual ~CTimerManager() = default;
+    CTimerManager(const CTimerManager&) = delete;
+    CTimerManager& operator=(const CTimerManager&) = delete;
 
     virtual bool WaitsForExternalMaster() const = 0;
     virtual bool CanLoop() const = 0;
@@ -30,15 +37,14 @@ public:
     bool IsAudioActive() const { return m_audioActive; }
     // The core's play tick.
     static int32_t GetNowTick();
-    // The clock source of a kind (0 internal; MIDI, SMPTE and audio clocks are not here yet); null
-    // for other kinds.
-    static CTimerManager* GetTimerManager(int kind);
 
 protected:
     bool CommonPrepare();
     void CommonStop();
     void SetAudioActive(bool on);
 
+    ISeqCore& m_core;
+    const CEnginePlayState& m_play;
     bool m_positioned = false;
     bool m_audioActive = false;
     bool m_videoActive = false;

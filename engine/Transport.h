@@ -1,42 +1,39 @@
-// The engine's transport: here its open and close, which bring the whole MIDI engine up at
-// program start (settings file, sequencer core, audio engine, threads, devices and ports,
-// instrument tables) and take it down at exit.
+// The transport's static calls, as the rest of the program names them: each forwards to the
+// current engine (CEngine::Current()), which the application, a tool or a test creates and owns.
+// Without an engine, the calls do nothing and report failure.
 #pragma once
+
+#include "engine/Engine.h"
 
 #include <cstdint>
 
-class CSeq;
-class ISeqCore;
-class CSysEvent;
-class CTimerManager;
-class CTrack;
-class ISeqStartPlayAdvise;
-
 class CTransport {
 public:
-    // Results of OnOpen; the application shows the string of the result (none for 0).
-    enum EOpenResult { openOk = 0, openAlready = 1, openAudioDllMissing = 2, openAudioDllBad = 3,
-                       openAudioNoMemory = 4, openAudioHardware = 5, openFailed = 6 };
-    static int OpenResultStringId(int result);
+    using EOpenResult = CEngine::EOpenResult;
+    static constexpr EOpenResult openOk = CEngine::openOk;
+    static constexpr EOpenResult openAlready = CEngine::openAlready;
+    static constexpr EOpenResult openAudioDllMissing = CEngine::openAudioDllMissing;
+    static constexpr EOpenResult openAudioDllBad = CEngine::openAudioDllBad;
+    static constexpr EOpenResult openAudioNoMemory = CEngine::openAudioNoMemory;
+    static constexpr EOpenResult openAudioHardware = CEngine::openAudioHardware;
+    static constexpr EOpenResult openFailed = CEngine::openFailed;
+    static int OpenResultStringId(int result) { return CEngine::OpenResultStringId(result); }
 
-    // driver: the audio driver library ("" for the default device layer).
     static int OnOpen(const char* audioDriver);
     static void OnClose();
     static bool IsOpen();
 
-    // The core while the engine is open (null otherwise).
     static ISeqCore* GetCore();
-    // Path of "RODOVI.INI" in the program folder; "" before the first open.
     static const char* GetIniPath();
     static CSysEvent* GetPlayDataEvent();
     static CSysEvent* GetInputEvent();
 
-    // The song the core's callback converts times for (the play song; null for none).
     static void SetCallbackSong(CSeq* song);
-    // Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.
-    static void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick);
+    static void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick)
+    {
+        ::SmpteToNextSixteenth(song, frames, tick);
+    }
 
-    // Playback (TransportPlay.cpp). All on the user-interface thread; caller identifies who asks.
     static bool SetPlaySong(CSeq* song);
     static CSeq* GetPlaySong();
     static void SetCurrentSong(CSeq* song);
@@ -45,7 +42,6 @@ public:
     static bool IsRecording();
     static bool Play(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
     static bool Stop(void* caller, bool abort);
-    // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
     static int PumpAudio(void* caller);
     static bool PlayNextSong(void* caller);
     static bool SkipToNextSong(void* caller);
@@ -54,12 +50,6 @@ public:
     static void ApplyMidiOut();
     static void SendTrackState(const CTrack* track);
     static void SendAllTrackStates(const CSeq* song);
-    // Runs the play thread's pump once now (tests and tools that drive the clock themselves).
     static bool PumpPlayback();
-    // Forgets the play song and clock source when the engine closes.
     static void ClosePlayback();
 };
-
-// Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next
-// sixteenth (b) and writes that tick's frame count back to a. Always 0.
-int32_t seq16CallbackProc(uint32_t message, void* a, void* b);

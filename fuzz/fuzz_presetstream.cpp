@@ -1,12 +1,12 @@
 // Preset streams of property pages: stored variants read one after another into properties, as a
 // page loads a preset from the settings or a preset file.
 #include "platform/sys/File.h"
-#include "ui/PropBool.h"
-#include "ui/PropInt.h"
-#include "ui/PropMsbLsb.h"
-#include "ui/PropPitch.h"
-#include "ui/PropSysx.h"
-#include "ui/PropText.h"
+#include "ui/props/PropBool.h"
+#include "ui/props/PropInt.h"
+#include "ui/props/PropMsbLsb.h"
+#include "ui/props/PropPitch.h"
+#include "ui/props/PropSysx.h"
+#include "ui/props/PropText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -74,6 +74,25 @@ constexpr uint32_t SEQ_INPUT_SYSX_READY = 0x20000000u;
 constexpr uint32_t SEQ_CALLBACK_NOP = 0;
 constexpr uint32_t SEQ_CALLBACK_SMPTE_TO_TICK = 1;
 
+// Results of the device and queue operations: 0 on success, else why not.
+enum ESeqResult : int32_t {
+    seqOk = 0,
+    seqFailed = 1,            // the device layer refused (a port that vanished), or already done
+    seqBadDevice = 2,         // no such device, or the core is not open
+    seqNoFreePort = 4,        // every port slot is taken
+    seqBadHandle = 5,         // not an open port's handle
+    seqQueueFull = 7,         // the queue to the process cycle has no room now
+    seqNotSupported = 8,      // no device here does this
+    seqBadParameter = 11,     // a null or empty buffer, a negative count
+};
+
+// What clocks playback: the core's own clock, or an outside master it follows.
+enum EClockSource : int32_t {
+    clockInternal = 0,
+    clockMidi = 1,            // MIDI clock and song position from an input
+    clockSmpte = 2,           // MIDI time code from an input
+};
+
 // Metronome record of Seq16MetronomeOn.
 struct SeqMetronome {
     int32_t accentFirstBeat;
@@ -114,24 +133,24 @@ public:
     virtual uint32_t Seq16GetMidiInQueue() = 0;
     virtual void* Seq16MapBlock(uint32_t handle, uint32_t size, int32_t flags) = 0;
 
-    virtual int32_t Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId) = 0;
-    virtual int32_t Seq16MidiOutClose(uint32_t handle) = 0;
-    virtual int32_t Seq16MidiOutShortMsg(uint32_t handle, uint32_t message) = 0;
-    virtual int32_t Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length) = 0;
-    virtual int32_t Seq16MidiOutCachePatches(uint32_t handle, int32_t bank, uint16_t* patches,
-                                             int32_t flags) = 0;
-    virtual int32_t Seq16MidiOutCacheDrumPatches(uint32_t handle, int32_t patch, uint16_t* keys,
-                                                 int32_t flags) = 0;
+    virtual ESeqResult Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId) = 0;
+    virtual ESeqResult Seq16MidiOutClose(uint32_t handle) = 0;
+    virtual ESeqResult Seq16MidiOutShortMsg(uint32_t handle, uint32_t message) = 0;
+    virtual ESeqResult Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length) = 0;
+    virtual ESeqResult Seq16MidiOutCachePatches(uint32_t handle, int32_t bank, uint16_t* patches,
+                                                int32_t flags) = 0;
+    virtual ESeqResult Seq16MidiOutCacheDrumPatches(uint32_t handle, int32_t patch, uint16_t* keys,
+                                                    int32_t flags) = 0;
 
-    virtual int32_t Seq16MidiInOpen(uint32_t* handle, int32_t deviceId) = 0;
-    virtual int32_t Seq16MidiInClose(uint32_t handle) = 0;
-    virtual int32_t Seq16MidiInStart(uint32_t handle) = 0;
-    virtual int32_t Seq16MidiInStop(uint32_t handle) = 0;
+    virtual ESeqResult Seq16MidiInOpen(uint32_t* handle, int32_t deviceId) = 0;
+    virtual ESeqResult Seq16MidiInClose(uint32_t handle) = 0;
+    virtual ESeqResult Seq16MidiInStart(uint32_t handle) = 0;
+    virtual ESeqResult Seq16MidiInStop(uint32_t handle) = 0;
 
     // Bit 0: input came, bit 1: output went; since the last call with reset nonzero, which clears.
     virtual uint32_t Seq16GetActivity(uint32_t reset) = 0;
 
-    virtual void Seq16SetClockSource(int32_t source, const SeqSmpteClock* smpte) = 0;
+    virtual void Seq16SetClockSource(EClockSource source, const SeqSmpteClock* smpte) = 0;
     virtual void Seq16SetTime(int32_t tick) = 0;
     virtual void Seq16Start(int32_t tick) = 0;
     virtual void Seq16Stop() = 0;
@@ -189,18 +208,17 @@ public:
 
     virtual int32_t Seq16GetLastNote(int32_t* key) = 0;
 
-    virtual int32_t Seq16SysxInQueueAlloc(int32_t buffers) = 0;
+    virtual ESeqResult Seq16SysxInQueueAlloc(int32_t buffers) = 0;
+    // The number of buffers given to the port.
     virtual int32_t Seq16SysxInQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size) = 0;
-    virtual int32_t Seq16SysxInQueueRemove(uint32_t handle) = 0;
+    virtual ESeqResult Seq16SysxInQueueRemove(uint32_t handle) = 0;
     // Copies one filled buffer out; its length, or 0 when none is waiting.
     virtual int32_t Seq16SysxInQueueGetBuffer(uint8_t* bytes, int32_t capacity) = 0;
-    virtual int32_t Seq16SysxInQueueFree() = 0;
-    virtual int32_t Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers) = 0;
+    virtual ESeqResult Seq16SysxInQueueFree() = 0;
+    virtual ESeqResult Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers) = 0;
+    // The number of buffers given to the port.
     virtual int32_t Seq16SysxOutQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size) = 0;
-    virtual int32_t Seq16SysxOutQueueFree() = 0;
+    virtual ESeqResult Seq16SysxOutQueueFree() = 0;
 
-    virtual int32_t Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) = 0;
+    virtual ESeqResult Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) = 0;
 };
-
-// The core of the backend named "jack" or "virtual"; null for any other name.
-std::unique_ptr<ISeqCore> SeqCoreGetObject(const std::string& name);

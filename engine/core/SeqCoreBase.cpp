@@ -185,30 +185,30 @@ int CSeqCoreBase::SlotOfIn(uint32_t handle) const
     return static_cast<int>(handle - InHandleBase - 1);
 }
 
-int32_t CSeqCoreBase::Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId)
+ESeqResult CSeqCoreBase::Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId)
 {
     if (!handle || !m_open || deviceId < 0 || deviceId >= GetMidiOutDevCount())
-        return 2;
+        return seqBadDevice;
     std::lock_guard lock(m_portLock);
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_outActive[s].load() || m_outDevice[s] != 0)
             continue;
         if (!BackendOpenOut(s, deviceId))
-            return 1;
+            return seqFailed;
         m_outDevice[s] = deviceId + 1;
         m_outActive[s].store(true, std::memory_order_release);
         *handle = static_cast<uint32_t>(s + 1);
-        return 0;
+        return seqOk;
     }
-    return 4;
+    return seqNoFreePort;
 }
 
-int32_t CSeqCoreBase::Seq16MidiOutClose(uint32_t handle)
+ESeqResult CSeqCoreBase::Seq16MidiOutClose(uint32_t handle)
 {
     int s = SlotOfOut(handle);
     std::lock_guard lock(m_portLock);
     if (s < 0 || m_outDevice[s] == 0)
-        return 5;
+        return seqBadHandle;
     // What was sent just before closing (local control on, for one) still goes out.
     for (int i = 0; i < 50 && !m_immediates.Empty(); ++i)
         WaitForCycle();
@@ -217,94 +217,94 @@ int32_t CSeqCoreBase::Seq16MidiOutClose(uint32_t handle)
     WaitForCycle();
     BackendCloseOut(s);
     m_outDevice[s] = 0;
-    return 0;
+    return seqOk;
 }
 
-int32_t CSeqCoreBase::QueueImmediate(uint32_t handle, uint32_t message, const uint8_t* bytes, uint32_t length)
+ESeqResult CSeqCoreBase::QueueImmediate(uint32_t handle, uint32_t message, const uint8_t* bytes, uint32_t length)
 {
     int s = SlotOfOut(handle);
     if (s < 0 || !m_outActive[s].load(std::memory_order_acquire))
-        return 5;
+        return seqBadHandle;
     std::lock_guard lock(m_producerLock);
     if (length > 0) {
         size_t w = m_longWrite.load(std::memory_order_relaxed);
         if (length > LONG_FIFO_SIZE - (w - m_longRead.load(std::memory_order_acquire)))
-            return 7;
+            return seqQueueFull;
         if (m_immediates.Size() >= 4096)
-            return 7;
+            return seqQueueFull;
         for (uint32_t i = 0; i < length; ++i)
             m_longFifo[(w + i) % LONG_FIFO_SIZE] = bytes[i];
         m_longWrite.store(w + length, std::memory_order_release);
     }
-    return m_immediates.Push({handle, message, length}) ? 0 : 7;
+    return m_immediates.Push({handle, message, length}) ? seqOk : seqQueueFull;
 }
 
-int32_t CSeqCoreBase::Seq16MidiOutShortMsg(uint32_t handle, uint32_t message)
+ESeqResult CSeqCoreBase::Seq16MidiOutShortMsg(uint32_t handle, uint32_t message)
 {
     return QueueImmediate(handle, message, nullptr, 0);
 }
 
-int32_t CSeqCoreBase::Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length)
+ESeqResult CSeqCoreBase::Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length)
 {
     if (!bytes || length == 0)
-        return 11;
+        return seqBadParameter;
     return QueueImmediate(handle, 0, bytes, length);
 }
 
 // No device here keeps patches; callers treat the nonzero answer as "not supported".
-int32_t CSeqCoreBase::Seq16MidiOutCachePatches(uint32_t, int32_t, uint16_t*, int32_t) { return 8; }
-int32_t CSeqCoreBase::Seq16MidiOutCacheDrumPatches(uint32_t, int32_t, uint16_t*, int32_t) { return 8; }
+ESeqResult CSeqCoreBase::Seq16MidiOutCachePatches(uint32_t, int32_t, uint16_t*, int32_t) { return seqNotSupported; }
+ESeqResult CSeqCoreBase::Seq16MidiOutCacheDrumPatches(uint32_t, int32_t, uint16_t*, int32_t) { return seqNotSupported; }
 
-int32_t CSeqCoreBase::Seq16MidiInOpen(uint32_t* handle, int32_t deviceId)
+ESeqResult CSeqCoreBase::Seq16MidiInOpen(uint32_t* handle, int32_t deviceId)
 {
     if (!handle || !m_open || deviceId < 0 || deviceId >= GetMidiInDevCount())
-        return 2;
+        return seqBadDevice;
     std::lock_guard lock(m_portLock);
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_inActive[s].load() || m_inDevice[s] != 0)
             continue;
         if (!BackendOpenIn(s, deviceId))
-            return 1;
+            return seqFailed;
         m_inDevice[s] = deviceId + 1;
         m_inStarted[s].store(false);
         m_inActive[s].store(true, std::memory_order_release);
         *handle = InHandleBase + static_cast<uint32_t>(s + 1);
-        return 0;
+        return seqOk;
     }
-    return 4;
+    return seqNoFreePort;
 }
 
-int32_t CSeqCoreBase::Seq16MidiInClose(uint32_t handle)
+ESeqResult CSeqCoreBase::Seq16MidiInClose(uint32_t handle)
 {
     int s = SlotOfIn(handle);
     std::lock_guard lock(m_portLock);
     if (s < 0 || m_inDevice[s] == 0)
-        return 5;
+        return seqBadHandle;
     m_inStarted[s].store(false);
     m_inActive[s].store(false, std::memory_order_release);
     m_sysxInOn[s].store(false);
     WaitForCycle();
     BackendCloseIn(s);
     m_inDevice[s] = 0;
-    return 0;
+    return seqOk;
 }
 
-int32_t CSeqCoreBase::Seq16MidiInStart(uint32_t handle)
+ESeqResult CSeqCoreBase::Seq16MidiInStart(uint32_t handle)
 {
     int s = SlotOfIn(handle);
     if (s < 0 || !m_inActive[s].load())
-        return 5;
+        return seqBadHandle;
     m_inStarted[s].store(true, std::memory_order_release);
-    return 0;
+    return seqOk;
 }
 
-int32_t CSeqCoreBase::Seq16MidiInStop(uint32_t handle)
+ESeqResult CSeqCoreBase::Seq16MidiInStop(uint32_t handle)
 {
     int s = SlotOfIn(handle);
     if (s < 0 || !m_inActive[s].load())
-        return 5;
+        return seqBadHandle;
     m_inStarted[s].store(false, std::memory_order_release);
-    return 0;
+    return seqOk;
 }
 
 uint32_t CSeqCoreBase::Seq16GetActivity(uint32_t reset)
@@ -314,32 +314,26 @@ uint32_t CSeqCoreBase::Seq16GetActivity(uint32_t reset)
 
 // ---- commands: applied by the process cycle in the order they were given ---------------------
 
-void CSeqCoreBase::PostCommand(const Command& c)
+void CSeqCoreBase::PostCommand(const SeqCommand& c)
 {
     std::lock_guard lock(m_producerLock);
     m_commands.Push(c);
 }
 
-void CSeqCoreBase::Seq16SetClockSource(int32_t source, const SeqSmpteClock* smpte)
+void CSeqCoreBase::Seq16SetClockSource(EClockSource source, const SeqSmpteClock* smpte)
 {
-    Command c{OP_CLOCKSOURCE, {source}, 0};
-    if (smpte) {
-        c.v[1] = smpte->framesPerSecond;
-        c.v[2] = smpte->dropFrame;
-        c.v[3] = smpte->offsetFrames;
-        c.v[4] = smpte->rateBits;
-    }
+    SeqCmdClockSource c{source, smpte ? *smpte : SeqSmpteClock{}};
     m_extStarted.store(0);
     m_extStopped.store(0);
     PostCommand(c);
 }
-void CSeqCoreBase::Seq16SetTime(int32_t tick) { PostCommand({OP_SET_TIME, {tick}, 0}); }
+void CSeqCoreBase::Seq16SetTime(int32_t tick) { PostCommand(SeqCmdSetTime{tick}); }
 void CSeqCoreBase::Seq16Start(int32_t tick)
 {
     m_outputDone.store(0);
-    PostCommand({OP_START, {tick}, 0});
+    PostCommand(SeqCmdStart{tick});
 }
-void CSeqCoreBase::Seq16Stop() { PostCommand({OP_STOP, {}, 0}); }
+void CSeqCoreBase::Seq16Stop() { PostCommand(SeqCmdStop{}); }
 void CSeqCoreBase::Seq16AckChase() { m_chaseNew.store(0); }
 int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
 {
@@ -350,7 +344,7 @@ int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
         int32_t frames = m_smpteQuarterFrames.load() / 4 + std::max(fps / 4, 1);
         int32_t t = 0;
         m_callback(SEQ_CALLBACK_SMPTE_TO_TICK, &frames, &t);
-        PostCommand({OP_SMPTE_TARGET, {t, frames}, 0});
+        PostCommand(SeqCmdSmpteTarget{t, frames});
         m_chaseTick.store(t);
         m_chaseNew.store(1);
     }
@@ -364,11 +358,11 @@ int32_t CSeqCoreBase::Seq16IsExtStarted() { return m_extStarted.load(); }
 int32_t CSeqCoreBase::Seq16IsExtStopped() { return m_extStopped.load(); }
 int32_t CSeqCoreBase::Seq16GetSmpteTime() { return m_smpteQuarterFrames.load(); }
 int32_t CSeqCoreBase::Seq16IsOutputDone() { return m_outputDone.load(); }
-void CSeqCoreBase::Seq16EnableOutput(int32_t on) { PostCommand({OP_ENABLE, {on}, 0}); }
+void CSeqCoreBase::Seq16EnableOutput(int32_t on) { PostCommand(SeqCmdEnableOutput{on}); }
 
 void CSeqCoreBase::Seq16SetTrackState(int32_t track, int32_t silenced, int32_t keyOffset, int32_t velocityOffset)
 {
-    PostCommand({OP_TRACK, {track, silenced, keyOffset, velocityOffset}, 0});
+    PostCommand(SeqCmdTrackState{track, silenced, keyOffset, velocityOffset});
 }
 // Live track values are the program's to show; the core plays what the blocks hold.
 void CSeqCoreBase::Seq16LiveNote(int32_t, int32_t, int32_t, int32_t) {}
@@ -379,27 +373,24 @@ void CSeqCoreBase::Seq16LiveNrpn(int32_t, int32_t, int32_t, int32_t) {}
 void CSeqCoreBase::Seq16LiveWheel(int32_t, int32_t, int32_t, int32_t) {}
 void CSeqCoreBase::Seq16LiveChanAft(int32_t, int32_t, int32_t, int32_t) {}
 
-void CSeqCoreBase::Seq16SetTempo(int32_t tempo) { PostCommand({OP_TEMPO, {tempo}, 0}); }
-void CSeqCoreBase::Seq16SetTempoRatio(int32_t ratio) { PostCommand({OP_RATIO, {ratio}, 0}); }
-void CSeqCoreBase::Seq16SetTimebase(int32_t ppq) { PostCommand({OP_TIMEBASE, {ppq}, 0}); }
-void CSeqCoreBase::Seq16SetSeekTime(int64_t tempoMapTime) { PostCommand({OP_SEEKTIME, {}, tempoMapTime}); }
-void CSeqCoreBase::Seq16SetMeterBeats(int32_t beats) { PostCommand({OP_BEATS, {beats}, 0}); }
-void CSeqCoreBase::Seq16SetMeterBeatLength(int32_t midiClocks) { PostCommand({OP_BEATLEN, {midiClocks}, 0}); }
+void CSeqCoreBase::Seq16SetTempo(int32_t tempo) { PostCommand(SeqCmdTempo{tempo}); }
+void CSeqCoreBase::Seq16SetTempoRatio(int32_t ratio) { PostCommand(SeqCmdTempoRatio{ratio}); }
+void CSeqCoreBase::Seq16SetTimebase(int32_t ppq) { PostCommand(SeqCmdTimebase{ppq}); }
+void CSeqCoreBase::Seq16SetSeekTime(int64_t tempoMapTime) { PostCommand(SeqCmdSeekTime{tempoMapTime}); }
+void CSeqCoreBase::Seq16SetMeterBeats(int32_t beats) { PostCommand(SeqCmdMeterBeats{beats}); }
+void CSeqCoreBase::Seq16SetMeterBeatLength(int32_t midiClocks) { PostCommand(SeqCmdMeterBeatLength{midiClocks}); }
 
 void CSeqCoreBase::Seq16MetronomeOn(int32_t clocksIntoMeasure, const SeqMetronome* m)
 {
     if (!m)
         return;
-    Command c{OP_METRO_ON, {clocksIntoMeasure, m->accentFirstBeat, m->useMidiNote, m->channel,
-                            m->firstBeatKey, m->otherBeatsKey, m->firstBeatVelocity,
-                            m->otherBeatsVelocity, m->duration, static_cast<int32_t>(m->device)}, 0};
-    PostCommand(c);
+    PostCommand(SeqCmdMetronomeOn{clocksIntoMeasure, *m});
 }
-void CSeqCoreBase::Seq16MetronomeOff() { PostCommand({OP_METRO_OFF, {}, 0}); }
+void CSeqCoreBase::Seq16MetronomeOff() { PostCommand(SeqCmdMetronomeOff{}); }
 void CSeqCoreBase::Seq16CountIn(int32_t ticks)
 {
     m_countInLeft.store(std::max(ticks, 0));
-    PostCommand({OP_COUNTIN, {ticks}, 0});
+    PostCommand(SeqCmdCountIn{ticks});
 }
 int32_t CSeqCoreBase::Seq16GetCountIn() { return m_countInLeft.load(); }
 
@@ -426,19 +417,18 @@ void CSeqCoreBase::Seq16AudioClockRun() {}
 
 void CSeqCoreBase::Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device)
 {
-    PostCommand({OP_SYNCOUT, {sendClock, startNeverContinue, static_cast<int32_t>(device)}, 0});
+    PostCommand(SeqCmdSyncOut{sendClock, startNeverContinue, device});
 }
 void CSeqCoreBase::Seq16SetRecordFilter(uint32_t kindMask, uint32_t channelMask)
 {
-    PostCommand({OP_FILTER, {static_cast<int32_t>(kindMask), static_cast<int32_t>(channelMask)}, 0});
+    PostCommand(SeqCmdRecordFilter{kindMask, channelMask});
 }
 void CSeqCoreBase::Seq16SetEcho(int32_t mode, uint32_t device, int32_t channel, int32_t keyOffset,
                                 int32_t velocityOffset, uint32_t localOnDevice, uint32_t channelMask)
 {
-    PostCommand({OP_ECHO, {mode, static_cast<int32_t>(device), channel, keyOffset, velocityOffset,
-                           static_cast<int32_t>(localOnDevice), static_cast<int32_t>(channelMask)}, 0});
+    PostCommand(SeqCmdEcho{mode, device, channel, keyOffset, velocityOffset, localOnDevice, channelMask});
 }
-void CSeqCoreBase::Seq16SetLoop(int32_t on, int32_t from, int32_t thru) { PostCommand({OP_LOOP, {on, from, thru}, 0}); }
+void CSeqCoreBase::Seq16SetLoop(int32_t on, int32_t from, int32_t thru) { PostCommand(SeqCmdLoop{on, from, thru}); }
 
 int32_t CSeqCoreBase::Seq16GetLastNote(int32_t* key)
 {
@@ -454,15 +444,15 @@ int32_t CSeqCoreBase::Seq16GetLastNote(int32_t* key)
 
 // ---- system-exclusive input buffers ----------------------------------------------------------
 
-int32_t CSeqCoreBase::Seq16SysxInQueueAlloc(int32_t buffers)
+ESeqResult CSeqCoreBase::Seq16SysxInQueueAlloc(int32_t buffers)
 {
     if (buffers < 1 || buffers > 32767 || !m_sysxPool.empty())
-        return 1;
+        return seqFailed;
     m_sysxPool.assign(static_cast<size_t>(buffers) * 255, 0);
     m_sysxBufferCount = buffers;
     m_sysxBufferSize = 255;
     m_sysxNextUnassigned = 0;
-    return 0;
+    return seqOk;
 }
 
 // The number of buffers given to the port.
@@ -483,17 +473,17 @@ int32_t CSeqCoreBase::Seq16SysxInQueueAddBuffers(int32_t buffers, uint32_t handl
     return added;
 }
 
-int32_t CSeqCoreBase::Seq16SysxInQueueRemove(uint32_t handle)
+ESeqResult CSeqCoreBase::Seq16SysxInQueueRemove(uint32_t handle)
 {
     int s = SlotOfIn(handle);
     if (s < 0)
-        return 5;
+        return seqBadHandle;
     m_sysxInOn[s].store(false, std::memory_order_release);
     WaitForCycle();
     int16_t b;
     while (m_sysxFree[s]->Pop(b)) {}
     m_sysxCurrent[s] = -1;
-    return 0;
+    return seqOk;
 }
 
 int32_t CSeqCoreBase::Seq16SysxInQueueGetBuffer(uint8_t* bytes, int32_t capacity)
@@ -512,7 +502,7 @@ int32_t CSeqCoreBase::Seq16SysxInQueueGetBuffer(uint8_t* bytes, int32_t capacity
     return n;
 }
 
-int32_t CSeqCoreBase::Seq16SysxInQueueFree()
+ESeqResult CSeqCoreBase::Seq16SysxInQueueFree()
 {
     for (int s = 0; s < MaxPorts; ++s)
         m_sysxInOn[s].store(false);
@@ -526,13 +516,13 @@ int32_t CSeqCoreBase::Seq16SysxInQueueFree()
     while (m_sysxFilled.Pop(f)) {}
     m_sysxPool.clear();
     m_sysxBufferCount = 0;
-    return 0;
+    return seqOk;
 }
 
 // Output buffers mark the ports that echo system-exclusive input.
-int32_t CSeqCoreBase::Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers)
+ESeqResult CSeqCoreBase::Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers)
 {
-    return ports >= 0 && buffers > 0 ? 0 : 1;
+    return ports >= 0 && buffers > 0 ? seqOk : seqFailed;
 }
 int32_t CSeqCoreBase::Seq16SysxOutQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t)
 {
@@ -542,25 +532,25 @@ int32_t CSeqCoreBase::Seq16SysxOutQueueAddBuffers(int32_t buffers, uint32_t hand
     m_sysxEcho[s].store(true);
     return buffers;
 }
-int32_t CSeqCoreBase::Seq16SysxOutQueueFree()
+ESeqResult CSeqCoreBase::Seq16SysxOutQueueFree()
 {
     for (auto& e : m_sysxEcho)
         e.store(false);
-    return 0;
+    return seqOk;
 }
 
-int32_t CSeqCoreBase::Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries)
+ESeqResult CSeqCoreBase::Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries)
 {
     if (count < 0 || (count > 0 && !entries))
-        return 11;
+        return seqBadParameter;
     std::lock_guard lock(m_producerLock);
     int64_t base = BackendFrameNow();
     for (int32_t i = 0; i < count && i < 4096; ++i) {
         int64_t frame = base + static_cast<int64_t>(std::max(entries[i].tick, 1)) * m_sampleRate / 1000;
         if (!m_liveRing.Push({frame, entries[i]}))
-            return 7;
+            return seqQueueFull;
     }
-    return 0;
+    return seqOk;
 }
 
 // ---- the timeline ------------------------------------------------------------------------------
@@ -604,102 +594,122 @@ SeqOutputBlock* CSeqCoreBase::NextBlock()
 
 // ---- the process cycle -----------------------------------------------------------------------
 
-void CSeqCoreBase::ApplyCommand(const Command& c, int64_t frame)
+void CSeqCoreBase::ApplyCommand(const SeqCommand& c, int64_t frame)
 {
-    switch (c.op) {
-    case OP_SET_TIME:
-        if (!m_playing) {
-            m_nowTick = c.v[0];
-            std::atomic_ref<int32_t>(m_control->playTick).store(c.v[0], std::memory_order_release);
-        }
-        break;
-    case OP_START: StartPlay(c.v[0], frame); break;
-    case OP_STOP: StopPlay(frame); break;
-    case OP_ENABLE: m_outputEnabled = c.v[0] != 0; break;
-    case OP_TRACK:
-        if (c.v[0] >= 0 && c.v[0] < MaxTracks)
-            m_tracks[c.v[0]] = {c.v[1], c.v[2], c.v[3]};
-        break;
-    case OP_TEMPO:
-        if (c.v[0] >= 2) {
-            if (m_playing)
-                Reanchor(TickAtFrame(frame));
-            m_tempo = c.v[0];
-        }
-        break;
-    case OP_RATIO:
-        if (c.v[0] >= 1) {
-            if (m_playing)
-                Reanchor(TickAtFrame(frame));
-            m_ratio = c.v[0];
-        }
-        break;
-    case OP_TIMEBASE:
-        if (c.v[0] >= 24 && !m_playing)
-            m_timebase = c.v[0];
-        break;
-    case OP_SEEKTIME: m_seekTime = c.w; break;
-    case OP_BEATS: if (c.v[0] > 0) m_beats = c.v[0]; break;
-    case OP_BEATLEN: if (c.v[0] > 0) m_beatClocks = c.v[0]; break;
-    case OP_METRO_ON: {
-        m_metro = {c.v[1], 0, c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7], c.v[8], static_cast<uint32_t>(c.v[9])};
-        int64_t tpc = std::max(m_timebase / 24, 1);
-        int64_t now = m_playing ? TickAtFrame(frame) : m_nowTick;
-        if (m_countingIn)
-            now = FloorDiv(static_cast<__int128>(frame) * 1000000 * m_timebase - m_countInScaled,
-                           static_cast<__int128>(UsEff()) * m_sampleRate);
-        m_metroBaseTick = now - static_cast<int64_t>(c.v[0]) * tpc;
-        int64_t beat = std::max<int64_t>(static_cast<int64_t>(m_beatClocks) * tpc, 1);
-        int64_t into = now - m_metroBaseTick;
-        m_nextClick = m_metroBaseTick + (into + beat - 1) / beat * beat;
-        m_metroOn = true;
-        m_metroFromCountIn = false;
-        break;
+    std::visit([this, frame](const auto& command) { Apply(command, frame); }, c);
+}
+
+void CSeqCoreBase::Apply(const SeqCmdSetTime& c, int64_t)
+{
+    if (!m_playing) {
+        m_nowTick = c.tick;
+        std::atomic_ref<int32_t>(m_control->playTick).store(c.tick, std::memory_order_release);
     }
-    case OP_METRO_OFF: m_metroOn = false; break;
-    case OP_COUNTIN:
-        m_countInTotal = std::max(c.v[0], 0);
-        m_countingIn = m_countInTotal > 0;
-        m_countInScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
-        break;
-    case OP_SYNCOUT:
-        m_syncClock = c.v[0];
-        m_syncStartNeverContinue = c.v[1];
-        m_syncSlot = SlotOfOut(static_cast<uint32_t>(c.v[2]));
-        break;
-    case OP_FILTER:
-        m_filterKinds = static_cast<uint32_t>(c.v[0]);
-        m_filterChannels = static_cast<uint32_t>(c.v[1]);
-        break;
-    case OP_ECHO:
-        m_echoMode = c.v[0];
-        m_echoSlot = SlotOfOut(static_cast<uint32_t>(c.v[1]));
-        m_echoChannel = c.v[2];
-        m_echoKey = c.v[3];
-        m_echoVelocity = c.v[4];
-        m_localOnSlot = SlotOfOut(static_cast<uint32_t>(c.v[5]));
-        m_echoChannels = static_cast<uint32_t>(c.v[6]);
-        break;
-    case OP_LOOP:
-        m_loopOn = c.v[0];
-        m_loopFrom = c.v[1];
-        m_loopThru = c.v[2];
-        break;
-    case OP_CLOCKSOURCE:
-        m_clockSource = c.v[0];
-        m_smpte = {c.v[1], c.v[2], c.v[3], c.v[4]};
-        m_smpteFramesPerSecond.store(c.v[1] > 0 ? c.v[1] : 30);
-        m_extArmed = false;
-        m_smpteTargetSet = false;
-        m_mtcQuarterFrames = -1;
-        break;
-    case OP_SMPTE_TARGET:
-        m_smpteTargetTick = c.v[0];
-        m_smpteTargetFrames = c.v[1];
-        m_smpteTargetSet = true;
-        break;
-    default: break;
+}
+void CSeqCoreBase::Apply(const SeqCmdStart& c, int64_t frame) { StartPlay(c.tick, frame); }
+void CSeqCoreBase::Apply(const SeqCmdStop&, int64_t frame) { StopPlay(frame); }
+void CSeqCoreBase::Apply(const SeqCmdEnableOutput& c, int64_t) { m_outputEnabled = c.on != 0; }
+void CSeqCoreBase::Apply(const SeqCmdTrackState& c, int64_t)
+{
+    if (c.track >= 0 && c.track < MaxTracks)
+        m_tracks[c.track] = {c.silenced, c.keyOffset, c.velocityOffset};
+}
+void CSeqCoreBase::Apply(const SeqCmdTempo& c, int64_t frame)
+{
+    if (c.tempo >= 2) {
+        if (m_playing)
+            Reanchor(TickAtFrame(frame));
+        m_tempo = c.tempo;
     }
+}
+void CSeqCoreBase::Apply(const SeqCmdTempoRatio& c, int64_t frame)
+{
+    if (c.ratio >= 1) {
+        if (m_playing)
+            Reanchor(TickAtFrame(frame));
+        m_ratio = c.ratio;
+    }
+}
+void CSeqCoreBase::Apply(const SeqCmdTimebase& c, int64_t)
+{
+    if (c.ppq >= 24 && !m_playing)
+        m_timebase = c.ppq;
+}
+void CSeqCoreBase::Apply(const SeqCmdSeekTime& c, int64_t) { m_seekTime = c.tempoMapTime; }
+void CSeqCoreBase::Apply(const SeqCmdMeterBeats& c, int64_t)
+{
+    if (c.beats > 0)
+        m_beats = c.beats;
+}
+void CSeqCoreBase::Apply(const SeqCmdMeterBeatLength& c, int64_t)
+{
+    if (c.midiClocks > 0)
+        m_beatClocks = c.midiClocks;
+}
+void CSeqCoreBase::Apply(const SeqCmdMetronomeOn& c, int64_t frame)
+{
+    m_metro = c.metronome;
+    m_metro.usePcSpeaker = 0;  // no speaker here: the click is a MIDI note or nothing
+    int64_t tpc = std::max(m_timebase / 24, 1);
+    int64_t now = m_playing ? TickAtFrame(frame) : m_nowTick;
+    if (m_countingIn)
+        now = FloorDiv(static_cast<__int128>(frame) * 1000000 * m_timebase - m_countInScaled,
+                       static_cast<__int128>(UsEff()) * m_sampleRate);
+    m_metroBaseTick = now - static_cast<int64_t>(c.clocksIntoMeasure) * tpc;
+    int64_t beat = std::max<int64_t>(static_cast<int64_t>(m_beatClocks) * tpc, 1);
+    int64_t into = now - m_metroBaseTick;
+    m_nextClick = m_metroBaseTick + (into + beat - 1) / beat * beat;
+    m_metroOn = true;
+    m_metroFromCountIn = false;
+}
+void CSeqCoreBase::Apply(const SeqCmdMetronomeOff&, int64_t) { m_metroOn = false; }
+void CSeqCoreBase::Apply(const SeqCmdCountIn& c, int64_t frame)
+{
+    m_countInTotal = std::max(c.ticks, 0);
+    m_countingIn = m_countInTotal > 0;
+    m_countInScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
+}
+void CSeqCoreBase::Apply(const SeqCmdSyncOut& c, int64_t)
+{
+    m_syncClock = c.sendClock;
+    m_syncStartNeverContinue = c.startNeverContinue;
+    m_syncSlot = SlotOfOut(c.device);
+}
+void CSeqCoreBase::Apply(const SeqCmdRecordFilter& c, int64_t)
+{
+    m_filterKinds = c.kindMask;
+    m_filterChannels = c.channelMask;
+}
+void CSeqCoreBase::Apply(const SeqCmdEcho& c, int64_t)
+{
+    m_echoMode = c.mode;
+    m_echoSlot = SlotOfOut(c.device);
+    m_echoChannel = c.channel;
+    m_echoKey = c.keyOffset;
+    m_echoVelocity = c.velocityOffset;
+    m_localOnSlot = SlotOfOut(c.localOnDevice);
+    m_echoChannels = c.channelMask;
+}
+void CSeqCoreBase::Apply(const SeqCmdLoop& c, int64_t)
+{
+    m_loopOn = c.on;
+    m_loopFrom = c.from;
+    m_loopThru = c.thru;
+}
+void CSeqCoreBase::Apply(const SeqCmdClockSource& c, int64_t)
+{
+    m_clockSource = c.source;
+    m_smpte = c.smpte;
+    m_smpteFramesPerSecond.store(c.smpte.framesPerSecond > 0 ? c.smpte.framesPerSecond : 30);
+    m_extArmed = false;
+    m_smpteTargetSet = false;
+    m_mtcQuarterFrames = -1;
+}
+void CSeqCoreBase::Apply(const SeqCmdSmpteTarget& c, int64_t)
+{
+    m_smpteTargetTick = c.tick;
+    m_smpteTargetFrames = c.frames;
+    m_smpteTargetSet = true;
 }
 
 void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
@@ -709,13 +719,13 @@ void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
     m_cursor = 0;
     m_stalled = false;
     m_nowTick = tick;
-    if (m_clockSource == 1 || m_clockSource == 2) {
+    if (m_clockSource == clockMidi || m_clockSource == clockSmpte) {
         // Following an outside master: playback waits for its start.
         m_extArmed = true;
         m_extClockTick = tick;
         m_extLastClockFrame = -1;
         m_smpteTargetSet = false;
-        if (m_clockSource == 2 && m_mtcQuarterFrames >= 0)
+        if (m_clockSource == clockSmpte && m_mtcQuarterFrames >= 0)
             m_smpteNew.store(1);  // time code already running: chase it at once
         return;
     }
@@ -764,8 +774,10 @@ void CSeqCoreBase::Emit(int slot, int64_t offset, const uint8_t* data, size_t si
 {
     if (slot < 0 || slot >= MaxPorts || size == 0 || !m_outActive[slot].load(std::memory_order_acquire))
         return;
-    if (m_eventCount >= m_events.size())
+    if (m_eventCount >= m_events.size()) {
+        m_droppedEvents.fetch_add(1, std::memory_order_relaxed);
         return;
+    }
     OutEvent& e = m_events[m_eventCount];
     e.offset = std::max<int64_t>(offset, 0);
     e.seq = m_seq++;
@@ -776,8 +788,10 @@ void CSeqCoreBase::Emit(int slot, int64_t offset, const uint8_t* data, size_t si
         std::memcpy(&w, data, size);
         e.data = w;
     } else {
-        if (m_eventByteCount + size > m_eventBytes.size())
+        if (m_eventByteCount + size > m_eventBytes.size()) {
+            m_droppedEvents.fetch_add(1, std::memory_order_relaxed);
             return;
+        }
         e.data = static_cast<uint32_t>(m_eventByteCount);
         std::memcpy(&m_eventBytes[m_eventByteCount], data, size);
         m_eventByteCount += size;
@@ -1047,7 +1061,7 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
     uint8_t status = d[0];
     if (status >= 0xF8) {
         // Real-time messages drive the follower of an outside MIDI clock.
-        if (m_clockSource != 1)
+        if (m_clockSource != clockMidi)
             return;
         int64_t tpc = std::max(m_timebase / 24, 1);
         if (status == 0xFA || status == 0xFB) {
@@ -1084,7 +1098,7 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
         (void)offset;
         return;
     }
-    if (status == 0xF2 && size >= 3 && m_clockSource == 1) {
+    if (status == 0xF2 && size >= 3 && m_clockSource == clockMidi) {
         int32_t sixteenths = d[1] | (d[2] << 7);
         m_chaseTick.store(sixteenths * (m_timebase / 4));
         m_extClockTick = sixteenths * (m_timebase / 4);
@@ -1107,7 +1121,7 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
             int64_t qf = frames * 4 + 7;
             bool jumped = m_mtcQuarterFrames < 0 || std::llabs(qf - m_mtcQuarterFrames) > 4;
             m_mtcQuarterFrames = qf;
-            if (jumped && m_clockSource == 2 && m_extArmed && !m_playing) {
+            if (jumped && m_clockSource == clockSmpte && m_extArmed && !m_playing) {
                 m_smpteTargetSet = false;
                 m_smpteNew.store(1);
             }
@@ -1115,7 +1129,7 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
         if (m_mtcQuarterFrames >= 0) {
             m_mtcAt = frame;
             m_smpteQuarterFrames.store(static_cast<int32_t>(m_mtcQuarterFrames));
-            if (m_clockSource == 2)
+            if (m_clockSource == clockSmpte)
                 m_extStopped.store(0);
         }
         return;
@@ -1244,7 +1258,7 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
     m_eventCount = 0;
     m_eventByteCount = 0;
 
-    Command c;
+    SeqCommand c;
     while (m_commands.Pop(c))
         ApplyCommand(c, cycleFrame);
 
@@ -1286,7 +1300,7 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
     }
 
     HandleInput(cycleFrame, nframes);
-    if (m_clockSource == 2)
+    if (m_clockSource == clockSmpte)
         RunSmpteFollower(cycleFrame, nframes);
     if (m_countingIn && m_outputEnabled)
         RunCountIn(cycleFrame, nframes);

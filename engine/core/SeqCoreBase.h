@@ -3,6 +3,7 @@
 // lists devices, opens ports and moves bytes in and out of a cycle.
 #pragma once
 
+#include "engine/core/SeqCommands.h"
 #include "engine/core/SeqCore.h"
 #include "engine/core/SeqRing.h"
 
@@ -35,19 +36,19 @@ public:
     uint32_t Seq16GetMidiInQueue() override;
     void* Seq16MapBlock(uint32_t handle, uint32_t size, int32_t flags) override;
 
-    int32_t Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId) override;
-    int32_t Seq16MidiOutClose(uint32_t handle) override;
-    int32_t Seq16MidiOutShortMsg(uint32_t handle, uint32_t message) override;
-    int32_t Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length) override;
-    int32_t Seq16MidiOutCachePatches(uint32_t handle, int32_t bank, uint16_t* patches, int32_t flags) override;
-    int32_t Seq16MidiOutCacheDrumPatches(uint32_t handle, int32_t patch, uint16_t* keys, int32_t flags) override;
-    int32_t Seq16MidiInOpen(uint32_t* handle, int32_t deviceId) override;
-    int32_t Seq16MidiInClose(uint32_t handle) override;
-    int32_t Seq16MidiInStart(uint32_t handle) override;
-    int32_t Seq16MidiInStop(uint32_t handle) override;
+    ESeqResult Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId) override;
+    ESeqResult Seq16MidiOutClose(uint32_t handle) override;
+    ESeqResult Seq16MidiOutShortMsg(uint32_t handle, uint32_t message) override;
+    ESeqResult Seq16MidiOutLongMsg(uint32_t handle, const uint8_t* bytes, uint32_t length) override;
+    ESeqResult Seq16MidiOutCachePatches(uint32_t handle, int32_t bank, uint16_t* patches, int32_t flags) override;
+    ESeqResult Seq16MidiOutCacheDrumPatches(uint32_t handle, int32_t patch, uint16_t* keys, int32_t flags) override;
+    ESeqResult Seq16MidiInOpen(uint32_t* handle, int32_t deviceId) override;
+    ESeqResult Seq16MidiInClose(uint32_t handle) override;
+    ESeqResult Seq16MidiInStart(uint32_t handle) override;
+    ESeqResult Seq16MidiInStop(uint32_t handle) override;
     uint32_t Seq16GetActivity(uint32_t reset) override;
 
-    void Seq16SetClockSource(int32_t source, const SeqSmpteClock* smpte) override;
+    void Seq16SetClockSource(EClockSource source, const SeqSmpteClock* smpte) override;
     void Seq16SetTime(int32_t tick) override;
     void Seq16Start(int32_t tick) override;
     void Seq16Stop() override;
@@ -103,19 +104,22 @@ public:
     void Seq16SetLoop(int32_t on, int32_t from, int32_t thru) override;
     int32_t Seq16GetLastNote(int32_t* key) override;
 
-    int32_t Seq16SysxInQueueAlloc(int32_t buffers) override;
+    ESeqResult Seq16SysxInQueueAlloc(int32_t buffers) override;
     int32_t Seq16SysxInQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size) override;
-    int32_t Seq16SysxInQueueRemove(uint32_t handle) override;
+    ESeqResult Seq16SysxInQueueRemove(uint32_t handle) override;
     int32_t Seq16SysxInQueueGetBuffer(uint8_t* bytes, int32_t capacity) override;
-    int32_t Seq16SysxInQueueFree() override;
-    int32_t Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers) override;
+    ESeqResult Seq16SysxInQueueFree() override;
+    ESeqResult Seq16SysxOutQueueAlloc(int32_t ports, int32_t buffers) override;
     int32_t Seq16SysxOutQueueAddBuffers(int32_t buffers, uint32_t handle, int32_t size) override;
-    int32_t Seq16SysxOutQueueFree() override;
-    int32_t Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) override;
+    ESeqResult Seq16SysxOutQueueFree() override;
+    ESeqResult Seq16MfxOutput(int32_t count, const SeqBlockEntry* entries) override;
 
     // Worst process-cycle time in nanoseconds since the last reset (the whole cycle).
     int64_t GetWorstCycleNanos() const { return m_worstCycleNs.load(std::memory_order_relaxed); }
     void ResetCycleStats() { m_worstCycleNs.store(0, std::memory_order_relaxed); }
+    // Messages a process cycle could not send because its event buffer (MaxCycleEvents) or byte
+    // pool was full, since the core was made.
+    uint64_t GetDroppedEventCount() const { return m_droppedEvents.load(std::memory_order_relaxed); }
 
     // Microseconds per quarter note of a tempo in hundredths of BPM, as the tempo map has it.
     static int64_t UsPerQuarter(int32_t tempo);
@@ -146,11 +150,6 @@ protected:
     bool IsOpen() const { return m_open; }
 
 private:
-    struct Command {
-        int32_t op;
-        int32_t v[12];
-        int64_t w;
-    };
     struct Immediate {
         uint32_t handle;
         uint32_t message;
@@ -183,13 +182,30 @@ private:
         int16_t length;
     };
 
-    enum EOp { OP_SET_TIME, OP_START, OP_STOP, OP_ENABLE, OP_TRACK, OP_TEMPO, OP_RATIO, OP_TIMEBASE,
-               OP_SEEKTIME, OP_BEATS, OP_BEATLEN, OP_METRO_ON, OP_METRO_OFF, OP_COUNTIN, OP_SYNCOUT,
-               OP_FILTER, OP_ECHO, OP_LOOP, OP_CLOCKSOURCE, OP_ACK_CHASE, OP_SMPTE_TARGET };
-
-    void PostCommand(const Command& c);
-    void ApplyCommand(const Command& c, int64_t frame);
-    int32_t QueueImmediate(uint32_t handle, uint32_t message, const uint8_t* bytes, uint32_t length);
+    void PostCommand(const SeqCommand& c);
+    // The cycle's side of each command (one overload a payload).
+    void ApplyCommand(const SeqCommand& c, int64_t frame);
+    void Apply(const SeqCmdSetTime& c, int64_t frame);
+    void Apply(const SeqCmdStart& c, int64_t frame);
+    void Apply(const SeqCmdStop& c, int64_t frame);
+    void Apply(const SeqCmdEnableOutput& c, int64_t frame);
+    void Apply(const SeqCmdTrackState& c, int64_t frame);
+    void Apply(const SeqCmdTempo& c, int64_t frame);
+    void Apply(const SeqCmdTempoRatio& c, int64_t frame);
+    void Apply(const SeqCmdTimebase& c, int64_t frame);
+    void Apply(const SeqCmdSeekTime& c, int64_t frame);
+    void Apply(const SeqCmdMeterBeats& c, int64_t frame);
+    void Apply(const SeqCmdMeterBeatLength& c, int64_t frame);
+    void Apply(const SeqCmdMetronomeOn& c, int64_t frame);
+    void Apply(const SeqCmdMetronomeOff& c, int64_t frame);
+    void Apply(const SeqCmdCountIn& c, int64_t frame);
+    void Apply(const SeqCmdSyncOut& c, int64_t frame);
+    void Apply(const SeqCmdRecordFilter& c, int64_t frame);
+    void Apply(const SeqCmdEcho& c, int64_t frame);
+    void Apply(const SeqCmdLoop& c, int64_t frame);
+    void Apply(const SeqCmdClockSource& c, int64_t frame);
+    void Apply(const SeqCmdSmpteTarget& c, int64_t frame);
+    ESeqResult QueueImmediate(uint32_t handle, uint32_t message, const uint8_t* bytes, uint32_t length);
 
     // Timeline arithmetic; "scaled" positions are frames times 1e6 x PPQ, so every tick lands on
     // the same frame as the tempo map's sample conversion.
@@ -238,7 +254,7 @@ private:
 
     // Producer side of the rings, shared by every non-real-time thread.
     std::mutex m_producerLock;
-    CSeqRing<Command, 1024> m_commands;
+    CSeqRing<SeqCommand, 1024> m_commands;
     CSeqRing<Immediate, 4096> m_immediates;
     std::vector<uint8_t> m_longFifo;           // 64 KiB, indexes below
     std::atomic<size_t> m_longWrite{0}, m_longRead{0};
@@ -286,7 +302,7 @@ private:
     uint32_t m_echoChannels = 0xFFFFFFFFu;
 
     // External clock (MIDI clock follower).
-    int32_t m_clockSource = 0;
+    EClockSource m_clockSource = clockInternal;
     SeqSmpteClock m_smpte{};
     bool m_extArmed = false;
     int64_t m_extClockTick = 0, m_extLastClockFrame = -1;
@@ -308,6 +324,7 @@ private:
     std::atomic<int32_t> m_lastNote{-1};
     std::atomic<int32_t> m_lastNoteNew{0};
     std::atomic<int64_t> m_worstCycleNs{0};
+    std::atomic<uint64_t> m_droppedEvents{0};
     std::atomic<int64_t> m_lastCycleFrame{0};
 
     // System-exclusive input buffers.

@@ -1,4 +1,4 @@
-// POSIX file descriptors under CFile; memory buffer under CMemFile; temp-and-rename saves.
+// POSIX file descriptors behind one buffer under CFile; memory buffer under CMemFile; temp-and-rename saves.
 #include "platform/sys/File.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@ CFileException::ECause CFileException::CauseFromErrno(int err)
     case EPERM:
     case EROFS: return accessDenied;
     case ENOSPC:
+    case EFBIG:
     case EDQUOT: return diskFull;
     case EINVAL: return badSeek;
     case EIO: return hardIO;
@@ -27,11 +28,21 @@ CFileException::ECause CFileException::CauseFromErrno(int err)
     }
 }
 
-CFile::~CFile() { CFile::Close(); }
+CFile::~CFile()
+{
+    try {
+        CFile::Close();
+    } catch (const CFileException&) {
+    }
+}
 
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 {
-    Close();
+    // A writer that wants to know whether its last bytes reached the disk closes before reopening.
+    try {
+        Close();
+    } catch (const CFileException&) {
+    }
     int oflags = O_CLOEXEC;
     if (flags & modeReadWrite)
         oflags |= O_RDWR;
@@ -57,17 +68,40 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
             *error = CFileException(CFileException::badPath, EISDIR, path);
         return false;
     }
-    m_fd = fd;
-    m_path = path;
+    Attach(fd, path);
     return true;
+}
+
+void CFile::Attach(int fd, std::string path)
+{
+    m_fd = fd;
+    m_path = std::move(path);
+    m_bufStart = 0;
+    m_bufLen = 0;
+    m_dirty = false;
+    m_writeFailed = false;
+    m_pos = 0;
+    m_length = -1;
+    // Known now, so that a write to a read-only file fails at once rather than at the flush.
+    int mode = fcntl(fd, F_GETFL);
+    m_writable = mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
 }
 
 void CFile::Close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_fd < 0)
+        return;
+    int err = 0;
+    try {
+        WriteBuffer();
+    } catch (const CFileException& e) {
+        err = e.m_osError ? e.m_osError : EIO;
     }
+    if (::close(m_fd) != 0 && !err && errno != EINTR)
+        err = errno;
+    m_fd = -1;
+    if (err)
+        Throw(err);
 }
 
 void CFile::Throw(int err) const
@@ -75,12 +109,35 @@ void CFile::Throw(int err) const
     throw CFileException(CFileException::CauseFromErrno(err), err, m_path);
 }
 
-uint32_t CFile::Read(void* buffer, uint32_t count)
+void CFile::RequireOpen() const
 {
-    uint8_t* p = static_cast<uint8_t*>(buffer);
-    uint32_t done = 0;
+    if (m_fd < 0)
+        Throw(EBADF);
+}
+
+int64_t CFile::SysRead(void* buffer, size_t count, int64_t offset)
+{
+    return ::pread(m_fd, buffer, count, offset);
+}
+
+int64_t CFile::SysWrite(const void* buffer, size_t count, int64_t offset)
+{
+    return ::pwrite(m_fd, buffer, count, offset);
+}
+
+int CFile::SysStat(int64_t& length) const
+{
+    struct stat st{};
+    int r = fstat(m_fd, &st);
+    length = st.st_size;
+    return r;
+}
+
+void CFile::ReadAll(uint8_t* p, size_t count, int64_t offset, size_t& done)
+{
+    done = 0;
     while (done < count) {
-        ssize_t n = ::read(m_fd, p + done, count - done);
+        int64_t n = SysRead(p + done, count - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -88,60 +145,168 @@ uint32_t CFile::Read(void* buffer, uint32_t count)
         }
         if (n == 0)
             break;
-        done += static_cast<uint32_t>(n);
+        done += static_cast<size_t>(n);
+    }
+}
+
+void CFile::WriteAll(const uint8_t* p, size_t count, int64_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        int64_t n = SysWrite(p + done, count - done, offset + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_writeFailed = true;
+            Throw(errno);
+        }
+        if (n == 0) { // no progress and no error: the device takes nothing more
+            m_writeFailed = true;
+            Throw(ENOSPC);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void CFile::WriteBuffer()
+{
+    if (!m_dirty)
+        return;
+    // Dropped before writing: a failed write is reported once, not again at every later call.
+    const uint32_t len = m_bufLen;
+    m_dirty = false;
+    m_bufLen = 0;
+    if (len)
+        WriteAll(m_buf.get(), len, m_bufStart);
+}
+
+void CFile::DiscardBuffer()
+{
+    m_dirty = false;
+    m_bufLen = 0;
+}
+
+uint32_t CFile::Read(void* buffer, uint32_t count)
+{
+    RequireOpen();
+    WriteBuffer();
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        if (m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLen) {
+            uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count - done, m_bufStart + m_bufLen - m_pos));
+            std::memcpy(p + done, m_buf.get() + (m_pos - m_bufStart), n);
+            m_pos += n;
+            done += n;
+            continue;
+        }
+        size_t got = 0;
+        if (count - done >= kBufferSize) {
+            // Large reads go straight to the caller's memory.
+            ReadAll(p + done, count - done, m_pos, got);
+            m_pos += static_cast<int64_t>(got);
+            done += static_cast<uint32_t>(got);
+            break;
+        }
+        if (!m_buf)
+            m_buf = std::make_unique<uint8_t[]>(kBufferSize);
+        m_bufLen = 0;
+        m_bufStart = m_pos;
+        int64_t n;
+        do
+            n = SysRead(m_buf.get(), kBufferSize, m_pos);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            Throw(errno);
+        if (n == 0)
+            break;
+        m_bufLen = static_cast<uint32_t>(n);
     }
     return done;
 }
 
 void CFile::Write(const void* buffer, uint32_t count)
 {
+    RequireOpen();
+    if (!m_writable)
+        Throw(EBADF);
+    if (!m_dirty)
+        m_bufLen = 0; // what was read may be overwritten now
     const uint8_t* p = static_cast<const uint8_t*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(m_fd, p + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Throw(errno);
+    while (count > 0) {
+        // Into the buffer when the write starts inside or right after the bytes waiting there.
+        if (m_dirty && m_pos >= m_bufStart && m_pos <= m_bufStart + m_bufLen &&
+            m_pos < m_bufStart + kBufferSize) {
+            uint32_t at = static_cast<uint32_t>(m_pos - m_bufStart);
+            uint32_t n = std::min(count, kBufferSize - at);
+            std::memcpy(m_buf.get() + at, p, n);
+            m_bufLen = std::max(m_bufLen, at + n);
+            m_pos += n;
+            p += n;
+            count -= n;
+            continue;
         }
-        done += static_cast<uint32_t>(n);
+        WriteBuffer();
+        if (count >= kBufferSize) {
+            WriteAll(p, count, m_pos);
+            m_pos += count;
+            return;
+        }
+        if (!m_buf)
+            m_buf = std::make_unique<uint8_t[]>(kBufferSize);
+        m_dirty = true;
+        m_bufStart = m_pos;
+        m_bufLen = 0;
     }
 }
 
 int64_t CFile::Seek(int64_t offset, ESeekPosition from)
 {
-    int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
-    off_t r = ::lseek(m_fd, offset, whence);
-    if (r < 0)
-        Throw(errno);
-    return r;
+    RequireOpen();
+    int64_t base = from == begin ? 0 : from == current ? m_pos : GetLength();
+    int64_t pos = base + offset;
+    if (pos < 0)
+        Throw(EINVAL);
+    m_pos = pos;
+    return m_pos;
 }
 
 int64_t CFile::GetPosition() const
 {
-    off_t r = ::lseek(m_fd, 0, SEEK_CUR);
-    if (r < 0)
-        Throw(errno);
-    return r;
+    RequireOpen();
+    return m_pos;
 }
 
 int64_t CFile::GetLength() const
 {
-    struct stat st{};
-    if (fstat(m_fd, &st) != 0)
+    RequireOpen();
+    if (m_length >= 0)
+        return m_length;
+    int64_t length = 0;
+    if (SysStat(length) != 0)
         Throw(errno);
-    return st.st_size;
+    if (m_dirty)
+        length = std::max(length, m_bufStart + m_bufLen);
+    if (!m_writable)
+        m_length = length;
+    return length;
 }
 
 void CFile::SetLength(int64_t length)
 {
+    RequireOpen();
+    WriteBuffer();
+    m_bufLen = 0;
     if (ftruncate(m_fd, length) != 0)
         Throw(errno);
 }
 
 void CFile::Flush()
 {
-    if (m_fd >= 0 && fsync(m_fd) != 0 && errno != EINVAL)
+    if (m_fd < 0)
+        return;
+    WriteBuffer();
+    if (fsync(m_fd) != 0 && errno != EINVAL)
         Throw(errno);
 }
 
@@ -223,8 +388,7 @@ bool CSafeSaveFile::Open(const std::string& targetPath, unsigned, CFileException
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    m_fd = fd;
-    m_path = name.data();
+    Attach(fd, name.data());
     return true;
 }
 
@@ -232,10 +396,19 @@ bool CSafeSaveFile::Commit(CFileException* error)
 {
     if (m_fd < 0)
         return false;
-    int err = 0;
-    if (fsync(m_fd) != 0 && errno != EINVAL)
+    // A write that failed earlier fails the save even when its exception was caught.
+    int err = WriteFailed() ? EIO : 0;
+    if (!err) {
+        try {
+            WriteBuffer();
+        } catch (const CFileException& e) {
+            err = e.m_osError ? e.m_osError : EIO;
+        }
+    }
+    if (!err && fsync(m_fd) != 0 && errno != EINVAL)
         err = errno;
-    if (::close(m_fd) != 0 && !err)
+    DiscardBuffer();
+    if (::close(m_fd) != 0 && !err && errno != EINTR)
         err = errno;
     m_fd = -1;
     if (!err && ::rename(m_path.c_str(), m_target.c_str()) != 0)
@@ -253,6 +426,7 @@ bool CSafeSaveFile::Commit(CFileException* error)
 
 void CSafeSaveFile::Abort()
 {
+    DiscardBuffer();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

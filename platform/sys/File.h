@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     static ECause CauseFromErrno(int err);
 };
 
+// A disk file behind one buffer: readers and writers that go field by field reach the kernel
+// once per buffer, and seeks and positions stay in the process. Written bytes may sit in the
+// buffer until Flush, Close, a read, or a write elsewhere in the file; a failure to write them is
+// thrown from that call. A file opened for reading only asks its length of the kernel once.
 class CFile {
 public:
     enum EOpenFlags : unsigned {
@@ -30,35 +35,71 @@ public:
     };
     enum ESeekPosition { begin = 0, current = 1, end = 2 };
 
+    static constexpr uint32_t kBufferSize = 64 * 1024;
+
     CFile() = default;
+    // Closes the file; a failure to write buffered bytes is lost here, so writers call Close or
+    // Flush themselves.
     virtual ~CFile();
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
     // False on failure, with the cause in *error when given.
     virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Writes the buffered bytes and closes; throws when they (or the close) fail, the descriptor
+    // being closed either way.
     virtual void Close();
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& GetFilePath() const { return m_path; }
 
     // Bytes read; fewer than asked only at the end of the file.
     virtual uint32_t Read(void* buffer, uint32_t count);
-    // Writes every byte or throws.
+    // Takes every byte or throws.
     virtual void Write(const void* buffer, uint32_t count);
     virtual int64_t Seek(int64_t offset, ESeekPosition from);
     virtual int64_t GetPosition() const;
     virtual int64_t GetLength() const;
     virtual void SetLength(int64_t length);
+    // Writes the buffered bytes and syncs the file to its device.
     virtual void Flush();
 
     int64_t SeekToBegin() { return Seek(0, begin); }
     int64_t SeekToEnd() { return Seek(0, end); }
 
 protected:
+    // The system calls under the buffer, one call each, with the result and errno of the call
+    // (a test counts them by overriding).
+    virtual int64_t SysRead(void* buffer, size_t count, int64_t offset);
+    virtual int64_t SysWrite(const void* buffer, size_t count, int64_t offset);
+    virtual int SysStat(int64_t& length) const;
+
     [[noreturn]] void Throw(int err) const;
+    // Takes over an open descriptor with the position at 0.
+    void Attach(int fd, std::string path);
+    // Writes the buffered bytes out; throws on failure (the bytes are dropped, and the failure
+    // stays recorded for WriteFailed).
+    void WriteBuffer();
+    // Forgets the buffer without writing it.
+    void DiscardBuffer();
+    // True once a write of this file has failed.
+    bool WriteFailed() const { return m_writeFailed; }
 
     int m_fd = -1;
     std::string m_path;
+
+private:
+    void ReadAll(uint8_t* p, size_t count, int64_t offset, size_t& done);
+    void WriteAll(const uint8_t* p, size_t count, int64_t offset);
+    void RequireOpen() const;
+
+    std::unique_ptr<uint8_t[]> m_buf;
+    int64_t m_bufStart = 0;  // file offset of m_buf[0]
+    uint32_t m_bufLen = 0;   // bytes valid (read) or waiting to be written (dirty)
+    bool m_dirty = false;
+    bool m_writable = false;
+    bool m_writeFailed = false;
+    int64_t m_pos = 0;
+    mutable int64_t m_length = -1; // of a read-only file, once asked
 };
 
 class CMemFile : public CFile {
@@ -82,6 +123,7 @@ public:
 private:
     std::vector<uint8_t> m_data;
     int64_t m_pos = 0;
+    mutable int64_t m_length = -1; // of a read-only file, once asked
 };
 
 // Writes to a temporary file in the target's folder; Commit() syncs it and renames it over the

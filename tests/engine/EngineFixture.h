@@ -1,7 +1,8 @@
-// A private program-data folder with a given "RODOVI.INI", and the engine opened on it.
+// A private program-data folder with a given "RODOVI.INI", and an engine the test owns (opened
+// by the test on that folder).
 #pragma once
 
-#include "engine/Transport.h"
+#include "engine/Engine.h"
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/File.h"
@@ -13,13 +14,17 @@
 
 class EngineFixture : public testing::Test {
 protected:
+    std::unique_ptr<CEngine> engine;
+
     void SetUp() override
     {
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);  // forget cached files
+        engine = std::make_unique<CEngine>();
+        ASSERT_EQ(CEngine::Current(), engine.get());
     }
     void TearDown() override
     {
-        CTransport::OnClose();
+        engine.reset();
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     }
     void WriteIni(const std::string& text)
@@ -34,7 +39,7 @@ protected:
         ReadWholeFile(home + "/RODOVI.INI", data);
         return std::string(data.begin(), data.end());
     }
-    static CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(CTransport::GetCore()); }
+    CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(engine->GetCore()); }
 
     TestHome m_home;
     std::string home = m_home.Path();

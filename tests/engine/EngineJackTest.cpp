@@ -3,10 +3,10 @@
 #include "EngineFixture.h"
 
 #include "JackTestServer.h"
+#include "QRVUtil/ResModule.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"
 #include "engine/MidiPorts.h"
-#include "QRVUtil/ResModule.h"
 #include "platform/sys/SysEvent.h"
 
 #include <mutex>
@@ -41,16 +41,16 @@ TEST_F(EngineFixture, WithoutAJackServerTheEngineOpensWithNoDevices)
     setenv("JACK_DEFAULT_SERVER", ("hdnoserver" + std::to_string(getpid())).c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
     WriteIni("[MIDI Output Devices]\n0=system:midi_playback_1\n");
-    int result = CTransport::OnOpen("");
-    EXPECT_EQ(result, CTransport::openAudioHardware);
+    int result = engine->Open("");
+    EXPECT_EQ(result, CEngine::openAudioHardware);
     char text[128] = "";
-    GetResourceModule()->LoadString(CTransport::OpenResultStringId(result), text, sizeof text);
+    GetResourceModule()->LoadString(CEngine::OpenResultStringId(result), text, sizeof text);
     EXPECT_STREQ(text, "Audio hardware failed to initalize.");
-    EXPECT_TRUE(CTransport::IsOpen());
+    EXPECT_TRUE(engine->IsOpen());
     EXPECT_EQ(GetMidiOutDevices().GetCount(), 0);
     EXPECT_EQ(GetMidiOutPortCount(), 0);
     EXPECT_EQ(GetConfiguredMidiOutCount(), 0);
-    CTransport::OnClose();
+    engine->Close();
     if (old)
         setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
     else
@@ -66,7 +66,7 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
     ASSERT_TRUE(capture.IsOpen() && source.IsOpen());
     WriteIni("[Options]\nSendLocalOn=1\n[MIDI Output Devices]\n0=" + capture.CaptureName() +
              "\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
-    ASSERT_EQ(CTransport::OnOpen(""), CTransport::openOk);
+    ASSERT_EQ(engine->Open(""), CEngine::openOk);
     ASSERT_EQ(GetMidiOutPortCount(), 1);
     ASSERT_EQ(GetMidiInPortCount(), 1);
     ASSERT_TRUE(capture.WaitCaptured(16, 10000));
@@ -85,7 +85,7 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
     EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&first));
     EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&second));
 
-    CTransport::OnClose();
+    engine->Close();
     auto got = capture.Captured();
     ASSERT_EQ(got.size(), 32u);
     for (uint8_t ch = 0; ch < 16; ++ch) {

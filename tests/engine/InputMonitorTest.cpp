@@ -62,7 +62,7 @@ TEST(InputMonitor, AddsOnceAndCallsEveryObserverPerMessage)
 TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
 {
     WriteIni("[Options]\nCore=virtual\n[MIDI Input Devices]\n0=virtual:in_a\n");
-    ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+    ASSERT_EQ(engine->Open("virtual"), 0);
     std::vector<std::string> log;
     Recorder r(&log, "r");
     ASSERT_TRUE(CMidiInputMonitor::AddObserver(&r));
@@ -71,7 +71,7 @@ TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
     // Suspended: the queue waits.
     EXPECT_FALSE(r.arrived.Wait(100));
     GetInputThread()->Resume();
-    CTransport::GetInputEvent()->Set();
+    engine->GetInputEvent()->Set();
     EXPECT_TRUE(r.arrived.Wait(3000));
     Virtual().Inject(0, 300, {0x90, 64, 1});
     Virtual().Advance(256);
@@ -87,14 +87,14 @@ TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
 TEST_F(EngineFixture, PumpDataMsecHasAFloorOfTwenty)
 {
     WriteIni("[Options]\nCore=virtual\nPumpDataMsec=10\n");
-    ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+    ASSERT_EQ(engine->Open("virtual"), 0);
     EXPECT_EQ(GetPumpDataMsec(), 20);
 }
 
 TEST_F(EngineFixture, CloseNeverFreesAThreadThatIsStillRunning)
 {
     WriteIni("[Options]\nCore=virtual\n");
-    ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+    ASSERT_EQ(engine->Open("virtual"), 0);
     // A pump stuck for longer than close waits for it.
     static std::atomic<bool> release{false}, entered{false};
     release = false;
@@ -109,8 +109,8 @@ TEST_F(EngineFixture, CloseNeverFreesAThreadThatIsStillRunning)
     for (int i = 0; i < 300 && !entered; ++i)
         SleepMsec(10);
     ASSERT_TRUE(entered);
-    CTransport::OnClose();  // gives up on the play thread after 3 s
-    EXPECT_FALSE(CTransport::IsOpen());
+    engine->Close();  // gives up on the play thread after 3 s
+    EXPECT_FALSE(engine->IsOpen());
     release = true;          // the thread finishes on an object that is still there
     SleepMsec(100);
 }

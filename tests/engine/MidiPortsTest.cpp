@@ -20,7 +20,7 @@ protected:
         CAudChannels::SetCounts(4, 0);
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\n"
                  "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
-        ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+        ASSERT_EQ(engine->Open("virtual"), 0);
     }
     void TearDown() override
     {

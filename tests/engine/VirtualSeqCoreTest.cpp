@@ -69,12 +69,16 @@ TEST_F(VirtualCore, ListsDevicesAndRefusesBadIds)
     EXPECT_EQ(core.GetMidiInDevName(1), "virtual:in_b");
     EXPECT_EQ(core.GetMidiOutDevName(7), "");
     uint32_t h = 0;
-    EXPECT_NE(core.Seq16MidiOutOpen(&h, 2), 0);
-    EXPECT_NE(core.Seq16MidiOutOpen(&h, -1), 0);
+    EXPECT_EQ(core.Seq16MidiOutOpen(&h, 2), seqBadDevice);
+    EXPECT_EQ(core.Seq16MidiOutOpen(&h, -1), seqBadDevice);
+    EXPECT_EQ(core.Seq16MidiOutOpen(nullptr, 1), seqBadDevice);
     core.SetDeviceBroken(1, true);
-    EXPECT_NE(core.Seq16MidiOutOpen(&h, 1), 0);
-    EXPECT_NE(core.Seq16MidiOutShortMsg(0, 0x90), 0);
-    EXPECT_NE(core.Seq16MidiOutShortMsg(out + 5, 0x90), 0);
+    EXPECT_EQ(core.Seq16MidiOutOpen(&h, 1), seqFailed);
+    EXPECT_EQ(core.Seq16MidiOutShortMsg(0, 0x90), seqBadHandle);
+    EXPECT_EQ(core.Seq16MidiOutShortMsg(out + 5, 0x90), seqBadHandle);
+    EXPECT_EQ(core.Seq16MidiOutLongMsg(out, nullptr, 4), seqBadParameter);
+    EXPECT_EQ(core.Seq16MidiOutCachePatches(out, 0, nullptr, 0), seqNotSupported);
+    EXPECT_EQ(core.Seq16MidiInStart(out), seqBadHandle);  // an output's handle is no input's
 }
 
 TEST_F(VirtualCore, ImmediateMessagesGoOutByteForByteInOrder)
@@ -402,7 +406,7 @@ TEST_F(VirtualCore, FollowsAnOutsideMidiClock)
     TempoRef ref;
     std::vector<SeqBlockEntry> entries = {Note(0, out, 0, 60, 100, 0), Note(40, out, 0, 62, 100, 0)};
     BlockFeeder feeder(core, entries, 100000, 480);
-    core.Seq16SetClockSource(1, nullptr);
+    core.Seq16SetClockSource(clockMidi, nullptr);
     core.Seq16SetTimebase(480);
     // A song position pointer while stopped is a chase position.
     core.Inject(0, 10, {0xF2, 0, 0});
@@ -460,6 +464,24 @@ TEST_F(VirtualCore, LiveEffectOutputPlaysItsMillisecondsAhead)
     EXPECT_EQ(got[2].frame, 1024 + 960);
 }
 
+TEST_F(VirtualCore, ACycleWithMoreMessagesThanItsBufferCountsWhatItDrops)
+{
+    // 3000 live RPN entries in one cycle expand to 12000 messages; the cycle holds 8192.
+    std::vector<SeqBlockEntry> live(3000, SeqBlockEntry{1, (SEQ_ENTRY_RPN << 28) | 0x0001, 0, out, 2});
+    ASSERT_EQ(core.Seq16MfxOutput(static_cast<int32_t>(live.size()), live.data()), seqOk);
+    EXPECT_EQ(core.GetDroppedEventCount(), 0u);
+    core.Advance(256);
+    size_t sent = core.TakeCaptured(0).size();
+    EXPECT_EQ(sent, static_cast<size_t>(CSeqCoreBase::MaxCycleEvents));
+    EXPECT_EQ(core.GetDroppedEventCount(), 4 * live.size() - sent);
+
+    // A cycle with room drops nothing more.
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x407F90), seqOk);
+    core.Advance(256);
+    EXPECT_EQ(core.TakeCaptured(0).size(), 1u);
+    EXPECT_EQ(core.GetDroppedEventCount(), 4 * live.size() - sent);
+}
+
 }  // namespace
 
 namespace {
@@ -501,7 +523,7 @@ TEST(VirtualCoreTimeCode, StartsOnTheFrameTheTimeCodeReachesTheChasedPosition)
     ASSERT_EQ(core.Seq16MidiInOpen(&in, 0), 0);
     core.Seq16MidiInStart(in);
     SeqSmpteClock smpte{25, 0, 0, 0x20};
-    core.Seq16SetClockSource(2, &smpte);
+    core.Seq16SetClockSource(clockSmpte, &smpte);
     core.Seq16SetTimebase(480);
     BlockFeeder feeder(core, {Note(1680, out, 0, 60, 100, 0)}, 100000, 480);
     feeder.Seek(0);

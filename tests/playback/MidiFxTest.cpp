@@ -156,21 +156,21 @@ TEST_F(MfxFixture, AChainChangesWhatTheTrackPlays)
     auto onB = NoteOns(Take(1));
     ASSERT_EQ(onB.size(), 1u);
     EXPECT_EQ(onB[0].bytes[1], 50);
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 // Live input goes through the live track's chain and out on that track's port.
 TEST_F(MfxFixture, LiveInputPassesThroughTheLiveTracksChain)
 {
-    CTransport::OnClose();
+    engine->Close();
     WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\n"
              "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n[MIDI Input Devices]\n0=virtual:in_a\n");
-    ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+    ASSERT_EQ(engine->Open("virtual"), 0);
     CMidiFxHost::Install();
     AddClip(3, 1);
     ASSERT_TRUE(Chain(3)->InsertPlugIn(0, kOctave));
-    CMidiRenderer::Get().SetLiveTrack(3);
-    ASSERT_TRUE(CTransport::SetPlaySong(song));
+    engine->GetRenderer().SetLiveTrack(3);
+    ASSERT_TRUE(engine->SetPlaySong(song));
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 60, 99});
     bool heard = false;
     for (int i = 0; i < 300 && !heard; ++i) {
@@ -180,7 +180,7 @@ TEST_F(MfxFixture, LiveInputPassesThroughTheLiveTracksChain)
             heard = heard || s.bytes == std::vector<uint8_t>{0x90, 72, 99};
     }
     EXPECT_TRUE(heard);
-    CMidiRenderer::Get().SetLiveTrack(-1);
+    engine->GetRenderer().SetLiveTrack(-1);
 }
 
 }  // namespace

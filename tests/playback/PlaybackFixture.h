@@ -6,9 +6,9 @@
 #include "EngineFixture.h"
 #include "SeqTestKit.h"
 
+#include "engine/Engine.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiFxHost.h"
-#include "engine/Transport.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -29,7 +29,7 @@ protected:
         EngineFixture::SetUp();
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nPumpDataMsec=500\n"
                  "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
-        ASSERT_EQ(CTransport::OnOpen("virtual"), 0);
+        ASSERT_EQ(engine->Open("virtual"), 0);
         CMidiFxHost::Install();
         song = CSeq::Create();
         ASSERT_NE(song, nullptr);
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        CTransport::OnClose();
+        engine->Close();
         CSeq::Destroy(song);
         EngineFixture::TearDown();
     }
@@ -78,9 +78,9 @@ protected:
     // Starts playback at the song's now; the frame the core starts on.
     int64_t Start()
     {
-        EXPECT_TRUE(CTransport::SetPlaySong(song));
+        EXPECT_TRUE(engine->SetPlaySong(song));
         int64_t frame = Virtual().GetFrame();
-        EXPECT_TRUE(CTransport::Play(nullptr, nullptr, nullptr));
+        EXPECT_TRUE(engine->Play(nullptr, nullptr, nullptr));
         return frame;
     }
     // Runs whole periods; stops early when the idle step reports that playback ended.
@@ -89,8 +89,8 @@ protected:
         int result = 0;
         for (int64_t done = 0; done < frames && result == 0; done += Virtual().GetPeriod()) {
             Virtual().Advance(Virtual().GetPeriod());
-            CTransport::PumpPlayback();
-            result = CTransport::PumpAudio(nullptr);
+            engine->PumpPlayback();
+            result = engine->PumpAudio(nullptr);
         }
         return result;
     }

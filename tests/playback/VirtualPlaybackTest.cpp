@@ -52,7 +52,7 @@ TEST_F(PlaybackFixture, NoteOffsFollowTheDurationAndPlaybackEndsAfterTheLastOne)
     Start();
     int result = Run(48000 * 10);
     EXPECT_EQ(result, 1);
-    EXPECT_FALSE(CTransport::IsPlaying());
+    EXPECT_FALSE(engine->IsPlaying());
     auto sent = Take(0);
     std::vector<std::vector<uint8_t>> order;
     for (auto& s : sent)
@@ -82,7 +82,7 @@ TEST_F(PlaybackFixture, ALoopRepeatsWithTheExactPeriod)
         EXPECT_EQ(on[i].bytes[1], i % 2 ? 62 : 60);
         EXPECT_EQ(on[i].frame - start, static_cast<int64_t>(i / 2) * period + (i % 2 ? period / 2 : 0)) << i;
     }
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 TEST_F(PlaybackFixture, PlayPastTheLoopEndStartsAtTheLoopStart)
@@ -96,9 +96,9 @@ TEST_F(PlaybackFixture, PlayPastTheLoopEndStartsAtTheLoopStart)
     song->SetLoop(loop);
     song->SetNow(900);
     int32_t startTick = -1;
-    ASSERT_TRUE(CTransport::SetPlaySong(song));
+    ASSERT_TRUE(engine->SetPlaySong(song));
     int64_t frame = Virtual().GetFrame();
-    ASSERT_TRUE(CTransport::Play(nullptr, nullptr, &startTick));
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, &startTick));
     EXPECT_EQ(startTick, 120);
     Run(4800);
     auto on = NoteOns(Take(0));
@@ -130,7 +130,7 @@ TEST_F(PlaybackFixture, ASeekSendsOnlyTheControllersAndPatchInForceThere)
         else
             break;
     EXPECT_EQ(before, (std::vector<std::vector<uint8_t>>{{0xC2, 5}, {0xB2, 7, 90}}));
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 TEST_F(PlaybackFixture, StopSendsTheZeroControllerMessagesOnEveryPort)
@@ -145,8 +145,8 @@ TEST_F(PlaybackFixture, StopSendsTheZeroControllerMessagesOnEveryPort)
     Run(2560);
     Take(0);
     Take(1);
-    ASSERT_TRUE(CTransport::Stop(nullptr, false));
-    EXPECT_FALSE(CTransport::Stop(nullptr, false));
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    EXPECT_FALSE(engine->Stop(nullptr, false));
     Virtual().Advance(256);
     for (int device = 0; device < 2; ++device) {
         auto sent = Take(device);
@@ -218,17 +218,17 @@ TEST_F(PlaybackFixture, AStopFlagFailsThePumpAndPlaybackEnds)
     Start();
     Run(2560);
     COutputBlocks::SetStopFlag(true);
-    EXPECT_FALSE(CTransport::PumpPlayback() && CTransport::IsPlaying() && COutputBlocks::RefillOutputBlocks());
+    EXPECT_FALSE(engine->PumpPlayback() && engine->IsPlaying() && COutputBlocks::RefillOutputBlocks());
     // The play thread reports the failure; the idle step stops.
     int result = 0;
     for (int i = 0; i < 200 && result == 0; ++i) {
         Virtual().Advance(256);
         GetPlayThread()->Wake();
         usleep(2000);
-        result = CTransport::PumpAudio(nullptr);
+        result = engine->PumpAudio(nullptr);
     }
     EXPECT_EQ(result, 1);
-    EXPECT_FALSE(CTransport::IsPlaying());
+    EXPECT_FALSE(engine->IsPlaying());
 }
 
 TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
@@ -240,20 +240,20 @@ TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
     Run(48000);
     {
         CPlayPauseGuard guard(nullptr, song);
-        EXPECT_FALSE(CTransport::IsPlaying());
+        EXPECT_FALSE(engine->IsPlaying());
         int32_t now = song->GetNow();
         EXPECT_GE(now, 190);
         EXPECT_LE(now, 210);
     }
-    EXPECT_TRUE(CTransport::IsPlaying());
+    EXPECT_TRUE(engine->IsPlaying());
     CSeq* other = CSeq::Create();
     {
         CPlayPauseGuard guard(nullptr, other);  // not the play song: nothing happens
-        EXPECT_TRUE(CTransport::IsPlaying());
+        EXPECT_TRUE(engine->IsPlaying());
     }
     CSeq::Destroy(other);
-    EXPECT_FALSE(CTransport::SetPlaySong(nullptr));  // refused while playing
-    EXPECT_TRUE(CTransport::Stop(nullptr, false));
+    EXPECT_FALSE(engine->SetPlaySong(nullptr));  // refused while playing
+    EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
 TEST_F(PlaybackFixture, QueuedSongStartsWhenThePlaySongEnds)
@@ -262,17 +262,17 @@ TEST_F(PlaybackFixture, QueuedSongStartsWhenThePlaySongEnds)
     CSeq* next = CSeq::Create();
     CTrack* t = CTrack::Create(next, 0);
     AddNote(CStream::Create(t, 4, true), 0, 72, 100, 10);
-    CTransport::SetCurrentSong(next);
+    engine->SetCurrentSong(next);
     Start();
     EXPECT_EQ(Run(48000 * 10), 2);
-    EXPECT_EQ(CTransport::GetPlaySong(), next);
-    EXPECT_TRUE(CTransport::IsPlaying());
+    EXPECT_EQ(engine->GetPlaySong(), next);
+    EXPECT_TRUE(engine->IsPlaying());
     Run(4800);
     auto on = NoteOns(Take(0));
     ASSERT_EQ(on.size(), 2u);
     EXPECT_EQ(on[1].bytes[1], 72);
-    CTransport::Stop(nullptr, false);
-    CTransport::SetPlaySong(nullptr);
+    engine->Stop(nullptr, false);
+    engine->SetPlaySong(nullptr);
     CSeq::Destroy(next);
 }
 

@@ -4,8 +4,8 @@
 
 #include "platform/ui/MessageBox.h"
 #include "ui/CellPropEditCtrl.h"
-#include "ui/PropInt.h"
-#include "ui/PropLyric.h"
+#include "ui/props/PropInt.h"
+#include "ui/props/PropLyric.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "ui/DlgItem.h"
 #include "ui/GenDialog.h"
 #include "ui/PropEditCtrl.h"
-#include "ui/PropInt.h"
-#include "ui/PropIntFix100.h"
-#include "ui/PropMBT.h"
-#include "ui/PropPitch.h"
+#include "ui/props/PropInt.h"
+#include "ui/props/PropIntFix100.h"
+#include "ui/props/PropMBT.h"
+#include "ui/props/PropPitch.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "ui/GenPropertyPage.h"
 #include "ui/GenPropertySheet.h"
 #include "ui/PresetList.h"
-#include "ui/PropBool.h"
-#include "ui/PropInt.h"
-#include "ui/PropText.h"
+#include "ui/props/PropBool.h"
+#include "ui/props/PropInt.h"
+#include "ui/props/PropText.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

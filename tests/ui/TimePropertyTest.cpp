@@ -2,13 +2,13 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
-#include "ui/DisplayOptions.h"
-#include "ui/PropDur.h"
-#include "ui/PropFrames.h"
-#include "ui/PropHMSF.h"
-#include "ui/PropMBT.h"
-#include "ui/PropTime.h"
-#include "ui/PropTimeOfs.h"
+#include "ui/props/DisplayOptions.h"
+#include "ui/props/PropDur.h"
+#include "ui/props/PropFrames.h"
+#include "ui/props/PropHMSF.h"
+#include "ui/props/PropMBT.h"
+#include "ui/props/PropTime.h"
+#include "ui/props/PropTimeOfs.h"
 
 #include <gtest/gtest.h>
 

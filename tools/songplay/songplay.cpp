@@ -5,8 +5,8 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
-#include "engine/Transport.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
@@ -84,12 +84,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    int opened = CTransport::OnOpen("");
-    if (int id = CTransport::OpenResultStringId(opened)) {
+    CEngine engine;
+    int opened = engine.Open("");
+    if (int id = CEngine::OpenResultStringId(opened)) {
         const char* text = GetResString(GetResourceModule(), id);
         std::printf("warning: %s\n", text && *text ? text : "engine open problem");
     }
-    if (!CTransport::IsOpen()) {
+    if (!engine.IsOpen()) {
         CSeq::Destroy(song);
         return 1;
     }
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
         CloseMidiOutPorts();
         if (!OpenMidiOutPortByName(port)) {
             std::printf("warning: cannot open output port %s\n", port.c_str());
-            CTransport::OnClose();
+            engine.Close();
             CSeq::Destroy(song);
             return 1;
         }
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     int32_t start = 0;
-    if (!CTransport::SetPlaySong(song) || !CTransport::Play(nullptr, nullptr, &start)) {
+    if (!engine.SetPlaySong(song) || !engine.Play(nullptr, nullptr, &start)) {
         std::printf("warning: playback did not start\n");
         status = 1;
     } else {
@@ -126,14 +127,14 @@ int main(int argc, char** argv)
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            int r = CTransport::PumpAudio(nullptr);
+            int r = engine.PumpAudio(nullptr);
             if (r != 0) {
                 std::printf("state: stopped at the end of the song\n");
                 break;
             }
             if (seconds >= 0 && std::chrono::steady_clock::now() - begin >= std::chrono::seconds(seconds)) {
-                int32_t now = CTransport::GetNowTick();
-                CTransport::Stop(nullptr, false);
+                int32_t now = engine.GetNowTick();
+                engine.Stop(nullptr, false);
                 std::printf("state: stopped at tick %d\n", now);
                 break;
             }
@@ -141,8 +142,8 @@ int main(int argc, char** argv)
         // Let the last messages leave before the client goes.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    CTransport::SetPlaySong(nullptr);
-    CTransport::OnClose();
+    engine.SetPlaySong(nullptr);
+    engine.Close();
     CSeq::Destroy(song);
     return status;
 }

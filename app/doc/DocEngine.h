@@ -1,0 +1,26 @@
+// What the song document asks of the engine: the play song, the echo and record targets and the
+// application's transport state. The application installs the engine object's implementation;
+// the default has no play song, so a document without an engine never touches one.
+#pragma once
+
+class CSeq;
+class CStream;
+
+class IDocEngine {
+public:
+    virtual ~IDocEngine() = default;
+    virtual bool IsPlaySong(CSeq* /*song*/) { return false; }
+    virtual void SetPlaySong(CSeq* /*song*/) {}
+    virtual bool IsTransportRunning() { return false; }
+    virtual bool IsRecording() { return false; }
+    // Overwrite (replace) recording that is not auto-punch.
+    virtual bool IsOverwriteRecording() { return false; }
+    virtual void SetEchoTrack(int /*track*/) {}
+    virtual void SetRecordTrack(int /*track*/) {}
+    // The take clip being recorded; null when none.
+    virtual CStream* GetRecordingStream() { return nullptr; }
+
+    static IDocEngine& Get();
+    // Null restores the default.
+    static void Install(IDocEngine* engine);
+};

@@ -1,0 +1,241 @@
+#include "app/doc/TunemillDoc.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "QRVUtil/StringDictDict.h"
+#include "app/doc/DocEngine.h"
+#include "app/doc/DocViews.h"
+#include "editing/Command.h"
+#include "editing/Hints.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
+#include "song/MidiEcho.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+namespace {
+
+std::vector<CTunemillDoc*>& Documents()
+{
+    static std::vector<CTunemillDoc*> documents;
+    return documents;
+}
+
+void SortTrackClips(CTrack* track)
+{
+    if (track)
+        track->SortClips();
+}
+
+} // namespace
+
+CTunemillDoc::CTunemillDoc()
+{
+    Init();
+}
+
+CTunemillDoc::CTunemillDoc(int undoMaximum) : m_history(undoMaximum)
+{
+    Init();
+}
+
+void CTunemillDoc::Init()
+{
+    m_song = CSeq::Create();
+    if (!m_song)
+        throw std::bad_alloc();
+    RegisterSong(m_song, this);
+    m_holder = new CSelectionHolder(this);
+    Documents().push_back(this);
+}
+
+CTunemillDoc::~CTunemillDoc()
+{
+    auto& docs = Documents();
+    docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
+    // The history's actions refer to the song: they go first.
+    m_history.Clear();
+    delete m_holder;
+    if (m_song) {
+        if (IDocEngine::Get().IsPlaySong(m_song))
+            IDocEngine::Get().SetPlaySong(nullptr);
+        UnregisterSong(m_song);
+        CSeq::Destroy(m_song);
+    }
+}
+
+CTunemillDoc* CTunemillDoc::FromSong(CSeq* song)
+{
+    return dynamic_cast<CTunemillDoc*>(ISongDocument::FromSong(song));
+}
+
+CTrkEvtSelection* CTunemillDoc::GetSelection() const
+{
+    return m_holder->GetSelection();
+}
+
+void CTunemillDoc::NotifyViews(CView* sender, int hint, intptr_t arg)
+{
+    if (hint == hintTrackReplaced) {
+        if (arg == -1) {
+            const CDict<int, CTrack*>& tracks = m_song->GetTracks();
+            for (int i = 0; i < tracks.GetCount(); ++i)
+                SortTrackClips(tracks.GetValueAt(i));
+        } else {
+            SortTrackClips(m_song->GetTrack(static_cast<int>(arg)));
+        }
+    }
+    m_holder->OnUpdate(hint, arg);
+    if (m_notifyViews && m_views)
+        m_views->UpdateAllViews(sender, hint, arg);
+    switch (hint) {
+    case hintSelection:
+    case hintNow:
+    case hintCurrentTrack:
+    case hintSetup:
+    case hintAudioData:
+        break;
+    case hintTrackReplaced:
+        m_song->SetNow(m_song->GetNow()); // marks Now changed: playback state is rebuilt there
+        SetModifiedFlag(true);
+        break;
+    default:
+        SetModifiedFlag(true);
+        break;
+    }
+}
+
+bool CTunemillDoc::GetActiveViewTracks(std::vector<int>& tracks)
+{
+    return m_views && m_views->GetActiveViewTracks(tracks);
+}
+
+int CTunemillDoc::SetCurrentTrack(int track)
+{
+    if (track == m_currentTrack)
+        return track;
+    int previous = m_currentTrack;
+    m_currentTrack = track;
+    if (m_song->GetTrack(track))
+        UpdateTrackOutput(track);
+    RecordingFollows(track);
+    return previous;
+}
+
+void CTunemillDoc::UpdateTrackOutput(int number)
+{
+    IDocEngine& engine = IDocEngine::Get();
+    CTrack* track = m_song->GetTrack(number);
+    if (!track || !engine.IsPlaySong(m_song))
+        return;
+    CMidiEcho& echo = m_song->GetMidiEcho();
+    if (echo.GetMode() == CMidiEcho::Auto) {
+        echo.SetPort(track->GetPort(), true);
+        echo.SetChannel(track->GetChannel(), true);
+        echo.SetKeyOffset(track->GetKeyPlus(), true);
+        echo.SetVelocityOffset(track->GetVelPlus(), true);
+    }
+    engine.SetEchoTrack(number);
+}
+
+void CTunemillDoc::RecordingFollows(int number)
+{
+    IDocEngine& engine = IDocEngine::Get();
+    if (!engine.IsPlaySong(m_song) || !engine.IsTransportRunning())
+        return;
+    if (!engine.IsRecording()) {
+        engine.SetRecordTrack(number);
+        return;
+    }
+    CStream* take = engine.GetRecordingStream();
+    if (!take || !take->GetTrack() || take->GetTrack()->GetNumber() == number)
+        return;
+    CTrack* recording = take->GetTrack();
+    CTrack* target = m_song->GetTrack(number);
+    if (!target) {
+        target = CTrack::Create(m_song, number);
+        if (!target)
+            return;
+        recording->CopyProperties(target);
+        NotifyViews(nullptr, hintTrackReplaced, number);
+    }
+    if (engine.IsOverwriteRecording()) {
+        recording->SetMute(false);
+        target->SetMute(true);
+        int32_t now = m_song->GetNow();
+        if (!m_takeRanges.empty())
+            m_takeRanges.back().end = now;
+        m_takeRanges.push_back(CWipeRecRange{number, now, CWipeRecRange::kOpenEnd});
+    }
+    engine.SetRecordTrack(number);
+}
+
+void CTunemillDoc::RunCommand(CCommand* command)
+{
+    if (!command)
+        return;
+    if (command->Execute(GetSelection()) && command->CanUndo() && m_history.Push(command))
+        return;
+    delete command;
+}
+
+bool CTunemillDoc::RunCommandFromKsp(CCommand* command, const std::vector<std::string>& args, std::string& error)
+{
+    if (!command)
+        return false;
+    if (command->ExecuteFromKsp(GetSelection(), args, error) && command->CanUndo() && m_history.Push(command))
+        return true;
+    delete command;
+    return false;
+}
+
+void CTunemillDoc::SetModifiedFlag(bool modified)
+{
+    m_modified = modified;
+    m_changeCount = modified ? m_changeCount + 1 : 0;
+    if (m_views)
+        m_views->OnModifiedChanged(modified);
+}
+
+bool CTunemillDoc::DeleteContents()
+{
+    CSeq* song = CSeq::Create();
+    if (!song)
+        return false;
+    ReplaceSong(song);
+    return true;
+}
+
+void CTunemillDoc::ReplaceSong(CSeq* song)
+{
+    m_history.Clear();
+    delete m_holder;
+    m_holder = nullptr;
+    CSeq* old = m_song;
+    IDocEngine& engine = IDocEngine::Get();
+    if (engine.IsPlaySong(old))
+        engine.SetPlaySong(song);
+    UnregisterSong(old);
+    m_song = song;
+    RegisterSong(m_song, this);
+    CSeq::Destroy(old);
+    m_holder = new CSelectionHolder(this);
+    m_recordingCount = 0;
+}
+
+const std::string& CTunemillDoc::GetUntitledText()
+{
+    if (m_untitled.empty())
+        m_untitled = GetResString(GetResourceModule(), 16707);
+    return m_untitled;
+}
+
+int NotifyAllSongDocuments(int hint, intptr_t arg)
+{
+    for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(Documents()))
+        doc->NotifyViews(nullptr, hint, arg);
+    return 0;
+}

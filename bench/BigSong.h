@@ -1,0 +1,16 @@
+// The large song the file benchmarks share: a format-1 MIDI file of 16 tracks, 200 000 notes and
+// 25 000 controllers as another program would write it, and a scratch folder for files on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kBigSongTracks = 16;
+constexpr int kBigSongNotes = 200000;
+constexpr int kBigSongControllers = 25000;
+
+const std::vector<uint8_t>& BigSongSmf();
+
+// A folder under /tmp that lives as long as the benchmark program; the path of a file in it.
+std::string BenchFilePath(const char* name);

@@ -1,0 +1,19 @@
+// The edit commands that scripts and tools can run by name: KSP name, command id and a maker.
+// Each editing issue's commands are listed in the table of CommandRegistry.cpp.
+#pragma once
+
+#include <string>
+
+class CCommand;
+
+struct SCommandMaker {
+    const char* kspName; // empty for a command without a script form
+    int id;
+    CCommand* (*make)();
+};
+
+// By KSP name (case-insensitive, as scripts spell it) or by the command id in decimal; null when
+// no listed command has that name or id.
+const SCommandMaker* FindCommandMaker(const std::string& nameOrId);
+// The listed commands and their number.
+const SCommandMaker* GetCommandMakers(int* count);

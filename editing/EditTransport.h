@@ -1,0 +1,38 @@
+// What edits need of the transport: stopping and restarting recording around a command, and
+// pausing playback of a song while its material is exchanged. The application installs the
+// engine's implementation; the default (no engine) records nothing and plays nothing.
+#pragma once
+
+class CSeq;
+
+class IEditTransport {
+public:
+    virtual ~IEditTransport() = default;
+    virtual bool IsRecording() { return false; }
+    virtual void StopRecording() {}
+    virtual void StartRecording() {}
+    // Stops playback and recording of song when it plays; true when it did (Resume follows).
+    virtual bool PausePlayback(CSeq* /*song*/) { return false; }
+    virtual void ResumePlayback(CSeq* /*song*/) {}
+
+    static IEditTransport& Get();
+    // Null restores the default.
+    static void Install(IEditTransport* transport);
+};
+
+// Playback of a song stopped for the guard's life when it was playing.
+class CEditPauseGuard {
+public:
+    explicit CEditPauseGuard(CSeq* song) : m_song(song), m_paused(IEditTransport::Get().PausePlayback(song)) {}
+    ~CEditPauseGuard()
+    {
+        if (m_paused)
+            IEditTransport::Get().ResumePlayback(m_song);
+    }
+    CEditPauseGuard(const CEditPauseGuard&) = delete;
+    CEditPauseGuard& operator=(const CEditPauseGuard&) = delete;
+
+private:
+    CSeq* m_song;
+    bool m_paused;
+};

@@ -1,0 +1,267 @@
+// The engine's open and close (see Engine.h).
+#include "engine/Engine.h"
+
+#include "audio/AudEngine.h"
+#include "engine/AudMidiOutPorts.h"
+#include "engine/EngineSeqTransport.h"
+#include "engine/EngineThread.h"
+#include "engine/InternalTimerManager.h"
+#include "engine/LiveInputSink.h"
+#include "engine/MidiPorts.h"
+#include "engine/OutputBlocks.h"
+#include "engine/core/SeqCore.h"
+#include "engine/core/SeqCoreFactory.h"
+#include "instruments/Instrument.h"
+#include "instruments/InstrumentArray.h"
+#include "instruments/InstrumentMap.h"
+#include "instruments/RealNameList.h"
+#include "QRVUtil/ModulePath.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/sys/SysEvent.h"
+#include "song/Seq.h"
+#include "song/TempoMap.h"
+#include "song/RpnParserSet.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+// The audio engine keeps this for the life of the process: it has no state of its own.
+CAudMidiOutPorts g_audMidiOut;
+std::atomic<CEngine*> g_current{nullptr};
+
+// The audio driver's file name without folder and extension names its instrument.
+std::string DriverBaseName(const char* driver)
+{
+    std::string s = driver ? driver : "";
+    size_t slash = s.find_last_of('/');
+    if (slash != std::string::npos)
+        s = s.substr(slash + 1);
+    size_t dot = s.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        s = s.substr(0, dot);
+    return s.empty() ? "jack" : s;
+}
+
+}  // namespace
+
+void CEngine::BuildAudioInstrument(const char* driver)
+{
+    std::string name = DriverBaseName(driver);
+    m_audioInstrument = new CInstrument(name);
+    int count = AudGetControllerCount();
+    if (count <= 0)
+        return;
+    auto* list = new CRealNameList(128, name);
+    for (int i = 0; i < count; ++i) {
+        int id = 0;
+        char text[256] = "";
+        if (AudGetControllerInfo(i, &id, text, sizeof text))
+            list->SetItem(id, text);
+    }
+    m_audioControllerNames = list;
+    m_audioInstrument->SetControllerNames(list);
+    int outputs = GetAudioOutputCount();
+    for (int channel = 0; channel < outputs; ++channel) {
+        int port = AudioChannelToPort(channel);
+        for (int ch = -1; ch < 16; ++ch)
+            AssignInstrument(port, ch, m_audioInstrument);
+    }
+}
+
+namespace {
+// What a thread that would not end may still touch: closed, but never freed.
+struct KeptForThreads {
+    std::vector<std::unique_ptr<ISeqCore>> cores;
+    std::vector<std::unique_ptr<CSysEvent>> events;
+    std::vector<std::unique_ptr<CInternalTimerManager>> clocks;
+    std::vector<std::shared_ptr<void>> pumps;
+};
+KeptForThreads* g_kept = new KeptForThreads;
+}  // namespace
+
+// Undoes a failed open from the point it reached.
+void CEngine::CloseCore(bool threadsEnded)
+{
+    if (m_core)
+        m_core->Seq16Close();
+    m_corePtr.store(nullptr);
+    if (threadsEnded) {
+        m_core.reset();
+        m_playData.reset();
+        m_input.reset();
+        m_internalClock.reset();
+    } else {
+        g_kept->cores.push_back(std::move(m_core));
+        g_kept->events.push_back(std::move(m_playData));
+        g_kept->events.push_back(std::move(m_input));
+        g_kept->clocks.push_back(std::move(m_internalClock));
+        g_kept->pumps.push_back(m_pump);
+    }
+}
+
+CEngine::CEngine()
+    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer))
+{
+    CEngine* none = nullptr;
+    g_current.compare_exchange_strong(none, this);
+}
+
+CEngine::~CEngine()
+{
+    Close();
+    CEngine* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+CEngine* CEngine::Current() { return g_current.load(); }
+
+int CEngine::OpenResultStringId(int result)
+{
+    switch (result) {
+    case openAlready: return 17140;
+    case openAudioDllMissing: return 17141;
+    case openAudioDllBad: return 17142;
+    case openAudioNoMemory: return 17143;
+    case openAudioHardware: return 17144;
+    case openFailed: return 17145;
+    default: return 0;
+    }
+}
+
+int CEngine::Open(const char* audioDriver)
+{
+    if (m_open.load())
+        return openAlready;
+    char iniPath[261] = "";
+    if (!GetModuleDirPath(nullptr, iniPath, sizeof iniPath, "RODOVI.INI"))
+        iniPath[0] = 0;
+    m_iniPath = iniPath;
+    const char* ini = m_iniPath.c_str();
+
+    // The core by the name the settings give ("jack" by default).
+    std::string coreName = GetPrivateProfileString("Options", "Core", "jack", ini);
+    m_core = SeqCoreGetObject(coreName);
+    if (!m_core)
+        return openFailed;
+    m_playData = std::make_unique<CSysEvent>(false, false);
+    m_input = std::make_unique<CSysEvent>(false, false);
+    // A JACK core without a server still opens: the program runs with no devices.
+    if (m_core->Seq16Open(&seq16CallbackProc, m_playData.get(), m_input.get()) == 0) {
+        CloseCore(true);
+        return openFailed;
+    }
+    m_corePtr.store(m_core.get());
+
+    AudSetMidiOutPorts(&g_audMidiOut);
+    int audStatus = AudOpen(audioDriver, 0, 2147483647);
+    m_audioOpened = audStatus == AUD_OK || audStatus == AUD_OK_NO_HARDWARE;
+    if (m_audioOpened) {
+        if (void* advise = AudGetCoreAdvise())
+            m_core->Seq16SetAudCoreAdvise(advise);
+    }
+
+    if (!StartEngineThreads(*m_playData, *m_input, *m_core, ini)) {
+        StopEngineThreads();
+        if (m_audioOpened)
+            AudClose();
+        m_audioOpened = false;
+        CloseCore(true);
+        return openFailed;
+    }
+
+    // The parts get the core and the play song they work with.
+    m_internalClock = std::make_unique<CInternalTimerManager>(*m_core, m_pump->play);
+    m_pump->renderer.SetCore(m_core.get());
+    COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams);
+    CreateMidiDevices(*m_core, ini);
+    OpenPortsAtEngineOpen();
+    CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
+
+    InitInstruments();
+    BuildAudioInstrument(audioDriver);
+
+    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play);
+    CSeqServices::SetTransport(m_seqTransport.get());
+    m_open.store(true);
+    switch (audStatus) {
+    case AUD_OK:
+    case AUD_OK_NO_HARDWARE: return openOk;
+    case AUD_DRIVER_NOT_FOUND: return openAudioDllMissing;
+    case AUD_BAD_DRIVER: return openAudioDllBad;
+    case AUD_HARDWARE_FAILED: return openAudioHardware;
+    case AUD_OUT_OF_MEMORY: return openAudioNoMemory;
+    default: return openFailed;
+    }
+}
+
+void CEngine::Close()
+{
+    if (!m_open.exchange(false))
+        return;
+    ClosePlayback();
+    if (&CSeqServices::Transport() == m_seqTransport.get())
+        CSeqServices::SetTransport(nullptr);
+    // The threads end first: nothing may call the audio engine or the core once they close.
+    bool threadsEnded = StopEngineThreads();
+    if (m_audioOpened)
+        AudClose();
+    m_audioOpened = false;
+    ClosePortsAtEngineClose();
+    DestroyMidiDevices();
+    if (m_audioControllerNames) {
+        delete m_audioControllerNames;
+        m_audioControllerNames = nullptr;
+    }
+    if (m_audioInstrument) {
+        m_audioInstrument->Delete();
+        m_audioInstrument = nullptr;
+    }
+    ReleaseInstruments();
+    m_pump->renderer.SetCore(nullptr);
+    if (!threadsEnded) {
+        g_kept->pumps.push_back(std::shared_ptr<CEngineSeqTransport>(std::move(m_seqTransport)));
+        g_kept->pumps.push_back(m_liveSink);
+    }
+    m_seqTransport.reset();
+    CloseCore(threadsEnded);
+}
+
+bool CEngine::IsOpen() const { return m_open.load(); }
+ISeqCore* CEngine::GetCore() const { return m_corePtr.load(); }
+void CEngine::SetCallbackSong(CSeq* song) { m_callbackSong.store(song); }
+CSeq* CEngine::GetCallbackSong() const { return m_callbackSong.load(); }
+
+void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick)
+{
+    const CTempoMap* map = song.GetTempoMap();
+    int sixteenth = song.GetTimebase() / 4;
+    if (!map || sixteenth <= 0) {
+        frames = tick = 0;
+        return;
+    }
+    int t = map->FramesToTicks(frames, CTempoMap::roundUp);
+    t = (t + sixteenth - 1) / sixteenth * sixteenth;
+    tick = t;
+    frames = map->TicksToFrames(t);
+}
+
+int32_t seq16CallbackProc(uint32_t message, void* a, void* b)
+{
+    if (message != SEQ_CALLBACK_SMPTE_TO_TICK || !a || !b)
+        return 0;
+    auto* frames = static_cast<int32_t*>(a);
+    auto* tick = static_cast<int32_t*>(b);
+    CEngine* engine = CEngine::Current();
+    CSeq* song = engine ? engine->GetCallbackSong() : nullptr;
+    if (!song) {
+        *frames = 0;
+        *tick = 0;
+        return 0;
+    }
+    SmpteToNextSixteenth(*song, *frames, *tick);
+    return 0;
+}

@@ -1,0 +1,134 @@
+// The MIDI engine as one object: the application (or a tool, or a test) creates it and owns it.
+// Open brings it up (settings file, sequencer core, audio engine, threads, devices and ports,
+// instrument tables) and hands each part what it needs; Close takes it down. The playback half
+// (the play song and its clock source, Play, Stop, the idle step) is in EnginePlay.cpp.
+//
+// One engine is the current one at a time: the core's callback and the transport's static calls
+// reach it. It becomes current when it is made (if none is) and stops being so when it goes.
+#pragma once
+
+#include "engine/DeferredEvents.h"
+#include "engine/EnginePlayState.h"
+#include "engine/MidiRenderer.h"
+#include "engine/PlayStreamList.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CEngineSeqTransport;
+class CInstrument;
+class CInternalTimerManager;
+class CLiveInputSink;
+class CNameList;
+class CSeq;
+class CSysEvent;
+class CTimerManager;
+class CTrack;
+class ISeqCore;
+class ISeqStartPlayAdvise;
+
+class CEngine {
+public:
+    // Results of Open; the application shows the string of the result (none for 0).
+    enum EOpenResult { openOk = 0, openAlready = 1, openAudioDllMissing = 2, openAudioDllBad = 3,
+                       openAudioNoMemory = 4, openAudioHardware = 5, openFailed = 6 };
+    static int OpenResultStringId(int result);
+
+    CEngine();
+    // Closes the engine when it is open.
+    ~CEngine();
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+    // The engine the transport's static calls and the core's callback reach; null for none.
+    static CEngine* Current();
+
+    // driver: the audio driver library ("" for the default device layer).
+    int Open(const char* audioDriver);
+    void Close();
+    bool IsOpen() const;
+
+    // The core while the engine is open (null otherwise).
+    ISeqCore* GetCore() const;
+    // Path of "RODOVI.INI" in the program folder; "" before the first open.
+    const char* GetIniPath() const { return m_iniPath.c_str(); }
+    CSysEvent* GetPlayDataEvent() const { return m_playData.get(); }
+    CSysEvent* GetInputEvent() const { return m_input.get(); }
+
+    // The song the core's callback converts times for (the play song; null for none).
+    void SetCallbackSong(CSeq* song);
+    CSeq* GetCallbackSong() const;
+
+    // Playback (EnginePlay.cpp). All on the user-interface thread; caller identifies who asks.
+    bool SetPlaySong(CSeq* song);
+    CSeq* GetPlaySong() const { return m_pump->play.song.load(); }
+    void SetCurrentSong(CSeq* song) { m_queuedSong = song; }
+    CTimerManager* GetClockSource() const { return m_pump->clock.load(); }
+    bool IsPlaying() const { return m_pump->play.playing.load(); }
+    bool IsRecording() const { return m_pump->play.recording.load(); }
+    bool Play(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
+    bool Stop(void* caller, bool abort);
+    // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
+    int PumpAudio(void* caller);
+    bool PlayNextSong(void* caller);
+    bool SkipToNextSong(void* caller);
+    int32_t GetNowTick() const;
+    CSeq* SetTempoRatio(CSeq* song, int ratio);
+    void ApplyMidiOut();
+    void SendTrackState(const CTrack* track);
+    void SendAllTrackStates(const CSeq* song);
+    // Runs the play thread's pump once now (tests and tools that drive the clock themselves).
+    bool PumpPlayback();
+    // Forgets the play song and clock source when the engine closes.
+    void ClosePlayback();
+
+    // The renderer of the play song (its live track, its plug-ins' notices).
+    CMidiRenderer& GetRenderer() { return m_pump->renderer; }
+
+private:
+    // The playback parts, which the play thread's pump reaches: shared with the pump, so that a
+    // play thread that would not end at close never runs on a freed engine.
+    struct PumpState {
+        CEnginePlayState play;
+        std::atomic<CTimerManager*> clock{nullptr};
+        std::mutex lock;
+        CPlayStreamList streams;
+        CDeferredEvents deferred{play};
+        CMidiRenderer renderer{play, streams, deferred};
+        bool Pump();
+    };
+    CTimerManager* Clock() const { return m_pump->clock.load(); }
+    bool PumpClock();
+    void CloseCore(bool threadsEnded);
+    void BuildAudioInstrument(const char* driver);
+    bool MetronomeSounds(CSeq& song) const;
+
+    std::atomic<bool> m_open{false};
+    std::string m_iniPath;
+    std::unique_ptr<ISeqCore> m_core;
+    std::atomic<ISeqCore*> m_corePtr{nullptr};
+    std::unique_ptr<CSysEvent> m_playData, m_input;
+    std::unique_ptr<CEngineSeqTransport> m_seqTransport;
+    std::unique_ptr<CInternalTimerManager> m_internalClock;
+    CInstrument* m_audioInstrument = nullptr;
+    CNameList* m_audioControllerNames = nullptr;
+    bool m_audioOpened = false;
+    std::atomic<CSeq*> m_callbackSong{nullptr};
+
+    // Playback. The play thread and callers that pump by hand never fill a block at the same time
+    // (the pump state's lock).
+    std::shared_ptr<PumpState> m_pump;
+    CSeq* m_queuedSong = nullptr;
+    int m_pendingIdle = 0;
+    std::shared_ptr<CLiveInputSink> m_liveSink;
+};
+
+// Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next
+// sixteenth (b) of the current engine's callback song and writes that tick's frame count back to
+// a. Always 0.
+int32_t seq16CallbackProc(uint32_t message, void* a, void* b);
+// Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.
+void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick);

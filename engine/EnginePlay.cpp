@@ -1,0 +1,349 @@
+// The engine's playback half: the play song and its clock source, Play, Stop, the idle step that
+// notices the end and the queued next song.
+#include "engine/Engine.h"
+
+#include "engine/DeferredEvents.h"
+#include "engine/EngineSeqTransport.h"
+#include "engine/EngineThread.h"
+#include "engine/InternalTimerManager.h"
+#include "engine/LiveInputSink.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
+#include "engine/MidiRenderer.h"
+#include "engine/OutputBlocks.h"
+#include "engine/PlayStreamList.h"
+#include "engine/SeqStartPlayAdvise.h"
+#include "engine/TimerManager.h"
+#include "engine/core/SeqCore.h"
+#include "platform/sys/SysClock.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "song/SeqServices.h"
+#include "song/Stream.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+// Clocks into the measure of a tick: 0 on a measure's first tick, else MIDI clocks past its start.
+int32_t ClocksIntoMeasure(CSeq& song, int32_t tick)
+{
+    CMeterKeyMap* map = song.GetMeterKeyMap();
+    if (!map)
+        return 0;
+    int start = map->MBTToTicks(map->MeasureAt(tick), 1, 0);
+    int tpc = std::max(song.GetTicksPerClock(), 1);
+    return tick <= start ? 0 : (tick - start) / tpc;
+}
+
+SeqMetronome MetronomeRecord(CSeq& song)
+{
+    const CMetronome& m = song.GetMetronome();
+    SeqMetronome r{};
+    r.accentFirstBeat = m.accentFirstBeat;
+    r.usePcSpeaker = m.usePcSpeaker;
+    r.useMidiNote = m.useMidiNote;
+    r.channel = m.channel;
+    r.firstBeatKey = m.firstBeatKey;
+    r.otherBeatsKey = m.otherBeatsKey;
+    r.firstBeatVelocity = m.firstBeatVelocity;
+    r.otherBeatsVelocity = m.otherBeatsVelocity;
+    r.duration = m.noteDuration;
+    CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(m.port) : nullptr;
+    r.device = dev ? dev->GetHandle() : 0;
+    return r;
+}
+
+// Sends the song position pointer when clock and pointer go out; gives the time Play may start.
+uint32_t SendSongPosition(CSeq& song, bool snap)
+{
+    uint32_t deadline = GetMsecTime();
+    const CSeq::MidiOutSettings& out = song.GetMidiOutSettings();
+    if (!out.sendClock || !out.sendSongPosition)
+        return deadline;
+    int sixteenth = std::max(song.GetTimebase() / 4, 1);
+    int32_t now = song.GetNow();
+    int sixteenths = now / sixteenth;
+    if (snap)
+        song.SetNow(sixteenths * sixteenth);
+    SendShortMsgToPort(out.syncPort, 0xF2, static_cast<uint32_t>(sixteenths & 0x7F),
+                       static_cast<uint32_t>(sixteenths >> 7 & 0x7F));
+    return deadline + static_cast<uint32_t>(out.locateDelay * 54);
+}
+}  // namespace
+
+bool CEngine::PumpState::Pump()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    CTimerManager* source = clock.load();
+    if (!play.playing.load() || !source)
+        return true;
+    return source->Pump();
+}
+
+bool CEngine::PumpClock() { return m_pump->Pump(); }
+
+bool CEngine::MetronomeSounds(CSeq& song) const
+{
+    const CMetronome& m = song.GetMetronome();
+    return IsRecording() ? m.soundDuringRecording != 0 : m.soundDuringPlayback != 0;
+}
+
+bool CEngine::SetPlaySong(CSeq* song)
+{
+    if (IsPlaying())
+        return false;
+    SetEngineInputSink(m_liveSink.get());
+    ISeqCore* core = GetCore();
+    if (CTimerManager* clock = Clock()) {
+        if (core)
+            core->Seq16EnableOutput(0);
+        if (CInputThread* input = GetInputThread())
+            input->Suspend();
+        clock->Release();
+    }
+    m_pump->play.song.store(song);
+    SetCallbackSong(song);
+    m_pump->clock.store(nullptr);
+    m_pump->play.clockCanLoop.store(false);
+    if (!song)
+        return true;
+    int kind = song->GetClock();
+    if (kind < CSeq::Internal || kind > CSeq::AudioClock) {
+        m_pump->play.song.store(nullptr);
+        SetCallbackSong(nullptr);
+        return false;
+    }
+    // Only the internal clock is here: the audio clock without an audio transport plays on it
+    // too, and the external clocks come with the sync code. Without an open engine there is none.
+    CTimerManager* clock = m_internalClock.get();
+    if (!clock)
+        return false;
+    m_pump->clock.store(clock);
+    m_pump->play.clockCanLoop.store(clock->CanLoop());
+    if (core) {
+        const CSeq::RecordFilter& filter = song->GetRecordFilter();
+        core->Seq16SetRecordFilter(filter.kindMask, filter.channelMask);
+    }
+    ApplyMidiEcho(song->GetMidiEcho());
+    ApplyMidiOut();
+    if (!clock->Prepare())
+        return false;
+    if (core)
+        core->Seq16EnableOutput(1);
+    if (CInputThread* input = GetInputThread())
+        input->Resume();
+    if (CPlayThread* play = GetPlayThread())
+        play->SetPump([pump = m_pump] { return pump->Pump(); });
+    return true;
+}
+
+bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32_t* startTick)
+{
+    CSeq* song = GetPlaySong();
+    ISeqCore* core = GetCore();
+    CTimerManager* clock = Clock();
+    if (IsPlaying() || !song || !clock || !core)
+        return false;
+    bool loop = COutputBlocks::IsLoopActive();
+    const CSeq::Loop& l = song->GetLoop();
+    core->Seq16SetLoop(loop ? 1 : 0, l.start, l.end);
+    if (loop && song->GetNow() >= l.end)
+        song->SetNow(l.start);
+    uint32_t deadline = GetMsecTime();
+    if (!clock->WaitsForExternalMaster())
+        deadline = SendSongPosition(*song, true);
+
+    core->Seq16EnableOutput(0);
+    int32_t start = song->GetNow();
+    {
+        std::lock_guard<std::mutex> lock(m_pump->lock);
+        clock->Seek(start);
+    }
+    m_pump->play.playing.store(true);
+    while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    clock->Start(start);
+    core->Seq16EnableOutput(1);
+    if (clock->HasMetronome() && MetronomeSounds(*song)) {
+        SeqMetronome record = MetronomeRecord(*song);
+        core->Seq16MetronomeOn(ClocksIntoMeasure(*song, start), &record);
+    }
+    if (startTick)
+        *startTick = start;
+    PumpClock();
+    if (CPlayThread* play = GetPlayThread()) {
+        play->SetPump([pump = m_pump] { return pump->Pump(); });
+        play->Resume();
+    }
+    return true;
+}
+
+bool CEngine::Stop(void* /*caller*/, bool abort)
+{
+    if (!IsPlaying())
+        return false;
+    CSeq* song = GetPlaySong();
+    CTimerManager* clock = Clock();
+    if (!abort)
+        if (CPlayThread* play = GetPlayThread())
+            play->Suspend();
+    int32_t now = COutputBlocks::GetPlayTick();
+    {
+        std::lock_guard<std::mutex> lock(m_pump->lock);
+        if (clock)
+            clock->Stop();
+    }
+    ISeqCore* core = GetCore();
+    if (core && clock && clock->HasMetronome() && song && MetronomeSounds(*song))
+        core->Seq16MetronomeOff();
+    m_pump->play.playing.store(false);
+    m_pump->play.recording.store(false);
+    m_pump->deferred.SendAllDeferredEvents();
+    if (song && song->GetMidiOutSettings().zeroControllers) {
+        for (int port = 0; port < GetMidiOutPortCount(); ++port) {
+            for (uint32_t ch = 0; ch < 16; ++ch) {
+                SendShortMsgToPort(port, 0xE0 | ch, 0x00, 0x40);
+                SendShortMsgToPort(port, 0xB0 | ch, 1, 0);
+                SendShortMsgToPort(port, 0xB0 | ch, 64, 0);
+                SendShortMsgToPort(port, 0xB0 | ch, 121, 0);
+            }
+        }
+    }
+    m_pump->streams.ClearPlayStreams();
+    if (song)
+        song->SetNow(now);
+    {
+        CCritSecLock lock(COutputBlocks::RenderLock());
+        m_pump->renderer.OnPlayStop(now);
+    }
+    return true;
+}
+
+int CEngine::PumpAudio(void* caller)
+{
+    if (m_pendingIdle) {
+        return std::exchange(m_pendingIdle, 0);
+    }
+    CSeq* song = GetPlaySong();
+    CTimerManager* clock = Clock();
+    if (!IsPlaying() || !song || !clock)
+        return 0;
+    bool failed = false;
+    if (CPlayThread* play = GetPlayThread())
+        failed = play->TakePumpFailed();
+    if (!failed) {
+        int32_t now = COutputBlocks::GetPlayTick();
+        m_pump->deferred.SendDeferredEventsUpTo(now);
+        const CSeq::Loop& loop = song->GetLoop();
+        if (!clock->CanLoop()) {
+            if (!clock->EndReached())
+                return 0;
+        } else if (!loop.stopAtEnd) {
+            if (!clock->EndReached() || !m_pump->renderer.IsPlayedOut(now))
+                return 0;
+            ISeqCore* core = GetCore();
+            CPlayStreamList& list = m_pump->streams;
+            bool rendered = false;
+            {
+                CCritSecLock lock(list.Lock());
+                rendered = list.GetFirstUnfinished() >= list.GetCount();
+            }
+            if (!rendered || (core && !core->Seq16IsOutputDone()))
+                return 0;
+        } else if (now < loop.end || loop.loopContinuously) {
+            return 0;
+        }
+    }
+    Stop(caller, false);
+    return PlayNextSong(caller) ? 2 : 1;
+}
+
+bool CEngine::PlayNextSong(void* caller)
+{
+    CSeq* next = m_queuedSong;
+    if (!next)
+        return false;
+    if (IsPlaying())
+        Stop(caller, false);
+    m_queuedSong = nullptr;
+    if (!SetPlaySong(next))
+        return false;
+    next->Rewind();
+    next->CachePatches();
+    next->SendAutoSysxBanks();
+    return Play(caller, nullptr, nullptr);
+}
+
+bool CEngine::SkipToNextSong(void* caller)
+{
+    if (!IsPlaying())
+        return false;
+    Stop(caller, false);
+    bool started = PlayNextSong(caller);
+    m_pendingIdle = started ? 2 : 1;
+    return started;
+}
+
+int32_t CEngine::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
+
+CSeq* CEngine::SetTempoRatio(CSeq* song, int ratio)
+{
+    CSeq* playSong = GetPlaySong();
+    if (song && song == playSong)
+        if (CTimerManager* clock = Clock())
+            clock->SetTempoRatio(ratio);
+    return playSong;
+}
+
+void CEngine::ApplyMidiOut()
+{
+    ISeqCore* core = GetCore();
+    CSeq* song = GetPlaySong();
+    if (!core || !song)
+        return;
+    const CSeq::MidiOutSettings& out = song->GetMidiOutSettings();
+    CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(out.syncPort) : nullptr;
+    core->Seq16SetSyncOut(out.sendClock, out.startNeverContinue, dev ? dev->GetHandle() : 0);
+}
+
+void CEngine::SendTrackState(const CTrack* track)
+{
+    if (m_seqTransport)
+        m_seqTransport->SendTrackState(track);
+}
+
+void CEngine::SendAllTrackStates(const CSeq* song)
+{
+    if (m_seqTransport)
+        m_seqTransport->SendAllTrackStates(song);
+}
+
+bool CEngine::PumpPlayback() { return PumpClock(); }
+
+void CEngine::ClosePlayback()
+{
+    // Abort: the threads end next, and a play thread stuck in a pump must not be waited for here.
+    if (IsPlaying())
+        Stop(nullptr, true);
+    SetPlaySong(nullptr);
+    m_queuedSong = nullptr;
+    m_pendingIdle = 0;
+    {
+        CCritSecLock lock(COutputBlocks::RenderLock());
+        m_pump->renderer.FreeQueues();
+        m_pump->renderer.SetSong(nullptr);
+    }
+    m_pump->streams.ClearPlayStreams();
+    m_pump->deferred.ClearDeferredEvents();
+    // The play thread's pump stays: it does nothing without a play song, and a pump that is
+    // still running must not be waited for here.
+    COutputBlocks::Detach();
+    SetEngineInputSink(nullptr);
+}

@@ -1,0 +1,57 @@
+#include "resources/CommandTable.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Kept in ascending id order; FindCommandInfo searches it by halving.
+const SCommandInfo kCommands[] = {
+    {32777, "La&youts...", ""},
+    {32792, "Select All Si&blings", ""},
+    {32800, "&Delete...", ""},
+    {32835, "&Slide...", ""},
+    {32836, "Histor&y...", ""},
+    {32844, "&All", ""},
+    {32845, "&None", ""},
+    {32846, "By &Filter...", ""},
+    {32847, "By &Time...", ""},
+    {32848, "F&rom = Now", ""},
+    {32849, "T&hru = Now", ""},
+    {32850, "From = &Start", ""},
+    {32851, "Thru = &End", ""},
+    {32852, "Crea&te Clips", ""},
+    {32865, "&Quantize...", ""},
+    {32866, "&Groove Quantize...", ""},
+    {32867, "&Interpolate...", ""},
+    {32868, "Lengt&h...", ""},
+    {32869, "&Retrograde", ""},
+    {32870, "Tra&nspose...", ""},
+    {32871, "Scale &Velocity...", ""},
+    {32872, "Fit to Ti&me...", ""},
+    {32873, "&Fit Improvisation", ""},
+    {32889, "", "Turn on or off the MIDI activity monitor on the Windows 95 taskbar\nMIDI Activity"},
+    {57634, "&Copy\tCtrl+C", ""},
+    {57635, "Cu&t\tCtrl+X", ""},
+    {57637, "&Paste\tCtrl+V", ""},
+    {57643, "&Undo\tCtrl+Z", ""},
+    {57644, "&Redo\tCtrl+A", ""},
+};
+
+} // namespace
+
+const SCommandInfo* GetCommandTable(size_t* count)
+{
+    if (count)
+        *count = std::size(kCommands);
+    return kCommands;
+}
+
+const SCommandInfo* FindCommandInfo(int id)
+{
+    auto it = std::lower_bound(std::begin(kCommands), std::end(kCommands), id,
+                               [](const SCommandInfo& info, int value) { return info.id < value; });
+    if (it == std::end(kCommands) || it->id != id)
+        return nullptr;
+    return &*it;
+}

@@ -1,0 +1,287 @@
+// songcmd: runs edits on a song from the command line, for checks from outside the program
+// (docs/songcmd.md). The options run in the order given, on one song document.
+#include "app/doc/TunemillDoc.h"
+#include "editing/Command.h"
+#include "editing/CommandRegistry.h"
+#include "editing/InsertEvent.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
+#include "editing/UndoDupeAndSwap.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "song/SeqFile.h"
+#include "song/SongFileStatus.h"
+#include "song/Stream.h"
+#include "song/SysxBankHost.h"
+#include "song/Track.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: songcmd IN [--select TRACKS[:FROM-THRU]] [--do COMMAND[:ARG,...]] [--touch TRACK]\n"
+                 "               [--insert TRACK:TIME:KEY:VELOCITY:DURATION] [--undo N] [--redo N] [--history]\n"
+                 "               [--save OUT] ...\n");
+    return 2;
+}
+
+bool Fail(const std::string& message)
+{
+    std::fprintf(stderr, "songcmd: %s\n", message.c_str());
+    return false;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+bool ParseInt(const std::string& text, long low, long high, long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == 0 && value >= low && value <= high;
+}
+
+// Ticks, or measure:beat:tick (also written measure.beat.tick) with the song's meter.
+bool ParseTime(CSeq* song, const std::string& text, int32_t& ticks)
+{
+    long value;
+    if (ParseInt(text, 0, CEvent::MaxTime, value)) {
+        ticks = static_cast<int32_t>(value);
+        return true;
+    }
+    std::vector<std::string> parts = Split(text, text.find('.') != std::string::npos ? '.' : ':');
+    long m, b, t = 0;
+    if (parts.size() < 2 || parts.size() > 3 || !ParseInt(parts[0], 1, 100000, m) || !ParseInt(parts[1], 1, 1000, b) ||
+        (parts.size() == 3 && !ParseInt(parts[2], 0, 100000, t)))
+        return false;
+    ticks = song->GetMeterKeyMap()->MBTToTicks(static_cast<int>(m), static_cast<int>(b), static_cast<int>(t));
+    return ticks >= 0;
+}
+
+bool Select(CTunemillDoc& doc, const std::string& value)
+{
+    CSeq* song = doc.GetSong();
+    CTrkEvtSelection* selection = doc.GetSelection();
+    size_t colon = value.find(':');
+    std::string tracks = value.substr(0, colon);
+    selection->SelectNone();
+    if (tracks == "all") {
+        selection->SelectAll();
+    } else {
+        for (const std::string& part : Split(tracks, ',')) {
+            std::vector<std::string> ends = Split(part, '-');
+            long first, last;
+            if (ends.size() > 2 || !ParseInt(ends[0], 0, 255, first) ||
+                !ParseInt(ends.size() == 2 ? ends[1] : ends[0], first, 255, last))
+                return Fail("bad track list \"" + tracks + "\"");
+            for (long n = first; n <= last; ++n) {
+                if (!song->GetTrack(static_cast<int>(n)))
+                    return Fail("no track " + std::to_string(n));
+                selection->SelectTrack(static_cast<int>(n), true);
+            }
+        }
+    }
+    if (colon != std::string::npos) {
+        std::string range = value.substr(colon + 1);
+        size_t dash = range.find('-');
+        int32_t from, thru;
+        if (dash == std::string::npos || !ParseTime(song, range.substr(0, dash), from) ||
+            !ParseTime(song, range.substr(dash + 1), thru) || thru < from)
+            return Fail("bad time range \"" + range + "\"");
+        selection->SelectTimeRange(from, thru);
+    }
+    doc.GetSelectionHolder()->NotifyChanged(nullptr);
+    return true;
+}
+
+bool Do(CTunemillDoc& doc, const std::string& value)
+{
+    size_t colon = value.find(':');
+    std::string name = value.substr(0, colon);
+    std::vector<std::string> args;
+    if (colon != std::string::npos)
+        args = Split(value.substr(colon + 1), ',');
+    const SCommandMaker* maker = FindCommandMaker(name);
+    if (!maker)
+        return Fail("unknown command \"" + name + "\"");
+    CCommand* command = maker->make();
+    std::string error;
+    if (maker->kspName && *maker->kspName) {
+        if (doc.RunCommandFromKsp(command, args, error))
+            return true;
+        return Fail(name + ": " + (error.empty() ? "not performed" : error));
+    }
+    for (const std::string& setting : args) {
+        size_t eq = setting.find('=');
+        if (eq == std::string::npos || !command->SetOption(setting.substr(0, eq), setting.substr(eq + 1), error)) {
+            delete command;
+            return Fail(name + ": " + (error.empty() ? "bad setting \"" + setting + "\"" : error));
+        }
+    }
+    if (command->Do(doc.GetSelection()) && command->CanUndo() && doc.GetUndoHistory().Push(command))
+        return true;
+    delete command;
+    return Fail(name + ": not performed");
+}
+
+// A duplicate-and-swap of one track with its clips that changes nothing.
+bool Touch(CTunemillDoc& doc, const std::string& value)
+{
+    long number;
+    CTrack* track = ParseInt(value, 0, 255, number) ? doc.GetSong()->GetTrack(static_cast<int>(number)) : nullptr;
+    if (!track)
+        return Fail("no track \"" + value + "\"");
+    CUndoDupeAndSwap* action = CUndoDupeAndSwap::CreateForTrack(16624, doc.GetSelection(), track, nullptr);
+    if (!action || !action->CommitAndPush()) {
+        delete action;
+        return Fail("touch " + value + ": not performed");
+    }
+    return true;
+}
+
+// One note into the first clip of a track, as the views insert events.
+bool Insert(CTunemillDoc& doc, const std::string& value)
+{
+    std::vector<std::string> parts = Split(value, ':');
+    long number, key, velocity, duration;
+    int32_t time;
+    CSeq* song = doc.GetSong();
+    if (parts.size() != 5 || !ParseInt(parts[0], 0, 255, number) || !ParseTime(song, parts[1], time) ||
+        !ParseInt(parts[2], 0, 127, key) || !ParseInt(parts[3], 1, 127, velocity) ||
+        !ParseInt(parts[4], 0, CEvent::MaxDuration, duration))
+        return Fail("bad note \"" + value + "\"");
+    CTrack* track = song->GetTrack(static_cast<int>(number));
+    if (!track || track->GetStreams().IsEmpty())
+        return Fail("track " + parts[0] + " has no clip");
+    CStream* clip = track->GetStreams().GetAt(0);
+    CEvent note;
+    note.Init(CEvent::Note, time);
+    note.SetKey(static_cast<int>(key));
+    note.SetVelocity(static_cast<int>(velocity));
+    note.SetDuration(duration);
+    if (!InsertEventUndoable(clip, clip->FindTimeAfter(time), note, nullptr))
+        return Fail("insert: not performed");
+    return true;
+}
+
+bool Step(CTunemillDoc& doc, const std::string& count, bool undo)
+{
+    long n;
+    if (!ParseInt(count, 0, 1000000, n))
+        return Fail("bad count \"" + count + "\"");
+    for (long i = 0; i < n; ++i)
+        if (!(undo ? doc.GetUndoHistory().Undo() : doc.GetUndoHistory().Redo()))
+            return Fail(std::string(undo ? "nothing to undo" : "nothing to redo") + " after " + std::to_string(i));
+    return true;
+}
+
+void PrintHistory(CTunemillDoc& doc)
+{
+    std::vector<std::string> lines;
+    doc.GetUndoHistory().GetHistoryLines(lines);
+    int current = doc.GetUndoHistory().GetCurrentLine();
+    for (size_t i = 0; i < lines.size(); ++i)
+        std::printf("%s%s\n", static_cast<int>(i) == current ? "* " : "  ", lines[i].c_str());
+}
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    size_t n = std::strlen(suffix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+bool Save(CTunemillDoc& doc, const std::string& path, int loadedKind)
+{
+    CSeq* song = doc.GetSong();
+    bool format0 = loadedKind == CSeq::Smf0 || loadedKind == CSeq::Riff0;
+    int kind;
+    if (EndsWith(path, ".sqp"))
+        kind = CSeq::ProjectFile;
+    else if (EndsWith(path, ".mid") || EndsWith(path, ".midi"))
+        kind = format0 ? CSeq::Smf0 : CSeq::Smf1;
+    else if (EndsWith(path, ".rmi"))
+        kind = format0 ? CSeq::Riff0 : CSeq::Riff1;
+    else
+        return Fail("unknown kind of file \"" + path + "\" (.sqp, .mid, .midi or .rmi)");
+    song->SetFileKind(kind);
+    int status = SaveSongToPath(song, path);
+    if (status != sfsSuccess)
+        return Fail("cannot save \"" + path + "\" (status " + std::to_string(status) + ")");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argv[1][0] == '-')
+        return Usage();
+    CSysxBankHost::InstallIfNone();
+    CTunemillDoc doc(CUndoHistory::kDefaultMaximum);
+    CSeq* song = CSeq::Create();
+    if (!song)
+        return Fail("out of memory"), 1;
+    int status = LoadSongFromPath(song, argv[1]);
+    if (status != sfsSuccess && !IsSongFileWarning(status)) {
+        CSeq::Destroy(song);
+        std::fprintf(stderr, "songcmd: cannot load \"%s\" (status %d)\n", argv[1], status);
+        return 1;
+    }
+    int loadedKind = song->GetFileKind();
+    doc.ReplaceSong(song);
+
+    for (int i = 2; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--history") {
+            PrintHistory(doc);
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage();
+        std::string value = argv[++i];
+        bool ok;
+        if (option == "--select")
+            ok = Select(doc, value);
+        else if (option == "--do")
+            ok = Do(doc, value);
+        else if (option == "--touch")
+            ok = Touch(doc, value);
+        else if (option == "--insert")
+            ok = Insert(doc, value);
+        else if (option == "--undo")
+            ok = Step(doc, value, true);
+        else if (option == "--redo")
+            ok = Step(doc, value, false);
+        else if (option == "--save")
+            ok = Save(doc, value, loadedKind);
+        else
+            return Usage();
+        if (!ok)
+            return 1;
+    }
+    return 0;
+}

@@ -1,5 +1,0 @@
-// Display options' defaults.
-#include "ui/DisplayOptions.h"
-
-int DisplayTimeMBT = 1;
-int RPN_MSB_LSB = 0;

@@ -1,0 +1,289 @@
+// Vertical fader.
+#include "ui/Fader.h"
+
+#include "ui/ControlDrawing.h"
+#include "ui/ControlPictures.h"
+
+#include <QKeyEvent>
+#include <memory>
+
+namespace {
+// Shared by all faders, made with the first and dropped with the last.
+struct CFaderClass {
+    QImage thumb = LoadFaderThumb();
+};
+int g_faderCount = 0;
+std::unique_ptr<CFaderClass> g_faderClass;
+constexpr COLORREF kSlotColor = RGB(0x40, 0x40, 0x40);
+}  // namespace
+
+CMFC_Fader::CMFC_Fader(QWidget* parent) : CWnd(parent)
+{
+    if (g_faderCount++ == 0)
+        g_faderClass = std::make_unique<CFaderClass>();
+    setFocusPolicy(Qt::ClickFocus);
+    UpdateTravel();
+}
+
+CMFC_Fader::~CMFC_Fader()
+{
+    if (--g_faderCount == 0)
+        g_faderClass.reset();
+}
+
+const QImage& CMFC_Fader::Thumb()
+{
+    return g_faderClass->thumb;
+}
+
+void CMFC_Fader::UpdateTravel()
+{
+    m_top = 18;
+    m_bottom = height() - 18;
+}
+
+void CMFC_Fader::OnSize(int, int)
+{
+    UpdateTravel();
+}
+
+float CMFC_Fader::PixelToValue(bool ignoreLimits) const
+{
+    const int travel = m_bottom - m_top;
+    float v = m_min;
+    if (travel != 0)
+        v = m_min + static_cast<float>(m_bottom - m_pos) / static_cast<float>(travel) * (m_max - m_min);
+    if (!ignoreLimits)
+        v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    return v;
+}
+
+int CMFC_Fader::ValueToPixel(float v) const
+{
+    const float span = m_max - m_min;
+    if (span == 0.0f)
+        return m_bottom;
+    return static_cast<int>((v - m_min) / span * static_cast<float>(m_top - m_bottom) + static_cast<float>(m_bottom));
+}
+
+void CMFC_Fader::SetValue(float v, int force)
+{
+    if (v < m_lower)
+        v = m_lower;
+    else if (v > m_upper)
+        v = m_upper;
+    if (v == m_value) {
+        if (force)
+            SendCommandToParent(this, VCN_VALUECHANGED);
+        return;
+    }
+    m_value = v;
+    const int pos = ValueToPixel(v);
+    if (pos != m_pos) {
+        // Only the bands of the old and the new thumb are drawn again.
+        update(QRect(0, m_pos - 15, width(), 30));
+        update(QRect(0, pos - 15, width(), 30));
+        m_pos = pos;
+    }
+    SendCommandToParent(this, VCN_VALUECHANGED);
+}
+
+void CMFC_Fader::SetMin(float a)
+{
+    m_min = a;
+    if (m_value < m_min)
+        m_value = (m_min + m_max) / 2;
+}
+
+void CMFC_Fader::SetMax(float a)
+{
+    m_max = a > m_min ? a : m_min + 1;
+    if (m_value > m_max)
+        m_value = (m_max + m_min) / 2;
+}
+
+void CMFC_Fader::SetLowerLimit(float a)
+{
+    if (a > m_max || a < m_min || a > m_upper)
+        a = m_min;
+    m_lower = a;
+    if (m_value < a)
+        m_value = a;
+}
+
+void CMFC_Fader::SetUpperLimit(float a)
+{
+    if (a > m_max || a < m_min || a < m_lower)
+        a = m_max;
+    m_upper = a;
+    if (m_value > a)
+        m_value = a;
+}
+
+void CMFC_Fader::SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit)
+{
+    m_min = minimum;
+    m_max = maximum;
+    m_value = value;
+    m_lower = lowerLimit;
+    m_upper = upperLimit;
+}
+
+void CMFC_Fader::SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float)
+{
+    SetRange(minimum, maximum, value, lowerLimit, upperLimit);
+}
+
+void CMFC_Fader::SetColor(COLORREF c)
+{
+    m_color = c;
+    update();
+}
+
+bool CMFC_Fader::GetRightClickPoint(QPoint* pt) const
+{
+    if (m_rightPt == QPoint(-1, -1))
+        return false;
+    if (pt)
+        *pt = m_rightPt;
+    return true;
+}
+
+bool CMFC_Fader::HitsThumb(QPoint pt) const
+{
+    const int x0 = width() / 2 - 10;
+    return m_pos - 17 <= pt.y() && pt.y() <= m_pos + 17 && x0 - 10 < pt.x() && pt.x() <= x0 + 10;
+}
+
+void CMFC_Fader::PressThumb(unsigned flags, QPoint pt)
+{
+    m_dragging = 1;
+    m_mouseFlags = flags;
+    m_pressY = pt.y();
+    if (HitsThumb(pt)) {
+        m_grab = m_pos - pt.y();
+    } else {
+        m_grab = 0;
+        m_pos = std::clamp(pt.y(), m_top, std::max(m_top, m_bottom));
+    }
+    const float old = m_value;
+    m_value = PixelToValue((flags & MK_CONTROL) != 0);
+    setFocus(Qt::MouseFocusReason);
+    SendCommandToParent(this, VCN_LBUTTONDOWN);
+    if (m_value != old) {
+        update();
+        SendCommandToParent(this, VCN_VALUECHANGED);
+    }
+}
+
+void CMFC_Fader::OnLButtonDown(unsigned flags, QPoint pt)
+{
+    if (m_locked)
+        return;
+    PressThumb(flags, pt);
+}
+
+void CMFC_Fader::OnMouseMove(unsigned flags, QPoint pt)
+{
+    if (m_locked)
+        return;
+    m_mouseFlags = flags;
+    if (!(flags & MK_LBUTTON) || !m_dragging || (flags & MK_SHIFT))
+        return;
+    int pos = pt.y() + m_grab;
+    // Fine drag only where the range has more steps than the travel has pixels.
+    if ((flags & MK_RBUTTON) && (m_max - m_min) > static_cast<float>(m_bottom - m_top) && m_fineDivisor != 0.0f)
+        pos = static_cast<int>(static_cast<float>(m_pressY) + static_cast<float>(pt.y() - m_pressY) / m_fineDivisor +
+                               static_cast<float>(m_grab));
+    m_pos = std::clamp(pos, m_top, std::max(m_top, m_bottom));
+    const float old = m_value;
+    m_value = PixelToValue((flags & MK_CONTROL) != 0);
+    if (m_value != old) {
+        update();
+        SendCommandToParent(this, VCN_MOUSEMOVE);
+        SendCommandToParent(this, VCN_VALUECHANGED);
+    }
+}
+
+void CMFC_Fader::OnLButtonUp(unsigned flags, QPoint)
+{
+    if (m_locked)
+        return;
+    m_dragging = 0;
+    m_mouseFlags = flags;
+    update();
+    SendCommandToParent(this, VCN_LBUTTONUP);
+}
+
+void CMFC_Fader::OnRButtonDown(unsigned flags, QPoint pt)
+{
+    if (m_locked || (flags & MK_LBUTTON))
+        return;
+    m_rightPt = pt;
+    m_mouseFlags = flags;
+    SendCommandToParent(this, VCN_RBUTTONDOWN);
+}
+
+bool CMFC_Fader::OnKeyDown(QKeyEvent* e)
+{
+    const int vk = VirtualKeyOf(e);
+    if (const auto v = KeyStepValue(vk, m_value, m_min, m_max)) {
+        SetValue(*v, 0);
+        PostCommandToParent(this, VCN_VALUECHANGED);
+    }
+    PostCommandToParent(this, VCN_KEYDOWN);
+    return true;
+}
+
+void CMFC_Fader::OnSetFocus()
+{
+    m_focused = 1;
+    SendCommandToParent(this, VCN_SETFOCUS);
+    update();
+}
+
+void CMFC_Fader::OnKillFocus()
+{
+    m_focused = 0;
+    update();
+}
+
+void CMFC_Fader::OnPaint(CDC& dc)
+{
+    UpdateTravel();
+    m_pos = ValueToPixel(m_value);
+    const int w = width(), h = height();
+    QImage mem(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    {
+        QPainter mp(&mem);
+        CDC m(mp);
+        DrawFaderWell(m, GetClientRect(), m_locked != 0, m_color);
+        const int x0 = w / 2 - 10;
+        const COLORREF light = GetSysColor(COLOR_3DLIGHT);
+        m.SelectSolidPen(light);
+        const int tick = (m_bottom - m_top) / 10;
+        for (int y = m_top; tick > 0 && y <= m_bottom; y += tick) {
+            m.MoveTo(2, y);
+            m.LineTo(x0 + 6, y);
+            m.MoveTo(x0 + 14, y);
+            m.LineTo(w - 2, y);
+        }
+        m.MoveTo(x0 + 12, m_top);
+        m.LineTo(x0 + 12, m_bottom);
+        m.LineTo(x0 + 8, m_bottom);
+        m.MoveTo(x0 + 11, m_top + 1);
+        m.LineTo(x0 + 11, m_bottom - 1);
+        m.LineTo(x0 + 9, m_bottom - 1);
+        if (m_focused)
+            m.DrawFocusRect(CRect(2, 2, w - 2, h - 2));
+        m.FillSolidRect(CRect(x0 + 8, m_top, x0 + 13, m_bottom), kSlotColor);
+        m.SelectSolidPen(GetSysColor(COLOR_BTNSHADOW));
+        m.MoveTo(x0 + 9, m_bottom - 1);
+        m.LineTo(x0 + 9, m_top + 1);
+        m.LineTo(x0 + 12, m_top + 1);
+        mp.drawImage(QPoint(x0, m_pos - 15), Thumb(), QRect(0, 0, 20, 34));
+    }
+    dc.DrawImage(0, 0, mem);
+    const int x0 = w / 2 - 10;
+    DrawEllipse(dc, CRect(x0 + 8, m_pos - 3, x0 + 14, m_pos + 3), QPen(Qt::black, 1), QBrush(ToQColor(m_color)));
+}

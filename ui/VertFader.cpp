@@ -1,0 +1,7 @@
+// Horizontal slider.
+#include "ui/VertFader.h"
+
+void CMFC_VertFader::OnPaint(CDC& dc)
+{
+    PaintFader(dc, false);
+}

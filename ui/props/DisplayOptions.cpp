@@ -1,0 +1,5 @@
+// Display options' defaults.
+#include "ui/props/DisplayOptions.h"
+
+int DisplayTimeMBT = 1;
+int RPN_MSB_LSB = 0;

@@ -1,0 +1,23 @@
+// A transposition in semitones; the large step is an octave.
+#pragma once
+
+#include "ui/props/Property.h"
+
+class CPropPitchOfs : public CProperty {
+public:
+    CPropPitchOfs(int32_t value, int32_t min, int32_t max) : m_value(value), m_min(min), m_max(max) {}
+
+    CProperty* Clone() const override { return new CPropPitchOfs(*this); }
+    bool CopyFrom(const CProperty& other) override;
+    bool GetRangeProps(CProperty** low, CProperty** high) const override;
+    void GetVariant(CVariant& out) const override { out = CVariant::FromI4(m_value); }
+    bool SetVariant(const CVariant& in) override;
+    bool IsValidChar(int ch) const override;
+    void Format(std::string& out, CSeq* song) const override;
+    bool Parse(const char* text, CSeq* song) override;
+    void Step(int key, CSeq* song) override;
+
+    int32_t m_value;
+    int32_t m_min;
+    int32_t m_max;
+};

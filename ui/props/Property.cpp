@@ -1,0 +1,11 @@
+// Property base.
+#include "ui/props/Property.h"
+
+bool CProperty::GetRangeProps(CProperty** low, CProperty** high) const
+{
+    if (low)
+        *low = nullptr;
+    if (high)
+        *high = nullptr;
+    return false;
+}

@@ -31,6 +31,8 @@ const SCommandInfo kCommands[] = {
     {32872, "Fit to Ti&me...", ""},
     {32873, "&Fit Improvisation", ""},
     {32889, "", "Turn on or off the MIDI activity monitor on the Windows 95 taskbar\nMIDI Activity"},
+    {32912, "&Search...", ""},
+    {32913, "Search Ne&xt\tF3", ""},
     {57634, "&Copy\tCtrl+C", ""},
     {57635, "Cu&t\tCtrl+X", ""},
     {57637, "&Paste\tCtrl+V", ""},

@@ -8,6 +8,7 @@
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocViews.h"
 #include "editing/Command.h"
+#include "editing/EvtFilter.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
@@ -49,6 +50,8 @@ void CTunemillDoc::Init()
         throw std::bad_alloc();
     RegisterSong(m_song, this);
     m_holder = new CSelectionHolder(this);
+    // The selection's walks skip what the filter's first slot refuses while filtering is on.
+    InstallSelectionEvtFilter();
     Documents().push_back(this);
 }
 
@@ -186,7 +189,16 @@ bool CTunemillDoc::RunCommandFromKsp(CCommand* command, const std::vector<std::s
 {
     if (!command)
         return false;
-    if (command->ExecuteFromKsp(GetSelection(), args, error) && command->CanUndo() && m_history.Push(command))
+    if (!command->ExecuteFromKsp(GetSelection(), args, error)) {
+        delete command;
+        return false;
+    }
+    // A command that changes no song (Copy) is done once it ran; it has no undo step.
+    if (command->GetState() == undoStateNew && !command->CanUndo()) {
+        delete command;
+        return true;
+    }
+    if (command->CanUndo() && m_history.Push(command))
         return true;
     delete command;
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/sys/SysClock.h"
+#include "tests/support/JackRegistry.h"
 
 #include <jack/jack.h>
 
@@ -31,6 +32,7 @@ struct PrivateServer {
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         if (access("/usr/bin/jackd", X_OK) != 0)
             return false;
+        jackregistry::ReclaimStaleServers();
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);

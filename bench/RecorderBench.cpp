@@ -2,6 +2,7 @@
 // place in the take, while a peer client on a private JACK dummy server plays 16 channels of dense
 // input (1000 events a second) for a minute into the engine; (2) the time Stop takes to put a
 // take of 100 000 events into the song.
+#include "JackBenchServer.h"
 #include "engine/Engine.h"
 #include "engine/MidiRecorder.h"
 #include "engine/PlayStreamList.h"
@@ -34,48 +35,8 @@ extern char** environ;
 
 namespace {
 
-constexpr uint32_t kRate = 48000, kPeriod = 256;
-
-struct RecordServer {
-    pid_t pid = -1;
-    bool Start()
-    {
-        std::string name = "hdrecbench" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        if (access("/usr/bin/jackd", X_OK) != 0)
-            return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::string rate = std::to_string(kRate), period = std::to_string(kPeriod);
-        const char* argv[] = {"/usr/bin/jackd", "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
-                              "-r", rate.c_str(), "-p", period.c_str(), nullptr};
-        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0)
-            return false;
-        jack_set_error_function([](const char*) {});
-        for (int i = 0; i < 500; ++i) {
-            jack_status_t st;
-            if (jack_client_t* c = jack_client_open("hdrecbenchprobe", JackNoStartServer, &st)) {
-                jack_client_close(c);
-                return true;
-            }
-            SleepMsec(20);
-        }
-        return false;
-    }
-    ~RecordServer()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
+using benchjack::kPeriod;
+using benchjack::kRate;
 
 // Plays a note-on every 96 frames on channels in turn from a start frame, with the note-off of
 // the one before: 1000 events a second. Keeps the frame of every note-on.
@@ -135,7 +96,7 @@ struct DenseSource {
 
 void BM_RecordDenseInputToTake(benchmark::State& state)
 {
-    RecordServer server;
+    benchjack::PrivateServer server;
     if (!server.Start()) {
         state.SkipWithError("jackd could not be started");
         return;

@@ -2,6 +2,7 @@
 #include "JackTestServer.h"
 
 #include "platform/sys/SysClock.h"
+#include "tests/support/JackRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,8 @@ bool EnsureServer(std::string* why)
     // never lost, so frame checks stay exact.
     const char* argv[] = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
                           "-r", rate.c_str(), "-p", period.c_str(), nullptr};
+    // Servers killed by earlier runs may still hold registry slots.
+    jackregistry::ReclaimStaleServers();
     pid_t parent = getpid();
     g_server = fork();
     if (g_server == 0) {

@@ -82,19 +82,22 @@ void CMainFrame::UpdateMenu(QMenu* menu)
 
 CChildFrame* CMainFrame::GetActiveChildFrame() const
 {
-    return dynamic_cast<CChildFrame*>(m_area->activeSubWindow());
+    // The current sub-window stays current while another program has the focus.
+    return dynamic_cast<CChildFrame*>(m_area->currentSubWindow());
 }
 
 bool CMainFrame::IsActiveChildMaximized() const
 {
-    QMdiSubWindow* sub = m_area->activeSubWindow();
+    QMdiSubWindow* sub = m_area->currentSubWindow();
     return sub && sub->isMaximized();
 }
 
 void CMainFrame::UpdateTitle()
 {
+    // A maximised child's caption is added by the MDI area itself, as " - [caption]".
     QString title = QStringLiteral("Hearthdesk");
-    if (CChildFrame* frame = GetActiveChildFrame())
+    CChildFrame* frame = GetActiveChildFrame();
+    if (frame && !frame->isMaximized())
         title += QStringLiteral(" - ") + frame->windowTitle();
     setWindowTitle(title);
 }

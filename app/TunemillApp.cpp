@@ -329,6 +329,12 @@ void CTunemillApp::ApplyMainPlacement()
         m_mainFrame->resize(1024, 720);
         m_mainFrame->showMaximized();
     }
+    // A child maximised before the main window was shown has not put its caption into the main
+    // window's yet.
+    if (CChildFrame* frame = GetActiveChildFrame()) {
+        frame->setWindowTitle(QString());
+        frame->OnUpdateFrameTitle();
+    }
     m_mainFrame->repaint();
 }
 
@@ -619,11 +625,7 @@ CChildFrame* CTunemillApp::GetActiveChildFrame() const
 {
     if (!m_mainFrame)
         return nullptr;
-    if (CChildFrame* frame = m_mainFrame->GetActiveChildFrame())
-        return frame;
-    // Offscreen and before the first activation, the newest frame stands for the active one.
-    const auto list = m_mainFrame->GetMdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
-    return list.isEmpty() ? nullptr : dynamic_cast<CChildFrame*>(list.back());
+    return m_mainFrame->GetActiveChildFrame();
 }
 
 bool CTunemillApp::IsActiveChildMaximized() const

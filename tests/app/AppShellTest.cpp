@@ -132,7 +132,8 @@ TEST_F(AppFixture, StartsWithAnUntitledSongAndRunsTheFileCommands)
         EXPECT_TRUE(app.RunCommand(57601));
         ASSERT_EQ(app.GetDocuments().size(), 1u);
         EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), saved);
-        EXPECT_TRUE(app.GetMainFrame()->windowTitle().contains("first.sqp"));
+        EXPECT_TRUE(app.GetMainFrame()->windowTitle().contains("first.sqp"))
+            << app.GetMainFrame()->windowTitle().toStdString();
 
         EXPECT_TRUE(CCanDoCmdUI().CanDo(57603));
         EXPECT_FALSE(CCanDoCmdUI().CanDo(12345));  // no target handles it

@@ -48,7 +48,8 @@ public:
     // Plays the command's effect on a short stretch and takes it back.
     bool Audition(ISongDocument* document);
 
-    bool Do(CSelection* selection);
+    // Virtual for the one command that works on the song itself (Copy).
+    virtual bool Do(CSelection* selection);
     virtual bool Prepare(CSelection* /*selection*/, CDuperSwapper* /*swapper*/) { return true; }
     virtual bool Apply(CSelection* /*working*/) { return false; }
 

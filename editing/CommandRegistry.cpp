@@ -4,11 +4,19 @@
 
 #include <cstdlib>
 
+#include "editing/CmdCopy.h"
+#include "editing/CmdCutOrDelete.h"
+#include "editing/CmdPaste.h"
+
 namespace {
 
 // One line per command: { "EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; } }.
 // The null line ends the table.
 const SCommandMaker kMakers[] = {
+    {"EditDelete40", 32800, []() -> CCommand* { return new CCmdDelete; }},
+    {"EditCopy40", 57634, []() -> CCommand* { return new CCmdCopy; }},
+    {"EditCut40", 57635, []() -> CCommand* { return new CCmdCut; }},
+    {"EditPaste40", 57637, []() -> CCommand* { return new CCmdPaste; }},
     {nullptr, 0, nullptr},
 };
 

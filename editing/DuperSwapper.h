@@ -36,6 +36,12 @@ public:
     void NoteStreamInserted(CStream* clip);
     bool DropStreamCopy(CStream* copy);
 
+    // Original clip to its copy; a clip the command inserted maps to null, and so does an original
+    // whose copy was dropped.
+    const CDict<CStream*, CStream*>& GetStreamCopies() const { return m_streams; }
+    // Whether the swaps broadcast their change hints (a drag broadcasts its own).
+    void SetNotify(bool notify) { m_notify = notify; }
+
     // first: the swap that performs the edit; false for undo and redo.
     void Swap(bool first);
 

@@ -87,6 +87,7 @@ public:
 
     // The renderer of the play song (its live track, its plug-ins' notices).
     CMidiRenderer& GetRenderer() { return m_pump->renderer; }
+    CPlayStreamList& GetPlayStreams() { return m_pump->streams; }
 
 private:
     // The playback parts, which the play thread's pump reaches: shared with the pump, so that a

@@ -14,6 +14,7 @@
 #include "song/MeterKeyMap.h"
 #include "song/PatchMessages.h"
 #include "song/Seq.h"
+#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
@@ -464,12 +465,24 @@ void CMidiRenderer::RunSearchback(int32_t tick)
             bool audio = CTrack::IsAudioPort(track->GetPort());
             int32_t limit = tick - track->GetTimeOffset();
             uint32_t p = static_cast<uint32_t>(track->GetPort()) & 0xFF;
-            // Walk back from the last event at (or, on audio ports, before) the tick.
-            int last = audio ? clip->FindTime(limit) : clip->FindTimeAfter(limit);
-            for (int j = std::min(last, count) - 1; j >= 0; --j) {
+            auto timeAt = [&](int index) {
+                int32_t at = 0;
+                return clip->GetEventPtr(index, &at) ? at : INT32_MAX;
+            };
+            // From the first event at or after the tick (taken from the tick itself, so a track
+            // that plays early still finds what is in force there); a track on an audio port
+            // also takes every event at the tick. Then back to the last event not after it.
+            int j = clip->FindTime(limit);
+            if (audio)
+                while (j < count && timeAt(j) == limit)
+                    ++j;
+            j = std::min(j, count - 1);
+            while (j >= 0 && timeAt(j) > limit)
+                --j;
+            for (; j >= 0; --j) {
                 int32_t at = 0;
                 const CEvent* e = clip->GetEventPtr(j, &at);
-                if (!e || !e->HasChannel() || at > limit)
+                if (!e || !e->HasChannel())
                     continue;
                 uint32_t c = static_cast<uint32_t>(track->GetChannel() >= 0 ? track->GetChannel() : e->GetChannel());
                 uint32_t key = 0;
@@ -480,6 +493,12 @@ void CMidiRenderer::RunSearchback(int32_t tick)
                     if (e->GetData1() >= 120)
                         continue;
                     key = 0x30000000u | static_cast<uint32_t>(e->GetData1()) << 16 | p << 8 | c;
+                    break;
+                case CEvent::Note:
+                    // Only where the instrument plays its switches with notes.
+                    if (!CSeqServices::Instruments().UsesNotesAsControllers(track->GetPort(), static_cast<int>(c)))
+                        continue;
+                    key = 0x40000000u | static_cast<uint32_t>(e->GetKey()) << 16 | p << 8 | c;
                     break;
                 case CEvent::Rpn:
                     key = 0x50000000u | static_cast<uint32_t>(e->GetParamNumber()) << 12 | p << 4 | c;

@@ -33,7 +33,12 @@ void Store(int16_t& v, int16_t value) { std::atomic_ref<int16_t>(v).store(value,
 
 int32_t StreamPosition(const CTrack& track, int32_t from)
 {
-    return std::max(from - track.GetTimeOffset(), 0);
+    // A track that plays early keeps its clips at their start until the seek passes the size of
+    // its offset.
+    const int32_t offset = track.GetTimeOffset();
+    if (offset < 0 && from < -static_cast<int64_t>(offset))
+        return 0;
+    return std::max(from - offset, 0);
 }
 
 void SendTrackDefaults(CTrack& track)

@@ -10,6 +10,12 @@ int CSeqInstruments::GetBankSelectMethod(int port, int channel) const
     return instrument ? instrument->GetBankSelMethod() : CInstrument::Normal;
 }
 
+bool CSeqInstruments::UsesNotesAsControllers(int port, int channel) const
+{
+    const CInstrument* instrument = GetAssignedInstrument(port, channel);
+    return instrument && instrument->GetUsesNotesAsControllers();
+}
+
 CSeqInstruments& CSeqInstruments::Instance()
 {
     static CSeqInstruments instance;

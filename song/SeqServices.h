@@ -48,6 +48,8 @@ public:
     virtual ~ISeqInstruments() = default;
     // Bank-select method (0-3) of the instrument assigned to the port and channel (-1 any).
     virtual int GetBankSelectMethod(int /*port*/, int /*channel*/) const { return 0; }
+    // True when the instrument assigned to the port and channel uses notes as controllers.
+    virtual bool UsesNotesAsControllers(int /*port*/, int /*channel*/) const { return false; }
 };
 
 inline constexpr int kMidiFxDescriptorSize = 152;

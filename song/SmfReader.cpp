@@ -279,6 +279,8 @@ void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
     // A division of 0 would divide every time by zero: read such a file unscaled.
     m_division = division > 0 ? division : m_timebase;
     m_song->SetTimebase(m_timebase);
+    // A MIDI file plays at 120 BPM until its first tempo event, whatever a new song would have.
+    m_song->GetTempoMap()->ResetTo(TempoEntry{0, 12000, 0});
 
     int chunkIndex = -1;
     int read = 0;

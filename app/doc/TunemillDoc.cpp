@@ -186,7 +186,16 @@ bool CTunemillDoc::RunCommandFromKsp(CCommand* command, const std::vector<std::s
 {
     if (!command)
         return false;
-    if (command->ExecuteFromKsp(GetSelection(), args, error) && command->CanUndo() && m_history.Push(command))
+    if (!command->ExecuteFromKsp(GetSelection(), args, error)) {
+        delete command;
+        return false;
+    }
+    // A command that changes no song (Copy) is done once it ran; it has no undo step.
+    if (command->GetState() == undoStateNew && !command->CanUndo()) {
+        delete command;
+        return true;
+    }
+    if (command->CanUndo() && m_history.Push(command))
         return true;
     delete command;
     return false;

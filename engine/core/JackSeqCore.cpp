@@ -77,6 +77,7 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
         jack_port_unregister(m_client, port);
         return false;
     }
+    WaitUntilConnected(port);
     m_outPorts[slot].store(port, std::memory_order_release);
     return true;
 }
@@ -101,6 +102,7 @@ bool CJackSeqCore::BackendOpenIn(int slot, int32_t deviceId)
         jack_port_unregister(m_client, port);
         return false;
     }
+    WaitUntilConnected(port);
     m_inPorts[slot].store(port, std::memory_order_release);
     return true;
 }
@@ -127,6 +129,16 @@ void CJackSeqCore::WaitForCycle()
     uint64_t start = m_cycles.load();
     for (int i = 0; i < 200 && m_cycles.load() < start + 2 && m_alive.load(); ++i)
         SleepMsec(1);
+}
+
+void CJackSeqCore::WaitUntilConnected(jack_port_t* port)
+{
+    // A busy server may answer the connection before its running graph has it; what a cycle
+    // sends until then never reaches the other port, so the first notes of a play would be lost.
+    // Wait until the running graph has the connection and no cycle that began before is left.
+    for (int i = 0; i < 1000 && m_alive.load() && jack_port_connected(port) == 0; ++i)
+        SleepMsec(1);
+    WaitForCycle();
 }
 
 int64_t CJackSeqCore::BackendFrameNow()

@@ -31,6 +31,7 @@ protected:
 private:
     static int OnProcess(jack_nframes_t nframes, void* arg);
     static void OnShutdown(void* arg);
+    void WaitUntilConnected(jack_port_t* port);
 
     std::string m_clientName;
     jack_client_t* m_client = nullptr;

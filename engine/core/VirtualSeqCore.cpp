@@ -43,8 +43,9 @@ void CVirtualSeqCore::Advance(int64_t frames)
 {
     while (frames > 0) {
         uint32_t n = m_period;
-        Process(m_frame, n);
-        m_frame += n;
+        const int64_t frame = m_frame.load(std::memory_order_relaxed);
+        Process(frame, n);
+        m_frame.store(frame + n, std::memory_order_release);
         frames -= n;
     }
 }
@@ -74,6 +75,7 @@ std::vector<CVirtualSeqCore::Captured> CVirtualSeqCore::TakeCaptured(int32_t out
 void CVirtualSeqCore::CycleBegin(uint32_t nframes)
 {
     m_cycleFrames = nframes;
+    const int64_t frame = m_frame.load(std::memory_order_relaxed);
     for (int s = 0; s < MaxPorts; ++s) {
         m_cycleInput[s].clear();
         int32_t dev = m_inSlotDevice[s];
@@ -85,9 +87,9 @@ void CVirtualSeqCore::CycleBegin(uint32_t nframes)
         auto& list = it->second;
         // Input that arrived before the port opened or late is taken at the cycle's start.
         auto end = std::find_if(list.begin(), list.end(),
-                                [&](const Pending& p) { return p.frame >= m_frame + nframes; });
+                                [&](const Pending& p) { return p.frame >= frame + nframes; });
         for (auto p = list.begin(); p != end; ++p)
-            m_cycleInput[s].push_back({std::max(p->frame, m_frame) - m_frame, p->bytes});
+            m_cycleInput[s].push_back({std::max(p->frame, frame) - frame, p->bytes});
         list.erase(list.begin(), end);
     }
 }
@@ -110,5 +112,5 @@ void CVirtualSeqCore::CycleWrite(int slot, uint32_t offset, const uint8_t* data,
     int32_t dev = m_outSlotDevice[slot];
     if (dev < 0)
         return;
-    m_captured[dev].push_back({m_frame + offset, std::vector<uint8_t>(data, data + size)});
+    m_captured[dev].push_back({m_frame.load(std::memory_order_relaxed) + offset, std::vector<uint8_t>(data, data + size)});
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/SeqCoreBase.h"
 
+#include <atomic>
 #include <map>
 
 class CVirtualSeqCore : public CSeqCoreBase {
@@ -20,7 +21,7 @@ public:
 
     // Runs process cycles until the clock has moved on by frames (whole periods).
     void Advance(int64_t frames);
-    int64_t GetFrame() const { return m_frame; }
+    int64_t GetFrame() const { return m_frame.load(std::memory_order_acquire); }
     uint32_t GetPeriod() const { return m_period; }
 
     // Input arriving at an absolute frame on an input device (delivered once a cycle covers it).
@@ -41,7 +42,7 @@ protected:
     void BackendCloseIn(int slot) override;
     uint32_t BackendSampleRate() override { return m_rate; }
     void WaitForCycle() override {}
-    int64_t BackendFrameNow() override { return m_frame; }
+    int64_t BackendFrameNow() override { return m_frame.load(std::memory_order_acquire); }
 
     void CycleBegin(uint32_t nframes) override;
     uint32_t CycleInputCount(int slot) override;
@@ -56,7 +57,8 @@ private:
 
     std::vector<std::string> m_outDevices, m_inDevices;
     uint32_t m_rate, m_period;
-    int64_t m_frame = 0;
+    // Moved by the process side only; other threads (the input thread's effect output) read it.
+    std::atomic<int64_t> m_frame{0};
     uint32_t m_cycleFrames = 0;
     bool m_serverMissing = false;
     std::map<int32_t, bool> m_broken;

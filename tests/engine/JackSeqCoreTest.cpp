@@ -112,6 +112,30 @@ TEST_F(JackCore, ListsPortsOfOtherClientsAndSendsImmediately)
     EXPECT_NE(core->Seq16GetActivity(1) & 2u, 0u);
 }
 
+// Notes sent at once after a port opens must reach the other client: the port is only open once
+// the server's graph has its connection, not merely once the connection was asked for (a client
+// that has just joined the graph is where a busy server is slowest to take it).
+TEST_F(JackCore, AnOpenedPortIsConnectedInTheRunningGraph)
+{
+    core.reset();
+    int notYet = 0;
+    for (int i = 0; i < 20; ++i) {
+        CJackSeqCore fresh(jacktest::UniqueName("hdfresh"));
+        ASSERT_NE(fresh.Seq16Open(nullptr, &playData, &input), 0);
+        uint32_t port = 0;
+        ASSERT_EQ(fresh.Seq16MidiOutOpen(&port, FindDevice(fresh, true, capture->CaptureName())), 0);
+        if (capture->CaptureConnections() != 1)
+            ++notYet;
+        if (i == 19) {
+            size_t before = capture->CapturedCount();
+            ASSERT_EQ(fresh.Seq16MidiOutShortMsg(port, 0x00643C90), 0);
+            ASSERT_EQ(fresh.Seq16MidiOutShortMsg(port, 0x00003C80), 0);
+            EXPECT_TRUE(capture->WaitCaptured(before + 2, 5000));
+        }
+    }
+    EXPECT_EQ(notYet, 0);
+}
+
 TEST_F(JackCore, PlaysBlocksWithEveryEventOnItsFrame)
 {
     TempoRef ref;
@@ -155,9 +179,11 @@ TEST_F(JackCore, InputFromAnotherClientGetsTheTicksOfItsFrames)
     std::vector<SeqMidiInQueue::Entry> got;
     for (int i = 0; i < 1000 && got.size() < ticks.size(); ++i) {
         input.Wait(10);
-        while (queue->readIndex != std::atomic_ref<int16_t>(queue->writeIndex).load()) {
-            got.push_back(queue->entries[queue->readIndex]);
-            queue->readIndex = static_cast<int16_t>((queue->readIndex + 1) % SeqMidiInQueue::Capacity);
+        // The read index is shared with the core: stored as the input thread stores it.
+        std::atomic_ref<int16_t> read(queue->readIndex);
+        while (read.load() != std::atomic_ref<int16_t>(queue->writeIndex).load(std::memory_order_acquire)) {
+            got.push_back(queue->entries[read.load()]);
+            read.store(static_cast<int16_t>((read.load() + 1) % SeqMidiInQueue::Capacity), std::memory_order_release);
         }
     }
     ASSERT_EQ(got.size(), ticks.size());

@@ -43,6 +43,8 @@ public:
     int64_t FrameNow() const;
     bool WaitCaptured(size_t count, int msec) const;
     int Xruns() const { return m_xruns.load(); }
+    // Connections of the capture port in the graph the server runs now.
+    int CaptureConnections() const { return m_capture ? jack_port_connected(m_capture) : 0; }
 
 private:
     static int OnProcess(jack_nframes_t n, void* arg);

@@ -208,10 +208,14 @@ TEST_F(InstrumentsTest, TheSongModelAsksTheAssignedInstrumentForItsBankSelectMet
 {
     CInstrument* synth = MakeInstrument("Synth");
     synth->SetBankSelMethod(CInstrument::Controller32);
+    synth->SetUsesNotesAsControllers(true);
     AssignInstrument(2, 5, synth);
     GetDefaultInstrument()->SetBankSelMethod(CInstrument::Controller0);
     EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 5), 2);
     EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 6), 1);
+    EXPECT_TRUE(CSeqServices::Instruments().UsesNotesAsControllers(2, 5));
+    EXPECT_FALSE(CSeqServices::Instruments().UsesNotesAsControllers(2, 6));
     ExitInstruments();
     EXPECT_EQ(CSeqServices::Instruments().GetBankSelectMethod(2, 5), 0);  // the model's own default
+    EXPECT_FALSE(CSeqServices::Instruments().UsesNotesAsControllers(2, 5));
 }

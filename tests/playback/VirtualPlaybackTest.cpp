@@ -7,7 +7,12 @@
 #include "engine/MciLayer.h"
 #include "engine/OutputBlocks.h"
 #include "engine/PlayPauseGuard.h"
+#include "engine/PlayStreamList.h"
 #include "engine/core/SeqCore.h"
+#include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
+#include "audio/AudTrack.h"
+#include "song/SeqServices.h"
 
 namespace {
 
@@ -131,6 +136,108 @@ TEST_F(PlaybackFixture, ASeekSendsOnlyTheControllersAndPatchInForceThere)
             break;
     EXPECT_EQ(before, (std::vector<std::vector<uint8_t>>{{0xC2, 5}, {0xB2, 7, 90}}));
     EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+// An instrument on port 0, channel 2 that plays its switches with notes (or not).
+struct NoteSwitchInstruments : ISeqInstruments {
+    bool uses = false;
+    bool UsesNotesAsControllers(int port, int channel) const override { return uses && port == 0 && channel == 2; }
+};
+
+TEST_F(PlaybackFixture, ASeekSendsTheNotesInForceWhereTheInstrumentUsesNotesAsControllers)
+{
+    CStream* a = AddClip(0, 0, 2);
+    AddNote(a, 100, 36, 127, 10);
+    AddController(a, 480, 7, 90);
+    AddNote(a, 500, 37, 100, 10);
+    AddNote(a, 700, 36, 50, 10);   // the later switch of the same key wins
+    AddNote(a, 1000, 60, 100, 10); // after the seek point: only played
+    NoteSwitchInstruments instruments;
+    CSeqServices::SetInstruments(&instruments);
+    struct Case {
+        bool uses;
+        std::vector<std::vector<uint8_t>> sent;
+    } cases[] = {
+        {false, {{0xB2, 7, 90}}},
+        {true, {{0xB2, 7, 90}, {0x92, 36, 50}, {0x92, 37, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uses);
+        instruments.uses = c.uses;
+        song->SetNow(960);
+        Start();
+        Run(24000);
+        std::vector<std::vector<uint8_t>> before;
+        for (auto& s : Take(0))
+            if (s.bytes[0] != 0x92 || s.bytes[1] != 60)
+                before.push_back(s.bytes);
+            else
+                break;
+        EXPECT_EQ(before, c.sent);
+        engine->Stop(nullptr, false);  // unless the song already ended
+        Take(0);
+    }
+    CSeqServices::SetInstruments(nullptr);
+}
+
+TEST_F(PlaybackFixture, ASeekOnAnAudioPortTrackTakesEveryControllerAtTheSeekTick)
+{
+    // The audio engine's outputs are counted when the engine opens.
+    engine->Close();
+    CAudChannels::SetCounts(2, 0);
+    struct Restore {
+        ~Restore() { CAudChannels::SetCounts(0, 0); }
+    } restore;
+    ASSERT_EQ(engine->Open("virtual"), 0);
+    CStream* clip = AddClip(3, -1);
+    AddController(clip, 0, 7, 20);
+    AddController(clip, 500, 10, 30);
+    AddController(clip, 960, 7, 90);
+    AddController(clip, 960, 7, 91);   // the last of the tick is in force
+    AddController(clip, 960, 11, 70);
+    AddController(clip, 961, 10, 99);  // after the seek point
+    CAudTrack* audio = song->GetAudDocument()->SetTrack(3);
+    ASSERT_NE(audio, nullptr);
+    song->SetNow(960);
+    Start();
+    Run(256);
+    EXPECT_EQ(audio->GetCurrentCtrlValue(0, 7), 91);
+    EXPECT_EQ(audio->GetCurrentCtrlValue(0, 11), 70);
+    EXPECT_EQ(audio->GetCurrentCtrlValue(0, 10), 30);
+    EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+TEST_F(PlaybackFixture, ASeekPlacesEachClipByItsTracksTimeOffset)
+{
+    CStream* a = AddClip(0);
+    for (int32_t t : {0, 100, 400, 700})
+        AddNote(a, t, 60, 100, 10);
+    struct Case {
+        int offset;
+        int32_t from;
+        int position;  // index of the clip's first event from where it is placed
+    } cases[] = {
+        {0, 100, 1},
+        {60, 30, 0},     // before the offset: the clip's start
+        {60, 160, 1},
+        {-240, 100, 0},  // a track that plays early: from its start while below the offset's size
+        {-240, 239, 0},
+        {-240, 240, 3},
+        {-240, 300, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.from);
+        song->GetTrack(0)->SetTimePlus(c.offset);
+        song->SetNow(c.from);
+        Start();
+        {
+            CPlayStreamList& list = engine->GetPlayStreams();
+            CCritSecLock lock(list.Lock());
+            ASSERT_EQ(list.GetCount(), 1);
+            EXPECT_EQ(list.At(0).position, c.position);
+        }
+        EXPECT_TRUE(engine->Stop(nullptr, false));
+    }
 }
 
 TEST_F(PlaybackFixture, StopSendsTheZeroControllerMessagesOnEveryPort)

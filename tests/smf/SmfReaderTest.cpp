@@ -5,9 +5,15 @@
 #include "platform/sys/File.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
+#include "song/SeqFile.h"
 #include "song/TempoMap.h"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -274,10 +280,52 @@ TEST(SmfReader, TempoMeterKeyAndSmpteFromTheFirstChunk)
     EXPECT_EQ(m.key, -2);
 }
 
+// A MIDI file means 120 BPM until its first tempo event; the new-song tempo must not leak in.
+TEST(SmfReader, FileWithoutATempoAtItsStartPlaysAt120)
+{
+    TrackBytes none, late, atZero, notes;
+    none.Meta(0, 0x03, "Song").End();
+    late.Tempo(480, 1000000).End();
+    atZero.Tempo(0, 600000).End();
+    notes.Ev(0, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).End();
+    TrackBytes tempoInSecondChunk;
+    tempoInSecondChunk.Tempo(0, 1000000).End();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<std::pair<int, int>> tempos; // tick, hundredths of BPM
+    } cases[] = {
+        {"no tempo at all", SmfFile(1, 120, {none, notes}), {{0, 12000}}},
+        {"format 0 without tempo", SmfFile(0, 120, {notes}), {{0, 12000}}},
+        {"only a later chunk has one", SmfFile(1, 120, {none, tempoInSecondChunk}), {{0, 12000}}},
+        {"first tempo later", SmfFile(1, 480, {late}), {{0, 12000}, {480, 6000}}},
+        {"tempo at the start", SmfFile(1, 120, {atZero}), {{0, 10000}}},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("hdtempo" + std::to_string(getpid()) + ".mid"))
+                                 .string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        }
+        SmfSongPtr song = NewSong();
+        ASSERT_EQ(LoadSongFromPath(song.get(), path), sfsSuccess);
+        const CTempoMap* map = song->GetTempoMap();
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < map->GetCount(); ++i)
+            got.emplace_back(map->GetEntry(i).tick, map->GetEntry(i).tempo);
+        EXPECT_EQ(got, c.tempos);
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(SmfReader, TextsOfTheFirstChunkAndEarlyTexts)
 {
     TrackBytes conductor;
-    conductor.Meta(0, 0x03, "Title")
+    conductor.Tempo(0, 600000)                                  // 100 BPM
+        .Meta(0, 0x03, "Title")
         .Meta(0, 0x03, "Subtitle")
         .Meta(0, 0x03, "More")
         .Meta(0, 0x01, "Line\r")

@@ -2,6 +2,7 @@
 // (docs/songcmd.md). The options run in the order given, on one song document.
 #include "app/doc/TunemillDoc.h"
 #include "editing/Command.h"
+#include "editing/ClipboardSong.h"
 #include "editing/CommandRegistry.h"
 #include "editing/InsertEvent.h"
 #include "editing/SelectionHolder.h"
@@ -14,6 +15,7 @@
 #include "song/Stream.h"
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
+#include "platform/sys/File.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: songcmd IN [--select TRACKS[:FROM-THRU]] [--do COMMAND[:ARG,...]] [--touch TRACK]\n"
                  "               [--insert TRACK:TIME:KEY:VELOCITY:DURATION] [--undo N] [--redo N] [--history]\n"
-                 "               [--save OUT] ...\n");
+                 "               [--render-clipboard FORMAT:OUT] [--load-clipboard FILE] [--save OUT] ...\n");
     return 2;
 }
 
@@ -234,6 +236,45 @@ bool Save(CTunemillDoc& doc, const std::string& path, int loadedKind)
     return true;
 }
 
+// Writes the clipboard song in one of its formats, as a drag to another program gets it.
+bool RenderClipboard(const std::string& value)
+{
+    size_t colon = value.rfind(':');
+    if (colon == std::string::npos)
+        return Fail("bad clipboard rendering \"" + value + "\" (FORMAT:OUT)");
+    std::string name = value.substr(0, colon), path = value.substr(colon + 1);
+    int format = ClipboardFormatByName(name.c_str());
+    if (!format)
+        return Fail("unknown clipboard format \"" + name + "\"");
+    if (!CClipboardSong::Get().HasData())
+        return Fail("the clipboard is empty");
+    CSafeSaveFile file;
+    if (!file.Open(path))
+        return Fail("cannot write \"" + path + "\"");
+    bool ok = false;
+    try {
+        ok = CClipboardSong::Get().Render(format, file) && file.Commit();
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        file.Abort();
+        return Fail("cannot render the clipboard as \"" + name + "\"");
+    }
+    return true;
+}
+
+// Fills the clipboard from a song file, as a file dropped from elsewhere does.
+bool LoadClipboard(CTunemillDoc& doc, const std::string& path)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead))
+        return Fail("cannot open \"" + path + "\"");
+    if (!CClipboardSong::Get().LoadFromFile(file, doc.GetSong()))
+        return Fail("cannot load \"" + path + "\" into the clipboard");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,6 +294,10 @@ int main(int argc, char** argv)
     }
     int loadedKind = song->GetFileKind();
     doc.ReplaceSong(song);
+    // The clipboard song is released before the document, as the program does at exit.
+    struct ClipboardRelease {
+        ~ClipboardRelease() { CClipboardSong::Get().Clear(); }
+    } clipboardRelease;
 
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
@@ -276,6 +321,10 @@ int main(int argc, char** argv)
             ok = Step(doc, value, true);
         else if (option == "--redo")
             ok = Step(doc, value, false);
+        else if (option == "--render-clipboard")
+            ok = RenderClipboard(value);
+        else if (option == "--load-clipboard")
+            ok = LoadClipboard(doc, value);
         else if (option == "--save")
             ok = Save(doc, value, loadedKind);
         else

@@ -1,8 +1,6 @@
 // songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]: opens the engine, loads a song
 // (a MIDI file or a project file), sends our output to the named JACK port and plays the song or
 // the loop for the given time, printing the engine's warnings and the transport's state changes.
-#include "SmfImport.h"
-
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "engine/Engine.h"
@@ -62,24 +60,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "songplay: out of memory\n");
         return 1;
     }
-    std::string why;
-    bool loaded = false;
-    size_t dot = file.find_last_of('.');
-    std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "mid" || ext == "midi" || ext == "smf") {
-        loaded = ImportSmf(song, file, &why);
-    } else {
-        const int loadStatus = LoadSongFromPath(song, file);
-        loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
-        if (loaded && loadStatus != sfsSuccess)
-            std::printf("warning: song file status %d\n", loadStatus);
-        else if (!loaded)
-            why = "status " + std::to_string(loadStatus);
-    }
+    // Every file goes through the program's own loader, so what plays here is what the user gets.
+    const int loadStatus = LoadSongFromPath(song, file);
+    const bool loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
+    if (loaded && loadStatus != sfsSuccess)
+        std::printf("warning: song file status %d\n", loadStatus);
     if (!loaded) {
-        std::fprintf(stderr, "songplay: cannot load %s%s%s\n", file.c_str(), why.empty() ? "" : ": ", why.c_str());
+        std::fprintf(stderr, "songplay: cannot load %s: song file status %d\n", file.c_str(), loadStatus);
         CSeq::Destroy(song);
         return 1;
     }

@@ -1,0 +1,9 @@
+// A boolean script argument: "1"/"0", "true"/"false", "on"/"off" (any case).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+bool ParseKspBool(const std::string& text, int32_t& value, std::string& error);
+// An integer script argument within [low, high].
+bool ParseKspInt(const std::string& text, int64_t low, int64_t high, int64_t& value, std::string& error);

@@ -35,7 +35,7 @@ std::string CSingleInstance::SocketFolder()
     std::string base = runtime && *runtime ? runtime : "/tmp";
     std::string folder = base + "/hearthdesk";
     if (base == "/tmp")
-        folder += "-" + std::to_string(getuid());
+        folder.append("-").append(std::to_string(getuid()));
     ::mkdir(folder.c_str(), 0700);
     struct stat st{};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())

@@ -34,6 +34,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -66,9 +67,36 @@ static_assert(sizeof(SWindowPlacement) == 44);
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
 public:
-    explicit CPreTranslate(CTunemillApp* app) : m_app(app) {}
+    explicit CPreTranslate(CTunemillApp* app) : m_app(app) { m_clock.start(); }
+
+    // Runs the idle work when the loop is about to wait and something since the last time
+    // counted as a trigger.
+    void AboutToBlock()
+    {
+        if (!m_triggered)
+            return;
+        m_triggered = false;
+        m_app->OnIdle(0);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::NonClientAreaMouseMove:
+            break;  // mouse moves never start idle work
+        case QEvent::Timer:
+            // A timer counts at most every 500 ms.
+            if (m_clock.elapsed() - m_lastTimer >= 500) {
+                m_lastTimer = m_clock.elapsed();
+                m_triggered = true;
+            }
+            break;
+        default:
+            m_triggered = true;
+            break;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
@@ -91,6 +119,9 @@ private:
     // JACK MIDI ports cache no patches.
     static bool PatchCachingDevice() { return false; }
     CTunemillApp* m_app;
+    QElapsedTimer m_clock;
+    qint64 m_lastTimer = -1000;
+    bool m_triggered = true;
 };
 
 } // namespace
@@ -258,10 +289,12 @@ bool CTunemillApp::InitInstance()
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_idleHook = new CPreTranslate(this);
-    qApp->installEventFilter(m_idleHook);
+    auto* preTranslate = new CPreTranslate(this);
+    m_idleHook = preTranslate;
+    qApp->installEventFilter(preTranslate);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_idleHook, [this] { OnIdle(0); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, preTranslate,
+                         [preTranslate] { preTranslate->AboutToBlock(); });
 
     AppTrace("start instruments");
     const std::string master = FindDataFile("MASTER.INS");

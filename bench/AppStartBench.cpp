@@ -64,12 +64,14 @@ double CpuSeconds(pid_t pid)
     return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
 }
 
-double ResidentMb(pid_t pid)
+// A value in kB of /proc/PID/status, in MB.
+double StatusMb(pid_t pid, const char* key)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(key) + ":";
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
     return -1;
 }
 
@@ -106,9 +108,12 @@ struct JackServer {
     }
 };
 
+// rss counts the JACK server's shared segment that every JACK client maps (about 100 MB on the
+// dummy driver); own is the program's anonymous and file-backed pages without it.
 struct Figures {
     double cpu = 0;
     double rss = 0;
+    double own = 0;
 };
 
 bool StartToIdle(const std::string& file, Figures& out)
@@ -150,7 +155,10 @@ bool StartToIdle(const std::string& file, Figures& out)
         last = now;
     }
     out.cpu = last;
-    out.rss = ResidentMb(pid);
+    out.rss = StatusMb(pid, "VmRSS");
+    out.own = StatusMb(pid, "RssAnon") + StatusMb(pid, "RssFile");
+    if (!file.empty() && !TraceHas(trace, "document open " + file))
+        ok = false;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return ok;
@@ -175,10 +183,12 @@ void BM_AppStartToIdle(benchmark::State& state, bool bigSong)
         state.SetIterationTime(f.cpu);
         sum.cpu += f.cpu;
         sum.rss += f.rss;
+        sum.own += f.own;
         ++runs;
     }
     state.counters["cpu_s"] = sum.cpu / runs;
     state.counters["rss_mb"] = sum.rss / runs;
+    state.counters["own_mb"] = sum.own / runs;
 }
 
 BENCHMARK_CAPTURE(BM_AppStartToIdle, EmptySong, false)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -170,6 +170,19 @@ TEST_F(AppFixture, FileNamedOnTheCommandLineOpensAndReplacesNoSplash)
                           "start ready"});
 }
 
+TEST_F(AppFixture, SettingsFileHelpers)
+{
+    CTunemillApp app;
+    EXPECT_EQ(app.GetIniInt("MultipleInstance", 7), 7);
+    EXPECT_TRUE(app.WriteIniInt("AutoSaveTest", 4294967295ul));
+    EXPECT_EQ(app.GetIniString("AutoSaveTest"), "4294967295");
+    EXPECT_TRUE(app.WriteIniString("Colour", "blue", "Options"));
+    EXPECT_EQ(app.GetIniString("Colour", nullptr, "Options"), "blue");
+    EXPECT_EQ(app.GetIniString("Missing", "fallback"), "fallback");
+    EXPECT_EQ(app.GetIniKeyNames(), std::vector<std::string>{"AutoSaveTest"});
+    EXPECT_EQ(app.GetIniPath(), home.File("TUNEMILL.INI"));
+}
+
 TEST_F(AppFixture, BadFileOnTheCommandLineWarnsAndEndsTheStart)
 {
     CTunemillApp app;

@@ -22,7 +22,14 @@ export ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM
 jackd -S -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
-cleanup() { kill "$jackd_pid" 2>/dev/null || true; wait "$jackd_pid" 2>/dev/null || true; rm -rf "$work"; }
+cleanup() {
+  # jackd waits out a client that was killed; give it a moment, then end it.
+  kill "$jackd_pid" 2>/dev/null || true
+  for _ in $(seq 1 30); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$jackd_pid" 2>/dev/null || true
+  wait "$jackd_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
 trap cleanup EXIT
 timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
 

@@ -4,7 +4,9 @@
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMouseEvent>
 
@@ -20,6 +22,43 @@ std::set<CChildFrame::IAdviseSink*>& Sinks()
 }
 
 bool g_eatFirstClick = true;
+// The frame that a button press in it is about to activate; the press itself, once it reaches the
+// view, is eaten. Remembered before the toolkit moves the focus, which already activates the frame.
+QPointer<CChildFrame> g_clickActivated;
+
+CChildFrame* FrameOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<CChildFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+// Sees a press at its window, before the focus moves.
+class CClickWatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            CChildFrame* frame = FrameOf(QApplication::widgetAt(me->globalPosition().toPoint()));
+            const bool inactive = frame && frame->mdiArea() && frame->mdiArea()->currentSubWindow() != frame;
+            g_clickActivated = inactive && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)
+                                   ? frame : nullptr;
+        }
+        return false;
+    }
+};
+
+void EnsureClickWatcher()
+{
+    static CClickWatcher* watcher = nullptr;
+    if (!watcher && qApp) {
+        watcher = new CClickWatcher;
+        watcher->setParent(qApp);
+        qApp->installEventFilter(watcher);
+    }
+}
 
 } // namespace
 
@@ -49,6 +88,7 @@ void CChildFrame::SetEatFirstClick(bool on)
 
 CChildFrame::CChildFrame(CTunemillDoc* doc, QWidget* view) : m_doc(doc)
 {
+    EnsureClickWatcher();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(AppIcon());
     setWidget(view);
@@ -92,15 +132,13 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
 {
     // A press into the view of a frame that is not the active one activates the frame and, with
     // the option on, goes no further.
-    if (watched == widget() && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        QMdiArea* area = mdiArea();
-        if ((me->button() == Qt::LeftButton || me->button() == Qt::RightButton) && area &&
-            area->activeSubWindow() != this) {
+    if (event->type() == QEvent::MouseButtonPress && g_clickActivated == this &&
+        (watched == widget() || (widget() && widget()->isAncestorOf(qobject_cast<QWidget*>(watched))))) {
+        g_clickActivated = nullptr;
+        if (QMdiArea* area = mdiArea(); area && area->currentSubWindow() != this)
             area->setActiveSubWindow(this);
-            if (g_eatFirstClick)
-                return true;
-        }
+        if (g_eatFirstClick)
+            return true;
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }

@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
 #include <QPixmap>
+#include <QTest>
 
 #include <atomic>
 #include <cstdlib>
@@ -223,4 +225,75 @@ TEST(ThreadMsg, PostedFromAnotherThreadIsHandledOnceOnTheOwnThread)
     EXPECT_EQ(twin.count, 0);
     QEvent unknown(QEvent::Type(RegisterThreadMessage("NobodyListens")));
     EXPECT_FALSE(DispatchThreadMsg(&unknown));
+}
+
+namespace {
+
+class ClickCountingView : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class RecordingSink : public CChildFrame::IAdviseSink {
+public:
+    void OnActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before) override
+    {
+        changes.emplace_back(now, before);
+    }
+    std::vector<std::pair<CTunemillDoc*, CTunemillDoc*>> changes;
+};
+
+} // namespace
+
+TEST(ChildFrame, FirstClickActivatesWithoutReachingTheViewAndListenersHear)
+{
+    CUiApp::Ensure();
+    TestHome home;
+    CTunemillDoc a(16), b(16);
+    CMainFrame main;
+    auto* viewA = new ClickCountingView;
+    auto* viewB = new ClickCountingView;
+    auto* frameA = new CChildFrame(&a, viewA);
+    auto* frameB = new CChildFrame(&b, viewB);
+    main.GetMdiArea()->addSubWindow(frameA);
+    main.GetMdiArea()->addSubWindow(frameB);
+    main.resize(700, 500);
+    main.show();
+    frameA->setGeometry(0, 0, 300, 200);
+    frameB->setGeometry(320, 0, 300, 200);
+    frameA->show();
+    frameB->show();
+    RecordingSink sink;
+    CChildFrame::AdviseSink(&sink);
+    main.GetMdiArea()->setActiveSubWindow(frameA);
+    QApplication::processEvents();
+    sink.changes.clear();
+
+    CChildFrame::SetEatFirstClick(true);
+    // Clicks go to the top-level window, as the display server sends them.
+    auto click = [&](QWidget* view) {
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, view->mapTo(&main, QPoint(20, 20)));
+        QApplication::processEvents();
+    };
+    click(viewB);
+    EXPECT_EQ(main.GetMdiArea()->currentSubWindow(), frameB);
+    EXPECT_EQ(viewB->presses, 0);
+    click(viewB);  // now active: the click arrives
+    EXPECT_EQ(viewB->presses, 1);
+    ASSERT_EQ(sink.changes.size(), 1u);
+    EXPECT_EQ(sink.changes[0].first, &b);
+    EXPECT_EQ(sink.changes[0].second, &a);
+
+    CChildFrame::SetEatFirstClick(false);
+    click(viewA);
+    EXPECT_EQ(main.GetMdiArea()->currentSubWindow(), frameA);
+    EXPECT_EQ(viewA->presses, 1);
+    CChildFrame::SetEatFirstClick(true);
+    CChildFrame::UnadviseSink(&sink);
+    // The frames go before their documents.
+    delete frameA;
+    delete frameB;
 }

@@ -6,6 +6,7 @@
 #include "app/ChildFrame.h"
 #include "app/EmptyPaneView.h"
 #include "app/MainFrame.h"
+#include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
@@ -489,8 +490,7 @@ void CTunemillApp::OnAppExit(int)
 
 bool CTunemillApp::IsSingleDocMode() const
 {
-    CRegKey key;
-    return key.GetDword("SingleDocMode", 0) != 0;
+    return GetSingleDocMode();
 }
 
 bool CTunemillApp::IsTransportRunning() const

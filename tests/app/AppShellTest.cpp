@@ -4,6 +4,7 @@
 #include "app/CanDoCmdUI.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "app/SingleDocMode.h"
 #include "app/ThreadMsg.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
@@ -170,6 +171,36 @@ TEST_F(AppFixture, FileNamedOnTheCommandLineOpensAndReplacesNoSplash)
     const auto lines = ReadLines(tracePath);
     ExpectInOrder(lines, {"start splash skipped", "start shell-command open", "start placement", "start play-posted",
                           "start ready"});
+}
+
+TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)
+{
+    const std::string one = home.File("one.mid"), two = home.File("two.mid");
+    std::ofstream(one).close();
+    std::ofstream(two).close();
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OpenDocumentFile(one));
+    ASSERT_EQ(app.GetDocuments().size(), 1u);  // the start's untitled song gave way
+    ASSERT_TRUE(app.OpenDocumentFile(""));
+    app.GetActiveTunemillDoc()->SetModifiedFlag(true);
+    ASSERT_TRUE(app.OpenDocumentFile(two));
+    EXPECT_EQ(app.GetDocuments().size(), 3u);  // a modified untitled song stays
+
+    // Single-document mode: the open songs are offered for saving ("No" here) and closed.
+    SetSingleDocMode(true);
+    const size_t before = boxes.size();
+    ASSERT_TRUE(app.OpenDocumentFile(one));
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+    ASSERT_EQ(boxes.size(), before + 1);  // only the modified song asked
+    EXPECT_EQ(boxes.back(), "Save changes to (Untitled)?");
+    SuspendSingleDocMode(true);
+    EXPECT_FALSE(GetSingleDocMode());
+    SuspendSingleDocMode(false);
+    EXPECT_TRUE(GetSingleDocMode());
+    SetSingleDocMode(false);
+    app.ExitInstance();
 }
 
 TEST_F(AppFixture, SettingsFileHelpers)

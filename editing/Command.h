@@ -48,7 +48,7 @@ public:
     // Plays the command's effect on a short stretch and takes it back.
     bool Audition(ISongDocument* document);
 
-    // Virtual for the one command that works on the song itself (Copy).
+    // Virtual for the commands that work on the song itself (Copy) or pick their own selection.
     virtual bool Do(CSelection* selection);
     virtual bool Prepare(CSelection* /*selection*/, CDuperSwapper* /*swapper*/) { return true; }
     virtual bool Apply(CSelection* /*working*/) { return false; }

@@ -14,6 +14,9 @@ public:
     // Stops playback and recording of song when it plays; true when it did (Resume follows).
     virtual bool PausePlayback(CSeq* /*song*/) { return false; }
     virtual void ResumePlayback(CSeq* /*song*/) {}
+    // The active MIDI output ports and audio outputs, for track ports that scripts give by index.
+    virtual int GetMidiOutPortCount() { return 0; }
+    virtual int GetAudioOutputCount() { return 0; }
 
     static IEditTransport& Get();
     // Null restores the default.

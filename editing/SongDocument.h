@@ -22,6 +22,8 @@ public:
     // The track numbers the active view shows, in its order; false when there is no active view
     // or it is the document's track view (which shows every track).
     virtual bool GetActiveViewTracks(std::vector<int>& /*tracks*/) { return false; }
+    // The track that commands without a selection act on; -1 when the document keeps none.
+    virtual int GetCurrentTrack() const { return -1; }
 
     // The song registry: the document of a song, null for songs without one (scratch, clipboard).
     static ISongDocument* FromSong(CSeq* song);

@@ -12,7 +12,7 @@
 namespace {
 
 bool g_filterActive = false;
-bool (*g_filterTest)(const CEvent&, int32_t) = nullptr;
+bool (*g_filterTest)(const CEvent&, int32_t, const CSeq*) = nullptr;
 
 template <class F>
 void ForEachClip(CSeq* song, F&& f)
@@ -52,7 +52,7 @@ CTrkEvtSelection::~CTrkEvtSelection()
         RemoveStreamSel(m_clips.GetKeyAt(m_clips.GetCount() - 1));
 }
 
-void CTrkEvtSelection::SetFilterTest(bool (*test)(const CEvent&, int32_t))
+void CTrkEvtSelection::SetFilterTest(bool (*test)(const CEvent&, int32_t, const CSeq*))
 {
     g_filterTest = test;
 }
@@ -61,7 +61,7 @@ bool CTrkEvtSelection::PassesFilter(CStream* clip, int index) const
 {
     int32_t t = 0;
     const CEvent* event = clip->GetEventPtr(index, &t);
-    return event && (!g_filterTest || g_filterTest(*event, t));
+    return event && (!g_filterTest || g_filterTest(*event, t, GetSong()));
 }
 
 void CTrkEvtSelection::SetFilterActive(bool active)

@@ -18,8 +18,9 @@ public:
     ~CTrkEvtSelection() override;
 
     // The event filter in force, one flag for all selections, and its test of one event. The
-    // filter's criteria install the test; without one every event passes.
-    static void SetFilterTest(bool (*test)(const CEvent& event, int32_t time));
+    // filter's criteria install the test (the song gives the meter for beat and tick ranges);
+    // without one every event passes.
+    static void SetFilterTest(bool (*test)(const CEvent& event, int32_t time, const CSeq* song));
     bool PassesFilter(CStream* clip, int index) const;
 
     CSelection* Clone(CSeq* song) override;

@@ -13,6 +13,8 @@ int CInstrument::MakeKey(int bank, int patch)
     return static_cast<int>((static_cast<uint32_t>(patch & 0xFFFF) << 16) | static_cast<uint32_t>(bank & 0xFFFF));
 }
 
+void CInstrument::SetName(std::string_view name) { m_name = CleanName(name); }
+
 CInstrument::CInstrument(std::string_view name)
     : m_name(CleanName(name)),
       m_controllerNames(GetDefaultControllerNames()),

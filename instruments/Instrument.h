@@ -31,6 +31,8 @@ public:
     static int KeyPatch(int key) { return static_cast<int16_t>((key >> 16) & 0xFFFF); }
 
     const std::string& GetName() const { return m_name; }
+    // Renaming leaves uniqueness to the caller, which checks the array first.
+    void SetName(std::string_view name);
     bool IsTransient() const { return m_transient; }
     void SetTransient(bool transient) { m_transient = transient; }
 

@@ -8,6 +8,7 @@
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocViews.h"
 #include "editing/Command.h"
+#include "editing/EvtFilter.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
@@ -49,6 +50,8 @@ void CTunemillDoc::Init()
         throw std::bad_alloc();
     RegisterSong(m_song, this);
     m_holder = new CSelectionHolder(this);
+    // The selection's walks skip what the filter's first slot refuses while filtering is on.
+    InstallSelectionEvtFilter();
     Documents().push_back(this);
 }
 

@@ -37,7 +37,7 @@ public:
     void SetViews(IDocViews* views) { m_views = views; }
     void SetViewNotification(bool on) { m_notifyViews = on; }
 
-    int GetCurrentTrack() const { return m_currentTrack; }
+    int GetCurrentTrack() const override { return m_currentTrack; }
     // Answers the previous current track; the engine's echo and record targets follow.
     int SetCurrentTrack(int track);
     // For the play song: the MIDI echo (in auto mode) and the engine's echo track follow a track.

@@ -185,7 +185,7 @@ TEST_F(SelectionTest, MarkerRangeIsInclusive)
 
 namespace {
 
-bool HighKeys(const CEvent& event, int32_t)
+bool HighKeys(const CEvent& event, int32_t, const CSeq*)
 {
     return event.GetKey() >= 62;
 }

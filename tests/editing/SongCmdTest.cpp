@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/GrooveFile.h"
+
 namespace {
 
 const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/songcmd/songcmd";
@@ -113,4 +115,52 @@ TEST_F(SongCmdTest, BadInputIsRefusedWithAStatus)
         EXPECT_EQ(RunTool(c.args.empty() ? "" : midi + c.args).second, c.status) << c.args;
     EXPECT_EQ(RunTool("/nonexistent.mid --save " + dir.File("y.mid")).second, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("y.mid")));
+}
+
+TEST_F(SongCmdTest, QuantizeAndGrooveQuantizeUndoToTheSameBytes)
+{
+    // A groove of uneven sixteenths, one measure long, for groove quantize from the groove folder.
+    std::string groove = dir.File("grooves");
+    std::filesystem::create_directory(groove);
+    GroovePatternPtr pattern = NewGroovePattern(480, 16, 16, 17, "push", nullptr);
+    for (size_t i = 0; i < pattern->steps.size(); ++i)
+        pattern->steps[i].delta = i == 0 ? 7 : i == 16 ? 113 : 120;
+    ASSERT_TRUE(WriteGroovePattern(groove + "/mine.grv", *pattern, true));
+    const std::string commands[] = {
+        " --do EditQuantize40:37,100,1,1",
+        " --do EditQuantize40:7,50,1,0,60,100,3,0",
+        " --groove-folder " + groove + " --do EditGrooveQuantize40:120,100,100,100,100,2,mine,push,1",
+        " --filter SetFilterRange:2,10,1,3,3 --filter SetFilterRange:2,1,1,64,127 --do EditInterpolate",
+        // The groove made from the clipboard: copy a stretch of one track, then groove quantize with
+        // no names (the copy changes nothing and is no undo step).
+        " --select 1:0-1919 --do EditCopy40:1,0,0,0 --select all"
+        " --do EditGrooveQuantize40:240,100,100,100,100,2,,,1",
+    };
+    for (const std::string& command : commands) {
+        for (const char* ext : {".mid", ".sqp"}) {
+            std::string out = dir.File(std::string("q") + ext);
+            ASSERT_EQ(RunTool(midi + " --select all" + command + " --save " + out).second, 0) << command;
+            EXPECT_NE(Slurp(out), Slurp(dir.File(std::string("plain") + ext))) << command;
+            ASSERT_EQ(RunTool(midi + " --select all" + command + " --undo 1 --save " + out).second, 0) << command;
+            EXPECT_EQ(Slurp(out), Slurp(dir.File(std::string("plain") + ext))) << command << ext;
+        }
+    }
+    // Refused: a resolution below 1, a missing pattern, a groove file outside the folder.
+    for (const std::string& bad : {std::string(" --do EditQuantize40:0,100,1,1"),
+                                   " --groove-folder " + groove + " --do EditGrooveQuantize40:120,100,100,100,100,2,mine,x,1",
+                                   " --groove-folder " + groove + " --do EditGrooveQuantize40:120,100,100,100,100,2,../mine,push,1",
+                                   std::string(" --filter SetFilterRange:5,1,1,0,0"), std::string(" --search maybe")})
+        EXPECT_EQ(RunTool(midi + " --select all" + bad).second, 1) << bad;
+}
+
+TEST_F(SongCmdTest, SearchMovesNowToPassingEvents)
+{
+    auto [out, status] = RunTool(midi + " --search first --search next --filter SetFilterKind:1,144,0"
+                                        " --filter SetFilterKind:1,176,0 --filter SetFilterKind:1,192,0"
+                                        " --filter SetFilterKind:1,224,0 --filter SetFilterKind:1,1,0"
+                                        " --filter SetFilterKind:1,2,0 --search next");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, 4), "now ");
+    EXPECT_NE(out.find("\nnow "), std::string::npos);
+    EXPECT_NE(out.find("not found"), std::string::npos) << out;
 }

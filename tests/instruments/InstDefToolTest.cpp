@@ -59,3 +59,20 @@ TEST(InstDefTool, WritesTheMasterFileBackByteForByte)
     EXPECT_EQ(RunTool("write '" + kMaster + "' '" + out + "'").second, 0);
     EXPECT_EQ(Slurp(out), Slurp(kMaster));
 }
+
+// The file the instrument definitions editor writes in its scripted session (kept byte for byte by
+// that session's test) stays readable and writable by the tool.
+TEST(InstDefTool, ReadsAndWritesBackTheEditorsFile)
+{
+    const std::string edited = std::string(HD_TEST_DATA_DIR) + "/instruments/EditorSession.ins";
+    auto [list, status] = RunTool("list '" + edited + "'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(list, "General MIDI\nGeneral MIDI Drums\nAardvark Synth\n");
+    auto [names, namesStatus] = RunTool("names '" + edited + "' patch 'Pads'");
+    EXPECT_EQ(namesStatus, 0);
+    EXPECT_EQ(names, "7=Warm Pad\n8=Glass Pad\n");
+    TempDir dir;
+    std::string out = dir.File("copy.ins");
+    EXPECT_EQ(RunTool("write '" + edited + "' '" + out + "'").second, 0);
+    EXPECT_EQ(Slurp(out), Slurp(edited));
+}

@@ -1,10 +1,17 @@
 // songcmd: runs edits on a song from the command line, for checks from outside the program
 // (docs/songcmd.md). The options run in the order given, on one song document.
+#include "FilterOptions.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/Command.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CommandRegistry.h"
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "editing/CloneTrack.h"
+#include "editing/EditMessages.h"
+#include "editing/InsertBankPatch.h"
 #include "editing/InsertEvent.h"
+#include "editing/SortTracks.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoDupeAndSwap.h"
@@ -30,7 +37,10 @@ int Usage()
     std::fprintf(stderr,
                  "usage: songcmd IN [--select TRACKS[:FROM-THRU]] [--do COMMAND[:ARG,...]] [--touch TRACK]\n"
                  "               [--insert TRACK:TIME:KEY:VELOCITY:DURATION] [--undo N] [--redo N] [--history]\n"
-                 "               [--render-clipboard FORMAT:OUT] [--load-clipboard FILE] [--save OUT] ...\n");
+                 "               [--render-clipboard FORMAT:OUT] [--load-clipboard FILE] [--filter NAME:ARGS]\n"
+                 "               [--filter-select on|off] [--search first|next] [--select-by-time FROM-THRU]\n"
+                 "               [--groove-folder DIR] [--current TRACK] [--bank-patch METHOD:BANK:PATCH]\n"
+                 "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--save OUT] ...\n");
     return 2;
 }
 
@@ -115,8 +125,17 @@ bool Select(CTunemillDoc& doc, const std::string& value)
     return true;
 }
 
+// The text of the warning a command gave, for its failure message.
+std::string WarningText(const std::string& otherwise)
+{
+    int id = IEditMessages::LastWarning();
+    const char* text = id ? GetResString(GetResourceModule(), id) : nullptr;
+    return text && *text ? std::string(text) : otherwise;
+}
+
 bool Do(CTunemillDoc& doc, const std::string& value)
 {
+    IEditMessages::ClearLastWarning();
     size_t colon = value.find(':');
     std::string name = value.substr(0, colon);
     std::vector<std::string> args;
@@ -130,7 +149,7 @@ bool Do(CTunemillDoc& doc, const std::string& value)
     if (maker->kspName && *maker->kspName) {
         if (doc.RunCommandFromKsp(command, args, error))
             return true;
-        return Fail(name + ": " + (error.empty() ? "not performed" : error));
+        return Fail(name + ": " + (error.empty() ? WarningText("not performed") : error));
     }
     for (const std::string& setting : args) {
         size_t eq = setting.find('=');
@@ -142,7 +161,7 @@ bool Do(CTunemillDoc& doc, const std::string& value)
     if (command->Do(doc.GetSelection()) && command->CanUndo() && doc.GetUndoHistory().Push(command))
         return true;
     delete command;
-    return Fail(name + ": not performed");
+    return Fail(name + ": " + WarningText("not performed"));
 }
 
 // A duplicate-and-swap of one track with its clips that changes nothing.
@@ -182,6 +201,71 @@ bool Insert(CTunemillDoc& doc, const std::string& value)
     note.SetDuration(duration);
     if (!InsertEventUndoable(clip, clip->FindTimeAfter(time), note, nullptr))
         return Fail("insert: not performed");
+    return true;
+}
+
+// The current track, which commands act on when no track is selected.
+bool SetCurrent(CTunemillDoc& doc, const std::string& value)
+{
+    long number;
+    if (!ParseInt(value, 0, 255, number))
+        return Fail("bad track \"" + value + "\"");
+    doc.SetCurrentTrack(static_cast<int>(number));
+    return true;
+}
+
+// The bank/patch choice --bank-patch hands to the command in place of the dialog.
+int g_bankMethod = 0, g_bank = -1, g_patch = 0;
+
+bool ChooseBankPatch(CSeq*, int, CEvent& patch, int)
+{
+    patch.SetBankMethod(g_bankMethod);
+    patch.SetBank(g_bank);
+    patch.SetPatch(g_patch);
+    return true;
+}
+
+bool BankPatch(CTunemillDoc& doc, const std::string& value)
+{
+    std::vector<std::string> parts = Split(value, ':');
+    long method, bank, patch;
+    if (parts.size() != 3 || !ParseInt(parts[0], 0, 3, method) || !ParseInt(parts[1], -1, 16383, bank) ||
+        !ParseInt(parts[2], 0, 127, patch))
+        return Fail("bad bank/patch \"" + value + "\"");
+    g_bankMethod = static_cast<int>(method);
+    g_bank = static_cast<int>(bank);
+    g_patch = static_cast<int>(patch);
+    if (!InsertBankPatchChange(doc.GetSelection(), ChooseBankPatch))
+        return Fail("bank/patch: not performed");
+    return true;
+}
+
+// Clone of the current track: events and properties 0 or 1, the destination one-based.
+bool Clone(CTunemillDoc& doc, const std::string& value)
+{
+    std::vector<std::string> parts = Split(value, ':');
+    long events, properties, to;
+    if (parts.size() != 3 || !ParseInt(parts[0], 0, 1, events) || !ParseInt(parts[1], 0, 1, properties) ||
+        !ParseInt(parts[2], 1, 256, to))
+        return Fail("bad clone \"" + value + "\"");
+    IEditMessages::ClearLastWarning();
+    if (CloneCurrentTrack(&doc, events != 0, properties != 0, static_cast<int>(to - 1)))
+        return true;
+    if (IEditMessages::LastWarning() == CCloneTrack::kNonEmptyTrack)
+        return Fail("clone: Cannot clone events to a non-empty track.");
+    return Fail("clone: not performed");
+}
+
+// Sort of the tracks: key 0 name .. 6 channel, order 0 descending or 1 ascending.
+bool Sort(CTunemillDoc& doc, const std::string& value)
+{
+    std::vector<std::string> parts = Split(value, ':');
+    long key, order;
+    if (parts.size() != 2 || !ParseInt(parts[0], sortByName, sortByChannel, key) ||
+        !ParseInt(parts[1], sortDescending, sortAscending, order))
+        return Fail("bad sort \"" + value + "\"");
+    if (!SortTracksBy(&doc, static_cast<int>(key), static_cast<int>(order)))
+        return Fail("sort: not performed");
     return true;
 }
 
@@ -309,7 +393,11 @@ int main(int argc, char** argv)
             return Usage();
         std::string value = argv[++i];
         bool ok;
-        if (option == "--select")
+        bool handled = false;
+        bool filterOk = RunFilterOption(doc, option, value, handled);
+        if (handled)
+            ok = filterOk;
+        else if (option == "--select")
             ok = Select(doc, value);
         else if (option == "--do")
             ok = Do(doc, value);
@@ -317,6 +405,14 @@ int main(int argc, char** argv)
             ok = Touch(doc, value);
         else if (option == "--insert")
             ok = Insert(doc, value);
+        else if (option == "--bank-patch")
+            ok = BankPatch(doc, value);
+        else if (option == "--clone")
+            ok = Clone(doc, value);
+        else if (option == "--sort")
+            ok = Sort(doc, value);
+        else if (option == "--current")
+            ok = SetCurrent(doc, value);
         else if (option == "--undo")
             ok = Step(doc, value, true);
         else if (option == "--redo")

@@ -1,0 +1,7 @@
+#include "editing/CmdSlideProps.h"
+
+CCmdSlideProps& CCmdSlideProps::Shared()
+{
+    static CCmdSlideProps props;
+    return props;
+}

@@ -1,0 +1,15 @@
+// Wipe: removes the clips of the target tracks; the tracks stay with their names and settings.
+#pragma once
+
+#include "editing/Command.h"
+#include "editing/Selection.h"
+
+class CCmdTrackWipe : public CCommand, public IForEachTrack {
+public:
+    static constexpr int kCommandId = 32931;
+
+    int GetCommandId() override { return kCommandId; }
+    bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
+    bool Apply(CSelection* working) override;
+    int OnTrack(CSelection* selection, CTrack* track) override;
+};

@@ -1,0 +1,29 @@
+// Scale Velocity: sets the velocities of the selected notes (and audio events) along a ramp from
+// a begin to an end value over the selection's range, as values or as percentages.
+#pragma once
+
+#include "editing/Command.h"
+#include "editing/Selection.h"
+#include "ui/props/PropBool.h"
+#include "ui/props/PropInt.h"
+
+class CCmdVelocityScale : public CCommand, public IForEachEvent {
+public:
+    static constexpr int kCommandId = 32871;
+
+    const char* GetKspName() override { return "EditVelocityScale40"; }
+    int GetCommandId() override { return kCommandId; }
+    bool Execute(CSelection* selection) override;
+    // begin, end, percentages
+    bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool Apply(CSelection* working) override;
+    int OnEvent(CSelection* selection, CStream* clip, int index) override;
+
+    CPropInt m_begin{100, 0, INT32_MAX};
+    CPropInt m_end{100, 0, INT32_MAX};
+    CPropBool m_percentages{0};
+
+private:
+    int32_t m_from = 0;
+    int32_t m_thru = 0;
+};

@@ -1,0 +1,164 @@
+#include "editing/dialogs/EditCommandDialogs.h"
+
+#include "editing/CmdLength.h"
+#include "editing/CmdSlide.h"
+#include "editing/CmdTranspose.h"
+#include "editing/CmdVelocityScale.h"
+#include "editing/CommandDialogs.h"
+#include "editing/TrackPropertyCommands.h"
+#include "editing/TrkEvtSelection.h"
+#include "editing/InsertBankPatch.h"
+#include "editing/dialogs/EditSlideDlg.h"
+#include "editing/dialogs/LengthDlg.h"
+#include "editing/dialogs/PatchEventDialog.h"
+#include "editing/dialogs/ScaleVelocityDlg.h"
+#include "editing/dialogs/TransposeDlg.h"
+#include "song/Stream.h"
+#include "ui/SinglePropDlg.h"
+#include "ui/props/PropInt.h"
+#include "ui/props/PropPitchOfs.h"
+#include "ui/props/PropText.h"
+#include "ui/props/PropTimeOfs.h"
+
+namespace {
+
+// The dialogs keep their values for the whole run; they are made on first use and never freed,
+// as program-wide windows.
+bool RunLength(CCommand& command, CSelection*)
+{
+    static CLengthDlg* dlg = new CLengthDlg;
+    if (dlg->DoModal() != IDOK)
+        return false;
+    auto& length = static_cast<CCmdLength&>(command);
+    length.m_percent = dlg->m_percent;
+    length.m_startTimes = dlg->m_startTimes;
+    length.m_durations = dlg->m_durations;
+    return true;
+}
+
+bool RunScaleVelocity(CCommand& command, CSelection*)
+{
+    static CScaleVelocityDlg* dlg = new CScaleVelocityDlg;
+    if (dlg->DoModal() != IDOK)
+        return false;
+    auto& scale = static_cast<CCmdVelocityScale&>(command);
+    scale.m_begin = dlg->m_begin;
+    scale.m_end = dlg->m_end;
+    scale.m_percentages = dlg->m_percentages;
+    return true;
+}
+
+bool RunSlide(CCommand&, CSelection* selection)
+{
+    CEditSlideDlg dlg(CCmdSlideProps::Shared(), selection->CanEditEvents(), selection->HasMarkerInRange());
+    return dlg.DoModal() == IDOK;
+}
+
+bool HasAudio(CSelection* selection)
+{
+    auto* clips = dynamic_cast<CTrkEvtSelection*>(selection);
+    for (int i = 0; clips && i < clips->GetStreamCount(); ++i)
+        if (clips->GetStreamAt(i)->GetAudioEventCount() > 0)
+            return true;
+    return false;
+}
+
+bool RunTranspose(CCommand& command, CSelection* selection)
+{
+    // The dialog depends on the selection (audio or not); its values last for the run.
+    static CPropPitchOfs keptAmount(0, -127, 127);
+    static CPropBool keptDiatonic(0);
+    const bool audio = HasAudio(selection);
+    CTransposeDlg dlg(audio);
+    dlg.m_amount = keptAmount;
+    dlg.m_diatonic = keptDiatonic;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    keptAmount = dlg.m_amount;
+    keptDiatonic = dlg.m_diatonic;
+    auto& transpose = static_cast<CCmdTranspose&>(command);
+    transpose.m_amount = dlg.m_amount;
+    transpose.m_diatonic.m_value = audio ? 0 : dlg.m_diatonic.m_value;
+    transpose.m_transposeAudio = dlg.m_transposeAudio;
+    return true;
+}
+
+// The one-property prompts of the track commands; each starts at its default, not the track's value.
+template <class TProp>
+bool RunTrackPrompt(TProp prop, int captionId, int promptId, int helpId, int32_t& value, int32_t (*convert)(int32_t))
+{
+    CSinglePropDlg dlg(&prop, captionId, promptId, helpId, nullptr);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    value = convert ? convert(prop.m_value) : prop.m_value;
+    return true;
+}
+
+bool RunTrackName(CCommand& command, CSelection*)
+{
+    CPropText name(std::string(), 2147483647u);
+    CSinglePropDlg dlg(&name, 17163, 17164, 528, nullptr);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    static_cast<CCmdTrackName&>(command).m_value = name.m_text;
+    return true;
+}
+
+int32_t& ValueOf(CCommand& command)
+{
+    return static_cast<CCmdTrackIntProperty&>(command).m_value;
+}
+
+bool RunKeyPlus(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropPitchOfs(0, -127, 127), 17165, 17166, 529, ValueOf(c), nullptr);
+}
+bool RunVelPlus(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropInt(0, -127, 127), 17167, 17168, 530, ValueOf(c), nullptr);
+}
+bool RunTimePlus(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropTimeOfs(0, INT32_MIN, INT32_MAX), 17169, 17170, 531, ValueOf(c), nullptr);
+}
+bool RunChannel(CCommand& c, CSelection*)
+{
+    // The prompt's 0 is no channel, 1..16 the channels 0..15.
+    return RunTrackPrompt(CPropInt(0, 0, 16), 17171, 17172, 532, ValueOf(c), [](int32_t v) { return v - 1; });
+}
+bool RunBank(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropInt(-1, -1, 16383), 17173, 17174, 533, ValueOf(c), nullptr);
+}
+bool RunPatch(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropInt(-1, -1, 127), 17175, 17176, 534, ValueOf(c), nullptr);
+}
+bool RunVolume(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropInt(-1, -1, 127), 17177, 17178, 535, ValueOf(c), nullptr);
+}
+bool RunPan(CCommand& c, CSelection*)
+{
+    return RunTrackPrompt(CPropInt(-1, -1, 127), 17179, 17180, 536, ValueOf(c), nullptr);
+}
+
+} // namespace
+
+void InstallEditCommandDialogs()
+{
+    InstallCommandDialog(CCmdLength::kCommandId, RunLength);
+    InstallCommandDialog(CCmdVelocityScale::kCommandId, RunScaleVelocity);
+    InstallCommandDialog(CCmdSlide::kCommandId, RunSlide);
+    InstallCommandDialog(CCmdTranspose::kCommandId, RunTranspose);
+    InstallCommandDialog(CCmdTrackName::kCommandId, RunTrackName);
+    InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
+    InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);
+    InstallCommandDialog(CCmdTrackTimePlus::kCommandId, RunTimePlus);
+    InstallCommandDialog(CCmdTrackChan::kCommandId, RunChannel);
+    InstallCommandDialog(CCmdTrackBank::kCommandId, RunBank);
+    InstallCommandDialog(CCmdTrackPatch::kCommandId, RunPatch);
+    InstallCommandDialog(CCmdTrackVolume::kCommandId, RunVolume);
+    InstallCommandDialog(CCmdTrackPan::kCommandId, RunPan);
+    InstallEditPatchEventDialog(RunPatchEventDialog);
+}

@@ -1,0 +1,44 @@
+// The dialog tests' set-up: one QApplication (offscreen without a display), message boxes answered
+// by the test, and the folder under the build tree for the pictures of the pages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "support/TestHome.h"
+
+inline QString EditingOutputPath(const QString& fileName)
+{
+    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/editing");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + fileName;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CUiApp::Ensure();
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
+            messages.push_back(text);
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageBoxHook({}); }
+
+    TestHome home;
+    QStringList messages;
+    int answer = IDOK;
+};
+
+template <class T>
+T* Item(QWidget* parent, int id)
+{
+    return dynamic_cast<T*>(GetDlgItem(parent, id));
+}

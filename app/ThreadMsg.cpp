@@ -76,6 +76,15 @@ CThreadMsg::~CThreadMsg()
     if (--g_instances == 0) {
         delete g_dict;
         g_dict = nullptr;
+        // The receivers go with the last object; messages still posted to them go with them.
+        std::lock_guard<std::mutex> guard(g_receiversLock);
+        for (auto& [thread, receiver] : Receivers()) {
+            if (thread == QThread::currentThread())
+                delete receiver;
+            else
+                receiver->deleteLater();
+        }
+        Receivers().clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/AppTrace.h"
 #include "app/ChildFrame.h"
 #include "app/EmptyPaneView.h"
+#include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
@@ -49,6 +50,7 @@
 namespace {
 
 CTunemillApp* g_app = nullptr;
+CInstrMgrHostApp g_instrumentHost;
 CTunemillApp::FileNameHook g_fileNameHook;
 
 constexpr int kPlayCommand = 32797;
@@ -234,6 +236,7 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     if (!m_engineOpen)
         return false;
     AppTrace("start instrument-host");
+    SetInstrMgrHostApp(&g_instrumentHost);
     // 6. Interface fonts.
     AppTrace("start fonts");
     CInterfaceFont::Normal();
@@ -381,6 +384,8 @@ int CTunemillApp::ExitInstance()
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
         RemoveDocument(doc);
     AppTrace("exit engine");
+    if (GetInstrMgrHostApp() == &g_instrumentHost)
+        SetInstrMgrHostApp(nullptr);
     if (m_engine) {
         m_engine->SetPlaySong(nullptr);
         IDocEngine::Install(nullptr);

@@ -4,6 +4,7 @@
 #include "app/CanDoCmdUI.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
+#include "instruments/dialogs/InstrMgrHostApp.h"
 #include "app/SingleDocMode.h"
 #include "app/ThreadMsg.h"
 #include "app/TunemillApp.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTest>
 
 #include <atomic>
@@ -201,6 +203,31 @@ TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)
     EXPECT_TRUE(GetSingleDocMode());
     SetSingleDocMode(false);
     app.ExitInstance();
+}
+
+TEST_F(AppFixture, InstrumentHostIsInstalledAndCutsLongStatusTexts)
+{
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    IInstrMgrHostApp* host = GetInstrMgrHostApp();
+    ASSERT_TRUE(host);
+    std::string name;
+    for (int i = 0; i < 300; ++i)
+        name += "\xE2\x99\xAA";  // a three-byte character
+    host->SetStatusText("Writing %s...", name.c_str());
+    const QByteArray shown = app.GetMainFrame()->statusBar()->currentMessage().toUtf8();
+    EXPECT_LE(shown.size(), 255);
+    EXPECT_GE(shown.size(), 253);
+    EXPECT_TRUE(shown.startsWith("Writing \xE2\x99\xAA"));
+    EXPECT_EQ(QString::fromUtf8(shown).toUtf8(), shown);  // no broken character at the end
+    CTunemillDoc* doc = app.GetActiveTunemillDoc();
+    host->InstrumentsChanged();
+    EXPECT_FALSE(doc->IsModified());
+    if (host->GetPortCount() == 0)
+        EXPECT_EQ(host->GetPortName(3), "");
+    app.ExitInstance();
+    EXPECT_NE(GetInstrMgrHostApp(), host);
 }
 
 TEST_F(AppFixture, SettingsFileHelpers)

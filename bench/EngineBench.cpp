@@ -1,6 +1,7 @@
 // Timing of the sequencer core on JACK: 10 000 notes at known ticks under a tempo map with
 // changes, played on a private dummy server to a capture port. Reports the frame error (must be
 // 0) and the process callback's worst time against the period.
+#include "JackBenchServer.h"
 #include "engine/core/JackSeqCore.h"
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/sys/SysClock.h"
@@ -26,49 +27,9 @@ extern char** environ;
 
 namespace {
 
-constexpr uint32_t kRate = 48000, kPeriod = 256;
-
-// The private server for this run; stopped when the benchmark ends.
-struct PrivateServer {
-    pid_t pid = -1;
-    bool Start()
-    {
-        std::string name = "hdbench" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        if (access("/usr/bin/jackd", X_OK) != 0)
-            return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::string rate = std::to_string(kRate), period = std::to_string(kPeriod);
-        const char* argv[] = {"/usr/bin/jackd", "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
-                              "-r", rate.c_str(), "-p", period.c_str(), nullptr};
-        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0)
-            return false;
-        jack_set_error_function([](const char*) {});
-        for (int i = 0; i < 500; ++i) {
-            jack_status_t st;
-            if (jack_client_t* c = jack_client_open("hdbenchprobe", JackNoStartServer, &st)) {
-                jack_client_close(c);
-                return true;
-            }
-            SleepMsec(20);
-        }
-        return false;
-    }
-    ~PrivateServer()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
+using benchjack::kRate;
+using benchjack::kPeriod;
+using benchjack::PrivateServer;
 
 // Captures note-ons with their absolute frames.
 struct Capture {

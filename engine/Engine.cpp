@@ -1,11 +1,15 @@
 // The engine's open and close (see Engine.h).
 #include "engine/Engine.h"
+#include "engine/SysxTransfer.h"
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/InternalTimerManager.h"
+#include "engine/MidiTimerManager.h"
+#include "engine/MmcSender.h"
+#include "engine/SmpteTimerManager.h"
 #include "engine/LiveInputSink.h"
 #include "engine/MidiPorts.h"
 #include "engine/OutputBlocks.h"
@@ -77,7 +81,8 @@ namespace {
 struct KeptForThreads {
     std::vector<std::unique_ptr<ISeqCore>> cores;
     std::vector<std::unique_ptr<CSysEvent>> events;
-    std::vector<std::unique_ptr<CInternalTimerManager>> clocks;
+    std::vector<std::unique_ptr<CTimerManager>> clocks;
+    std::vector<std::unique_ptr<CMmcSender>> mmc;
     std::vector<std::shared_ptr<void>> pumps;
 };
 KeptForThreads* g_kept = new KeptForThreads;
@@ -94,17 +99,23 @@ void CEngine::CloseCore(bool threadsEnded)
         m_playData.reset();
         m_input.reset();
         m_internalClock.reset();
+        m_midiClock.reset();
+        m_smpteClock.reset();
+        m_mmc.reset();
     } else {
         g_kept->cores.push_back(std::move(m_core));
         g_kept->events.push_back(std::move(m_playData));
         g_kept->events.push_back(std::move(m_input));
         g_kept->clocks.push_back(std::move(m_internalClock));
+        g_kept->clocks.push_back(std::move(m_midiClock));
+        g_kept->clocks.push_back(std::move(m_smpteClock));
+        g_kept->mmc.push_back(std::move(m_mmc));
         g_kept->pumps.push_back(m_pump);
     }
 }
 
 CEngine::CEngine()
-    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer))
+    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
@@ -175,10 +186,19 @@ int CEngine::Open(const char* audioDriver)
 
     // The parts get the core and the play song they work with.
     m_internalClock = std::make_unique<CInternalTimerManager>(*m_core, m_pump->play);
+    m_midiClock = std::make_unique<CMidiTimerManager>(*m_core, m_pump->play);
+    m_mmc = std::make_unique<CMmcSender>(ini, m_pump->play);
+    m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, *m_mmc);
     m_pump->renderer.SetCore(m_core.get());
     COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams);
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
+    m_pump->sysx.ReadSettings(ini);
+    CSysxTransfer::ReadSettings(ini);
+    m_pump->sysx.OnStart(m_core.get());
+    m_pump->sysx.OnStartEcho(m_core.get());
+    // System-exclusive input reaches the observers (a dump being received) with no play song too.
+    SetEngineInputSink(m_liveSink.get());
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
 
     InitInstruments();
@@ -207,6 +227,8 @@ void CEngine::Close()
         CSeqServices::SetTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = StopEngineThreads();
+    m_pump->sysx.OnStop();
+    m_pump->sysx.OnStopEcho();
     if (m_audioOpened)
         AudClose();
     m_audioOpened = false;
@@ -249,8 +271,28 @@ void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick)
     frames = map->TicksToFrames(t);
 }
 
+int64_t SmpteMicroseconds(const CSeq& song, int32_t tick)
+{
+    const CTempoMap* map = song.GetTempoMap();
+    if (!map)
+        return 0;
+    // The song's time of the tick plus the SMPTE offset, as the tempo map's frame conversion has it.
+    int timebase = std::max(song.GetTimebase(), 1);
+    return map->TicksToTime(tick) / timebase
+           + static_cast<int64_t>(map->GetSmpteOffset()) * 100000000 / map->GetFrameRate100();
+}
+
 int32_t seq16CallbackProc(uint32_t message, void* a, void* b)
 {
+    if (message == SEQ_CALLBACK_TICK_TO_SMPTE_US && a && b) {
+        CEngine* engine = CEngine::Current();
+        CSeq* song = engine ? engine->GetCallbackSong() : nullptr;
+        const CTempoMap* map = song ? song->GetTempoMap() : nullptr;
+        if (!map)
+            return 0;
+        *static_cast<int64_t*>(b) = SmpteMicroseconds(*song, *static_cast<int32_t*>(a));
+        return 1;
+    }
     if (message != SEQ_CALLBACK_SMPTE_TO_TICK || !a || !b)
         return 0;
     auto* frames = static_cast<int32_t*>(a);

@@ -9,8 +9,10 @@
 
 #include "engine/DeferredEvents.h"
 #include "engine/EnginePlayState.h"
+#include "engine/MidiRecorder.h"
 #include "engine/MidiRenderer.h"
 #include "engine/PlayStreamList.h"
+#include "engine/SysxRecorder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +24,9 @@ class CEngineSeqTransport;
 class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
+class CMidiTimerManager;
+class CMmcSender;
+class CSmpteTimerManager;
 class CNameList;
 class CSeq;
 class CSysEvent;
@@ -71,6 +76,9 @@ public:
     bool IsRecording() const { return m_pump->play.recording.load(); }
     bool Play(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
     bool Stop(void* caller, bool abort);
+    // Play with recording into takes on the recorder's record track (the takes join their tracks
+    // at Stop and wait in the recorder's finished takes).
+    bool Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
     // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
     int PumpAudio(void* caller);
     bool PlayNextSong(void* caller);
@@ -85,8 +93,14 @@ public:
     // Forgets the play song and clock source when the engine closes.
     void ClosePlayback();
 
+    // The MIDI Machine Control sender (null while the engine is closed).
+    CMmcSender* GetMmcSender() const { return m_mmc.get(); }
+
     // The renderer of the play song (its live track, its plug-ins' notices).
     CMidiRenderer& GetRenderer() { return m_pump->renderer; }
+    CMidiRecorder& GetRecorder() { return m_pump->recorder; }
+    // System-exclusive input buffers; restart it (OnStop, OnStart) when input ports change.
+    CSysxRecorder& GetSysxRecorder() { return m_pump->sysx; }
     CPlayStreamList& GetPlayStreams() { return m_pump->streams; }
 
 private:
@@ -99,6 +113,8 @@ private:
         CPlayStreamList streams;
         CDeferredEvents deferred{play};
         CMidiRenderer renderer{play, streams, deferred};
+        CMidiRecorder recorder{streams};
+        CSysxRecorder sysx;
         bool Pump();
     };
     CTimerManager* Clock() const { return m_pump->clock.load(); }
@@ -106,6 +122,7 @@ private:
     void CloseCore(bool threadsEnded);
     void BuildAudioInstrument(const char* driver);
     bool MetronomeSounds(CSeq& song) const;
+    bool WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartPlayAdvise* progress, int32_t& start);
 
     std::atomic<bool> m_open{false};
     std::string m_iniPath;
@@ -114,6 +131,9 @@ private:
     std::unique_ptr<CSysEvent> m_playData, m_input;
     std::unique_ptr<CEngineSeqTransport> m_seqTransport;
     std::unique_ptr<CInternalTimerManager> m_internalClock;
+    std::unique_ptr<CMidiTimerManager> m_midiClock;
+    std::unique_ptr<CSmpteTimerManager> m_smpteClock;
+    std::unique_ptr<CMmcSender> m_mmc;
     CInstrument* m_audioInstrument = nullptr;
     CNameList* m_audioControllerNames = nullptr;
     bool m_audioOpened = false;
@@ -131,5 +151,7 @@ private:
 // sixteenth (b) of the current engine's callback song and writes that tick's frame count back to
 // a. Always 0.
 int32_t seq16CallbackProc(uint32_t message, void* a, void* b);
+// The SMPTE time of a tick in microseconds since 00:00:00:00 (offset included).
+int64_t SmpteMicroseconds(const CSeq& song, int32_t tick);
 // Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.
 void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick);

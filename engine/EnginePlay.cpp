@@ -6,6 +6,9 @@
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/InternalTimerManager.h"
+#include "engine/MidiTimerManager.h"
+#include "engine/MmcSender.h"
+#include "engine/SmpteTimerManager.h"
 #include "engine/LiveInputSink.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
@@ -119,9 +122,11 @@ bool CEngine::SetPlaySong(CSeq* song)
         SetCallbackSong(nullptr);
         return false;
     }
-    // Only the internal clock is here: the audio clock without an audio transport plays on it
-    // too, and the external clocks come with the sync code. Without an open engine there is none.
-    CTimerManager* clock = m_internalClock.get();
+    // The audio clock without an audio transport plays on the internal one. Without an open
+    // engine there is none.
+    CTimerManager* clock = kind == CSeq::MidiClock ? static_cast<CTimerManager*>(m_midiClock.get())
+                           : kind == CSeq::Smpte   ? static_cast<CTimerManager*>(m_smpteClock.get())
+                                                   : m_internalClock.get();
     if (!clock)
         return false;
     m_pump->clock.store(clock);
@@ -132,6 +137,10 @@ bool CEngine::SetPlaySong(CSeq* song)
     }
     ApplyMidiEcho(song->GetMidiEcho());
     ApplyMidiOut();
+    if (m_mmc) {
+        m_mmc->MmcSendReset(*song);
+        m_mmc->MmcSendSettings(*song);
+    }
     if (!clock->Prepare())
         return false;
     if (core)
@@ -143,7 +152,7 @@ bool CEngine::SetPlaySong(CSeq* song)
     return true;
 }
 
-bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32_t* startTick)
+bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* startTick)
 {
     CSeq* song = GetPlaySong();
     ISeqCore* core = GetCore();
@@ -171,6 +180,10 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32_t*
 
     clock->Start(start);
     core->Seq16EnableOutput(1);
+    if (clock->WaitsForExternalMaster() && !WaitForExternalMaster(*song, *clock, progress, start)) {
+        Stop(nullptr, true);
+        return false;
+    }
     if (clock->HasMetronome() && MetronomeSounds(*song)) {
         SeqMetronome record = MetronomeRecord(*song);
         core->Seq16MetronomeOn(ClocksIntoMeasure(*song, start), &record);
@@ -185,10 +198,92 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* /*progress*/, int32_t*
     return true;
 }
 
+// Waits for the outside master to start, seeking wherever it says the song is. False when the
+// progress cancelled or the master's clock ended first.
+bool CEngine::WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartPlayAdvise* progress,
+                                    int32_t& start)
+{
+    ISeqCore* core = GetCore();
+    if (!core)
+        return false;
+    if (progress) {
+        const CTempoMap* map = song.GetTempoMap();
+        int cancel = song.GetClock() == CSeq::MidiClock
+                         ? progress->OnWaitForMidiSync()
+                         : progress->OnWaitForSmpte(map ? map->GetSmpteFormat() : smpte30);
+        if (cancel)
+            return false;
+    }
+    bool positionCame = false;
+    for (;;) {
+        bool started = core->Seq16IsExtStarted() != 0;
+        int32_t chase = 0;
+        if (core->Seq16GetChaseTime(&chase)) {
+            if (chase != start) {
+                start = chase;
+                song.SetNow(chase);
+                m_pump->deferred.ClearDeferredEvents();
+                m_pump->streams.ClearPlayStreams();
+                {
+                    std::lock_guard<std::mutex> lock(m_pump->lock);
+                    clock.Seek(chase);
+                }
+                if (clock.SendsSongPositionAfterChase())
+                    SendSongPosition(song, false);
+            }
+            core->Seq16AckChase();
+            positionCame = true;
+        }
+        if (started)
+            return true;
+        if (clock.EndReached())
+            return false;
+        int cancel = 0;
+        if (progress) {
+            if (positionCame && song.GetClock() == CSeq::Smpte) {
+                const CTempoMap* map = song.GetTempoMap();
+                int frames = core->Seq16GetSmpteTime() / 4;
+                int h = 0, m = 0, s = 0, f = 0;
+                if (map) {
+                    if (frames < 0) {
+                        int fps = map->GetNominalFps();
+                        map->FramesToHMSF(frames + 60 * fps, h, m, s, f);
+                        h = 23;
+                        m = 59;
+                    } else {
+                        map->FramesToHMSF(frames, h, m, s, f);
+                    }
+                }
+                cancel = progress->OnSmptePosition(h, m, s, f);
+            } else {
+                cancel = progress->OnIdle();
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (cancel)
+            return false;
+    }
+}
+
+bool CEngine::Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick)
+{
+    CSeq* song = GetPlaySong();
+    if (IsPlaying() || !song || !m_pump->recorder.StartRecording(song))
+        return false;
+    m_pump->play.recording.store(true);
+    if (Play(caller, progress, startTick))
+        return true;
+    m_pump->play.recording.store(false);
+    m_pump->recorder.StopRecording(song, song->GetNow(), true);
+    return false;
+}
+
 bool CEngine::Stop(void* /*caller*/, bool abort)
 {
     if (!IsPlaying())
         return false;
+    bool recording = IsRecording();
     CSeq* song = GetPlaySong();
     CTimerManager* clock = Clock();
     if (!abort)
@@ -203,8 +298,14 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     ISeqCore* core = GetCore();
     if (core && clock && clock->HasMetronome() && song && MetronomeSounds(*song))
         core->Seq16MetronomeOff();
+    // What is still queued was played before the stop: the recorder gets it first.
+    if (recording)
+        if (CInputThread* input = GetInputThread())
+            input->Drain();
     m_pump->play.playing.store(false);
     m_pump->play.recording.store(false);
+    if (recording && song)
+        m_pump->recorder.StopRecording(song, now, false);
     m_pump->deferred.SendAllDeferredEvents();
     if (song && song->GetMidiOutSettings().zeroControllers) {
         for (int port = 0; port < GetMidiOutPortCount(); ++port) {
@@ -241,6 +342,17 @@ int CEngine::PumpAudio(void* caller)
     if (!failed) {
         int32_t now = COutputBlocks::GetPlayTick();
         m_pump->deferred.SendDeferredEventsUpTo(now);
+        if (m_mmc)
+            m_mmc->MmcFollowPunch(*song);
+        // Recording goes on past the song's end until the user stops; a loop pass needs its spare.
+        if (IsRecording()) {
+            if (m_pump->recorder.PrepareNextTake(song))
+                return 0;
+            failed = true;
+        }
+    }
+    if (!failed) {
+        int32_t now = COutputBlocks::GetPlayTick();
         const CSeq::Loop& loop = song->GetLoop();
         if (!clock->CanLoop()) {
             if (!clock->EndReached())

@@ -8,6 +8,7 @@
 #include "platform/sys/SysEvent.h"
 
 #include <algorithm>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
@@ -187,6 +188,10 @@ void CInputThread::Drain()
 {
     if (!m_queue)
         return;
+    // The thread's own pass and a caller's drain never read the queue at the same time.
+    std::optional<CCritSecLock> lock;
+    if (Exists())
+        lock.emplace(Lock());
     IEngineInputSink* sink = g_sink.load();
     auto& w = m_queue->writeIndex;
     auto& r = m_queue->readIndex;

@@ -1,5 +1,6 @@
 // The engine's MIDI host (see MidiFxHost.h).
 #include "engine/MidiFxHost.h"
+#include "engine/SysxTransfer.h"
 
 #include "engine/MidiFxInsert.h"
 
@@ -157,4 +158,10 @@ void CMidiFxHost::Install()
 {
     static CMidiFxHost host;
     CSeqServices::SetMidiHost(&host);
+}
+
+void CMidiFxHost::SendSysxBank(CSysxBank* bank)
+{
+    if (bank)
+        CSysxTransfer::Send(*bank, nullptr);
 }

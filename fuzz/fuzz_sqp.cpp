@@ -1,6 +1,6 @@
 // libFuzzer target: the native project file loader on arbitrary bytes. Whatever it accepts must
-// save in both versions and load again without an error, and from the first save on the current
-// version must read and write back to the same bytes.
+// save in both versions and load again without an error, and a file of the current version that
+// we wrote must read and write back to the same bytes.
 #include "platform/sys/File.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
@@ -57,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<uint8_t> first = LoadAndSave(input, CSeq::ProjectFile, status);
     std::vector<uint8_t> second = LoadAndSave(first, CSeq::ProjectFile, status);
-    if (!Usable(status))
-        std::abort();
-    std::vector<uint8_t> third = LoadAndSave(second, CSeq::ProjectFile, status);
-    if (!Usable(status) || third != second)
+    if (!Usable(status) || second != first)
         std::abort();
     return 0;
 }

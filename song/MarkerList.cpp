@@ -164,6 +164,14 @@ void CMarkerList::Sort()
                      [this](const CMarker& a, const CMarker& b) { return GetTime(a) < GetTime(b); });
 }
 
+void CMarkerList::MoveToSongStart()
+{
+    for (int i = 0; i < m_count; ++i)
+        if (GetTime(m_markers[i]) < 0)
+            SetTime(m_markers[i], 0);
+    Sort();
+}
+
 void CMarkerList::Swap(CMarkerList& other)
 {
     std::swap(m_count, other.m_count);

@@ -25,6 +25,9 @@ public:
     bool Insert(const CMarker& marker);
     void RemoveAt(int index);
     void Sort();
+    // After the SMPTE offset changed under locked markers: those now before the song's start
+    // move to tick 0, as a file's reader places them, and the list is sorted again.
+    void MoveToSongStart();
     bool SetCount(int count);
     void Swap(CMarkerList& other);
     bool Differs(const CMarkerList& other) const;

@@ -91,23 +91,31 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
         }
     };
 
-    // A program change of 100 or more just before stands for the bank.
-    bool found = false;
-    for (int i = a - 1; i >= 0; --i) {
+    // A program change of 100 or more just before stands for the bank, unless bank selects were
+    // folded into it already, or bank-select controllers lie in reach: written back, that program
+    // change comes right before this one and would take those controllers, and the song would
+    // change on every save and load.
+    bool controllers = false;
+    for (int i = a - 1; i >= 0 && !controllers; --i) {
+        clip.GetEvent(e, i);
+        if (e.GetTime() < t - 480)
+            break;
+        controllers = e.GetType() == CEvent::Control && e.GetChannel() == channel &&
+                (e.GetParamNumber() == 0 || e.GetParamNumber() == 32);
+    }
+    for (int i = a - 1; i >= 0 && !controllers; --i) {
         clip.GetEvent(e, i);
         if (e.GetTime() < t - 15)
             break;
-        if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100) {
+        if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100 && e.GetBank() == -1) {
             bank = e.GetPatch() - 100;
             method = 3;
             take(i);
-            found = true;
             break;
         }
     }
-    if (!found) {
-        // Controller 32, then controller 0 before it.
-        int from = a;
+    if (method != 3) {
+        // Controller 32, then controller 0.
         for (int i = a - 1; i >= 0; --i) {
             clip.GetEvent(e, i);
             if (e.GetTime() < t - 480)
@@ -115,12 +123,13 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
             if (e.GetType() == CEvent::Control && e.GetChannel() == channel && e.GetParamNumber() == 32) {
                 bank = e.GetParamValue();
                 method = 2;
-                from = i;
                 take(i);
                 break;
             }
         }
-        for (int i = from - 1; i >= 0; --i) {
+        // Controller 0 may also follow controller 32: both hold until the program change, and
+        // written back they come in that order.
+        for (int i = a - 1; i >= 0; --i) {
             clip.GetEvent(e, i);
             if (e.GetTime() < t - 480)
                 break;

@@ -3,6 +3,7 @@
 
 #include "audio/AudEvent.h"
 #include "song/ChunkScope.h"
+#include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/SeqAudBridge.h"
@@ -43,6 +44,9 @@ void ReadNativeSong(CFile& file, CSeq& song, SeqLoadState& state, int& status)
         status = sfsBadFormat;
         return;
     }
+    // The file names its title when it has one; without that item the title is empty, not the
+    // new song's default, so that loading and saving again gives the same file.
+    song.SetText(CSeq::Title, "");
     // One damaged chunk does not stop the load: the last failing chunk decides the result.
     int result = sfsSuccess;
     for (;;) {
@@ -63,6 +67,17 @@ void ReadNativeSong(CFile& file, CSeq& song, SeqLoadState& state, int& status)
         }
     }
     state.storages.clear();
+    // Locked markers were placed under the SMPTE offset read so far; a later chunk may have moved
+    // them before the start, where the marker chunk's reader never puts one.
+    if (CMarkerList* markers = song.GetMarkers())
+        markers->MoveToSongStart();
+    // Meters were kept to what the timebase read so far allows; a later timebase chunk may allow
+    // less.
+    if (CMeterKeyMap* meters = song.GetMeterKeyMap()) {
+        for (int i = 0; i < meters->GetCount(); ++i)
+            meters->SetEntry(i, meters->GetEntry(i), false);
+        meters->Recalc(0);
+    }
 
     const CSeq::ChannelMap& map = song.GetChannelMap();
     if (map.flag)

@@ -9,7 +9,9 @@
 #include "song/Seq.h"
 #include "song/SeqBag.h"
 #include "song/SeqFileIo.h"
+#include "song/Stream.h"
 #include "song/TempoMap.h"
+#include "song/Track.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,8 +90,9 @@ void ReadSettings(NativeReader& r, CChunkScope& scope)
 
     CSeq::RecordFilter filter = song.GetRecordFilter();
     filter.channelMask = Le16(b + 35);
-    if (Le16(b + 38) != 0)
-        filter.kindMask = Le16(b + 38);
+    // The file keeps the mask's low byte only; a high byte would not survive the next save.
+    if (const uint32_t kinds = Le16(b + 38) & 0xFF)
+        filter.kindMask = kinds;
     song.SetRecordFilter(filter);
 
     if (CTempoMap* tempo = song.GetTempoMap()) {
@@ -153,7 +156,8 @@ void ReadTempoMap(NativeReader& r, CChunkScope& scope, bool wholeBeats)
         TempoEntry e;
         int64_t tick = Le32(rec);
         e.tick = static_cast<int>(std::min<int64_t>(tick, 0x7FFFFFFF));
-        e.tempo = Le16(rec + 8) * (wholeBeats ? 100 : 1);
+        // Whole beats per minute can name more than the word that saves the tempo holds.
+        e.tempo = std::min(Le16(rec + 8) * (wholeBeats ? 100 : 1), 0xFFFF);
         if (!map->InsertEntry(e)) {
             r.status = sfsOutOfMemory;
             return;
@@ -478,6 +482,21 @@ const ChunkReader kReaders[] = {
 
 // ---- writers ----
 
+// The last event time of the clips the file keeps: a clip without events is not written, so it
+// must not count here either, or the next save of the reloaded song would differ.
+int32_t LastKeptEventTime(CSeq& song)
+{
+    int32_t last = 0;
+    const CDict<int, CTrack*>& tracks = song.GetTracks();
+    for (int t = 0; t < tracks.GetCount(); ++t) {
+        const CWArray<CStream*>& clips = tracks.GetValueAt(t)->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c)
+            if (clips.GetAt(c)->GetEventCount() > 0)
+                last = std::max(last, clips.GetAt(c)->GetLastEventTime());
+    }
+    return last;
+}
+
 void WriteSettings(NativeWriter& w)
 {
     CSeq& song = w.song;
@@ -513,7 +532,7 @@ void WriteSettings(NativeWriter& w)
         b[60] = static_cast<uint8_t>(tempo->GetTempoRatioAt(1));
         b[61] = static_cast<uint8_t>(tempo->GetTempoRatioAt(2));
     }
-    Put32(b + 73, static_cast<uint32_t>(song.GetLastEventTime()));
+    Put32(b + 73, static_cast<uint32_t>(LastKeptEventTime(song)));
     b[77] = static_cast<uint8_t>(0xFE | (out.sendClock & 1));
     WriteFixedChunk(w, chunkSettings, std::vector<uint8_t>(b, b + sizeof b));
 }

@@ -127,7 +127,8 @@ void ReadTrackOld(NativeReader& r, CChunkScope& scope)
     track->SetChannel(channel);
     track->SetKeyPlus(keyPlus);
     track->SetVelPlus(velPlus);
-    track->SetPort(port);
+    // The same rule as the newer track chunk, or the port would change on the next save.
+    track->SetPort(ExistingPort(port));
     track->SetMute((flags & 0x02) != 0);
     track->SetArchive((flags & 0x10) != 0);
     ApplyInstrumentBankMethod(*track);
@@ -494,6 +495,48 @@ bool ReadRecord(NativeReader& r, CChunkScope& scope, CStream& clip, CRpnParserSe
     }
 }
 
+bool InTimeOrder(const CStream& clip)
+{
+    int32_t last = INT32_MIN;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        int32_t time = 0;
+        clip.GetEventPtr(i, &time);
+        if (time < last)
+            return false;
+        last = time;
+    }
+    return true;
+}
+
+// Patch events are composed from the messages before them as the records arrive. Records out of
+// time order (no writer makes them) were composed in the wrong neighbourhood, and the sorted clip
+// would be composed otherwise once saved and loaded again: so every patch goes back to its
+// messages and is composed again in the clip's order. False when memory runs out.
+bool RecomposePatches(CStream& clip)
+{
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        CEvent messages[3];
+        const int n = PatchEventToMessages(e, messages);
+        if (!clip.DeleteEvents(i, 1) || !InsertPatchMessages(clip, i, e))
+            return false;
+        i += n - 1;
+    }
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        const int before = clip.GetEventCount();
+        if (!clip.DeleteEvents(i, 1) || !ComposePatch(e, clip, i, true))
+            return false;
+        i -= before - clip.GetEventCount(); // the bank selects folded in
+    }
+    return true;
+}
+
 void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t count, ERecordForm form)
 {
     clip.HoldCapacity(true);
@@ -502,6 +545,11 @@ void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t co
         if (!ReadRecord(r, scope, clip, rpn, form))
             break;
     clip.HoldCapacity(false);
+    if (!InTimeOrder(clip)) {
+        clip.Sort();
+        if (!RecomposePatches(clip))
+            r.status = sfsOutOfMemory;
+    }
     clip.Sort();
 }
 
@@ -610,7 +658,8 @@ void ReadBankData(NativeReader& r, CChunkScope& scope, int number, uint32_t leng
         r.status = sfsOutOfMemory;
         return;
     }
-    bank->SetAutoSend(autoSend);
+    // The writers keep the mark as 0 or 1.
+    bank->SetAutoSend(autoSend ? 1 : 0);
     if (port)
         bank->SetPort(*port);
     bank->SetName(name.Get());

@@ -214,6 +214,12 @@ void CSmfReader::AddInformation(std::string_view piece, bool fromOem)
     if (fromOem)
         text = OemToUtf8(text);
     std::string info = m_song->GetText(CSeq::Information);
+    // A leading "@" is the mark that shows the information when the song opens, as the writers
+    // keep it, not text.
+    if (info.empty() && !text.empty() && text[0] == '@') {
+        text.erase(0, 1);
+        m_song->SetShowInfo(true);
+    }
     // Every piece after the first begins a new line.
     if (!info.empty())
         info += "\r\n";
@@ -241,6 +247,10 @@ void CSmfReader::ReadFile(const uint8_t* data, size_t size)
         clip->HoldCapacity(false);
     m_heldClips.clear();
     m_notes.Clear();
+    // SMPTE markers were placed under the offset read so far; a later offset event may have moved
+    // them before the start.
+    if (CMarkerList* markers = m_song->GetMarkers())
+        markers->MoveToSongStart();
 }
 
 void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
@@ -482,7 +492,10 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
         e.SetPatch(d1);
         int at = InsertIndexFor(clip, t);
         int before = clip->GetEventCount();
-        if (!ComposePatch(e, *clip, at, m_notes.GetCount() == 0)) {
+        // Bank selects folded into the patch leave the clip also while notes sound (the indexes
+        // of pending notes are kept right below): left in, they would be written once more with
+        // the patch, and every save and load would add another.
+        if (!ComposePatch(e, *clip, at, true)) {
             m_status = sfsOutOfMemory;
             return false;
         }
@@ -520,12 +533,17 @@ bool CSmfReader::ReadSysx(CSmfByteReader& in)
     }
     const uint8_t* bytes = in.GetCursor();
     in.Skip(len);
+    // A packet without its closing F7 (the first of a split message, or a damaged one) is closed
+    // here: a stored message always ends in F7, as the writers and the project file need it.
+    const bool closed = len > 0 && bytes[len - 1] == 0xF7;
     PendingSysx& p = m_chunk.sysx;
     // "Within a beat" is one beat of the song, measured in the file's ticks.
     const int64_t window = m_options.bankSysxInSameBeat ? m_timebase : 1;
     if (p.active && m_chunk.fileTime - p.fileTime < window) {
         p.bytes.push_back(0xF0);
         p.bytes.insert(p.bytes.end(), bytes, bytes + len);
+        if (!closed)
+            p.bytes.push_back(0xF7);
         p.joined = true;
         return true;
     }
@@ -533,6 +551,8 @@ bool CSmfReader::ReadSysx(CSmfByteReader& in)
         return false;
     p.bytes.assign(1, 0xF0);
     p.bytes.insert(p.bytes.end(), bytes, bytes + len);
+    if (!closed)
+        p.bytes.push_back(0xF7);
     p.fileTime = m_chunk.fileTime;
     p.time = Now();
     p.joined = false;
@@ -615,7 +635,9 @@ int CSmfReader::ReadMeta(CSmfByteReader& in)
     case 0x21:
         if (len >= 1) {
             m_chunk.port = d[0];
-            if (type == 0x21 && m_chunk.fileTime == 0 && m_format != 0) {
+            // A port number is a data byte: a value above 127 names no MIDI port, and the project
+            // file would read it back as an audio output.
+            if (type == 0x21 && m_chunk.fileTime == 0 && m_format != 0 && d[0] <= 127) {
                 CTrack* track = FindSmfTrack(m_chunk.trackNumber);
                 if (!track) {
                     m_status = sfsOutOfMemory;
@@ -651,6 +673,10 @@ int CSmfReader::ReadMeta(CSmfByteReader& in)
             CMeterKeyMap* map = m_song->GetMeterKeyMap();
             MeterKeyEntry entry = map->GetEntry(map->IndexAtTick(t));
             entry.measure = map->MeasureAt(t);
+            // Project files number measures in 16 bits: a signature further out (only very short
+            // measures late in a long file get there) is left out rather than moved on saving.
+            if (entry.measure > 0xFFFF)
+                return 1;
             if (type == 0x58) {
                 // No beats or an absurd beat value are clamped by the map, never divided by.
                 entry.beats = std::max<int>(d[0], 1);

@@ -108,7 +108,9 @@ void CSmfWriter::FindResetSysxLeadIn()
             }
         }
     }
-    if (!needed)
+    // A song without music needs no room before it; a lead-in would only move its other events
+    // one more time on every save.
+    if (!needed || min == INT64_MAX)
         return;
     m_leadIn = true;
     const CMeterKeyMap* meters = m_song->GetMeterKeyMap();
@@ -210,23 +212,38 @@ void CSmfWriter::AddTrackToScratch(CTrack* track, bool setup, bool events)
     if (!events)
         return;
 
+    // The music (notes, aftertouch, wheel) moves from its first event on, the events that set a
+    // track up before it keep their place. The lead-in is measured from the earliest music event,
+    // so all of it has to move: music left at tick 0 would ask for a lead-in on every save.
     const CWArray<CStream*>& clips = track->GetStreams();
     int64_t first = INT64_MAX;
     for (int c = 0; c < clips.GetCount(); ++c) {
         CStream* clip = clips.GetAt(c);
-        if (const CEvent* note = clip->FindFirstNote())
-            first = std::min<int64_t>(first, static_cast<int64_t>(note->GetTime()) + clip->GetStartOffset());
+        for (int k = 0; k < clip->GetEventCount(); ++k) {
+            int32_t abs = 0;
+            if (IsMusicEvent(clip->GetEventPtr(k, &abs)->GetType())) {
+                first = std::min<int64_t>(first, abs);
+                break;
+            }
+        }
     }
-    // A track without notes keeps only its tick-0 events in place; the rest moves with the music.
+    // A track without music keeps only its tick-0 events in place; the rest moves with the music.
     if (first == INT64_MAX)
         first = 0;
+
+    // With a lead-in the track's settings go into beat 2 of measure 1. Its own channel events
+    // must not come before them there: a reader would take the first of those for the track's
+    // settings and keep the settings as events, and the song would change on every save.
+    int64_t setupEnd = -1;
+    if (m_leadIn && hasChannel && (track->GetPatch() != -1 || track->GetVolume() != -1 || track->GetPan() != -1))
+        setupEnd = m_song->GetMeterKeyMap()->MBTToTicks(1, 2, 5 * channel + 3);
 
     const int keyPlus = track->GetKeyPlus();
     const int velPlus = track->GetVelPlus();
     const int64_t timePlus = track->GetTimeOffset();
     for (int c = 0; c < clips.GetCount(); ++c) {
         CStream* clip = clips.GetAt(c);
-        bool noteSeen = false;
+        bool musicSeen = false;
         const int count = clip->GetEventCount();
         for (int k = 0; k < count; ++k) {
             int32_t abs = 0;
@@ -234,8 +251,9 @@ void CSmfWriter::AddTrackToScratch(CTrack* track, bool setup, bool events)
             CEvent e(*stored);
             if (hasChannel && e.HasChannel())
                 e.SetChannel(channel);
+            if (IsMusicEvent(e.GetType()))
+                musicSeen = true;
             if (e.GetType() == CEvent::Note) {
-                noteSeen = true;
                 if (keyPlus != 0) {
                     int key = e.GetKey() + keyPlus;
                     if (key < 0)
@@ -248,9 +266,11 @@ void CSmfWriter::AddTrackToScratch(CTrack* track, bool setup, bool events)
                     e.SetVelocity(std::clamp(e.GetVelocity() + velPlus, 1, 127));
             }
             int64_t t = abs;
-            if (noteSeen || t > first)
+            if (musicSeen || t > first)
                 t += m_shift;
             t += timePlus;
+            if (t < setupEnd && e.HasChannel() && !IsMusicEvent(e.GetType()))
+                t = setupEnd;
             e.SetTime(std::clamp<int64_t>(t, 0, CEvent::MaxTime));
             AddScratch(e);
         }
@@ -345,6 +365,11 @@ void CSmfWriter::WriteChannelEvent(int32_t delta, const CEvent& e)
     switch (e.GetType()) {
     case CEvent::Note:
         WriteChannelBytes(delta, 0x90 | ch, e.GetKey(), e.GetVelocity(), 2);
+        // A note-on of velocity 0 is already a note-off: a note of velocity 0 (a note-off the
+        // reader found without its note-on) goes out as that one note-off, so it reads back as
+        // one such note instead of two.
+        if (e.GetVelocity() == 0)
+            break;
         m_noteOffs.Push(e.GetTime() + static_cast<int32_t>(static_cast<uint16_t>(e.GetDuration())),
                         static_cast<uint8_t>(e.GetKey()), static_cast<uint8_t>(0x90 | ch));
         break;

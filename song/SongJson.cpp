@@ -148,7 +148,7 @@ std::string EventJson(const CEvent& e)
 
 } // namespace
 
-std::string SongToJson(CSeq& song, int status)
+std::string SongToJson(CSeq& song, int status, bool emptyClips)
 {
     std::string out;
     Append(out, "{\"status\": %d,\n \"timebase\": %d,\n \"tempos\": [", status, song.GetTimebase());
@@ -182,9 +182,12 @@ std::string SongToJson(CSeq& song, int status)
                     k->GetBank(), k->GetPatch(), k->GetVolume(), k->GetPan(), k->GetKeyPlus(), k->GetVelPlus(),
                     k->GetTimeOffset(), k->IsMuted() ? 1 : 0, k->IsSoloed() ? 1 : 0, k->IsArchived() ? 1 : 0);
         CWArray<CStream*>& clips = k->GetStreams();
+        bool firstClip = true;
         for (int c = 0; c < clips.GetCount(); ++c) {
             CStream* clip = clips.GetAt(c);
-            Append(out, "%s\n    {\"start\": %d, \"name\": %s, \"events\": [", c ? "," : "", clip->GetStartTime(),
+            if (!emptyClips && clip->GetEventCount() == 0)
+                continue;
+            Append(out, "%s\n    {\"start\": %d, \"name\": %s, \"events\": [", firstClip ? "" : ",", clip->GetStartTime(),
                         Quote(clip->GetName()).c_str());
             CEvent e;
             for (int i = 0; i < clip->GetEventCount(); ++i) {
@@ -192,6 +195,7 @@ std::string SongToJson(CSeq& song, int status)
                 Append(out, "%s\n      %s", i ? "," : "", EventJson(e).c_str());
             }
             Append(out, "]}");
+            firstClip = false;
         }
         Append(out, "]}");
     }

@@ -6,5 +6,6 @@
 
 class CSeq;
 
-// The whole song with the load status it came with.
-std::string SongToJson(CSeq& song, int status);
+// The whole song with the load status it came with; without emptyClips, clips that hold no
+// events are left out.
+std::string SongToJson(CSeq& song, int status, bool emptyClips = true);

@@ -92,6 +92,9 @@ public:
     void HoldCapacity(bool hold);
     bool SetName(const char* name);
     void SetColor(int color);
+    // Clips recorded at the same moment count up from 0.
+    int GetTakeNumber() const { return m_takeNumber; }
+    void SetTakeNumber(int number) { m_takeNumber = number; }
 
 private:
     friend class Imp;
@@ -115,6 +118,7 @@ private:
     bool m_tellingSinks = false;
     CSet<IStreamEventsAdviseSink*> m_eventSinks;
     bool m_tellingEventSinks = false;
+    int m_takeNumber = 0;
 };
 
 // Gives the selected clips one new shared storage when they share it with clips outside the set.

@@ -33,11 +33,12 @@ struct SeqCmdEcho {
 struct SeqCmdLoop { int32_t on, from, thru; };
 struct SeqCmdClockSource { EClockSource source; SeqSmpteClock smpte; };
 // Where playback starts once the program has chased the time code: tick and SMPTE frame.
-struct SeqCmdSmpteTarget { int32_t tick, frames; };
+struct SeqCmdMtcOut { int32_t fps, dropFrame, offsetFrames; uint32_t device; };
+struct SeqCmdSmpteTarget { int32_t tick, frames; int64_t microseconds; };
 
 using SeqCommand = std::variant<SeqCmdSetTime, SeqCmdStart, SeqCmdStop, SeqCmdEnableOutput, SeqCmdTrackState,
                                 SeqCmdTempo, SeqCmdTempoRatio, SeqCmdTimebase, SeqCmdSeekTime, SeqCmdMeterBeats,
                                 SeqCmdMeterBeatLength, SeqCmdMetronomeOn, SeqCmdMetronomeOff, SeqCmdCountIn,
                                 SeqCmdSyncOut, SeqCmdRecordFilter, SeqCmdEcho, SeqCmdLoop, SeqCmdClockSource,
-                                SeqCmdSmpteTarget>;
+                                SeqCmdSmpteTarget, SeqCmdMtcOut>;
 static_assert(std::is_trivially_copyable_v<SeqCommand>, "commands cross the ring as plain bytes");

@@ -73,6 +73,9 @@ constexpr uint32_t SEQ_INPUT_SYSX_READY = 0x20000000u;
 // Callback messages.
 constexpr uint32_t SEQ_CALLBACK_NOP = 0;
 constexpr uint32_t SEQ_CALLBACK_SMPTE_TO_TICK = 1;
+// a: a tick (in); b: its SMPTE time in microseconds since 00:00:00:00 (int64_t, out). Nonzero
+// when answered; without an answer the core takes the tick's whole frame.
+constexpr uint32_t SEQ_CALLBACK_TICK_TO_SMPTE_US = 2;
 
 // Results of the device and queue operations: 0 on success, else why not.
 enum ESeqResult : int32_t {
@@ -201,6 +204,9 @@ public:
     virtual void Seq16AudioClockRun() = 0;
 
     virtual void Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device) = 0;
+    // MIDI time code out while playing on the core's own clock: fps 24, 25 or 30 (0 none), 30 with
+    // dropFrame for 29.97 drop-frame; offsetFrames is the SMPTE time of the song's start.
+    virtual void Seq16SetMtcOut(int32_t fps, int32_t dropFrame, int32_t offsetFrames, uint32_t device) = 0;
     virtual void Seq16SetRecordFilter(uint32_t kindMask, uint32_t channelMask) = 0;
     virtual void Seq16SetEcho(int32_t mode, uint32_t device, int32_t channel, int32_t keyOffset,
                               int32_t velocityOffset, uint32_t localOnDevice, uint32_t channelMask) = 0;

@@ -331,6 +331,9 @@ void CSeqCoreBase::Seq16SetTime(int32_t tick) { PostCommand(SeqCmdSetTime{tick})
 void CSeqCoreBase::Seq16Start(int32_t tick)
 {
     m_outputDone.store(0);
+    // A new run waits for the master afresh: the last run's stop is not this one's.
+    m_extStarted.store(0);
+    m_extStopped.store(0);
     PostCommand(SeqCmdStart{tick});
 }
 void CSeqCoreBase::Seq16Stop() { PostCommand(SeqCmdStop{}); }
@@ -344,7 +347,12 @@ int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
         int32_t frames = m_smpteQuarterFrames.load() / 4 + std::max(fps / 4, 1);
         int32_t t = 0;
         m_callback(SEQ_CALLBACK_SMPTE_TO_TICK, &frames, &t);
-        PostCommand(SeqCmdSmpteTarget{t, frames});
+        // A sixteenth seldom starts on a whole frame: start on its exact time when the program
+        // can say it.
+        int64_t us = 0;
+        if (!m_callback(SEQ_CALLBACK_TICK_TO_SMPTE_US, &t, &us))
+            us = static_cast<int64_t>(frames) * 100000000 / std::max<int64_t>(SmpteFps100Of(m_smpteFramesPerSecond.load(), m_smpteDrop.load()), 1);
+        PostCommand(SeqCmdSmpteTarget{t, frames, us});
         m_chaseTick.store(t);
         m_chaseNew.store(1);
     }
@@ -414,6 +422,51 @@ void CSeqCoreBase::Seq16AudioClockSetStart(int64_t counts) { m_audioClock.store(
 void CSeqCoreBase::Seq16AudioClockRewind(int64_t counts) { m_audioClock.store(counts); }
 void CSeqCoreBase::Seq16AudioClockSetTime(int64_t counts) { m_audioClock.store(counts); }
 void CSeqCoreBase::Seq16AudioClockRun() {}
+
+void CSeqCoreBase::Seq16SetMtcOut(int32_t fps, int32_t dropFrame, int32_t offsetFrames, uint32_t device)
+{
+    PostCommand(SeqCmdMtcOut{fps, dropFrame, offsetFrames, device});
+}
+void CSeqCoreBase::Apply(const SeqCmdMtcOut& c, int64_t)
+{
+    bool known = c.fps == 24 || c.fps == 25 || c.fps == 30;
+    m_mtcOutFps = known ? c.fps : 0;
+    m_mtcOutDrop = known && c.fps == 30 && c.dropFrame ? 1 : 0;
+    m_mtcOutOffset = std::max(c.offsetFrames, 0);
+    m_mtcOutSlot = SlotOfOut(c.device);
+    m_mtcOutRunning = false;
+}
+
+// Quarter frames on their exact audio frames: SMPTE time runs with real time from the start.
+void CSeqCoreBase::RunMtcOut(int64_t cycleFrame, uint32_t nframes)
+{
+    if (!m_mtcOutRunning)
+        return;
+    const __int128 q4 = SmpteFps100Of(m_mtcOutFps, m_mtcOutDrop) * 4;
+    const int64_t end = cycleFrame + nframes;
+    for (int guard = 0; guard < 64; ++guard) {
+        __int128 num = (static_cast<__int128>(m_mtcOutNext) * 100000000 - static_cast<__int128>(m_mtcOutStartUs) * q4)
+                       * m_sampleRate;
+        __int128 den = q4 * 1000000;
+        int64_t frame = m_mtcOutStartFrame + static_cast<int64_t>((num + den - 1) / den);
+        if (frame >= end)
+            break;
+        // Each set of eight pieces names the (even) frame it began on, as labels at the nominal rate.
+        int64_t setFrame = m_mtcOutNext / 8 * 2;
+        int64_t labels = setFrame;
+        if (m_mtcOutDrop)
+            labels = setFrame / 17982 * 18000 + setFrame % 17982
+                     + (setFrame % 17982 < 1800 ? 0 : 2 * ((setFrame % 17982 - 1800) / 1798 + 1));
+        int f = static_cast<int>(labels % m_mtcOutFps), s = static_cast<int>(labels / m_mtcOutFps % 60);
+        int m = static_cast<int>(labels / m_mtcOutFps / 60 % 60), h = static_cast<int>(labels / m_mtcOutFps / 3600 % 24);
+        int rate = m_mtcOutFps == 24 ? 0 : m_mtcOutFps == 25 ? 1 : m_mtcOutDrop ? 2 : 3;
+        int piece = static_cast<int>(m_mtcOutNext % 8);
+        int values[8] = {f & 15, f >> 4, s & 15, s >> 4, m & 15, m >> 4, h & 15, (h >> 4) | (rate << 1)};
+        EmitShort(m_mtcOutSlot, std::max<int64_t>(frame - cycleFrame, 0),
+                  0xF1u | static_cast<uint32_t>(piece << 4 | values[piece]) << 8);
+        ++m_mtcOutNext;
+    }
+}
 
 void CSeqCoreBase::Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device)
 {
@@ -558,7 +611,8 @@ ESeqResult CSeqCoreBase::Seq16MfxOutput(int32_t count, const SeqBlockEntry* entr
 int64_t CSeqCoreBase::UsEff() const
 {
     int64_t u = UsPerQuarter(m_tempo);
-    return m_ratio == 64 ? u : std::max<int64_t>(1, u * 64 / std::max(m_ratio, 1));
+    // An outside master sets the pace: the tempo ratio is the internal clock's alone.
+    return (m_ratio == 64 || m_clockSource != clockInternal) ? u : std::max<int64_t>(1, u * 64 / std::max(m_ratio, 1));
 }
 
 __int128 CSeqCoreBase::ScaledOfTick(int64_t tick) const
@@ -701,6 +755,7 @@ void CSeqCoreBase::Apply(const SeqCmdClockSource& c, int64_t)
     m_clockSource = c.source;
     m_smpte = c.smpte;
     m_smpteFramesPerSecond.store(c.smpte.framesPerSecond > 0 ? c.smpte.framesPerSecond : 30);
+    m_smpteDrop.store(c.smpte.dropFrame);
     m_extArmed = false;
     m_smpteTargetSet = false;
     m_mtcQuarterFrames = -1;
@@ -709,6 +764,7 @@ void CSeqCoreBase::Apply(const SeqCmdSmpteTarget& c, int64_t)
 {
     m_smpteTargetTick = c.tick;
     m_smpteTargetFrames = c.frames;
+    m_smpteTargetUs = c.microseconds;
     m_smpteTargetSet = true;
 }
 
@@ -722,9 +778,12 @@ void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
     if (m_clockSource == clockMidi || m_clockSource == clockSmpte) {
         // Following an outside master: playback waits for its start.
         m_extArmed = true;
+        m_extStartPending = false;
         m_extClockTick = tick;
         m_extLastClockFrame = -1;
         m_smpteTargetSet = false;
+        if (m_mtcQuarterFrames >= 0 && frame - m_mtcAt > static_cast<int64_t>(m_sampleRate) / 10)
+            m_mtcQuarterFrames = -1;  // the last run's time code went silent: wait for it anew
         if (m_clockSource == clockSmpte && m_mtcQuarterFrames >= 0)
             m_smpteNew.store(1);  // time code already running: chase it at once
         return;
@@ -753,13 +812,24 @@ void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
     m_nextClockTick = (static_cast<int64_t>(tick) + tpc - 1) / tpc * tpc;
     if (m_syncClock && m_syncSlot >= 0)
         EmitShort(m_syncSlot, 0, (tick == 0 || m_syncStartNeverContinue) ? 0xFA : 0xFB);
+    if (m_mtcOutFps && m_mtcOutSlot >= 0) {
+        // The start tick's SMPTE time: its tempo-map time plus the song's offset.
+        const int64_t q4 = SmpteFps100Of(m_mtcOutFps, m_mtcOutDrop) * 4;
+        m_mtcOutStartUs = m_seekTime / std::max(m_timebase, 1)
+                          + static_cast<int64_t>(m_mtcOutOffset) * 100000000 / (q4 / 4);
+        m_mtcOutStartFrame = frame;
+        m_mtcOutNext = static_cast<int64_t>((static_cast<__int128>(m_mtcOutStartUs) * q4 + 99999999) / 100000000);
+        m_mtcOutRunning = true;
+    }
     if (m_playDataEvent)
         m_playDataEvent->Set();
 }
 
 void CSeqCoreBase::StopPlay(int64_t frame)
 {
+    m_mtcOutRunning = false;
     m_extArmed = false;
+    m_smpteLocked = false;
     if (!m_playing)
         return;
     m_nowTick = static_cast<int32_t>(TickAtFrame(frame));
@@ -886,6 +956,9 @@ bool CSeqCoreBase::PlayEntry(const SeqBlockEntry& e, int64_t offset)
         return true;
     }
     case SEQ_ENTRY_TEMPO:
+        // Following MIDI clock, the pace is the one measured between the clocks.
+        if (m_clockSource == clockMidi)
+            return true;
         Reanchor(e.tick);
         m_tempo = std::max<int32_t>(static_cast<int32_t>(e.message & 0x0FFFFFFF), 2);
         return true;
@@ -955,6 +1028,9 @@ void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
         int64_t t = std::min({entryTick, blockEndTick, offTick, clickTick, clockTick});
         if (t == INT64_MAX)
             break;
+        // Following MIDI clock, never run ahead of the master: the next clock's tick waits for it.
+        if (m_clockSource == clockMidi && t >= m_extClockTick)
+            break;
         int64_t frame = FrameOfTick(t);
         if (frame >= end)
             break;
@@ -1010,6 +1086,8 @@ void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
         }
     }
     int64_t nowTick = TickAtFrame(end);
+    if (m_clockSource == clockMidi)
+        nowTick = std::min(nowTick, m_extClockTick);
     std::atomic_ref<int32_t>(m_control->playTick).store(static_cast<int32_t>(nowTick), std::memory_order_release);
     SeqOutputBlock* block = PlayingBlock();
     bool blocksDone = !block || LoadI16(block->ready) == 0 || m_cursor >= block->count;
@@ -1065,40 +1143,68 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
             return;
         int64_t tpc = std::max(m_timebase / 24, 1);
         if (status == 0xFA || status == 0xFB) {
+            // Start plays from the song's beginning, continue from the last song position. The
+            // first clock after either is that position; playback begins on it once the program
+            // has sought there (it is told through the chase time when it is elsewhere).
             if (status == 0xFA)
                 m_extClockTick = 0;
             m_extStopped.store(0);
-            m_extStarted.store(1);
+            m_extLastClockFrame = -1;
             if (m_extArmed && !m_playing) {
-                int16_t sel = LoadI16(m_control->selector);
-                m_playingBlock = sel == 0 ? 0 : sel == 1 ? 1 : 2;
-                m_cursor = 0;
-                m_anchorTick = m_extClockTick;
-                m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
-                m_playing = true;
-                m_nextClockTick = INT64_MAX;
-                if (m_playDataEvent)
-                    m_playDataEvent->Set();
+                m_extStartPending = true;
+                if (m_extClockTick != m_nowTick) {
+                    m_chaseTick.store(static_cast<int32_t>(m_extClockTick));
+                    m_chaseNew.store(1);
+                }
             }
-            m_extLastClockFrame = frame;
         } else if (status == 0xFC) {
             m_extStopped.store(1);
             m_extStarted.store(0);
-        } else if (status == 0xF8 && m_playing) {
-            // Each clock is tpc ticks: take the tempo from the distance between clocks.
-            if (m_extLastClockFrame >= 0 && frame > m_extLastClockFrame) {
-                int64_t us = (frame - m_extLastClockFrame) * 1000000 * 24 / std::max<uint32_t>(m_sampleRate, 1);
-                m_extClockTick += tpc;
-                m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
-                m_anchorTick = m_extClockTick;
-                m_tempo = static_cast<int32_t>(std::clamp<int64_t>(6000000000LL / std::max<int64_t>(us, 1), 2, 100000));
+            m_extStartPending = false;
+            if (m_playing) {
+                // Stop where the master stopped: on its last clock, not wherever the pace led.
+                StopPlay(frame);
+                m_nowTick = static_cast<int32_t>(std::max<int64_t>(m_extClockTick - tpc, 0));
+                std::atomic_ref<int32_t>(m_control->playTick).store(m_nowTick, std::memory_order_release);
             }
+        } else if (status == 0xF8) {
+            int64_t clockTick = m_extClockTick;
+            if (m_playing) {
+                // Each clock is tpc ticks: take the pace from the distance between clocks.
+                if (m_extLastClockFrame >= 0 && frame > m_extLastClockFrame) {
+                    int64_t us = (frame - m_extLastClockFrame) * 1000000 * 24 / std::max<uint32_t>(m_sampleRate, 1);
+                    m_tempo = static_cast<int32_t>(std::clamp<int64_t>(6000000000LL / std::max<int64_t>(us, 1), 2, 100000));
+                }
+                m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
+                m_anchorTick = clockTick;
+            } else if (m_extStartPending) {
+                if (clockTick == m_nowTick) {
+                    int16_t sel = LoadI16(m_control->selector);
+                    m_playingBlock = sel == 0 ? 0 : sel == 1 ? 1 : 2;
+                    m_cursor = 0;
+                    m_anchorTick = clockTick;
+                    m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
+                    m_playing = true;
+                    m_extArmed = false;
+                    m_extStartPending = false;
+                    m_nextClockTick = INT64_MAX;
+                    m_extStarted.store(1);
+                    if (m_playDataEvent)
+                        m_playDataEvent->Set();
+                } else {
+                    // The program has not reached the master's position yet: chase where it will be.
+                    m_chaseTick.store(static_cast<int32_t>(clockTick + tpc));
+                    m_chaseNew.store(1);
+                }
+            }
+            if (m_playing || m_extStartPending)
+                m_extClockTick = clockTick + tpc;
             m_extLastClockFrame = frame;
         }
         (void)offset;
         return;
     }
-    if (status == 0xF2 && size >= 3 && m_clockSource == clockMidi) {
+    if (status == 0xF2 && size >= 3 && m_clockSource == clockMidi && !m_playing) {
         int32_t sixteenths = d[1] | (d[2] << 7);
         m_chaseTick.store(sixteenths * (m_timebase / 4));
         m_extClockTick = sixteenths * (m_timebase / 4);
@@ -1108,23 +1214,22 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
     if (status == 0xF1 && size >= 2) {
         int piece = (d[1] >> 4) & 7;
         m_mtcPieces[piece] = d[1] & 15;
-        if (m_mtcQuarterFrames >= 0)
+        // The first piece after a full frame is the time that frame named; every other one
+        // moves on a quarter frame.
+        if (m_mtcQuarterFrames >= 0 && !(m_mtcAfterFullFrame && piece == 0))
             ++m_mtcQuarterFrames;
+        m_mtcAfterFullFrame = false;
         if (piece == 7) {
             // The eight pieces name the frame at which the first was sent: seven quarter frames ago.
             int fr = m_mtcPieces[0] | (m_mtcPieces[1] << 4);
             int se = m_mtcPieces[2] | (m_mtcPieces[3] << 4);
             int mi = m_mtcPieces[4] | (m_mtcPieces[5] << 4);
             int hr = m_mtcPieces[6] | ((m_mtcPieces[7] & 1) << 4);
-            int fps = m_smpte.framesPerSecond > 0 ? m_smpte.framesPerSecond : 30;
-            int64_t frames = ((static_cast<int64_t>(hr) * 60 + mi) * 60 + se) * fps + fr;
-            int64_t qf = frames * 4 + 7;
+            int64_t qf = static_cast<int64_t>(MtcLabelFrames(hr, mi, se, fr)) * 4 + 7;
             bool jumped = m_mtcQuarterFrames < 0 || std::llabs(qf - m_mtcQuarterFrames) > 4;
             m_mtcQuarterFrames = qf;
-            if (jumped && m_clockSource == clockSmpte && m_extArmed && !m_playing) {
-                m_smpteTargetSet = false;
-                m_smpteNew.store(1);
-            }
+            if (jumped)
+                OnMtcJump();
         }
         if (m_mtcQuarterFrames >= 0) {
             m_mtcAt = frame;
@@ -1161,8 +1266,39 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
     (void)slot;
 }
 
+int32_t CSeqCoreBase::MtcLabelFrames(int hours, int minutes, int seconds, int frames) const
+{
+    int fps = m_smpte.framesPerSecond > 0 ? m_smpte.framesPerSecond : 30;
+    int64_t labels = ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * fps + frames;
+    if (!m_smpte.dropFrame)
+        return static_cast<int32_t>(labels);
+    // Drop-frame labels skip 00 and 01 each minute but every tenth: back to real frames.
+    int64_t tens = labels / 18000, rest = labels % 18000;
+    int64_t skipped = rest < 1802 ? 0 : 2 * ((rest - 1802) / 1800 + 1);
+    return static_cast<int32_t>(tens * 17982 + rest - skipped);
+}
+
+void CSeqCoreBase::OnMtcJump()
+{
+    if (m_clockSource == clockSmpte && m_extArmed && !m_playing) {
+        m_smpteTargetSet = false;
+        m_smpteNew.store(1);
+    }
+}
+
 void CSeqCoreBase::HandleSysxInput(int slot, uint32_t offset, const uint8_t* d, size_t size)
 {
+    // A full time code frame (F0 7F id 01 01 hh mm ss ff F7) locates the time code follower.
+    if (size >= 10 && d[1] == 0x7F && d[3] == 0x01 && d[4] == 0x01) {
+        int64_t qf = static_cast<int64_t>(MtcLabelFrames(d[5] & 0x1F, d[6] & 0x3F, d[7] & 0x3F, d[8] & 0x1F)) * 4;
+        m_mtcQuarterFrames = qf;
+        m_mtcAfterFullFrame = true;
+        m_mtcAt = m_lastCycleFrame.load(std::memory_order_relaxed) + offset;
+        m_smpteQuarterFrames.store(static_cast<int32_t>(qf));
+        if (m_clockSource == clockSmpte)
+            m_extStopped.store(0);
+        OnMtcJump();
+    }
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_sysxEcho[s].load(std::memory_order_relaxed))
             Emit(s, offset, d, size);
@@ -1186,11 +1322,11 @@ void CSeqCoreBase::HandleSysxInput(int slot, uint32_t offset, const uint8_t* d, 
     }
 }
 
-int64_t CSeqCoreBase::SmpteFps100() const
+int64_t CSeqCoreBase::SmpteFps100Of(int32_t fps, int32_t drop)
 {
-    int fps = m_smpte.framesPerSecond > 0 ? m_smpte.framesPerSecond : 30;
-    return m_smpte.dropFrame ? 2997 : fps * 100;
+    return drop ? 2997 : (fps > 0 ? fps : 30) * 100;
 }
+int64_t CSeqCoreBase::SmpteFps100() const { return SmpteFps100Of(m_smpte.framesPerSecond, m_smpte.dropFrame); }
 
 // Starts playback on the audio frame where the time code reaches the chased frame, and notices a
 // time code that stopped (no quarter frame for a tenth of a second).
@@ -1200,11 +1336,26 @@ void CSeqCoreBase::RunSmpteFollower(int64_t cycleFrame, uint32_t nframes)
         return;
     if (cycleFrame + nframes - m_mtcAt > static_cast<int64_t>(m_sampleRate) / 10)
         m_extStopped.store(1);
+    // Audio frame of the target's exact time, counted from the last quarter frame.
+    __int128 quarters4 = SmpteFps100() * 4;
+    __int128 num = (static_cast<__int128>(m_smpteTargetUs) * quarters4 - static_cast<__int128>(m_mtcQuarterFrames) * 100000000)
+                   * m_sampleRate;
+    int64_t start = m_mtcAt + static_cast<int64_t>(num / (quarters4 * 1000000));
+    if (m_playing && m_smpteLocked) {
+        // Locked: keep the start where the time code puts it. Drift beyond a millisecond moves the
+        // song with it; a jump of more than a quarter second is the master relocating, which ends
+        // this run (the transport stops, and a new Play chases the new position).
+        int64_t drift = start - m_smpteStartFrame;
+        if (std::llabs(drift) > static_cast<int64_t>(m_sampleRate) / 4) {
+            m_extStopped.store(1);
+        } else if (std::llabs(drift) > static_cast<int64_t>(m_sampleRate) / 1000) {
+            m_anchorScaled += static_cast<__int128>(drift) * 1000000 * m_timebase;
+            m_smpteStartFrame = start;
+        }
+        return;
+    }
     if (!m_extArmed || m_playing || !m_smpteTargetSet || m_extStopped.load())
         return;
-    __int128 perQuarter100 = static_cast<__int128>(m_sampleRate) * 100;  // audio frames x fps100 x 4
-    int64_t start = m_mtcAt + static_cast<int64_t>((m_smpteTargetFrames * 4 - m_mtcQuarterFrames) * perQuarter100
-                                                   / (SmpteFps100() * 4));
     if (start >= cycleFrame + nframes)
         return;
     start = std::max(start, cycleFrame);
@@ -1213,6 +1364,8 @@ void CSeqCoreBase::RunSmpteFollower(int64_t cycleFrame, uint32_t nframes)
     m_cursor = 0;
     m_anchorTick = m_smpteTargetTick;
     m_anchorScaled = static_cast<__int128>(start) * 1000000 * m_timebase;
+    m_smpteStartFrame = start;
+    m_smpteLocked = true;
     m_playing = true;
     m_extArmed = false;
     m_smpteTargetSet = false;
@@ -1304,9 +1457,10 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
         RunSmpteFollower(cycleFrame, nframes);
     if (m_countingIn && m_outputEnabled)
         RunCountIn(cycleFrame, nframes);
-    if (m_playing)
+    if (m_playing) {
         RunPlay(cycleFrame, nframes);
-    else
+        RunMtcOut(cycleFrame, nframes);
+    } else
         m_outputDone.store(m_noteOffCount == 0 ? 1 : 0);
 
     // Each port takes its events in time order, ties in the order they were made.

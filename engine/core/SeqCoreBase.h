@@ -98,6 +98,7 @@ public:
     void Seq16AudioClockRun() override;
 
     void Seq16SetSyncOut(int32_t sendClock, int32_t startNeverContinue, uint32_t device) override;
+    void Seq16SetMtcOut(int32_t fps, int32_t dropFrame, int32_t offsetFrames, uint32_t device) override;
     void Seq16SetRecordFilter(uint32_t kindMask, uint32_t channelMask) override;
     void Seq16SetEcho(int32_t mode, uint32_t device, int32_t channel, int32_t keyOffset,
                       int32_t velocityOffset, uint32_t localOnDevice, uint32_t channelMask) override;
@@ -205,6 +206,8 @@ private:
     void Apply(const SeqCmdLoop& c, int64_t frame);
     void Apply(const SeqCmdClockSource& c, int64_t frame);
     void Apply(const SeqCmdSmpteTarget& c, int64_t frame);
+    void Apply(const SeqCmdMtcOut& c, int64_t frame);
+    void RunMtcOut(int64_t cycleFrame, uint32_t nframes);
     ESeqResult QueueImmediate(uint32_t handle, uint32_t message, const uint8_t* bytes, uint32_t length);
 
     // Timeline arithmetic; "scaled" positions are frames times 1e6 x PPQ, so every tick lands on
@@ -294,6 +297,12 @@ private:
 
     int32_t m_syncClock = 0, m_syncStartNeverContinue = 0;
     int m_syncSlot = -1;
+    // Time code out: rate, the song start's SMPTE time, and while playing the quarter frame to send
+    // next with the audio frame and SMPTE time (microseconds) playback started at.
+    int32_t m_mtcOutFps = 0, m_mtcOutDrop = 0, m_mtcOutOffset = 0;
+    int m_mtcOutSlot = -1;
+    bool m_mtcOutRunning = false;
+    int64_t m_mtcOutNext = 0, m_mtcOutStartFrame = 0, m_mtcOutStartUs = 0;
     int64_t m_nextClockTick = 0;
 
     uint32_t m_filterKinds = 0xFFFFFFFFu, m_filterChannels = 0xFFFFFFFFu;
@@ -304,20 +313,25 @@ private:
     // External clock (MIDI clock follower).
     EClockSource m_clockSource = clockInternal;
     SeqSmpteClock m_smpte{};
-    bool m_extArmed = false;
+    bool m_extArmed = false, m_extStartPending = false;
     int64_t m_extClockTick = 0, m_extLastClockFrame = -1;
     std::atomic<int32_t> m_extStarted{0}, m_extStopped{0}, m_chaseNew{0}, m_chaseTick{0};
     std::atomic<int32_t> m_smpteQuarterFrames{0};
-    std::atomic<int32_t> m_smpteFramesPerSecond{30};
+    std::atomic<int32_t> m_smpteFramesPerSecond{30}, m_smpteDrop{0};
     int32_t m_mtcPieces[8]{};
     // Time code follower: the last quarter frame's count and the audio frame it came at; the
     // SMPTE frame and tick playback starts at once the program has chased to it.
     int64_t m_mtcQuarterFrames = -1, m_mtcAt = 0;
-    bool m_smpteTargetSet = false;
-    int64_t m_smpteTargetTick = 0, m_smpteTargetFrames = 0;
+    bool m_smpteTargetSet = false, m_smpteLocked = false, m_mtcAfterFullFrame = false;
+    int64_t m_smpteStartFrame = 0;   // audio frame of the chased SMPTE frame, while locked
+    int64_t m_smpteTargetTick = 0, m_smpteTargetFrames = 0, m_smpteTargetUs = 0;
     std::atomic<int32_t> m_smpteNew{0};
     void RunSmpteFollower(int64_t cycleFrame, uint32_t nframes);
+    // Real frames since 00:00:00:00 of a time code label (drop-frame labels skip some).
+    int32_t MtcLabelFrames(int hours, int minutes, int seconds, int frames) const;
+    void OnMtcJump();
     int64_t SmpteFps100() const;
+    static int64_t SmpteFps100Of(int32_t fps, int32_t drop);
 
     std::atomic<int32_t> m_outputDone{1};
     std::atomic<uint32_t> m_activity{0};

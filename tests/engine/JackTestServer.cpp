@@ -177,12 +177,15 @@ std::vector<PeerClient::Event> PeerClient::Captured() const
 bool PeerClient::Schedule(int64_t frame, const std::vector<uint8_t>& bytes)
 {
     size_t w = m_outWrite.load(std::memory_order_relaxed);
-    if (w >= m_out.size() || bytes.size() > 8)
+    if (w >= m_out.size() || bytes.empty())
         return false;
     Event& e = m_out[w];
     e.frame = frame;
     e.size = static_cast<uint32_t>(bytes.size());
-    std::memcpy(e.bytes, bytes.data(), bytes.size());
+    if (bytes.size() > 8)
+        e.longBytes = bytes;
+    else
+        std::memcpy(e.bytes, bytes.data(), bytes.size());
     m_outWrite.store(w + 1, std::memory_order_release);
     return true;
 }
@@ -213,6 +216,7 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
         Event& e = self->m_cap[c];
         e.frame = start + ev.time;
         e.size = static_cast<uint32_t>(std::min<size_t>(ev.size, 8));
+        e.wholeSize = static_cast<uint32_t>(ev.size);
         std::memcpy(e.bytes, ev.buffer, e.size);
         self->m_capCount.store(c + 1, std::memory_order_release);
     }
@@ -224,7 +228,7 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
         if (e.frame >= start + n)
             break;
         int64_t off = std::max<int64_t>(e.frame - start, 0);
-        jack_midi_event_write(out, static_cast<jack_nframes_t>(off), e.bytes, e.size);
+        jack_midi_event_write(out, static_cast<jack_nframes_t>(off), e.size > 8 ? e.longBytes.data() : e.bytes, e.size);
         ++self->m_outRead;
     }
     return 0;

@@ -27,6 +27,8 @@ public:
         int64_t frame;
         uint8_t bytes[8];
         uint32_t size;
+        std::vector<uint8_t> longBytes;
+        uint32_t wholeSize = 0;           // a captured message's length (only 8 bytes are kept)   // a scheduled message of more than 8 bytes
     };
 
     explicit PeerClient(const std::string& name);

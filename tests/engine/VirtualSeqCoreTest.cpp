@@ -433,9 +433,10 @@ TEST_F(VirtualCore, FollowsAnOutsideMidiClock)
     for (auto& c : core.TakeCaptured(0))
         if (c.bytes[0] == 0x90)
             got.push_back(c);
+    // Playback begins on the first clock after start (the song's tick 0), as a MIDI slave does.
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].frame, f);
-    EXPECT_EQ(got[1].frame, f + 1000);  // tick 40: the second clock
+    EXPECT_EQ(got[0].frame, f + 500);
+    EXPECT_EQ(got[1].frame, f + 1500);  // tick 40: the third clock
     core.Inject(0, core.GetFrame() + 5, {0xFC});
     core.Advance(256);
     EXPECT_EQ(core.Seq16IsExtStopped(), 1);

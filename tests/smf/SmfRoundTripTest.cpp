@@ -7,6 +7,8 @@
 #include "song/SongJson.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -33,6 +35,91 @@ std::vector<uint8_t> Resave(const std::vector<uint8_t>& bytes, int kind)
     CMemFile out;
     EXPECT_EQ(SaveSong(song.get(), out), sfsSuccess);
     return out.Data();
+}
+
+std::vector<uint8_t> Fixture(const char* name)
+{
+    std::ifstream in(std::string(HD_TEST_DATA_DIR) + "/smf/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Loads and saves as kind; the load must succeed.
+std::vector<uint8_t> Resave(const std::vector<uint8_t>& bytes, int kind, int& loadStatus)
+{
+    SmfSongPtr song = NewSong();
+    CMemFile in(bytes);
+    loadStatus = LoadSong(song.get(), in, nullptr);
+    song->SetFileKind(kind);
+    CMemFile out;
+    EXPECT_EQ(SaveSong(song.get(), out), sfsSuccess);
+    return out.Data();
+}
+
+// The note-ons (velocity above 0) and note-offs (note-off, or note-on of velocity 0) of a MIDI
+// file's track chunks.
+void CountNoteMessages(const std::vector<uint8_t>& f, int& ons, int& offs)
+{
+    ons = offs = 0;
+    size_t at = 14;
+    while (at + 8 <= f.size()) {
+        size_t len = size_t(f[at + 4]) << 24 | size_t(f[at + 5]) << 16 | size_t(f[at + 6]) << 8 | f[at + 7];
+        size_t p = at + 8, end = std::min(f.size(), p + len);
+        int running = 0;
+        auto varLen = [&] {
+            uint32_t v = 0;
+            while (p < end) {
+                uint8_t b = f[p++];
+                v = v << 7 | (b & 0x7F);
+                if (!(b & 0x80))
+                    break;
+            }
+            return v;
+        };
+        while (p < end) {
+            varLen();
+            if (p >= end)
+                break;
+            if (f[p] == 0xFF) {
+                p += 2;
+                p += varLen();
+                continue;
+            }
+            if (f[p] == 0xF0 || f[p] == 0xF7) {
+                ++p;
+                p += varLen();
+                continue;
+            }
+            if (f[p] & 0x80)
+                running = f[p++];
+            const int kind = running & 0xF0;
+            const int data = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+            if (p + data > end)
+                break;
+            if (kind == 0x90 && f[p + 1] > 0)
+                ++ons;
+            else if (kind == 0x80 || kind == 0x90)
+                ++offs;
+            p += data;
+        }
+        at = end;
+    }
+}
+
+int CountNotes(const std::vector<uint8_t>& bytes)
+{
+    SmfSongPtr song = NewSong();
+    CMemFile in(bytes);
+    EXPECT_EQ(LoadSong(song.get(), in, nullptr), sfsSuccess);
+    int notes = 0;
+    const CDict<int, CTrack*>& tracks = song->GetTracks();
+    for (int t = 0; t < tracks.GetCount(); ++t) {
+        const CWArray<CStream*>& clips = tracks.GetValueAt(t)->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c)
+            for (int i = 0; i < clips.GetAt(c)->GetEventCount(); ++i)
+                notes += clips.GetAt(c)->GetEventPtr(i, nullptr)->GetType() == CEvent::Note;
+    }
+    return notes;
 }
 
 // A file of everything the reader keeps: set-up, notes on two channels, parameters, banks,
@@ -109,6 +196,65 @@ TEST(SmfRoundTrip, LoaderFindsMidiFilesBehindAHeader)
     SmfSongPtr song = NewSong();
     CMemFile f(text);
     EXPECT_EQ(LoadSong(song.get(), f, nullptr), sfsBadFormat);
+}
+
+// A system-exclusive message without its closing F7 loads; the project file saved from it must
+// load again (it used to be refused as damaged, losing the user's work) with the message closed.
+TEST(SmfRoundTrip, UnterminatedSysxSavesAProjectThatLoads)
+{
+    const std::vector<uint8_t> file = Fixture("unterminated-sysx.mid");
+    for (int kind : {CSeq::ProjectFile, CSeq::OldProjectFile, CSeq::Smf0, CSeq::Smf1}) {
+        SCOPED_TRACE(kind);
+        int status = 0;
+        std::vector<uint8_t> saved = Resave(file, kind, status);
+        EXPECT_EQ(status, sfsSuccess);
+        SmfSongPtr song = NewSong();
+        CMemFile in(saved);
+        ASSERT_EQ(LoadSong(song.get(), in, nullptr), sfsSuccess);
+        ASSERT_EQ(song->GetSysxBanks().GetCount(), 1);
+        const CSysxBank* bank = song->GetSysxBanks().GetValueAt(0);
+        EXPECT_EQ(Hex(bank->GetData(), bank->GetLength()), "F0 41 10 42 F7");
+        EXPECT_EQ(Dump(Resave(saved, kind, status)), Dump(saved));
+    }
+}
+
+// Note-offs without note-ons become notes of velocity 0 and duration 0. Written as a MIDI file,
+// each is one note-off, so that it reads back as one such note: it used to be a note-on of
+// velocity 0 plus a note-off, two notes on reading, doubling on every save.
+TEST(SmfRoundTrip, StrayNoteOffsStayOneNoteEach)
+{
+    const std::vector<uint8_t> file = Fixture("stray-note-off.mid");
+    EXPECT_EQ(CountNotes(file), 4); // two real notes, two stray note-offs
+    for (int kind : {CSeq::Smf1, CSeq::Smf0}) {
+        SCOPED_TRACE(kind);
+        int status = 0;
+        std::vector<uint8_t> once = Resave(file, kind, status);
+        std::vector<uint8_t> twice = Resave(once, kind, status);
+        int ons = 0, offs = 0;
+        CountNoteMessages(once, ons, offs);
+        EXPECT_EQ(ons, 2);
+        EXPECT_EQ(offs, 4);
+        EXPECT_EQ(CountNotes(once), 4);
+        EXPECT_EQ(CountNotes(twice), 4);
+        EXPECT_EQ(twice, once);
+    }
+}
+
+// A MIDI file whose first chunk names the song with an empty sequence name gives a song without
+// title. Its project file, loaded and saved again, must give the same bytes (the reload used to
+// take the new song's default title and write it as a further item).
+TEST(SmfRoundTrip, ProjectFileOfAnUntitledSongSavesAgainUnchanged)
+{
+    int status = 0;
+    std::vector<uint8_t> first = Resave(Fixture("empty-title.mid"), CSeq::ProjectFile, status);
+    EXPECT_EQ(status, sfsSuccess);
+    std::vector<uint8_t> second = Resave(first, CSeq::ProjectFile, status);
+    EXPECT_EQ(status, sfsSuccess);
+    EXPECT_EQ(second, first);
+    SmfSongPtr song = NewSong();
+    CMemFile in(second);
+    ASSERT_EQ(LoadSong(song.get(), in, nullptr), sfsSuccess);
+    EXPECT_STREQ(song->GetTitle(), "");
 }
 
 } // namespace

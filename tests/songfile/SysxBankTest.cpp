@@ -73,4 +73,11 @@ TEST(SysxBank, HexText)
     EXPECT_EQ(bank->FormatHex(4), "F0 7E 7F 09 \r\n01 F7 ");
     EXPECT_EQ(bank->FormatHex(1), bank->FormatHex(4));
     EXPECT_EQ(bank->HexTextLength(4), 6 * 3 + 1 * 2 + 1);
+    // Below 4 bytes a line counts as 4, as in the formatting: 0 must not divide by zero, and the
+    // room always holds the text.
+    for (int perLine : {0, -3, 1, 3, 4, 5}) {
+        SCOPED_TRACE(perLine);
+        EXPECT_EQ(bank->HexTextLength(perLine), perLine < 4 ? bank->HexTextLength(4) : 6 * 3 + (6 / perLine) * 2 + 1);
+        EXPECT_GE(bank->HexTextLength(perLine), static_cast<int>(bank->FormatHex(perLine).size()) + 1);
+    }
 }

@@ -1,16 +1,36 @@
-// songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]: opens the engine, loads a song
-// (a MIDI file or a project file), sends our output to the named JACK port and plays the song or
-// the loop for the given time, printing the engine's warnings and the transport's state changes.
+// songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] [--record OUT [--input PORT]]
+// [--send-bank N]: opens the engine, loads a song (a MIDI file or a project file), sends our output
+// to the named JACK port and plays the song or the loop for the given time, printing the engine's
+// warnings and the transport's state changes. With --record it records from the named input port
+// (or every input) while it plays, or while it waits when no song is given, until the time is up,
+// the song ends or it is interrupted, and saves the takes into OUT. --send-bank sends one of the
+// song's system-exclusive banks before playing. With --clock midi|smpte --input PORT it waits for
+// an outside MIDI clock or time code from that port and follows it; --clock-out sends clock and
+// song position on the output port, --mtc-out 24|25|30|30df time code, --mmc machine control
+// (with the SMPTE clock).
+#include "TakeSaver.h"
+
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "engine/Engine.h"
+#include "engine/MidiInDev.h"
+#include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "engine/SeqStartPlayAdvise.h"
+#include "engine/SysxTransfer.h"
+#include "engine/core/SeqCore.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
+#include "song/Stream.h"
+#include "song/SysxBank.h"
 #include "song/SysxBankHost.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +40,54 @@
 namespace {
 int Usage()
 {
-    std::fprintf(stderr, "usage: songplay FILE [--port NAME] [--loop FROM THRU] [--seconds N]\n");
+    std::fprintf(stderr, "usage: songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] "
+                         "[--record OUT [--input PORT]] [--send-bank N] [--clock midi|smpte --input PORT] "
+                         "[--clock-out] [--mtc-out 24|25|30|30df] [--mmc]\n");
     return 2;
 }
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) { g_interrupted.store(true); }
+
+// The tick after the song's last clip.
+int32_t SongEnd(CSeq* song)
+{
+    int32_t end = 0;
+    auto& tracks = song->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        auto& clips = tracks.GetValueAt(i)->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c)
+            end = std::max(end, clips[c]->GetEndTime());
+    }
+    return end;
+}
+
+// Tells that Play waits for the outside master; gives up after the time limit, if any.
+class WaitReport : public ISeqStartPlayAdvise {
+public:
+    explicit WaitReport(long seconds)
+        : m_end(seconds < 0 ? std::chrono::steady_clock::time_point::max()
+                            : std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+    int OnCountIn(int) override { return 0; }
+    int OnWaitForMidiSync() override { return Say("state: waiting for MIDI sync\n"); }
+    int OnWaitForSmpte(int) override { return Say("state: waiting for SMPTE\n"); }
+    int OnSmptePosition(int, int, int, int) override { return OnIdle(); }
+    int OnIdle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return g_interrupted.load() || std::chrono::steady_clock::now() >= m_end ? 1 : 0;
+    }
+
+private:
+    static int Say(const char* text)
+    {
+        std::printf("%s", text);
+        std::fflush(stdout);
+        return 0;
+    }
+    std::chrono::steady_clock::time_point m_end;
+};
 
 bool ParseInt(const char* text, long& out)
 {
@@ -36,12 +101,39 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
-    std::string file = argv[1], port;
-    long from = -1, thru = -1, seconds = -1;
-    for (int i = 2; i < argc; ++i) {
+    std::string file, port, recordPath, input;
+    int clock = -1, mtcFps = 0, mtcDrop = 0;
+    bool clockOut = false, mmc = false;
+    long from = -1, thru = -1, seconds = -1, sendBank = -1;
+    int first = 1;
+    if (std::strncmp(argv[1], "--", 2) != 0)
+        file = argv[first++];
+    for (int i = first; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
             port = argv[++i];
+        } else if (a == "--record" && i + 1 < argc) {
+            recordPath = argv[++i];
+        } else if (a == "--input" && i + 1 < argc) {
+            input = argv[++i];
+        } else if (a == "--clock" && i + 1 < argc) {
+            std::string kind = argv[++i];
+            if (kind != "midi" && kind != "smpte")
+                return Usage();
+            clock = kind == "midi" ? CSeq::MidiClock : CSeq::Smpte;
+        } else if (a == "--clock-out") {
+            clockOut = true;
+        } else if (a == "--mtc-out" && i + 1 < argc) {
+            std::string rate = argv[++i];
+            mtcDrop = rate == "30df" ? 1 : 0;
+            mtcFps = rate == "24" ? 24 : rate == "25" ? 25 : (rate == "30" || rate == "30df") ? 30 : 0;
+            if (!mtcFps)
+                return Usage();
+        } else if (a == "--mmc") {
+            mmc = true;
+        } else if (a == "--send-bank" && i + 1 < argc) {
+            if (!ParseInt(argv[++i], sendBank) || sendBank < 0)
+                return Usage();
         } else if (a == "--loop" && i + 2 < argc) {
             if (!ParseInt(argv[i + 1], from) || !ParseInt(argv[i + 2], thru) || from < 0 || thru <= from)
                 return Usage();
@@ -53,6 +145,12 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if (clock >= 0 && input.empty()) {
+        std::fprintf(stderr, "songplay: --clock needs --input PORT\n");
+        return 2;
+    }
+    if ((file.empty() && recordPath.empty()) || (!input.empty() && recordPath.empty() && clock < 0))
+        return Usage();
 
     CSysxBankHost::InstallIfNone();
     CSeq* song = CSeq::Create();
@@ -61,7 +159,9 @@ int main(int argc, char** argv)
         return 1;
     }
     // Every file goes through the program's own loader, so what plays here is what the user gets.
-    const int loadStatus = LoadSongFromPath(song, file);
+    int loadStatus = sfsSuccess;
+    if (!file.empty())
+        loadStatus = LoadSongFromPath(song, file);
     const bool loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
     if (loaded && loadStatus != sfsSuccess)
         std::printf("warning: song file status %d\n", loadStatus);
@@ -92,6 +192,83 @@ int main(int argc, char** argv)
     }
     if (GetMidiOutPortCount() == 0)
         std::printf("warning: no MIDI output port is open\n");
+    if (!recordPath.empty()) {
+        // Input from the named port, or from every device there is.
+        CloseMidiInPorts();
+        bool any = false;
+        if (!input.empty()) {
+            any = OpenMidiInPortByName(input);
+        } else {
+            auto& devices = GetMidiInDevices();
+            for (int i = 0; i < devices.GetCount(); ++i)
+                any = OpenMidiInPortByName(devices[i]->GetName()) || any;
+        }
+        if (!any && !input.empty()) {
+            std::printf("warning: cannot open input port %s\n", input.c_str());
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+        if (!any)
+            std::printf("warning: no MIDI input port is open\n");
+        engine.GetSysxRecorder().OnStop();
+        engine.GetSysxRecorder().OnStart(engine.GetCore());
+        CSeq::RecordFilter everything;
+        everything.kindMask = 0xFFFFFFFFu;
+        song->SetRecordFilter(everything);
+        // Takes go to a track of their own after the song's tracks.
+        auto& tracks = song->GetTracks();
+        engine.GetRecorder().SetRecordTrackNumber(tracks.GetCount() ? tracks.GetKeyAt(tracks.GetCount() - 1) + 1 : 0);
+    }
+    if (recordPath.empty() && !input.empty()) {
+        // The outside master's port.
+        CloseMidiInPorts();
+        if (!OpenMidiInPortByName(input)) {
+            std::printf("warning: cannot open input port %s\n", input.c_str());
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+    }
+    if (clock >= 0)
+        song->SetClock(clock);
+    if (mtcFps && GetMidiOutPortCount() > 0) {
+        const CTempoMap* map = song->GetTempoMap();
+        engine.GetCore()->Seq16SetMtcOut(mtcFps, mtcDrop, map ? map->GetSmpteOffset() : 0,
+                                         GetMidiOutPort(0)->GetHandle());
+    }
+    if (clockOut || mmc) {
+        CSeq::MidiOutSettings out = song->GetMidiOutSettings();
+        if (clockOut) {
+            out.sendClock = 1;
+            out.sendSongPosition = 1;
+            out.syncPort = 0;
+        }
+        if (mmc)
+            out.sendMmc = 1;
+        song->SetMidiOutSettings(out);
+    }
+    if (sendBank >= 0) {
+        CSysxBank* bank = nullptr;
+        if (!song->GetSysxBanks().Lookup(static_cast<int>(sendBank), bank) || !bank) {
+            std::printf("warning: the song has no bank %ld\n", sendBank);
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+        bank->SetPort(0);
+        int sent = CSysxTransfer::Send(*bank, nullptr);
+        std::printf("state: bank %ld sent, result %d (%d bytes)\n", sendBank, sent, bank->GetLength());
+        if (sent != CSysxTransfer::sendOk) {
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const bool recording = !recordPath.empty();
+    const int32_t songEnd = file.empty() ? -1 : SongEnd(song);
     if (from >= 0) {
         CSeq::Loop loop;
         loop.stopAtEnd = loop.loopContinuously = 1;
@@ -105,11 +282,14 @@ int main(int argc, char** argv)
 
     int status = 0;
     int32_t start = 0;
-    if (!engine.SetPlaySong(song) || !engine.Play(nullptr, nullptr, &start)) {
+    WaitReport wait(seconds);
+    bool started = engine.SetPlaySong(song) &&
+                   (recording ? engine.Record(nullptr, &wait, &start) : engine.Play(nullptr, &wait, &start));
+    if (!started) {
         std::printf("warning: playback did not start\n");
         status = 1;
     } else {
-        std::printf("state: playing from tick %d\n", start);
+        std::printf("state: %s from tick %d\n", recording ? "recording" : "playing", start);
         std::fflush(stdout);
         auto begin = std::chrono::steady_clock::now();
         for (;;) {
@@ -119,7 +299,9 @@ int main(int argc, char** argv)
                 std::printf("state: stopped at the end of the song\n");
                 break;
             }
-            if (seconds >= 0 && std::chrono::steady_clock::now() - begin >= std::chrono::seconds(seconds)) {
+            bool songDone = recording && songEnd >= 0 && seconds < 0 && from < 0 && engine.GetNowTick() > songEnd;
+            if (songDone || g_interrupted.load() ||
+                (seconds >= 0 && std::chrono::steady_clock::now() - begin >= std::chrono::seconds(seconds))) {
                 int32_t now = engine.GetNowTick();
                 engine.Stop(nullptr, false);
                 std::printf("state: stopped at tick %d\n", now);
@@ -128,6 +310,19 @@ int main(int argc, char** argv)
         }
         // Let the last messages leave before the client goes.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (recording) {
+            const auto& takes = engine.GetRecorder().GetFinishedTakes();
+            std::string why;
+            if (SaveTakes(*song, takes, recordPath, &why)) {
+                int events = 0;
+                for (CStream* take : takes)
+                    events += take->GetEventCount();
+                std::printf("state: saved %zu takes, %d events, to %s\n", takes.size(), events, recordPath.c_str());
+            } else {
+                std::printf("warning: cannot save %s: %s\n", recordPath.c_str(), why.c_str());
+                status = 1;
+            }
+        }
     }
     engine.SetPlaySong(nullptr);
     engine.Close();

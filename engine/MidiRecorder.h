@@ -1,0 +1,102 @@
+// Records live MIDI input into takes: clips on the record track that play while they grow but
+// join the track only when recording stops. Note-ons and note-offs become notes with durations,
+// controller runs become RPN and NRPN events, bank selects join the patch event after them, and
+// each loop pass gets a take of its own.
+//
+// Threads: RecordShortMsg, RecordSysx and OnLoopWrap run on the input thread; everything else on
+// the user-interface thread. The take list, the current index and the takes' events are guarded
+// by the play-stream list's lock, which the renderer also holds while it reads the clips: a take
+// is never destroyed, moved or read while the input thread appends to it.
+#pragma once
+
+#include "song/RpnParserSet.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class CPlayStreamList;
+class CSeq;
+class CStream;
+class CTrack;
+
+class CMidiRecorder {
+public:
+    // A held note carries this duration until its note-off arrives.
+    static constexpr int HeldDuration = 0xFFFF;
+
+    explicit CMidiRecorder(CPlayStreamList& streams);
+    ~CMidiRecorder();
+    CMidiRecorder(const CMidiRecorder&) = delete;
+    CMidiRecorder& operator=(const CMidiRecorder&) = delete;
+
+    // The number of the track takes go to; the track is created at start when missing.
+    void SetRecordTrackNumber(int number) { m_recordTrack = number; }
+    int GetRecordTrackNumber() const { return m_recordTrack; }
+    // Punch: input is kept only from `in` to before `out`; held notes end at `out`.
+    void SetPunch(bool on, int32_t in, int32_t out);
+    bool IsInPunch(int32_t tick) const;
+
+    // User-interface thread.
+    bool StartRecording(CSeq* song);
+    bool PrepareNextTake(CSeq* song);
+    void StopRecording(CSeq* song, int32_t tick, bool discard);
+    bool ChangeRecordTrack(CSeq* song, int number);
+    void DiscardLastTake();
+    bool HasCompletedTakes() const;
+    bool GetCurrentTake(CStream*& take) const;
+    // The current take's event count, read under the take lock (for a view that shows it grow).
+    int GetCurrentTakeEventCount() const;
+    // The takes kept by the last stop (the recording's undo step takes them).
+    std::vector<CStream*>& GetFinishedTakes() { return m_finished; }
+    void PauseRecording() { ++m_pause; }
+    void ResumeRecording() { --m_pause; }
+    bool IsActive() const { return m_active.load(); }
+    // The loop pass in which a take became current (-1 for a clip that is not a take).
+    int GetTakePass(const CStream* take) const;
+
+    // Input thread.
+    void RecordShortMsg(int32_t tick, uint32_t message);
+    void RecordSysx(int32_t tick, const uint8_t* bytes, int length);
+    // A loop wrap the core reported: the pass count rises and the take moves on.
+    void OnLoopWrap(int32_t tick);
+    void NextLoopPass(int32_t tick);
+    int GetLoopPassCount() const { return m_loopPasses.load(); }
+
+private:
+    struct Take {
+        CStream* clip;
+        int pass;
+    };
+    // A system-exclusive message too long for one event: becomes a bank at stop.
+    struct LongSysx {
+        CStream* take;
+        int32_t tick;
+        std::vector<uint8_t> bytes;
+    };
+
+    CStream* NewTake(CSeq* song, CTrack* track);
+    void DestroyTake(size_t index);
+    CStream* Current() const;
+    bool Append(CStream& take, const class CEvent& event);
+    void CloseNote(CStream& take, int32_t tick, int channel, int key);
+    void CloseAllNotes(CStream& take, int32_t tick);
+    void ResetPending();
+    void StoreLongSysx(CSeq* song);
+    static void DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes);
+
+    CPlayStreamList& m_streams;
+    std::vector<Take> m_takes;
+    int m_current = 0;
+    std::vector<CStream*> m_finished;
+    std::vector<LongSysx> m_longSysx;
+    int m_recordTrack = 0;
+    bool m_trackCreated = false;
+    int m_pause = 0;
+    std::atomic<bool> m_active{false};
+    std::atomic<int> m_loopPasses{0};
+    int m_pending[16][128];
+    CRpnParserSet m_parsers;
+    bool m_punch = false;
+    int32_t m_punchIn = 0, m_punchOut = 0;
+};

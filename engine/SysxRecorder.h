@@ -1,0 +1,54 @@
+// Receiving system-exclusive input: the core fills 255-byte buffers handed to it for every input
+// port; the input thread takes them back one at a time, passes each to the input observers and,
+// while recording, records every whole message (F0 to F7, joined again when it spanned several
+// buffers).
+#pragma once
+
+#include "platform/sys/CritSec.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMidiRecorder;
+class ISeqCore;
+
+class CSysxRecorder {
+public:
+    static constexpr int BufferSize = 255;
+
+    CSysxRecorder();
+
+    // The settings "SysxRecordEnabled", "SysxRecordBuffers" and "SysxEchoEnabled" of the file.
+    void ReadSettings(const char* iniPath);
+    // Each setter takes the affected buffers back, sets the value (a count below 2 is 2), gives
+    // the buffers again and writes the value to the settings file.
+    void SetRecordEnabled(bool on);
+    void SetRecordBuffers(int count);
+    void SetEchoEnabled(bool on);
+    bool IsRecordEnabled() const { return m_recordEnabled; }
+    int GetRecordBuffers() const { return m_buffers; }
+    bool IsEchoEnabled() const { return m_echoEnabled; }
+
+    // User-interface thread: at engine open and close, when ports change and around settings.
+    void OnStart(ISeqCore* core);
+    void OnStop();
+    void OnStartEcho(ISeqCore* core);
+    void OnStopEcho();
+    bool IsInputActive() const { return m_inputActive; }
+
+    // Input thread: the core reported a filled buffer at the tick; recorder is null while not recording.
+    void OnData(int32_t tick, CMidiRecorder* recorder);
+
+private:
+    CCritSec m_lock;
+    ISeqCore* m_core = nullptr;
+    ISeqCore* m_echoCore = nullptr;
+    bool m_inputActive = false;
+    bool m_recordEnabled = true, m_echoEnabled = false;
+    int m_buffers = 128;
+    std::string m_iniPath;
+    std::vector<uint8_t> m_message;   // the message being joined; its capacity is kept
+    int32_t m_messageTick = 0;
+    bool m_joining = false;
+};

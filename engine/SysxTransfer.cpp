@@ -1,0 +1,150 @@
+// Sending and receiving system-exclusive banks (see SysxTransfer.h).
+#include "engine/SysxTransfer.h"
+
+#include "engine/MidiInputMonitor.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/sys/CritSec.h"
+#include "platform/sys/SysClock.h"
+#include "song/SysxBank.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unistd.h>
+
+namespace {
+std::atomic<int> g_packetSize{1024};
+std::atomic<int> g_delayMsecs{60};
+std::atomic<bool> g_delayAfterF7{true};
+// When the last packet of any bank was handed to its device.
+std::atomic<uint32_t> g_lastHandover{0};
+std::atomic<bool> g_anyHandover{false};
+
+uint64_t AvailableMemory()
+{
+    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : 0;
+}
+
+// Collects a dump: every non-empty block of input goes to the end of the bank.
+class COurSysxObserver final : public CMidiInputMonitor::CObserver {
+public:
+    explicit COurSysxObserver(CSysxBank& bank) : m_bank(bank) {}
+    void OnShortMsg(uint32_t) override {}
+    void OnLongMsg(const uint8_t* bytes, uint32_t length) override
+    {
+        uint16_t n = static_cast<uint16_t>(length);
+        if (!bytes || n == 0)
+            return;
+        CCritSecLock lock(m_lock);
+        m_ok = m_bank.AppendData(bytes, n);
+    }
+    CCritSec m_lock;
+    bool m_ok = true;
+
+private:
+    CSysxBank& m_bank;
+};
+}  // namespace
+
+void CSysxTransfer::ReadSettings(const char* iniPath)
+{
+    SetSettings(GetPrivateProfileInt("Options", "SysxSendPacketSize", 1024, iniPath),
+                GetPrivateProfileInt("Options", "SysxSendDelayMsecs", 60, iniPath),
+                GetPrivateProfileInt("Options", "SysxDelayAfterF7", 1, iniPath) != 0);
+}
+
+void CSysxTransfer::SetSettings(int packetSize, int delayMsecs, bool delayAfterF7)
+{
+    g_packetSize.store(std::max(packetSize, 1));
+    g_delayMsecs.store(std::max(delayMsecs, 0));
+    g_delayAfterF7.store(delayAfterF7);
+}
+
+int CSysxTransfer::GetPacketSize() { return g_packetSize.load(); }
+int CSysxTransfer::GetDelayMsecs() { return g_delayMsecs.load(); }
+bool CSysxTransfer::GetDelayAfterF7() { return g_delayAfterF7.load(); }
+
+int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
+{
+    CMidiOutDev* dev = IsMidiPort(bank.GetPort()) ? GetMidiOutPort(bank.GetPort()) : nullptr;
+    if (!dev)
+        return sendNoDevice;
+    const uint8_t* data = bank.GetData();
+    const int length = bank.GetLength();
+    const bool afterF7 = g_delayAfterF7.load();
+    const uint32_t delay = static_cast<uint32_t>(g_delayMsecs.load());
+    int sent = 0;
+    while (sent < length) {
+        if (progress && !progress->OnCheckContinue(sent))
+            return sendCancelled;
+        int packet = std::min(g_packetSize.load(), length - sent);
+        if (afterF7) {
+            // One message a packet: the device gets time to digest each.
+            for (int i = 0; i < packet - 1; ++i) {
+                if (data[sent + i] == 0xF7) {
+                    packet = i + 1;
+                    break;
+                }
+            }
+            while (g_anyHandover.load() && GetMsecTime() - g_lastHandover.load() < delay) {
+                if (progress && !progress->OnCheckContinue(sent))
+                    return sendCancelled;
+                SleepMsec(1);
+            }
+        }
+        if (dev->SendLongMsg(data + sent, static_cast<uint32_t>(packet)) != 0)
+            return sendRefused;
+        g_lastHandover.store(GetMsecTime());
+        g_anyHandover.store(true);
+        sent += packet;
+    }
+    if (progress && !progress->OnCheckContinue(length))
+        return sendCancelled;
+    return sendOk;
+}
+
+int CSysxTransfer::Receive(CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request, int requestLength)
+{
+    const int oldLength = bank.GetLength();
+    COurSysxObserver observer(bank);
+    CMidiInputMonitor::AddObserver(&observer);
+    if (request && requestLength > 0)
+        for (int port = 0; port < GetMidiOutPortCount(); ++port)
+            if (CMidiOutDev* dev = GetMidiOutPort(port))
+                dev->SendLongMsg(request, static_cast<uint32_t>(requestLength));
+    int status = receiveOk;
+    for (;;) {
+        int received = 0;
+        bool ok = true;
+        {
+            CCritSecLock lock(observer.m_lock);
+            received = bank.GetLength() - oldLength;
+            ok = observer.m_ok;
+        }
+        if (!ok) {
+            status = receiveNoMemory;
+            break;
+        }
+        if (!progress || !progress->OnCheckContinue(status, received, AvailableMemory()))
+            break;
+    }
+    CMidiInputMonitor::RemoveObserver(&observer);
+    if (status == receiveOk) {
+        int n = bank.GetLength();
+        const uint8_t* d = bank.GetData();
+        if (n == 0)
+            status = receiveEmpty;
+        else if (d[0] == 0xF0 && d[n - 1] == 0xF7)
+            return receiveOk;
+        else
+            status = receiveNotFramed;
+    }
+    // A failed dump leaves the bank as it was.
+    std::vector<uint8_t> old(bank.GetData(), bank.GetData() + oldLength);
+    bank.FreeData();
+    if (oldLength > 0)
+        bank.AppendData(old.data(), oldLength);
+    return status;
+}

@@ -1,0 +1,38 @@
+// Sending a song's system-exclusive bank to its port, paced so that slow devices keep up, and
+// receiving a dump into a bank through an input observer.
+#pragma once
+
+#include <cstdint>
+
+class CSysxBank;
+
+// Asked between packets and while waiting; false cancels.
+class IOurSysxSend {
+public:
+    virtual ~IOurSysxSend() = default;
+    virtual bool OnCheckContinue(int bytesSent) = 0;
+};
+
+// Asked over and over while a dump arrives; false ends the receiving with the status it wrote
+// (0 done, anything else a failure that gives the bank back its old data).
+class IOurSysxReceive {
+public:
+    virtual ~IOurSysxReceive() = default;
+    virtual bool OnCheckContinue(int& status, int bytesReceived, uint64_t availableMemory) = 0;
+};
+
+class CSysxTransfer {
+public:
+    enum ESendResult { sendOk = 0, sendCancelled = 1, sendRefused = 2, sendNoDevice = 3 };
+    enum EReceiveResult { receiveOk = 0, receiveEmpty = 2, receiveNotFramed = 3, receiveNoMemory = 4 };
+
+    // "SysxSendPacketSize", "SysxSendDelayMsecs" and "SysxDelayAfterF7" of the settings file.
+    static void ReadSettings(const char* iniPath);
+    static void SetSettings(int packetSize, int delayMsecs, bool delayAfterF7);
+    static int GetPacketSize();
+    static int GetDelayMsecs();
+    static bool GetDelayAfterF7();
+
+    static int Send(const CSysxBank& bank, IOurSysxSend* progress);
+    static int Receive(CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request, int requestLength);
+};

@@ -20,12 +20,13 @@ export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE
 export JACK_DEFAULT_SERVER="hd-e2e-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 export ASAN_OPTIONS=detect_leaks=0
 unset QT_QPA_PLATFORM
-jackd -S -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 cleanup() {
-  # jackd waits out a client that was killed; give it a moment, then end it.
+  # jackd waits out a client that was killed (its short client timeout keeps that brief); a clean
+  # exit frees its slot in JACK's server registry, which a killed server would keep.
   kill "$jackd_pid" 2>/dev/null || true
-  for _ in $(seq 1 30); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 40); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
   kill -9 "$jackd_pid" 2>/dev/null || true
   wait "$jackd_pid" 2>/dev/null || true
   rm -rf "$work"

@@ -26,6 +26,8 @@ public:
     ~CChildFrame() override;
 
     CTunemillDoc* GetDocument() const { return m_doc; }
+    // The document goes before the frame, which is deleted later.
+    void ForgetDocument() { m_doc = nullptr; }
     void OnUpdateFrameTitle();
 
     // IDocViews

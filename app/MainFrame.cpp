@@ -3,41 +3,208 @@
 #include "app/AppIcon.h"
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
+#include "app/FlatBar.h"
+#include "app/MainMenus.h"
+#include "app/MainStatusBar.h"
+#include "app/MdiClient.h"
+#include "app/ToolbarDlg.h"
 #include "app/TunemillApp.h"
+#include "app/settings/RegKey.h"
 #include "resources/CommandTable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QMdiArea>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QUrl>
 
 #include <iterator>
 
 namespace {
 
-const int kFileMenu[] = {57600, 57601, 57602, 57603, 57604, 0, 57665};
+const int kStandardButtons[] = {32947, 57601, 57603, 0, 57635, 57634, 57637, 57643, 57644, 57607, 57667};
+const int kTransportButtons[] = {32798, 32799, 32797, 32909, 0, 32796, 0, 32822};
+const int kViewsButtons[] = {32803, 32801, 32875, 32802, 32876, 32877, 0, 32809, 32904, 32886, 32826, 32882, 32883, 32885};
+
+struct SBarDef {
+    const char* caption;
+    int toggle;
+    bool visible;
+    bool anySide;
+    const int* buttons;
+    int count;
+};
+
+// Creation order; the bar at position n gets control id 0xE808 + n. Sync follows the ten.
+const SBarDef kBars[] = {
+    {"Standard", 32946, true, true, kStandardButtons, int(std::size(kStandardButtons))},
+    {"Position", 33025, true, false, nullptr, 0},
+    {"Transport", 32944, true, true, kTransportButtons, int(std::size(kTransportButtons))},
+    {"Markers", 32973, true, false, nullptr, 0},
+    {"Select", 33024, true, false, nullptr, 0},
+    {"Loop / Auto Shuttle", 33023, true, false, nullptr, 0},
+    {"View", 32945, true, true, kViewsButtons, int(std::size(kViewsButtons))},
+    {"Tempo", 32975, true, false, nullptr, 0},
+    {"Metronome", 33150, false, false, nullptr, 0},
+    {"Record", 32974, false, false, nullptr, 0},
+    {"Sync", 33011, false, false, nullptr, 0},
+};
+const int kLargeTransportToggle = 32968;
+const char kLayoutName[] = "ToolBars0.92";
+
+bool IsSongFile(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toUpper();
+    return ext == "SQP" || ext == "MID" || ext == "MFF" || ext == "BUN";
+}
 
 } // namespace
+
+const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
+    {32944, 32946, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {32968, 32968, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {32973, 32975, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {33011, 33011, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {33023, 33025, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {33150, 33150, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {33218, 33218, &CMainFrame::OnToolbarsDlg, nullptr},
+    {32972, 32972, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
+    {32983, 32983, &CMainFrame::OnViewReadme, nullptr},
+};
 
 CMainFrame::CMainFrame()
 {
     setWindowIcon(AppIcon());
-    m_area = new QMdiArea(this);
-    m_area->setObjectName("mdiArea");
+    m_area = new CMdiClient(this);
     setCentralWidget(m_area);
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    BuildMenu(file, kFileMenu, int(std::size(kFileMenu)));
-    statusBar();
+    m_statusBar = new CMainStatusBar(this);
+    setStatusBar(m_statusBar);
+    m_statusBar->SetDiskQuery([](uint64_t& total, uint64_t& free) {
+        // The audio folder falls back to the program-data folder.
+        QStorageInfo info(QFileInfo(QString::fromStdString(CTunemillApp::Get() ? CTunemillApp::Get()->GetIniPath() : std::string())).absolutePath());
+        if (!info.isValid())
+            info = QStorageInfo(QDir::homePath());
+        if (!info.isValid() || info.bytesTotal() <= 0)
+            return false;
+        total = uint64_t(info.bytesTotal());
+        free = uint64_t(info.bytesAvailable());
+        return true;
+    });
+    m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;
+    CreateBars();
+    ShowSongMenus(false);
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* frame = dynamic_cast<CChildFrame*>(sub);
         if (frame && m_lastActive && frame != m_lastActive && m_area->subWindowList().contains(m_lastActive))
             CChildFrame::ActiveDocumentChanged(frame->GetDocument(), m_lastActive->GetDocument());
         if (frame)
             m_lastActive = frame;
+        ShowSongMenus(!m_area->subWindowList().isEmpty());
         UpdateTitle();
     });
+    m_timer1 = new QTimer(this);
+    m_timer1->setInterval(500);
+    m_timer1->start();
+    setAcceptDrops(true);
     UpdateTitle();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QMdiArea* CMainFrame::GetMdiArea() const
+{
+    return m_area;
+}
+
+void CMainFrame::CreateBars()
+{
+    int rowWidth = 0;
+    const int frameWidth = std::max(width(), 1024);
+    for (int n = 0; n < int(std::size(kBars)); ++n) {
+        const SBarDef& def = kBars[n];
+        auto* bar = new CFlatBar(QString::fromUtf8(def.caption), 0xE808 + n, this);
+        if (def.buttons)
+            bar->LoadButtons(def.buttons, def.count);
+        bar->SetFlat(m_flatToolbars);
+        bar->setAllowedAreas(def.anySide ? Qt::AllToolBarAreas : Qt::TopToolBarArea | Qt::BottomToolBarArea);
+        // A bar that does not fit on the row starts the next one.
+        const int w = bar->sizeHint().width();
+        if (rowWidth > 0 && rowWidth + w >= frameWidth) {
+            addToolBarBreak(Qt::TopToolBarArea);
+            rowWidth = 0;
+        }
+        rowWidth += w + 1;
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(def.visible);
+        m_bars.push_back(bar);
+    }
+    // The large transport bar floats as a tool window, hidden, at (100, 100).
+    m_transportBar = new CFlatBar(QStringLiteral("Transport (Large)"), 0xE812, this);
+    m_transportBar->setWindowFlags(Qt::Tool);
+    m_transportBar->setMovable(false);
+    m_transportBar->move(100, 100);
+    m_transportBar->hide();
+
+    CRegKey key;
+    const uint32_t size = key.GetBinarySize(kLayoutName);
+    if (size > 0) {
+        QByteArray state(int(size), '\0');
+        if (key.GetBinary(kLayoutName, state.data(), size) == size)
+            restoreState(state);
+        if (key.GetDword("ToolBars0.92 Large", 0))
+            m_transportBar->show();
+    }
+}
+
+CFlatBar* CMainFrame::GetBarOfToggle(int id) const
+{
+    if (id == kLargeTransportToggle)
+        return m_transportBar;
+    for (size_t n = 0; n < m_bars.size(); ++n)
+        if (kBars[n].toggle == id)
+            return m_bars[n];
+    return nullptr;
+}
+
+void CMainFrame::ToggleFlatStyle()
+{
+    m_flatToolbars = !m_flatToolbars;
+    for (CFlatBar* bar : m_bars)
+        bar->SetFlat(m_flatToolbars);
+}
+
+void CMainFrame::ShowSongMenus(bool song)
+{
+    if (menuBar()->actions().size() && song == m_songMenus)
+        return;
+    m_songMenus = song;
+    menuBar()->clear();
+    int count = 0;
+    const SMenuDef* menus = song ? GetSongMenus(&count) : GetNoDocumentMenus(&count);
+    for (int i = 0; i < count; ++i) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(menus[i].title));
+        BuildMenu(menu, menus[i].ids, menus[i].count);
+    }
+}
+
+QStringList CMainFrame::DumpActionTexts() const
+{
+    QStringList lines;
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    lines << QString(top->text()).remove('&') + "|" + action->text();
+    return lines;
 }
 
 void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
@@ -48,16 +215,21 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
             continue;
         }
         const SCommandInfo* info = FindCommandInfo(ids[i]);
-        QString text = info ? QString::fromUtf8(info->menuText) : QString::number(ids[i]);
-        QString keys;
-        if (int tab = text.indexOf('\t'); tab >= 0) {
-            keys = text.mid(tab + 1);
-            text = text.left(tab);
-        }
+        const QString text = info ? QString::fromUtf8(info->menuText) : QString::number(ids[i]);
+        // The key names stay after the tab, where Qt right-aligns them.
         QAction* action = menu->addAction(text);
         action->setData(ids[i]);
-        if (!keys.isEmpty())
-            action->setShortcut(QKeySequence(keys));
+        if (int tab = text.indexOf('\t'); tab >= 0) {
+            action->setShortcut(QKeySequence(text.mid(tab + 1)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        if (info && *info->prompt)
+            action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
+        // The picture of the command's button on the last bar that has one.
+        for (CFlatBar* bar : m_bars)
+            for (QAction* button : bar->actions())
+                if (button->data().toInt() == ids[i] && !button->icon().isNull())
+                    action->setIcon(button->icon());
         const int id = ids[i];
         connect(action, &QAction::triggered, this, [id] {
             if (CTunemillApp* app = CTunemillApp::Get())
@@ -76,8 +248,79 @@ void CMainFrame::UpdateMenu(QMenu* menu)
             continue;
         CCmdUI ui(id);
         const bool handled = app && app->RouteCommand(id, &ui);
+        // A command without a handler is shown disabled, never hidden.
         action->setEnabled(handled && ui.IsEnabled());
+        action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
+        action->setChecked(ui.GetCheck() != 0);
     }
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    // The toolbar context menu; the song windows have their own.
+    auto* menu = new QMenu(this);
+    const SMenuDef& def = GetToolbarContextMenu();
+    BuildMenu(menu, def.ids, def.count);
+    for (QAction* action : menu->actions())
+        action->setText(action->text().remove('&'));
+    UpdateMenu(menu);
+    return menu;
+}
+
+bool CMainFrame::OnCmdMsg(int id, CCmdUI* ui)
+{
+    return DispatchCmd(this, kCommands, id, ui);
+}
+
+void CMainFrame::OnToggleBar(int id)
+{
+    if (QWidget* bar = GetBarOfToggle(id))
+        bar->setVisible(!bar->isVisible());
+}
+
+void CMainFrame::OnUpdateBarCheck(CCmdUI* ui)
+{
+    ui->Enable(true);
+    QWidget* bar = GetBarOfToggle(ui->GetId());
+    ui->SetCheck(bar && !bar->isHidden() ? 1 : 0);
+}
+
+void CMainFrame::OnToolbarsDlg(int)
+{
+    CToolbarDlg dlg(this);
+    dlg.exec();
+}
+
+QString CMainFrame::VirtualPianoProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("vmpk"));
+}
+
+void CMainFrame::OnUpdateVirtualPiano(CCmdUI* ui)
+{
+    ui->Enable(!VirtualPianoProgram().isEmpty());
+}
+
+void CMainFrame::OnVirtualPiano(int)
+{
+    const QString program = VirtualPianoProgram();
+    if (program.isEmpty() || !QProcess::startDetached(program, {}))
+        if (CTunemillApp* app = CTunemillApp::Get())
+            app->WarningMessageText("Cannot find or start the virtual piano program (vmpk).");
+}
+
+void CMainFrame::OnViewReadme(int)
+{
+    // Our own README, installed beside the program's data.
+    const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("doc/hearthdesk/README.md"));
+    CTunemillApp* app = CTunemillApp::Get();
+    if (path.isEmpty()) {
+        if (app)
+            app->WarningMessageText("Cannot find the README file.");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && app)
+        app->WarningMessageText("Unknown error trying to open the README file.");
 }
 
 CChildFrame* CMainFrame::GetActiveChildFrame() const
@@ -104,16 +347,88 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::SetStatusText(const QString& text)
 {
-    statusBar()->showMessage(text);
+    m_statusBar->showMessage(text.isEmpty() ? QStringLiteral("Ready") : text);
+}
+
+bool CMainFrame::IsTimerRunning() const
+{
+    return m_timer1->isActive();
+}
+
+void CMainFrame::SetModalState(bool on)
+{
+    if (QWidget* w = menuWidget())
+        w->setEnabled(!on);
+    centralWidget()->setEnabled(!on);
+    for (CFlatBar* bar : m_bars)
+        bar->setEnabled(!on);
+    m_transportBar->setEnabled(!on);
+}
+
+void CMainFrame::OnIdleUpdate()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    ShowSongMenus(!m_area->subWindowList().isEmpty());
+    m_statusBar->OnUpdateCmdUI(m_frameClosing || !app ? nullptr : app->GetActiveTunemillDoc(), false);
+    for (CFlatBar* bar : m_bars)
+        if (bar->isVisible())
+            bar->OnUpdateCmdUI();
+}
+
+void CMainFrame::OpenDroppedFiles(const QStringList& paths)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    for (const QString& path : paths)
+        if (app && IsSongFile(path))
+            app->OpenDocumentFile(path.toStdString());
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_frameClosing && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    if (m_frameClosing)
+        return;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    OpenDroppedFiles(paths);
+}
+
+void CMainFrame::SaveLayout()
+{
+    CRegKey key(nullptr, CRegKey::modeCreate);
+    key.SetDword("FlatToolbars", m_flatToolbars ? 1 : 0);
+    const QByteArray state = saveState();
+    key.SetBinary(kLayoutName, state.constData(), uint32_t(state.size()));
+    key.SetDword("ToolBars0.92 Large", m_transportBar->isVisible() ? 1 : 0);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // The program cannot be closed while the transport runs; otherwise Exit decides.
     CTunemillApp* app = CTunemillApp::Get();
-    if (app && !app->CanCloseMainWindow()) {
+    if (app && app->IsTransportRunning()) {
+        QApplication::beep();
         event->ignore();
         return;
     }
+    m_timer1->stop();
+    m_frameClosing = true;
+    if (app && !app->CanCloseMainWindow()) {
+        // The user kept a song open at a save prompt: the frame works on as before.
+        m_frameClosing = false;
+        m_timer1->start();
+        event->ignore();
+        return;
+    }
+    if (!isMinimized())
+        SaveLayout();
+    setAcceptDrops(false);
     event->accept();
 }

@@ -1,31 +1,86 @@
-// The main window: the song windows in an MDI area and, until the bars and full menus arrive, the
-// File menu built from the command table, whose actions enter the command router.
+// The main window: the song windows in the MDI client, the menus built from the command table,
+// the toolbars and their saved layout, the status bar, timer 1, dropped files and the commands
+// that work whatever song is active (bar toggles, tools, virtual piano, README).
 #pragma once
 
+#include "app/CmdTarget.h"
+
 #include <QMainWindow>
+#include <QStringList>
 
 class CChildFrame;
+class CFlatBar;
+class CMainStatusBar;
+class CMdiClient;
 class QMdiArea;
 class QMenu;
+class QTimer;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public CCmdTarget {
 public:
     CMainFrame();
+    ~CMainFrame() override;
 
-    QMdiArea* GetMdiArea() const { return m_area; }
+    QMdiArea* GetMdiArea() const;
     CChildFrame* GetActiveChildFrame() const;
     bool IsActiveChildMaximized() const;
     // The caption: the program's name and the active song's title.
     void UpdateTitle();
     void SetStatusText(const QString& text);
+    CMainStatusBar* GetStatusBar() const { return m_statusBar; }
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+    // The bars in creation order: the ten toolbars, then Sync; the large transport bar apart.
+    const std::vector<CFlatBar*>& GetBars() const { return m_bars; }
+    CFlatBar* GetBarOfToggle(int id) const;
+    CFlatBar* GetLargeTransportBar() const { return m_transportBar; }
+    bool IsFlatToolbars() const { return m_flatToolbars; }
+    void ToggleFlatStyle();
+    // The menu bar for a song window (true) or for no open song.
+    void ShowSongMenus(bool song);
+    // The current menu bar's entries, one line each: "Menu|Item text" with the key names.
+    QStringList DumpActionTexts() const;
+
+    // Set while the window closes: no active document then.
+    bool IsClosing() const { return m_frameClosing; }
+    bool IsTimerRunning() const;
+    // Every window of the frame but the status bar is disabled while on (the cancel mode).
+    void SetModalState(bool on);
+    // Idle update of the status bar and the visible bars.
+    void OnIdleUpdate();
+    // Opens the dropped songs (.sqp, .mid, .mff, .bun) in order; other files are skipped.
+    void OpenDroppedFiles(const QStringList& paths);
+    // Starts the virtual piano with the given arguments; false when it is not installed.
+    static QString VirtualPianoProgram();
+    // The toolbar context menu.
+    QMenu* createPopupMenu() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void CreateBars();
     void BuildMenu(QMenu* menu, const int* ids, int count);
     void UpdateMenu(QMenu* menu);
+    void SaveLayout();
 
-    QMdiArea* m_area;
+    void OnToggleBar(int id);
+    void OnUpdateBarCheck(CCmdUI* ui);
+    void OnToolbarsDlg(int id);
+    void OnVirtualPiano(int id);
+    void OnUpdateVirtualPiano(CCmdUI* ui);
+    void OnViewReadme(int id);
+    static const SCmdEntry<CMainFrame> kCommands[];
+
+    CMdiClient* m_area;
+    CMainStatusBar* m_statusBar;
+    std::vector<CFlatBar*> m_bars;
+    CFlatBar* m_transportBar = nullptr;
+    QTimer* m_timer1;
     CChildFrame* m_lastActive = nullptr;
+    bool m_flatToolbars = true;
+    bool m_frameClosing = false;
+    bool m_songMenus = false;
 };

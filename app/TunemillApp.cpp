@@ -418,6 +418,8 @@ bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
+        return true;
     return OnCmdMsg(id, ui);
 }
 
@@ -556,6 +558,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     m_docs.erase(it);
     if (CChildFrame* frame = GetFrameOf(doc)) {
         doc->SetViews(nullptr);
+        frame->ForgetDocument();
         if (m_mainFrame)
             m_mainFrame->GetMdiArea()->removeSubWindow(frame);
         frame->hide();
@@ -674,6 +677,9 @@ bool CTunemillApp::IsActiveChildMaximized() const
 
 CTunemillDoc* CTunemillApp::GetActiveTunemillDoc() const
 {
+    // While the main window closes every song is asked, not only the active one.
+    if (m_mainFrame && m_mainFrame->IsClosing())
+        return nullptr;
     CChildFrame* frame = GetActiveChildFrame();
     return frame ? frame->GetDocument() : nullptr;
 }
@@ -786,5 +792,7 @@ bool CTunemillApp::OnIdle(int count)
     }
     if (running && m_engine)
         m_engine->PumpAudio(this);
+    if (m_mainFrame)
+        m_mainFrame->OnIdleUpdate();
     return running;
 }

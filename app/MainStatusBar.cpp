@@ -1,0 +1,114 @@
+#include "app/MainStatusBar.h"
+
+#include "app/doc/TunemillDoc.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+class CMainStatusBar::CFlagPane : public QWidget {
+public:
+    CFlagPane(const char* text, QColor colour, QWidget* parent) : QWidget(parent), m_text(text), m_colour(colour)
+    {
+        setFixedWidth(2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    }
+    void SetLit(bool lit)
+    {
+        m_lit = lit;
+        update();
+    }
+    bool IsLit() const { return m_lit; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (!m_lit) {
+            p.fillRect(rect(), palette().button());
+            return;
+        }
+        p.fillRect(rect(), m_colour);
+        p.setPen(Qt::black);
+        p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_colour;
+    bool m_lit = false;
+};
+
+CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("statusBar"));
+    m_panes[0] = new CFlagPane("MUTE", QColor(255, 255, 0), this);
+    m_panes[1] = new CFlagPane("SOLO", QColor(0, 255, 0), this);
+    m_panes[2] = new CFlagPane("ARM", QColor(255, 0, 0), this);
+    for (CFlagPane* pane : m_panes)
+        addPermanentWidget(pane);
+    m_disk = new QLabel(this);
+    m_disk->setFixedWidth(10 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 20);
+    addPermanentWidget(m_disk);
+    // The lock states are the display server's; the panes only name them.
+    for (const char* text : {"CAP", "NUM", "SCRL"}) {
+        auto* lock = new QLabel(QString::fromLatin1(text), this);
+        lock->setEnabled(false);
+        addPermanentWidget(lock);
+    }
+}
+
+QString CMainStatusBar::DiskSpaceText(uint64_t total, uint64_t free)
+{
+    if (total == 0)
+        return {};
+    return QString::asprintf("Disk space: %dMB (%d%%)", int(free >> 20), int(free * 100 / total));
+}
+
+QString CMainStatusBar::GetDiskText() const
+{
+    return m_disk->text();
+}
+
+void CMainStatusBar::OnUpdateCmdUI(CTunemillDoc* active, bool recording, bool forceDisk)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (forceDisk || m_lastDiskSpaceTick < 0 || now - m_lastDiskSpaceTick > (recording ? 1000 : 5000)) {
+        uint64_t total = 0, free = 0;
+        m_disk->setText(m_diskQuery && m_diskQuery(total, free) ? DiskSpaceText(total, free) : QString());
+        m_lastDiskSpaceTick = now;
+    }
+    if (!active) {
+        if (m_scannedDocument) {
+            m_muteShown = m_soloShown = m_armShown = false;
+            for (CFlagPane* pane : m_panes)
+                pane->SetLit(false);
+            m_scannedDocument = nullptr;
+            m_scannedChangeCount = -1;
+        }
+        return;
+    }
+    if (active == m_scannedDocument && active->GetChangeCount() == m_scannedChangeCount)
+        return;
+    bool mute = false, solo = false, arm = false;
+    if (CSeq* song = active->GetSong()) {
+        for (int i = 0; i < song->GetTracks().GetCount(); ++i) {
+            const CTrack* track = song->GetTracks().GetValueAt(i);
+            mute = mute || track->IsMuted();
+            solo = solo || track->IsSoloed();
+            arm = arm || track->IsRecordArmed();
+        }
+    }
+    if (mute != m_muteShown || solo != m_soloShown || arm != m_armShown) {
+        m_muteShown = mute;
+        m_soloShown = solo;
+        m_armShown = arm;
+        m_panes[0]->SetLit(mute);
+        m_panes[1]->SetLit(solo);
+        m_panes[2]->SetLit(arm);
+    }
+    m_scannedDocument = active;
+    m_scannedChangeCount = active->GetChangeCount();
+}

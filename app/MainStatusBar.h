@@ -1,0 +1,44 @@
+// The main window's status bar: the message pane, the MUTE, SOLO and ARM flag panes lit while any
+// track of the active song is muted, soloed or armed, the free space of the audio folder's disk,
+// and the keyboard-lock indicators.
+#pragma once
+
+#include <QStatusBar>
+
+#include <cstdint>
+#include <functional>
+
+class CTunemillDoc;
+class QLabel;
+
+class CMainStatusBar : public QStatusBar {
+public:
+    explicit CMainStatusBar(QWidget* parent = nullptr);
+
+    // Free and total bytes of the audio disk; false when unknown.
+    using DiskQuery = std::function<bool(uint64_t& total, uint64_t& free)>;
+    void SetDiskQuery(DiskQuery query) { m_diskQuery = std::move(query); }
+    static QString DiskSpaceText(uint64_t total, uint64_t free);
+
+    // At every idle update: the disk pane (at most every 5 s, every 1 s while recording) and
+    // the flag panes of the active document.
+    void OnUpdateCmdUI(CTunemillDoc* active, bool recording, bool forceDisk = false);
+
+    bool IsMuteShown() const { return m_muteShown; }
+    bool IsSoloShown() const { return m_soloShown; }
+    bool IsArmShown() const { return m_armShown; }
+    QString GetDiskText() const;
+    int GetPaneCount() const { return 8; }
+
+private:
+    class CFlagPane;
+    CFlagPane* m_panes[3];
+    QLabel* m_disk;
+    DiskQuery m_diskQuery;
+    bool m_muteShown = false;
+    bool m_soloShown = false;
+    bool m_armShown = false;
+    CTunemillDoc* m_scannedDocument = nullptr;
+    int m_scannedChangeCount = -1;
+    qint64 m_lastDiskSpaceTick = -1;
+};

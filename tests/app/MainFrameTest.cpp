@@ -1,0 +1,299 @@
+// The main window in-process, offscreen: the bars in their order and their saved layout, the
+// menus from the command table, the status bar's panes, dropped files, the cancel mode, and a
+// close cancelled at a save prompt.
+#include "app/CancelMode.h"
+#include "app/FlatBar.h"
+#include "app/MainFrame.h"
+#include "app/MainStatusBar.h"
+#include "app/TunemillApp.h"
+#include "app/doc/TunemillDoc.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class MainFrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegUnloadAll();
+        CUiApp::Ensure();
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
+            boxes.push_back(text.toStdString());
+            return (type & 0xF) == MB_YESNOCANCEL ? answer : IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+    }
+    void Start(CTunemillApp& app)
+    {
+        ASSERT_TRUE(app.InitApplication({}));
+        ASSERT_TRUE(app.InitInstance());
+        QApplication::processEvents();
+    }
+    std::string CopyData(const char* relative, const char* name)
+    {
+        const std::string to = home.File(name);
+        std::filesystem::copy_file(std::string(HD_TEST_DATA_DIR "/") + relative, to,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return to;
+    }
+    void Grab(QWidget* w, const char* name)
+    {
+        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + "/" + name));
+    }
+
+    TestHome home;
+    std::vector<std::string> boxes;
+    int answer = IDNO;
+};
+
+QStringList Captions(CMainFrame* frame, bool visibleOnly)
+{
+    QStringList names;
+    for (CFlatBar* bar : frame->GetBars())
+        if (!visibleOnly || !bar->isHidden())
+            names << bar->windowTitle();
+    return names;
+}
+
+} // namespace
+
+TEST_F(MainFrameFixture, BarsStartInTheirOrderAndKeepTheirPlacesAcrossARestart)
+{
+    {
+        CTunemillApp app;
+        Start(app);
+        CMainFrame* frame = app.GetMainFrame();
+        EXPECT_EQ(Captions(frame, false),
+                  QStringList({"Standard", "Position", "Transport", "Markers", "Select", "Loop / Auto Shuttle", "View",
+                               "Tempo", "Metronome", "Record", "Sync"}));
+        // Metronome, Record, Sync and the large transport bar start hidden.
+        EXPECT_EQ(Captions(frame, true), QStringList({"Standard", "Position", "Transport", "Markers", "Select",
+                                                      "Loop / Auto Shuttle", "View", "Tempo"}));
+        EXPECT_TRUE(frame->GetLargeTransportBar()->isHidden());
+        EXPECT_EQ(frame->GetBars()[3]->GetControlId(), 0xE808 + 3);
+        // Button orders of the plain bars, 0 a separator.
+        EXPECT_EQ(frame->GetBars()[2]->GetButtonIds(), (std::vector<int>{32798, 32799, 32797, 32909, 0, 32796, 0, 32822}));
+
+        // The user moves Markers to the bottom, hides Tempo, shows Metronome, turns flat style off.
+        frame->addToolBar(Qt::BottomToolBarArea, frame->GetBarOfToggle(32973));
+        EXPECT_TRUE(app.RunCommand(32975));
+        EXPECT_TRUE(app.RunCommand(33150));
+        frame->ToggleFlatStyle();
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->GetBarOfToggle(32975)->isHidden());
+        EXPECT_TRUE(app.RunCommand(57665));
+        app.ExitInstance();
+    }
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    EXPECT_EQ(frame->toolBarArea(frame->GetBarOfToggle(32973)), Qt::BottomToolBarArea);
+    EXPECT_TRUE(frame->GetBarOfToggle(32975)->isHidden());
+    EXPECT_FALSE(frame->GetBarOfToggle(33150)->isHidden());
+    EXPECT_FALSE(frame->IsFlatToolbars());
+    EXPECT_FALSE(frame->GetBars()[0]->IsFlat());
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, MenusComeFromTheCommandTableAndUnbuiltCommandsAreDisabled)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    frame->OnIdleUpdate();
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Insert", "&Realtime", "&Go", "&Track", "T&ools",
+                                   "&Window", "&Help"}));
+    const QStringList dump = frame->DumpActionTexts();
+    EXPECT_TRUE(dump.contains("File|&New\tCtrl+N")) << dump.join("\n").toStdString();
+    EXPECT_TRUE(dump.contains("Go|&Previous Measure"));
+    EXPECT_TRUE(dump.contains("View|T&oolbars..."));
+
+    // Each menu's items after it opens: a command nobody handles yet stays, disabled.
+    auto item = [&](const char* menuTitle, int id) -> QAction* {
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->text() == menuTitle) {
+                emit top->menu()->aboutToShow();
+                for (QAction* a : top->menu()->actions())
+                    if (a->data().toInt() == id)
+                        return a;
+            }
+        return nullptr;
+    };
+    QAction* goTime = item("&Go", 32905);
+    ASSERT_TRUE(goTime);
+    EXPECT_TRUE(goTime->isVisible());
+    EXPECT_FALSE(goTime->isEnabled());
+    QAction* toolbars = item("&View", 33218);
+    ASSERT_TRUE(toolbars);
+    EXPECT_TRUE(toolbars->isEnabled());
+    EXPECT_EQ(item("T&ools", 32972)->isEnabled(), !CMainFrame::VirtualPianoProgram().isEmpty());
+
+    // The toolbar context menu: Toolbars..., then the toggles with their checks.
+    std::unique_ptr<QMenu> context(frame->createPopupMenu());
+    ASSERT_EQ(context->actions().size(), 14);
+    EXPECT_EQ(context->actions()[0]->text(), "Toolbars...");
+    EXPECT_EQ(context->actions()[2]->text(), "Standard");
+    EXPECT_TRUE(context->actions()[2]->isChecked());
+    EXPECT_FALSE(context->actions()[5]->isChecked());  // Metronome
+    context.reset();
+
+    // With no song open the short menu bar returns.
+    EXPECT_TRUE(app.RunCommand(57602));
+    frame->OnIdleUpdate();
+    titles.clear();
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "T&ools", "&Help"}));
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, StatusBarLightsTrackFlagsAndShowsTheDiskSpace)
+{
+    EXPECT_EQ(CMainStatusBar::DiskSpaceText(4294967296ull, 1073741824ull), "Disk space: 1024MB (25%)");
+    EXPECT_EQ(CMainStatusBar::DiskSpaceText(0, 5), "");
+
+    const std::string song = CopyData("sqp/full-old.sqp", "full.sqp");
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({song}));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    CMainStatusBar* bar = frame->GetStatusBar();
+    CTunemillDoc* doc = app.GetActiveTunemillDoc();
+    ASSERT_TRUE(doc);
+    ASSERT_GT(doc->GetSong()->GetTracks().GetCount(), 0);
+    // The song comes with a muted track: unmuted, the pane goes dark.
+    for (int i = 0; i < doc->GetSong()->GetTracks().GetCount(); ++i)
+        doc->GetSong()->GetTracks().GetValueAt(i)->SetMute(false);
+    doc->SetModifiedFlag(true);
+    frame->OnIdleUpdate();
+    EXPECT_FALSE(bar->IsMuteShown());
+
+    CTrack* track = doc->GetSong()->GetTracks().GetValueAt(0);
+    track->SetMute(true);
+    doc->SetModifiedFlag(true);
+    frame->OnIdleUpdate();
+    EXPECT_TRUE(bar->IsMuteShown());
+    EXPECT_FALSE(bar->IsSoloShown());
+    frame->resize(1100, 700);
+    QApplication::processEvents();
+    Grab(frame, "main-window-song.png");
+
+    track->SetMute(false);
+    doc->SetModifiedFlag(true);
+    frame->OnIdleUpdate();
+    EXPECT_FALSE(bar->IsMuteShown());
+
+    // The disk pane: the free space of the file system that holds the program's data.
+    bar->OnUpdateCmdUI(doc, false, true);
+    QStorageInfo info(QFileInfo(QString::fromStdString(app.GetIniPath())).absolutePath());
+    EXPECT_EQ(bar->GetDiskText(),
+              CMainStatusBar::DiskSpaceText(uint64_t(info.bytesTotal()), uint64_t(info.bytesAvailable())));
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, DroppedSongsOpenAndOtherFilesAreSkipped)
+{
+    const std::string mid = CopyData("smf/empty-title.mid", "dropped.mid");
+    const std::string txt = home.File("notes.txt");
+    std::ofstream(txt) << "not a song\n";
+    CTunemillApp app;
+    Start(app);
+    const size_t before = app.GetDocuments().size();
+    const size_t boxesBefore = boxes.size();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(txt)), QUrl::fromLocalFile(QString::fromStdString(mid))});
+    CMainFrame* frame = app.GetMainFrame();
+    // The display server enters, then drops.
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    ASSERT_TRUE(app.GetActiveTunemillDoc());
+    EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), mid);
+    EXPECT_LE(app.GetDocuments().size(), before + 1);
+    EXPECT_EQ(boxes.size(), boxesBefore);
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, CancelKeysEndThePollOnlyInCancelMode)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    QWidget* status = frame->statusBar();
+    auto post = [&](int key) { QApplication::postEvent(status, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier)); };
+
+    post(Qt::Key_Escape);
+    EXPECT_EQ(PollCancelKey(), 0);  // mode off
+    QApplication::processEvents();
+
+    BeginCancelMode();
+    EXPECT_TRUE(IsCancelModeActive());
+    EXPECT_TRUE(frame->statusBar()->currentMessage().startsWith("Press ESCAPE to cancel... "));
+    EXPECT_FALSE(frame->centralWidget()->isEnabled());
+    SetCancelModeText("Counting in");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Press ESCAPE to cancel... Counting in");
+    for (int key : {int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_Return)}) {
+        post(Qt::Key_A);
+        EXPECT_EQ(PollCancelKey(), 0);
+        post(key);
+        EXPECT_EQ(PollCancelKey(), 1) << key;
+    }
+    EndCancelMode();
+    EXPECT_FALSE(IsCancelModeActive());
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, CloseCancelledAtASavePromptLeavesTheFrameWorking)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    CTunemillDoc* doc = app.GetActiveTunemillDoc();
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag(true);
+    answer = IDCANCEL;
+    app.RunCommand(57665);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->IsClosing());
+    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_EQ(app.GetActiveTunemillDoc(), doc);
+    answer = IDNO;
+    EXPECT_TRUE(app.RunCommand(57665));
+    EXPECT_FALSE(frame->isVisible());
+    app.ExitInstance();
+}

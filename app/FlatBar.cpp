@@ -1,6 +1,7 @@
 #include "app/FlatBar.h"
 
 #include "app/CmdUI.h"
+#include "app/ToolPictures.h"
 #include "app/TunemillApp.h"
 #include "resources/CommandTable.h"
 
@@ -28,7 +29,7 @@ void CFlatBar::LoadButtons(const int* ids, int count)
         const SCommandInfo* info = FindCommandInfo(id);
         QString text = info ? QString::fromUtf8(info->menuText) : QString::number(id);
         text = text.left(text.indexOf('\t')).remove('&');
-        QAction* action = addAction(text);
+        QAction* action = addAction(ToolPicture(id), text);
         action->setData(id);
         if (info && *info->prompt) {
             const QString prompt = QString::fromUtf8(info->prompt);

@@ -154,6 +154,9 @@ TEST_F(MainFrameFixture, MenusComeFromTheCommandTableAndUnbuiltCommandsAreDisabl
     ASSERT_TRUE(goTime);
     EXPECT_TRUE(goTime->isVisible());
     EXPECT_FALSE(goTime->isEnabled());
+    // Menu commands show the picture of their toolbar button; others none.
+    EXPECT_FALSE(item("&Go", 32909)->icon().isNull());
+    EXPECT_TRUE(goTime->icon().isNull());
     QAction* toolbars = item("&View", 33218);
     ASSERT_TRUE(toolbars);
     EXPECT_TRUE(toolbars->isEnabled());
@@ -205,7 +208,10 @@ TEST_F(MainFrameFixture, StatusBarLightsTrackFlagsAndShowsTheDiskSpace)
     frame->OnIdleUpdate();
     EXPECT_TRUE(bar->IsMuteShown());
     EXPECT_FALSE(bar->IsSoloShown());
+    frame->showNormal();
     frame->resize(1100, 700);
+    app.GetActiveChildFrame()->showNormal();
+    app.GetActiveChildFrame()->setGeometry(30, 20, 600, 360);
     QApplication::processEvents();
     Grab(frame, "main-window-song.png");
 

@@ -10,6 +10,11 @@
 #include "app/ToolbarDlg.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
+#include "app/doc/TunemillDoc.h"
+#include "editing/TrkEvtSelection.h"
+#include "engine/Engine.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
 #include "resources/CommandTable.h"
 
 #include <QAction>
@@ -79,6 +84,9 @@ const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
     {33218, 33218, &CMainFrame::OnToolbarsDlg, nullptr},
     {32972, 32972, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
     {32983, 32983, &CMainFrame::OnViewReadme, nullptr},
+    {32906, 32908, &CMainFrame::OnGo, nullptr},
+    {32909, 32909, &CMainFrame::OnGo, &CMainFrame::OnUpdateGoEnd},
+    {32910, 32911, &CMainFrame::OnGo, nullptr},
 };
 
 CMainFrame::CMainFrame()
@@ -321,6 +329,62 @@ void CMainFrame::OnViewReadme(int)
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && app)
         app->WarningMessageText("Unknown error trying to open the README file.");
+}
+
+CTunemillDoc* CMainFrame::GetGoDocument()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    CTunemillDoc* doc = app ? app->GetActiveTunemillDoc() : nullptr;
+    if (!doc || !doc->GetSong())
+        return nullptr;
+    CSeq* song = doc->GetSong();
+    // A song that plays stops first; it must still be the active one afterwards.
+    if (app->IsTransportRunning() && app->GetEngine() && app->GetEngine()->GetPlaySong() == song) {
+        app->GetEngine()->Stop(this, false);
+        if (app->GetActiveTunemillDoc() != doc || doc->GetSong() != song)
+            return nullptr;
+    }
+    return doc;
+}
+
+void CMainFrame::OnUpdateGoEnd(CCmdUI* ui)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    ui->Enable(app && app->GetActiveSong());
+}
+
+void CMainFrame::OnGo(int id)
+{
+    CTunemillDoc* doc = GetGoDocument();
+    if (!doc)
+        return;
+    CSeq* song = doc->GetSong();
+    const int now = song->GetNow();
+    switch (id) {
+    case 32908:
+        song->Rewind();
+        break;
+    case 32906:
+        if (CTrkEvtSelection* sel = doc->GetSelection())
+            song->SetNow(sel->GetFrom());
+        break;
+    case 32907:
+        if (CTrkEvtSelection* sel = doc->GetSelection())
+            song->SetNow(sel->GetThru());
+        break;
+    case 32909:
+        song->SetNow(song->GetEndTime());
+        break;
+    case 32910:
+    case 32911:
+        if (CMeterKeyMap* map = song->GetMeterKeyMap()) {
+            song->SetNow(id == 32910 ? map->PrevMeasureStart(now) : map->NextMeasureStart(now));
+            doc->NotifyViews(nullptr, 12, song->GetNow());
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 CChildFrame* CMainFrame::GetActiveChildFrame() const

@@ -72,6 +72,9 @@ private:
     void OnVirtualPiano(int id);
     void OnUpdateVirtualPiano(CCmdUI* ui);
     void OnViewReadme(int id);
+    void OnGo(int id);
+    void OnUpdateGoEnd(CCmdUI* ui);
+    class CTunemillDoc* GetGoDocument();
     static const SCmdEntry<CMainFrame> kCommands[];
 
     CMdiClient* m_area;

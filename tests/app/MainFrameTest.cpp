@@ -303,3 +303,30 @@ TEST_F(MainFrameFixture, CloseCancelledAtASavePromptLeavesTheFrameWorking)
     EXPECT_FALSE(frame->isVisible());
     app.ExitInstance();
 }
+
+TEST_F(MainFrameFixture, GoCommandsMoveNowByMeasuresAndNeedASong)
+{
+    CTunemillApp app;
+    Start(app);
+    CSeq* song = app.GetActiveSong();
+    ASSERT_TRUE(song);
+    const int measure = song->GetMeterKeyMap()->NextMeasureStart(0);
+    ASSERT_GT(measure, 0);
+    song->SetNow(2 * measure + 5);
+    EXPECT_TRUE(app.RunCommand(32910));
+    EXPECT_EQ(song->GetNow(), 2 * measure);
+    EXPECT_TRUE(app.RunCommand(32910));  // on a measure start: the one before
+    EXPECT_EQ(song->GetNow(), measure);
+    EXPECT_TRUE(app.RunCommand(32911));
+    EXPECT_EQ(song->GetNow(), 2 * measure);
+    EXPECT_TRUE(app.RunCommand(32909));
+    EXPECT_EQ(song->GetNow(), song->GetEndTime());
+    EXPECT_TRUE(app.RunCommand(32908));
+    EXPECT_EQ(song->GetNow(), 0);
+
+    EXPECT_TRUE(app.RunCommand(57602));
+    EXPECT_FALSE(app.RunCommand(32909));  // End needs a song
+    EXPECT_FALSE(app.RunCommand(32905));  // Time... is not built: no handler
+    EXPECT_TRUE(app.RunCommand(32910));   // the others do nothing
+    app.ExitInstance();
+}

@@ -2,15 +2,19 @@
 // menus from the command table, the status bar's panes, dropped files, the cancel mode, and a
 // close cancelled at a save prompt.
 #include "app/CancelMode.h"
+#include "app/ChildFrame.h"
 #include "app/FlatBar.h"
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
+#include "app/MdiClient.h"
+#include "app/settings/RegKey.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
@@ -22,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStorageInfo>
@@ -329,4 +334,30 @@ TEST_F(MainFrameFixture, GoCommandsMoveNowByMeasuresAndNeedASong)
     EXPECT_FALSE(app.RunCommand(32905));  // Time... is not built: no handler
     EXPECT_TRUE(app.RunCommand(32910));   // the others do nothing
     app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, WallpaperSettingAndMinimisedWindowsKeptInside)
+{
+    struct SCase {
+        const char* setting;
+        bool picture;
+    };
+    for (const SCase& c : {SCase{"", true}, SCase{"-none-", false}, SCase{"/no/such/picture.bmp", false}}) {
+        CRegKey(nullptr, CRegKey::modeCreate).SetString("Wallpaper", c.setting);
+        CMdiClient client;
+        EXPECT_EQ(client.HasWallpaper(), c.picture) << c.setting;
+    }
+    CMdiClient client;
+    client.resize(600, 400);
+    client.show();
+    auto* sub = client.addSubWindow(new QWidget);
+    sub->show();
+    sub->showMinimized();
+    QApplication::processEvents();
+    sub->move(500, 330);
+    client.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_LE(sub->x() + sub->width(), client.viewport()->width());
+    EXPECT_LE(sub->y() + sub->height(), client.viewport()->height());
+    EXPECT_GE(sub->x(), 0);
 }

@@ -2,10 +2,11 @@
 # End to end under Xvfb: the real program opens a MIDI file named on its command line (a file
 # from a Debian package, written by nobody here) in one main window titled with it; a second start
 # with another file hands it to the first and ends, and the first opens it.
-# Usage: e2e_second_start.sh HEARTHDESK OUTPUT_DIR
+# Usage: e2e_second_start.sh HEARTHDESK OUTPUT_DIR [SCREENGRAB]
 set -euo pipefail
 program=$1
 out=$2
+grab=${3:-}
 file1=/usr/share/planetblupi/music/music000.mid
 file2=/usr/share/planetblupi/music/music001.mid
 for tool in xvfb-run xdotool jackd; do
@@ -52,6 +53,7 @@ count=\$(xdotool search --onlyvisible --name '^Hearthdesk' | wc -l)
 timeout 30 "$program" "$file2" >"$work/second.log" 2>&1 || { echo "the second start did not end cleanly"; cat "$work/second.log"; exit 1; }
 wait_title '^Hearthdesk - \\[?music001\.mid\\]?\$' >/dev/null || { echo "the first program did not open the second file"; cat "$work/trace"; exit 1; }
 kill -0 \$first || { echo "the first program is gone"; exit 1; }
+if [ -n "$grab" ]; then sleep 0.5; "$grab" "$out/main-window-xvfb.png" || echo "no screen grab"; fi
 count=\$(xdotool search --onlyvisible --name '^Hearthdesk' | wc -l)
 [ "\$count" -eq 1 ] || { echo "expected one main window after the second start, found \$count"; exit 1; }
 kill \$first

@@ -4,6 +4,7 @@
 #include "app/ToolPictures.h"
 #include "app/TunemillApp.h"
 #include "resources/CommandTable.h"
+#include "ui/OurToolTipCtrl.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -34,7 +35,7 @@ void CFlatBar::LoadButtons(const int* ids, int count)
         if (info && *info->prompt) {
             const QString prompt = QString::fromUtf8(info->prompt);
             action->setStatusTip(prompt.section('\n', 0, 0));
-            action->setToolTip(prompt.section('\n', 1));
+            action->setProperty("tip", prompt.section('\n', 1));
         }
         connect(action, &QAction::triggered, this, [id] {
             if (CTunemillApp* app = CTunemillApp::Get())
@@ -42,6 +43,15 @@ void CFlatBar::LoadButtons(const int* ids, int count)
         });
     }
     SetFlat(m_flat);
+    SetToolTips(AreToolTipsEnabled());
+}
+
+void CFlatBar::SetToolTips(bool on)
+{
+    // An empty tip shows nothing; Qt would fall back to the button text otherwise.
+    for (QAction* action : actions())
+        if (action->data().toInt())
+            action->setToolTip(on ? action->property("tip").toString() : QStringLiteral(" "));
 }
 
 void CFlatBar::SetFlat(bool flat)

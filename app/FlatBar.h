@@ -15,6 +15,8 @@ public:
     void LoadButtons(const int* ids, int count);
     const std::vector<int>& GetButtonIds() const { return m_ids; }
     void SetFlat(bool flat);
+    // Buttons show their tips (the second line of the prompt) only while on.
+    void SetToolTips(bool on);
     bool IsFlat() const { return m_flat; }
     // Enables and checks the buttons through the router.
     void OnUpdateCmdUI();

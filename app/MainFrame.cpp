@@ -16,6 +16,7 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "resources/CommandTable.h"
+#include "ui/OurToolTipCtrl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +85,7 @@ const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
     {33218, 33218, &CMainFrame::OnToolbarsDlg, nullptr},
     {32972, 32972, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
     {32983, 32983, &CMainFrame::OnViewReadme, nullptr},
+    {32880, 32880, &CMainFrame::OnToggleToolTips, &CMainFrame::OnUpdateToolTips},
     {32906, 32908, &CMainFrame::OnGo, nullptr},
     {32909, 32909, &CMainFrame::OnGo, &CMainFrame::OnUpdateGoEnd},
     {32910, 32911, &CMainFrame::OnGo, nullptr},
@@ -329,6 +331,26 @@ void CMainFrame::OnViewReadme(int)
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && app)
         app->WarningMessageText("Unknown error trying to open the README file.");
+}
+
+void CMainFrame::ApplyToolTipStyle()
+{
+    const bool on = AreToolTipsEnabled();
+    for (CFlatBar* bar : m_bars)
+        bar->SetToolTips(on);
+    m_transportBar->SetToolTips(on);
+}
+
+void CMainFrame::OnToggleToolTips(int)
+{
+    SetToolTipsEnabled(!AreToolTipsEnabled());
+    ApplyToolTipStyle();
+}
+
+void CMainFrame::OnUpdateToolTips(CCmdUI* ui)
+{
+    ui->Enable(true);
+    ui->SetCheck(AreToolTipsEnabled() ? 1 : 0);
 }
 
 CTunemillDoc* CMainFrame::GetGoDocument()

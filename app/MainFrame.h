@@ -36,6 +36,8 @@ public:
     CFlatBar* GetLargeTransportBar() const { return m_transportBar; }
     bool IsFlatToolbars() const { return m_flatToolbars; }
     void ToggleFlatStyle();
+    // Every bar shows or hides its tips as the tool-tip setting says.
+    void ApplyToolTipStyle();
     // The menu bar for a song window (true) or for no open song.
     void ShowSongMenus(bool song);
     // The current menu bar's entries, one line each: "Menu|Item text" with the key names.
@@ -73,6 +75,8 @@ private:
     void OnUpdateVirtualPiano(CCmdUI* ui);
     void OnViewReadme(int id);
     void OnGo(int id);
+    void OnToggleToolTips(int id);
+    void OnUpdateToolTips(CCmdUI* ui);
     void OnUpdateGoEnd(CCmdUI* ui);
     class CTunemillDoc* GetGoDocument();
     static const SCmdEntry<CMainFrame> kCommands[];

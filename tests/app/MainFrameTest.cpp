@@ -18,6 +18,7 @@
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
+#include "ui/OurToolTipCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,15 @@ TEST_F(MainFrameFixture, MenusComeFromTheCommandTableAndUnbuiltCommandsAreDisabl
     ASSERT_TRUE(toolbars);
     EXPECT_TRUE(toolbars->isEnabled());
     EXPECT_EQ(item("T&ools", 32972)->isEnabled(), !CMainFrame::VirtualPianoProgram().isEmpty());
+
+    // Tool tips of the bars follow the setting.
+    QAction* open = frame->GetBars()[0]->actions()[1];
+    const bool tips = AreToolTipsEnabled();
+    EXPECT_TRUE(app.RunCommand(32880));
+    EXPECT_EQ(AreToolTipsEnabled(), !tips);
+    EXPECT_EQ(open->toolTip() == "Open", !tips);
+    EXPECT_TRUE(app.RunCommand(32880));
+    EXPECT_EQ(open->toolTip() == "Open", tips);
 
     // The toolbar context menu: Toolbars..., then the toggles with their checks.
     std::unique_ptr<QMenu> context(frame->createPopupMenu());

@@ -469,6 +469,14 @@ void CMainFrame::OpenDroppedFiles(const QStringList& paths)
             app->OpenDocumentFile(path.toStdString());
 }
 
+void CMainFrame::PostOpenFile(const QString& path)
+{
+    QTimer::singleShot(0, this, [path] {
+        if (CTunemillApp* app = CTunemillApp::Get())
+            app->OpenDocumentFile(path.toStdString());
+    });
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!m_frameClosing && event->mimeData()->hasUrls())

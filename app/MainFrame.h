@@ -52,6 +52,10 @@ public:
     void OnIdleUpdate();
     // Opens the dropped songs (.sqp, .mid, .mff, .bun) in order; other files are skipped.
     void OpenDroppedFiles(const QStringList& paths);
+    // Opens a file from the event loop, after the caller (the quick-start dialog) has ended.
+    void PostOpenFile(const QString& path);
+    // Stops (true) or resumes drawing of the main window.
+    void LockDrawing(bool lock) { setUpdatesEnabled(!lock); }
     // Starts the virtual piano with the given arguments; false when it is not installed.
     static QString VirtualPianoProgram();
     // The toolbar context menu.

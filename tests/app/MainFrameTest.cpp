@@ -265,6 +265,13 @@ TEST_F(MainFrameFixture, DroppedSongsOpenAndOtherFilesAreSkipped)
     EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), mid);
     EXPECT_LE(app.GetDocuments().size(), before + 1);
     EXPECT_EQ(boxes.size(), boxesBefore);
+
+    // A file posted to the frame opens once the event loop runs.
+    const std::string posted = CopyData("smf/stray-note-off.mid", "posted.mid");
+    frame->PostOpenFile(QString::fromStdString(posted));
+    EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), mid);
+    QApplication::processEvents();
+    EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), posted);
     app.ExitInstance();
 }
 

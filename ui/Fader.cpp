@@ -54,7 +54,7 @@ float CMFC_Fader::PixelToValue(bool ignoreLimits) const
     if (travel != 0)
         v = m_min + static_cast<float>(m_bottom - m_pos) / static_cast<float>(travel) * (m_max - m_min);
     if (!ignoreLimits)
-        v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+        v = ClampBetweenLimits(v);
     return v;
 }
 
@@ -68,10 +68,7 @@ int CMFC_Fader::ValueToPixel(float v) const
 
 void CMFC_Fader::SetValue(float v, int force)
 {
-    if (v < m_lower)
-        v = m_lower;
-    else if (v > m_upper)
-        v = m_upper;
+    v = ClampToLimits(v);
     if (v == m_value) {
         if (force)
             SendCommandToParent(this, VCN_VALUECHANGED);
@@ -86,52 +83,6 @@ void CMFC_Fader::SetValue(float v, int force)
         m_pos = pos;
     }
     SendCommandToParent(this, VCN_VALUECHANGED);
-}
-
-void CMFC_Fader::SetMin(float a)
-{
-    m_min = a;
-    if (m_value < m_min)
-        m_value = (m_min + m_max) / 2;
-}
-
-void CMFC_Fader::SetMax(float a)
-{
-    m_max = a > m_min ? a : m_min + 1;
-    if (m_value > m_max)
-        m_value = (m_max + m_min) / 2;
-}
-
-void CMFC_Fader::SetLowerLimit(float a)
-{
-    if (a > m_max || a < m_min || a > m_upper)
-        a = m_min;
-    m_lower = a;
-    if (m_value < a)
-        m_value = a;
-}
-
-void CMFC_Fader::SetUpperLimit(float a)
-{
-    if (a > m_max || a < m_min || a < m_lower)
-        a = m_max;
-    m_upper = a;
-    if (m_value > a)
-        m_value = a;
-}
-
-void CMFC_Fader::SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit)
-{
-    m_min = minimum;
-    m_max = maximum;
-    m_value = value;
-    m_lower = lowerLimit;
-    m_upper = upperLimit;
-}
-
-void CMFC_Fader::SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float)
-{
-    SetRange(minimum, maximum, value, lowerLimit, upperLimit);
 }
 
 void CMFC_Fader::SetColor(COLORREF c)
@@ -226,12 +177,7 @@ void CMFC_Fader::OnRButtonDown(unsigned flags, QPoint pt)
 
 bool CMFC_Fader::OnKeyDown(QKeyEvent* e)
 {
-    const int vk = VirtualKeyOf(e);
-    if (const auto v = KeyStepValue(vk, m_value, m_min, m_max)) {
-        SetValue(*v, 0);
-        PostCommandToParent(this, VCN_VALUECHANGED);
-    }
-    PostCommandToParent(this, VCN_KEYDOWN);
+    StepByKey(this, e);
     return true;
 }
 

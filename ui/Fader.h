@@ -6,29 +6,17 @@
 
 #include "platform/ui/Wnd.h"
 #include "ui/ValueControl.h"
+#include "ui/ValueRange.h"
 
 #include <QImage>
 
-class CMFC_Fader : public CWnd {
+class CMFC_Fader : public CWnd, public CValueRange {
 public:
     explicit CMFC_Fader(QWidget* parent = nullptr);
     ~CMFC_Fader() override;
 
     // Clamps into the limits; sends VCN_VALUECHANGED on a change or when forced.
-    void SetValue(float v, int force);
-    float GetValue() const { return m_value; }
-    float GetMin() const { return m_min; }
-    float GetMax() const { return m_max; }
-    float GetLowerLimit() const { return m_lower; }
-    float GetUpperLimit() const { return m_upper; }
-    // The range setters keep the value and the limits inside the range; none repaints or notifies.
-    void SetMin(float a);
-    void SetMax(float a);
-    void SetLowerLimit(float a);
-    void SetUpperLimit(float a);
-    // Stores the five values unchecked.
-    void SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit);
-    void SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float);
+    void SetValue(float v, int force) override;
     void SetColor(COLORREF c);
     COLORREF GetColor() const { return m_color; }
     void SetPalette(HPALETTE pal) { m_palette = pal; }
@@ -76,7 +64,6 @@ protected:
     int m_grab = 0;
     int m_focused = 0;
     HPALETTE m_palette = nullptr;
-    float m_min = 0.0f, m_max = 1.0f, m_lower = 0.0f, m_upper = 1.0f, m_value = 0.5f;
     float m_fineDivisor = 4.0f;
     int m_pressY = 0;
     int m_dragging = 0;

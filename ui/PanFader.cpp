@@ -68,7 +68,7 @@ float CMFC_PanFader::PixelToValue(bool ignoreLimits) const
     if (travel != 0)
         v = m_min + static_cast<float>(m_pos - m_left) / static_cast<float>(travel) * (m_max - m_min);
     if (!ignoreLimits)
-        v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+        v = ClampBetweenLimits(v);
     return v;
 }
 
@@ -83,10 +83,7 @@ int CMFC_PanFader::ValueToPixel(float v) const
 
 void CMFC_PanFader::SetValue(float v, int force)
 {
-    if (v < m_lower)
-        v = m_lower;
-    else if (v > m_upper)
-        v = m_upper;
+    v = ClampToLimits(v);
     if (v != m_value) {
         m_value = v;
         update();
@@ -94,53 +91,6 @@ void CMFC_PanFader::SetValue(float v, int force)
     } else if (force) {
         PostCommandToParent(this, VCN_VALUECHANGED);
     }
-}
-
-void CMFC_PanFader::SetMin(float a)
-{
-    m_min = a;
-    if (m_value < m_min)
-        m_value = (m_min + m_max) / 2;
-}
-
-void CMFC_PanFader::SetMax(float a)
-{
-    m_max = a > m_min ? a : m_min + 1;
-    if (m_value > m_max)
-        m_value = (m_max + m_min) / 2;
-}
-
-void CMFC_PanFader::SetLowerLimit(float a)
-{
-    if (a > m_max || a < m_min || a > m_upper)
-        a = m_min;
-    m_lower = a;
-    if (m_value < a)
-        m_value = a;
-}
-
-void CMFC_PanFader::SetUpperLimit(float a)
-{
-    if (a > m_max || a < m_min || a < m_lower)
-        a = m_max;
-    m_upper = a;
-    if (m_value > a)
-        m_value = a;
-}
-
-void CMFC_PanFader::SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit)
-{
-    m_min = minimum;
-    m_max = maximum;
-    m_value = value;
-    m_lower = lowerLimit;
-    m_upper = upperLimit;
-}
-
-void CMFC_PanFader::SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float,
-                               float)
-{
-    SetRange(minimum, maximum, value, lowerLimit, upperLimit);
 }
 
 void CMFC_PanFader::SetColor(COLORREF c)
@@ -165,7 +115,7 @@ void CMFC_PanFader::PressPointer(unsigned flags, QPoint pt)
     m_mouseFlags = flags;
     m_pressX = pt.x();
     if (flags & MK_SHIFT) {
-        m_value = std::clamp((m_min + m_max) / 2, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+        m_value = ClampBetweenLimits((m_min + m_max) / 2);
         m_pos = ValueToPixel(m_value);
     } else {
         if (std::abs(pt.x() - m_pos) <= 10) {
@@ -229,7 +179,7 @@ void CMFC_PanFader::OnMouseMove(unsigned flags, QPoint pt)
                 m_value += 10 * step;
             else
                 m_value -= 10 * step;
-            m_value = std::clamp(m_value, std::min(m_min, m_max), std::max(m_min, m_max));
+            m_value = ClampBetweenEnds(m_value);
             m_pos = ValueToPixel(m_value);
             // Where the platform does not warp the pointer, the next step is measured from here.
             if (!WarpCursor(m_rightPt))
@@ -259,12 +209,7 @@ void CMFC_PanFader::OnLButtonUp(unsigned flags, QPoint)
 
 bool CMFC_PanFader::OnKeyDown(QKeyEvent* e)
 {
-    const int vk = VirtualKeyOf(e);
-    if (const auto v = KeyStepValue(vk, m_value, m_min, m_max)) {
-        SetValue(*v, 0);
-        PostCommandToParent(this, VCN_VALUECHANGED);
-    }
-    PostCommandToParent(this, VCN_KEYDOWN);
+    StepByKey(this, e);
     return false;
 }
 

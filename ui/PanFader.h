@@ -7,10 +7,11 @@
 
 #include "platform/ui/Wnd.h"
 #include "ui/ValueControl.h"
+#include "ui/ValueRange.h"
 
 #include <QString>
 
-class CMFC_PanFader : public CWnd {
+class CMFC_PanFader : public CWnd, public CValueRange {
 public:
     explicit CMFC_PanFader(QWidget* parent = nullptr);
     ~CMFC_PanFader() override;
@@ -19,18 +20,7 @@ public:
     void Setup(float minimum, float maximum, float value, float lowerLimit, float upperLimit, int reserved,
                COLORREF color, const QString& label);
     // Clamps into the limits; sends VCN_VALUECHANGED on a change, posts it when only forced.
-    void SetValue(float v, int force);
-    float GetValue() const { return m_value; }
-    float GetMin() const { return m_min; }
-    float GetMax() const { return m_max; }
-    float GetLowerLimit() const { return m_lower; }
-    float GetUpperLimit() const { return m_upper; }
-    void SetMin(float a);
-    void SetMax(float a);
-    void SetLowerLimit(float a);
-    void SetUpperLimit(float a);
-    void SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit);
-    void SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float);
+    void SetValue(float v, int force) override;
     void SetColor(COLORREF c);
     COLORREF GetColor() const { return m_color; }
     void SetPalette(HPALETTE pal) { m_palette = pal; }
@@ -76,7 +66,6 @@ protected:
     int m_grab = 0;
     float m_fineDivisor = 4.0f;
     int m_pressX = 0;
-    float m_min = 0.0f, m_max = 1.0f, m_lower = 0.0f, m_upper = 1.0f, m_value = 0.5f;
     float m_fineStep = 0.01f;
     int m_dragging = 0;
     QPoint m_rightPt{-1, -1};

@@ -17,7 +17,7 @@ std::unique_ptr<CFaderClass> g_faderClass;
 constexpr COLORREF kSlotColor = RGB(0x40, 0x40, 0x40);
 }  // namespace
 
-CMFC_Fader::CMFC_Fader(QWidget* parent) : CWnd(parent)
+CMFC_Fader::CMFC_Fader(QWidget* parent) : CFaderWnd(parent)
 {
     if (g_faderCount++ == 0)
         g_faderClass = std::make_unique<CFaderClass>();
@@ -89,15 +89,6 @@ void CMFC_Fader::SetColor(COLORREF c)
 {
     m_color = c;
     update();
-}
-
-bool CMFC_Fader::GetRightClickPoint(QPoint* pt) const
-{
-    if (m_rightPt == QPoint(-1, -1))
-        return false;
-    if (pt)
-        *pt = m_rightPt;
-    return true;
 }
 
 bool CMFC_Fader::HitsThumb(QPoint pt) const
@@ -179,19 +170,6 @@ bool CMFC_Fader::OnKeyDown(QKeyEvent* e)
 {
     StepByKey(this, e);
     return true;
-}
-
-void CMFC_Fader::OnSetFocus()
-{
-    m_focused = 1;
-    SendCommandToParent(this, VCN_SETFOCUS);
-    update();
-}
-
-void CMFC_Fader::OnKillFocus()
-{
-    m_focused = 0;
-    update();
 }
 
 void CMFC_Fader::OnPaint(CDC& dc)

@@ -4,13 +4,11 @@
 // limits up to the range. Reports with sent codes (VCN_*), keys with posted ones.
 #pragma once
 
-#include "platform/ui/Wnd.h"
-#include "ui/ValueControl.h"
-#include "ui/ValueRange.h"
+#include "ui/FaderWnd.h"
 
 #include <QImage>
 
-class CMFC_Fader : public CWnd, public CValueRange {
+class CMFC_Fader : public CFaderWnd {
 public:
     explicit CMFC_Fader(QWidget* parent = nullptr);
     ~CMFC_Fader() override;
@@ -19,17 +17,6 @@ public:
     void SetValue(float v, int force) override;
     void SetColor(COLORREF c);
     COLORREF GetColor() const { return m_color; }
-    void SetPalette(HPALETTE pal) { m_palette = pal; }
-    HPALETTE GetPalette() const { return m_palette; }
-    bool GetRightClickPoint(QPoint* pt) const;
-    void SetFineDivisor(float d) { m_fineDivisor = d; }
-    float GetFineDivisor() const { return m_fineDivisor; }
-    void SetDragging(int d) { m_dragging = d; }
-    int IsDragging() const { return m_dragging; }
-    // The owner sets the flag and repaints the fader itself.
-    void SetLocked(int locked) { m_locked = locked; }
-    int IsLocked() const { return m_locked; }
-    unsigned GetMouseFlags() const { return m_mouseFlags; }
 
     // The thumb's centre row, in client pixels.
     int GetThumbPos() const { return m_pos; }
@@ -43,8 +30,6 @@ protected:
     void OnRButtonDown(unsigned flags, QPoint pt) override;
     void OnMouseMove(unsigned flags, QPoint pt) override;
     bool OnKeyDown(QKeyEvent* e) override;
-    void OnSetFocus() override;
-    void OnKillFocus() override;
     void OnSize(int cx, int cy) override;
 
     // Sets top and bottom of travel from the height.
@@ -59,16 +44,7 @@ protected:
     void PressThumb(unsigned flags, QPoint pt);
     static const QImage& Thumb();
 
-    int m_pos = 50;
     int m_top = 18, m_bottom = 0;
-    int m_grab = 0;
-    int m_focused = 0;
-    HPALETTE m_palette = nullptr;
-    float m_fineDivisor = 4.0f;
     int m_pressY = 0;
-    int m_dragging = 0;
-    QPoint m_rightPt{-1, -1};
-    unsigned m_mouseFlags = 0;
     COLORREF m_color = 196;
-    int m_locked = 0;
 };

@@ -22,7 +22,7 @@ constexpr COLORREF kGrooveColor = RGB(0x40, 0x40, 0x40);
 }  // namespace
 
 CMFC_PanFader::CMFC_PanFader(QWidget* parent)
-    : CWnd(parent), m_color(GetSysColor(COLOR_BTNSHADOW)), m_brushColor(GetSysColor(COLOR_BTNSHADOW))
+    : CFaderWnd(parent), m_color(GetSysColor(COLOR_BTNSHADOW)), m_brushColor(GetSysColor(COLOR_BTNSHADOW))
 {
     if (g_panCount++ == 0)
         g_panClass = std::make_unique<CPanFaderClass>();
@@ -98,15 +98,6 @@ void CMFC_PanFader::SetColor(COLORREF c)
     m_color = c;
     m_brushColor = c;
     update();
-}
-
-bool CMFC_PanFader::GetRightClickPoint(QPoint* pt) const
-{
-    if (m_rightPt == QPoint(-1, -1))
-        return false;
-    if (pt)
-        *pt = m_rightPt;
-    return true;
 }
 
 void CMFC_PanFader::PressPointer(unsigned flags, QPoint pt)
@@ -211,19 +202,6 @@ bool CMFC_PanFader::OnKeyDown(QKeyEvent* e)
 {
     StepByKey(this, e);
     return false;
-}
-
-void CMFC_PanFader::OnSetFocus()
-{
-    m_focused = 1;
-    SendCommandToParent(this, VCN_SETFOCUS);
-    update();
-}
-
-void CMFC_PanFader::OnKillFocus()
-{
-    m_focused = 0;
-    update();
 }
 
 void CMFC_PanFader::OnPaint(CDC& dc)

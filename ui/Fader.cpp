@@ -49,13 +49,7 @@ void CMFC_Fader::OnSize(int, int)
 
 float CMFC_Fader::PixelToValue(bool ignoreLimits) const
 {
-    const int travel = m_bottom - m_top;
-    float v = m_min;
-    if (travel != 0)
-        v = m_min + static_cast<float>(m_bottom - m_pos) / static_cast<float>(travel) * (m_max - m_min);
-    if (!ignoreLimits)
-        v = ClampBetweenLimits(v);
-    return v;
+    return ValueAlongTravel(m_bottom - m_pos, m_bottom - m_top, ignoreLimits);
 }
 
 int CMFC_Fader::ValueToPixel(float v) const

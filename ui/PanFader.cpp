@@ -63,13 +63,7 @@ void CMFC_PanFader::Setup(float minimum, float maximum, float value, float lower
 
 float CMFC_PanFader::PixelToValue(bool ignoreLimits) const
 {
-    const int travel = m_right - m_left;
-    float v = m_min;
-    if (travel != 0)
-        v = m_min + static_cast<float>(m_pos - m_left) / static_cast<float>(travel) * (m_max - m_min);
-    if (!ignoreLimits)
-        v = ClampBetweenLimits(v);
-    return v;
+    return ValueAlongTravel(m_pos - m_left, m_right - m_left, ignoreLimits);
 }
 
 int CMFC_PanFader::ValueToPixel(float v) const

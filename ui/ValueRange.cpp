@@ -72,6 +72,16 @@ float CValueRange::ClampBetweenEnds(float v) const
     return std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max));
 }
 
+float CValueRange::ValueAlongTravel(int offset, int travel, bool ignoreLimits) const
+{
+    float v = m_min;
+    if (travel != 0)
+        v = m_min + static_cast<float>(offset) / static_cast<float>(travel) * (m_max - m_min);
+    if (!ignoreLimits)
+        v = ClampBetweenLimits(v);
+    return v;
+}
+
 void CValueRange::StepByKey(QWidget* self, const QKeyEvent* e)
 {
     if (const auto v = KeyStepValue(VirtualKeyOf(e), m_value, m_min, m_max)) {

@@ -37,6 +37,9 @@ protected:
     float ClampBetweenLimits(float v) const;
     // Into the span between minimum and maximum, whichever is the larger.
     float ClampBetweenEnds(float v) const;
+    // The value offset pixels along a travel of travel pixels from the minimum's end (the minimum
+    // on a travel of none); clamped between the limits unless they are ignored.
+    float ValueAlongTravel(int offset, int travel, bool ignoreLimits) const;
     // A step key sets the value and posts VCN_VALUECHANGED; every key posts VCN_KEYDOWN.
     void StepByKey(QWidget* self, const QKeyEvent* e);
 

@@ -108,6 +108,11 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
         if (e.GetTime() < t - 15)
             break;
         if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100 && e.GetBank() == -1) {
+            // A program change that a note played with is a program, not a bank: kept and taken
+            // as well, it would be written once more as this patch's bank message and take
+            // itself for the bank of that on the next load.
+            if (NoteBetween(clip, i, a))
+                break;
             bank = e.GetPatch() - 100;
             method = 3;
             take(i);

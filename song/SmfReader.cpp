@@ -469,12 +469,15 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
         e.SetWheelValue(d1 + 128 * d2);
         break;
     case 0xB0: {
-        if (m_chunk.setup && d1 == 7 && track->GetVolume() == -1) {
-            track->SetVolume(d2);
-            return true;
-        }
-        if (m_chunk.setup && d1 == 10 && track->GetPan() == -1) {
-            track->SetPan(d2);
+        if (m_chunk.setup && (d1 == 7 || d1 == 10) && (d1 == 7 ? track->GetVolume() : track->GetPan()) == -1) {
+            if (d1 == 7)
+                track->SetVolume(d2);
+            else
+                track->SetPan(d2);
+            e.InitWithData(CEvent::Control, d1, d2);
+            e.SetTime(t);
+            e.SetChannel(channel);
+            m_chunk.settings.push_back(e);
             return true;
         }
         int at = InsertIndexFor(clip, t);
@@ -507,6 +510,7 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
             if (clip->GetEvent(patch, last) && patch.GetType() == CEvent::Patch &&
                 patch.GetChannel() == channel && patch.GetTime() == t) {
                 clip->DeleteEvents(last, 1);
+                m_chunk.settings.push_back(patch);
                 track->SetBankMethod(patch.GetBankMethod());
                 track->SetBank(patch.GetBank());
                 track->SetPatch(patch.GetPatch());
@@ -823,6 +827,37 @@ bool CSmfReader::CloseTrack(CTrack* track, int channel)
     return true;
 }
 
+// A chunk of several channels gives a track without a channel, whose settings name none and are
+// not written: the set-up messages they came from go back into the clip as the events they were.
+bool CSmfReader::RestoreSettings(CTrack* track)
+{
+    if (!track || m_chunk.settings.empty() || track->GetStreams().GetCount() == 0)
+        return true;
+    CStream* clip = track->GetStreams().GetAt(0);
+    int at = 0;
+    for (const CEvent& e : m_chunk.settings) {
+        while (at < clip->GetEventCount()) {
+            int32_t time = 0;
+            clip->GetEventPtr(at, &time);
+            if (time >= e.GetTime())
+                break;
+            ++at;
+        }
+        if (!clip->InsertEvents(at, e, 1)) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        ++at;
+    }
+    track->SetPatch(-1);
+    track->SetBank(-1);
+    track->SetBankMethod(0);
+    track->SetVolume(-1);
+    track->SetPan(-1);
+    m_chunk.settings.clear();
+    return true;
+}
+
 bool CSmfReader::EndChunk()
 {
     // Notes still sounding end with the chunk.
@@ -846,6 +881,8 @@ bool CSmfReader::EndChunk()
                 CloseTrack(m_song->GetTrack(c), c);
     } else {
         int channel = m_chunk.channelSeen >= 0 && m_chunk.channelSeen < 16 ? m_chunk.channelSeen : -1;
+        if (channel == -1 && !RestoreSettings(m_song->GetTrack(m_chunk.trackNumber)))
+            return false;
         CloseTrack(m_song->GetTrack(m_chunk.trackNumber), channel);
     }
     return MoveEarlyTexts();

@@ -168,6 +168,41 @@ TEST(SmfReader, SetupPhaseBecomesTrackSettings)
                                            "20 patch c2 p7 b-1 m0"));
 }
 
+// A chunk of several channels gives a track without a channel, whose settings a writer could not
+// place: the set-up messages stay events, so that writing and reading the song keeps them.
+TEST(SmfReader, SetupOfASeveralChannelTrackStaysEvents)
+{
+    TrackBytes conductor;
+    conductor.End();
+    TrackBytes t;
+    t.Ev(0, {0xB2, 0, 1})
+        .Ev(0, {0xC2, 5})
+        .Ev(0, {0xB2, 7, 100})
+        .Ev(0, {0xB3, 10, 20})
+        .Ev(10, {0x93, 60, 100})
+        .Ev(10, {0x83, 60, 0})
+        .End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(1, 120, {conductor, t}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetChannel(), -1);
+    EXPECT_EQ(track->GetPatch(), -1);
+    EXPECT_EQ(track->GetVolume(), -1);
+    EXPECT_EQ(track->GetPan(), -1);
+    const std::vector<std::string> events = Events(track);
+    EXPECT_THAT(events, ElementsAre("0 patch c2 p5 b1 m1", "0 ctrl c2 #7=100", "0 ctrl c3 #10=20",
+                                    "10 note c3 k60 v100 d10"));
+
+    // Written and read again, the song stays the same.
+    SmfSongPtr again = ReadBytes(WriteBytes(*song, 1), status);
+    EXPECT_EQ(status, sfsSuccess);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), events);
+    EXPECT_EQ(again->GetTrack(0)->GetPatch(), -1);
+}
+
 TEST(SmfReader, ParameterRunsBecomeOneEvent)
 {
     TrackBytes t;

@@ -157,3 +157,28 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
     patch.SetBankMethod(method);
     return clip.InsertEvents(a, patch, 1);
 }
+
+bool RecomposePatches(CStream& clip)
+{
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        CEvent messages[3];
+        const int n = PatchEventToMessages(e, messages);
+        if (!clip.DeleteEvents(i, 1) || !InsertPatchMessages(clip, i, e))
+            return false;
+        i += n - 1;
+    }
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        const int before = clip.GetEventCount();
+        if (!clip.DeleteEvents(i, 1) || !ComposePatch(e, clip, i, true))
+            return false;
+        i -= before - clip.GetEventCount(); // the bank selects folded in
+    }
+    return true;
+}

@@ -185,6 +185,10 @@ int CSmfReader::InsertIndexFor(CStream* clip, int32_t time) const
 
 void CSmfReader::AfterInsert(CStream* clip, int index, int countBefore)
 {
+    // Only chunks that fill the same clip (format 0 with several chunks) insert before later
+    // events: their patches are composed again in the clip's order once the file is read.
+    if (index < countBefore && std::find(m_unordered.begin(), m_unordered.end(), clip) == m_unordered.end())
+        m_unordered.push_back(clip);
     int delta = clip->GetEventCount() - countBefore;
     if (delta == 0 || index >= countBefore)
         return;
@@ -243,6 +247,10 @@ void CSmfReader::ReadFile(const uint8_t* data, size_t size)
     } catch (const std::bad_alloc&) {
         m_status = sfsOutOfMemory;
     }
+    for (CStream* clip : m_unordered)
+        if (!RecomposePatches(*clip))
+            m_status = sfsOutOfMemory;
+    m_unordered.clear();
     for (CStream* clip : m_heldClips)
         clip->HoldCapacity(false);
     m_heldClips.clear();

@@ -143,4 +143,5 @@ private:
     CRpnParserSet m_rpn;
     ChunkState m_chunk;
     std::vector<CStream*> m_heldClips;
+    std::vector<CStream*> m_unordered; // clips that got events before later ones
 };

@@ -203,6 +203,29 @@ TEST(SmfReader, SetupOfASeveralChannelTrackStaysEvents)
     EXPECT_EQ(again->GetTrack(0)->GetPatch(), -1);
 }
 
+// Several format 0 chunks fill the same clips, a later chunk before the events of an earlier one:
+// a bank select that lands before a program change read earlier is folded into it as if it had
+// been read first, as the written file will be read.
+TEST(SmfReader, BankSelectsOfALaterChunkFoldIntoTheProgramChange)
+{
+    TrackBytes first;
+    first.Ev(0, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).Ev(90, {0xC0, 5}).End();
+    TrackBytes second;
+    second.Ev(50, {0xB0, 0, 3}).End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(0, 120, {first, second}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    const std::vector<std::string> events = Events(track);
+    EXPECT_THAT(events, ElementsAre("0 note c0 k60 v100 d10", "100 patch c0 p5 b3 m1"));
+
+    SmfSongPtr again = ReadBytes(WriteBytes(*song, 0), status);
+    EXPECT_EQ(status, sfsSuccess);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), events);
+}
+
 TEST(SmfReader, ParameterRunsBecomeOneEvent)
 {
     TrackBytes t;

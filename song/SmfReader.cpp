@@ -57,6 +57,54 @@ std::string TextOf(const uint8_t* data, uint32_t len)
     return FileTextToUtf8(std::string_view(reinterpret_cast<const char*>(data), len));
 }
 
+
+// Controller runs are composed into parameter events as they arrive, so runs whose messages
+// arrived out of time order were composed otherwise than the written clip will be: every
+// controller and parameter event goes back to its messages, fed again in the clip's order.
+bool RecomposeParameters(CStream& clip)
+{
+    CRpnParserSet parsers;
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        int32_t time = 0;
+        const CEvent* stored = clip.GetEventPtr(i, &time);
+        const int type = stored->GetType();
+        if (type != CEvent::Control && type != CEvent::Rpn && type != CEvent::Nrpn)
+            continue;
+        e = *stored;
+        int messages[4][2];
+        int n = 0;
+        if (type == CEvent::Control) {
+            messages[n][0] = e.GetParamNumber();
+            messages[n++][1] = e.GetParamValue();
+        } else {
+            const bool rpn = type == CEvent::Rpn;
+            const int number = e.GetParamNumber();
+            int coarseOnly = 0;
+            const int value = e.GetParamValue(&coarseOnly);
+            messages[n][0] = rpn ? 101 : 99;
+            messages[n++][1] = (number >> 7) & 127;
+            messages[n][0] = rpn ? 100 : 98;
+            messages[n++][1] = number & 127;
+            messages[n][0] = 6;
+            messages[n++][1] = (value >> 7) & 127;
+            if (!coarseOnly) {
+                messages[n][0] = 38;
+                messages[n++][1] = value & 127;
+            }
+        }
+        if (!clip.DeleteEvents(i, 1))
+            return false;
+        const int before = clip.GetEventCount();
+        for (int k = 0; k < n; ++k)
+            if (!parsers.FeedToStream(time, e.GetChannel(), messages[k][0], messages[k][1], clip,
+                                      i + clip.GetEventCount() - before))
+                return false;
+        i += clip.GetEventCount() - before - 1;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- pending note-ons ----
@@ -248,7 +296,7 @@ void CSmfReader::ReadFile(const uint8_t* data, size_t size)
         m_status = sfsOutOfMemory;
     }
     for (CStream* clip : m_unordered)
-        if (!RecomposePatches(*clip))
+        if (!RecomposeParameters(*clip) || !RecomposePatches(*clip))
             m_status = sfsOutOfMemory;
     m_unordered.clear();
     for (CStream* clip : m_heldClips)

@@ -226,6 +226,29 @@ TEST(SmfReader, BankSelectsOfALaterChunkFoldIntoTheProgramChange)
     EXPECT_EQ(Events(again->GetTrack(0)), events);
 }
 
+// The same for a controller run: the data entry of a later chunk that lands right after the
+// parameter event of an earlier one completes it, as it will in the written file.
+TEST(SmfReader, ControllersOfALaterChunkJoinTheParameterRun)
+{
+    TrackBytes first;
+    first.Ev(10, {0xB0, 101, 0}).Ev(0, {0xB0, 100, 0}).Ev(0, {0xB0, 6, 2}).Ev(10, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).End();
+    TrackBytes second;
+    second.Ev(10, {0xB0, 38, 5}).End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(0, 120, {first, second}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    const std::vector<std::string> events = Events(track);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "20 note c0 k60 v100 d10");
+
+    SmfSongPtr again = ReadBytes(WriteBytes(*song, 0), status);
+    EXPECT_EQ(status, sfsSuccess);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), events);
+}
+
 TEST(SmfReader, ParameterRunsBecomeOneEvent)
 {
     TrackBytes t;

@@ -905,6 +905,12 @@ bool CSmfReader::RestoreSettings(CTrack* track)
         }
         ++at;
     }
+    // Back among the events, a patch setting meets the program changes after it as the written
+    // clip will meet them.
+    if (!RecomposePatches(*clip)) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
     track->SetPatch(-1);
     track->SetBank(-1);
     track->SetBankMethod(0);

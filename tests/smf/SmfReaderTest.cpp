@@ -201,6 +201,18 @@ TEST(SmfReader, SetupOfASeveralChannelTrackStaysEvents)
     ASSERT_NE(again->GetTrack(0), nullptr);
     EXPECT_EQ(Events(again->GetTrack(0)), events);
     EXPECT_EQ(again->GetTrack(0)->GetPatch(), -1);
+
+    // Back among the events, the patch setting is the bank of a program change right after it,
+    // as in the written file.
+    TrackBytes two;
+    two.Ev(0, {0xC0, 127}).Ev(0, {0xC0, 0}).Ev(10, {0x93, 60, 100}).Ev(10, {0x83, 60, 0}).End();
+    song = ReadBytes(SmfFile(1, 120, {conductor, two}), status);
+    ASSERT_NE(song->GetTrack(0), nullptr);
+    const std::vector<std::string> composed = Events(song->GetTrack(0));
+    EXPECT_THAT(composed, ElementsAre("0 patch c0 p0 b27 m3", "10 note c3 k60 v100 d10"));
+    again = ReadBytes(WriteBytes(*song, 1), status);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), composed);
 }
 
 // Several format 0 chunks fill the same clips, a later chunk before the events of an earlier one:

@@ -6,13 +6,13 @@
 #include "JackBenchServer.h"
 #include "engine/Engine.h"
 #include "engine/MidiFxHost.h"
-#include "engine/SeqStartPlayAdvise.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
+#include "tests/support/DeadlineAdvise.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/midiport.h>
@@ -94,22 +94,6 @@ struct Master {
     }
 };
 
-class Patient : public ISeqStartPlayAdvise {
-public:
-    int OnCountIn(int) override { return 0; }
-    int OnWaitForMidiSync() override { return 0; }
-    int OnWaitForSmpte(int) override { return 0; }
-    int OnSmptePosition(int, int, int, int) override { return OnIdle(); }
-    int OnIdle() override
-    {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return std::chrono::steady_clock::now() > m_end ? 1 : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-};
-
 struct SyncRig {
     std::string home;
     Master master;
@@ -157,7 +141,7 @@ struct SyncRig {
         if (!engine.SetPlaySong(song))
             return false;
         master.armed.store(true, std::memory_order_release);
-        Patient patient;
+        DeadlineAdvise patient(std::chrono::microseconds(200));
         if (!engine.Play(nullptr, &patient, nullptr))
             return false;
         for (int i = 0; i < 4000 && engine.PumpAudio(nullptr) == 0; ++i)

@@ -54,14 +54,11 @@ bool CCmdCopy::Execute(CSelection* selection)
     if (!tes)
         return false;
     CCmdCopyProps& remembered = GetCopyOptions();
-    bool has[4] = {SelectionHasEvents(tes), selection->HasTempoInRange(), selection->HasMeterInRange(),
-                   selection->HasMarkerInRange()};
-    CPropBool* kinds[4] = {&remembered.events, &remembered.tempo, &remembered.meterKey, &remembered.markers};
+    const auto has = remembered.DropKindsAbsentFrom(tes);
+    const auto kinds = remembered.Kinds();
     int present = 0, only = -1;
     for (int k = 0; k < 4; ++k) {
-        if (!has[k])
-            kinds[k]->m_value = 0;
-        else {
+        if (has[k]) {
             ++present;
             only = k;
         }
@@ -73,7 +70,7 @@ bool CCmdCopy::Execute(CSelection* selection)
         return false;
     }
     static_cast<CCmdCopyProps&>(*this) = remembered;
-    if (!events.m_value && !tempo.m_value && !meterKey.m_value && !markers.m_value)
+    if (!AnyKind())
         return false;
     return Do(selection);
 }
@@ -84,26 +81,11 @@ bool CCmdCopy::KspBindArguments(const std::vector<std::string>& args, std::strin
         error = "wrong number of arguments";
         return false;
     }
-    CPropBool* targets[6] = {&events, &tempo, &meterKey, &markers, &splitAudio, &linkedClips};
+    int32_t* const targets[6] = {&events.m_value,     &tempo.m_value,      &meterKey.m_value,
+                                 &markers.m_value,    &splitAudio.m_value, &linkedClips.m_value};
     splitAudio.m_value = 0;
     linkedClips.m_value = 0;
-    for (size_t i = 0; i < args.size(); ++i)
-        if (!ParseKspBool(args[i], targets[i]->m_value, error))
-            return false;
-    return true;
-}
-
-bool CCmdCopy::DoForDrag(CSelection* selection, const CSet<int>* trackFilter, bool audioBySamples)
-{
-    GetDraggedClips().RemoveAll();
-    m_trackFilter = trackFilter;
-    m_audioBySamples = audioBySamples;
-    m_dragMode = true;
-    bool ok = Do(selection);
-    m_trackFilter = nullptr;
-    m_dragMode = false;
-    m_audioBySamples = false;
-    return ok;
+    return ParseKspBools(args, targets, error);
 }
 
 bool CCmdCopy::Do(CSelection* selection)

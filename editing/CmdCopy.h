@@ -5,19 +5,16 @@
 #include <cstdint>
 
 #include "QRVUtil/Set.h"
-#include "editing/Command.h"
+#include "editing/RangeCommand.h"
+#include "editing/RangeKindsProps.h"
 #include "editing/SelectionCallbacks.h"
 #include "ui/props/PropBool.h"
 
 class CTrkEvtSelection;
 
-struct CCmdCopyProps {
+struct CCmdCopyProps : CRangeKindsProps {
     // Linked clips follow the drag-and-drop setting "LinkedClipsWhenPossible", read afresh.
     CCmdCopyProps();
-    CPropBool events{1};
-    CPropBool tempo{1};
-    CPropBool meterKey{1};
-    CPropBool markers{1};
     CPropBool splitAudio{0};
     CPropBool linkedClips{0};
 };
@@ -29,7 +26,7 @@ bool SelectionHasEvents(CTrkEvtSelection* selection);
 // The clipboard clips a drag copied or cut whole; Paste puts them in as new clips.
 CSet<CStream*>& GetDraggedClips();
 
-class CCmdCopy : public CCommand, public CCmdCopyProps, IForEachEvent, IForEachTrack, IForEachTempo,
+class CCmdCopy : public CRangeCommand, public CCmdCopyProps, IForEachEvent, IForEachTrack, IForEachTempo,
                  IForEachMeter, IForEachMarker {
 public:
     const char* GetKspName() override { return "EditCopy40"; }
@@ -43,9 +40,6 @@ public:
     bool Execute(CSelection* selection) override;
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
     bool Do(CSelection* selection) override;
-
-    // For drags: a track filter (or null), audio clips placed by samples, whole clips noted.
-    bool DoForDrag(CSelection* selection, const CSet<int>* trackFilter, bool audioBySamples);
 
     // The Copy dialog, installed by the application; false for Cancel. Without one the
     // remembered options are taken as they are.
@@ -68,9 +62,6 @@ private:
     int64_t m_sampleFrom = 0;
     int64_t m_sampleThru = 0;
     bool m_copiedSomething = false;
-    const CSet<int>* m_trackFilter = nullptr;
-    bool m_dragMode = false;
-    bool m_audioBySamples = false;
     CStream* m_sourceClip = nullptr;
     CStream* m_clipboardClip = nullptr;
     bool m_failed = false;

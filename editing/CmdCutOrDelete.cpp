@@ -46,18 +46,11 @@ bool CCmdCutOrDelete::Execute(CSelection* selection)
     if (!tes)
         return false;
     CCmdCutOrDeleteProps& remembered = GetCutOrDeleteOptions();
-    if (!SelectionHasEvents(tes))
-        remembered.events.m_value = 0;
-    if (!selection->HasTempoInRange())
-        remembered.tempo.m_value = 0;
-    if (!selection->HasMeterInRange())
-        remembered.meterKey.m_value = 0;
-    if (!selection->HasMarkerInRange())
-        remembered.markers.m_value = 0;
+    remembered.DropKindsAbsentFrom(tes);
     if (g_dialog && !g_dialog(remembered, tes, SelectionHasAudio(tes), m_isCut))
         return false;
     static_cast<CCmdCutOrDeleteProps&>(*this) = remembered;
-    if (!events.m_value && !tempo.m_value && !meterKey.m_value && !markers.m_value)
+    if (!AnyKind())
         return false;
     return Do(selection);
 }
@@ -68,26 +61,11 @@ bool CCmdCutOrDelete::KspBindArguments(const std::vector<std::string>& args, std
         error = "wrong number of arguments";
         return false;
     }
-    CPropBool* targets[7] = {&events, &tempo, &meterKey, &markers, &deleteHole, &splitAudio, &alignToMeasures};
+    int32_t* const targets[7] = {&events.m_value,     &tempo.m_value,      &meterKey.m_value,       &markers.m_value,
+                                 &deleteHole.m_value, &splitAudio.m_value, &alignToMeasures.m_value};
     splitAudio.m_value = 0;
     alignToMeasures.m_value = 0;
-    for (size_t i = 0; i < args.size(); ++i)
-        if (!ParseKspBool(args[i], targets[i]->m_value, error))
-            return false;
-    return true;
-}
-
-bool CCmdCutOrDelete::DoForDrag(CSelection* selection, const CSet<int>* trackFilter, bool audioBySamples)
-{
-    GetDraggedClips().RemoveAll();
-    m_trackFilter = trackFilter;
-    m_audioBySamples = audioBySamples;
-    m_dragMode = true;
-    bool ok = Do(selection);
-    m_trackFilter = nullptr;
-    m_dragMode = false;
-    m_audioBySamples = false;
-    return ok;
+    return ParseKspBools(args, targets, error);
 }
 
 int32_t CCmdCutOrDelete::NearestMeasureStart(CSeq* song, int32_t tick) const

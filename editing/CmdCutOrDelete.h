@@ -6,17 +6,14 @@
 #include <cstdint>
 
 #include "QRVUtil/Set.h"
-#include "editing/Command.h"
+#include "editing/RangeCommand.h"
+#include "editing/RangeKindsProps.h"
 #include "editing/SelectionCallbacks.h"
 #include "ui/props/PropBool.h"
 
 class CTrkEvtSelection;
 
-struct CCmdCutOrDeleteProps {
-    CPropBool events{1};
-    CPropBool tempo{1};
-    CPropBool meterKey{1};
-    CPropBool markers{1};
+struct CCmdCutOrDeleteProps : CRangeKindsProps {
     CPropBool splitAudio{0};
     CPropBool deleteHole{0};
     CPropBool alignToMeasures{0};
@@ -25,7 +22,7 @@ struct CCmdCutOrDeleteProps {
 // The options Cut and Delete remember for the program run.
 CCmdCutOrDeleteProps& GetCutOrDeleteOptions();
 
-class CCmdCutOrDelete : public CCommand, public CCmdCutOrDeleteProps, IForEachEvent, IForEachStream,
+class CCmdCutOrDelete : public CRangeCommand, public CCmdCutOrDeleteProps, IForEachEvent, IForEachStream,
                         IForEachTrack, IForEachTempo, IForEachMeter, IForEachMarker {
 public:
     explicit CCmdCutOrDelete(bool isCut) : m_isCut(isCut) {}
@@ -34,9 +31,6 @@ public:
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
     bool Apply(CSelection* working) override;
-
-    // For drags: a track filter (or null), audio clips placed by samples, no change hints.
-    bool DoForDrag(CSelection* selection, const CSet<int>* trackFilter, bool audioBySamples);
 
     // The Cut/Delete dialog, installed by the application; false for Cancel. Without one the
     // remembered options are taken as they are.
@@ -67,9 +61,6 @@ private:
     bool m_clipsChanged = false;
     CDuperSwapper* m_swapper = nullptr;
     int m_tempoPass = 0;
-    const CSet<int>* m_trackFilter = nullptr;
-    bool m_dragMode = false;
-    bool m_audioBySamples = false;
     CStream* m_sourceClip = nullptr;
     CStream* m_clipboardClip = nullptr;
     bool m_failed = false;

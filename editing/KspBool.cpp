@@ -19,6 +19,14 @@ bool ParseKspBool(const std::string& text, int32_t& value, std::string& error)
     return false;
 }
 
+bool ParseKspBools(const std::vector<std::string>& args, int32_t* const* values, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+        if (!ParseKspBool(args[i], *values[i], error))
+            return false;
+    return true;
+}
+
 bool ParseKspInt(const std::string& text, int64_t low, int64_t high, int64_t& value, std::string& error)
 {
     char* end = nullptr;

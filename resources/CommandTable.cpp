@@ -55,11 +55,17 @@ const SCommandInfo kCommands[] = {
     {32993, "&Mute", ""},
     {32994, "A&rm", ""},
     {33055, "T&ime/Measures...", ""},
+    {57600, "&New\tCtrl+N", "Create a new document\nNew"},
+    {57601, "&Open...\tCtrl+O", "Open an existing document\nOpen"},
+    {57602, "&Close", "Close the active document\nClose"},
+    {57603, "&Save\tCtrl+S", "Save the active document\nSave"},
+    {57604, "Save &As...", "Save the active document with a new name\nSave As"},
     {57634, "&Copy\tCtrl+C", ""},
     {57635, "Cu&t\tCtrl+X", ""},
     {57637, "&Paste\tCtrl+V", ""},
     {57643, "&Undo\tCtrl+Z", ""},
     {57644, "&Redo\tCtrl+A", ""},
+    {57665, "E&xit", "Quit the application; prompts to save documents\nExit"},
 };
 
 } // namespace

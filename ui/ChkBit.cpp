@@ -6,11 +6,10 @@
 
 #include <QPainter>
 
-CChkBit::CChkBit(int kind, bool doubleClicks) : m_kind(kind), m_font(CInterfaceFont::Normal()), m_bDblClicks(doubleClicks)
+// No keyboard handling of its own: no focus.
+CChkBit::CChkBit(int kind, bool doubleClicks) : CCheckButton(kind, Qt::NoFocus), m_bDblClicks(doubleClicks)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);  // no keyboard handling of its own
-    setCursor(Qt::ArrowCursor);
+    m_font = CInterfaceFont::Normal();
 }
 
 CChkBit::~CChkBit() = default;
@@ -18,42 +17,8 @@ CChkBit::~CChkBit() = default;
 bool CChkBit::Create(const QString& text, unsigned style, const CRect& rect, QWidget* parent, int id, int bitmapId,
                      const QImage& bitmap)
 {
-    m_bOwnBorder = (style & WS_BORDER) != 0;
-    m_style = style & ~static_cast<unsigned>(WS_BORDER);
-    m_text = text;
-    m_bitmapId = bitmapId;
     m_bitmap = bitmap;
-    if (style & WS_DISABLED)
-        setEnabled(false);
-    return CWnd::Create(parent, rect, id);
-}
-
-void CChkBit::SetCheck(int state)
-{
-    state = state ? 1 : 0;
-    if (state == m_bChecked)
-        return;
-    m_bChecked = m_bPressed = state;
-    if (m_bBlink) {
-        m_blinkPhase = 1;
-        if (state)
-            SetTimer(kBlinkTimer, kBlinkMsec);
-        else
-            KillTimer(kBlinkTimer);
-    }
-    Invalidate();
-}
-
-void CChkBit::SetState(int state)
-{
-    if ((state & 3) <= 1)
-        SetCheck(state & 3);
-}
-
-void CChkBit::SetWindowText(const QString& text)
-{
-    m_text = text;
-    UpdateWindow();
+    return CreateButton(text, style, rect, parent, id, bitmapId);
 }
 
 void CChkBit::SetFont(const QFont& font, bool redraw)
@@ -153,12 +118,7 @@ void CChkBit::OnMouseMove(unsigned flags, QPoint pt)
     m_lastPt = pt;
     if (m_bAutoRepeat || !m_bCaptured || !(flags & MK_LBUTTON))
         return;
-    const bool inside = GetClientRect().PtInRect(pt.x(), pt.y());
-    const int look = inside ? !m_bCheckedAtPress : m_bCheckedAtPress;
-    if (look != m_bPressed) {
-        m_bPressed = look;
-        UpdateWindow();
-    }
+    TrackPressLook(pt);
 }
 
 void CChkBit::OnLButtonUp(unsigned, QPoint pt)
@@ -174,10 +134,7 @@ void CChkBit::OnLButtonUp(unsigned, QPoint pt)
     m_bCaptured = false;
     if (!GetClientRect().PtInRect(pt.x(), pt.y()))
         return;
-    if (IsToggleStyle(m_style))
-        SetCheck(!m_bChecked);
-    else
-        m_bPressed = 0;
+    ToggleOrRelease();
     PostCommandToParent(this, kClicked);
     UpdateWindow();
 }
@@ -189,13 +146,7 @@ void CChkBit::OnCancelMode()
             StopRepeat();
         return;
     }
-    if (!m_bCaptured)
-        return;
-    m_bCaptured = false;
-    if (m_bChecked != m_bCheckedAtPress) {
-        m_bChecked = m_bPressed = m_bCheckedAtPress;
-        UpdateWindow();
-    }
+    CCheckButton::OnCancelMode();
 }
 
 void CChkBit::OnLButtonDblClk(unsigned flags, QPoint pt)
@@ -228,12 +179,10 @@ void CChkBit::OnRButtonUp(unsigned, QPoint)
 
 void CChkBit::OnTimer(int id)
 {
-    if (id == kBlinkTimer) {
-        m_blinkPhase = (m_blinkPhase + 1) % 4;
-        UpdateWindow();
-    } else if (id == kRepeatTimer) {
+    if (id == kRepeatTimer)
         Repeat();
-    }
+    else
+        CCheckButton::OnTimer(id);
 }
 
 void CChkBit::OnIdleUpdateCmdUI()

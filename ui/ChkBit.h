@@ -3,20 +3,16 @@
 // double and right clicks, and its state from the frame's command update on idle.
 #pragma once
 
-#include "platform/ui/Wnd.h"
+#include "ui/CheckButton.h"
 #include "ui/CmdUI.h"
 
-#include <QFont>
 #include <QImage>
-#include <QString>
 
-class CChkBit : public CWnd {
+class CChkBit : public CCheckButton {
 public:
     // Codes posted to the parent.
     enum ENotify { kClicked = 0, kPressed = 2, kDoubleClicked = 5, kRightClicked = 8 };
-    static constexpr int kBlinkTimer = 1;
     static constexpr int kRepeatTimer = 2;
-    static constexpr int kBlinkMsec = 250;
     static constexpr int kRepeatFirstMsec = 500;
     static constexpr int kRepeatMsec = 50;
 
@@ -39,31 +35,15 @@ public:
         return Create(text, style, rect, parent, id, 0, bitmap);
     }
 
-    void SetCheck(int state);
-    int GetCheck() const { return m_bChecked; }
-    // The button state: the checked state, not the pressed look.
-    int GetState() const { return m_bChecked; }
-    // 0 or 1 set the check; 2 and 3 are ignored.
-    void SetState(int state);
-    bool IsPressedLook() const { return m_bPressed; }
-    int BlinkPhase() const { return m_blinkPhase; }
-    // False while a checked blinking button hides its face.
-    bool IsFaceVisible() const { return !(m_bBlink && m_bChecked && m_blinkPhase == 0); }
-
-    void SetWindowText(const QString& text);
-    QString GetWindowText() const { return m_text; }
     void SetFont(const QFont& font, bool redraw = true);
-    QFont GetFont() const { return m_font; }
-    unsigned GetStyle() const { return m_style; }
     bool HasOwnBorder() const { return m_bOwnBorder; }
 
     // Asks the frame for the command's enabled, checked and text state.
     void OnIdleUpdateCmdUI();
-    // The mouse capture is taken away (another window, a menu, Esc during a drag).
+    // An auto-repeating button ends its repeat; any other cancels as every check button does.
     void OnCancelMode();
 
     // Set by the owner after construction.
-    int m_bBlink = 0;
     int m_bAutoRepeat = 0;
 
 protected:
@@ -80,20 +60,8 @@ private:
     void Repeat();
     void StopRepeat();
 
-    int m_kind;
-    bool m_bOwnBorder = false;
-    QFont m_font;
-    int m_bitmapId = 0;
     QImage m_bitmap;
-    int m_bPressed = 0;
-    int m_bChecked = 0;
     int m_bDblClicks;
-    int m_bDblLatch = 0;
-    int m_bCheckedAtPress = 0;
-    int m_blinkPhase = 0;
-    unsigned m_style = 0;
-    QString m_text;
-    bool m_bCaptured = false;
     bool m_bRCaptured = false;
     bool m_bLeftDown = false;
     QPoint m_lastPt;

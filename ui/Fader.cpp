@@ -17,7 +17,7 @@ std::unique_ptr<CFaderClass> g_faderClass;
 constexpr COLORREF kSlotColor = RGB(0x40, 0x40, 0x40);
 }  // namespace
 
-CMFC_Fader::CMFC_Fader(QWidget* parent) : CWnd(parent)
+CMFC_Fader::CMFC_Fader(QWidget* parent) : CFaderWnd(parent)
 {
     if (g_faderCount++ == 0)
         g_faderClass = std::make_unique<CFaderClass>();
@@ -49,13 +49,7 @@ void CMFC_Fader::OnSize(int, int)
 
 float CMFC_Fader::PixelToValue(bool ignoreLimits) const
 {
-    const int travel = m_bottom - m_top;
-    float v = m_min;
-    if (travel != 0)
-        v = m_min + static_cast<float>(m_bottom - m_pos) / static_cast<float>(travel) * (m_max - m_min);
-    if (!ignoreLimits)
-        v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
-    return v;
+    return ValueAlongTravel(m_bottom - m_pos, m_bottom - m_top, ignoreLimits);
 }
 
 int CMFC_Fader::ValueToPixel(float v) const
@@ -68,10 +62,7 @@ int CMFC_Fader::ValueToPixel(float v) const
 
 void CMFC_Fader::SetValue(float v, int force)
 {
-    if (v < m_lower)
-        v = m_lower;
-    else if (v > m_upper)
-        v = m_upper;
+    v = ClampToLimits(v);
     if (v == m_value) {
         if (force)
             SendCommandToParent(this, VCN_VALUECHANGED);
@@ -88,65 +79,10 @@ void CMFC_Fader::SetValue(float v, int force)
     SendCommandToParent(this, VCN_VALUECHANGED);
 }
 
-void CMFC_Fader::SetMin(float a)
-{
-    m_min = a;
-    if (m_value < m_min)
-        m_value = (m_min + m_max) / 2;
-}
-
-void CMFC_Fader::SetMax(float a)
-{
-    m_max = a > m_min ? a : m_min + 1;
-    if (m_value > m_max)
-        m_value = (m_max + m_min) / 2;
-}
-
-void CMFC_Fader::SetLowerLimit(float a)
-{
-    if (a > m_max || a < m_min || a > m_upper)
-        a = m_min;
-    m_lower = a;
-    if (m_value < a)
-        m_value = a;
-}
-
-void CMFC_Fader::SetUpperLimit(float a)
-{
-    if (a > m_max || a < m_min || a < m_lower)
-        a = m_max;
-    m_upper = a;
-    if (m_value > a)
-        m_value = a;
-}
-
-void CMFC_Fader::SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit)
-{
-    m_min = minimum;
-    m_max = maximum;
-    m_value = value;
-    m_lower = lowerLimit;
-    m_upper = upperLimit;
-}
-
-void CMFC_Fader::SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float)
-{
-    SetRange(minimum, maximum, value, lowerLimit, upperLimit);
-}
-
 void CMFC_Fader::SetColor(COLORREF c)
 {
     m_color = c;
     update();
-}
-
-bool CMFC_Fader::GetRightClickPoint(QPoint* pt) const
-{
-    if (m_rightPt == QPoint(-1, -1))
-        return false;
-    if (pt)
-        *pt = m_rightPt;
-    return true;
 }
 
 bool CMFC_Fader::HitsThumb(QPoint pt) const
@@ -226,26 +162,8 @@ void CMFC_Fader::OnRButtonDown(unsigned flags, QPoint pt)
 
 bool CMFC_Fader::OnKeyDown(QKeyEvent* e)
 {
-    const int vk = VirtualKeyOf(e);
-    if (const auto v = KeyStepValue(vk, m_value, m_min, m_max)) {
-        SetValue(*v, 0);
-        PostCommandToParent(this, VCN_VALUECHANGED);
-    }
-    PostCommandToParent(this, VCN_KEYDOWN);
+    StepByKey(this, e);
     return true;
-}
-
-void CMFC_Fader::OnSetFocus()
-{
-    m_focused = 1;
-    SendCommandToParent(this, VCN_SETFOCUS);
-    update();
-}
-
-void CMFC_Fader::OnKillFocus()
-{
-    m_focused = 0;
-    update();
 }
 
 void CMFC_Fader::OnPaint(CDC& dc)

@@ -4,44 +4,19 @@
 // limits up to the range. Reports with sent codes (VCN_*), keys with posted ones.
 #pragma once
 
-#include "platform/ui/Wnd.h"
-#include "ui/ValueControl.h"
+#include "ui/FaderWnd.h"
 
 #include <QImage>
 
-class CMFC_Fader : public CWnd {
+class CMFC_Fader : public CFaderWnd {
 public:
     explicit CMFC_Fader(QWidget* parent = nullptr);
     ~CMFC_Fader() override;
 
     // Clamps into the limits; sends VCN_VALUECHANGED on a change or when forced.
-    void SetValue(float v, int force);
-    float GetValue() const { return m_value; }
-    float GetMin() const { return m_min; }
-    float GetMax() const { return m_max; }
-    float GetLowerLimit() const { return m_lower; }
-    float GetUpperLimit() const { return m_upper; }
-    // The range setters keep the value and the limits inside the range; none repaints or notifies.
-    void SetMin(float a);
-    void SetMax(float a);
-    void SetLowerLimit(float a);
-    void SetUpperLimit(float a);
-    // Stores the five values unchecked.
-    void SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit);
-    void SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float);
+    void SetValue(float v, int force) override;
     void SetColor(COLORREF c);
     COLORREF GetColor() const { return m_color; }
-    void SetPalette(HPALETTE pal) { m_palette = pal; }
-    HPALETTE GetPalette() const { return m_palette; }
-    bool GetRightClickPoint(QPoint* pt) const;
-    void SetFineDivisor(float d) { m_fineDivisor = d; }
-    float GetFineDivisor() const { return m_fineDivisor; }
-    void SetDragging(int d) { m_dragging = d; }
-    int IsDragging() const { return m_dragging; }
-    // The owner sets the flag and repaints the fader itself.
-    void SetLocked(int locked) { m_locked = locked; }
-    int IsLocked() const { return m_locked; }
-    unsigned GetMouseFlags() const { return m_mouseFlags; }
 
     // The thumb's centre row, in client pixels.
     int GetThumbPos() const { return m_pos; }
@@ -55,8 +30,6 @@ protected:
     void OnRButtonDown(unsigned flags, QPoint pt) override;
     void OnMouseMove(unsigned flags, QPoint pt) override;
     bool OnKeyDown(QKeyEvent* e) override;
-    void OnSetFocus() override;
-    void OnKillFocus() override;
     void OnSize(int cx, int cy) override;
 
     // Sets top and bottom of travel from the height.
@@ -71,17 +44,7 @@ protected:
     void PressThumb(unsigned flags, QPoint pt);
     static const QImage& Thumb();
 
-    int m_pos = 50;
     int m_top = 18, m_bottom = 0;
-    int m_grab = 0;
-    int m_focused = 0;
-    HPALETTE m_palette = nullptr;
-    float m_min = 0.0f, m_max = 1.0f, m_lower = 0.0f, m_upper = 1.0f, m_value = 0.5f;
-    float m_fineDivisor = 4.0f;
     int m_pressY = 0;
-    int m_dragging = 0;
-    QPoint m_rightPt{-1, -1};
-    unsigned m_mouseFlags = 0;
     COLORREF m_color = 196;
-    int m_locked = 0;
 };

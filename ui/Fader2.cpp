@@ -71,7 +71,7 @@ CMFC_Fader2::~CMFC_Fader2()
 
 void CMFC_Fader2::SetDefaultValue(float v)
 {
-    m_default = std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max));
+    m_default = ClampBetweenEnds(v);
 }
 
 int CMFC_Fader2::GetPaintedThumbPos() const

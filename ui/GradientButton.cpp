@@ -10,11 +10,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-CGradientButton::CGradientButton(int kind) : m_kind(kind)
+CGradientButton::CGradientButton(int kind) : CCheckButton(kind, Qt::ClickFocus)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
-    setCursor(Qt::ArrowCursor);
     SetFont(CInterfaceFont::Normal(), false);
 }
 
@@ -23,13 +20,7 @@ CGradientButton::~CGradientButton() = default;
 bool CGradientButton::Create(const QString& text, unsigned style, const CRect& rect, QWidget* parent, int id,
                              int bitmapId)
 {
-    m_bOwnBorder = (style & WS_BORDER) != 0;
-    m_style = style & ~static_cast<unsigned>(WS_BORDER);
-    m_text = text;
-    m_bitmapId = bitmapId;
-    if (style & WS_DISABLED)
-        setEnabled(false);
-    return CWnd::Create(parent, rect, id);
+    return CreateButton(text, style, rect, parent, id, bitmapId);
 }
 
 void CGradientButton::SetBackground(COffscreenDC* normal, COffscreenDC* checked)
@@ -39,33 +30,9 @@ void CGradientButton::SetBackground(COffscreenDC* normal, COffscreenDC* checked)
     Invalidate();
 }
 
-void CGradientButton::SetCheck(int state)
+void CGradientButton::CheckChanged()
 {
-    state = state ? 1 : 0;
-    if (state == m_bChecked)
-        return;
-    m_bChecked = m_bPressed = state;
-    if (m_bBlink) {
-        m_blinkPhase = 1;
-        if (state)
-            SetTimer(kBlinkTimer, 250);
-        else
-            KillTimer(kBlinkTimer);
-    }
     PostCommandToParent(this, kCheckChanged);
-    Invalidate();
-}
-
-void CGradientButton::SetState(int state)
-{
-    if ((state & 3) <= 1)
-        SetCheck(state & 3);
-}
-
-void CGradientButton::SetWindowText(const QString& text)
-{
-    m_text = text;
-    UpdateWindow();
 }
 
 void CGradientButton::SetFont(const QFont& font, bool redraw)
@@ -90,7 +57,7 @@ void CGradientButton::OnPaint(CDC& dc)
     const int textColor = enabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW;
     const int bkColor = (enabled && m_bChecked && m_bPressed) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE;
 
-    if (!(m_bBlink && m_bChecked && m_blinkPhase == 0)) {
+    if (IsFaceVisible()) {
         COffscreenDC* bk = m_bChecked ? m_pCheckedBk : m_pNormalBk;
         if (bk && bk->IsCreated())
             dc.Painter().drawImage(QPoint(0, 0), bk->Image(), client.ToQRect());
@@ -158,12 +125,7 @@ void CGradientButton::OnMouseMove(unsigned flags, QPoint pt)
     m_lastFlags = flags;
     if (!m_bCaptured)
         return;
-    const bool inside = GetClientRect().PtInRect(pt.x(), pt.y());
-    const int look = inside ? !m_bCheckedAtPress : m_bCheckedAtPress;
-    if (look != m_bPressed) {
-        m_bPressed = look;
-        UpdateWindow();
-    }
+    TrackPressLook(pt);
 }
 
 void CGradientButton::OnLButtonUp(unsigned flags, QPoint pt)
@@ -178,24 +140,10 @@ void CGradientButton::OnLButtonUp(unsigned flags, QPoint pt)
         m_bPressed = m_bChecked;
         PostCommandToParent(this, kDoubleClicked);
     } else {
-        if (IsToggleStyle(m_style))
-            SetCheck(!m_bChecked);
-        else
-            m_bPressed = 0;
+        ToggleOrRelease();
         PostCommandToParent(this, kClicked);
     }
     UpdateWindow();
-}
-
-void CGradientButton::OnCancelMode()
-{
-    if (!m_bCaptured)
-        return;
-    m_bCaptured = false;
-    if (m_bChecked != m_bCheckedAtPress) {
-        m_bChecked = m_bPressed = m_bCheckedAtPress;
-        UpdateWindow();
-    }
 }
 
 void CGradientButton::OnRButtonDown(unsigned flags, QPoint)
@@ -239,14 +187,6 @@ bool CGradientButton::event(QEvent* e)
         }
     }
     return CWnd::event(e);
-}
-
-void CGradientButton::OnTimer(int id)
-{
-    if (id == kBlinkTimer) {
-        m_blinkPhase = (m_blinkPhase + 1) % 4;
-        UpdateWindow();
-    }
 }
 
 void MakeGradientBackground(QWidget* window, COffscreenDC& dc, int mode, COLORREF color1, COLORREF color2)

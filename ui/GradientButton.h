@@ -2,14 +2,11 @@
 // paints with gradients, so that a column of buttons blends into the strip.
 #pragma once
 
-#include "platform/ui/Wnd.h"
-
-#include <QFont>
-#include <QString>
+#include "ui/CheckButton.h"
 
 class COffscreenDC;
 
-class CGradientButton : public CWnd {
+class CGradientButton : public CCheckButton {
 public:
     // Codes: left press, click, click after a double-click and right click go to the parent; a
     // navigation key (Enter, Tab, Esc, menu key) and a change of the check too.
@@ -17,7 +14,6 @@ public:
         kClicked = 0, kDoubleClicked = 5, kRightClicked = 8, kNavKey = 0x100, kPressed = 0x201,
         kCheckChanged = 0x8000,
     };
-    static constexpr int kBlinkTimer = 1;
 
     // kind 1 or 2: text face; anything else: resource picture face.
     explicit CGradientButton(int kind = 1);
@@ -27,26 +23,13 @@ public:
 
     // Backgrounds owned by the strip; their top-left part is copied behind the button.
     void SetBackground(COffscreenDC* normal, COffscreenDC* checked);
-    void SetCheck(int state);
-    int GetCheck() const { return m_bChecked; }
-    int GetState() const { return m_bChecked; }
-    void SetState(int state);
-    bool IsPressedLook() const { return m_bPressed; }
-
-    void SetWindowText(const QString& text);
-    QString GetWindowText() const { return m_text; }
     void SetFont(const QFont& font, bool redraw = true);
-    QFont GetFont() const { return m_font; }
     int GetLineHeight() const { return m_lineHeight; }
-    unsigned GetStyle() const { return m_style; }
     // MK_ flags of the last mouse message, for the owner handling a code.
     unsigned GetLastMouseFlags() const { return m_lastFlags; }
     void EnableMouse(bool on) { m_bMouseEnabled = on; }
     bool IsMouseEnabled() const { return m_bMouseEnabled; }
     void SetShowFocus(bool on);
-    void OnCancelMode();
-
-    int m_bBlink = 0;
 
 protected:
     void OnPaint(CDC& dc) override;
@@ -57,30 +40,19 @@ protected:
     void OnRButtonUp(unsigned flags, QPoint pt) override;
     void OnMouseMove(unsigned flags, QPoint pt) override;
     bool OnKeyDown(QKeyEvent* e) override;
-    void OnTimer(int id) override;
+    // A change of the check is posted.
+    void CheckChanged() override;
     void OnSetFocus() override { Invalidate(); }
     void OnKillFocus() override { Invalidate(); }
     bool event(QEvent* e) override;
 
 private:
-    int m_kind;
-    bool m_bOwnBorder = false;
-    QFont m_font;
-    int m_bitmapId = 0;
-    int m_bPressed = 0;
-    int m_bChecked = 0;
     unsigned m_lastFlags = 0;
     bool m_bMouseEnabled = true;
     bool m_bShowFocus = false;
-    int m_bDblLatch = 0;
-    int m_bCheckedAtPress = 0;
-    int m_blinkPhase = 0;
     COffscreenDC* m_pNormalBk = nullptr;
     COffscreenDC* m_pCheckedBk = nullptr;
     int m_lineHeight = 8;
-    unsigned m_style = 0;
-    QString m_text;
-    bool m_bCaptured = false;
 };
 
 // Prepares a background for buttons of the window's size. Mode 1: a vertical gradient on the given

@@ -39,7 +39,7 @@ int RoundHalfUp(float v)
 }
 }  // namespace
 
-CMFC_Knob2::CMFC_Knob2(QWidget* parent) : CWnd(parent), m_backColor(GetSysColor(COLOR_BTNFACE))
+CMFC_Knob2::CMFC_Knob2(QWidget* parent) : CWnd(parent), CValueRange(0.0f), m_backColor(GetSysColor(COLOR_BTNFACE))
 {
     if (g_knobCount++ == 0)
         g_knobClass = std::make_unique<CKnobClass>();
@@ -61,11 +61,7 @@ bool CMFC_Knob2::IsVerticalDrag()
 void CMFC_Knob2::Init(float minimum, float maximum, float value, float, float lowerLimit, float upperLimit,
                       int radius, int, int, int, int, COLORREF backColor, COLORREF color)
 {
-    m_min = minimum;
-    m_max = maximum;
-    m_value = value;
-    m_lower = lowerLimit;
-    m_upper = upperLimit;
+    SetRange(minimum, maximum, value, lowerLimit, upperLimit);
     m_radius = radius;
     m_backColor = backColor;
     m_color = color;
@@ -84,8 +80,7 @@ bool CMFC_Knob2::GetRightClickPoint(QPoint* pt) const
 
 void CMFC_Knob2::SetDefaultValue(float v)
 {
-    const float lo = std::min(m_min, m_max), hi = std::max(m_min, m_max);
-    m_default = std::clamp(v, lo, hi);
+    m_default = ClampBetweenEnds(v);
 }
 
 void CMFC_Knob2::SetMin(float a)
@@ -108,10 +103,7 @@ void CMFC_Knob2::SetMax(float a)
 
 void CMFC_Knob2::SetValue(float v, int force)
 {
-    if (v < m_lower)
-        v = m_lower;
-    else if (v > m_upper)
-        v = m_upper;
+    v = ClampToLimits(v);
     if (v != m_value) {
         m_value = v;
         PostCommandToParent(this, VCN_VALUECHANGED);
@@ -146,9 +138,9 @@ double CMFC_Knob2::AngleOf(QPoint pt) const
 int CMFC_Knob2::ValueFromVertical(QPoint pt, int ignoreLimits)
 {
     float v = static_cast<float>(m_cy - pt.y()) * ((m_max - m_min) * 0.005f) + m_valueAtPress;
-    v = std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max));
+    v = ClampBetweenEnds(v);
     if (!ignoreLimits)
-        v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+        v = ClampBetweenLimits(v);
     m_value = v;
     return UpdatePointer();
 }
@@ -174,9 +166,9 @@ int CMFC_Knob2::ValueFromAngle(QPoint pt, int ignoreLimits)
         m_value = m_upper;
     } else {
         float v = m_min + (m_max - m_min) * static_cast<float>((a - m_gap) / (2 * kPi - 2 * m_gap));
-        v = std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max));
+        v = ClampBetweenEnds(v);
         if (!ignoreLimits)
-            v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+            v = ClampBetweenLimits(v);
         m_value = v;
     }
     return UpdatePointer();
@@ -312,12 +304,7 @@ void CMFC_Knob2::OnLButtonDblClk(unsigned, QPoint)
 
 bool CMFC_Knob2::OnKeyDown(QKeyEvent* e)
 {
-    const int vk = VirtualKeyOf(e);
-    if (const auto v = KeyStepValue(vk, m_value, m_min, m_max)) {
-        SetValue(*v, 0);
-        PostCommandToParent(this, VCN_VALUECHANGED);
-    }
-    PostCommandToParent(this, VCN_KEYDOWN);
+    StepByKey(this, e);
     return true;
 }
 

@@ -7,10 +7,12 @@
 
 #include "platform/ui/Wnd.h"
 #include "ui/ValueControl.h"
+#include "ui/ValueRange.h"
 
 #include <QString>
 
-class CMFC_Knob2 : public CWnd {
+// The knob keeps its own virtual accessors and its own minimum and maximum rules over the model.
+class CMFC_Knob2 : public CWnd, protected CValueRange {
 public:
     explicit CMFC_Knob2(QWidget* parent = nullptr);
     ~CMFC_Knob2() override;
@@ -35,7 +37,7 @@ public:
     virtual void SetUpperLimit(float a) { m_upper = a; }
     virtual float GetUpperLimit() const { return m_upper; }
     // Clamps into the limits; posts VCN_VALUECHANGED on a change or when forced.
-    virtual void SetValue(float v, int force);
+    void SetValue(float v, int force) override;
     virtual float GetValue() const { return m_value; }
     virtual void SetRadius(int r) { m_radius = r; }
     virtual int GetRadius() const { return m_radius; }
@@ -79,7 +81,7 @@ private:
     double AngleOf(QPoint pt) const;
 
     int m_focusShown = 0;
-    float m_min = 0.0f, m_max = 1.0f, m_lower = 0.0f, m_upper = 1.0f, m_value = 0.0f, m_default = 0.0f;
+    float m_default = 0.0f;
     double m_gap = 0.4f;
     int m_radius = 10;
     COLORREF m_color = 128;

@@ -22,7 +22,7 @@ constexpr COLORREF kGrooveColor = RGB(0x40, 0x40, 0x40);
 }  // namespace
 
 CMFC_PanFader::CMFC_PanFader(QWidget* parent)
-    : CWnd(parent), m_color(GetSysColor(COLOR_BTNSHADOW)), m_brushColor(GetSysColor(COLOR_BTNSHADOW))
+    : CFaderWnd(parent), m_color(GetSysColor(COLOR_BTNSHADOW)), m_brushColor(GetSysColor(COLOR_BTNSHADOW))
 {
     if (g_panCount++ == 0)
         g_panClass = std::make_unique<CPanFaderClass>();
@@ -63,13 +63,7 @@ void CMFC_PanFader::Setup(float minimum, float maximum, float value, float lower
 
 float CMFC_PanFader::PixelToValue(bool ignoreLimits) const
 {
-    const int travel = m_right - m_left;
-    float v = m_min;
-    if (travel != 0)
-        v = m_min + static_cast<float>(m_pos - m_left) / static_cast<float>(travel) * (m_max - m_min);
-    if (!ignoreLimits)
-        v = std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
-    return v;
+    return ValueAlongTravel(m_pos - m_left, m_right - m_left, ignoreLimits);
 }
 
 int CMFC_PanFader::ValueToPixel(float v) const
@@ -83,10 +77,7 @@ int CMFC_PanFader::ValueToPixel(float v) const
 
 void CMFC_PanFader::SetValue(float v, int force)
 {
-    if (v < m_lower)
-        v = m_lower;
-    else if (v > m_upper)
-        v = m_upper;
+    v = ClampToLimits(v);
     if (v != m_value) {
         m_value = v;
         update();
@@ -96,67 +87,11 @@ void CMFC_PanFader::SetValue(float v, int force)
     }
 }
 
-void CMFC_PanFader::SetMin(float a)
-{
-    m_min = a;
-    if (m_value < m_min)
-        m_value = (m_min + m_max) / 2;
-}
-
-void CMFC_PanFader::SetMax(float a)
-{
-    m_max = a > m_min ? a : m_min + 1;
-    if (m_value > m_max)
-        m_value = (m_max + m_min) / 2;
-}
-
-void CMFC_PanFader::SetLowerLimit(float a)
-{
-    if (a > m_max || a < m_min || a > m_upper)
-        a = m_min;
-    m_lower = a;
-    if (m_value < a)
-        m_value = a;
-}
-
-void CMFC_PanFader::SetUpperLimit(float a)
-{
-    if (a > m_max || a < m_min || a < m_lower)
-        a = m_max;
-    m_upper = a;
-    if (m_value > a)
-        m_value = a;
-}
-
-void CMFC_PanFader::SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit)
-{
-    m_min = minimum;
-    m_max = maximum;
-    m_value = value;
-    m_lower = lowerLimit;
-    m_upper = upperLimit;
-}
-
-void CMFC_PanFader::SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float,
-                               float)
-{
-    SetRange(minimum, maximum, value, lowerLimit, upperLimit);
-}
-
 void CMFC_PanFader::SetColor(COLORREF c)
 {
     m_color = c;
     m_brushColor = c;
     update();
-}
-
-bool CMFC_PanFader::GetRightClickPoint(QPoint* pt) const
-{
-    if (m_rightPt == QPoint(-1, -1))
-        return false;
-    if (pt)
-        *pt = m_rightPt;
-    return true;
 }
 
 void CMFC_PanFader::PressPointer(unsigned flags, QPoint pt)
@@ -165,7 +100,7 @@ void CMFC_PanFader::PressPointer(unsigned flags, QPoint pt)
     m_mouseFlags = flags;
     m_pressX = pt.x();
     if (flags & MK_SHIFT) {
-        m_value = std::clamp((m_min + m_max) / 2, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+        m_value = ClampBetweenLimits((m_min + m_max) / 2);
         m_pos = ValueToPixel(m_value);
     } else {
         if (std::abs(pt.x() - m_pos) <= 10) {
@@ -229,7 +164,7 @@ void CMFC_PanFader::OnMouseMove(unsigned flags, QPoint pt)
                 m_value += 10 * step;
             else
                 m_value -= 10 * step;
-            m_value = std::clamp(m_value, std::min(m_min, m_max), std::max(m_min, m_max));
+            m_value = ClampBetweenEnds(m_value);
             m_pos = ValueToPixel(m_value);
             // Where the platform does not warp the pointer, the next step is measured from here.
             if (!WarpCursor(m_rightPt))
@@ -259,26 +194,8 @@ void CMFC_PanFader::OnLButtonUp(unsigned flags, QPoint)
 
 bool CMFC_PanFader::OnKeyDown(QKeyEvent* e)
 {
-    const int vk = VirtualKeyOf(e);
-    if (const auto v = KeyStepValue(vk, m_value, m_min, m_max)) {
-        SetValue(*v, 0);
-        PostCommandToParent(this, VCN_VALUECHANGED);
-    }
-    PostCommandToParent(this, VCN_KEYDOWN);
+    StepByKey(this, e);
     return false;
-}
-
-void CMFC_PanFader::OnSetFocus()
-{
-    m_focused = 1;
-    SendCommandToParent(this, VCN_SETFOCUS);
-    update();
-}
-
-void CMFC_PanFader::OnKillFocus()
-{
-    m_focused = 0;
-    update();
 }
 
 void CMFC_PanFader::OnPaint(CDC& dc)

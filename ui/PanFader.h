@@ -5,12 +5,11 @@
 // Reports with sent codes (VCN_*), keys with posted ones, and passes keys on.
 #pragma once
 
-#include "platform/ui/Wnd.h"
-#include "ui/ValueControl.h"
+#include "ui/FaderWnd.h"
 
 #include <QString>
 
-class CMFC_PanFader : public CWnd {
+class CMFC_PanFader : public CFaderWnd {
 public:
     explicit CMFC_PanFader(QWidget* parent = nullptr);
     ~CMFC_PanFader() override;
@@ -19,33 +18,11 @@ public:
     void Setup(float minimum, float maximum, float value, float lowerLimit, float upperLimit, int reserved,
                COLORREF color, const QString& label);
     // Clamps into the limits; sends VCN_VALUECHANGED on a change, posts it when only forced.
-    void SetValue(float v, int force);
-    float GetValue() const { return m_value; }
-    float GetMin() const { return m_min; }
-    float GetMax() const { return m_max; }
-    float GetLowerLimit() const { return m_lower; }
-    float GetUpperLimit() const { return m_upper; }
-    void SetMin(float a);
-    void SetMax(float a);
-    void SetLowerLimit(float a);
-    void SetUpperLimit(float a);
-    void SetRange(float minimum, float maximum, float value, float lowerLimit, float upperLimit);
-    void SetRangeEx(float minimum, float maximum, float value, float lowerLimit, float upperLimit, float, float);
+    void SetValue(float v, int force) override;
     void SetColor(COLORREF c);
     COLORREF GetColor() const { return m_color; }
-    void SetPalette(HPALETTE pal) { m_palette = pal; }
-    HPALETTE GetPalette() const { return m_palette; }
-    bool GetRightClickPoint(QPoint* pt) const;
-    void SetFineDivisor(float d) { m_fineDivisor = d; }
-    float GetFineDivisor() const { return m_fineDivisor; }
     void SetFineStep(float s) { m_fineStep = s; }
     float GetFineStep() const { return m_fineStep; }
-    void SetDragging(int d) { m_dragging = d; }
-    int IsDragging() const { return m_dragging; }
-    // The owner sets the flag and repaints the fader itself.
-    void SetLocked(int locked) { m_locked = locked; }
-    int IsLocked() const { return m_locked; }
-    unsigned GetMouseFlags() const { return m_mouseFlags; }
 
     int GetPointerPos() const { return m_pos; }
     // Whether the fine mode runs (shared by all pan faders).
@@ -58,8 +35,6 @@ protected:
     void OnRButtonDown(unsigned flags, QPoint pt) override;
     void OnMouseMove(unsigned flags, QPoint pt) override;
     bool OnKeyDown(QKeyEvent* e) override;
-    void OnSetFocus() override;
-    void OnKillFocus() override;
     void OnSize(int cx, int cy) override;
 
     void UpdateTravel();
@@ -71,20 +46,10 @@ protected:
     // no centre line (the horizontal slider).
     void PaintFader(CDC& dc, bool panStyle);
 
-    int m_pos = 50;
     int m_left = 6, m_right = 0;
-    int m_grab = 0;
-    float m_fineDivisor = 4.0f;
     int m_pressX = 0;
-    float m_min = 0.0f, m_max = 1.0f, m_lower = 0.0f, m_upper = 1.0f, m_value = 0.5f;
     float m_fineStep = 0.01f;
-    int m_dragging = 0;
-    QPoint m_rightPt{-1, -1};
-    unsigned m_mouseFlags = 0;
     COLORREF m_color;
     COLORREF m_brushColor;
-    HPALETTE m_palette = nullptr;
-    int m_focused = 0;
     QString m_label;
-    int m_locked = 0;
 };

@@ -7,7 +7,7 @@ CMFC_PanFader2::CMFC_PanFader2(QWidget* parent) : CMFC_PanFader(parent), m_defau
 
 void CMFC_PanFader2::SetDefaultValue(float v)
 {
-    m_default = std::clamp(v, std::min(m_min, m_max), std::max(m_min, m_max));
+    m_default = ClampBetweenEnds(v);
 }
 
 void CMFC_PanFader2::OnLButtonDown(unsigned flags, QPoint pt)

@@ -245,6 +245,25 @@ const std::string& CTunemillDoc::GetUntitledText()
     return m_untitled;
 }
 
+void CTunemillDoc::SetPathName(const std::string& path)
+{
+    m_pathName = path;
+    size_t slash = path.find_last_of("/\\");
+    m_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CTunemillDoc::GetFileNameOrUntitled()
+{
+    return m_pathName.empty() ? GetUntitledText() : m_fileName;
+}
+
+std::string CTunemillDoc::GetSongTitle()
+{
+    if (m_song && *m_song->GetTitle())
+        return m_song->GetTitle();
+    return GetFileNameOrUntitled();
+}
+
 int NotifyAllSongDocuments(int hint, intptr_t arg)
 {
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(Documents()))

@@ -62,6 +62,19 @@ public:
 
     const std::string& GetUntitledText();
 
+    // The file the document was read from or last saved to; "" for an untitled song.
+    const std::string& GetPathName() const { return m_pathName; }
+    // Also takes the file name: the text after the last "/" (or "\\"), the whole path when none.
+    void SetPathName(const std::string& path);
+    const std::string& GetFileName() const { return m_fileName; }
+    // The file name, or "(Untitled)" for a document without a path.
+    std::string GetFileNameOrUntitled();
+    // The song's title when it has one, else the file name or "(Untitled)".
+    std::string GetSongTitle();
+    // Milliseconds of the editing clock's last update for this document; -1 before the first.
+    int64_t GetEditClockTick() const { return m_editClockTick; }
+    void SetEditClockTick(int64_t tick) { m_editClockTick = tick; }
+
 private:
     void Init();
     void RecordingFollows(int track);
@@ -77,6 +90,9 @@ private:
     int m_recordingCount = 0;
     bool m_modified = false;
     IDocViews* m_views = nullptr;
+    std::string m_pathName;
+    std::string m_fileName;
+    int64_t m_editClockTick = -1;
 };
 
 // NotifyViews with no sender on every registered document.

@@ -1,6 +1,8 @@
 // Copy, Cut and Paste through songcmd on real MIDI files, checked from outside with python3-mido.
 #include <gtest/gtest.h>
 
+#include "support/CommandLine.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -16,22 +18,9 @@ const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/songcmd/songcmd";
 const std::string kMido = std::string(HD_TEST_DATA_DIR) + "/smf/mido_reference.py";
 const std::string kClipRange = std::string(HD_TEST_DATA_DIR) + "/editing/clip_range.py";
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::pair<std::string, int> Shell(const std::string& command)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return RunCommandLine(command + " 2>&1");
 }
 
 class ClipboardSongCmdTest : public ::testing::Test {
@@ -95,12 +84,12 @@ TEST_F(ClipboardSongCmdTest, CutThenPasteAtTheSamePlaceGivesTheSongBack)
         auto [out, status] = Tool(args + " --history --save " + File("back.mid") + " --save " + File("back.sqp"));
         ASSERT_EQ(status, 0) << out;
         EXPECT_EQ(out, "* Paste\n  Cut\n  <start>\n");
-        EXPECT_EQ(Slurp(File("back.mid")), Slurp(plain)) << c.tracks << ":" << from;
+        EXPECT_EQ(ReadWholeFile(File("back.mid")), ReadWholeFile(plain)) << c.tracks << ":" << from;
         // Through the project file too, and undoing both steps.
         ASSERT_EQ(Tool(File("back.sqp") + " --save " + File("again.mid")).second, 0);
-        EXPECT_EQ(Slurp(File("again.mid")), Slurp(plain)) << c.tracks << ":" << from;
+        EXPECT_EQ(ReadWholeFile(File("again.mid")), ReadWholeFile(plain)) << c.tracks << ":" << from;
         ASSERT_EQ(Tool(args + " --undo 2 --save " + File("undone.mid")).second, 0);
-        EXPECT_EQ(Slurp(File("undone.mid")), Slurp(plain)) << c.tracks << ":" << from;
+        EXPECT_EQ(ReadWholeFile(File("undone.mid")), ReadWholeFile(plain)) << c.tracks << ":" << from;
     }
 }
 

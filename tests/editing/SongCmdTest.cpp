@@ -1,6 +1,8 @@
 // songcmd from outside: edits through the document, undo and redo, and the bytes they leave.
 #include <gtest/gtest.h>
 
+#include "support/CommandLine.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -29,23 +31,9 @@ struct TempDir {
     std::string File(const std::string& name) const { return (path / name).string(); }
 };
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::pair<std::string, int> RunTool(const std::string& args)
 {
-    std::string command = kTool + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return RunCommandLine(kTool + " " + args + " 2>/dev/null");
 }
 
 class SongCmdTest : public ::testing::Test {
@@ -74,10 +62,10 @@ TEST_F(SongCmdTest, NoOpSwapThenUndoSavesTheSameBytes)
         auto [history, status] = RunTool(midi + " --touch 1 --touch 2 --undo 2 --history --save " + out);
         ASSERT_EQ(status, 0) << ext;
         EXPECT_EQ(history, "  Modify Event\n  Modify Event\n* <start>\n");
-        EXPECT_EQ(Slurp(out), Slurp(dir.File(std::string("plain") + ext))) << ext;
+        EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(dir.File(std::string("plain") + ext))) << ext;
         // The no-op swap itself changes nothing either.
         ASSERT_EQ(RunTool(midi + " --touch 1 --save " + out).second, 0);
-        EXPECT_EQ(Slurp(out), Slurp(dir.File(std::string("plain") + ext))) << ext;
+        EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(dir.File(std::string("plain") + ext))) << ext;
     }
 }
 
@@ -86,11 +74,11 @@ TEST_F(SongCmdTest, EditUndoRedoSavesTheEditsBytes)
     std::string edited = dir.File("edited.sqp"), stepped = dir.File("stepped.sqp");
     const std::string edit = " --insert 1:480:64:90:120 --insert 2:1.2.0:40:80:60";
     ASSERT_EQ(RunTool(midi + edit + " --save " + edited).second, 0);
-    EXPECT_NE(Slurp(edited), Slurp(dir.File("plain.sqp")));
+    EXPECT_NE(ReadWholeFile(edited), ReadWholeFile(dir.File("plain.sqp")));
     ASSERT_EQ(RunTool(midi + edit + " --undo 2 --redo 2 --save " + stepped).second, 0);
-    EXPECT_EQ(Slurp(stepped), Slurp(edited));
+    EXPECT_EQ(ReadWholeFile(stepped), ReadWholeFile(edited));
     ASSERT_EQ(RunTool(midi + edit + " --undo 2 --save " + stepped).second, 0);
-    EXPECT_EQ(Slurp(stepped), Slurp(dir.File("plain.sqp")));
+    EXPECT_EQ(ReadWholeFile(stepped), ReadWholeFile(dir.File("plain.sqp")));
 }
 
 TEST_F(SongCmdTest, BadInputIsRefusedWithAStatus)
@@ -140,9 +128,9 @@ TEST_F(SongCmdTest, QuantizeAndGrooveQuantizeUndoToTheSameBytes)
         for (const char* ext : {".mid", ".sqp"}) {
             std::string out = dir.File(std::string("q") + ext);
             ASSERT_EQ(RunTool(midi + " --select all" + command + " --save " + out).second, 0) << command;
-            EXPECT_NE(Slurp(out), Slurp(dir.File(std::string("plain") + ext))) << command;
+            EXPECT_NE(ReadWholeFile(out), ReadWholeFile(dir.File(std::string("plain") + ext))) << command;
             ASSERT_EQ(RunTool(midi + " --select all" + command + " --undo 1 --save " + out).second, 0) << command;
-            EXPECT_EQ(Slurp(out), Slurp(dir.File(std::string("plain") + ext))) << command << ext;
+            EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(dir.File(std::string("plain") + ext))) << command << ext;
         }
     }
     // Refused: a resolution below 1, a missing pattern, a groove file outside the folder.

@@ -2,6 +2,8 @@
 // outside reader (python3-mido).
 #include <gtest/gtest.h>
 
+#include "support/CommandLine.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,20 +21,7 @@ const std::string kMido = std::string(HD_TEST_DATA_DIR) + "/smf/mido_reference.p
 
 std::pair<std::string, int> Shell(const std::string& command)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return RunCommandLine(command + " 2>&1");
 }
 
 // What mido makes of a file: its length in seconds, then the absolute tick of every note-on.
@@ -113,8 +102,8 @@ TEST_F(SongCmdTransformsTest, TransposeUpAndDownGivesBackTheSameBytes)
     auto [out, status] = Tool(midi + " --select all:0-100000 --do EditTranspose40:5,0 --save " + File("up.mid") +
                               " --do EditTranspose40:-5,0 --save " + File("back.mid"));
     ASSERT_EQ(status, 0) << out;
-    EXPECT_NE(Slurp(File("up.mid")), Slurp(File("plain.mid")));
-    EXPECT_EQ(Slurp(File("back.mid")), Slurp(File("plain.mid")));
+    EXPECT_NE(ReadWholeFile(File("up.mid")), ReadWholeFile(File("plain.mid")));
+    EXPECT_EQ(ReadWholeFile(File("back.mid")), ReadWholeFile(File("plain.mid")));
 }
 
 TEST_F(SongCmdTransformsTest, TrackCloneAndSortCommandsRunFromTheTool)

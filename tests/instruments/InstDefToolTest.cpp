@@ -1,5 +1,6 @@
 // The instdef tool from outside: listing, names, pitches and a byte-exact write-back.
 #include "InstrumentsFixture.h"
+#include "support/CommandLine.h"
 
 #include <cstdio>
 #include <string>
@@ -14,15 +15,7 @@ const std::string kMaster = kSource + "/resources/share/MASTER.INS";
 // Output and exit status of the tool with the given arguments (quoted by the caller).
 std::pair<std::string, int> RunTool(const std::string& args)
 {
-    std::string command = kTool + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return RunCommandLine(kTool + " " + args + " 2>/dev/null");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // period of the graph's order (the same for every note).
 #include "JackTestServer.h"
 #include "EngineFixture.h"
+#include "support/DeadlineAdvise.h"
 
 #include "engine/MidiFxHost.h"
 #include "engine/MidiPorts.h"
@@ -27,20 +28,9 @@ namespace {
 
 // Gives up the wait for the master after a few seconds, so that a broken follower fails rather
 // than hangs.
-class Deadline : public ISeqStartPlayAdvise {
+class Deadline : public DeadlineAdvise {
 public:
-    int OnCountIn(int) override { return 0; }
-    int OnWaitForMidiSync() override { return 0; }
-    int OnWaitForSmpte(int) override { return 0; }
-    int OnSmptePosition(int, int, int, int) override { return OnIdle(); }
-    int OnIdle() override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return std::chrono::steady_clock::now() > m_end ? 1 : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Deadline() : DeadlineAdvise(std::chrono::milliseconds(1)) {}
 };
 
 class JackSync : public EngineFixture {

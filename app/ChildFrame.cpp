@@ -1,0 +1,155 @@
+#include "app/ChildFrame.h"
+
+#include "app/AppIcon.h"
+#include "app/TunemillApp.h"
+#include "app/doc/TunemillDoc.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QMdiArea>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+std::set<CChildFrame::IAdviseSink*>& Sinks()
+{
+    static std::set<CChildFrame::IAdviseSink*> sinks;
+    return sinks;
+}
+
+bool g_eatFirstClick = true;
+// The frame that a button press in it is about to activate; the press itself, once it reaches the
+// view, is eaten. Remembered before the toolkit moves the focus, which already activates the frame.
+QPointer<CChildFrame> g_clickActivated;
+
+CChildFrame* FrameOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<CChildFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+// Sees a press at its window, before the focus moves.
+class CClickWatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            CChildFrame* frame = FrameOf(QApplication::widgetAt(me->globalPosition().toPoint()));
+            const bool inactive = frame && frame->mdiArea() && frame->mdiArea()->currentSubWindow() != frame;
+            g_clickActivated = inactive && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)
+                                   ? frame : nullptr;
+        }
+        return false;
+    }
+};
+
+void EnsureClickWatcher()
+{
+    static CClickWatcher* watcher = nullptr;
+    if (!watcher && qApp) {
+        watcher = new CClickWatcher;
+        watcher->setParent(qApp);
+        qApp->installEventFilter(watcher);
+    }
+}
+
+} // namespace
+
+void CChildFrame::AdviseSink(IAdviseSink* sink)
+{
+    if (sink)
+        Sinks().insert(sink);
+}
+
+void CChildFrame::UnadviseSink(IAdviseSink* sink)
+{
+    Sinks().erase(sink);
+}
+
+void CChildFrame::ActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before)
+{
+    if (!now || !before || now == before)
+        return;
+    for (IAdviseSink* sink : std::set<IAdviseSink*>(Sinks()))
+        sink->OnActiveDocumentChanged(now, before);
+}
+
+void CChildFrame::SetEatFirstClick(bool on)
+{
+    g_eatFirstClick = on;
+}
+
+CChildFrame::CChildFrame(CTunemillDoc* doc, QWidget* view) : m_doc(doc)
+{
+    EnsureClickWatcher();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(AppIcon());
+    setWidget(view);
+    if (view)
+        view->installEventFilter(this);
+    if (m_doc)
+        m_doc->SetViews(this);
+    OnUpdateFrameTitle();
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (m_doc)
+        m_doc->SetViews(nullptr);
+}
+
+void CChildFrame::OnUpdateFrameTitle()
+{
+    if (!m_doc)
+        return;
+    std::string title = m_doc->GetFileNameOrUntitled();
+    if (m_doc->IsModified())
+        title += "*";
+    setWindowTitle(QString::fromStdString(title));
+    if (CTunemillApp* app = CTunemillApp::Get())
+        app->UpdateMainTitle();
+}
+
+void CChildFrame::UpdateAllViews(CView*, int, intptr_t)
+{
+    if (widget())
+        widget()->update();
+}
+
+void CChildFrame::OnModifiedChanged(bool)
+{
+    OnUpdateFrameTitle();
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press into the view of a frame that is not the active one activates the frame and, with
+    // the option on, goes no further.
+    if (event->type() == QEvent::MouseButtonPress && g_clickActivated == this &&
+        (watched == widget() || (widget() && widget()->isAncestorOf(qobject_cast<QWidget*>(watched))))) {
+        g_clickActivated = nullptr;
+        if (QMdiArea* area = mdiArea(); area && area->currentSubWindow() != this)
+            area->setActiveSubWindow(this);
+        if (g_eatFirstClick)
+            return true;
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    // Closing the song's window closes the document (which may ask to save).
+    CTunemillApp* app = CTunemillApp::Get();
+    if (app && m_doc && !app->CloseDocumentOfFrame(this)) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}

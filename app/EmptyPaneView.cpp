@@ -1,0 +1,25 @@
+#include "app/EmptyPaneView.h"
+
+#include "platform/ui/DC.h"
+#include "platform/ui/InterfaceFont.h"
+#include "platform/ui/SysColor.h"
+
+#include <QPainter>
+
+CEmptyPaneView::CEmptyPaneView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CEmptyPaneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    CDC dc(painter);
+    const CRect client(0, 0, width(), height());
+    dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    dc.SelectFont(CInterfaceFont::Normal());
+    dc.DrawText(windowTitle(), client, DT_CENTER | DT_NOCLIP | DT_SINGLELINE);
+    dc.Draw3dRect(client, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+}

@@ -1,0 +1,13 @@
+// The view of a pane that has nothing to show: button face, its window text centred at the top,
+// a raised frame.
+#pragma once
+
+#include <QWidget>
+
+class CEmptyPaneView : public QWidget {
+public:
+    explicit CEmptyPaneView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

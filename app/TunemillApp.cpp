@@ -1,0 +1,790 @@
+#include "app/TunemillApp.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "app/AppTrace.h"
+#include "app/ChildFrame.h"
+#include "app/EmptyPaneView.h"
+#include "app/InstrMgrHostApp.h"
+#include "app/MainFrame.h"
+#include "app/SingleDocMode.h"
+#include "app/SingleInstance.h"
+#include "app/SplashWnd.h"
+#include "app/ThreadMsg.h"
+#include "app/doc/DocEngine.h"
+#include "app/doc/DocFile.h"
+#include "app/doc/DocReports.h"
+#include "app/doc/EnsureExtension.h"
+#include "app/doc/StatusText.h"
+#include "app/doc/TunemillDoc.h"
+#include "app/settings/RegKey.h"
+#include "engine/Engine.h"
+#include "engine/MidiInDev.h"
+#include "engine/MidiPorts.h"
+#include "engine/Transport.h"
+#include "instruments/InstrumentDefinitions.h"
+#include "instruments/InstrumentMap.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/sys/AppPaths.h"
+#include "platform/ui/InterfaceFont.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "resources/CommandTable.h"
+#include "song/Seq.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+CTunemillApp* g_app = nullptr;
+CInstrMgrHostApp g_instrumentHost;
+CTunemillApp::FileNameHook g_fileNameHook;
+
+constexpr int kPlayCommand = 32797;
+constexpr int kVirtualPianoCommand = 32972;
+constexpr int kUpdatePatchCacheCommand = 32903;
+
+// 44 bytes: length, flags, show state, minimised and maximised positions, normal rectangle.
+struct SWindowPlacement {
+    uint32_t length = 44;
+    uint32_t flags = 0;
+    uint32_t showCmd = 0;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+static_assert(sizeof(SWindowPlacement) == 44);
+
+// Before dispatch: thread messages, Ctrl+K and Ctrl+U.
+class CPreTranslate : public QObject {
+public:
+    explicit CPreTranslate(CTunemillApp* app) : m_app(app) { m_clock.start(); }
+
+    // Runs the idle work when the loop is about to wait and something since the last time
+    // counted as a trigger.
+    void AboutToBlock()
+    {
+        if (!m_triggered)
+            return;
+        m_triggered = false;
+        m_app->OnIdle(0);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::NonClientAreaMouseMove:
+            break;  // mouse moves never start idle work
+        case QEvent::Timer:
+            // A timer counts at most every 500 ms.
+            if (m_clock.elapsed() - m_lastTimer >= 500) {
+                m_lastTimer = m_clock.elapsed();
+                m_triggered = true;
+            }
+            break;
+        default:
+            m_triggered = true;
+            break;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+            if (mods == Qt::ControlModifier && !key->isAutoRepeat()) {
+                if (key->key() == Qt::Key_K) {
+                    QTimer::singleShot(0, [] { if (g_app) g_app->RunCommand(kVirtualPianoCommand); });
+                    return true;
+                }
+                if (key->key() == Qt::Key_U && m_app->GetIniInt("CachePatches", 1) != 0 && m_app->GetActiveSong() &&
+                    PatchCachingDevice()) {
+                    QTimer::singleShot(0, [] { if (g_app) g_app->RunCommand(kUpdatePatchCacheCommand); });
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // JACK MIDI ports cache no patches.
+    static bool PatchCachingDevice() { return false; }
+    CTunemillApp* m_app;
+    QElapsedTimer m_clock;
+    qint64 m_lastTimer = -1000;
+    bool m_triggered = true;
+};
+
+} // namespace
+
+// The document's view of the engine object.
+class CAppDocEngine : public IDocEngine {
+public:
+    explicit CAppDocEngine(CEngine& engine) : m_engine(engine) {}
+    bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
+    void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
+    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
+    bool IsRecording() override { return m_engine.IsRecording(); }
+
+private:
+    CEngine& m_engine;
+};
+
+const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
+    {57600, 57600, &CTunemillApp::OnFileNew, &CTunemillApp::OnUpdateFileNew},
+    {57601, 57601, &CTunemillApp::OnFileOpen, &CTunemillApp::OnUpdateFileNew},
+    {57602, 57602, &CTunemillApp::OnFileClose, &CTunemillApp::OnUpdateFileClose},
+    {57603, 57603, &CTunemillApp::OnFileSave, &CTunemillApp::OnUpdateNeedsDoc},
+    {57604, 57604, &CTunemillApp::OnFileSaveAs, &CTunemillApp::OnUpdateNeedsDoc},
+    {57665, 57665, &CTunemillApp::OnAppExit, nullptr},
+};
+
+CTunemillApp::CTunemillApp()
+{
+    if (!g_app)
+        g_app = this;
+}
+
+CTunemillApp::~CTunemillApp()
+{
+    if (!m_exiting)
+        ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CTunemillApp* CTunemillApp::Get()
+{
+    return g_app;
+}
+
+void CTunemillApp::SetFileNameHook(FileNameHook hook)
+{
+    g_fileNameHook = std::move(hook);
+}
+
+int CTunemillApp::Main(int argc, char** argv)
+{
+    QApplication& qapp = CUiApp::Ensure(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    if (!InitApplication(args)) {
+        ExitInstance();
+        return m_forwarded ? 0 : 1;
+    }
+    if (!InitInstance()) {
+        ExitInstance();
+        return 1;
+    }
+    AppTrace("run");
+    int code = qapp.exec();
+    ExitInstance();
+    return code;
+}
+
+bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
+{
+    CUiApp::Ensure();
+    m_args = args;
+    m_cmdInfo = CTunemillCommandLineInfo();
+    m_cmdInfo.Parse(args);
+
+    // 1. One program per user unless the settings file allows more.
+    AppTrace("start single-instance");
+    if (GetIniInt("MultipleInstance", 0) == 0) {
+        m_instance = std::make_unique<CSingleInstance>();
+        std::string file = m_cmdInfo.fileName;
+        if (!file.empty() && file[0] != '/')
+            file = QDir::current().absoluteFilePath(QString::fromStdString(file)).toStdString();
+        if (m_instance->ForwardToRunning(file)) {
+            AppTrace("start forwarded");
+            m_forwarded = true;
+            return false;
+        }
+        m_instance->Listen([this](const std::string& path) {
+            AppTrace("instance request %s", path.c_str());
+            if (m_mainFrame) {
+                m_mainFrame->showNormal();
+                m_mainFrame->raise();
+                m_mainFrame->activateWindow();
+            }
+            if (!path.empty())
+                OpenDocumentFile(path);
+        });
+    }
+    // 2. The settings root is the product key of CRegKey.
+    AppTrace("start registry");
+    // 3. The string table is compiled in.
+    AppTrace("start string-table");
+    GetResourceModule();
+    // 5. The engine: one object, owned here.
+    AppTrace("start engine-prepare");
+    OpenEngine();
+    if (!m_engineOpen)
+        return false;
+    AppTrace("start instrument-host");
+    SetInstrMgrHostApp(&g_instrumentHost);
+    // 6. Interface fonts.
+    AppTrace("start fonts");
+    CInterfaceFont::Normal();
+    // 9. The command line; the splash only when no file is named.
+    AppTrace("start command-line");
+    if (m_cmdInfo.showSplash && m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileNew) {
+        m_splash = CSplashWnd::ShowSplash(2000);
+        AppTrace("start splash %s", m_splash ? "shown" : "none");
+    } else {
+        AppTrace("start splash skipped");
+    }
+    // 10-12. Plug-in managers, view factories, progress sink.
+    AppTrace("start plugin-managers");
+    AppTrace("start view-factories");
+    AppTrace("start progress-sink");
+    return true;
+}
+
+void CTunemillApp::OpenEngine()
+{
+    m_engine = std::make_unique<CEngine>();
+    const int result = m_engine->Open("");
+    AppTrace("start engine-open %d", result);
+    if (int id = CEngine::OpenResultStringId(result))
+        WarningMessage(id);
+    m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
+    if (m_engineOpen) {
+        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine);
+        IDocEngine::Install(m_docEngine.get());
+    }
+}
+
+void CTunemillApp::ReadOptions()
+{
+    m_cachePatchesOff = GetIniInt("CachePatches", 1) == 0;
+    CRegKey key;
+    m_autoSaveMinutes = int(key.GetDword("AutoSaveMinutes", uint32_t(m_autoSaveMinutes)));
+    m_autoSaveChanges = int(key.GetDword("AutoSaveChanges", uint32_t(m_autoSaveChanges)));
+    m_eatFirstClick = key.GetDword("WinEat1stClick", 1) != 0;
+    m_auditionSeconds = int(key.GetDword("AuditionDuration", uint32_t(m_auditionSeconds)));
+    CChildFrame::SetEatFirstClick(m_eatFirstClick);
+}
+
+bool CTunemillApp::InitInstance()
+{
+    AppTrace("start settings-path");
+    GetIniPath();
+    AppTrace("start options");
+    ReadOptions();
+    AppTrace("start doc-template");
+    SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
+    SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    AppTrace("start plugin-enumeration");
+    AppTrace("start main-frame");
+    m_mainFrame = new CMainFrame;
+    m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* preTranslate = new CPreTranslate(this);
+    m_idleHook = preTranslate;
+    qApp->installEventFilter(preTranslate);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, preTranslate,
+                         [preTranslate] { preTranslate->AboutToBlock(); });
+
+    AppTrace("start instruments");
+    const std::string master = FindDataFile("MASTER.INS");
+    if (!ReadInstrumentDefinitions(master))
+        WarningMessage(17181);
+    ReadInstrumentAssignments(FindDataFile("INSTRMAP.INI"));
+
+    AutoConfigureMidi();
+
+    AppTrace("start shell-command %s", m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? "open" : "new");
+    CTunemillDoc* doc = OpenDocumentFile(m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? m_cmdInfo.fileName : std::string());
+    if (!doc) {
+        if (m_splash)
+            m_splash->HideSplash(false);
+        m_splash = nullptr;
+        return false;
+    }
+    AppTrace("start placement");
+    ApplyMainPlacement();
+    if (m_splash) {
+        m_splash->HideSplash(false);
+        m_splash = nullptr;
+    }
+    if (m_cmdInfo.play && m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen) {
+        AppTrace("start play-posted");
+        QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
+    }
+    AppTrace("start ready");
+    return true;
+}
+
+void CTunemillApp::AutoConfigureMidi()
+{
+    const std::string ini = m_engine ? m_engine->GetIniPath() : std::string();
+    if (ini.empty() || (QFile::exists(QString::fromStdString(ini)) &&
+                        GetPrivateProfileInt("Options", "AutoConfigureMidi", 0, ini.c_str()) == 0)) {
+        AppTrace("start midi-autoconfig off");
+        return;
+    }
+    WritePrivateProfileString("Options", "AutoConfigureMidi", "0", ini.c_str());
+    if (GetConfiguredMidiInCount() > 0 || GetConfiguredMidiOutCount() > 0) {
+        AppTrace("start midi-autoconfig configured");
+        return;
+    }
+    AppTrace("start midi-autoconfig ran");
+    for (int i = 0; i < GetMidiInDevices().GetCount(); ++i)
+        if (CMidiInDev* dev = GetMidiInDevices().GetAt(i))
+            OpenMidiInPortByName(dev->GetName());
+    SaveMidiInPorts();
+    // Only FM synthesizers are chosen for output; JACK MIDI ports are none.
+}
+
+void CTunemillApp::ApplyMainPlacement()
+{
+    CRegKey key;
+    SWindowPlacement wp;
+    if (key.GetBinarySize("Main Window") == sizeof wp && key.GetBinary("Main Window", &wp, sizeof wp) == sizeof wp &&
+        wp.right > wp.left && wp.bottom > wp.top) {
+        m_mainFrame->setGeometry(wp.left, wp.top, wp.right - wp.left, wp.bottom - wp.top);
+        if (wp.showCmd == 3)
+            m_mainFrame->showMaximized();
+        else
+            m_mainFrame->show();
+    } else {
+        m_mainFrame->resize(1024, 720);
+        m_mainFrame->showMaximized();
+    }
+    // A child maximised before the main window was shown has not put its caption into the main
+    // window's yet.
+    if (CChildFrame* frame = GetActiveChildFrame()) {
+        frame->setWindowTitle(QString());
+        frame->OnUpdateFrameTitle();
+    }
+    m_mainFrame->repaint();
+}
+
+int CTunemillApp::ExitInstance()
+{
+    if (m_exiting)
+        return 0;
+    m_exiting = true;
+    AppTrace("exit clipboard");
+    for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
+        RemoveDocument(doc);
+    AppTrace("exit engine");
+    if (GetInstrMgrHostApp() == &g_instrumentHost)
+        SetInstrMgrHostApp(nullptr);
+    if (m_engine) {
+        m_engine->SetPlaySong(nullptr);
+        IDocEngine::Install(nullptr);
+        m_engine->Close();
+    }
+    AppTrace("exit plugin-managers");
+    AppTrace("exit view-factories");
+    if (m_idleHook) {
+        qApp->removeEventFilter(m_idleHook);
+        delete m_idleHook;
+        m_idleHook = nullptr;
+    }
+    delete m_mainFrame;
+    m_mainFrame = nullptr;
+    m_instance.reset();
+    SetDocWarningHandler(nullptr);
+    SetDocStatusTextHandler(nullptr);
+    m_docEngine.reset();
+    m_engine.reset();
+    AppTrace("exit done");
+    return 0;
+}
+
+// ---- Commands
+
+bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
+{
+    return DispatchCmd(this, kCommands, id, ui);
+}
+
+bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
+{
+    return OnCmdMsg(id, ui);
+}
+
+bool CTunemillApp::RunCommand(int id)
+{
+    CCmdUI probe(id);
+    if (!RouteCommand(id, &probe) || !probe.IsEnabled()) {
+        AppTrace("command %d refused", id);
+        return false;
+    }
+    const SCommandInfo* info = FindCommandInfo(id);
+    AppTrace("command %d %s", id, info ? info->menuText : "");
+    return RouteCommand(id, nullptr);
+}
+
+void CTunemillApp::OnUpdateNeedsDoc(CCmdUI* ui)
+{
+    ui->Enable(GetActiveTunemillDoc() != nullptr);
+}
+
+void CTunemillApp::OnUpdateFileNew(CCmdUI* ui)
+{
+    ui->Enable(!(IsSingleDocMode() && IsTransportRunning()));
+}
+
+void CTunemillApp::OnUpdateFileClose(CCmdUI* ui)
+{
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    ui->Enable(doc && !(m_engine && IsTransportRunning() && m_engine->GetPlaySong() == doc->GetSong()));
+}
+
+void CTunemillApp::OnFileNew(int)
+{
+    CTunemillDoc* doc = OpenDocumentFile(std::string());
+    if (!doc)
+        return;
+    std::string folder = GetProgramDataDir();
+    std::string normal = folder + "/" + GetResString(GetResourceModule(), 16717);
+    if (QFile::exists(QString::fromStdString(normal)))
+        LoadTemplate(*doc, normal);
+}
+
+void CTunemillApp::OnFileOpen(int)
+{
+    const std::string path = AskFileName(false, std::string());
+    if (!path.empty())
+        OpenDocumentFile(path);
+}
+
+void CTunemillApp::OnFileClose(int)
+{
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        CloseDocument(doc);
+}
+
+void CTunemillApp::OnFileSave(int)
+{
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        DoSave(doc, false);
+}
+
+void CTunemillApp::OnFileSaveAs(int)
+{
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        DoSave(doc, true);
+}
+
+void CTunemillApp::OnAppExit(int)
+{
+    if (m_mainFrame)
+        m_mainFrame->close();
+}
+
+// ---- Documents
+
+bool CTunemillApp::IsSingleDocMode() const
+{
+    return GetSingleDocMode();
+}
+
+bool CTunemillApp::IsTransportRunning() const
+{
+    return m_engine && m_engine->IsPlaying();
+}
+
+CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
+{
+    if (IsSingleDocMode()) {
+        if (IsTransportRunning())
+            return nullptr;
+        for (CTunemillDoc* open : std::vector<CTunemillDoc*>(m_docs))
+            if (!CloseDocument(open))
+                return nullptr;
+    }
+    auto* doc = new CTunemillDoc;
+    const bool ok = path.empty() ? OnNewDocument(*doc) : OnOpenDocument(*doc, path);
+    if (!ok) {
+        delete doc;
+        return nullptr;
+    }
+    AppTrace("document %s %s", path.empty() ? "new" : "open", path.c_str());
+    // An untouched untitled song (the one made at start) gives way to the opened one.
+    CTunemillDoc* first = m_docs.empty() ? nullptr : m_docs.front();
+    m_docs.push_back(doc);
+    auto* pane = new CEmptyPaneView;
+    auto* frame = new CChildFrame(doc, pane);
+    if (m_mainFrame) {
+        m_mainFrame->GetMdiArea()->addSubWindow(frame);
+        frame->showMaximized();
+        m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
+    }
+    frame->OnUpdateFrameTitle();
+    if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
+        RemoveDocument(first);
+    UpdateMainTitle();
+    return doc;
+}
+
+CChildFrame* CTunemillApp::GetFrameOf(CTunemillDoc* doc) const
+{
+    if (!m_mainFrame || !doc)
+        return nullptr;
+    for (QMdiSubWindow* sub : m_mainFrame->GetMdiArea()->subWindowList()) {
+        auto* frame = dynamic_cast<CChildFrame*>(sub);
+        if (frame && frame->GetDocument() == doc)
+            return frame;
+    }
+    return nullptr;
+}
+
+void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
+{
+    auto it = std::find(m_docs.begin(), m_docs.end(), doc);
+    if (it == m_docs.end())
+        return;
+    m_docs.erase(it);
+    if (CChildFrame* frame = GetFrameOf(doc)) {
+        doc->SetViews(nullptr);
+        if (m_mainFrame)
+            m_mainFrame->GetMdiArea()->removeSubWindow(frame);
+        frame->hide();
+        frame->deleteLater();
+    }
+    AppTrace("document close %s", doc->GetPathName().c_str());
+    delete doc;
+    UpdateMainTitle();
+}
+
+bool CTunemillApp::SaveModified(CTunemillDoc* doc)
+{
+    if (!doc || !doc->IsModified())
+        return true;
+    const QString text = QStringLiteral("Save changes to %1?").arg(QString::fromStdString(doc->GetFileNameOrUntitled()));
+    const int answer = MessageBoxText(m_mainFrame, text, QStringLiteral("Hearthdesk"), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoSave(doc, false);
+    return true;
+}
+
+bool CTunemillApp::DoSave(CTunemillDoc* doc, bool askName)
+{
+    if (!doc)
+        return false;
+    std::string path = doc->GetPathName();
+    if (askName || path.empty()) {
+        std::string suggested = path.empty() ? doc->GetFileNameOrUntitled() : path;
+        path = AskFileName(true, suggested);
+        if (path.empty())
+            return false;
+    }
+    const bool ok = OnSaveDocument(*doc, path);
+    AppTrace("document save %s %s", path.c_str(), ok ? "ok" : "failed");
+    if (CChildFrame* frame = GetFrameOf(doc))
+        frame->OnUpdateFrameTitle();
+    return ok;
+}
+
+bool CTunemillApp::CloseDocument(CTunemillDoc* doc)
+{
+    if (!SaveModified(doc))
+        return false;
+    RemoveDocument(doc);
+    return true;
+}
+
+bool CTunemillApp::CloseDocumentOfFrame(CChildFrame* frame)
+{
+    CTunemillDoc* doc = frame ? frame->GetDocument() : nullptr;
+    if (!doc)
+        return true;
+    if (m_engine && IsTransportRunning() && m_engine->GetPlaySong() == doc->GetSong())
+        return false;
+    return CloseDocument(doc);
+}
+
+bool CTunemillApp::CanCloseMainWindow()
+{
+    // Closing is swallowed while the transport runs.
+    if (IsTransportRunning())
+        return false;
+    for (CTunemillDoc* doc : m_docs)
+        if (!SaveModified(doc))
+            return false;
+    if (m_mainFrame) {
+        CRegKey key(nullptr, CRegKey::modeCreate);
+        SWindowPlacement wp;
+        const QRect r = m_mainFrame->normalGeometry();
+        wp.showCmd = m_mainFrame->isMaximized() ? 3 : 1;
+        wp.left = r.left();
+        wp.top = r.top();
+        wp.right = r.right() + 1;
+        wp.bottom = r.bottom() + 1;
+        key.SetBinary("Main Window", &wp, sizeof wp);
+    }
+    AppTrace("exit requested");
+    return true;
+}
+
+void CTunemillApp::UpdateMainTitle()
+{
+    if (m_mainFrame)
+        m_mainFrame->UpdateTitle();
+}
+
+std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
+{
+    if (g_fileNameHook)
+        return g_fileNameHook(save, suggested);
+    const QString filter = QStringLiteral("Songs (*.sqp *.mid *.mff *.rmi);;Tunemill (*.sqp);;MIDI File (*.mid *.mff);;RIFF MIDI File (*.rmi)");
+    QString name = save ? QFileDialog::getSaveFileName(m_mainFrame, QStringLiteral("Save As"), QString::fromStdString(suggested), filter)
+                        : QFileDialog::getOpenFileName(m_mainFrame, QStringLiteral("Open"), QString(), filter);
+    std::string path = name.toStdString();
+    if (save && !path.empty())
+        path = EnsureExtension(path, ".sqp", false);
+    return path;
+}
+
+// ---- Accessors
+
+CChildFrame* CTunemillApp::GetActiveChildFrame() const
+{
+    if (!m_mainFrame)
+        return nullptr;
+    return m_mainFrame->GetActiveChildFrame();
+}
+
+bool CTunemillApp::IsActiveChildMaximized() const
+{
+    CChildFrame* frame = GetActiveChildFrame();
+    return frame && frame->isMaximized();
+}
+
+CTunemillDoc* CTunemillApp::GetActiveTunemillDoc() const
+{
+    CChildFrame* frame = GetActiveChildFrame();
+    return frame ? frame->GetDocument() : nullptr;
+}
+
+CSeq* CTunemillApp::GetActiveSong() const
+{
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    return doc ? doc->GetSong() : nullptr;
+}
+
+// ---- Settings file, warnings, status
+
+const std::string& CTunemillApp::GetIniPath()
+{
+    if (m_iniPath.empty())
+        m_iniPath = ResolveProfileWritePath("TUNEMILL.INI");
+    return m_iniPath;
+}
+
+int CTunemillApp::GetIniInt(const char* key, int defaultValue, const char* section)
+{
+    return GetPrivateProfileInt(section ? section : "WINTUNE", key, defaultValue, GetIniPath().c_str());
+}
+
+std::string CTunemillApp::GetIniString(const char* key, const char* defaultValue, const char* section)
+{
+    std::string value = GetPrivateProfileString(section ? section : "WINTUNE", key, defaultValue ? defaultValue : "",
+                                                GetIniPath().c_str());
+    if (value.size() > 4095)
+        value.resize(4095);
+    return value;
+}
+
+bool CTunemillApp::WriteIniInt(const char* key, unsigned long value, const char* section)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lu", value);
+    return WriteIniString(key, text, section);
+}
+
+bool CTunemillApp::WriteIniString(const char* key, const char* text, const char* section)
+{
+    return WritePrivateProfileString(section ? section : "WINTUNE", key, text, GetIniPath().c_str());
+}
+
+std::vector<std::string> CTunemillApp::GetIniKeyNames(const char* section)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : GetPrivateProfileSection(section ? section : "WINTUNE", GetIniPath().c_str())) {
+        const size_t eq = line.find('=');
+        names.push_back(eq == std::string::npos ? line : line.substr(0, eq));
+    }
+    return names;
+}
+
+void CTunemillApp::WarningMessage(int stringId, int helpContext)
+{
+    WarningMessageText(GetResString(GetResourceModule(), stringId), helpContext);
+}
+
+void CTunemillApp::WarningMessageText(const std::string& text, int helpContext)
+{
+    AppTrace("warning %s", text.c_str());
+    // The splash gives up being on top while a warning is up.
+    if (m_splash)
+        m_splash->lower();
+    ::WarningMessageText(QString::fromStdString(text), helpContext);
+    if (m_splash)
+        m_splash->raise();
+}
+
+void CTunemillApp::SetStatusText(const char* format, ...)
+{
+    char buffer[kStatusTextSize];
+    va_list args;
+    va_start(args, format);
+    char whole[4096];
+    std::vsnprintf(whole, sizeof whole, format, args);
+    va_end(args);
+    CopyAtCharBoundary(buffer, sizeof buffer, whole);
+    if (m_mainFrame)
+        m_mainFrame->SetStatusText(QString::fromUtf8(buffer));
+}
+
+// ---- Idle
+
+bool CTunemillApp::OnIdle(int count)
+{
+    if (count < 0 || m_exiting)
+        return false;
+    const bool running = IsTransportRunning();
+    CTunemillDoc* active = GetActiveTunemillDoc();
+    CTunemillDoc* followed = active;
+    if (running && m_engine)
+        if (CTunemillDoc* playing = CTunemillDoc::FromSong(m_engine->GetPlaySong()))
+            followed = playing;
+    if (followed && followed->GetSong()) {
+        const int now = followed->GetSong()->GetNow();
+        if (now != m_lastNow) {
+            m_lastNow = now;
+            followed->NotifyViews(nullptr, 12, now);
+        }
+    }
+    if (active && active != followed && active->GetSong()) {
+        const int now = active->GetSong()->GetNow();
+        if (now != m_lastActiveNow) {
+            m_lastActiveNow = now;
+            active->NotifyViews(nullptr, 12, now);
+        }
+    }
+    if (running && m_engine)
+        m_engine->PumpAudio(this);
+    return running;
+}

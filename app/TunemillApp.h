@@ -1,0 +1,134 @@
+// The application object: start-up and exit in their order, the command router, the open
+// documents and their windows, idle work, the settings file helpers and warnings.
+#pragma once
+
+#include "app/CmdTarget.h"
+#include "app/TunemillCommandLineInfo.h"
+
+#include <cstdarg>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CChildFrame;
+class CEngine;
+class CMainFrame;
+class CSeq;
+class CSingleInstance;
+class CSplashWnd;
+class CTunemillDoc;
+class QObject;
+
+class CTunemillApp : public CCmdTarget {
+public:
+    CTunemillApp();
+    ~CTunemillApp() override;
+    CTunemillApp(const CTunemillApp&) = delete;
+    CTunemillApp& operator=(const CTunemillApp&) = delete;
+
+    static CTunemillApp* Get();
+
+    // The whole program: start, message loop, exit; the exit code.
+    int Main(int argc, char** argv);
+    // False ends the start (a second instance that handed its file over ends here too).
+    bool InitApplication(const std::vector<std::string>& args);
+    bool InitInstance();
+    int ExitInstance();
+    // True when InitApplication ended because another instance took the start.
+    bool ForwardedToFirstInstance() const { return m_forwarded; }
+
+    // Commands: the active child frame's document, then the application. ui null runs the
+    // command; otherwise its update handler answers. True when some target handles the id.
+    bool RouteCommand(int id, CCmdUI* ui);
+    // Runs the command when it is enabled; writes it to the trace.
+    bool RunCommand(int id);
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+    CMainFrame* GetMainFrame() const { return m_mainFrame; }
+    CChildFrame* GetActiveChildFrame() const;
+    bool IsActiveChildMaximized() const;
+    CTunemillDoc* GetActiveTunemillDoc() const;
+    CSeq* GetActiveSong() const;
+    CEngine* GetEngine() const { return m_engine.get(); }
+    const std::vector<CTunemillDoc*>& GetDocuments() const { return m_docs; }
+    CChildFrame* GetFrameOf(CTunemillDoc* doc) const;
+
+    // Opens a file (empty path: a new song) through the song template's rules; null on failure.
+    CTunemillDoc* OpenDocumentFile(const std::string& path);
+    // Asks to save a modified document; false when the user cancels or the save fails.
+    bool SaveModified(CTunemillDoc* doc);
+    // Save (path "" asks for a name when the document has none) or Save As (askName).
+    bool DoSave(CTunemillDoc* doc, bool askName);
+    bool CloseDocument(CTunemillDoc* doc);
+    bool CloseDocumentOfFrame(CChildFrame* frame);
+    bool CanCloseMainWindow();
+    void UpdateMainTitle();
+
+    // The settings file "TUNEMILL.INI" in the program-data folder; section "WINTUNE" by default.
+    const std::string& GetIniPath();
+    int GetIniInt(const char* key, int defaultValue, const char* section = nullptr);
+    std::string GetIniString(const char* key, const char* defaultValue = nullptr, const char* section = nullptr);
+    bool WriteIniInt(const char* key, unsigned long value, const char* section = nullptr);
+    bool WriteIniString(const char* key, const char* text, const char* section = nullptr);
+    std::vector<std::string> GetIniKeyNames(const char* section = nullptr);
+
+    void WarningMessage(int stringId, int helpContext = 0);
+    void WarningMessageText(const std::string& text, int helpContext = 0);
+    void SetStatusText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Idle work: the Now values of the followed documents and the transport's step.
+    bool OnIdle(int count);
+    bool IsTransportRunning() const;
+
+    // What asks the user for a file name (tests answer it): save or open, and the suggested
+    // name; "" means cancelled.
+    using FileNameHook = std::function<std::string(bool save, const std::string& suggested)>;
+    static void SetFileNameHook(FileNameHook hook);
+
+    const CTunemillCommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
+
+private:
+    void OnFileNew(int id);
+    void OnFileOpen(int id);
+    void OnFileClose(int id);
+    void OnFileSave(int id);
+    void OnFileSaveAs(int id);
+    void OnAppExit(int id);
+    void OnUpdateNeedsDoc(CCmdUI* ui);
+    void OnUpdateFileNew(CCmdUI* ui);
+    void OnUpdateFileClose(CCmdUI* ui);
+
+    void OpenEngine();
+    void ReadOptions();
+    void AutoConfigureMidi();
+    void ApplyMainPlacement();
+    void RemoveDocument(CTunemillDoc* doc);
+    std::string AskFileName(bool save, const std::string& suggested);
+    bool IsSingleDocMode() const;
+
+    static const SCmdEntry<CTunemillApp> kCommands[];
+
+    std::unique_ptr<CEngine> m_engine;
+    std::unique_ptr<class CAppDocEngine> m_docEngine;
+    std::unique_ptr<CSingleInstance> m_instance;
+    CMainFrame* m_mainFrame = nullptr;
+    CSplashWnd* m_splash = nullptr;
+    std::vector<CTunemillDoc*> m_docs;
+    CTunemillCommandLineInfo m_cmdInfo;
+    std::vector<std::string> m_args;
+    std::string m_iniPath;
+    bool m_forwarded = false;
+    bool m_engineOpen = false;
+    bool m_exiting = false;
+    int m_lastNow = 2147483647;
+    int m_lastActiveNow = 2147483647;
+    QObject* m_idleHook = nullptr;
+
+    // Options read at start-up.
+    bool m_eatFirstClick = true;
+    bool m_cachePatchesOff = false;
+    int m_autoSaveMinutes = 0;
+    int m_autoSaveChanges = 0;
+    int m_auditionSeconds = 3;
+};

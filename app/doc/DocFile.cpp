@@ -1,0 +1,158 @@
+#include "app/doc/DocFile.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "app/doc/DocReports.h"
+#include "app/doc/FileStats.h"
+#include "app/doc/SeqFileException.h"
+#include "app/doc/TunemillDoc.h"
+#include "app/settings/RegKey.h"
+#include "song/Seq.h"
+#include "song/SeqFile.h"
+#include "song/SongFileStatus.h"
+
+#include <cstdio>
+#include <ctime>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const char* tail)
+{
+    const size_t n = std::char_traits<char>::length(tail);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
+}
+
+// The load's warnings: the song is kept, the user is told.
+void ReportLoadWarning(int status)
+{
+    if (IsSongFileWarning(status))
+        DocWarning(CSeqFileException(status).GetErrorMessage());
+}
+
+// Loads path into a new song; throws CSeqFileException for a status that fails the load.
+CSeq* LoadSongFile(const std::string& path)
+{
+    CSeq* song = CSeq::Create();
+    if (!song)
+        throw CSeqFileException(sfsOutOfMemory);
+    int status = sfsCannotOpen;
+    try {
+        status = LoadSongFromPath(song, path);
+    } catch (...) {
+        status = sfsReadError;
+    }
+    // A bundle would be tried for status 2; this build reads no bundles, so it stays "not a
+    // song file".
+    if (status != sfsSuccess && !IsSongFileWarning(status)) {
+        CSeq::Destroy(song);
+        throw CSeqFileException(status);
+    }
+    ReportLoadWarning(status);
+    return song;
+}
+
+} // namespace
+
+void NewSongDefaults(CSeq& song)
+{
+    if (!*song.GetText(CSeq::Author)) {
+        CRegKey key;
+        song.SetText(CSeq::Author, key.GetStringEx("User Name", "").c_str());
+    }
+    if (!*song.GetText(CSeq::Copyright) && *song.GetText(CSeq::Author)) {
+        int year = 1998;
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        if (localtime_r(&now, &local))
+            year = local.tm_year + 1900;
+        char text[256];
+        std::snprintf(text, sizeof text, GetResString(GetResourceModule(), 16711), year);
+        std::string copyright = std::string(text) + song.GetText(CSeq::Author);
+        song.SetText(CSeq::Copyright, copyright.c_str());
+    }
+}
+
+bool OnNewDocument(CTunemillDoc& doc)
+{
+    if (!doc.DeleteContents())
+        return false;
+    NewSongDefaults(*doc.GetSong());
+    doc.SetModifiedFlag(false);
+    return true;
+}
+
+bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        if (!OnNewDocument(doc))
+            return false;
+        doc.SetPathName(path);
+        return true;
+    }
+    CSeq* song = nullptr;
+    try {
+        song = LoadSongFile(path);
+    } catch (const CSeqFileException& e) {
+        ReportFileError(e.GetStatus());
+        return false;
+    }
+    doc.ReplaceSong(song);
+    doc.SetPathName(path);
+    doc.SetModifiedFlag(false);
+    UpdateFileStats(doc, false);
+    doc.SetRecordingCount(0);
+    return true;
+}
+
+int FileKindForPath(const CSeq& song, const std::string& path)
+{
+    const int kind = song.GetFileKind();
+    if (EndsWithNoCase(path, ".mid") || EndsWithNoCase(path, ".mff"))
+        return kind == CSeq::Smf0 || kind == CSeq::Smf1 ? kind : CSeq::Smf1;
+    if (EndsWithNoCase(path, ".rmi"))
+        return kind == CSeq::Riff0 || kind == CSeq::Riff1 ? kind : CSeq::Riff1;
+    if (EndsWithNoCase(path, ".sqp") || EndsWithNoCase(path, ".tpl"))
+        return CSeq::ProjectFile;
+    return kind;
+}
+
+bool OnSaveDocument(CTunemillDoc& doc, const std::string& path)
+{
+    CSeq* song = doc.GetSong();
+    if (!song || path.empty())
+        return false;
+    UpdateFileStats(doc, true);
+    const int oldKind = song->GetFileKind();
+    song->SetFileKind(FileKindForPath(*song, path));
+    int result = sfsWriteError;
+    try {
+        result = SaveSongToPath(song, path);
+    } catch (...) {
+        result = sfsWriteError;
+    }
+    if (result != sfsSuccess) {
+        song->SetFileKind(oldKind);
+        ReportFileError(result);
+        return false;
+    }
+    doc.SetPathName(path);
+    doc.SetModifiedFlag(false);
+    return true;
+}
+
+bool LoadTemplate(CTunemillDoc& doc, const std::string& path)
+{
+    struct stat st{};
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (::stat(path.c_str(), &st) != 0 && strcasecmp(name.c_str(), GetResString(GetResourceModule(), 16717)) == 0)
+        return OnNewDocument(doc);
+    if (!OnOpenDocument(doc, path))
+        return false;
+    NewSongDefaults(*doc.GetSong());
+    doc.SetPathName(std::string());
+    return true;
+}

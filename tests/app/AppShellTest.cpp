@@ -1,0 +1,357 @@
+// The application in-process, offscreen: the start-up trace in its order, the File commands by
+// id, the song window's caption, the command probe and thread messages.
+#include "app/AppTrace.h"
+#include "app/CanDoCmdUI.h"
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "instruments/dialogs/InstrMgrHostApp.h"
+#include "app/SingleDocMode.h"
+#include "app/ThreadMsg.h"
+#include "app/TunemillApp.h"
+#include "app/doc/TunemillDoc.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTest>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A program-data folder, a private runtime folder and a trace file for one start.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CUiApp::Ensure();
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        tracePath = home.File("trace.txt");
+        setenv("HEARTHDESK_TRACE", tracePath.c_str(), 1);
+        AppTraceReset();
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
+            boxes.push_back(text.toStdString());
+            return (type & 0xF) == MB_YESNOCANCEL ? IDNO : IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        CTunemillApp::SetFileNameHook(nullptr);
+        unsetenv("HEARTHDESK_TRACE");
+        AppTraceReset();
+    }
+    void Grab(QWidget* w, const char* name)
+    {
+        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + "/" + name));
+    }
+
+    TestHome home;
+    std::string tracePath;
+    std::vector<std::string> boxes;
+};
+
+// Position of each wanted line in the trace, in order; fails when one is missing or out of order.
+void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
+{
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        bool found = false;
+        for (; at < lines.size(); ++at) {
+            if (lines[at].rfind(w, 0) == 0) {
+                found = true;
+                ++at;
+                break;
+            }
+        }
+        EXPECT_TRUE(found) << "missing or out of order: " << w;
+    }
+}
+
+} // namespace
+
+TEST_F(AppFixture, StartsWithAnUntitledSongAndRunsTheFileCommands)
+{
+    {
+        CTunemillApp app;
+        ASSERT_TRUE(app.InitApplication({}));
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(app.GetDocuments().size(), 1u);
+        CTunemillDoc* first = app.GetActiveTunemillDoc();
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->GetPathName().empty());
+        EXPECT_EQ(app.GetActiveChildFrame()->windowTitle().toStdString(), "(Untitled)");
+        app.GetMainFrame()->resize(800, 500);
+        QApplication::processEvents();
+        Grab(app.GetMainFrame(), "main-window.png");
+
+        // A modified song shows "*" in its window's caption.
+        first->SetModifiedFlag(true);
+        EXPECT_EQ(app.GetActiveChildFrame()->windowTitle().toStdString(), "(Untitled)*");
+        app.GetActiveChildFrame()->showNormal();
+        app.GetActiveChildFrame()->setGeometry(20, 20, 420, 260);
+        QApplication::processEvents();
+        Grab(app.GetMainFrame(), "main-window-modified.png");
+
+        // Save As names it; the caption follows.
+        const std::string saved = home.File("first.sqp");
+        CTunemillApp::SetFileNameHook([&](bool save, const std::string&) { return save ? saved : std::string(); });
+        EXPECT_TRUE(app.RunCommand(57604));
+        EXPECT_EQ(first->GetPathName(), saved);
+        EXPECT_FALSE(first->IsModified());
+        EXPECT_TRUE(std::ifstream(saved).good());
+        EXPECT_EQ(app.GetActiveChildFrame()->windowTitle().toStdString(), "first.sqp");
+
+        // New: a second, untitled song; the saved one stays.
+        EXPECT_TRUE(app.RunCommand(57600));
+        EXPECT_EQ(app.GetDocuments().size(), 2u);
+        // Close the new one, then open the saved file again.
+        EXPECT_TRUE(app.RunCommand(57602));
+        EXPECT_EQ(app.GetDocuments().size(), 1u);
+        EXPECT_TRUE(app.RunCommand(57602));
+        EXPECT_TRUE(app.GetDocuments().empty());
+        EXPECT_FALSE(CCanDoCmdUI().CanDo(57603));  // nothing to save
+        CTunemillApp::SetFileNameHook([&](bool, const std::string&) { return saved; });
+        EXPECT_TRUE(app.RunCommand(57601));
+        ASSERT_EQ(app.GetDocuments().size(), 1u);
+        EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), saved);
+        EXPECT_TRUE(app.GetMainFrame()->windowTitle().contains("first.sqp"))
+            << app.GetMainFrame()->windowTitle().toStdString();
+
+        EXPECT_TRUE(CCanDoCmdUI().CanDo(57603));
+        EXPECT_FALSE(CCanDoCmdUI().CanDo(12345));  // no target handles it
+        EXPECT_TRUE(app.RunCommand(57665));
+        EXPECT_FALSE(app.GetMainFrame()->isVisible());
+        app.ExitInstance();
+    }
+    const auto lines = ReadLines(tracePath);
+    ExpectInOrder(lines, {
+        "start single-instance", "start registry", "start string-table", "start engine-prepare",
+        "start engine-open", "start instrument-host", "start fonts", "start command-line",
+        "start splash", "start plugin-managers", "start view-factories", "start progress-sink",
+        "start settings-path", "start options", "start doc-template", "start plugin-enumeration",
+        "start main-frame", "start instruments", "start midi-autoconfig", "start shell-command new",
+        "start placement", "start ready",
+        "command 57604", "command 57600", "command 57602", "command 57602", "command 57601",
+        "command 57665", "exit requested", "exit clipboard", "exit engine", "exit done"});
+}
+
+TEST_F(AppFixture, FileNamedOnTheCommandLineOpensAndReplacesNoSplash)
+{
+    const std::string path = home.File("empty.mid");
+    std::ofstream(path).close();
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({path, "/PLAY"}));
+    EXPECT_TRUE(app.GetCommandLine().play);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(app.GetDocuments().size(), 1u);
+    EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), path);
+    EXPECT_EQ(app.GetActiveChildFrame()->windowTitle().toStdString(), "empty.mid");
+    app.ExitInstance();
+    const auto lines = ReadLines(tracePath);
+    ExpectInOrder(lines, {"start splash skipped", "start shell-command open", "start placement", "start play-posted",
+                          "start ready"});
+}
+
+TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)
+{
+    const std::string one = home.File("one.mid"), two = home.File("two.mid");
+    std::ofstream(one).close();
+    std::ofstream(two).close();
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OpenDocumentFile(one));
+    ASSERT_EQ(app.GetDocuments().size(), 1u);  // the start's untitled song gave way
+    ASSERT_TRUE(app.OpenDocumentFile(""));
+    app.GetActiveTunemillDoc()->SetModifiedFlag(true);
+    ASSERT_TRUE(app.OpenDocumentFile(two));
+    EXPECT_EQ(app.GetDocuments().size(), 3u);  // a modified untitled song stays
+
+    // Single-document mode: the open songs are offered for saving ("No" here) and closed.
+    SetSingleDocMode(true);
+    const size_t before = boxes.size();
+    ASSERT_TRUE(app.OpenDocumentFile(one));
+    EXPECT_EQ(app.GetDocuments().size(), 1u);
+    ASSERT_EQ(boxes.size(), before + 1);  // only the modified song asked
+    EXPECT_EQ(boxes.back(), "Save changes to (Untitled)?");
+    SuspendSingleDocMode(true);
+    EXPECT_FALSE(GetSingleDocMode());
+    SuspendSingleDocMode(false);
+    EXPECT_TRUE(GetSingleDocMode());
+    SetSingleDocMode(false);
+    app.ExitInstance();
+}
+
+TEST_F(AppFixture, InstrumentHostIsInstalledAndCutsLongStatusTexts)
+{
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    IInstrMgrHostApp* host = GetInstrMgrHostApp();
+    ASSERT_TRUE(host);
+    std::string name;
+    for (int i = 0; i < 300; ++i)
+        name += "\xE2\x99\xAA";  // a three-byte character
+    host->SetStatusText("Writing %s...", name.c_str());
+    const QByteArray shown = app.GetMainFrame()->statusBar()->currentMessage().toUtf8();
+    EXPECT_LE(shown.size(), 255);
+    EXPECT_GE(shown.size(), 253);
+    EXPECT_TRUE(shown.startsWith("Writing \xE2\x99\xAA"));
+    EXPECT_EQ(QString::fromUtf8(shown).toUtf8(), shown);  // no broken character at the end
+    CTunemillDoc* doc = app.GetActiveTunemillDoc();
+    host->InstrumentsChanged();
+    EXPECT_FALSE(doc->IsModified());
+    if (host->GetPortCount() == 0)
+        EXPECT_EQ(host->GetPortName(3), "");
+    app.ExitInstance();
+    EXPECT_NE(GetInstrMgrHostApp(), host);
+}
+
+TEST_F(AppFixture, SettingsFileHelpers)
+{
+    CTunemillApp app;
+    EXPECT_EQ(app.GetIniInt("MultipleInstance", 7), 7);
+    EXPECT_TRUE(app.WriteIniInt("AutoSaveTest", 4294967295ul));
+    EXPECT_EQ(app.GetIniString("AutoSaveTest"), "4294967295");
+    EXPECT_TRUE(app.WriteIniString("Colour", "blue", "Options"));
+    EXPECT_EQ(app.GetIniString("Colour", nullptr, "Options"), "blue");
+    EXPECT_EQ(app.GetIniString("Missing", "fallback"), "fallback");
+    EXPECT_EQ(app.GetIniKeyNames(), std::vector<std::string>{"AutoSaveTest"});
+    EXPECT_EQ(app.GetIniPath(), home.File("TUNEMILL.INI"));
+}
+
+TEST_F(AppFixture, BadFileOnTheCommandLineWarnsAndEndsTheStart)
+{
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({home.File("missing.sqp")}));
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Cannot find or open file");
+    app.ExitInstance();
+}
+
+namespace {
+
+class CountingMsg : public CThreadMsg {
+public:
+    explicit CountingMsg(const char* name) : CThreadMsg(name) {}
+    void OnMessage(uintptr_t w, intptr_t l) override
+    {
+        ++count;
+        last = intptr_t(w) + l;
+    }
+    int count = 0;
+    intptr_t last = 0;
+};
+
+} // namespace
+
+TEST(ThreadMsg, PostedFromAnotherThreadIsHandledOnceOnTheOwnThread)
+{
+    CUiApp::Ensure();
+    CountingMsg msg("ConsoleInputMessage");
+    CountingMsg twin("ConsoleInputMessage");  // same name, same number: the first one receives
+    EXPECT_EQ(msg.GetMessage(), twin.GetMessage());
+    std::thread other([&] { msg.Post(40, 2); });
+    other.join();
+    QApplication::processEvents();
+    EXPECT_EQ(msg.count, 1);
+    EXPECT_EQ(msg.last, 42);
+    EXPECT_EQ(twin.count, 0);
+    QEvent unknown(QEvent::Type(RegisterThreadMessage("NobodyListens")));
+    EXPECT_FALSE(DispatchThreadMsg(&unknown));
+}
+
+namespace {
+
+class ClickCountingView : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class RecordingSink : public CChildFrame::IAdviseSink {
+public:
+    void OnActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before) override
+    {
+        changes.emplace_back(now, before);
+    }
+    std::vector<std::pair<CTunemillDoc*, CTunemillDoc*>> changes;
+};
+
+} // namespace
+
+TEST(ChildFrame, FirstClickActivatesWithoutReachingTheViewAndListenersHear)
+{
+    CUiApp::Ensure();
+    TestHome home;
+    CTunemillDoc a(16), b(16);
+    CMainFrame main;
+    auto* viewA = new ClickCountingView;
+    auto* viewB = new ClickCountingView;
+    auto* frameA = new CChildFrame(&a, viewA);
+    auto* frameB = new CChildFrame(&b, viewB);
+    main.GetMdiArea()->addSubWindow(frameA);
+    main.GetMdiArea()->addSubWindow(frameB);
+    main.resize(700, 500);
+    main.show();
+    frameA->setGeometry(0, 0, 300, 200);
+    frameB->setGeometry(320, 0, 300, 200);
+    frameA->show();
+    frameB->show();
+    RecordingSink sink;
+    CChildFrame::AdviseSink(&sink);
+    main.GetMdiArea()->setActiveSubWindow(frameA);
+    QApplication::processEvents();
+    sink.changes.clear();
+
+    CChildFrame::SetEatFirstClick(true);
+    // Clicks go to the top-level window, as the display server sends them.
+    auto click = [&](QWidget* view) {
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, view->mapTo(&main, QPoint(20, 20)));
+        QApplication::processEvents();
+    };
+    click(viewB);
+    EXPECT_EQ(main.GetMdiArea()->currentSubWindow(), frameB);
+    EXPECT_EQ(viewB->presses, 0);
+    click(viewB);  // now active: the click arrives
+    EXPECT_EQ(viewB->presses, 1);
+    ASSERT_EQ(sink.changes.size(), 1u);
+    EXPECT_EQ(sink.changes[0].first, &b);
+    EXPECT_EQ(sink.changes[0].second, &a);
+
+    CChildFrame::SetEatFirstClick(false);
+    click(viewA);
+    EXPECT_EQ(main.GetMdiArea()->currentSubWindow(), frameA);
+    EXPECT_EQ(viewA->presses, 1);
+    CChildFrame::SetEatFirstClick(true);
+    CChildFrame::UnadviseSink(&sink);
+    // The frames go before their documents.
+    delete frameA;
+    delete frameB;
+}

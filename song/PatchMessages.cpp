@@ -108,6 +108,11 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
         if (e.GetTime() < t - 15)
             break;
         if (e.GetType() == CEvent::Patch && e.GetChannel() == channel && e.GetPatch() >= 100 && e.GetBank() == -1) {
+            // A program change that a note played with is a program, not a bank: kept and taken
+            // as well, it would be written once more as this patch's bank message and take
+            // itself for the bank of that on the next load.
+            if (NoteBetween(clip, i, a))
+                break;
             bank = e.GetPatch() - 100;
             method = 3;
             take(i);
@@ -151,4 +156,29 @@ bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove)
     patch.SetBank(bank);
     patch.SetBankMethod(method);
     return clip.InsertEvents(a, patch, 1);
+}
+
+bool RecomposePatches(CStream& clip)
+{
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        CEvent messages[3];
+        const int n = PatchEventToMessages(e, messages);
+        if (!clip.DeleteEvents(i, 1) || !InsertPatchMessages(clip, i, e))
+            return false;
+        i += n - 1;
+    }
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        clip.GetEvent(e, i);
+        if (e.GetType() != CEvent::Patch)
+            continue;
+        const int before = clip.GetEventCount();
+        if (!clip.DeleteEvents(i, 1) || !ComposePatch(e, clip, i, true))
+            return false;
+        i -= before - clip.GetEventCount(); // the bank selects folded in
+    }
+    return true;
 }

@@ -17,3 +17,9 @@ bool InsertPatchMessages(CStream& clip, int index, const CEvent& patch);
 // `index` in the clip, removing them when `remove` is set and no note lies between; inserts the
 // patch event at the (reduced) index and gives the insertion's result.
 bool ComposePatch(const CEvent& program, CStream& clip, int index, bool remove);
+
+// Patch events are composed from the messages before them as they arrive. Messages that arrived
+// out of time order were composed in the wrong neighbourhood, and the clip would be composed
+// otherwise once written and read again: every patch goes back to its messages and is composed
+// again in the clip's order. False when memory runs out.
+bool RecomposePatches(CStream& clip);

@@ -508,35 +508,6 @@ bool InTimeOrder(const CStream& clip)
     return true;
 }
 
-// Patch events are composed from the messages before them as the records arrive. Records out of
-// time order (no writer makes them) were composed in the wrong neighbourhood, and the sorted clip
-// would be composed otherwise once saved and loaded again: so every patch goes back to its
-// messages and is composed again in the clip's order. False when memory runs out.
-bool RecomposePatches(CStream& clip)
-{
-    CEvent e;
-    for (int i = 0; i < clip.GetEventCount(); ++i) {
-        clip.GetEvent(e, i);
-        if (e.GetType() != CEvent::Patch)
-            continue;
-        CEvent messages[3];
-        const int n = PatchEventToMessages(e, messages);
-        if (!clip.DeleteEvents(i, 1) || !InsertPatchMessages(clip, i, e))
-            return false;
-        i += n - 1;
-    }
-    for (int i = 0; i < clip.GetEventCount(); ++i) {
-        clip.GetEvent(e, i);
-        if (e.GetType() != CEvent::Patch)
-            continue;
-        const int before = clip.GetEventCount();
-        if (!clip.DeleteEvents(i, 1) || !ComposePatch(e, clip, i, true))
-            return false;
-        i -= before - clip.GetEventCount(); // the bank selects folded in
-    }
-    return true;
-}
-
 void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t count, ERecordForm form)
 {
     clip.HoldCapacity(true);
@@ -546,6 +517,8 @@ void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t co
             break;
     clip.HoldCapacity(false);
     if (!InTimeOrder(clip)) {
+        // Records out of time order (no writer makes them) composed their patches in the wrong
+        // neighbourhood.
         clip.Sort();
         if (!RecomposePatches(clip))
             r.status = sfsOutOfMemory;

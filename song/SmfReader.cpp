@@ -57,6 +57,54 @@ std::string TextOf(const uint8_t* data, uint32_t len)
     return FileTextToUtf8(std::string_view(reinterpret_cast<const char*>(data), len));
 }
 
+
+// Controller runs are composed into parameter events as they arrive, so runs whose messages
+// arrived out of time order were composed otherwise than the written clip will be: every
+// controller and parameter event goes back to its messages, fed again in the clip's order.
+bool RecomposeParameters(CStream& clip)
+{
+    CRpnParserSet parsers;
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        int32_t time = 0;
+        const CEvent* stored = clip.GetEventPtr(i, &time);
+        const int type = stored->GetType();
+        if (type != CEvent::Control && type != CEvent::Rpn && type != CEvent::Nrpn)
+            continue;
+        e = *stored;
+        int messages[4][2];
+        int n = 0;
+        if (type == CEvent::Control) {
+            messages[n][0] = e.GetParamNumber();
+            messages[n++][1] = e.GetParamValue();
+        } else {
+            const bool rpn = type == CEvent::Rpn;
+            const int number = e.GetParamNumber();
+            int coarseOnly = 0;
+            const int value = e.GetParamValue(&coarseOnly);
+            messages[n][0] = rpn ? 101 : 99;
+            messages[n++][1] = (number >> 7) & 127;
+            messages[n][0] = rpn ? 100 : 98;
+            messages[n++][1] = number & 127;
+            messages[n][0] = 6;
+            messages[n++][1] = (value >> 7) & 127;
+            if (!coarseOnly) {
+                messages[n][0] = 38;
+                messages[n++][1] = value & 127;
+            }
+        }
+        if (!clip.DeleteEvents(i, 1))
+            return false;
+        const int before = clip.GetEventCount();
+        for (int k = 0; k < n; ++k)
+            if (!parsers.FeedToStream(time, e.GetChannel(), messages[k][0], messages[k][1], clip,
+                                      i + clip.GetEventCount() - before))
+                return false;
+        i += clip.GetEventCount() - before - 1;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- pending note-ons ----
@@ -185,6 +233,10 @@ int CSmfReader::InsertIndexFor(CStream* clip, int32_t time) const
 
 void CSmfReader::AfterInsert(CStream* clip, int index, int countBefore)
 {
+    // Only chunks that fill the same clip (format 0 with several chunks) insert before later
+    // events: their patches are composed again in the clip's order once the file is read.
+    if (index < countBefore && std::find(m_unordered.begin(), m_unordered.end(), clip) == m_unordered.end())
+        m_unordered.push_back(clip);
     int delta = clip->GetEventCount() - countBefore;
     if (delta == 0 || index >= countBefore)
         return;
@@ -243,6 +295,10 @@ void CSmfReader::ReadFile(const uint8_t* data, size_t size)
     } catch (const std::bad_alloc&) {
         m_status = sfsOutOfMemory;
     }
+    for (CStream* clip : m_unordered)
+        if (!RecomposeParameters(*clip) || !RecomposePatches(*clip))
+            m_status = sfsOutOfMemory;
+    m_unordered.clear();
     for (CStream* clip : m_heldClips)
         clip->HoldCapacity(false);
     m_heldClips.clear();
@@ -469,12 +525,15 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
         e.SetWheelValue(d1 + 128 * d2);
         break;
     case 0xB0: {
-        if (m_chunk.setup && d1 == 7 && track->GetVolume() == -1) {
-            track->SetVolume(d2);
-            return true;
-        }
-        if (m_chunk.setup && d1 == 10 && track->GetPan() == -1) {
-            track->SetPan(d2);
+        if (m_chunk.setup && (d1 == 7 || d1 == 10) && (d1 == 7 ? track->GetVolume() : track->GetPan()) == -1) {
+            if (d1 == 7)
+                track->SetVolume(d2);
+            else
+                track->SetPan(d2);
+            e.InitWithData(CEvent::Control, d1, d2);
+            e.SetTime(t);
+            e.SetChannel(channel);
+            m_chunk.settings.push_back(e);
             return true;
         }
         int at = InsertIndexFor(clip, t);
@@ -507,6 +566,7 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
             if (clip->GetEvent(patch, last) && patch.GetType() == CEvent::Patch &&
                 patch.GetChannel() == channel && patch.GetTime() == t) {
                 clip->DeleteEvents(last, 1);
+                m_chunk.settings.push_back(patch);
                 track->SetBankMethod(patch.GetBankMethod());
                 track->SetBank(patch.GetBank());
                 track->SetPatch(patch.GetPatch());
@@ -823,6 +883,43 @@ bool CSmfReader::CloseTrack(CTrack* track, int channel)
     return true;
 }
 
+// A chunk of several channels gives a track without a channel, whose settings name none and are
+// not written: the set-up messages they came from go back into the clip as the events they were.
+bool CSmfReader::RestoreSettings(CTrack* track)
+{
+    if (!track || m_chunk.settings.empty() || track->GetStreams().GetCount() == 0)
+        return true;
+    CStream* clip = track->GetStreams().GetAt(0);
+    int at = 0;
+    for (const CEvent& e : m_chunk.settings) {
+        while (at < clip->GetEventCount()) {
+            int32_t time = 0;
+            clip->GetEventPtr(at, &time);
+            if (time >= e.GetTime())
+                break;
+            ++at;
+        }
+        if (!clip->InsertEvents(at, e, 1)) {
+            m_status = sfsOutOfMemory;
+            return false;
+        }
+        ++at;
+    }
+    // Back among the events, a patch setting meets the program changes after it as the written
+    // clip will meet them.
+    if (!RecomposePatches(*clip)) {
+        m_status = sfsOutOfMemory;
+        return false;
+    }
+    track->SetPatch(-1);
+    track->SetBank(-1);
+    track->SetBankMethod(0);
+    track->SetVolume(-1);
+    track->SetPan(-1);
+    m_chunk.settings.clear();
+    return true;
+}
+
 bool CSmfReader::EndChunk()
 {
     // Notes still sounding end with the chunk.
@@ -846,6 +943,8 @@ bool CSmfReader::EndChunk()
                 CloseTrack(m_song->GetTrack(c), c);
     } else {
         int channel = m_chunk.channelSeen >= 0 && m_chunk.channelSeen < 16 ? m_chunk.channelSeen : -1;
+        if (channel == -1 && !RestoreSettings(m_song->GetTrack(m_chunk.trackNumber)))
+            return false;
         CloseTrack(m_song->GetTrack(m_chunk.trackNumber), channel);
     }
     return MoveEarlyTexts();

@@ -97,6 +97,8 @@ private:
         int lastLyricIndex = -1;
         uint16_t channelsUsed = 0; // format 0: the channel tracks this chunk filled
         bool usedChunkTrack = false;
+        // The set-up messages this chunk made track settings of, as events (format 1).
+        std::vector<CEvent> settings;
     };
 
     void ReadFileBody(const uint8_t* data, size_t size);
@@ -111,6 +113,7 @@ private:
     bool StoreSysx();
     bool EndChunk();
     bool CloseTrack(CTrack* track, int channel);
+    bool RestoreSettings(CTrack* track);
     bool MoveEarlyTexts();
 
     int32_t ScaleSmfTime(int64_t fileTicks) const;
@@ -140,4 +143,5 @@ private:
     CRpnParserSet m_rpn;
     ChunkState m_chunk;
     std::vector<CStream*> m_heldClips;
+    std::vector<CStream*> m_unordered; // clips that got events before later ones
 };

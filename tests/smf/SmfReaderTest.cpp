@@ -168,6 +168,99 @@ TEST(SmfReader, SetupPhaseBecomesTrackSettings)
                                            "20 patch c2 p7 b-1 m0"));
 }
 
+// A chunk of several channels gives a track without a channel, whose settings a writer could not
+// place: the set-up messages stay events, so that writing and reading the song keeps them.
+TEST(SmfReader, SetupOfASeveralChannelTrackStaysEvents)
+{
+    TrackBytes conductor;
+    conductor.End();
+    TrackBytes t;
+    t.Ev(0, {0xB2, 0, 1})
+        .Ev(0, {0xC2, 5})
+        .Ev(0, {0xB2, 7, 100})
+        .Ev(0, {0xB3, 10, 20})
+        .Ev(10, {0x93, 60, 100})
+        .Ev(10, {0x83, 60, 0})
+        .End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(1, 120, {conductor, t}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetChannel(), -1);
+    EXPECT_EQ(track->GetPatch(), -1);
+    EXPECT_EQ(track->GetVolume(), -1);
+    EXPECT_EQ(track->GetPan(), -1);
+    const std::vector<std::string> events = Events(track);
+    EXPECT_THAT(events, ElementsAre("0 patch c2 p5 b1 m1", "0 ctrl c2 #7=100", "0 ctrl c3 #10=20",
+                                    "10 note c3 k60 v100 d10"));
+
+    // Written and read again, the song stays the same.
+    SmfSongPtr again = ReadBytes(WriteBytes(*song, 1), status);
+    EXPECT_EQ(status, sfsSuccess);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), events);
+    EXPECT_EQ(again->GetTrack(0)->GetPatch(), -1);
+
+    // Back among the events, the patch setting is the bank of a program change right after it,
+    // as in the written file.
+    TrackBytes two;
+    two.Ev(0, {0xC0, 127}).Ev(0, {0xC0, 0}).Ev(10, {0x93, 60, 100}).Ev(10, {0x83, 60, 0}).End();
+    song = ReadBytes(SmfFile(1, 120, {conductor, two}), status);
+    ASSERT_NE(song->GetTrack(0), nullptr);
+    const std::vector<std::string> composed = Events(song->GetTrack(0));
+    EXPECT_THAT(composed, ElementsAre("0 patch c0 p0 b27 m3", "10 note c3 k60 v100 d10"));
+    again = ReadBytes(WriteBytes(*song, 1), status);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), composed);
+}
+
+// Several format 0 chunks fill the same clips, a later chunk before the events of an earlier one:
+// a bank select that lands before a program change read earlier is folded into it as if it had
+// been read first, as the written file will be read.
+TEST(SmfReader, BankSelectsOfALaterChunkFoldIntoTheProgramChange)
+{
+    TrackBytes first;
+    first.Ev(0, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).Ev(90, {0xC0, 5}).End();
+    TrackBytes second;
+    second.Ev(50, {0xB0, 0, 3}).End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(0, 120, {first, second}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    const std::vector<std::string> events = Events(track);
+    EXPECT_THAT(events, ElementsAre("0 note c0 k60 v100 d10", "100 patch c0 p5 b3 m1"));
+
+    SmfSongPtr again = ReadBytes(WriteBytes(*song, 0), status);
+    EXPECT_EQ(status, sfsSuccess);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), events);
+}
+
+// The same for a controller run: the data entry of a later chunk that lands right after the
+// parameter event of an earlier one completes it, as it will in the written file.
+TEST(SmfReader, ControllersOfALaterChunkJoinTheParameterRun)
+{
+    TrackBytes first;
+    first.Ev(10, {0xB0, 101, 0}).Ev(0, {0xB0, 100, 0}).Ev(0, {0xB0, 6, 2}).Ev(10, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).End();
+    TrackBytes second;
+    second.Ev(10, {0xB0, 38, 5}).End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(0, 120, {first, second}), status);
+    EXPECT_EQ(status, sfsSuccess);
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    const std::vector<std::string> events = Events(track);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "20 note c0 k60 v100 d10");
+
+    SmfSongPtr again = ReadBytes(WriteBytes(*song, 0), status);
+    EXPECT_EQ(status, sfsSuccess);
+    ASSERT_NE(again->GetTrack(0), nullptr);
+    EXPECT_EQ(Events(again->GetTrack(0)), events);
+}
+
 TEST(SmfReader, ParameterRunsBecomeOneEvent)
 {
     TrackBytes t;

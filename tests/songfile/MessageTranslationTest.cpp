@@ -151,3 +151,49 @@ TEST(PatchMessages, ExpandAndCompose)
     EXPECT_EQ(before.At(1).GetBank(), 5);
     EXPECT_EQ(before.At(1).GetBankMethod(), 1);
 }
+
+// A program change of 100 or more that a note played with is a program of its own, not the bank
+// of the next one: taken and kept, it came back as the next patch's bank message on a save and
+// took itself for that message's bank on the load after, so every save added patches.
+TEST(PatchMessages, ProgramAboveNinetyNineBeforeANoteIsNoBank)
+{
+    Clip read;
+    CEvent high;
+    high.Init(CEvent::Patch, 0);
+    high.SetPatch(120);
+    ASSERT_TRUE(ComposePatch(high, *read.clip, 0, true));
+    CEvent note;
+    note.Init(CEvent::Note, 2);
+    read.clip->InsertEvents(1, note, 1);
+    CEvent program;
+    program.Init(CEvent::Patch, 5);
+    program.SetPatch(61);
+    ASSERT_TRUE(ComposePatch(program, *read.clip, 2, true));
+    ASSERT_EQ(read.clip->GetEventCount(), 3);
+    EXPECT_EQ(read.At(0).GetPatch(), 120);
+    EXPECT_EQ(read.At(2).GetBank(), -1);
+
+    // Written as messages and read again, the clip stays the same.
+    Clip again;
+    for (int i = 0; i < read.clip->GetEventCount(); ++i) {
+        CEvent e = read.At(i);
+        if (e.GetType() != CEvent::Patch) {
+            again.clip->InsertEvents(again.clip->GetEventCount(), e, 1);
+            continue;
+        }
+        CEvent messages[3];
+        const int n = PatchEventToMessages(e, messages);
+        for (int k = 0; k < n; ++k) {
+            if (messages[k].GetType() == CEvent::Patch)
+                ASSERT_TRUE(ComposePatch(messages[k], *again.clip, again.clip->GetEventCount(), true));
+            else
+                again.clip->InsertEvents(again.clip->GetEventCount(), messages[k], 1);
+        }
+    }
+    ASSERT_EQ(again.clip->GetEventCount(), read.clip->GetEventCount());
+    for (int i = 0; i < read.clip->GetEventCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again.At(i).GetType(), read.At(i).GetType());
+        EXPECT_EQ(again.At(i).GetBank(), read.At(i).GetBank());
+    }
+}

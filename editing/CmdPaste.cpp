@@ -41,6 +41,12 @@ int64_t ToTimebase(int64_t ticks, int to, int from)
     return from > 0 && to != from ? ticks * to / from : ticks;
 }
 
+// Pasted times stay within what an event can hold, never wrapped.
+int32_t ClampTick(int64_t t)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(t, 0, CEvent::MaxTime));
+}
+
 } // namespace
 
 CCmdPaste::~CCmdPaste()
@@ -314,16 +320,15 @@ bool CCmdPaste::PrepareSlideOrWipe(CSelection* selection)
         m_slidePrepared = true;
         return true;
     }
-    auto clampTick = [](int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, 0, CEvent::MaxTime)); };
     int64_t slideSamples = 0;
     int32_t slideTicks = 0;
     if (existing == Existing::Replace) {
         // What the paste covers goes: up to the tick before the material after it.
-        tes->SelectTimeRange(clampTick(startTick), clampTick(startTick + std::max<int64_t>(lengthTicks, 1) - 1));
+        tes->SelectTimeRange(ClampTick(startTick), ClampTick(startTick + std::max<int64_t>(lengthTicks, 1) - 1));
     } else {
-        tes->SelectTimeRange(clampTick(startTick), clampTick(static_cast<int64_t>(song->GetEndTime()) + 1));
+        tes->SelectTimeRange(ClampTick(startTick), ClampTick(static_cast<int64_t>(song->GetEndTime()) + 1));
         slideSamples = lengthSamples;
-        slideTicks = clampTick(lengthTicks);
+        slideTicks = ClampTick(lengthTicks);
     }
     auto* command = new CCmdSlideOrWipe(splitAudio, slideSamples, slideTicks);
     if (!command->Do(selection) || !command->CanUndo()) {
@@ -427,8 +432,7 @@ bool CCmdPaste::PasteEvents(CSeq* song)
         return track;
     };
     auto tickOffset = [&](int64_t p) -> int32_t {
-        int64_t t = timeUnits == 1 ? song->SamplesToTicks(p) : p;
-        return static_cast<int32_t>(std::clamp<int64_t>(t, 0, CEvent::MaxTime));
+        return ClampTick(timeUnits == 1 ? song->SamplesToTicks(p) : p);
     };
     CStream* single = nullptr;
     if (method == Method::NewClips && oneTrack && tracks.GetCount() >= 2) {

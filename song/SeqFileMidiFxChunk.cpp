@@ -22,14 +22,20 @@ struct KeptFx {
     std::vector<uint8_t> state;
 };
 
+void WriteEffect(CMemFile& body, const uint8_t* descriptor, const std::vector<uint8_t>& state)
+{
+    WriteBytes(body, descriptor, kMidiFxDescriptorSize);
+    // A size follows every effect, 0 for no settings, so that the reader never has to guess.
+    WriteDword(body, static_cast<uint32_t>(state.size()));
+    WriteBytes(body, state.data(), static_cast<uint32_t>(state.size()));
+}
+
 void AppendKept(std::vector<uint8_t>& kept, uint32_t position, const uint8_t* descriptor,
                 const std::vector<uint8_t>& state)
 {
     CMemFile f;
     WriteDword(f, position);
-    WriteBytes(f, descriptor, kMidiFxDescriptorSize);
-    WriteDword(f, static_cast<uint32_t>(state.size()));
-    WriteBytes(f, state.data(), static_cast<uint32_t>(state.size()));
+    WriteEffect(f, descriptor, state);
     kept.insert(kept.end(), f.Data().begin(), f.Data().end());
 }
 
@@ -69,13 +75,6 @@ void WarnNotMade(int track, const uint8_t* descriptor)
                  shown.c_str(), track + 1);
 }
 
-void WriteEffect(CMemFile& body, const uint8_t* descriptor, const std::vector<uint8_t>& state)
-{
-    WriteBytes(body, descriptor, kMidiFxDescriptorSize);
-    // A size follows every effect, 0 for no settings, so that the reader never has to guess.
-    WriteDword(body, static_cast<uint32_t>(state.size()));
-    WriteBytes(body, state.data(), static_cast<uint32_t>(state.size()));
-}
 
 } // namespace
 

@@ -516,14 +516,12 @@ void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t co
         if (!ReadRecord(r, scope, clip, rpn, form))
             break;
     clip.HoldCapacity(false);
-    if (!InTimeOrder(clip)) {
-        // Records out of time order (no writer makes them) composed their patches in the wrong
-        // neighbourhood.
-        clip.Sort();
-        if (!RecomposePatches(clip))
-            r.status = sfsOutOfMemory;
-    }
+    // Records out of time order (no writer makes them) composed their patches in the wrong
+    // neighbourhood.
+    const bool ordered = InTimeOrder(clip);
     clip.Sort();
+    if (!ordered && !RecomposePatches(clip))
+        r.status = sfsOutOfMemory;
 }
 
 // Room for the declared records, but never more than the chunk can hold.

@@ -123,7 +123,6 @@ public:
 private:
     std::vector<uint8_t> m_data;
     int64_t m_pos = 0;
-    mutable int64_t m_length = -1; // of a read-only file, once asked
 };
 
 // Writes to a temporary file in the target's folder; Commit() syncs it and renames it over the

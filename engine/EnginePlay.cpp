@@ -191,10 +191,9 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     if (startTick)
         *startTick = start;
     PumpClock();
-    if (CPlayThread* play = GetPlayThread()) {
-        play->SetPump([pump = m_pump] { return pump->Pump(); });
+    // SetPlaySong already gave the play thread this engine's pump.
+    if (CPlayThread* play = GetPlayThread())
         play->Resume();
-    }
     return true;
 }
 

@@ -50,19 +50,6 @@ std::atomic<bool> g_interrupted{false};
 
 void OnSignal(int) { g_interrupted.store(true); }
 
-// The tick after the song's last clip.
-int32_t SongEnd(CSeq* song)
-{
-    int32_t end = 0;
-    auto& tracks = song->GetTracks();
-    for (int i = 0; i < tracks.GetCount(); ++i) {
-        auto& clips = tracks.GetValueAt(i)->GetStreams();
-        for (int c = 0; c < clips.GetCount(); ++c)
-            end = std::max(end, clips[c]->GetEndTime());
-    }
-    return end;
-}
-
 // Tells that Play waits for the outside master; gives up after the time limit, if any.
 class WaitReport : public ISeqStartPlayAdvise {
 public:
@@ -268,7 +255,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const bool recording = !recordPath.empty();
-    const int32_t songEnd = file.empty() ? -1 : SongEnd(song);
+    const int32_t songEnd = file.empty() ? -1 : song->GetEndTime();
     if (from >= 0) {
         CSeq::Loop loop;
         loop.stopAtEnd = loop.loopContinuously = 1;

@@ -129,17 +129,25 @@ private:
 
 } // namespace
 
-// The document's view of the engine object.
+// The document's view of the engine object and of the application's transport state.
 class CAppDocEngine : public IDocEngine {
 public:
-    explicit CAppDocEngine(CEngine& engine) : m_engine(engine) {}
+    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
     bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
     void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
-    bool IsRecording() override { return m_engine.IsRecording(); }
+    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
+    bool IsRecording() override { return m_state.recording != 0; }
+    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
+    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
+    CStream* GetRecordingStream() override
+    {
+        CStream* take = nullptr;
+        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
+    }
 
 private:
     CEngine& m_engine;
+    const STransportState& m_state;
 };
 
 const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
@@ -264,7 +272,7 @@ void CTunemillApp::OpenEngine()
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
     if (m_engineOpen) {
-        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine);
+        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine, m_transportState);
         IDocEngine::Install(m_docEngine.get());
     }
 }
@@ -502,7 +510,7 @@ bool CTunemillApp::IsSingleDocMode() const
 
 bool CTunemillApp::IsTransportRunning() const
 {
-    return m_engine && m_engine->IsPlaying();
+    return m_transportState.transportRunning != 0;
 }
 
 CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TransportCommands.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
@@ -159,7 +160,7 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
     {57665, 57665, &CTunemillApp::OnAppExit, nullptr},
 };
 
-CTunemillApp::CTunemillApp()
+CTunemillApp::CTunemillApp() : m_transport(std::make_unique<CTransportCommands>(*this))
 {
     if (!g_app)
         g_app = this;
@@ -387,6 +388,8 @@ int CTunemillApp::ExitInstance()
 {
     if (m_exiting)
         return 0;
+    // The play song's document goes next: its takes join it first.
+    m_transport->StopPlay(false);
     m_exiting = true;
     AppTrace("exit clipboard");
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
@@ -416,6 +419,16 @@ int CTunemillApp::ExitInstance()
     AppTrace("exit done");
     return 0;
 }
+
+// ---- Transport
+
+CTransportCommands& CTunemillApp::GetTransport() { return *m_transport; }
+
+void CTunemillApp::PollTransport() { m_transport->PollTransport(); }
+
+void CTunemillApp::StopTransport() { m_transport->StopPlay(true); }
+
+void CTunemillApp::PlayOrStop() { m_transport->PlayOrStop(); }
 
 // ---- Commands
 
@@ -798,8 +811,8 @@ bool CTunemillApp::OnIdle(int count)
             active->NotifyViews(nullptr, 12, now);
         }
     }
-    if (running && m_engine)
-        m_engine->PumpAudio(this);
+    if (running)
+        PollTransport();
     if (m_mainFrame)
         m_mainFrame->OnIdleUpdate();
     return running;

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <chrono>
@@ -342,6 +344,178 @@ TEST_F(TransportJack, ThreeLoopPassesBecomeThreeTracks)
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     EXPECT_EQ(song->GetTrack(4), nullptr);
     EXPECT_EQ(song->GetTrack(5), nullptr);
+}
+
+// Overwrite: the recording track is muted for the pass, and when the transport stops whatever the
+// track held from the pass's start to the stop goes, in the same undo step as the take.
+TEST_F(TransportJack, OverwriteReplacesWhatThePassCoveredOnTheRecordingTrack)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdowcap"));
+    jacktest::PeerClient source(jacktest::UniqueName("hdowsrc"));
+    ASSERT_TRUE(capture.IsOpen() && source.IsOpen());
+    Start(capture, &source);
+    CTunemillDoc* doc = NewSong();
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
+    for (int32_t t = 0; t <= 9600; t += 240) {
+        CEvent e;
+        e.Init(CEvent::Note, t);
+        e.SetKey(40);
+        e.SetVelocity(1);
+        e.SetDuration(10);
+        ASSERT_TRUE(old->AppendEvent(e));
+    }
+    const int before = old->GetEventCount();
+    doc->SetCurrentTrack(1);
+    app->GetTransportState().overwriteMode = 1;
+
+    ASSERT_TRUE(app->RunCommand(32796));
+    EXPECT_TRUE(song->GetTrack(1)->IsMuted());
+    const int64_t at = source.FrameNow() + jacktest::Rate / 2;
+    ASSERT_TRUE(source.Schedule(at, {0x90, 72, 100}));
+    ASSERT_TRUE(source.Schedule(at + 2400, {0x80, 72, 0}));
+    RunUntil(source, at + jacktest::Rate);
+    ASSERT_TRUE(app->RunCommand(32799));
+    const int32_t stopped = song->GetNow();
+    EXPECT_FALSE(song->GetTrack(1)->IsMuted());
+
+    std::vector<int32_t> oldLeft;
+    int takes = 0;
+    const CWArray<CStream*>& clips = song->GetTrack(1)->GetStreams();
+    for (int c = 0; c < clips.GetCount(); ++c) {
+        if (Keys(clips.GetAt(c)) == std::vector<int>{72}) {
+            ++takes;
+            continue;
+        }
+        for (int i = 0; i < clips.GetAt(c)->GetEventCount(); ++i) {
+            int32_t t = 0;
+            clips.GetAt(c)->GetEventPtr(i, &t);
+            oldLeft.push_back(t);
+        }
+    }
+    EXPECT_EQ(takes, 1);
+    std::vector<int32_t> want;
+    for (int32_t t = 0; t <= 9600; t += 240)
+        if (t > stopped)
+            want.push_back(t);
+    ASSERT_GT(stopped, 240);
+    EXPECT_EQ(oldLeft, want);
+    ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    ASSERT_EQ(song->GetTrack(1)->GetStreams().GetCount(), 1);
+    EXPECT_EQ(song->GetTrack(1)->GetStreams().GetAt(0)->GetEventCount(), before);
+}
+
+// Auto Punch: the punch range is wiped from the track as its own undo step when Record starts,
+// and only what is played inside the range is recorded.
+TEST_F(TransportJack, AutoPunchRecordsOnlyInsideThePunchRangeAndWipesItFirst)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdapcap"));
+    jacktest::PeerClient source(jacktest::UniqueName("hdapsrc"));
+    ASSERT_TRUE(capture.IsOpen() && source.IsOpen());
+    Start(capture, &source);
+    CTunemillDoc* doc = NewSong();
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    CTempoMap* map = song->GetTempoMap();
+    const int32_t in = map->SamplesToTicks(jacktest::Rate / 2, jacktest::Rate);
+    const int32_t out = map->SamplesToTicks(jacktest::Rate, jacktest::Rate) - 1;
+    CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
+    std::vector<int32_t> outside;
+    for (int32_t t = 0; t <= 4 * out; t += 60) {
+        CEvent e;
+        e.Init(CEvent::Note, t);
+        e.SetKey(40);
+        e.SetVelocity(1);
+        e.SetDuration(10);
+        ASSERT_TRUE(old->AppendEvent(e));
+        if (t < in || t > out)
+            outside.push_back(t);
+    }
+    doc->SetCurrentTrack(1);
+    STransportState& state = app->GetTransportState();
+    state.autoPunch = 1;
+    state.punchIn = in;
+    state.punchOut = out;
+
+    const int64_t began = source.FrameNow();
+    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);  // "Auto Punch", at once
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate / 5, {0x90, 50, 100}));      // before
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate / 5 + 100, {0x80, 50, 0}));
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 4, {0x90, 51, 100}));  // inside
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 4 + 100, {0x80, 51, 0}));
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 2, {0x90, 52, 100}));  // after
+    ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 2 + 100, {0x80, 52, 0}));
+    RunUntil(source, began + jacktest::Rate * 2);
+    // Record again in Auto Punch ends the whole pass.
+    ASSERT_TRUE(app->RunCommand(32796));
+    EXPECT_FALSE(app->IsTransportRunning());
+
+    std::vector<int32_t> oldLeft;
+    std::vector<std::vector<int>> taken;
+    const CWArray<CStream*>& clips = song->GetTrack(1)->GetStreams();
+    for (int c = 0; c < clips.GetCount(); ++c) {
+        std::vector<int> keys = Keys(clips.GetAt(c));
+        if (!keys.empty() && keys[0] != 40) {
+            taken.push_back(keys);
+            continue;
+        }
+        for (int i = 0; i < clips.GetAt(c)->GetEventCount(); ++i) {
+            int32_t t = 0;
+            clips.GetAt(c)->GetEventPtr(i, &t);
+            oldLeft.push_back(t);
+        }
+    }
+    EXPECT_EQ(taken, (std::vector<std::vector<int>>{{51}}));
+    EXPECT_EQ(oldLeft, outside);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 2);
+}
+
+// Escape while Record waits for the outside MIDI clock cancels the start: nothing plays, nothing
+// records, the "Auto Punch" wipe is undone and no "Recording" step is left.
+TEST_F(TransportJack, EscapeWhileWaitingToStartCancelsRecordAndUndoesTheAutoPunchWipe)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdesccap"));
+    jacktest::PeerClient source(jacktest::UniqueName("hdescsrc"));
+    ASSERT_TRUE(capture.IsOpen() && source.IsOpen());
+    Start(capture, &source);
+    CTunemillDoc* doc = NewSong();
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    song->SetClock(CSeq::MidiClock);
+    CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
+    for (int32_t t = 0; t <= 1920; t += 120) {
+        CEvent e;
+        e.Init(CEvent::Note, t);
+        e.SetKey(40);
+        e.SetVelocity(1);
+        e.SetDuration(10);
+        ASSERT_TRUE(old->AppendEvent(e));
+    }
+    const int before = old->GetEventCount();
+    doc->SetCurrentTrack(1);
+    STransportState& state = app->GetTransportState();
+    state.autoPunch = 1;
+    state.punchIn = 480;
+    state.punchOut = 959;
+
+    QApplication::postEvent(app->GetMainFrame()->statusBar(),
+                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    ASSERT_TRUE(app->RunCommand(32796));
+    EXPECT_FALSE(app->IsTransportRunning());
+    EXPECT_EQ(state.recording, 0);
+    EXPECT_EQ(app->GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    // The wipe was pushed and undone: it can be redone, and nothing else is in the history.
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
+    EXPECT_TRUE(doc->GetUndoHistory().CanRedo());
+    ASSERT_EQ(song->GetTrack(1)->GetStreams().GetCount(), 1);
+    EXPECT_EQ(song->GetTrack(1)->GetStreams().GetAt(0)->GetEventCount(), before);
 }
 
 } // namespace

@@ -103,10 +103,7 @@ const SCmdEntry<CTransportCommands> CTransportCommands::kCommands[] = {
     {33022, 33022, &CTransportCommands::OnSetLoopPoints, &CTransportCommands::OnUpdateSongNotRecording},
 };
 
-CTransportCommands::CTransportCommands(CTunemillApp& app) : m_app(app), m_state(app.GetTransportState())
-{
-    m_state.loopRecToTracks = CRegKey().GetDword("LoopRecToTracks", 0) != 0 ? 1 : 0;
-}
+CTransportCommands::CTransportCommands(CTunemillApp& app) : m_app(app), m_state(app.GetTransportState()) {}
 
 CTransportCommands::~CTransportCommands()
 {

@@ -285,6 +285,7 @@ void CTunemillApp::ReadOptions()
     m_autoSaveMinutes = int(key.GetDword("AutoSaveMinutes", uint32_t(m_autoSaveMinutes)));
     m_autoSaveChanges = int(key.GetDword("AutoSaveChanges", uint32_t(m_autoSaveChanges)));
     m_eatFirstClick = key.GetDword("WinEat1stClick", 1) != 0;
+    m_transportState.loopRecToTracks = key.GetDword("LoopRecToTracks", 0) != 0 ? 1 : 0;
     m_auditionSeconds = int(key.GetDword("AuditionDuration", uint32_t(m_auditionSeconds)));
     CChildFrame::SetEatFirstClick(m_eatFirstClick);
 }

@@ -8,6 +8,7 @@
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/PatchMessages.h"
+#include "song/RpnParserSet.h"
 #include "song/Seq.h"
 #include "song/SmfText.h"
 #include "song/SongFileStatus.h"
@@ -578,16 +579,10 @@ void CSmfWriter::WriteChannelEvent(int32_t delta, const CEvent& e)
         break;
     case CEvent::Rpn:
     case CEvent::Nrpn: {
-        const bool rpn = e.GetType() == CEvent::Rpn;
-        const int number = e.GetParamNumber();
-        int coarseOnly = 0;
-        const int value = e.GetParamValue(&coarseOnly);
-        WriteChannelBytes(delta, 0xB0 | ch, rpn ? 101 : 99, number >> 7, 2);
-        WriteChannelBytes(0, 0xB0 | ch, rpn ? 100 : 98, number, 2);
-        WriteChannelBytes(0, 0xB0 | ch, 6, value >> 7, 2);
-        // A value that came as a high byte alone goes out the same way, so it reads back alike.
-        if (!coarseOnly)
-            WriteChannelBytes(0, 0xB0 | ch, 38, value, 2);
+        int messages[4][2];
+        const int n = ParamEventToControllers(e, messages);
+        for (int k = 0; k < n; ++k)
+            WriteChannelBytes(k == 0 ? delta : 0, 0xB0 | ch, messages[k][0], messages[k][1], 2);
         break;
     }
     default:

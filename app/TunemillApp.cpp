@@ -2,6 +2,8 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/AppBindingHost.h"
+#include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
 #include "app/ChildFrame.h"
 #include "app/EmptyPaneView.h"
@@ -15,6 +17,7 @@
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
 #include "app/doc/EnsureExtension.h"
+#include "app/doc/KeyBindings.h"
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
@@ -152,9 +155,11 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
 };
 
 CTunemillApp::CTunemillApp()
+    : m_keyBindings(std::make_unique<CKeyBindings>()), m_bindingHost(std::make_unique<CAppBindingHost>())
 {
     if (!g_app)
         g_app = this;
+    m_keyBindings->SetHost(m_bindingHost.get());
 }
 
 CTunemillApp::~CTunemillApp()
@@ -290,6 +295,7 @@ bool CTunemillApp::InitInstance()
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
     AppTrace("start plugin-enumeration");
+    m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -326,6 +332,7 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
+    ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
 }
@@ -413,7 +420,12 @@ int CTunemillApp::ExitInstance()
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui);
+}
+
+std::string CTunemillApp::KeyBindingsPath()
+{
+    return GetUserDataPath("KeyBindings.txt");
 }
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)

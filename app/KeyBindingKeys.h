@@ -1,21 +1,21 @@
-// The key slots as shortcuts of the main window: each slot that holds an action gets a key
-// that runs its binding, application-wide.
+// The key slots on the keyboard: a key press whose slot holds an action runs that binding before
+// any window sees the key, in the main window and in its dialogs alike (so that keys bound to
+// dialog buttons work while a dialog is open). Accelerators of the same keys give way to them.
 #pragma once
 
 #include <QObject>
-#include <vector>
 
 class CKeyBindings;
-class QAction;
 class QWidget;
 
 class CKeyBindingKeys : public QObject {
 public:
     explicit CKeyBindingKeys(QWidget* window);
-    // Makes the shortcuts again from the slots.
-    void Refresh(CKeyBindings* bindings);
+    void Refresh(CKeyBindings* bindings) { m_bindings = bindings; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* m_window;
-    std::vector<QAction*> m_actions;
+    CKeyBindings* m_bindings = nullptr;
 };

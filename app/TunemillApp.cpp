@@ -5,8 +5,11 @@
 #include "app/AppBindingHost.h"
 #include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
+#include "app/AppUserFolders.h"
 #include "app/ChildFrame.h"
 #include "app/EmptyPaneView.h"
+#include "app/FileOpenDlg.h"
+#include "app/FileSaveDlg.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
@@ -21,6 +24,7 @@
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -41,7 +45,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QThread>
@@ -663,13 +666,18 @@ std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
 {
     if (g_fileNameHook)
         return g_fileNameHook(save, suggested);
-    const QString filter = QStringLiteral("Songs (*.sqp *.mid *.mff *.rmi);;Tunemill (*.sqp);;MIDI File (*.mid *.mff);;RIFF MIDI File (*.rmi)");
-    QString name = save ? QFileDialog::getSaveFileName(m_mainFrame, QStringLiteral("Save As"), QString::fromStdString(suggested), filter)
-                        : QFileDialog::getOpenFileName(m_mainFrame, QStringLiteral("Open"), QString(), filter);
-    std::string path = name.toStdString();
-    if (save && !path.empty())
-        path = EnsureExtension(path, ".sqp", false);
-    return path;
+    if (!save) {
+        CFileOpenDlg dlg(QString::fromStdString(suggested), m_mainFrame);
+        return dlg.exec() == QDialog::Accepted ? dlg.GetPathName().toStdString() : std::string();
+    }
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    CFileSaveDlg dlg(doc ? doc->GetSong() : nullptr, 0, QString::fromStdString(suggested), m_mainFrame);
+    if (CUserPath* folder = GetAppUserFolder("SqpFolder"); folder && suggested.find('/') == std::string::npos)
+        dlg.setDirectory(QString::fromStdString(folder->GetPath()));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::string();
+    const std::string path = dlg.GetPathName().toStdString();
+    return path.empty() ? path : EnsureExtension(path, CFileSaveDlg::ExtensionOfEntry(dlg.GetChosenType() - 1).toStdString(), false);
 }
 
 // ---- Accessors

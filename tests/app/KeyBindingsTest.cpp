@@ -3,6 +3,7 @@
 #include "app/BindingListCombo.h"
 #include "app/AppTrace.h"
 #include "app/MainFrame.h"
+#include "app/MarkMidiDlg.h"
 #include "app/TunemillApp.h"
 #include "app/doc/GlobalAtoms.h"
 #include "app/doc/KeyBindings.h"
@@ -289,7 +290,8 @@ TEST(KeyBindingInProgram, ABoundKeyRunsOnlyWhatTheProbeAllowsAndShowsInTheMenu)
     AppTraceReset();
     SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDNO; });
     // F2: Undo, with nothing to undo; Shift+F2: Close; Ctrl+N: taken from File New's accelerator.
-    std::ofstream(home.File("KeyBindings.txt")) << "29 command 41\n31 command 173\n13 command 8\n";
+    // F4: the OK button of the active dialog.
+    std::ofstream(home.File("KeyBindings.txt")) << "29 command 41\n31 command 173\n13 command 8\n35 command 114\n";
     {
         CTunemillApp app;
         ASSERT_TRUE(app.InitApplication({}));
@@ -304,6 +306,16 @@ TEST(KeyBindingInProgram, ABoundKeyRunsOnlyWhatTheProbeAllowsAndShowsInTheMenu)
         EXPECT_TRUE(dump.contains("File|&Close\tShift+F2")) << dump.join("\n").toStdString();
         EXPECT_TRUE(dump.contains("File|&New")) << "the bound Ctrl+N hides New's accelerator";
         EXPECT_TRUE(dump.contains("File|&Print...\tCtrl+N"));
+
+        // With no dialog open F4 has nothing to press; in a dialog of the main window it presses OK.
+        QTest::keyClick(frame, Qt::Key_F4);
+        CMarkMidiDlg dlg(frame);
+        dlg.open();
+        QApplication::processEvents();
+        QTest::keyClick(&dlg, Qt::Key_F4);
+        QApplication::processEvents();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), IDOK);
 
         QTest::keyClick(frame, Qt::Key_F2);
         QApplication::processEvents();

@@ -1,22 +1,66 @@
 #include "app/AppDialogCommands.h"
 
 #include "app/AboutDlg.h"
+#include "app/AppUserFolders.h"
+#include "app/CanDoCmdUI.h"
+#include "app/FileNewDlg.h"
+#include "app/GenFileDialog.h"
+#include "app/doc/DocFile.h"
+#include "app/doc/EnsureExtension.h"
+#include "app/settings/UserPath.h"
 #include "app/CmdUI.h"
 #include "app/KeyBindingsDlg.h"
 #include "app/MainFrame.h"
 #include "app/TipDlg.h"
 #include "app/TunemillApp.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace {
 
-enum { kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966 };
+enum { kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966, kNewFromTemplate = 32947, kFileNew = 57600, kPanelView = 32877 };
 
 QWidget* MainWindow()
 {
     CTunemillApp* app = CTunemillApp::Get();
     return app ? app->GetMainFrame() : nullptr;
+}
+
+// The template file of a name in the template folder: the name with ".tpl", or the file of that
+// name whose extension is ".tpl" in any case.
+std::string TemplatePath(const QString& name)
+{
+    CUserPath* folder = GetAppUserFolder("TplFolder");
+    if (!folder)
+        return {};
+    const QDir dir(QString::fromStdString(folder->GetDefault()));
+    const std::string wanted = EnsureExtension(name.toStdString(), LoadResText(16715).toStdString(), true);
+    for (const QString& file : dir.entryList({QString::fromStdString(wanted)}, QDir::Files))
+        return dir.filePath(file).toStdString();
+    return dir.filePath(QString::fromStdString(wanted)).toStdString();
+}
+
+void NewFromTemplate(CTunemillApp& app)
+{
+    CFileNewDlg dlg(MainWindow());
+    if (dlg.DoModal() != IDOK)
+        return;
+    const QString chosen = dlg.GetChosen();
+    if (chosen == LoadResText(16465)) {
+        app.SetStatusText("Play lists are not available.");
+        return;
+    }
+    if (chosen == LoadResText(16466)) {
+        if (!app.GetActiveTunemillDoc())
+            app.WarningMessage(16467);
+        else
+            app.RunCommand(kPanelView);
+        return;
+    }
+    CTunemillDoc* doc = app.OpenDocumentFile(std::string());
+    if (doc)
+        LoadTemplate(*doc, TemplatePath(chosen.isEmpty() ? LoadResText(16643) : chosen));
 }
 
 } // namespace
@@ -28,6 +72,16 @@ bool AppDialogCommand(int id, CCmdUI* ui)
     case kAbout:
     case kTipOfTheDay:
         break;
+    case kNewFromTemplate:
+        if (ui) {
+            // Disabled exactly when New is.
+            CCanDoCmdUI probe;
+            ui->Enable(probe.CanDo(kFileNew));
+            return true;
+        }
+        if (app)
+            NewFromTemplate(*app);
+        return true;
     case kKeyBindings:
         if (ui) {
             // Keys are changed only while the transport is stopped.

@@ -8,6 +8,8 @@
 #include "app/FileSaveDlg.h"
 #include "app/MarkMidiDlg.h"
 #include "app/SaveFormatDlg.h"
+#include "app/TunemillApp.h"
+#include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
 #include "platform/registry/Registry.h"
@@ -233,4 +235,34 @@ TEST_F(FileDialogsFixture, PicturesOfTheSmallDialogs)
     EXPECT_EQ(format.GetFormat(), CSaveFormatDlg::NewFormat);
     CFileExportAudioDlg audio(nullptr);
     EXPECT_EQ(audio.nameFilters().size(), 3);
+}
+
+TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseOfItsExtension)
+{
+    const std::string templates = MakeFolder("tpl");
+    std::filesystem::copy_file(HD_TEST_DATA_DIR "/sqp/full-old.sqp", templates + "/Band.TPL");
+    CUserPath(0, "TplFolder").SetDefault(templates, true);
+    ReloadAppUserFolders();
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    QTimer::singleShot(0, [] {
+        CFileNewDlg* dlg = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CFileNewDlg*>(w); d && d->isVisible())
+                dlg = d;
+        ASSERT_NE(dlg, nullptr);
+        const auto found = dlg->GetList()->findItems(QStringLiteral("Band"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        dlg->GetList()->setCurrentItem(found.first());
+        static_cast<QPushButton*>(GetDlgItem(dlg, IDOK))->click();
+    });
+    EXPECT_TRUE(app.RunCommand(32947));
+    // The untouched untitled song of the start gives way to the new one.
+    ASSERT_EQ(app.GetDocuments().size(), 1u);
+    CTunemillDoc* doc = app.GetDocuments().back();
+    EXPECT_TRUE(doc->GetPathName().empty()) << "a song made from a template stays untitled";
+    EXPECT_GT(doc->GetSong()->GetTracks().GetCount(), 0);
 }

@@ -113,6 +113,11 @@ TEST_F(TipDialogFixture, EveryStartMovesOnAndFilePosIsKept)
     EXPECT_EQ(NextTip(), "three");
     EXPECT_EQ(NextTip(), "one");
 
+    // A kept place past the end (the file was cut shorter in place) starts at the first tip.
+    EXPECT_EQ(NextTip(), "two");
+    CRegKey("Tip", CRegKeyBase::modeCreate).SetDword("FilePos", 5000);
+    EXPECT_EQ(NextTip(), "one");
+
     // A file that is not the one the stamp belongs to starts again from its first tip.
     CRegKey("Tip", CRegKeyBase::modeCreate).SetString("TimeStamp", "Thu Jan  1 00:00:00 1970");
     EXPECT_EQ(NextTip(), "one");

@@ -19,11 +19,14 @@
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "support/TestHome.h"
+#include "ui/props/PropBool.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
@@ -265,4 +268,29 @@ TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseO
     CTunemillDoc* doc = app.GetDocuments().back();
     EXPECT_TRUE(doc->GetPathName().empty()) << "a song made from a template stays untitled";
     EXPECT_GT(doc->GetSong()->GetTracks().GetCount(), 0);
+}
+
+TEST_F(FileDialogsFixture, ExtraControlsExchangeTheirPropertiesOnOkAndPutThemBackOnCancel)
+{
+    for (bool ok : {true, false}) {
+        CPropBool flag(1);
+        CGenFileDialog dlg(false, QStringLiteral("syx"), QString(), LoadFilterText(16641), nullptr);
+        dlg.setDirectory(QString::fromStdString(home.Path()));
+        auto* check = new QCheckBox(QStringLiteral("&Extra"), dlg.ExtraArea());
+        SetDlgCtrlID(check, 1292);
+        ASSERT_TRUE(dlg.BindProperty(1292, &flag));
+        dlg.show();
+        EXPECT_TRUE(check->isChecked());
+        check->setChecked(false);
+        if (ok) {
+            dlg.NameEdit()->setText(QStringLiteral("bank"));
+            static_cast<QDialog&>(dlg).accept();
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(QFileInfo(dlg.GetPathName()).fileName(), QStringLiteral("bank.syx"));
+            EXPECT_EQ(flag.m_value, 0);
+        } else {
+            static_cast<QDialog&>(dlg).reject();
+            EXPECT_EQ(flag.m_value, 1);
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 
 #include <fstream>
@@ -126,13 +127,14 @@ TEST_F(TipDialogFixture, EveryStartMovesOnAndFilePosIsKept)
 
 TEST_F(TipDialogFixture, NextTipAndTheMissingOrEmptyFile)
 {
-    WriteTips(">one<\n>two<\n");
+    WriteTips(">one<\n>Play starts from the Now time.\\p\nWhen Now lies past the end of the song,\nPlay starts from the beginning.<\n");
     {
         CTipDlg dlg(nullptr);
         dlg.show();
         EXPECT_EQ(dlg.GetTip(), "one");
         static_cast<QPushButton*>(GetDlgItem(&dlg, CTipDlg::IDC_NEXTTIP))->click();
-        EXPECT_EQ(dlg.GetTip(), "two");
+        EXPECT_EQ(dlg.GetTip(), "Play starts from the Now time.\n\nWhen Now lies past the end of the song, Play starts from the beginning.");
+        EXPECT_EQ(static_cast<QLabel*>(GetDlgItem(&dlg, CTipDlg::IDC_TIPSTRING))->text(), dlg.GetTip());
         const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(dlg.grab().save(dir + "/TipOfTheDay.png"));

@@ -1,5 +1,6 @@
 #include "app/AppBindingHost.h"
 
+#include "app/AppLayoutHost.h"
 #include "app/AppUserFolders.h"
 #include "app/CanDoCmdUI.h"
 #include "app/MainFrame.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-BindingFileOpener g_layoutOpener;
-BindingFileOpener g_panelOpener;
 BindingFileOpener g_kspRunner;
 
 bool OpenWith(const BindingFileOpener& opener, const char* what, const std::string& path)
@@ -44,8 +43,6 @@ QWidget* FindControl(QWidget* window, int id)
 
 } // namespace
 
-void SetLayoutFileOpener(BindingFileOpener opener) { g_layoutOpener = std::move(opener); }
-void SetPanelFileOpener(BindingFileOpener opener) { g_panelOpener = std::move(opener); }
 void SetKspFileRunner(BindingFileOpener runner) { g_kspRunner = std::move(runner); }
 
 bool CAppBindingHost::CanRunCommand(int id)
@@ -110,12 +107,15 @@ bool CAppBindingHost::RunKspFile(const std::string& path)
 
 bool CAppBindingHost::OpenLayoutFile(const std::string& path)
 {
-    return OpenWith(g_layoutOpener, "Window layouts", path);
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && ApplyLayoutFile(app->GetActiveTunemillDoc(), path, false);
 }
 
 bool CAppBindingHost::OpenPanelFile(const std::string& path)
 {
-    return OpenWith(g_panelOpener, "Panels", path);
+    // A panel is applied as a layout that leaves the song's views open.
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && ApplyLayoutFile(app->GetActiveTunemillDoc(), path, true);
 }
 
 std::string CAppBindingHost::ConfiguredFolder(const char* valueName)

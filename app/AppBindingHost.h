@@ -1,6 +1,7 @@
 // What a key binding needs of the running program: the command probe, the main window's posted
-// commands, the active dialog's buttons, the user folders, and the openers of layout, panel and
-// KSP files (each reports "not available" until its part of the program is installed).
+// commands, the active dialog's buttons, the user folders, window layouts and panels applied to
+// the active song, and the KSP runner (which reports "not available" until the script library
+// installs it).
 #pragma once
 
 #include "app/doc/KeyBindings.h"
@@ -22,10 +23,6 @@ public:
     void Beep() override;
 };
 
-// Opens a file for the active project; false when it did not open. The window-layout code
-// installs the layout opener (which closes the project's views first when the layout options
-// ask for it), the panel and script libraries theirs.
+// Runs a KSP program file on the active project; false when it did not run.
 using BindingFileOpener = std::function<bool(CTunemillDoc* doc, const std::string& path)>;
-void SetLayoutFileOpener(BindingFileOpener opener);
-void SetPanelFileOpener(BindingFileOpener opener);
 void SetKspFileRunner(BindingFileOpener runner);

@@ -161,6 +161,8 @@ CTunemillApp::CTunemillApp()
     if (!g_app)
         g_app = this;
     m_keyBindings->SetHost(m_bindingHost.get());
+    // The user folders are read afresh for every application object (tests make several).
+    ReloadAppUserFolders();
 }
 
 CTunemillApp::~CTunemillApp()

@@ -7,6 +7,8 @@
 #include "app/TunemillApp.h"
 #include "app/doc/GlobalAtoms.h"
 #include "app/doc/KeyBindings.h"
+#include "app/doc/TunemillDoc.h"
+#include "app/doc/WindowLayout.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
@@ -324,6 +326,19 @@ TEST(KeyBindingInProgram, ABoundKeyRunsOnlyWhatTheProbeAllowsAndShowsInTheMenu)
         QApplication::processEvents();
         EXPECT_NE(ReadText(trace).find("command 57602"), std::string::npos);
         EXPECT_TRUE(app.GetDocuments().empty());
+
+        // A bound layout opens on the active song from the layout folder; a missing one does not.
+        CTunemillDoc* doc = app.OpenDocumentFile(std::string());
+        ASSERT_NE(doc, nullptr);
+        QApplication::processEvents();
+        ASSERT_TRUE(SaveLayoutFile(doc, home.File("Saved.TunemillWindowLayout")));
+        CKeyBindings* bindings = app.GetKeyBindings();
+        const ATOM saved = GlobalAddAtom("Saved"), missing = GlobalAddAtom("Missing");
+        EXPECT_EQ(bindings->RunBinding(MakeBindingCode(kBindLayoutFile, saved)), 2);
+        EXPECT_EQ(bindings->RunBinding(MakeBindingCode(kBindPanelFile, missing)), 1);
+        EXPECT_EQ(bindings->RunBinding(MakeBindingCode(kBindKspFile, saved)), 1) << "no KSP runner yet";
+        GlobalDeleteAtom(saved);
+        GlobalDeleteAtom(missing);
     }
     SetMessageBoxHook(nullptr);
     unsetenv("HEARTHDESK_TRACE");

@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <filesystem>
@@ -308,6 +311,17 @@ TEST(KeyBindingInProgram, ABoundKeyRunsOnlyWhatTheProbeAllowsAndShowsInTheMenu)
         EXPECT_TRUE(dump.contains("File|&Close\tShift+F2")) << dump.join("\n").toStdString();
         EXPECT_TRUE(dump.contains("File|&New")) << "the bound Ctrl+N hides New's accelerator";
         EXPECT_TRUE(dump.contains("File|&Print...\tCtrl+N"));
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->text() == "&File") {
+                QMenu* menu = top->menu();
+                emit menu->aboutToShow();
+                menu->popup(frame->mapToGlobal(QPoint(10, 30)));
+                QApplication::processEvents();
+                const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+                QDir().mkpath(dir);
+                EXPECT_TRUE(menu->grab().save(dir + "/FileMenuWithBoundKeys.png"));
+                menu->hide();
+            }
 
         // With no dialog open F4 has nothing to press; in a dialog of the main window it presses OK.
         QTest::keyClick(frame, Qt::Key_F4);

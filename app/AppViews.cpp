@@ -91,7 +91,7 @@ CAppView* FindTrackAppView(CTunemillDoc* doc)
     if (!factory || !doc)
         return nullptr;
     for (CAppView* view : CAppView::GetAllViews())
-        if (view->GetFactory() == factory && view->GetDocument() == doc)
+        if (view->GetFactory() == factory && view->GetViewDocument() == doc)
             return view;
     return nullptr;
 }
@@ -114,7 +114,7 @@ void CloseDocumentViews(CTunemillDoc* doc)
         // A view may take others down with its frame.
         if (!all.count(view) || !view->ClosesWithDocument())
             continue;
-        if (view->GetDocument() == doc)
+        if (view->GetViewDocument() == doc)
             view->DestroyFrame();
     }
     g_closingViews = wasClosing;

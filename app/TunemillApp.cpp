@@ -566,7 +566,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     m_docs.erase(it);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
-        if (view->GetDocument() == doc) {
+        if (view->GetViewDocument() == doc) {
             CView* widget = view->GetView();
             QMdiSubWindow* frame = view->GetChildFrame();
             if (widget)

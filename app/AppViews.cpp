@@ -82,7 +82,7 @@ CAppView* FindAppView(QWidget* window)
 CAppView* GetActiveAppView()
 {
     QMdiArea* area = GetAppMdiArea();
-    return area ? FindAppView(area->activeSubWindow()) : nullptr;
+    return area ? FindAppView(area->currentSubWindow()) : nullptr;
 }
 
 CAppView* FindTrackAppView(CTunemillDoc* doc)
@@ -140,7 +140,7 @@ bool OpenView(CTunemillDoc* doc, int id)
     if (!factory)
         return false;
     QMdiArea* area = GetAppMdiArea();
-    QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    QMdiSubWindow* active = area ? area->currentSubWindow() : nullptr;
     const bool maximized = active && active->isMaximized();
     CMainLock lock;
     const bool existed = factory->HasViewFor(doc);
@@ -163,7 +163,7 @@ CAppView* ToggleOrActivateView(CAppView* view)
     QMdiArea* area = frame->mdiArea();
     if (frame->isMinimized()) {
         frame->showNormal();
-    } else if (TogglesClosed(view->GetViewCommandId()) && area && area->activeSubWindow() == frame) {
+    } else if (TogglesClosed(view->GetViewCommandId()) && area && area->currentSubWindow() == frame) {
         view->DestroyFrame();
         return nullptr;
     } else if (area) {

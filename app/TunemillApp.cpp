@@ -11,6 +11,7 @@
 #include "app/ChildFrame.h"
 #include "app/DocViewList.h"
 #include "app/View.h"
+#include "app/doc/WindowLayoutOptions.h"
 #include "app/EmptyPaneView.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
@@ -538,8 +539,10 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
         m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
     }
     frame->OnUpdateFrameTitle();
-    if (!path.empty())
+    if (!path.empty()) {
+        CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
+    }
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();

@@ -26,7 +26,7 @@ public:
             return views;
         // Bottom of the stacking order first.
         for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::StackingOrder))
-            if (CAppView* view = FindAppView(frame); view && view->GetDocument() == doc)
+            if (CAppView* view = FindAppView(frame); view && view->GetViewDocument() == doc)
                 views.push_back(view);
         return views;
     }

@@ -78,7 +78,7 @@ CView* CAppView::GetView()
     return frame ? frame->findChild<CView*>() : nullptr;
 }
 
-CTunemillDoc* CAppView::GetDocument()
+CTunemillDoc* CAppView::GetViewDocument()
 {
     if (CView* view = GetView())
         return view->GetDocument();

@@ -14,6 +14,7 @@
 #include "app/ChildFrame.h"
 #include "app/DocViewList.h"
 #include "app/View.h"
+#include "app/doc/WindowLayoutOptions.h"
 #include "app/EmptyPaneView.h"
 #include "app/FileOpenDlg.h"
 #include "app/FileSaveDlg.h"
@@ -557,8 +558,10 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
         m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
     }
     frame->OnUpdateFrameTitle();
-    if (!path.empty())
+    if (!path.empty()) {
+        CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
+    }
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
@@ -585,7 +588,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     m_docs.erase(it);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
-        if (view->GetDocument() == doc) {
+        if (view->GetViewDocument() == doc) {
             CView* widget = view->GetView();
             QMdiSubWindow* frame = view->GetChildFrame();
             if (widget)

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -45,7 +47,19 @@ TEST(AboutBox, TextsPictureAndCreditsOnTheFirstClickOnly)
 
     const QPoint icon = GetDlgItem(&dlg, CAboutDlg::IDC_ICON_PLACE)->geometry().center();
     const int before = CAboutDlg::CreditsRunCount();
+    // The credits' full-screen stage, grabbed while it shows.
+    CAboutDlg::SetCreditsMilliseconds(400);
+    bool staged = false;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+                staged = true;
+                Grab(w, "AboutCredits.png");
+            }
+    });
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, icon);      // first click of the run: credits
+    EXPECT_TRUE(staged);
+    CAboutDlg::SetCreditsMilliseconds(50);
     EXPECT_EQ(CAboutDlg::CreditsRunCount(), before + 1);
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, icon);      // the second does nothing
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(5, 5));  // third, off the icon: nothing

@@ -1,16 +1,22 @@
 #include "app/MainFrame.h"
 
 #include "app/AppIcon.h"
+#include "app/CancelMode.h"
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
+#include "app/KeyBindingKeys.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
+#include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
 #include "app/ToolbarDlg.h"
 #include "app/TransportCommands.h"
+#include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
+#include "audio/AudFileSys.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "engine/Engine.h"
@@ -30,7 +36,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -100,18 +105,14 @@ CMainFrame::CMainFrame()
     m_statusBar = new CMainStatusBar(this);
     setStatusBar(m_statusBar);
     m_statusBar->SetDiskQuery([](uint64_t& total, uint64_t& free) {
-        // The audio folder falls back to the program-data folder.
-        QStorageInfo info(QFileInfo(QString::fromStdString(CTunemillApp::Get() ? CTunemillApp::Get()->GetIniPath() : std::string())).absolutePath());
-        if (!info.isValid())
-            info = QStorageInfo(QDir::homePath());
-        if (!info.isValid() || info.bytesTotal() <= 0)
-            return false;
-        total = uint64_t(info.bytesTotal());
-        free = uint64_t(info.bytesAvailable());
-        return true;
+        // The audio disk is the one of the audio files' folder, which the user may move.
+        CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+        return CAudFileSys::GetDiskFree(total, free);
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;
     CreateBars();
+    m_bindingKeys = new CKeyBindingKeys(this);
+    RefreshKeyBindings();
     ShowSongMenus(false);
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* frame = dynamic_cast<CChildFrame*>(sub);
@@ -226,14 +227,10 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
             continue;
         }
         const SCommandInfo* info = FindCommandInfo(ids[i]);
-        const QString text = info ? QString::fromUtf8(info->menuText) : QString::number(ids[i]);
         // The key names stay after the tab, where Qt right-aligns them.
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(QString());
         action->setData(ids[i]);
-        if (int tab = text.indexOf('\t'); tab >= 0) {
-            action->setShortcut(QKeySequence(text.mid(tab + 1)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
-        }
+        ApplyMenuKeyNames(action, ids[i], CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
         if (info && *info->prompt)
             action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
         // The picture of the command's button on the last bar that has one.
@@ -248,6 +245,17 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
         });
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+}
+
+void CMainFrame::RefreshKeyBindings()
+{
+    CKeyBindings* bindings = CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr;
+    m_bindingKeys->Refresh(bindings);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                if (const int id = action->data().toInt())
+                    ApplyMenuKeyNames(action, id, bindings);
 }
 
 void CMainFrame::UpdateMenu(QMenu* menu)
@@ -453,6 +461,21 @@ void CMainFrame::SetModalState(bool on)
     for (CFlatBar* bar : m_bars)
         bar->setEnabled(!on);
     m_transportBar->setEnabled(!on);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    const bool active = isActiveWindow();
+    if (IsCancelModeActive()) {
+        SetModalState(active);
+        if (active)
+            statusBar()->setFocus();
+    }
+    if (active)
+        QTimer::singleShot(0, this, [] { PollWatchers(); });
 }
 
 void CMainFrame::OnIdleUpdate()

@@ -11,6 +11,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TunemillDocCommands.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
@@ -18,6 +19,8 @@
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
+#include "editing/dialogs/ClipboardDialogs.h"
+#include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -32,6 +35,7 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
+#include "ui/ActiveSong.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -289,6 +293,8 @@ bool CTunemillApp::InitInstance()
     AppTrace("start doc-template");
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    InstallEditCommandDialogs();
+    InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
@@ -418,6 +424,12 @@ bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    // The time fields of the dialogs a command opens read and write in the active song.
+    if (!ui)
+        SetActiveSong(GetActiveSong());
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     return OnCmdMsg(id, ui);
@@ -565,6 +577,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
         frame->deleteLater();
     }
     AppTrace("document close %s", doc->GetPathName().c_str());
+    if (::GetActiveSong() == doc->GetSong())
+        SetActiveSong(nullptr);
     delete doc;
     UpdateMainTitle();
 }

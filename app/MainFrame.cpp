@@ -270,6 +270,8 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         action->setEnabled(handled && ui.IsEnabled());
         action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
         action->setChecked(ui.GetCheck() != 0);
+        if (ui.TextSet())
+            action->setText(QString::fromStdString(ui.GetText()));
     }
 }
 

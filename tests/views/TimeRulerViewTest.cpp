@@ -151,6 +151,16 @@ TEST_F(TimeRulerViewTest, PictureWithMarkersLoopPunchRangeAndNow)
     EXPECT_NE(at(2400 / 12, H / 3), face) << "punch in";
     EXPECT_NE(at(1800 / 12, H + H / 2), face) << "the selected range is inverted";
     EXPECT_EQ(at(2600 / 12, H / 2), face) << "nothing between";
+
+    // Painting any strip gives the pixels of the whole picture there, so a Now move or a band
+    // that repaints a column leaves no trace.
+    QImage strips(picture.size(), picture.format());
+    strips.fill(Qt::magenta);
+    for (int x = 0; x < picture.width(); x += 3)
+        ruler->render(&strips, QPoint(x, 0), QRegion(x, 0, 3, picture.height()));
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            ASSERT_EQ(strips.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(TimeRulerViewTest, ANowMoveRepaintsTwoLinesNotTheRuler)

@@ -378,6 +378,8 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
         return;
     const int32_t left = GetLeftTime();
     const int32_t right = PixelsToTicks(box.right) + left;
+    // Loop and punch marks reach up to a flag's width left of their time.
+    const int32_t marksRight = PixelsToTicks(box.right + W) + left;
     QPainter& p = dc.Painter();
     auto markLine = [&](int x, COLORREF c) {
         dc.FillSolidRect(CRect(x, std::max(box.top, H / 2), x + 1, box.bottom), c);
@@ -393,6 +395,7 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     // Markers from the last one at or before the left edge.
     if (CMarkerList* markers = song->GetMarkers(); markers && markers->GetCount() > 0) {
         dc.SelectFont(CInterfaceFont::Normal());
+        const QFontMetrics names(CInterfaceFont::Normal());
         dc.SetTextColor(kMarkerColor);
         dc.SetBkColor(face);
         dc.SetBkMode(OPAQUE);
@@ -402,8 +405,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
             if (t > right)
                 break;
             const int x = XOf(t);
+            const QString name = QString::fromUtf8(marker.GetName());
+            // Left of the clip box only a name may still reach into it.
+            if (x + 5 * W / 4 < box.left && x + 5 * W / 4 + names.horizontalAdvance(name) < box.left)
+                continue;
             dc.FillSolidRect(CRect(x, H / 4, x + W, 3 * H / 4), kMarkerColor);
-            dc.TextOut(x + 5 * W / 4, 1, QString::fromUtf8(marker.GetName()));
+            dc.TextOut(x + 5 * W / 4, 1, name);
             markLine(x, kMarkerColor);
         }
     }
@@ -411,12 +418,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     const int mid = H / 4 + (3 * H / 4 - H / 4) / 2;
     if (LoopOn()) {
         const CSeq::Loop& loop = song->GetLoop();
-        if (left <= loop.start && loop.start <= right) {
+        if (left <= loop.start && loop.start <= marksRight) {
             const int x = XOf(loop.start);
             triangle({x, H / 4}, {x, 3 * H / 4}, {x + W, mid}, kLoopColor);
             markLine(x, kLoopColor);
         }
-        if (left <= loop.end && loop.end <= right) {
+        if (left <= loop.end && loop.end <= marksRight) {
             const int x = XOf(loop.end);
             triangle({x, H / 4}, {x, 3 * H / 4}, {x - W, mid}, kLoopColor);
             markLine(x, kLoopColor);
@@ -426,12 +433,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     const IRulerTransport& transport = IRulerTransport::Get();
     if (transport.IsAutoPunch()) {
         const int32_t in = transport.GetPunchIn(), out = transport.GetPunchOut();
-        if (left <= in && in <= right) {
+        if (left <= in && in <= marksRight) {
             const int x = XOf(in);
             triangle({x, 13 * H / 16}, {x - W / 2, H / 4}, {x + W - W / 2, H / 4}, kPunchColor);
             markLine(x, kPunchColor);
         }
-        if (left <= out && out <= right) {
+        if (left <= out && out <= marksRight) {
             const int x = XOf(out);
             triangle({x, H / 4}, {x - W / 2, 13 * H / 16}, {x + W - W / 2, 13 * H / 16}, kPunchColor);
             markLine(x, kPunchColor);
@@ -445,8 +452,11 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     dc.SetBkMode(TRANSPARENT);
     CMeterKeyMap* map = song->GetMeterKeyMap();
     for (const SMeasureLabel& label : LayoutMeasureLabels(right)) {
+        const QString number = QString::number(label.measure);
+        if (label.right < box.left && label.x + 1 + dc.GetTextExtent(number).width() < box.left)
+            continue;
         dc.Draw3dRect(CRect(label.x, H, label.right, 2 * H), hilite, shadow);
-        dc.TextOut(label.x + 1, H, QString::number(label.measure));
+        dc.TextOut(label.x + 1, H, number);
         for (int m = label.measure + 1; m < label.measure + label.step && map; ++m) {
             const int x = XOf(map->MBTToTicks(m, 1, 0));
             dc.FillSolidRect(CRect(x, H + H / 2, x + 1, 2 * H), shadow);

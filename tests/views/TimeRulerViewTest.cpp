@@ -10,11 +10,16 @@
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 #include "song/MarkerList.h"
+#include "ui/SplitterWndEx.h"
+#include "ui/ZoomFader.h"
+#include "ui/ZoomedFader.h"
 #include "views/track/RulerTransport.h"
+#include "views/track/TimePane.h"
 #include "views/track/TimeRulerView.h"
 
 #include <QImage>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -337,6 +342,71 @@ TEST_F(TimeRulerViewTest, ZoomCommandsAndTimebaseChange)
     EXPECT_EQ(ruler->GetTickUnit(), 480);
     EXPECT_EQ(ruler->GetLeftTime(), 4800);
     EXPECT_EQ(ruler->GetSnapGrid().GetGrid(), 480);
+}
+
+} // namespace
+
+namespace {
+
+// A pane below the ruler that keeps the column's time origin and scrolls with it.
+struct FakeTimePane : QWidget, ITimePane, IScrollPane {
+    int32_t left = -1, now = -1;
+    std::vector<std::pair<unsigned, int>> scrolls;
+    void SetTimeOrigin(int32_t l, int32_t n) override
+    {
+        left = l;
+        now = n;
+    }
+    bool OnScroll(unsigned code, int pos, bool) override
+    {
+        scrolls.emplace_back(code, pos);
+        return true;
+    }
+};
+
+TEST_F(TimeRulerViewTest, AZoomReachesTheFaderThePanesOfTheColumnAndTheScrollBar)
+{
+    QWidget top;
+    top.resize(900, 300);
+    auto* splitter = new CSplitterWndEx;
+    ASSERT_TRUE(splitter->CreateStatic(&top, 2, 2, SPLS_HSCROLL | SPLS_VSCROLL));
+    splitter->setGeometry(0, 0, 900, 300);
+    auto* rulerPane = new CTimeRulerView;
+    auto* below = new FakeTimePane;
+    splitter->SetPane(0, 0, new QWidget);
+    splitter->SetPane(0, 1, rulerPane);
+    splitter->SetPane(1, 0, new QWidget);
+    splitter->SetPane(1, 1, below);
+    splitter->SetColumnInfo(0, 100, 10);
+    splitter->SetRowInfo(0, 2 * H, 2 * H);
+    auto* fader = new CZoomFader(1, 1000, 1, 1000, 10, 10, 1, 1, QStringLiteral("Zoom"), QString(), 0, 0, 0, 0, 16,
+                                 100, 0, 0, 0, 0, 4, 0);
+    fader->Create(splitter, CRect(0, 0, 100, 16), CTimeRulerView::kZoomFaderId);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    splitter->RecalcLayout();
+    rulerPane->OnInitialUpdate(doc.get());
+    QCoreApplication::processEvents();
+
+    rulerPane->SetZoom(20);
+    EXPECT_EQ(fader->GetPos(), 20.0f);
+    EXPECT_EQ(below->left, rulerPane->GetLeftTime());
+    EXPECT_EQ(below->now, rulerPane->GetShownNow());
+    QScrollBar* bar = splitter->GetHScrollBar(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), rulerPane->GetTimeZoom().ScrollMax(song->GetEndTime()));
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_NE(splitter->GetVScrollBar(0), nullptr);
+    EXPECT_FALSE(splitter->GetVScrollBar(0)->isEnabled());
+
+    // Now far out of view: the whole column scrolls to put it near the middle.
+    const int32_t visible = rulerPane->GetTimeZoom().VisibleLength();
+    rulerPane->OnUpdate(nullptr, 12, 100000);
+    const int pos = (100000 - visible / 2) / 120;
+    EXPECT_EQ(rulerPane->GetLeftTime(), pos * 120);
+    ASSERT_FALSE(below->scrolls.empty());
+    EXPECT_EQ(below->scrolls.back(), std::make_pair(static_cast<unsigned>((SB_NONE << 8) | SB_THUMBPOSITION), pos));
+    EXPECT_EQ(bar->value(), pos);
 }
 
 } // namespace

@@ -188,8 +188,12 @@ void CTimeRulerView::OnUpdate(CView*, int hint, intptr_t arg)
                 m_zoom.SetShownNow(now);
                 const int pos = std::max(0, (now - m_zoom.VisibleLength() / 2) / GetTickUnit());
                 bool scrolled = false;
-                if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr)))
+                if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr))) {
                     scrolled = splitter->SyncScroll(this, SB_THUMBPOSITION, -1, pos, true);
+                    // The splitter hands each pane the bar as it was; the ruler's left time is
+                    // what the bar shows.
+                    UpdateScrollBar();
+                }
                 else
                     scrolled = OnScroll((SB_NONE << 8) | SB_THUMBPOSITION, pos, true);
                 if (!scrolled) {
@@ -294,7 +298,8 @@ void CTimeRulerView::UpdateScrollBar()
     if (QScrollBar* h = splitter->GetHScrollBar(col)) {
         CSeq* song = GetSong();
         QSignalBlocker block(h);
-        h->setRange(0, m_zoom.ScrollMax(song ? song->GetEndTime() : 0));
+        // Now may have taken the left time past the song's end: the bar still shows where it is.
+        h->setRange(0, std::max(m_zoom.ScrollMax(song ? song->GetEndTime() : 0), m_zoom.ScrollPos()));
         h->setValue(m_zoom.ScrollPos());
     }
 }
@@ -648,8 +653,10 @@ bool CTimeRulerView::AutoScroll(int x)
     if (code == SB_NONE)
         return false;
     bool scrolled = false;
-    if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr)))
+    if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr))) {
         scrolled = splitter->SyncScroll(this, static_cast<int>(code), -1, 0, true);
+        UpdateScrollBar();
+    }
     else
         scrolled = OnScroll((SB_NONE << 8) | code, 0, true);
     if (!scrolled)

@@ -97,6 +97,23 @@ TEST_F(SnapDlgTest, OkTakesTheTypedTextOrNumberAndRefusesOutOfRange)
     }
 }
 
+TEST_F(SnapDlgTest, ARefusedNumberChangesNothingThatCancelKeeps)
+{
+    int mode = 1;
+    CSnapDlg dlg(120, false, false, 120, -1, -1, &mode, nullptr);
+    dlg.EnsureInitialized();
+    for (QRadioButton* r : dlg.findChildren<QRadioButton*>())
+        if (GetDlgCtrlID(r) == CSnapDlg::kMoveById)
+            r->setChecked(true);
+    dlg.GetEdit()->setText("0");
+    dlg.OnCommand(IDOK, 0, nullptr);
+    EXPECT_NE(dlg.result(), IDOK);
+    EXPECT_EQ(mode, 1) << "the move mode waits for an accepted OK";
+    dlg.OnCommand(IDCANCEL, 0, nullptr);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(dlg.GetGrid(), 120);
+}
+
 TEST_F(SnapDlgTest, PickingTheFirstEntryGivesNoneOrEvents)
 {
     int mode = 1;

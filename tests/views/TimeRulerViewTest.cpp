@@ -223,6 +223,18 @@ TEST_F(TimeRulerViewTest, AClickMovesNowAndADragSelectsTheSameRangeEitherWay)
         EXPECT_EQ(doc->GetSelection()->GetThru(), 3599) << d.a << "->" << d.b;
         EXPECT_EQ(song->GetNow(), 360) << "a drag leaves Now";
     }
+    // Escape in the middle of a drag leaves the range and Now as they were.
+    SendMouse(ruler.get(), QEvent::MouseButtonPress, TimeRow(400), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ruler.get(), QEvent::MouseMove, TimeRow(500), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(ruler->GetDragMode(), CTimeRulerView::dragTimeRange);
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(ruler.get(), &escape);
+    EXPECT_EQ(ruler->GetDragMode(), CTimeRulerView::dragNone);
+    SendMouse(ruler.get(), QEvent::MouseButtonRelease, TimeRow(500), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(doc->GetSelection()->GetFrom(), 1200);
+    EXPECT_EQ(doc->GetSelection()->GetThru(), 3599);
+    EXPECT_EQ(song->GetNow(), 360);
+
     // Shift moves the nearer end of the range.
     DragLeft(ruler.get(), {TimeRow(330)}, Qt::ShiftModifier);
     EXPECT_EQ(doc->GetSelection()->GetFrom(), 1200);

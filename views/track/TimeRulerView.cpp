@@ -816,9 +816,11 @@ void CTimeRulerView::keyReleaseEvent(QKeyEvent* e)
     CWnd::keyReleaseEvent(e);
 }
 
-void CTimeRulerView::leaveEvent(QEvent* e)
+void CTimeRulerView::OnKillFocus()
 {
-    CWnd::leaveEvent(e);
+    CWnd::OnKillFocus();
+    if (m_captured)
+        OnCancelMode();
 }
 
 void CTimeRulerView::SelectRegion(int32_t e)

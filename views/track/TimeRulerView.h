@@ -99,8 +99,9 @@ protected:
     bool OnKeyDown(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void OnSize(int cx, int cy) override;
+    // Losing the focus in a gesture ends it as the system's cancel mode would.
+    void OnKillFocus() override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void leaveEvent(QEvent* e) override;
 
 private:
     void OnDraw(CDC& dc, const QRect& clip);

@@ -8,6 +8,7 @@
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "platform/registry/Registry.h"
@@ -235,9 +236,12 @@ TEST_F(MainFrameFixture, StatusBarLightsTrackFlagsAndShowsTheDiskSpace)
     frame->OnIdleUpdate();
     EXPECT_FALSE(bar->IsMuteShown());
 
-    // The disk pane: the free space of the file system that holds the program's data.
+    // The disk pane: the free space of the file system that holds the audio folder, here a
+    // memory file system other than the one of the program's data where there is one.
+    const std::string audioFolder = QDir("/dev/shm").exists() ? "/dev/shm" : home.File(".");
+    CUserPath(0, "WavFileFolder").SetDefault(audioFolder, true);
     bar->OnUpdateCmdUI(doc, false, true);
-    QStorageInfo info(QFileInfo(QString::fromStdString(app.GetIniPath())).absolutePath());
+    QStorageInfo info(QString::fromStdString(audioFolder));
     EXPECT_EQ(bar->GetDiskText(),
               CMainStatusBar::DiskSpaceText(uint64_t(info.bytesTotal()), uint64_t(info.bytesAvailable())));
     app.ExitInstance();

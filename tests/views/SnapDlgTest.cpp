@@ -57,6 +57,10 @@ TEST_F(SnapDlgTest, PreselectsTheEntryOfTheGrid)
     staff.EnsureInitialized();
     EXPECT_EQ(Rows(staff), QStringList({"Quarter", "Quarter Triplet", "Eighth", "Eighth Triplet", "Sixteenth",
                                         "Sixteenth Triplet", "32nd", "32nd Triplet"}));
+    CSnapDlg full(120, false, false, 120, -1, -1, nullptr, nullptr);
+    full.EnsureInitialized();
+    full.show();
+    ASSERT_TRUE(full.grab().save(ViewsOutputPath("snap-dialog.png")));
     auto* moveTo = staff.findChild<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(moveTo, nullptr);
     EXPECT_FALSE(moveTo->isEnabled()) << "no move mode: the radio buttons are off";

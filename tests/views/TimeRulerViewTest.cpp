@@ -18,7 +18,10 @@
 #include "views/track/TimeRulerView.h"
 
 #include <QImage>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPaintEvent>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -419,6 +422,36 @@ TEST_F(TimeRulerViewTest, AZoomReachesTheFaderThePanesOfTheColumnAndTheScrollBar
     ASSERT_FALSE(below->scrolls.empty());
     EXPECT_EQ(below->scrolls.back(), std::make_pair(static_cast<unsigned>((SB_NONE << 8) | SB_THUMBPOSITION), pos));
     EXPECT_EQ(bar->value(), pos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimeRulerViewTest, ContextMenuEditsTheMarkerUnderTheMouseOrOffersTheRulerCommands)
+{
+    AddMarker(480, "A");
+    MakeRuler(true);
+    CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker& marker, QWidget*) { return marker.SetName("Renamed"); });
+    QContextMenuEvent onFlag(QContextMenuEvent::Mouse, MarkerRow(41), ruler->mapToGlobal(MarkerRow(41)));
+    QApplication::sendEvent(ruler.get(), &onFlag);
+    EXPECT_STREQ(song->GetMarkers()->GetEntry(0).GetName(), "Renamed");
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    CTimeRulerView::SetMarkerDialog(nullptr);
+
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        menu->close();
+    });
+    QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, TimeRow(300), ruler->mapToGlobal(TimeRow(300)));
+    QApplication::sendEvent(ruler.get(), &elsewhere);
+    EXPECT_EQ(items, QStringList({"Insert &Marker...", "-", "&Auto Shuttle...", "Set &Loop Points",
+                                  "Select Loop &Region", "-", "Record Options...", "Set &Punch Points",
+                                  "Select P&unch Region", "-", "&Snap Properties..."}));
 }
 
 } // namespace

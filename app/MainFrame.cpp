@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AppIcon.h"
+#include "app/CancelMode.h"
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
@@ -8,6 +9,7 @@
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
 #include "app/ToolbarDlg.h"
+#include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
@@ -444,6 +446,21 @@ void CMainFrame::SetModalState(bool on)
     for (CFlatBar* bar : m_bars)
         bar->setEnabled(!on);
     m_transportBar->setEnabled(!on);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    const bool active = isActiveWindow();
+    if (IsCancelModeActive()) {
+        SetModalState(active);
+        if (active)
+            statusBar()->setFocus();
+    }
+    if (active)
+        QTimer::singleShot(0, this, [] { PollWatchers(); });
 }
 
 void CMainFrame::OnIdleUpdate()

@@ -18,6 +18,7 @@
 #include "views/track/TimeRulerView.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPaintEvent>
@@ -452,6 +453,52 @@ TEST_F(TimeRulerViewTest, ContextMenuEditsTheMarkerUnderTheMouseOrOffersTheRuler
     EXPECT_EQ(items, QStringList({"Insert &Marker...", "-", "&Auto Shuttle...", "Set &Loop Points",
                                   "Select Loop &Region", "-", "Record Options...", "Set &Punch Points",
                                   "Select P&unch Region", "-", "&Snap Properties..."}));
+}
+
+} // namespace
+
+#include "resources/pictures/MarkerCopy.xpm"
+#include "resources/pictures/MarkerDrag.xpm"
+#include "resources/pictures/MarkerMove.xpm"
+#include "resources/pictures/Tabletop.xpm"
+
+namespace {
+
+TEST_F(TimeRulerViewTest, CursorsTellWhatAPressWouldDo)
+{
+    AddMarker(480, "A");
+    MakeRuler(true);
+    const QImage tabletop(Tabletop_xpm), drag(MarkerDrag_xpm), copy(MarkerCopy_xpm), move(MarkerMove_xpm);
+    QImage sheet(4 * 40, 40, QImage::Format_ARGB32);
+    sheet.fill(QColor(200, 200, 200));
+    {
+        QPainter p(&sheet);
+        int x = 4;
+        for (const QImage* i : {&tabletop, &drag, &copy, &move}) {
+            p.drawImage(x, 4, *i);
+            x += 40;
+        }
+    }
+    ASSERT_TRUE(sheet.scaled(sheet.size() * 3).save(ViewsOutputPath("ruler-cursors.png")));
+
+    auto shown = [&] { return ruler->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    auto same = [](const QImage& a, const QImage& b) { return a == b.convertToFormat(QImage::Format_ARGB32); };
+    SendMouse(ruler.get(), QEvent::MouseMove, MarkerRow(41), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(same(shown(), move)) << "over a flag";
+    SendMouse(ruler.get(), QEvent::MouseMove, MarkerRow(300), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(same(shown(), tabletop)) << "elsewhere in the marker row";
+    SendMouse(ruler.get(), QEvent::MouseMove, TimeRow(300), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::ArrowCursor) << "in the time row";
+
+    SendMouse(ruler.get(), QEvent::MouseButtonPress, MarkerRow(41), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(same(shown(), drag)) << "a marker grabbed";
+    SendMouse(ruler.get(), QEvent::MouseMove, MarkerRow(60), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(same(shown(), copy)) << "Ctrl makes it a copy";
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(ruler.get(), &escape);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::ArrowCursor);
+    SendMouse(ruler.get(), QEvent::MouseButtonRelease, MarkerRow(60), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(song->GetMarkers()->GetCount(), 1) << "cancelled: no copy";
 }
 
 } // namespace

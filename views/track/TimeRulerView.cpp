@@ -15,6 +15,10 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "resources/CommandTable.h"
+#include "resources/pictures/MarkerCopy.xpm"
+#include "resources/pictures/MarkerDrag.xpm"
+#include "resources/pictures/MarkerMove.xpm"
+#include "resources/pictures/Tabletop.xpm"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -31,11 +35,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPolygon>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -89,9 +95,21 @@ int CTimeRulerView::RowHeight()
     return CInterfaceFont::LineHeight();
 }
 
+namespace {
+
+// The hot spot is the one the picture names.
+QCursor PictureCursor(const char* const* xpm)
+{
+    int w = 0, h = 0, colors = 0, chars = 0, x = 0, y = 0;
+    std::sscanf(xpm[0], "%d %d %d %d %d %d", &w, &h, &colors, &chars, &x, &y);
+    return QCursor(QPixmap::fromImage(QImage(xpm)), x, y);
+}
+
+} // namespace
+
 CTimeRulerView::CTimeRulerView(QWidget* parent)
-    : CWnd(parent), m_cursorTabletop(Qt::PointingHandCursor), m_cursorMarkerDrag(Qt::ClosedHandCursor),
-      m_cursorMarkerCopy(Qt::DragCopyCursor), m_cursorMarkerMove(Qt::SizeHorCursor)
+    : CWnd(parent), m_cursorTabletop(PictureCursor(Tabletop_xpm)), m_cursorMarkerDrag(PictureCursor(MarkerDrag_xpm)),
+      m_cursorMarkerCopy(PictureCursor(MarkerCopy_xpm)), m_cursorMarkerMove(PictureCursor(MarkerMove_xpm))
 {
     m_snap.Init(false, false);
     setMouseTracking(true);

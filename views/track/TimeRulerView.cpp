@@ -474,10 +474,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     dc.SetBkColor(face);
     dc.SetBkMode(TRANSPARENT);
     CMeterKeyMap* map = song->GetMeterKeyMap();
+    const int longestNumber = dc.GetTextExtent(QStringLiteral("0000000")).width();
     for (const SMeasureLabel& label : LayoutMeasureLabels(right)) {
-        const QString number = QString::number(label.measure);
-        if (label.right < box.left && label.x + 1 + dc.GetTextExtent(number).width() < box.left)
+        // A number may run past its box; none is longer than seven digits.
+        if (label.right < box.left && label.x + 1 + longestNumber < box.left)
             continue;
+        const QString number = QString::number(label.measure);
         dc.Draw3dRect(CRect(label.x, H, label.right, 2 * H), hilite, shadow);
         dc.TextOut(label.x + 1, H, number);
         for (int m = label.measure + 1; m < label.measure + label.step && map; ++m) {

@@ -297,10 +297,31 @@ TEST_F(TimeRulerViewTest, MarkerDragsMoveOrCopyAsOneUndoStep)
     EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 1440);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 2);
 
-    // Ctrl-click where there is none adds a new one at the snapped press.
+    // Ctrl-click where there is none adds a new one at the snapped press; Cancel in the marker
+    // dialog adds nothing.
+    CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker&, QWidget*) { return false; });
+    DragLeft(ruler.get(), {MarkerRow(500)}, Qt::ControlModifier);
+    EXPECT_EQ(markers->GetCount(), 2);
+    CTimeRulerView::SetMarkerDialog(nullptr);
     DragLeft(ruler.get(), {MarkerRow(500)}, Qt::ControlModifier);
     ASSERT_EQ(markers->GetCount(), 3);
     EXPECT_EQ(markers->GetTime(markers->GetEntry(2)), 6000);
+
+    // While playing, a new marker is named at once, without the dialog.
+    struct Playing : IRulerTransport {
+        bool IsPlaying() const override { return true; }
+        bool IsAutoPunch() const override { return false; }
+        int32_t GetPunchIn() const override { return 0; }
+        int32_t GetPunchOut() const override { return 0; }
+        void SetPunch(int32_t, int32_t) override {}
+    } playing;
+    IRulerTransport::Install(&playing);
+    CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker&, QWidget*) { return false; });
+    DragLeft(ruler.get(), {MarkerRow(700)}, Qt::ControlModifier);
+    IRulerTransport::Install(nullptr);
+    CTimeRulerView::SetMarkerDialog(nullptr);
+    ASSERT_EQ(markers->GetCount(), 4);
+    EXPECT_STRNE(markers->GetEntry(3).GetName(), "");
 }
 
 TEST_F(TimeRulerViewTest, RegionClicksSelectBetweenMarkersOrInsideLoopAndPunch)

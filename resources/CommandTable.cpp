@@ -88,6 +88,8 @@ const SCommandInfo kCommands[] = {
     {32934, "&Audio Hardware...", ""},
     {32935, "&Audio Options...", ""},
     {32936, "&Instruments...", ""},
+    {32940, "Zoom In Horizontal", ""},
+    {32941, "Zoom Out Horizontal", ""},
     {32944, "Transport", "Show or hide the Transport toolbar\nTransport"},
     {32945, "Views", "Show or hide the Views toolbar\nViews"},
     {32946, "Standard", "Show or hide the Standard toolbar\nStandard"},

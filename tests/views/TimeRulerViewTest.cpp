@@ -239,6 +239,14 @@ TEST_F(TimeRulerViewTest, AClickMovesNowAndADragSelectsTheSameRangeEitherWay)
     EXPECT_EQ(doc->GetSelection()->GetThru(), 3599);
     EXPECT_EQ(song->GetNow(), 360);
 
+    // Past the right edge the ruler scrolls a quarter at a time and the band keeps its anchor's time.
+    DragLeft(ruler.get(), {TimeRow(700), TimeRow(900)});
+    EXPECT_EQ(ruler->GetLeftTime(), 120);
+    EXPECT_EQ(doc->GetSelection()->GetFrom(), 8400);
+    EXPECT_EQ(doc->GetSelection()->GetThru(), 120 + 900 * 12 - 1);
+    ruler->RestoreZoom(10, 0);
+    doc->GetSelection()->SelectTimeRange(1200, 3599);
+
     // Shift moves the nearer end of the range.
     DragLeft(ruler.get(), {TimeRow(330)}, Qt::ShiftModifier);
     EXPECT_EQ(doc->GetSelection()->GetFrom(), 1200);

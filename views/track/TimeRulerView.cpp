@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QPolygon>
 #include <QScrollBar>
 
@@ -671,7 +672,7 @@ bool CTimeRulerView::AutoScroll(int x)
     else if (x > width())
         code = CTimeZoom::kLineRight;
     if (code == SB_NONE)
-        return false;
+        return true;
     bool scrolled = false;
     if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr))) {
         scrolled = splitter->SyncScroll(this, static_cast<int>(code), -1, 0, true);
@@ -680,10 +681,18 @@ bool CTimeRulerView::AutoScroll(int x)
     else
         scrolled = OnScroll((SB_NONE << 8) | code, 0, true);
     if (!scrolled)
-        return false;
+        return true;
     const int shift = TicksToPixels(GetTickUnit() * m_zoom.GetScrollStep());
     m_bandAnchor += code == CTimeZoom::kLineLeft ? shift : -shift;
-    WaitMouseAutoRepeat(this, this, 100, GetMsecTime());
+    // Moves that arrive while waiting scroll too, but only the outermost one waits.
+    if (!m_autoScrollWaiting) {
+        QPointer<CTimeRulerView> alive(this);
+        m_autoScrollWaiting = true;
+        WaitMouseAutoRepeat(this, this, 100, GetMsecTime());
+        if (!alive)
+            return false;  // the window went away while the button was held
+        m_autoScrollWaiting = false;
+    }
     return true;
 }
 
@@ -702,7 +711,8 @@ void CTimeRulerView::OnMouseMove(unsigned flags, QPoint pt)
     switch (m_dragMode) {
     case dragTimeRange:
         InvalidateBand();
-        AutoScroll(pt.x());
+        if (!AutoScroll(pt.x()))
+            return;
         m_bandEdge = pt.x();
         InvalidateBand();
         return;
@@ -728,7 +738,8 @@ void CTimeRulerView::OnMouseMove(unsigned flags, QPoint pt)
     }
     if (m_dragLineShown)
         InvalidateColumn(m_lastDragX);
-    AutoScroll(pt.x());
+    if (!AutoScroll(pt.x()))
+        return;
     m_lastDragX = DragLineX(std::max(0, pt.x()));
     m_dragLineShown = true;
     InvalidateColumn(m_lastDragX);

@@ -88,6 +88,7 @@ const SCommandInfo kCommands[] = {
     {32934, "&Audio Hardware...", ""},
     {32935, "&Audio Options...", ""},
     {32936, "&Instruments...", ""},
+    {32939, "&Tip of the Day...", "Show a tip on using the program\nTip of the Day"},
     {32940, "Zoom In Horizontal", ""},
     {32941, "Zoom Out Horizontal", ""},
     {32944, "Transport", "Show or hide the Transport toolbar\nTransport"},
@@ -133,6 +134,7 @@ const SCommandInfo kCommands[] = {
     {57650, "&Cascade", ""},
     {57651, "Tile &Horizontally", ""},
     {57652, "Tile &Vertically", ""},
+    {57664, "&About Tunemill...", "Display program information, version number and copyright\nAbout"},
     {57665, "E&xit", "Quit the application; prompts to save documents\nExit"},
     {57667, "&Help Topics", ""},
 };

@@ -2,7 +2,10 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/AppBindingHost.h"
+#include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
+#include "app/AppUserFolders.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppView.h"
 #include "app/AppViewCommands.h"
@@ -13,6 +16,8 @@
 #include "app/View.h"
 #include "app/doc/WindowLayoutOptions.h"
 #include "app/EmptyPaneView.h"
+#include "app/FileOpenDlg.h"
+#include "app/FileSaveDlg.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
@@ -24,9 +29,11 @@
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
 #include "app/doc/EnsureExtension.h"
+#include "app/doc/KeyBindings.h"
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -47,7 +54,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -152,9 +158,13 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
 };
 
 CTunemillApp::CTunemillApp()
+    : m_keyBindings(std::make_unique<CKeyBindings>()), m_bindingHost(std::make_unique<CAppBindingHost>())
 {
     if (!g_app)
         g_app = this;
+    m_keyBindings->SetHost(m_bindingHost.get());
+    // The user folders are read afresh for every application object (tests make several).
+    ReloadAppUserFolders();
 }
 
 CTunemillApp::~CTunemillApp()
@@ -293,6 +303,7 @@ bool CTunemillApp::InitInstance()
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
     AppTrace("start plugin-enumeration");
+    m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -331,6 +342,7 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
+    ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
 }
@@ -420,7 +432,12 @@ int CTunemillApp::ExitInstance()
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui);
+}
+
+std::string CTunemillApp::KeyBindingsPath()
+{
+    return GetUserDataPath("KeyBindings.txt");
 }
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
@@ -678,13 +695,18 @@ std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
 {
     if (g_fileNameHook)
         return g_fileNameHook(save, suggested);
-    const QString filter = QStringLiteral("Songs (*.sqp *.mid *.mff *.rmi);;Tunemill (*.sqp);;MIDI File (*.mid *.mff);;RIFF MIDI File (*.rmi)");
-    QString name = save ? QFileDialog::getSaveFileName(m_mainFrame, QStringLiteral("Save As"), QString::fromStdString(suggested), filter)
-                        : QFileDialog::getOpenFileName(m_mainFrame, QStringLiteral("Open"), QString(), filter);
-    std::string path = name.toStdString();
-    if (save && !path.empty())
-        path = EnsureExtension(path, ".sqp", false);
-    return path;
+    if (!save) {
+        CFileOpenDlg dlg(QString::fromStdString(suggested), m_mainFrame);
+        return dlg.exec() == QDialog::Accepted ? dlg.GetPathName().toStdString() : std::string();
+    }
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    CFileSaveDlg dlg(doc ? doc->GetSong() : nullptr, 0, QString::fromStdString(suggested), m_mainFrame);
+    if (CUserPath* folder = GetAppUserFolder("SqpFolder"); folder && suggested.find('/') == std::string::npos)
+        dlg.setDirectory(QString::fromStdString(folder->GetPath()));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::string();
+    const std::string path = dlg.GetPathName().toStdString();
+    return path.empty() ? path : EnsureExtension(path, CFileSaveDlg::ExtensionOfEntry(dlg.GetChosenType() - 1).toStdString(), false);
 }
 
 // ---- Accessors

@@ -120,6 +120,9 @@ void CToolBarTempo::EditTempo()
     // The live steps go; an accepted value comes back as the one step the user sees.
     for (int i = 0; i < liveChanges; ++i)
         doc->GetUndoHistory().Undo();
+    // Nor may Redo bring the spun tempos back after a cancelled edit.
+    if (liveChanges)
+        doc->GetUndoHistory().DropRedo();
     liveChanges = 0;
     if (accepted)
         ApplyTempo(song, editProperty->m_value);

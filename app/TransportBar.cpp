@@ -134,6 +134,11 @@ CChkBit* CTransportBar::GetButton(int commandId) const
     return nullptr;
 }
 
+QWidget* CTransportBar::GetButtonWidget(int commandId) const
+{
+    return GetButton(commandId);
+}
+
 void CTransportBar::OnUpdateCmdUI()
 {
     CSeq* song = GetWorkingSong();

@@ -38,6 +38,7 @@ public:
     CFakeEdit* GetSmpteField() const { return smpteField; }
     QSlider* GetSlider() const { return measureSlider; }
     CChkBit* GetButton(int commandId) const;
+    QWidget* GetButtonWidget(int commandId) const;
     QWidget* GetMeterKeyButton() const { return m_meterKey; }
     QWidget* GetPanel() const { return m_panel; }
     int GetSliderMeasures() const { return sliderMeasures; }

@@ -1,12 +1,14 @@
 #include "app/ToolBarSync.h"
 
 #include "app/WorkingSong.h"
+#include "platform/ui/InterfaceFont.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -24,8 +26,13 @@ CToolBarSync::~CToolBarSync() = default;
 bool CToolBarSync::Create()
 {
     LoadButtons(kButtons, int(std::size(kButtons)));
-    QWidget* slot = InsertSlot(4, 7 * CharWidth() + 8);
-    smpteList = AddList(slot, 8, slot->width() - 8, 10, kListId, QStringLiteral("SMPTE/MTC format"));
+    QComboBox probe;
+    probe.setFont(CInterfaceFont::Normal());
+    probe.addItem(QStringLiteral("30N"));
+    // Room for the longest item beside the list's arrow.
+    const int listWidth = std::max(7 * CharWidth(), probe.sizeHint().width());
+    QWidget* slot = InsertSlot(4, listWidth + 8);
+    smpteList = AddList(slot, 8, listWidth, 10, kListId, QStringLiteral("SMPTE/MTC format"));
     smpteList->addItems({QStringLiteral("24"), QStringLiteral("25"), QStringLiteral("30D"), QStringLiteral("30N")});
     smpteList->setCurrentIndex(-1);
     connect(smpteList, &QComboBox::activated, this, [this](int item) { OnFormatChosen(item); });

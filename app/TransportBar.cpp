@@ -13,6 +13,7 @@
 #include "ui/props/DisplayOptions.h"
 
 #include <QIcon>
+#include <QPainter>
 #include <QSlider>
 #include <QTimer>
 
@@ -103,7 +104,13 @@ bool CTransportBar::Create()
 
     for (const SButtonDef& def : kButtons) {
         auto* button = new CChkBit(2);
-        const QImage face = ToolPicture(def.id).pixmap(16, 15).toImage();
+        // The face's key colour is its corner pixel: the picture sits on white.
+        QImage face(16, 15, QImage::Format_RGB32);
+        face.fill(Qt::white);
+        {
+            QPainter painter(&face);
+            painter.drawPixmap(0, 0, ToolPicture(def.id).pixmap(16, 15));
+        }
         const unsigned style = (def.check ? BS_AUTOCHECKBOX : BS_PUSHBUTTON) | WS_BORDER;
         if (!button->CreateWithBitmap(QString(), style, DluRect(def.x, 20, def.width, 12), m_panel, def.id, face))
             return false;

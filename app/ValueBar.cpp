@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 
 namespace {
 // A drop-down list that gives the keyboard back to the main window when it closes.
@@ -28,7 +29,9 @@ CValueBar::~CValueBar() = default;
 
 int CValueBar::CharWidth()
 {
-    return CInterfaceFont::BoldAvgCharWidth();
+    // Times are digits: a width of a digit at least, so that a field shows its whole time.
+    static const int digit = QFontMetrics(CInterfaceFont::Bold()).horizontalAdvance(QLatin1Char('0'));
+    return std::max(CInterfaceFont::BoldAvgCharWidth(), digit);
 }
 
 int CValueBar::LineHeight()

@@ -359,6 +359,72 @@ TEST_F(ValueBarsFixture, SliderRangesFollowTheLastEvent)
     EXPECT_FALSE(large->GetSmpteField()->isEnabled());
 }
 
+// Now typed into either Now field of either bar moves Now; the SMPTE field reads hours to frames.
+TEST_F(ValueBarsFixture, NowFieldsMoveNow)
+{
+    auto* position = Bar<CToolBarNow>();
+    CTransportBar* large = frame->GetLargeTransportBar();
+    ASSERT_TRUE(position && large);
+    large->show();
+    QApplication::processEvents();
+    frame->OnIdleUpdate();
+    const int threeSeconds = 5 * beat;  // 100 beats per minute
+    ASSERT_EQ(song->GetTempoMap()->GetEntry(0).tempo, 10000);
+    struct Case {
+        QWidget* bar;
+        CFakeEdit* field;
+        const char* text;
+        int32_t now;
+    };
+    const Case cases[] = {
+        {position, position->GetMbtField(), "4:1:000", 3 * measure},
+        {large, large->GetMbtField(), "2:3:000", measure + 2 * beat},
+        {position, position->GetSmpteField(), "00:00:03:00", threeSeconds},
+        {large, large->GetSmpteField(), "00:00:06:00", 2 * threeSeconds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EditScript script(c.bar, {Type(c.text, Qt::Key_Return)});
+        EXPECT_EQ(script.ClickAndRun(c.field), 1);
+        EXPECT_EQ(song->GetNow(), c.now);
+    }
+    frame->OnIdleUpdate();
+    EXPECT_EQ(large->GetSmpteField()->GetWindowText(), "00:00:06:00");
+}
+
+// The Loop, Position and Record fields keep the system's colours in high contrast; the
+// Metronome, Tempo and transport bar fields stay cyan on black.
+TEST_F(ValueBarsFixture, FieldColoursFollowHighContrast)
+{
+    struct Case {
+        IEditColorTarget* bar;
+        COLORREF text;
+        bool inHighContrast;
+    };
+    const Case cases[] = {
+        {Bar<CToolBarLoop>(), RGB(0, 255, 255), false},   {Bar<CToolBarNow>(), RGB(0, 255, 255), false},
+        {Bar<CToolBarRecord>(), RGB(255, 128, 128), false}, {Bar<CToolBarSelect>(), RGB(0, 255, 0), false},
+        {Bar<CToolBarMetronome>(), RGB(0, 255, 255), true}, {Bar<CToolBarTempo>(), RGB(0, 255, 255), true},
+        {frame->GetLargeTransportBar(), RGB(0, 255, 255), true},
+    };
+    for (bool highContrast : {false, true}) {
+        frame->SetHighContrast(highContrast);
+        for (const Case& c : cases) {
+            COLORREF text = 1, background = 1;
+            const bool own = c.bar->OnCtlColorEdit(nullptr, text, background);
+            EXPECT_EQ(own, !highContrast || c.inHighContrast) << c.text;
+            if (own) {
+                EXPECT_EQ(text, c.text);
+                EXPECT_EQ(background, RGB(0, 0, 0));
+            }
+        }
+    }
+    // The Markers bar keeps the library's colours.
+    COLORREF text = 1, background = 1;
+    frame->SetHighContrast(false);
+    EXPECT_FALSE(Bar<CToolBarMarkers>()->OnCtlColorEdit(nullptr, text, background));
+}
+
 // A time field shows what its value means now: after a meter change under an unchanged loop
 // start, and after the display switched to SMPTE, at the next idle update.
 TEST_F(ValueBarsFixture, TimeFieldsFollowTheMeterAndTheDisplayMode)

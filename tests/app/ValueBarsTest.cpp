@@ -471,6 +471,54 @@ TEST_F(ValueBarsFixture, RecordModeListSetsTheModePair)
     }
 }
 
+// The SMPTE list shows and sets the frame format of the song's tempo map.
+TEST_F(ValueBarsFixture, SyncListSetsTheSmpteFormat)
+{
+    auto* bar = Bar<CToolBarSync>();
+    ASSERT_TRUE(bar);
+    for (int format : {smpte24, smpte30Drop, smpte25, smpte30}) {
+        bar->OnFormatChosen(format);
+        EXPECT_EQ(song->GetTempoMap()->GetSmpteFormat(), format);
+        frame->OnIdleUpdate();
+        EXPECT_EQ(bar->GetSmpteList()->currentIndex(), format);
+    }
+    EXPECT_EQ(bar->GetSmpteList()->itemText(2), "30D");
+}
+
+// Closing the song while one of its fields is edited (or its tempo spun) ends the edit first; the
+// song closes afterwards, and nothing of it is touched once it has gone.
+TEST_F(ValueBarsFixture, ASongClosedDuringAnEditClosesAfterIt)
+{
+    auto* loop = Bar<CToolBarLoop>();
+    auto* tempo = Bar<CToolBarTempo>();
+    ASSERT_TRUE(loop && tempo);
+    frame->OnIdleUpdate();
+    EditScript closeThenEnter(loop, {[this](QLineEdit* edit) {
+                                         QTest::keyClicks(edit, QStringLiteral("3:1:000"));
+                                         QTimer::singleShot(0, [this] { app.CloseDocument(doc); });
+                                         QTimer::singleShot(20, edit, [edit] { QTest::keyClick(edit, Qt::Key_Tab); });
+                                     }});
+    closeThenEnter.ClickAndRun(loop->GetFromField());
+    EXPECT_EQ(app.GetActiveSong(), nullptr);
+
+    ASSERT_TRUE(app.OpenDocumentFile(std::string()));
+    song = app.GetActiveSong();
+    doc = app.GetActiveTunemillDoc();
+    frame->OnIdleUpdate();
+    EditScript spinThenClose(tempo, {[this](QLineEdit* edit) {
+                                         QTest::keyClick(edit, Qt::Key_Plus, Qt::KeypadModifier);
+                                         QTimer::singleShot(0, [this] { app.CloseDocument(doc); });
+                                         QTimer::singleShot(20, edit, [edit] {
+                                             QTest::keyClick(edit, Qt::Key_Plus, Qt::KeypadModifier);
+                                             QTest::keyClick(edit, Qt::Key_Return);
+                                         });
+                                     }});
+    spinThenClose.ClickAndRun(tempo->GetTempoField());
+    EXPECT_EQ(app.GetActiveSong(), nullptr);
+    frame->OnIdleUpdate();
+    EXPECT_FALSE(tempo->GetTempoField()->isEnabled());
+}
+
 // The marker list follows Now and the markers; picking one moves Now to it.
 TEST_F(ValueBarsFixture, MarkerListFollowsNowAndMovesIt)
 {

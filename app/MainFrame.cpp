@@ -10,7 +10,16 @@
 #include "app/MainStatusBar.h"
 #include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
+#include "app/ToolBarLoop.h"
+#include "app/ToolBarMarkers.h"
+#include "app/ToolBarMetronome.h"
+#include "app/ToolBarNow.h"
+#include "app/ToolBarRecord.h"
+#include "app/ToolBarSelect.h"
+#include "app/ToolBarSync.h"
+#include "app/ToolBarTempo.h"
 #include "app/ToolbarDlg.h"
+#include "app/TransportBar.h"
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
@@ -46,6 +55,14 @@ const int kStandardButtons[] = {32947, 57601, 57603, 0, 57635, 57634, 57637, 576
 const int kTransportButtons[] = {32798, 32799, 32797, 32909, 0, 32796, 0, 32822};
 const int kViewsButtons[] = {32803, 32801, 32875, 32802, 32876, 32877, 0, 32809, 32904, 32886, 32826, 32882, 32883, 32885};
 
+// A bar with value fields, made by its class.
+using MakeValueBar = CValueBar* (*)(const QString& caption, int controlId, QWidget* parent);
+template <class T>
+CValueBar* Make(const QString& caption, int controlId, QWidget* parent)
+{
+    return new T(caption, controlId, parent);
+}
+
 struct SBarDef {
     const char* caption;
     int toggle;
@@ -53,21 +70,22 @@ struct SBarDef {
     bool anySide;
     const int* buttons;
     int count;
+    MakeValueBar make;
 };
 
 // Creation order; the bar at position n gets control id 0xE808 + n. Sync follows the ten.
 const SBarDef kBars[] = {
-    {"Standard", 32946, true, true, kStandardButtons, int(std::size(kStandardButtons))},
-    {"Position", 33025, true, false, nullptr, 0},
-    {"Transport", 32944, true, true, kTransportButtons, int(std::size(kTransportButtons))},
-    {"Markers", 32973, true, false, nullptr, 0},
-    {"Select", 33024, true, false, nullptr, 0},
-    {"Loop / Auto Shuttle", 33023, true, false, nullptr, 0},
-    {"View", 32945, true, true, kViewsButtons, int(std::size(kViewsButtons))},
-    {"Tempo", 32975, true, false, nullptr, 0},
-    {"Metronome", 33150, false, false, nullptr, 0},
-    {"Record", 32974, false, false, nullptr, 0},
-    {"Sync", 33011, false, false, nullptr, 0},
+    {"Standard", 32946, true, true, kStandardButtons, int(std::size(kStandardButtons)), nullptr},
+    {"Position", 33025, true, false, nullptr, 0, &Make<CToolBarNow>},
+    {"Transport", 32944, true, true, kTransportButtons, int(std::size(kTransportButtons)), nullptr},
+    {"Markers", 32973, true, false, nullptr, 0, &Make<CToolBarMarkers>},
+    {"Select", 33024, true, false, nullptr, 0, &Make<CToolBarSelect>},
+    {"Loop / Auto Shuttle", 33023, true, false, nullptr, 0, &Make<CToolBarLoop>},
+    {"View", 32945, true, true, kViewsButtons, int(std::size(kViewsButtons)), nullptr},
+    {"Tempo", 32975, true, false, nullptr, 0, &Make<CToolBarTempo>},
+    {"Metronome", 33150, false, false, nullptr, 0, &Make<CToolBarMetronome>},
+    {"Record", 32974, false, false, nullptr, 0, &Make<CToolBarRecord>},
+    {"Sync", 33011, false, false, nullptr, 0, &Make<CToolBarSync>},
 };
 const int kLargeTransportToggle = 32968;
 const char kLayoutName[] = "ToolBars0.92";
@@ -109,6 +127,7 @@ CMainFrame::CMainFrame()
         return CAudFileSys::GetDiskFree(total, free);
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;
+    ReadHighContrast();
     CreateBars();
     m_bindingKeys = new CKeyBindingKeys(this);
     RefreshKeyBindings();
@@ -142,7 +161,15 @@ void CMainFrame::CreateBars()
     const int frameWidth = std::max(width(), 1024);
     for (int n = 0; n < int(std::size(kBars)); ++n) {
         const SBarDef& def = kBars[n];
-        auto* bar = new CFlatBar(QString::fromUtf8(def.caption), 0xE808 + n, this);
+        const QString caption = QString::fromUtf8(def.caption);
+        CFlatBar* bar = nullptr;
+        if (def.make) {
+            CValueBar* valueBar = def.make(caption, 0xE808 + n, this);
+            valueBar->Create();
+            bar = valueBar;
+        } else {
+            bar = new CFlatBar(caption, 0xE808 + n, this);
+        }
         if (def.buttons)
             bar->LoadButtons(def.buttons, def.count);
         bar->SetFlat(m_flatToolbars);
@@ -159,7 +186,8 @@ void CMainFrame::CreateBars()
         m_bars.push_back(bar);
     }
     // The large transport bar floats as a tool window, hidden, at (100, 100).
-    m_transportBar = new CFlatBar(QStringLiteral("Transport (Large)"), 0xE812, this);
+    m_transportBar = new CTransportBar(QStringLiteral("Transport (Large)"), 0xE812, this);
+    m_transportBar->Create();
     m_transportBar->setWindowFlags(Qt::Tool);
     m_transportBar->setMovable(false);
     m_transportBar->move(100, 100);
@@ -484,6 +512,22 @@ void CMainFrame::OnIdleUpdate()
     for (CFlatBar* bar : m_bars)
         if (bar->isVisible())
             bar->OnUpdateCmdUI();
+    if (m_transportBar->isVisible())
+        m_transportBar->OnUpdateCmdUI();
+}
+
+void CMainFrame::ReadHighContrast()
+{
+    // Desktops name their high-contrast look in the theme.
+    const QByteArray theme = qgetenv("GTK_THEME").toLower();
+    m_highContrast = theme.contains("highcontrast");
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::ThemeChange || e->type() == QEvent::ApplicationPaletteChange)
+        ReadHighContrast();
+    return QMainWindow::event(e);
 }
 
 void CMainFrame::OpenDroppedFiles(const QStringList& paths)

@@ -4,6 +4,8 @@
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
+#include "app/FrameTimers.h"
+#include "app/HardwareUpdate.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
@@ -121,9 +123,8 @@ CMainFrame::CMainFrame()
         ShowSongMenus(!m_area->subWindowList().isEmpty());
         UpdateTitle();
     });
-    m_timer1 = new QTimer(this);
-    m_timer1->setInterval(500);
-    m_timer1->start();
+    m_timers = new CFrameTimers(this, [this](int id) { OnTimer(id); });
+    m_timers->Start(1, 500);
     setAcceptDrops(true);
     UpdateTitle();
 }
@@ -436,9 +437,14 @@ void CMainFrame::SetStatusText(const QString& text)
     m_statusBar->showMessage(text.isEmpty() ? QStringLiteral("Ready") : text);
 }
 
+void CMainFrame::OnTimer(int id)
+{
+    CHardwareUpdate::OnHardwareTimer(id);
+}
+
 bool CMainFrame::IsTimerRunning() const
 {
-    return m_timer1->isActive();
+    return m_timers->IsActive(1);
 }
 
 void CMainFrame::SetModalState(bool on)
@@ -512,12 +518,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_timer1->stop();
+    m_timers->Stop(1);
     m_frameClosing = true;
     if (app && !app->CanCloseMainWindow()) {
         // The user kept a song open at a save prompt: the frame works on as before.
         m_frameClosing = false;
-        m_timer1->start();
+        m_timers->Start(1, 500);
         event->ignore();
         return;
     }

@@ -4,7 +4,9 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppTrace.h"
 #include "app/ChildFrame.h"
+#include "app/DocRecordCommands.h"
 #include "app/EmptyPaneView.h"
+#include "app/HardwareUpdate.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
@@ -418,6 +420,9 @@ bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    static CDocRecordCommands docRecordCommands;
+    if (docRecordCommands.OnCmdMsg(id, ui))
+        return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     return OnCmdMsg(id, ui);
@@ -535,6 +540,7 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
+    CHardwareUpdate::UpdateHardwareState(doc);
     return doc;
 }
 
@@ -556,6 +562,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     if (it == m_docs.end())
         return;
     m_docs.erase(it);
+    CHardwareUpdate::ForgetHardwareDocument(doc);
     if (CChildFrame* frame = GetFrameOf(doc)) {
         doc->SetViews(nullptr);
         frame->ForgetDocument();

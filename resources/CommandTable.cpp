@@ -54,6 +54,8 @@ const SCommandInfo kCommands[] = {
     {32891, "&Bank/Patch Change...", ""},
     {32897, "Series of &Controllers...", ""},
     {32898, "&Series of Tempos...", ""},
+    {32899, "&Step Record...", ""},
+    {32900, "&Auto Shuttle...", ""},
     {32904, "&Video", ""},
     {32905, "&Time...", ""},
     {32906, "&From", ""},

@@ -606,7 +606,7 @@ void CStepRecordDlg::Finish()
 {
     if (m_song)
         m_song->SetNow(m_nowBefore);
-    if (m_doc)
+    if (m_doc && m_song && m_song->GetTrack(m_trackNumber))
         m_doc->NotifyViews(nullptr, hintTrackReplaced, m_trackNumber);
 }
 

@@ -222,6 +222,35 @@ TEST_F(StepRecordDlgTest, KeepIsOneUndoStepThatTakesTheTrackItMadeAlong)
     EXPECT_EQ(Notes(track->GetStreams().GetAt(0)).size(), 2u);
 }
 
+// Undo takes away the track the recording made, but never with clips put on it since.
+TEST_F(StepRecordDlgTest, UndoLeavesATrackItMadeWhenOtherClipsJoinedIt)
+{
+    Open(4);
+    Key(60);
+    Click(IDOK);
+    CTrack* track = song->GetTrack(4);
+    ASSERT_TRUE(track);
+    CStream* later = CStream::Create(track, 0, true);
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    ASSERT_EQ(song->GetTrack(4), track);
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    EXPECT_EQ(track->GetStreams().GetAt(0), later);
+    ASSERT_TRUE(doc->GetUndoHistory().Redo());
+    EXPECT_EQ(track->GetStreams().GetCount(), 2);
+}
+
+// Keep after every step was deleted again keeps nothing, not even the track made for it.
+TEST_F(StepRecordDlgTest, KeepWithNothingLeftMakesNoUndoStepAndNoTrack)
+{
+    const int before = doc->GetUndoHistory().GetCount();
+    Open(6);
+    Key(60);
+    Click(CStepRecordDlg::kDeleteId);
+    Click(IDOK);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), before);
+    EXPECT_EQ(song->GetTrack(6), nullptr);
+}
+
 TEST_F(StepRecordDlgTest, UndoOnAnExistingTrackTakesOnlyTheRecordedClip)
 {
     CTrack* track = CTrack::Create(song, 1);

@@ -6,14 +6,10 @@
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "app/TransportCommands.h"
 #include "engine/Engine.h"
-#include "engine/OutputBlocks.h"
-#include "engine/PlayPauseGuard.h"
-#include "engine/core/SeqCore.h"
 #include "song/Seq.h"
 #include "ui/ActiveSong.h"
-
-#include <optional>
 
 namespace {
 
@@ -23,23 +19,22 @@ CTunemillDoc* ActiveDoc()
     return app ? app->GetActiveTunemillDoc() : nullptr;
 }
 
-CEngine* Engine()
+bool TransportRunning()
 {
     CTunemillApp* app = CTunemillApp::Get();
-    return app ? app->GetEngine() : nullptr;
+    return app && app->GetTransportState().transportRunning;
 }
 
-// The song takes the loop record; the play song's core loops by it at once.
-void StoreSongLoop(CSeq* song, const CSeq::Loop& loop)
+bool Recording()
 {
-    CEngine* engine = Engine();
-    std::optional<CPlayPauseGuard> guard;
-    if (song->HasAudio())
-        guard.emplace(nullptr, song);
-    song->SetLoop(loop);
-    if (engine && engine->GetPlaySong() == song)
-        if (ISeqCore* core = engine->GetCore())
-            core->Seq16SetLoop(COutputBlocks::IsLoopActive() ? 1 : 0, loop.start, loop.end);
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && app->GetTransportState().recording;
+}
+
+bool StepRecording()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && app->GetEngine() && app->GetEngine()->IsStepRecording();
 }
 
 // The document's song for the dialogs' time fields while they are open.
@@ -67,8 +62,7 @@ bool CDocRecordCommands::OnCmdMsg(int id, CCmdUI* ui)
 void CDocRecordCommands::OnUpdateStepRecord(CCmdUI* ui)
 {
     CTunemillDoc* doc = ActiveDoc();
-    CEngine* engine = Engine();
-    ui->Enable(doc && doc->GetSong() && !(engine && engine->IsPlaying()) && !(engine && engine->IsStepRecording()));
+    ui->Enable(doc && doc->GetSong() && !TransportRunning() && !StepRecording());
 }
 
 void CDocRecordCommands::OnStepRecord(int)
@@ -80,8 +74,7 @@ void CDocRecordCommands::OnStepRecord(int)
 void CDocRecordCommands::OnUpdateAutoShuttle(CCmdUI* ui)
 {
     CTunemillDoc* doc = ActiveDoc();
-    CEngine* engine = Engine();
-    ui->Enable(doc && doc->GetSong() && !(engine && engine->IsRecording()));
+    ui->Enable(doc && doc->GetSong() && !Recording());
 }
 
 void CDocRecordCommands::OnAutoShuttle(int)
@@ -92,8 +85,7 @@ void CDocRecordCommands::OnAutoShuttle(int)
 
 void CDocRecordCommands::RunStepRecord(CTunemillDoc* doc, QWidget* parent)
 {
-    CEngine* engine = Engine();
-    if (!doc || !doc->GetSong() || (engine && engine->IsPlaying()))
+    if (!doc || !doc->GetSong() || TransportRunning())
         return;
     CStepRecordDlg dlg(doc, parent);
     dlg.Run();
@@ -101,9 +93,9 @@ void CDocRecordCommands::RunStepRecord(CTunemillDoc* doc, QWidget* parent)
 
 void CDocRecordCommands::RunAutoShuttle(CTunemillDoc* doc, QWidget* parent)
 {
-    CEngine* engine = Engine();
+    CTunemillApp* app = CTunemillApp::Get();
     CSeq* song = doc ? doc->GetSong() : nullptr;
-    if (!song || (engine && engine->IsRecording()))
+    if (!song || !app || Recording())
         return;
     CSeq::Loop loop = song->GetLoop();
     CActiveSongScope scope(song);
@@ -112,9 +104,9 @@ void CDocRecordCommands::RunAutoShuttle(CTunemillDoc* doc, QWidget* parent)
     if (dlg.DoModal() != IDOK)
         return;
     // The song may have gone, or started recording, while the dialog was open.
-    if (doc->GetSong() != song || (engine && engine->IsRecording()))
+    if (doc->GetSong() != song || Recording())
         return;
     dlg.StoreTo(loop);
-    StoreSongLoop(song, loop);
+    app->GetTransport().SetSongLoop(song, loop);
     doc->NotifyViews(nullptr, hintMarkers, -1);
 }

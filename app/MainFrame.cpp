@@ -11,6 +11,7 @@
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
 #include "app/ToolbarDlg.h"
+#include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
@@ -277,7 +278,10 @@ QMenu* CMainFrame::createPopupMenu()
 
 bool CMainFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    if (DispatchCmd(this, kCommands, id, ui))
+        return true;
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && app->GetTransport().OnCmdMsg(id, ui);
 }
 
 void CMainFrame::OnToggleBar(int id)
@@ -360,7 +364,7 @@ CTunemillDoc* CMainFrame::GetGoDocument()
     CSeq* song = doc->GetSong();
     // A song that plays stops first; it must still be the active one afterwards.
     if (app->IsTransportRunning() && app->GetEngine() && app->GetEngine()->GetPlaySong() == song) {
-        app->GetEngine()->Stop(this, false);
+        app->StopTransport();
         if (app->GetActiveTunemillDoc() != doc || doc->GetSong() != song)
             return nullptr;
     }

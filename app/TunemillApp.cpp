@@ -13,6 +13,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
@@ -132,17 +133,25 @@ private:
 
 } // namespace
 
-// The document's view of the engine object.
+// The document's view of the engine object and of the application's transport state.
 class CAppDocEngine : public IDocEngine {
 public:
-    explicit CAppDocEngine(CEngine& engine) : m_engine(engine) {}
+    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
     bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
     void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
-    bool IsRecording() override { return m_engine.IsRecording(); }
+    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
+    bool IsRecording() override { return m_state.recording != 0; }
+    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
+    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
+    CStream* GetRecordingStream() override
+    {
+        CStream* take = nullptr;
+        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
+    }
 
 private:
     CEngine& m_engine;
+    const STransportState& m_state;
 };
 
 const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
@@ -154,7 +163,7 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
     {57665, 57665, &CTunemillApp::OnAppExit, nullptr},
 };
 
-CTunemillApp::CTunemillApp()
+CTunemillApp::CTunemillApp() : m_transport(std::make_unique<CTransportCommands>(*this))
 {
     if (!g_app)
         g_app = this;
@@ -267,7 +276,7 @@ void CTunemillApp::OpenEngine()
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
     if (m_engineOpen) {
-        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine);
+        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine, m_transportState);
         IDocEngine::Install(m_docEngine.get());
     }
 }
@@ -279,6 +288,7 @@ void CTunemillApp::ReadOptions()
     m_autoSaveMinutes = int(key.GetDword("AutoSaveMinutes", uint32_t(m_autoSaveMinutes)));
     m_autoSaveChanges = int(key.GetDword("AutoSaveChanges", uint32_t(m_autoSaveChanges)));
     m_eatFirstClick = key.GetDword("WinEat1stClick", 1) != 0;
+    m_transportState.loopRecToTracks = key.GetDword("LoopRecToTracks", 0) != 0 ? 1 : 0;
     m_auditionSeconds = int(key.GetDword("AuditionDuration", uint32_t(m_auditionSeconds)));
     CChildFrame::SetEatFirstClick(m_eatFirstClick);
 }
@@ -382,6 +392,8 @@ int CTunemillApp::ExitInstance()
 {
     if (m_exiting)
         return 0;
+    // The play song's document goes next: its takes join it first.
+    m_transport->StopPlay(false);
     m_exiting = true;
     AppTrace("exit clipboard");
     DeleteWatchers();
@@ -412,6 +424,16 @@ int CTunemillApp::ExitInstance()
     AppTrace("exit done");
     return 0;
 }
+
+// ---- Transport
+
+CTransportCommands& CTunemillApp::GetTransport() { return *m_transport; }
+
+void CTunemillApp::PollTransport() { m_transport->PollTransport(); }
+
+void CTunemillApp::StopTransport() { m_transport->StopPlay(true); }
+
+void CTunemillApp::PlayOrStop() { m_transport->PlayOrStop(); }
 
 // ---- Commands
 
@@ -509,7 +531,7 @@ bool CTunemillApp::IsSingleDocMode() const
 
 bool CTunemillApp::IsTransportRunning() const
 {
-    return m_engine && m_engine->IsPlaying();
+    return m_transportState.transportRunning != 0;
 }
 
 CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
@@ -799,8 +821,8 @@ bool CTunemillApp::OnIdle(int count)
             active->NotifyViews(nullptr, 12, now);
         }
     }
-    if (running && m_engine)
-        m_engine->PumpAudio(this);
+    if (running)
+        PollTransport();
     if (m_mainFrame)
         m_mainFrame->OnIdleUpdate();
     return running;

@@ -81,6 +81,21 @@ public:
     // Play with recording into takes on the recorder's record track (the takes join their tracks
     // at Stop and wait in the recorder's finished takes).
     bool Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
+    // Recording turned on and off on its own, before Play or while the play song plays: takes go
+    // to the record track; StopRecording closes them into the recorder's finished takes and
+    // playback goes on. False without a play song, or when recording is already on (off).
+    bool StartRecording();
+    bool StopRecording();
+    // Only input from `in` through `out` (inclusive) is recorded while the window is set.
+    void SetPunchWindow(int32_t in, int32_t out);
+    void ClearPunchWindow();
+    // Gives the core the play song's loop record again after it changed.
+    void ApplyLoop();
+    // The track takes go to; while recording the open take moves there at Now.
+    void SetRecordTrack(int number);
+    // A loop pass that ended while recording is still on can be thrown away.
+    bool CanRejectLoopTake() const { return IsRecording() && m_pump->recorder.HasCompletedTakes(); }
+    void RejectLoopTake() { m_pump->recorder.DiscardLastTake(); }
     // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
     int PumpAudio(void* caller);
     bool PlayNextSong(void* caller);

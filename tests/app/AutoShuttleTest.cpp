@@ -6,6 +6,7 @@
 #include "app/AutoShuttleDlg.h"
 #include "app/CmdUI.h"
 #include "app/DocRecordCommands.h"
+#include "app/TransportCommands.h"
 #include "engine/OutputBlocks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Wnd.h"
@@ -130,16 +131,14 @@ TEST_F(AutoShuttleTest, OkStoresTheLoopAndCancelChangesNothing)
 
 TEST_F(AutoShuttleTest, TheCommandWaitsWhileRecordingAndChangesThePlayingSongAtOnce)
 {
-    CEngine* engine = app.GetEngine();
-    ASSERT_EQ(engine->GetPlaySong(), song);
     EXPECT_TRUE(Enabled(CDocRecordCommands::kAutoShuttleId));
-    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    app.GetTransportState().recording = 1;
     EXPECT_FALSE(Enabled(CDocRecordCommands::kAutoShuttleId));
-    EXPECT_FALSE(Enabled(CDocRecordCommands::kStepRecordId));
-    ASSERT_TRUE(engine->Stop(nullptr, false));
+    app.GetTransportState().recording = 0;
 
     song->SetTimebase(120);
-    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    CTransportCommands& transport = app.GetTransport();
+    ASSERT_TRUE(transport.StartPlay(song, nullptr, true));
     EXPECT_TRUE(Enabled(CDocRecordCommands::kAutoShuttleId));
     EXPECT_FALSE(Enabled(CDocRecordCommands::kStepRecordId)) << "step recording waits while playing";
     EXPECT_FALSE(COutputBlocks::IsLoopActive());
@@ -149,9 +148,10 @@ TEST_F(AutoShuttleTest, TheCommandWaitsWhileRecordingAndChangesThePlayingSongAtO
         SetText(dlg, CAutoShuttleDlg::kEndId, "2:1:000");
         Press(dlg, IDOK);
     });
-    EXPECT_TRUE(engine->IsPlaying());
+    EXPECT_TRUE(app.IsTransportRunning());
+    EXPECT_EQ(song->GetLoop(), (CSeq::Loop{1, 0, 1, 0, 480}));
     EXPECT_TRUE(COutputBlocks::IsLoopActive()) << "the playing song loops from the next block on";
-    ASSERT_TRUE(engine->Stop(nullptr, false));
+    transport.StopPlay(true);
 }
 
 TEST_F(AutoShuttleTest, Picture)

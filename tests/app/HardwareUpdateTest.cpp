@@ -6,6 +6,7 @@
 #include "app/ChildFrame.h"
 #include "app/FrameTimers.h"
 #include "app/HardwareUpdate.h"
+#include "app/TransportCommands.h"
 #include "song/Seq.h"
 
 #include <QDialog>
@@ -92,23 +93,36 @@ TEST_F(HardwareUpdateTest, SwitchingBackInTimeSendsNothing)
 
 TEST_F(HardwareUpdateTest, NothingIsSentWhilePlaying)
 {
-    CEngine* engine = app.GetEngine();
-    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    CTransportCommands& transport = app.GetTransport();
+    ASSERT_TRUE(transport.StartPlay(b->GetSong(), nullptr, true));
     ASSERT_TRUE(app.IsTransportRunning());
     Activate(a);
     timers->Advance(500);
     EXPECT_EQ(CHardwareUpdate::GetPendingDocument(), nullptr) << "timer 1 waits while the transport runs";
     // A switch seen before playback started is dropped when timer 2 finds the transport running.
-    ASSERT_TRUE(engine->Stop(nullptr, false));
+    transport.StopPlay(true);
     timers->Advance(500);
     ASSERT_EQ(CHardwareUpdate::GetPendingDocument(), a);
-    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    app.GetTransportState().transportRunning = 1;   // as while b plays on
     timers->Advance(5000);
     EXPECT_EQ(CHardwareUpdate::GetPendingDocument(), nullptr);
     EXPECT_FALSE(timers->IsActive(CHardwareUpdate::kUpdateTimer));
     CHardwareUpdate::UpdateHardwareState(a);
     EXPECT_EQ(PlaySong(), b->GetSong()) << "the play song is never replaced while it plays";
-    ASSERT_TRUE(engine->Stop(nullptr, false));
+    app.GetTransportState().transportRunning = 0;
+}
+
+TEST_F(HardwareUpdateTest, PlayingTheNewSongBeforeTheDelaySendsItAtOnce)
+{
+    Activate(a);
+    timers->Advance(1000);
+    ASSERT_EQ(CHardwareUpdate::GetPendingDocument(), a);
+    CTransportCommands& transport = app.GetTransport();
+    ASSERT_TRUE(transport.StartPlay(a->GetSong(), nullptr, true));
+    EXPECT_EQ(CHardwareUpdate::GetLastUpdatedDocument(), a);
+    EXPECT_EQ(CHardwareUpdate::GetPendingDocument(), nullptr);
+    EXPECT_FALSE(timers->IsActive(CHardwareUpdate::kUpdateTimer));
+    transport.StopPlay(true);
 }
 
 TEST_F(HardwareUpdateTest, AModalDialogPostponesTheUpdateInOneSecondSteps)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -334,6 +335,26 @@ TEST_F(StepRecordDlgTest, ADialogThatCannotStartSaysSoAndMakesNothing)
     ASSERT_EQ(boxes.size(), shown + 1);
     EXPECT_EQ(boxes.back(), "Out of memory.");
     CTransport::StopStepRecording();
+}
+
+// The user's path: the command runs the dialog modally on the active document.
+TEST_F(StepRecordDlgTest, TheCommandRunsTheDialogOnTheActiveSong)
+{
+    const int before = doc->GetUndoHistory().GetCount();
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<CStepRecordDlg*>(w); d && d->isVisible()) {
+                PlayInput({{0x90, 60, 100}, {0x80, 60, 0}});
+                static_cast<QAbstractButton*>(GetDlgItem(d, IDOK))->click();
+                answered = true;
+                return;
+            }
+    });
+    ASSERT_TRUE(app.RunCommand(32899));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), before + 1);
+    EXPECT_FALSE(CTransport::IsStepRecording());
 }
 
 TEST_F(StepRecordDlgTest, Picture)

@@ -23,7 +23,7 @@ const int kTrack[] = {32915, 32916, 32917, 32918, 32919, 32920, 32921, 32922, 32
                       32929, 32930, 32931, 32932, 0, 32993, 32994};
 const int kTools[] = {32881, 32933, 32934, 32935, 32936, 32966, 32967, 32838, 33015, 0, 32972};
 const int kWindow[] = {57650, 57651, 57652, 57649};
-const int kHelp[] = {57667, 32983, 33016};
+const int kHelp[] = {57667, 32983, 33016, 32939, 0, 57664};
 
 const SMenuDef kSongMenus[] = {
     MENU("&File", kFile),   MENU("&Edit", kEdit),   MENU("&View", kView),     MENU("&Insert", kInsert),

@@ -2,11 +2,25 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/AppBindingHost.h"
+#include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
+#include "app/AppUserFolders.h"
+#include "app/AppLayoutHost.h"
+#include "app/AppView.h"
+#include "app/AppViewCommands.h"
+#include "app/AppViewFactory.h"
+#include "app/AppViews.h"
 #include "app/ChildFrame.h"
 #include "app/DocRecordCommands.h"
 #include "app/EmptyPaneView.h"
 #include "app/HardwareUpdate.h"
+#include "app/DocViewList.h"
+#include "app/View.h"
+#include "app/doc/WindowLayoutOptions.h"
+#include "app/EmptyPaneView.h"
+#include "app/FileOpenDlg.h"
+#include "app/FileSaveDlg.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
@@ -19,9 +33,11 @@
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
 #include "app/doc/EnsureExtension.h"
+#include "app/doc/KeyBindings.h"
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -42,9 +58,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QThread>
 #include <QTimer>
 
@@ -60,16 +76,6 @@ CTunemillApp::FileNameHook g_fileNameHook;
 constexpr int kPlayCommand = 32797;
 constexpr int kVirtualPianoCommand = 32972;
 constexpr int kUpdatePatchCacheCommand = 32903;
-
-// 44 bytes: length, flags, show state, minimised and maximised positions, normal rectangle.
-struct SWindowPlacement {
-    uint32_t length = 44;
-    uint32_t flags = 0;
-    uint32_t showCmd = 0;
-    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-static_assert(sizeof(SWindowPlacement) == 44);
 
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
@@ -163,10 +169,15 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
     {57665, 57665, &CTunemillApp::OnAppExit, nullptr},
 };
 
-CTunemillApp::CTunemillApp() : m_transport(std::make_unique<CTransportCommands>(*this))
+CTunemillApp::CTunemillApp()
+    : m_transport(std::make_unique<CTransportCommands>(*this)), m_keyBindings(std::make_unique<CKeyBindings>()),
+      m_bindingHost(std::make_unique<CAppBindingHost>())
 {
     if (!g_app)
         g_app = this;
+    m_keyBindings->SetHost(m_bindingHost.get());
+    // The user folders are read afresh for every application object (tests make several).
+    ReloadAppUserFolders();
 }
 
 CTunemillApp::~CTunemillApp()
@@ -263,6 +274,9 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     // 10-12. Plug-in managers, view factories, progress sink.
     AppTrace("start plugin-managers");
     AppTrace("start view-factories");
+    InstallAppLayoutHost();
+    if (!CAppViewFactory::InitAll())
+        return false;
     AppTrace("start progress-sink");
     return true;
 }
@@ -303,6 +317,7 @@ bool CTunemillApp::InitInstance()
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
     AppTrace("start plugin-enumeration");
+    m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -320,6 +335,8 @@ bool CTunemillApp::InitInstance()
     ReadInstrumentAssignments(FindDataFile("INSTRMAP.INI"));
 
     AutoConfigureMidi();
+    if (!CAppViewFactory::AfterInitAll())
+        return false;
 
     AppTrace("start shell-command %s", m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? "open" : "new");
     CTunemillDoc* doc = OpenDocumentFile(m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? m_cmdInfo.fileName : std::string());
@@ -339,6 +356,7 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
+    ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
 }
@@ -409,6 +427,7 @@ int CTunemillApp::ExitInstance()
     }
     AppTrace("exit plugin-managers");
     AppTrace("exit view-factories");
+    CAppViewFactory::ExitAll();
     if (m_idleHook) {
         qApp->removeEventFilter(m_idleHook);
         delete m_idleHook;
@@ -439,7 +458,12 @@ void CTunemillApp::PlayOrStop() { m_transport->PlayOrStop(); }
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui);
+}
+
+std::string CTunemillApp::KeyBindingsPath()
+{
+    return GetUserDataPath("KeyBindings.txt");
 }
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
@@ -448,6 +472,8 @@ bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
     if (docRecordCommands.OnCmdMsg(id, ui))
         return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
+        return true;
+    if (CAppViewCommands::Get().OnCmdMsg(id, ui))
         return true;
     return OnCmdMsg(id, ui);
 }
@@ -561,6 +587,10 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
         m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
     }
     frame->OnUpdateFrameTitle();
+    if (!path.empty()) {
+        CWindowLayoutOptions::SetLastPanelFile(std::string());
+        RestoreLayoutAfterOpen(doc);
+    }
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
@@ -587,14 +617,27 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
         return;
     m_docs.erase(it);
     CHardwareUpdate::ForgetHardwareDocument(doc);
-    if (CChildFrame* frame = GetFrameOf(doc)) {
-        doc->SetViews(nullptr);
+    // Every window of the song goes with it, views that stay open without their document too.
+    for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
+        if (view->GetViewDocument() == doc) {
+            CView* widget = view->GetView();
+            QMdiSubWindow* frame = view->GetChildFrame();
+            if (widget)
+                widget->ForgetDocument();
+            if (frame && m_mainFrame && m_mainFrame->GetMdiArea()->subWindowList().contains(frame)) {
+                m_mainFrame->GetMdiArea()->removeSubWindow(frame);
+                frame->hide();
+                frame->deleteLater();
+            }
+        }
+    for (CChildFrame* frame : CDocViewList::GetFrames(doc)) {
         frame->ForgetDocument();
-        if (m_mainFrame)
+        if (m_mainFrame && m_mainFrame->GetMdiArea()->subWindowList().contains(frame))
             m_mainFrame->GetMdiArea()->removeSubWindow(frame);
         frame->hide();
         frame->deleteLater();
     }
+    doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
     delete doc;
     UpdateMainTitle();
@@ -624,6 +667,7 @@ bool CTunemillApp::DoSave(CTunemillDoc* doc, bool askName)
         if (path.empty())
             return false;
     }
+    StoreViewsInSong(doc);
     const bool ok = OnSaveDocument(*doc, path);
     AppTrace("document save %s %s", path.c_str(), ok ? "ok" : "failed");
     if (CChildFrame* frame = GetFrameOf(doc))
@@ -682,13 +726,18 @@ std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
 {
     if (g_fileNameHook)
         return g_fileNameHook(save, suggested);
-    const QString filter = QStringLiteral("Songs (*.sqp *.mid *.mff *.rmi);;Tunemill (*.sqp);;MIDI File (*.mid *.mff);;RIFF MIDI File (*.rmi)");
-    QString name = save ? QFileDialog::getSaveFileName(m_mainFrame, QStringLiteral("Save As"), QString::fromStdString(suggested), filter)
-                        : QFileDialog::getOpenFileName(m_mainFrame, QStringLiteral("Open"), QString(), filter);
-    std::string path = name.toStdString();
-    if (save && !path.empty())
-        path = EnsureExtension(path, ".sqp", false);
-    return path;
+    if (!save) {
+        CFileOpenDlg dlg(QString::fromStdString(suggested), m_mainFrame);
+        return dlg.exec() == QDialog::Accepted ? dlg.GetPathName().toStdString() : std::string();
+    }
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    CFileSaveDlg dlg(doc ? doc->GetSong() : nullptr, 0, QString::fromStdString(suggested), m_mainFrame);
+    if (CUserPath* folder = GetAppUserFolder("SqpFolder"); folder && suggested.find('/') == std::string::npos)
+        dlg.setDirectory(QString::fromStdString(folder->GetPath()));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::string();
+    const std::string path = dlg.GetPathName().toStdString();
+    return path.empty() ? path : EnsureExtension(path, CFileSaveDlg::ExtensionOfEntry(dlg.GetChosenType() - 1).toStdString(), false);
 }
 
 // ---- Accessors

@@ -93,6 +93,7 @@ const SCommandInfo kCommands[] = {
     {32934, "&Audio Hardware...", ""},
     {32935, "&Audio Options...", ""},
     {32936, "&Instruments...", ""},
+    {32939, "&Tip of the Day...", "Show a tip on using the program\nTip of the Day"},
     {32944, "Transport", "Show or hide the Transport toolbar\nTransport"},
     {32945, "Views", "Show or hide the Views toolbar\nViews"},
     {32946, "Standard", "Show or hide the Standard toolbar\nStandard"},
@@ -135,6 +136,7 @@ const SCommandInfo kCommands[] = {
     {57650, "&Cascade", ""},
     {57651, "Tile &Horizontally", ""},
     {57652, "Tile &Vertically", ""},
+    {57664, "&About Tunemill...", "Display program information, version number and copyright\nAbout"},
     {57665, "E&xit", "Quit the application; prompts to save documents\nExit"},
     {57667, "&Help Topics", ""},
 };

@@ -5,6 +5,8 @@
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
+#include "app/FrameTimers.h"
+#include "app/HardwareUpdate.h"
 #include "app/KeyBindingKeys.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
@@ -20,6 +22,7 @@
 #include "app/ToolBarTempo.h"
 #include "app/ToolbarDlg.h"
 #include "app/TransportBar.h"
+#include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
@@ -141,9 +144,8 @@ CMainFrame::CMainFrame()
         ShowSongMenus(!m_area->subWindowList().isEmpty());
         UpdateTitle();
     });
-    m_timer1 = new QTimer(this);
-    m_timer1->setInterval(500);
-    m_timer1->start();
+    m_timers = new CFrameTimers(this, [this](int id) { OnTimer(id); });
+    m_timers->Start(1, 500);
     setAcceptDrops(true);
     UpdateTitle();
 }
@@ -317,7 +319,10 @@ QMenu* CMainFrame::createPopupMenu()
 
 bool CMainFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    if (DispatchCmd(this, kCommands, id, ui))
+        return true;
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && app->GetTransport().OnCmdMsg(id, ui);
 }
 
 void CMainFrame::OnToggleBar(int id)
@@ -400,7 +405,7 @@ CTunemillDoc* CMainFrame::GetGoDocument()
     CSeq* song = doc->GetSong();
     // A song that plays stops first; it must still be the active one afterwards.
     if (app->IsTransportRunning() && app->GetEngine() && app->GetEngine()->GetPlaySong() == song) {
-        app->GetEngine()->Stop(this, false);
+        app->StopTransport();
         if (app->GetActiveTunemillDoc() != doc || doc->GetSong() != song)
             return nullptr;
     }
@@ -474,9 +479,14 @@ void CMainFrame::SetStatusText(const QString& text)
     m_statusBar->showMessage(text.isEmpty() ? QStringLiteral("Ready") : text);
 }
 
+void CMainFrame::OnTimer(int id)
+{
+    CHardwareUpdate::OnHardwareTimer(id);
+}
+
 bool CMainFrame::IsTimerRunning() const
 {
-    return m_timer1->isActive();
+    return m_timers->IsActive(1);
 }
 
 void CMainFrame::SetModalState(bool on)
@@ -581,12 +591,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_timer1->stop();
+    m_timers->Stop(1);
     m_frameClosing = true;
     if (app && !app->CanCloseMainWindow()) {
         // The user kept a song open at a save prompt: the frame works on as before.
         m_frameClosing = false;
-        m_timer1->start();
+        m_timers->Start(1, 500);
         event->ignore();
         return;
     }

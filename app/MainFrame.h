@@ -9,13 +9,13 @@
 #include <QStringList>
 
 class CChildFrame;
+class CFrameTimers;
 class CFlatBar;
 class CMainStatusBar;
 class CMdiClient;
 class CTransportBar;
 class QMdiArea;
 class QMenu;
-class QTimer;
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
 public:
@@ -62,6 +62,8 @@ public:
     // Set while the window closes: no active document then.
     bool IsClosing() const { return m_frameClosing; }
     bool IsTimerRunning() const;
+    // The frame's numbered timers (timer 1 from creation; timer 2 the hardware update's).
+    CFrameTimers* GetTimers() const { return m_timers; }
     // Every window of the frame but the status bar is disabled while on (the cancel mode).
     void SetModalState(bool on);
     // Idle update of the status bar and the visible bars.
@@ -110,7 +112,9 @@ private:
     std::vector<CFlatBar*> m_bars;
     CTransportBar* m_transportBar = nullptr;
     class CKeyBindingKeys* m_bindingKeys = nullptr;
-    QTimer* m_timer1;
+    void OnTimer(int id);
+
+    CFrameTimers* m_timers;
     CChildFrame* m_lastActive = nullptr;
     bool m_flatToolbars = true;
     bool m_frameClosing = false;

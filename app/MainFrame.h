@@ -13,6 +13,7 @@ class CFlatBar;
 class CMainStatusBar;
 class CMdiClient;
 class QMdiArea;
+class QAction;
 class QMenu;
 class QTimer;
 
@@ -73,7 +74,12 @@ protected:
 
 private:
     void CreateBars();
-    void BuildMenu(QMenu* menu, const int* ids, int count);
+    void BuildMenu(QMenu* menu, const struct SMenuDef& def);
+    QAction* AddCommand(QMenu* menu, int id);
+    // Choosing the item runs the command of its data.
+    void ConnectCommand(QAction* action);
+    // Places of the menu bar that get items as they open (plug-in sub-menus, outside programs).
+    void OnMenuPlaceOpens(QMenu* menu, int place);
     void UpdateMenu(QMenu* menu);
     void SaveLayout();
 
@@ -87,6 +93,8 @@ private:
     void OnToggleToolTips(int id);
     void OnUpdateToolTips(CCmdUI* ui);
     void OnUpdateGoEnd(CCmdUI* ui);
+    void OnRunTool(int id);
+    void OnUpdateRunTool(CCmdUI* ui);
     class CTunemillDoc* GetGoDocument();
     static const SCmdEntry<CMainFrame> kCommands[];
 

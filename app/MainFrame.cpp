@@ -236,6 +236,12 @@ void CMainFrame::OnMenuPlaceOpens(QMenu* menu, int place)
 
 namespace {
 
+QString MenuTextOf(int id)
+{
+    const char* text = MainMenuText(id);
+    return text ? QString::fromUtf8(text) : QString::number(id);
+}
+
 void DumpMenu(const QMenu* menu, const QString& path, QStringList& lines)
 {
     for (QAction* action : menu->actions()) {
@@ -275,7 +281,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id)
     // The key names stay after the tab, where Qt right-aligns them.
     QAction* action = menu->addAction(QString());
     action->setData(id);
-    ApplyMenuKeyNames(action, id, CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
+    ApplyMenuKeyNames(action, id, MenuTextOf(id), CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
     if (info && *info->prompt)
         action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
     // The picture of the command's button on the last bar that has one.
@@ -321,7 +327,7 @@ void CMainFrame::RefreshKeyBindings()
             ForEachCommand(menu, [&](QAction* action, int id) {
                 // The outside programs' items keep their own texts.
                 if (!CToolsMenu::Find(id))
-                    ApplyMenuKeyNames(action, id, bindings);
+                    ApplyMenuKeyNames(action, id, MenuTextOf(id), bindings);
             });
 }
 
@@ -338,6 +344,8 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         action->setEnabled(handled && ui.IsEnabled());
         action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
         action->setChecked(ui.GetCheck() != 0);
+        if (ui.TextSet())
+            action->setText(QString::fromStdString(ui.GetText()));
     }
 }
 

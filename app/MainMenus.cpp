@@ -1,5 +1,7 @@
 #include "app/MainMenus.h"
 
+#include "resources/CommandTable.h"
+
 #include <iterator>
 
 namespace {
@@ -47,7 +49,22 @@ const SMenuDef kNoDocMenus[] = {
 
 const SMenuDef kContext = MENU("Toolbars", kToolbarToggles);
 
+const SCommandInfo kMainMenuTexts[] = {
+    {32895, "Ma&rker...\tF11", ""},
+    {32900, "&Loop and Auto Shuttle...", ""},
+    {32901, "Re&cord Options...", ""},
+};
+
 } // namespace
+
+const char* MainMenuText(int id)
+{
+    for (const SCommandInfo& info : kMainMenuTexts)
+        if (info.id == id)
+            return info.menuText;
+    const SCommandInfo* info = FindCommandInfo(id);
+    return info ? info->menuText : nullptr;
+}
 
 const SMenuDef* GetSongMenus(int* count)
 {

@@ -26,6 +26,10 @@ constexpr int SubMenuIndex(int item)
 inline constexpr int kPlugInMenuPlace = 1;
 inline constexpr int kToolsMenuPlace = 7;
 
+// A command's text in the main menus: the command table's, unless the main menus name the
+// command otherwise than the views' menus do (Insert > Marker is the ruler's "Insert Marker").
+const char* MainMenuText(int id);
+
 const SMenuDef* GetSongMenus(int* count);
 const SMenuDef* GetNoDocumentMenus(int* count);
 // The toolbar context menu.

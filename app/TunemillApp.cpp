@@ -24,6 +24,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TunemillDocCommands.h"
 #include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
@@ -34,6 +35,8 @@
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
+#include "editing/dialogs/ClipboardDialogs.h"
+#include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -48,6 +51,7 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
+#include "ui/ActiveSong.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -302,6 +306,8 @@ bool CTunemillApp::InitInstance()
     AppTrace("start doc-template");
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    InstallEditCommandDialogs();
+    InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
     m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
@@ -442,6 +448,12 @@ std::string CTunemillApp::KeyBindingsPath()
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    // The time fields of the dialogs a command opens read and write in the active song.
+    if (!ui)
+        SetActiveSong(GetActiveSong());
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     if (CAppViewCommands::Get().OnCmdMsg(id, ui))
@@ -608,6 +620,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     }
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
+    if (::GetActiveSong() == doc->GetSong())
+        SetActiveSong(nullptr);
     delete doc;
     UpdateMainTitle();
 }

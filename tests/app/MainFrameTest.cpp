@@ -513,11 +513,14 @@ TEST_F(MainFrameFixture, SongMenusHoldEveryMenuCommandOnceInItsPlace)
         1, 2, 6, 7,                                                         // dialog buttons
         57616, 57617, 57618, 57619,                                         // recent files
         32946, 33023, 32973, 33150, 33025, 32974, 33024, 33011, 32975, 32944, 32968, 32945, // bar toggles
+        32955,                                                              // the audio view's Split
         32884, 32888, 32890, 32982, 32984,                                  // no menu text
     };
-    for (int id = 1; id < 65536; ++id)
-        if (CKeyBindings::CommandIndex(id) > 0 && !elsewhere.count(id))
+    for (int id = 1; id < 65536; ++id) {
+        if (CKeyBindings::CommandIndex(id) > 0 && !elsewhere.count(id)) {
             EXPECT_TRUE(places.count(id)) << "bindable command " << id << " is on no menu";
+        }
+    }
 
     // Places that the bindable table does not tell: sub-menus, moved and unbindable commands.
     const std::pair<int, const char*> expected[] = {

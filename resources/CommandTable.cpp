@@ -127,6 +127,8 @@ const SCommandInfo kCommands[] = {
     {32945, "Views", "Show or hide the Views toolbar\nViews"},
     {32946, "Standard", "Show or hide the Standard toolbar\nStandard"},
     {32947, "&New...", ""},
+    {32953, "Loop", ""},
+    {32954, "Punch", ""},
     {32966, "&Key Bindings...", ""},
     {32967, "Initiali&zation File...", ""},
     {32968, "Transport (Large)", "Show or hide the large transport bar\nTransport (Large)"},

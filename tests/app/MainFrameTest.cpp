@@ -10,6 +10,7 @@
 #include "app/MdiClient.h"
 #include "app/PlugInMenu.h"
 #include "app/ToolsMenu.h"
+#include "app/TransportBar.h"
 #include "app/Watcher.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"

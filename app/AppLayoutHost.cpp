@@ -2,6 +2,7 @@
 
 #include "app/AppView.h"
 #include "app/AppViewFactory.h"
+#include "app/AppUserFolders.h"
 #include "app/AppViews.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
@@ -100,8 +101,8 @@ bool ApplyLayoutFile(CTunemillDoc* doc, const std::string& path, bool keepViews)
 
 std::string GetLayoutFolder()
 {
-    CUserPath sqp(0, "SqpFolder");
-    return CUserPath(0, "LayoutFolder", &sqp).GetPath();
+    CUserPath* folder = GetAppUserFolder("LayoutFolder");
+    return folder ? folder->GetPath() : GetProgramFolder();
 }
 
 bool ApplyLayoutByName(CTunemillDoc* doc, const std::string& name)

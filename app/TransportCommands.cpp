@@ -1,5 +1,7 @@
 #include "app/TransportCommands.h"
 
+#include "app/HardwareUpdate.h"
+
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/CancelMode.h"
@@ -136,6 +138,9 @@ bool CTransportCommands::StartPlay(CSeq* song, int32_t* startTime, bool makePlay
         engine->SetCurrentSong(nullptr);
     }
     CTunemillDoc* doc = CTunemillDoc::FromSong(song);
+    // The outside world follows the song about to play (sent at once, not after the delay).
+    if (doc)
+        CHardwareUpdate::UpdateHardwareState(doc);
     if (!m_state.recording)
         m_audioInputs.ArmAudioInputs(*song);
     if (doc)

@@ -12,6 +12,9 @@
 #include "app/AppViewFactory.h"
 #include "app/AppViews.h"
 #include "app/ChildFrame.h"
+#include "app/DocRecordCommands.h"
+#include "app/EmptyPaneView.h"
+#include "app/HardwareUpdate.h"
 #include "app/DocViewList.h"
 #include "app/View.h"
 #include "app/doc/WindowLayoutOptions.h"
@@ -24,6 +27,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TunemillDocCommands.h"
 #include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
@@ -35,6 +39,8 @@
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
+#include "editing/dialogs/ClipboardDialogs.h"
+#include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -49,6 +55,7 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
+#include "ui/ActiveSong.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -313,6 +320,8 @@ bool CTunemillApp::InitInstance()
     AppTrace("start doc-template");
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    InstallEditCommandDialogs();
+    InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
     m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
@@ -465,6 +474,15 @@ std::string CTunemillApp::KeyBindingsPath()
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    // The time fields of the dialogs a command opens read and write in the active song.
+    if (!ui)
+        SetActiveSong(GetActiveSong());
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
+    static CDocRecordCommands docRecordCommands;
+    if (docRecordCommands.OnCmdMsg(id, ui))
+        return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     if (CAppViewCommands::Get().OnCmdMsg(id, ui))
@@ -588,6 +606,7 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
+    CHardwareUpdate::UpdateHardwareState(doc);
     return doc;
 }
 
@@ -609,6 +628,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     if (it == m_docs.end())
         return;
     m_docs.erase(it);
+    CHardwareUpdate::ForgetHardwareDocument(doc);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
         if (view->GetViewDocument() == doc) {
@@ -631,6 +651,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     }
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
+    if (::GetActiveSong() == doc->GetSong())
+        SetActiveSong(nullptr);
     delete doc;
     UpdateMainTitle();
 }

@@ -12,6 +12,7 @@
 #include "engine/MidiRecorder.h"
 #include "engine/MidiRenderer.h"
 #include "engine/PlayStreamList.h"
+#include "engine/StepRecorder.h"
 #include "engine/SysxRecorder.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ class CLiveInputSink;
 class CMidiTimerManager;
 class CMmcSender;
 class CSmpteTimerManager;
+class CStream;
 class CNameList;
 class CSeq;
 class CSysEvent;
@@ -108,6 +110,16 @@ public:
     // Forgets the play song and clock source when the engine closes.
     void ClosePlayback();
 
+    // Step recording (EngineStepRecord.cpp): at most one step recorder, an input observer that
+    // writes into the clip and posts its notices to the window. Refused while playing or when
+    // one exists.
+    bool StartStepRecording(CStream* clip, CStepRecorder::PostFn window);
+    // False when there is none.
+    bool StopStepRecording();
+    bool IsStepRecording() const { return m_stepRecorder != nullptr; }
+    void StepRecordInput(int32_t stepTime, int32_t duration, int velocityOverride, int32_t stepLength);
+    CStepRecorder* GetStepRecorder() const { return m_stepRecorder.get(); }
+
     // The MIDI Machine Control sender (null while the engine is closed).
     CMmcSender* GetMmcSender() const { return m_mmc.get(); }
 
@@ -160,6 +172,7 @@ private:
     CSeq* m_queuedSong = nullptr;
     int m_pendingIdle = 0;
     std::shared_ptr<CLiveInputSink> m_liveSink;
+    std::unique_ptr<CStepRecorder> m_stepRecorder;
 };
 
 // Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next

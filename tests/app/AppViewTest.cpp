@@ -16,6 +16,8 @@
 #include "app/CanDoCmdUI.h"
 #include "app/doc/WindowLayout.h"
 #include "app/settings/RegKey.h"
+#include "song/Seq.h"
+#include "song/Track.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -529,4 +531,47 @@ TEST_F(AppViewFixture, TheLayoutsCommandAppliesTheChosenLayoutClosingTheOldViews
     EXPECT_EQ(ViewsOf(&roll).size(), 2u);
     CWindowLayoutOptions::SetOnLoadCloseOld(true);
     CAppViewCommands::SetLayoutsDialogHook(nullptr);
+}
+
+TEST_F(AppViewFixture, HintsReachEveryViewOfTheSongButTheSenderAndCaptionsFollowTheModifiedFlag)
+{
+    ASSERT_TRUE(OpenView(doc, 32803));
+    auto* a = dynamic_cast<CTestView*>(GetActiveAppView());
+    ASSERT_TRUE(OpenView(doc, 32803));
+    auto* b = dynamic_cast<CTestView*>(GetActiveAppView());
+    ASSERT_NE(a, b);
+    doc->NotifyViews(a, 4, 9);
+    EXPECT_TRUE(a->hints.empty());
+    EXPECT_EQ(b->hints, (std::vector<std::pair<int, intptr_t>>{{4, 9}}));
+
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(a->GetChildFrame()->windowTitle().startsWith("(Untitled) - Test"));
+    EXPECT_EQ(app.GetFrameOf(doc)->windowTitle().toStdString(), "(Untitled)*");
+
+    // The active view's tracks are the song's tracks for commands.
+    std::vector<int> tracks;
+    EXPECT_FALSE(doc->GetActiveViewTracks(tracks));
+    CTrack* track = doc->GetSong()->GetTrack(5);
+    if (!track)
+        track = CTrack::Create(doc->GetSong(), 5);
+    ASSERT_NE(track, nullptr);
+    b->shows = {track};
+    EXPECT_TRUE(doc->GetActiveViewTracks(tracks));
+    EXPECT_EQ(tracks, std::vector<int>{5});
+
+    // Closing one view's window leaves the song open; the song's own window, too, while views
+    // remain.
+    b->GetChildFrame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ViewsOf(&roll).size(), 1u);
+    app.GetFrameOf(doc)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(app.GetDocuments().size(), 1u);
+    doc->NotifyViews(nullptr, 2, 0);
+    EXPECT_EQ(a->hints.back(), (std::pair<int, intptr_t>{2, 0}));
+    // The last window closes the song (its changes not kept: the answer is No).
+    a->GetChildFrame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app.GetDocuments().empty());
+    EXPECT_TRUE(ViewsOf(&roll).empty());
 }

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/RecordModeDlg.h"
 #include "app/TransportCommands.h"
+#include "engine/Engine.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "audio/AudChannels.h"
@@ -122,6 +123,8 @@ TEST_F(TransportCommandsTest, LoopTurnsBothFlagsOnUnlessBothWereOn)
 
 TEST_F(TransportCommandsTest, NothingIsRewoundOrStoppedBeforeAnythingPlayed)
 {
+    // Opening the song activated it (its hardware state made it the play song): undo that.
+    app.GetEngine()->SetPlaySong(nullptr);
     song->SetNow(480);
     EXPECT_TRUE(app.RunCommand(32798));
     EXPECT_EQ(song->GetNow(), 480);

@@ -282,9 +282,14 @@ void CMidiRecorder::NextLoopPass(int32_t tick)
 {
     CCritSecLock lock(m_streams.Lock());
     CStream* take = Current();
-    if (!take || (take->GetEventCount() == 0 &&
-                  std::none_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; })))
+    if (!take)
         return;
+    if (take->GetEventCount() == 0 &&
+        std::none_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; })) {
+        // An empty take goes on into the new pass and is counted as recorded there.
+        m_takes[static_cast<size_t>(m_current)].pass = m_loopPasses.load();
+        return;
+    }
     CloseAllNotes(*take, tick);
     ++m_current;
     if (m_current < static_cast<int>(m_takes.size()))

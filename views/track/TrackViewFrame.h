@@ -1,0 +1,111 @@
+// The window every song opens in: a 2x2 splitter with the column header and the time ruler above,
+// the track grid and the clips pane below, and small zoom, snap and lasso buttons in the scroll
+// bars' gutters. The frame owns the row height (the vertical zoom) and its history.
+#pragma once
+
+#include "app/ChildFrame.h"
+#include "platform/ui/Wnd.h"
+#include "ui/SplitterWndEx.h"
+#include "views/track/TrackViewState.h"
+
+#include <utility>
+#include <vector>
+
+class CChkBit;
+class COurToolTipCtrl;
+class CTrackPropsHeaderView;
+class CTrackView;
+class CTunemillDoc;
+class CZoomFader;
+
+class CTrackViewFrame : public CChildFrame,
+                        public ICommandTarget,
+                        public CSplitterWndEx::IRecalcLayoutHook,
+                        public CSplitterWndEx::IDoubleClickHook {
+public:
+    enum {
+        ID_SNAP = 32816, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942, ID_ZOOM_OUT_V = 32943,
+        ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125, ID_SNAP_PROPERTIES = 33155,
+    };
+    static constexpr int kMinZoom = 1;
+    static constexpr int kMaxZoom = 32;
+    static constexpr int kGutter = 18;
+
+    explicit CTrackViewFrame(CTunemillDoc* doc);
+    ~CTrackViewFrame() override;
+
+    CSplitterWndEx* GetSplitter() const { return m_splitter; }
+    CTrackView* GetTrackView() const;
+    CTrackPropsHeaderView* GetHeader() const;
+    QWidget* GetClipsView() const;
+    CZoomFader* GetVerticalZoomControl() const { return m_vZoom; }
+    CZoomFader* GetHorizontalZoomControl() const { return m_hZoom; }
+    QWidget* GetButton(int id) const;
+
+    int GetVerticalZoom() const { return m_verticalZoom; }
+    int GetRememberedGridWidth() const { return m_rememberedGridWidth; }
+    const std::vector<std::pair<int, int>>& GetVerticalZoomHistory() const { return m_history; }
+    void SetVerticalZoom(int factor);
+    void PushVerticalZoom();
+    bool PopVerticalZoom();
+    void ZoomToRows(int first, int last, bool repaint);
+    void OnZoomInVertical(bool shift);
+    void OnZoomOutVertical(bool shift);
+    void OnVerticalZoomControl();
+    void OnHorizontalZoomControl();
+    bool CanZoomInVertical() const { return m_verticalZoom < kMaxZoom; }
+    bool CanZoomOutVertical() const { return m_verticalZoom > kMinZoom; }
+
+    // The ruler's share of the state until the ruler pane keeps it.
+    int GetHorizontalZoom() const { return m_horzZoom; }
+    bool IsSnapEnabled() const { return m_snapEnabled; }
+    int GetSnapMoveMode() const { return m_snapMoveMode; }
+    int GetSnapGridLength() const { return m_snapGridLength; }
+
+    // The view state record (68 bytes) and its reading; old: a 60-byte record of the older kind.
+    TrackViewState MakeState() const;
+    std::vector<uint8_t> SaveState() const;
+    bool LoadState(const uint8_t* data, size_t size, bool old);
+    void ApplyState(TrackViewState state);
+
+    // CChildFrame
+    void UpdateAllViews(CView* sender, int hint, intptr_t arg) override;
+    // ICommandTarget: the gutter buttons and zoom controls.
+    bool OnCommand(int id, int code, QWidget* ctrl) override;
+    // IRecalcLayoutHook
+    void OnRecalcLayout(CSplitterWndEx* splitter) override;
+    int GetHorzScrollHeight() override { return kGutter; }
+    int GetVertScrollWidth() override { return kGutter; }
+    // IDoubleClickHook
+    void OnSplitterDblClk(int hit) override;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    bool OnCreateClient();
+    void ConnectScrollBars();
+    void ShowRows(int firstRow, bool rebuild);
+    void UpdateZoomButtons();
+    int ZoomControlLength() const;
+
+    CSplitterWndEx* m_splitter = nullptr;
+    COurToolTipCtrl* m_toolTips = nullptr;
+    CChkBit* m_zoomInH = nullptr;
+    CChkBit* m_zoomOutH = nullptr;
+    CChkBit* m_zoomInV = nullptr;
+    CChkBit* m_zoomOutV = nullptr;
+    CChkBit* m_snap = nullptr;
+    CChkBit* m_lasso = nullptr;
+    CZoomFader* m_hZoom = nullptr;
+    CZoomFader* m_vZoom = nullptr;
+    int m_verticalZoom = 2;
+    int m_rememberedGridWidth = 0;
+    std::vector<std::pair<int, int>> m_history;  // (factor, first visible track)
+    int m_horzZoom = 10;
+    bool m_snapEnabled = false;
+    int m_snapMoveMode = 1;
+    int m_snapGridLength = 1;
+    bool m_lassoMode = false;
+};

@@ -443,3 +443,32 @@ TEST_F(TrackViewFixture, GutterControlsHideInAShortWindowAndFollowTheirOrderInAL
     EXPECT_EQ(frame->GetSplitter()->GetColumnSize(0), start);
     delete frame;
 }
+
+TEST_F(TrackViewFixture, CurrentEmptyRowShowsARedOmniSourceUntilATrackIsArmed)
+{
+    CTrackViewFrame* frame = OpenFrame(std::string());
+    ASSERT_NE(frame, nullptr);
+    CTrackView* grid = frame->GetTrackView();
+    CSeq* song = doc->GetSong();
+    ASSERT_EQ(song->GetTrack(200), nullptr);
+    doc->SetCurrentTrack(200);
+    grid->OnScroll(0xFF | (SB_THUMBTRACK << 8), 195, true);
+    auto redIn = [&](const CRect& cell) {
+        const QImage shot = grid->grab().toImage();
+        for (int y = cell.top + 1; y < cell.bottom - 1; ++y)
+            for (int x = cell.left + 1; x < cell.right - 1; ++x)
+                if (const QColor c = shot.pixelColor(x, y); c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redIn(grid->GetCellRect(ColSource, 200)));
+    EXPECT_FALSE(redIn(grid->GetCellRect(ColSource, 201)));
+    CTrack* armed = song->GetTrack(0) ? song->GetTrack(0) : CTrack::Create(song, 0);
+    ASSERT_NE(armed, nullptr);
+    armed->SetRecordArmed(true);
+    if (!armed->IsRecordArmed())
+        GTEST_SKIP() << "a track cannot be armed without an input here";
+    grid->update();
+    EXPECT_FALSE(redIn(grid->GetCellRect(ColSource, 200)));
+    delete frame;
+}

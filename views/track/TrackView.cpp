@@ -182,6 +182,8 @@ void CTrackView::BuildCellPictures()
         }
         m_images[i] = pic.Image();
     }
+    m_rowPixmaps[0] = QPixmap::fromImage(m_images[PicRow]);
+    m_rowPixmaps[1] = QPixmap::fromImage(m_images[PicCurrentRow]);
     update();
 }
 
@@ -247,9 +249,11 @@ void CTrackView::OnDraw(CDC& dc, const CRect& clip)
             ranPast = true;
             break;
         }
-        const QImage& row = m_images[t == current ? PicCurrentRow : PicRow];
+        // The row picture is one character wide and the same across: tiling it is stretching it,
+        // without scaling a picture for every row.
+        const QPixmap& row = m_rowPixmaps[t == current ? 1 : 0];
         if (!row.isNull())
-            dc.DrawImage(CRect(clip.left, v * R, clip.right, v * R + R), row);
+            dc.Painter().drawTiledPixmap(QRect(clip.left, v * R, clip.Width(), R), row, QPoint(clip.left % row.width(), 0));
         CTrack* track = song ? song->GetTrack(t) : nullptr;
         for (int i = FirstColumn; i < kTrackColumnCount; ++i)
             DrawCell(dc, i, t, track, recordArmed);
@@ -341,7 +345,8 @@ void CTrackView::DrawCell(CDC& dc, int position, int t, CTrack* track, bool reco
         }
         const QImage& face = m_images[on ? down : PicToggleUp];
         if (!face.isNull())
-            dc.DrawImage(rect.left, rect.top, face.copy(0, 0, std::min(face.width(), rect.Width()), face.height()));
+            dc.Painter().drawImage(QPoint(rect.left, rect.top), face,
+                                   QRect(0, 0, std::min(face.width(), rect.Width()), face.height()));
         dc.DrawText(letter, CRect(rect.left, rect.top, rect.right, rect.top + RowHeight()),
                     DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         break;

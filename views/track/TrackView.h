@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdint>
 
@@ -99,4 +100,5 @@ private:
     enum { PicNumber, PicToggleUp, PicMuteDown, PicSoloDown, PicRecordDown, PicRow, PicCurrentRow, PicCount };
     COffscreenDC m_pictures[PicCount];
     QImage m_images[PicCount];
+    QPixmap m_rowPixmaps[2];  // row and current row, for tiling
 };

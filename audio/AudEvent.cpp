@@ -23,3 +23,10 @@ void CAudEvent::SetVolume(int volume)
 {
     m_volume = volume < 0 ? 0 : volume > MaxVolume ? MaxVolume : volume;
 }
+
+bool CAudEvent::GetWaveDataLong(int64_t first, int64_t last, int32_t* buffer) const
+{
+    if (!m_wave || !buffer || first < 0 || last < first || last >= m_duration)
+        return false;
+    return m_wave->Read(first, last, buffer);
+}

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "audio/AudWaveData.h"
 
 class CAudEvent {
 public:
@@ -23,6 +27,11 @@ public:
     int GetMaterialType() const { return m_material; }
     void SetMaterialType(int type) { m_material = type; }
 
+    // The clip's samples; shared by its clones. None until the engine gives it material.
+    void SetWaveData(std::shared_ptr<const IAudWaveData> data) { m_wave = std::move(data); }
+    // Samples first..last (both included) into buffer; false without material or outside the clip.
+    bool GetWaveDataLong(int64_t first, int64_t last, int32_t* buffer) const;
+
 private:
     CAudEvent() = default;
     ~CAudEvent() = default;
@@ -32,4 +41,5 @@ private:
     int64_t m_duration = 0;
     int64_t m_hotSpot = 0;
     int64_t m_anchor = 0;
+    std::shared_ptr<const IAudWaveData> m_wave;
 };

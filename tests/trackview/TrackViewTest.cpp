@@ -149,7 +149,10 @@ TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReope
         frame->OnZoomInVertical(false);
         frame->OnZoomInVertical(false);
         frame->GetHorizontalZoomControl()->SetPos(250, 1);
+        ASSERT_TRUE(frame->IsSnapEnabled());
+        QTest::mouseClick(frame->GetButton(CTrackViewFrame::ID_SNAP), Qt::LeftButton);
         QApplication::processEvents();
+        EXPECT_FALSE(frame->IsSnapEnabled());
         state = frame->SaveState();
         delete frame;  // the grid stores its layout as it goes
     }
@@ -161,7 +164,7 @@ TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReope
     EXPECT_EQ(Le32(bytes + 32 + 8), 23);
     EXPECT_EQ(Le32(bytes + 32 + 12), 17);
     EXPECT_EQ(Le32(bytes + 48 + 12), 17 + 24);
-    // The 68-byte state: vertical zoom 4, horizontal zoom 250, snapping off.
+    // The 68-byte state: vertical zoom 4, horizontal zoom 250, snapping off (grid length 1).
     ASSERT_EQ(state.size(), 68u);
     EXPECT_EQ(Le32(state.data()), 44);
     EXPECT_EQ(Le32(state.data() + 48), 250);

@@ -2,17 +2,11 @@
 
 #include "app/EmptyPaneView.h"
 #include "app/doc/TunemillDoc.h"
-#include "platform/ui/Controls.h"
-#include "resources/CommandTable.h"
 #include "song/Seq.h"
-#include "ui/ButtonPainting.h"
-#include "ui/ChkBit.h"
-#include "ui/OurToolTipCtrl.h"
-#include "ui/ValueControl.h"
-#include "ui/ZoomFader.h"
-#include "ui/ZoomedFader.h"
+#include "views/track/TimeRulerView.h"
 #include "views/track/TrackPropsHeaderView.h"
 #include "views/track/TrackView.h"
+#include "views/track/TrackViewGutter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,49 +20,6 @@ namespace {
 constexpr int kSplitterId = 0xE900;
 constexpr int kDoubleClickColumnBar = CSplitterWnd::hSplitterBar1;
 constexpr int kMaxGridChars = 1000;
-
-// Our own faces of the gutter buttons: plus, minus, a magnet for snap, a loop for the lasso.
-QImage ButtonFace(int id)
-{
-    QImage image(13, 13, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1.6));
-    switch (id) {
-    case CTrackViewFrame::ID_ZOOM_IN_H:
-    case CTrackViewFrame::ID_ZOOM_IN_V:
-        p.drawLine(QPointF(2.5, 6.5), QPointF(10.5, 6.5));
-        p.drawLine(QPointF(6.5, 2.5), QPointF(6.5, 10.5));
-        break;
-    case CTrackViewFrame::ID_ZOOM_OUT_H:
-    case CTrackViewFrame::ID_ZOOM_OUT_V:
-        p.drawLine(QPointF(2.5, 6.5), QPointF(10.5, 6.5));
-        break;
-    case CTrackViewFrame::ID_SNAP:
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(160, 0, 0), 2.2));
-        p.drawArc(QRectF(2.5, 1.5, 8, 8), 180 * 16, 180 * 16);
-        p.drawLine(QPointF(2.5, 5.5), QPointF(2.5, 1.5));
-        p.drawLine(QPointF(10.5, 5.5), QPointF(10.5, 1.5));
-        break;
-    default:
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::black, 1.2, Qt::DashLine));
-        p.drawEllipse(QRectF(1.5, 2.5, 10, 7));
-        break;
-    }
-    return image;
-}
-
-QString CommandTip(int id)
-{
-    const SCommandInfo* info = FindCommandInfo(id);
-    if (!info)
-        return QString();
-    const QString prompt = QString::fromUtf8(info->prompt);
-    const int newline = prompt.indexOf('\n');
-    return newline >= 0 ? prompt.mid(newline + 1) : QString::fromUtf8(info->menuText);
-}
 
 // Scroll-bar actions as the scroll codes the panes understand.
 int ScrollCode(int action)
@@ -92,10 +43,7 @@ CTrackViewFrame::CTrackViewFrame(CTunemillDoc* doc) : CChildFrame(doc, nullptr)
     OnCreateClient();
 }
 
-CTrackViewFrame::~CTrackViewFrame()
-{
-    delete m_toolTips;
-}
+CTrackViewFrame::~CTrackViewFrame() = default;
 
 CTrackView* CTrackViewFrame::GetTrackView() const
 {
@@ -112,17 +60,48 @@ QWidget* CTrackViewFrame::GetClipsView() const
     return m_splitter ? m_splitter->GetPane(1, 1) : nullptr;
 }
 
-QWidget* CTrackViewFrame::GetButton(int id) const
+CTimeRulerView* CTrackViewFrame::GetTimeRuler() const
 {
-    for (CChkBit* b : {m_zoomInH, m_zoomOutH, m_zoomInV, m_zoomOutV, m_snap, m_lasso})
-        if (b && b->GetDlgCtrlID() == id)
-            return b;
-    return nullptr;
+    return m_splitter ? dynamic_cast<CTimeRulerView*>(m_splitter->GetPane(0, 1)) : nullptr;
 }
 
-int CTrackViewFrame::ZoomControlLength() const
+QWidget* CTrackViewFrame::GetButton(int id) const
 {
-    return m_vZoom ? m_vZoom->GetLength() : 60;
+    return m_gutter ? m_gutter->GetButton(id) : nullptr;
+}
+
+CZoomFader* CTrackViewFrame::GetVerticalZoomControl() const
+{
+    return m_gutter ? m_gutter->GetVerticalZoom() : nullptr;
+}
+
+CZoomFader* CTrackViewFrame::GetHorizontalZoomControl() const
+{
+    return m_gutter ? m_gutter->GetHorizontalZoom() : nullptr;
+}
+
+int CTrackViewFrame::GetHorizontalZoom() const
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    return ruler ? ruler->GetZoom() : 0;
+}
+
+bool CTrackViewFrame::IsSnapEnabled() const
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    return ruler && ruler->GetSnapGrid().IsEnabled();
+}
+
+int CTrackViewFrame::GetSnapMoveMode() const
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    return ruler ? ruler->GetSnapMoveMode() : 1;
+}
+
+int CTrackViewFrame::GetSnapGridLength() const
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    return ruler ? ruler->GetSnapGrid().GetGrid() : 1;
 }
 
 bool CTrackViewFrame::OnCreateClient()
@@ -135,39 +114,14 @@ bool CTrackViewFrame::OnCreateClient()
     setWidget(m_splitter);
     m_splitter->installEventFilter(this);
 
-    m_toolTips = new COurToolTipCtrl;
-    m_toolTips->Create(m_splitter);
-    auto makeButton = [this](CChkBit*& button, int id, bool check, bool lock) {
-        button = new CChkBit(0, lock);
-        const unsigned style = static_cast<unsigned>(check ? BS_AUTOCHECKBOX : BS_PUSHBUTTON) | static_cast<unsigned>(WS_BORDER);
-        button->CreateWithBitmap(QString(), style, CRect(0, 0, kGutter, kGutter), m_splitter, id, ButtonFace(id));
-        m_toolTips->AddTool(button, CommandTip(id));
-    };
-    makeButton(m_zoomInH, ID_ZOOM_IN_H, false, false);
-    makeButton(m_zoomOutH, ID_ZOOM_OUT_H, false, false);
-    makeButton(m_lasso, ID_LASSO, true, true);
-    makeButton(m_zoomInV, ID_ZOOM_IN_V, false, false);
-    makeButton(m_zoomOutV, ID_ZOOM_OUT_V, false, false);
-    makeButton(m_snap, ID_SNAP, true, false);
-    auto makeZoom = [this](CZoomFader*& control, int id, float max, float initial, int orientation, int scale) {
-        control = new CZoomFader(1, max, 1, max, initial, initial, scale, orientation, QStringLiteral("Zoom"),
-                                 QString(), 1, RGB(0, 0, 0), RGB(0, 96, 192), 0, kGutter - 1, 60, 0, 0, 1, 0, 4, 1,
-                                 m_splitter);
-        control->Create(m_splitter, CRect(0, 0, kGutter, kGutter), id);
-        control->SetMarkingCount(2);
-        control->SetMarking(0, QStringLiteral("Out"), 1, 0);
-        control->SetMarking(1, QStringLiteral("In"), max, 0);
-        m_toolTips->AddTool(control, CommandTip(id));
-    };
-    makeZoom(m_vZoom, ID_VZOOM_CONTROL, 32.0f, 2.0f, 0, 0);
-    makeZoom(m_hZoom, ID_HZOOM_CONTROL, 1000.0f, 10.0f, 1, 1);
-    for (CChkBit* b : {m_zoomInH, m_zoomOutH, m_zoomInV, m_zoomOutV})
-        b->m_bAutoRepeat = 1;
+    m_gutter = std::make_unique<CTrackViewGutter>();
+    m_gutter->Create(m_splitter);
 
     auto* header = new CTrackPropsHeaderView;
     header->resize(1, 2 * L);
     m_splitter->SetPane(0, 0, header);
-    auto* ruler = new CEmptyPaneView;
+    auto* ruler = new CTimeRulerView;
+    ruler->resize(1, 2 * L);
     m_splitter->SetPane(0, 1, ruler);
     m_splitter->SetRowInfo(0, 2 * L, 2 * L);
     auto* grid = new CTrackView(GetDocument());
@@ -187,9 +141,16 @@ bool CTrackViewFrame::OnCreateClient()
     m_splitter->RecalcLayout();
     grid->setFocus();
     grid->OnInitialUpdate();
+    ruler->OnInitialUpdate(GetDocument());
+    ruler->SetTrackSource([this](std::vector<int>& tracks) {
+        if (GetDocument())
+            tracks.push_back(GetDocument()->GetCurrentTrack());
+        return GetDocument() != nullptr;
+    });
 
-    m_vZoom->SetPos(static_cast<float>(m_verticalZoom), 1);
-    m_hZoom->SetPos(static_cast<float>(m_horzZoom), 1);
+    m_gutter->SetVerticalZoomPos(m_verticalZoom, true);
+    m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), true);
+    m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
     UpdateZoomButtons();
     return true;
 }
@@ -229,10 +190,8 @@ void CTrackViewFrame::ConnectScrollBars()
 
 void CTrackViewFrame::UpdateZoomButtons()
 {
-    if (m_zoomInV)
-        m_zoomInV->setEnabled(CanZoomInVertical());
-    if (m_zoomOutV)
-        m_zoomOutV->setEnabled(CanZoomOutVertical());
+    if (m_gutter)
+        m_gutter->EnableVerticalZoom(CanZoomInVertical(), CanZoomOutVertical());
 }
 
 void CTrackViewFrame::ShowRows(int firstRow, bool rebuild)
@@ -275,8 +234,8 @@ bool CTrackViewFrame::PopVerticalZoom()
     m_verticalZoom = factor;
     if (CTrackView* grid = GetTrackView())
         grid->FirstRow = track;
-    if (m_vZoom)
-        m_vZoom->SetPos(static_cast<float>(factor), 1);
+    if (m_gutter)
+        m_gutter->SetVerticalZoomPos(factor, true);
     m_history.pop_back();
     ShowRows(track, true);
     UpdateZoomButtons();
@@ -317,8 +276,8 @@ void CTrackViewFrame::OnZoomInVertical(bool shift)
         return;
     const int factor = (shift || m_verticalZoom + 1 >= kMaxZoom) ? kMaxZoom : m_verticalZoom + 1;
     SetVerticalZoom(factor);
-    if (m_vZoom)
-        m_vZoom->SetPos(static_cast<float>(factor), 1);
+    if (m_gutter)
+        m_gutter->SetVerticalZoomPos(factor, true);
 }
 
 void CTrackViewFrame::OnZoomOutVertical(bool shift)
@@ -327,24 +286,42 @@ void CTrackViewFrame::OnZoomOutVertical(bool shift)
         return;
     const int factor = (shift || m_verticalZoom < 2) ? kMinZoom : m_verticalZoom - 1;
     SetVerticalZoom(factor);
-    if (m_vZoom)
-        m_vZoom->SetPos(static_cast<float>(factor), 1);
+    if (m_gutter)
+        m_gutter->SetVerticalZoomPos(factor, true);
 }
 
 void CTrackViewFrame::OnVerticalZoomControl()
 {
-    if (!m_vZoom)
+    if (!m_gutter)
         return;
-    const int value = static_cast<int>(m_vZoom->GetPos());
+    const int value = static_cast<int>(m_gutter->VerticalZoomPos());
     if (value >= kMinZoom && value <= kMaxZoom && value != m_verticalZoom)
         SetVerticalZoom(value);
 }
 
 void CTrackViewFrame::OnHorizontalZoomControl()
 {
-    if (!m_hZoom)
+    CTimeRulerView* ruler = GetTimeRuler();
+    if (!m_gutter || !ruler)
         return;
-    m_horzZoom = std::clamp(static_cast<int>(m_hZoom->GetPos()), 1, 1000);
+    const int zoom = static_cast<int>(m_gutter->HorizontalZoomPos());
+    if (zoom != ruler->GetZoom())
+        ruler->SetZoom(zoom);
+}
+
+void CTrackViewFrame::OnSnapProperties()
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    if (!ruler)
+        return;
+    int moveMode = ruler->GetSnapMoveMode();
+    if (ruler->GetSnapGrid().RunDialog(-1, -1, &moveMode))
+        ruler->SetSnapMoveMode(moveMode);
+    // Snapping is on afterwards, whichever way the dialog ended.
+    ruler->GetSnapGrid().Enable(true);
+    if (m_gutter)
+        m_gutter->SetSnapCheck(true);
+    ruler->update();
 }
 
 TrackViewState CTrackViewFrame::MakeState() const
@@ -363,11 +340,11 @@ TrackViewState CTrackViewFrame::MakeState() const
     put(36, x() + width());
     put(40, y() + height());
     s.gridChars = m_splitter ? m_splitter->GetColumnSize(0) / CTrackView::CharWidth() : 40;
-    s.horzZoom = m_horzZoom;
+    s.horzZoom = GetHorizontalZoom();
     s.verticalZoom = m_verticalZoom;
-    s.snapEnabled = m_snapEnabled ? 1 : 0;
-    s.snapMoveMode = m_snapMoveMode;
-    s.gridLength = m_snapEnabled ? m_snapGridLength : 1;
+    s.snapEnabled = IsSnapEnabled() ? 1 : 0;
+    s.snapMoveMode = GetSnapMoveMode();
+    s.gridLength = IsSnapEnabled() ? GetSnapGridLength() : 1;
     return s;
 }
 
@@ -388,21 +365,28 @@ bool CTrackViewFrame::LoadState(const uint8_t* data, size_t size, bool old)
 
 void CTrackViewFrame::ApplyState(TrackViewState s)
 {
+    CTimeRulerView* ruler = GetTimeRuler();
     // A damaged record must not give a zoom or a width the panes cannot draw.
-    m_horzZoom = std::clamp(s.horzZoom, 1, 1000);
-    m_snapEnabled = s.snapEnabled != 0;
+    const int horzZoom = std::clamp(s.horzZoom, 1, ruler ? ruler->GetMaxZoom() : 1000);
+    if (ruler) {
+        ruler->RestoreZoom(horzZoom, ruler->GetLeftTime());
+        ruler->GetSnapGrid().Enable(s.snapEnabled != 0);
+    }
     m_verticalZoom = std::clamp(s.verticalZoom, kMinZoom, kMaxZoom);
     if (CTrackView* grid = GetTrackView())
         grid->SetVerticalZoom(m_verticalZoom);
-    if (m_hZoom)
-        m_hZoom->SetPos(static_cast<float>(m_horzZoom), 1);
-    if (m_vZoom)
-        m_vZoom->SetPos(static_cast<float>(m_verticalZoom), 1);
-    m_snapMoveMode = s.snapMoveMode ? 1 : 0;
-    m_snapGridLength = s.gridLength;
-    m_snapEnabled = s.gridLength > 1 || s.gridLength == -1;
-    if (m_snap)
-        m_snap->SetCheck(m_snapEnabled ? 1 : 0);
+    if (m_gutter) {
+        m_gutter->SetHorizontalZoomPos(horzZoom, true);
+        m_gutter->SetVerticalZoomPos(m_verticalZoom, true);
+    }
+    if (ruler) {
+        ruler->SetSnapMoveMode(s.snapMoveMode ? 1 : 0);
+        ruler->GetSnapGrid().SetGrid(s.gridLength);
+        ruler->GetSnapGrid().Enable(s.gridLength > 1 || s.gridLength == -1);
+        ruler->SyncPanes();
+    }
+    if (m_gutter)
+        m_gutter->SetSnapCheck(IsSnapEnabled());
     const int W = CTrackView::CharWidth();
     const int chars = std::clamp(s.gridChars, 2, kMaxGridChars);
     if (m_splitter) {
@@ -421,34 +405,49 @@ void CTrackViewFrame::UpdateAllViews(CView* sender, int hint, intptr_t arg)
 {
     if (CTrackView* grid = GetTrackView())
         grid->OnUpdate(hint, arg);
-    (void)sender;
+    if (CTimeRulerView* ruler = GetTimeRuler())
+        ruler->OnUpdate(sender, hint, arg);
 }
 
 bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
 {
     const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    CTimeRulerView* ruler = GetTimeRuler();
     switch (id) {
     case ID_ZOOM_IN_V:
-        if (code == CChkBit::kPressed)
+        if (code == CTrackViewGutter::kPressed)
             OnZoomInVertical(shift);
         return true;
     case ID_ZOOM_OUT_V:
-        if (code == CChkBit::kPressed)
+        if (code == CTrackViewGutter::kPressed)
             OnZoomOutVertical(shift);
         return true;
     case ID_VZOOM_CONTROL:
-        if (code == ZFN_CHANGED)
+        if (code == CTrackViewGutter::kControlChanged)
             OnVerticalZoomControl();
         return true;
     case ID_HZOOM_CONTROL:
-        if (code == ZFN_CHANGED)
+        if (code == CTrackViewGutter::kControlChanged)
             OnHorizontalZoomControl();
         return true;
     case ID_LASSO:
         m_lassoMode = !m_lassoMode;
         return true;
+    case ID_SNAP_PROPERTIES:
+        OnSnapProperties();
+        return true;
+    case ID_ZOOM_IN_H:
+    case ID_ZOOM_OUT_H:
+        // The ruler owns the horizontal zoom; the buttons step it while they are held.
+        if (ruler && code == CTrackViewGutter::kPressed)
+            ruler->OnCmdMsg(id, nullptr);
+        return true;
     case ID_SNAP:
-        m_snapEnabled = !m_snapEnabled;
+        if (ruler) {
+            ruler->OnCmdMsg(id, nullptr);
+            if (m_gutter)
+                m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
+        }
         return true;
     default:
         return false;
@@ -457,51 +456,8 @@ bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
 
 void CTrackViewFrame::OnRecalcLayout(CSplitterWndEx* splitter)
 {
-    const int F = ZoomControlLength();
-    auto hide = [](QWidget* w) {
-        if (w) {
-            w->setGeometry(-1, -1, 0, 0);
-            w->hide();
-        }
-    };
-    if (QScrollBar* bar = splitter->GetVScrollBar(1)) {
-        const QRect g = bar->geometry();
-        const int w = g.width();
-        if (g.height() < F + 3 * w) {
-            for (QWidget* c : std::initializer_list<QWidget*>{m_lasso, m_zoomOutV, m_vZoom, m_zoomInV})
-                hide(c);
-        } else {
-            bar->setGeometry(g.x(), g.y(), w, g.height() - (F + 3 * w));
-            int y = g.y() + g.height() - (F + 3 * w);
-            for (QWidget* c : std::initializer_list<QWidget*>{m_lasso, m_zoomOutV, m_vZoom, m_zoomInV}) {
-                if (!c)
-                    continue;
-                const int h = c == m_vZoom ? F : w;
-                c->setGeometry(g.x(), y, w, h);
-                c->show();
-                y += h;
-            }
-        }
-    }
-    if (QScrollBar* bar = splitter->GetHScrollBar(1)) {
-        const QRect g = bar->geometry();
-        const int h = g.height();
-        if (g.width() < 3 * h + F) {
-            for (QWidget* c : std::initializer_list<QWidget*>{m_snap, m_zoomOutH, m_hZoom, m_zoomInH})
-                hide(c);
-        } else {
-            bar->setGeometry(g.x(), g.y(), g.width() - (3 * h + F), h);
-            int x = g.x() + g.width() - (3 * h + F);
-            for (QWidget* c : std::initializer_list<QWidget*>{m_snap, m_zoomOutH, m_hZoom, m_zoomInH}) {
-                if (!c)
-                    continue;
-                const int w = c == m_hZoom ? F : h;
-                c->setGeometry(x, g.y(), w, h);
-                c->show();
-                x += w;
-            }
-        }
-    }
+    if (m_gutter)
+        m_gutter->Layout(splitter);
 }
 
 void CTrackViewFrame::OnSplitterDblClk(int hit)

@@ -8,13 +8,14 @@
 #include "ui/SplitterWndEx.h"
 #include "views/track/TrackViewState.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
-class CChkBit;
-class COurToolTipCtrl;
+class CTimeRulerView;
 class CTrackPropsHeaderView;
 class CTrackView;
+class CTrackViewGutter;
 class CTunemillDoc;
 class CZoomFader;
 
@@ -38,8 +39,9 @@ public:
     CTrackView* GetTrackView() const;
     CTrackPropsHeaderView* GetHeader() const;
     QWidget* GetClipsView() const;
-    CZoomFader* GetVerticalZoomControl() const { return m_vZoom; }
-    CZoomFader* GetHorizontalZoomControl() const { return m_hZoom; }
+    CTimeRulerView* GetTimeRuler() const;
+    CZoomFader* GetVerticalZoomControl() const;
+    CZoomFader* GetHorizontalZoomControl() const;
     QWidget* GetButton(int id) const;
 
     int GetVerticalZoom() const { return m_verticalZoom; }
@@ -56,11 +58,12 @@ public:
     bool CanZoomInVertical() const { return m_verticalZoom < kMaxZoom; }
     bool CanZoomOutVertical() const { return m_verticalZoom > kMinZoom; }
 
-    // The ruler's share of the state until the ruler pane keeps it.
-    int GetHorizontalZoom() const { return m_horzZoom; }
-    bool IsSnapEnabled() const { return m_snapEnabled; }
-    int GetSnapMoveMode() const { return m_snapMoveMode; }
-    int GetSnapGridLength() const { return m_snapGridLength; }
+    // The ruler's share of the state.
+    int GetHorizontalZoom() const;
+    bool IsSnapEnabled() const;
+    int GetSnapMoveMode() const;
+    int GetSnapGridLength() const;
+    void OnSnapProperties();
 
     // The view state record (68 bytes) and its reading; old: a 60-byte record of the older kind.
     TrackViewState MakeState() const;
@@ -88,24 +91,11 @@ private:
     void ConnectScrollBars();
     void ShowRows(int firstRow, bool rebuild);
     void UpdateZoomButtons();
-    int ZoomControlLength() const;
 
     CSplitterWndEx* m_splitter = nullptr;
-    COurToolTipCtrl* m_toolTips = nullptr;
-    CChkBit* m_zoomInH = nullptr;
-    CChkBit* m_zoomOutH = nullptr;
-    CChkBit* m_zoomInV = nullptr;
-    CChkBit* m_zoomOutV = nullptr;
-    CChkBit* m_snap = nullptr;
-    CChkBit* m_lasso = nullptr;
-    CZoomFader* m_hZoom = nullptr;
-    CZoomFader* m_vZoom = nullptr;
+    std::unique_ptr<CTrackViewGutter> m_gutter;
     int m_verticalZoom = 2;
     int m_rememberedGridWidth = 0;
     std::vector<std::pair<int, int>> m_history;  // (factor, first visible track)
-    int m_horzZoom = 10;
-    bool m_snapEnabled = false;
-    int m_snapMoveMode = 1;
-    int m_snapGridLength = 1;
     bool m_lassoMode = false;
 };

@@ -8,6 +8,9 @@
 #include "platform/ui/UiApp.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
+#include "views/track/TimeRulerView.h"
+#include "views/track/TrackViewFrame.h"
+#include "song/Seq.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,5 +138,46 @@ void BM_TrackGridCurrentTrackMove(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TrackGridCurrentTrackMove)->Unit(benchmark::kMicrosecond);
+
+// Now moving while the song plays: the document's Now hint reaches the frame, the ruler
+// invalidates the old and the new Now line, and the window repaints what was invalidated.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void BM_TrackViewNowMove(benchmark::State& state)
+{
+    OpenSong s("many-tracks.mid", ManyTracksSmf());
+    s.grid.reset();
+    CTrackViewFrame frame(&s.doc);
+    frame.resize(1200, 800);
+    frame.show();
+    for (int i = 0; i < 10 && !(frame.windowHandle() && frame.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    frame.repaint();
+    PaintCounter rulerPaints, gridPaints;
+    frame.GetTimeRuler()->installEventFilter(&rulerPaints);
+    frame.GetTrackView()->installEventFilter(&gridPaints);
+    CSeq* song = s.doc.GetSong();
+    const int32_t step = song->GetTimebase() / 8;  // a few pixels at the first zoom
+    int32_t now = 0;
+    for (auto _ : state) {
+        now = (now + step) % (song->GetTimebase() * 16);
+        song->SetNow(now);
+        s.doc.NotifyViews(nullptr, 12, now);
+        QCoreApplication::sendPostedEvents(&frame, QEvent::UpdateRequest);
+    }
+    // What a move repaints: the ruler's two lines, never the grid.
+    state.counters["rulerPaints"] = benchmark::Counter(rulerPaints.paints, benchmark::Counter::kAvgIterations);
+    state.counters["gridPaints"] = benchmark::Counter(gridPaints.paints, benchmark::Counter::kAvgIterations);
+    if (!frame.windowHandle() || !frame.windowHandle()->isExposed())
+        state.SkipWithError("the frame's window is not exposed");
+}
+BENCHMARK(BM_TrackViewNowMove)->Unit(benchmark::kMicrosecond);
 
 } // namespace

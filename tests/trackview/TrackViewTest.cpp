@@ -282,6 +282,16 @@ TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInRevers
     frame->SetVerticalZoom(1);
     EXPECT_GE(grid->height() / CTrackView::LineHeight(), 20);
     EXPECT_EQ(grid->FirstRow, 0);
+
+    // Zooming to rows 10..14 fits them to the grid's height and makes 10 the first and current row;
+    // rows given the wrong way round still give a factor of at least 1.
+    frame->ZoomToRows(10, 14, true);
+    EXPECT_EQ(grid->FirstRow, 10);
+    EXPECT_EQ(doc->GetCurrentTrack(), 10);
+    EXPECT_EQ(frame->GetVerticalZoom(), std::min(32, grid->height() / 5 / CTrackView::LineHeight()));
+    frame->ZoomToRows(40, 2, true);
+    EXPECT_EQ(frame->GetVerticalZoom(), 1);
+    EXPECT_EQ(grid->FirstRow, 40);
     delete frame;
 }
 

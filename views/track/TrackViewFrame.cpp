@@ -247,7 +247,10 @@ void CTrackViewFrame::ZoomToRows(int first, int last, bool repaint)
     PushVerticalZoom();
     CTrackView* grid = GetTrackView();
     const int height = grid ? grid->height() : 0;
-    const float perRow = static_cast<float>(height) / static_cast<float>(std::max(1, last - first + 1));
+    // Rows given the wrong way round (or none) fit nothing: the factor is then 1, never a
+    // division by zero.
+    const int count = last - first + 1;
+    const float perRow = count > 0 ? static_cast<float>(height) / static_cast<float>(count) : 0.0f;
     const int factor = static_cast<int>(std::floor(perRow / CTrackView::LineHeight()));
     m_verticalZoom = std::clamp(factor > 0 ? factor : 1, kMinZoom, kMaxZoom);
     first = std::clamp(first, 0, CTrackView::kTrackCount - 1);

@@ -4,6 +4,7 @@
 #include "TrackViewFixture.h"
 
 #include "app/settings/RegKey.h"
+#include "editing/TrkEvtSelection.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/ZoomFader.h"
@@ -483,5 +484,26 @@ TEST_F(TrackViewFixture, CurrentEmptyRowShowsARedOmniSourceUntilATrackIsArmed)
         GTEST_SKIP() << "a track cannot be armed without an input here";
     grid->update();
     EXPECT_FALSE(redIn(grid->GetCellRect(ColSource, 200)));
+    delete frame;
+}
+
+TEST_F(TrackViewFixture, SelectedNumberCellTakesTheSelectionColoursAndOnlyThatColumnRepaints)
+{
+    if (!MakeReferenceFiles())
+        GTEST_SKIP() << "python3-mido is not available";
+    CTrackViewFrame* frame = OpenFrame(home.File("f1_parts.mid"));
+    ASSERT_NE(frame, nullptr);
+    CTrackView* grid = frame->GetTrackView();
+    QApplication::processEvents();
+    const CRect cell = grid->GetCellRect(ColNumber, 2);
+    const QPoint inside(cell.left + 3, cell.top + 3);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_NE(FromQColor(grid->grab().toImage().pixelColor(inside)), highlight);
+    PaintSpy spy(grid);
+    doc->GetSelection()->SelectTrack(2, true);
+    grid->OnUpdate(11, 0);
+    QApplication::processEvents();
+    EXPECT_LE(spy.painted.boundingRect().right(), cell.right);
+    EXPECT_EQ(FromQColor(grid->grab().toImage().pixelColor(inside)), highlight);
     delete frame;
 }

@@ -1,6 +1,9 @@
 #include "app/ChildFrame.h"
 
 #include "app/AppIcon.h"
+#include "app/AppView.h"
+#include "app/AppViews.h"
+#include "app/DocViewList.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 
@@ -94,15 +97,19 @@ CChildFrame::CChildFrame(CTunemillDoc* doc, QWidget* view) : m_doc(doc)
     setWidget(view);
     if (view)
         view->installEventFilter(this);
-    if (m_doc)
-        m_doc->SetViews(this);
+    CDocViewList::AddFrame(m_doc, this);
     OnUpdateFrameTitle();
 }
 
 CChildFrame::~CChildFrame()
 {
-    if (m_doc)
-        m_doc->SetViews(nullptr);
+    CDocViewList::RemoveFrame(m_doc, this);
+}
+
+void CChildFrame::ForgetDocument()
+{
+    CDocViewList::RemoveFrame(m_doc, this);
+    m_doc = nullptr;
 }
 
 void CChildFrame::OnUpdateFrameTitle()
@@ -110,22 +117,14 @@ void CChildFrame::OnUpdateFrameTitle()
     if (!m_doc)
         return;
     std::string title = m_doc->GetFileNameOrUntitled();
-    if (m_doc->IsModified())
+    // A view completes the caption its own way; a frame without one marks a modified song.
+    if (CAppView* view = FindAppView(this))
+        view->GetFrameTitle(title);
+    else if (m_doc->IsModified())
         title += "*";
     setWindowTitle(QString::fromStdString(title));
     if (CTunemillApp* app = CTunemillApp::Get())
         app->UpdateMainTitle();
-}
-
-void CChildFrame::UpdateAllViews(CView*, int, intptr_t)
-{
-    if (widget())
-        widget()->update();
-}
-
-void CChildFrame::OnModifiedChanged(bool)
-{
-    OnUpdateFrameTitle();
 }
 
 bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
@@ -145,8 +144,15 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    // Closing the song's window closes the document (which may ask to save).
+    // Closing a song's last window closes the document (which may ask to save); any other of its
+    // windows just goes.
     CTunemillApp* app = CTunemillApp::Get();
+    if (m_doc && CDocViewList::GetFrames(m_doc).size() > 1) {
+        QMdiSubWindow::closeEvent(event);
+        if (event->isAccepted())
+            deleteLater();
+        return;
+    }
     if (app && m_doc && !app->CloseDocumentOfFrame(this)) {
         event->ignore();
         return;

@@ -3,13 +3,11 @@
 // does not reach the view while the eat-first-click option is on.
 #pragma once
 
-#include "app/doc/DocViews.h"
-
 #include <QMdiSubWindow>
 
 class CTunemillDoc;
 
-class CChildFrame : public QMdiSubWindow, public IDocViews {
+class CChildFrame : public QMdiSubWindow {
 public:
     class IAdviseSink {
     public:
@@ -27,12 +25,9 @@ public:
 
     CTunemillDoc* GetDocument() const { return m_doc; }
     // The document goes before the frame, which is deleted later.
-    void ForgetDocument() { m_doc = nullptr; }
+    void ForgetDocument();
     void OnUpdateFrameTitle();
 
-    // IDocViews
-    void UpdateAllViews(CView* sender, int hint, intptr_t arg) override;
-    void OnModifiedChanged(bool modified) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

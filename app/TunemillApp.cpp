@@ -3,7 +3,14 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppTrace.h"
+#include "app/AppLayoutHost.h"
+#include "app/AppView.h"
+#include "app/AppViewCommands.h"
+#include "app/AppViewFactory.h"
+#include "app/AppViews.h"
 #include "app/ChildFrame.h"
+#include "app/DocViewList.h"
+#include "app/View.h"
 #include "app/EmptyPaneView.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
@@ -41,6 +48,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QThread>
 #include <QTimer>
 
@@ -56,16 +64,6 @@ CTunemillApp::FileNameHook g_fileNameHook;
 constexpr int kPlayCommand = 32797;
 constexpr int kVirtualPianoCommand = 32972;
 constexpr int kUpdatePatchCacheCommand = 32903;
-
-// 44 bytes: length, flags, show state, minimised and maximised positions, normal rectangle.
-struct SWindowPlacement {
-    uint32_t length = 44;
-    uint32_t flags = 0;
-    uint32_t showCmd = 0;
-    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-static_assert(sizeof(SWindowPlacement) == 44);
 
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
@@ -251,6 +249,9 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     // 10-12. Plug-in managers, view factories, progress sink.
     AppTrace("start plugin-managers");
     AppTrace("start view-factories");
+    InstallAppLayoutHost();
+    if (!CAppViewFactory::InitAll())
+        return false;
     AppTrace("start progress-sink");
     return true;
 }
@@ -307,6 +308,8 @@ bool CTunemillApp::InitInstance()
     ReadInstrumentAssignments(FindDataFile("INSTRMAP.INI"));
 
     AutoConfigureMidi();
+    if (!CAppViewFactory::AfterInitAll())
+        return false;
 
     AppTrace("start shell-command %s", m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? "open" : "new");
     CTunemillDoc* doc = OpenDocumentFile(m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? m_cmdInfo.fileName : std::string());
@@ -393,6 +396,7 @@ int CTunemillApp::ExitInstance()
     }
     AppTrace("exit plugin-managers");
     AppTrace("exit view-factories");
+    CAppViewFactory::ExitAll();
     if (m_idleHook) {
         qApp->removeEventFilter(m_idleHook);
         delete m_idleHook;
@@ -419,6 +423,8 @@ bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
+        return true;
+    if (CAppViewCommands::Get().OnCmdMsg(id, ui))
         return true;
     return OnCmdMsg(id, ui);
 }
@@ -532,6 +538,8 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
         m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
     }
     frame->OnUpdateFrameTitle();
+    if (!path.empty())
+        RestoreLayoutAfterOpen(doc);
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
@@ -556,14 +564,27 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     if (it == m_docs.end())
         return;
     m_docs.erase(it);
-    if (CChildFrame* frame = GetFrameOf(doc)) {
-        doc->SetViews(nullptr);
+    // Every window of the song goes with it, views that stay open without their document too.
+    for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
+        if (view->GetDocument() == doc) {
+            CView* widget = view->GetView();
+            QMdiSubWindow* frame = view->GetChildFrame();
+            if (widget)
+                widget->ForgetDocument();
+            if (frame && m_mainFrame && m_mainFrame->GetMdiArea()->subWindowList().contains(frame)) {
+                m_mainFrame->GetMdiArea()->removeSubWindow(frame);
+                frame->hide();
+                frame->deleteLater();
+            }
+        }
+    for (CChildFrame* frame : CDocViewList::GetFrames(doc)) {
         frame->ForgetDocument();
-        if (m_mainFrame)
+        if (m_mainFrame && m_mainFrame->GetMdiArea()->subWindowList().contains(frame))
             m_mainFrame->GetMdiArea()->removeSubWindow(frame);
         frame->hide();
         frame->deleteLater();
     }
+    doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
     delete doc;
     UpdateMainTitle();
@@ -593,6 +614,7 @@ bool CTunemillApp::DoSave(CTunemillDoc* doc, bool askName)
         if (path.empty())
             return false;
     }
+    StoreViewsInSong(doc);
     const bool ok = OnSaveDocument(*doc, path);
     AppTrace("document save %s %s", path.c_str(), ok ? "ok" : "failed");
     if (CChildFrame* frame = GetFrameOf(doc))

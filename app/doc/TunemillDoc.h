@@ -36,6 +36,7 @@ public:
     bool GetActiveViewTracks(std::vector<int>& tracks) override;
     void SetViews(IDocViews* views) { m_views = views; }
     void SetViewNotification(bool on) { m_notifyViews = on; }
+    bool GetViewNotification() const { return m_notifyViews; }
 
     int GetCurrentTrack() const override { return m_currentTrack; }
     // Answers the previous current track; the engine's echo and record targets follow.

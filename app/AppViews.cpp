@@ -1,0 +1,187 @@
+#include "app/AppViews.h"
+
+#include "app/AppView.h"
+#include "app/AppViewFactory.h"
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "app/View.h"
+#include "app/doc/WindowLayout.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool g_closingViews = false;
+
+// The views of kinds that exist once per document close when chosen again while active.
+bool TogglesClosed(int id)
+{
+    switch (id) {
+    case 32809: // console
+    case 32904: // video
+    case 32886: // big time
+    case 32826: // markers
+    case 32882: // tempo
+    case 32883: // meter/key
+    case 32885: // system-exclusive banks
+        return true;
+    default:
+        return false;
+    }
+}
+
+class CMainLock {
+public:
+    CMainLock()
+    {
+        CTunemillApp* app = CTunemillApp::Get();
+        m_frame = app ? app->GetMainFrame() : nullptr;
+        if (m_frame) {
+            m_wasEnabled = m_frame->updatesEnabled();
+            m_frame->LockDrawing(true);
+        }
+    }
+    ~CMainLock()
+    {
+        if (m_frame && m_wasEnabled)
+            m_frame->LockDrawing(false);
+    }
+
+private:
+    CMainFrame* m_frame = nullptr;
+    bool m_wasEnabled = true;
+};
+
+} // namespace
+
+QMdiArea* GetAppMdiArea()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return frame ? frame->GetMdiArea() : nullptr;
+}
+
+CAppView* FindAppView(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* view = dynamic_cast<CAppView*>(window))
+        return view;
+    if (auto* view = dynamic_cast<CAppView*>(window->parentWidget()))
+        return view;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<CAppView*>(child))
+            return view;
+    return nullptr;
+}
+
+CAppView* GetActiveAppView()
+{
+    QMdiArea* area = GetAppMdiArea();
+    return area ? FindAppView(area->activeSubWindow()) : nullptr;
+}
+
+CAppView* FindTrackAppView(CTunemillDoc* doc)
+{
+    CAppViewFactory* factory = CAppViewFactory::Find(CAppViewFactory::kTrackViewKey);
+    if (!factory || !doc)
+        return nullptr;
+    for (CAppView* view : CAppView::GetAllViews())
+        if (view->GetFactory() == factory && view->GetDocument() == doc)
+            return view;
+    return nullptr;
+}
+
+bool GetTracksForCommand(CTunemillDoc* doc, int flag, std::set<CTrack*>& tracks)
+{
+    if (CAppView* active = GetActiveAppView(); active && active->GetTracks(flag, tracks))
+        return true;
+    CAppView* trackView = FindTrackAppView(doc);
+    return trackView && trackView->GetTracks(flag, tracks);
+}
+
+void CloseDocumentViews(CTunemillDoc* doc)
+{
+    const bool wasClosing = g_closingViews;
+    g_closingViews = true;
+    const std::set<CAppView*>& all = CAppView::GetAllViews();
+    const std::vector<CAppView*> views(all.rbegin(), all.rend());
+    for (CAppView* view : views) {
+        // A view may take others down with its frame.
+        if (!all.count(view) || !view->ClosesWithDocument())
+            continue;
+        if (view->GetDocument() == doc)
+            view->DestroyFrame();
+    }
+    g_closingViews = wasClosing;
+}
+
+bool IsClosingDocumentViews()
+{
+    return g_closingViews;
+}
+
+bool StoreViewsInSong(CTunemillDoc* doc)
+{
+    const std::set<CAppView*>& all = CAppView::GetAllViews();
+    for (CAppView* view : std::vector<CAppView*>(all.begin(), all.end()))
+        if (all.count(view))
+            view->StoreInSong();
+    return StoreLayoutInSong(doc);
+}
+
+bool OpenView(CTunemillDoc* doc, int id)
+{
+    CAppViewFactory* factory = CAppViewFactory::Find(id);
+    if (!factory)
+        return false;
+    QMdiArea* area = GetAppMdiArea();
+    QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    const bool maximized = active && active->isMaximized();
+    CMainLock lock;
+    const bool existed = factory->HasViewFor(doc);
+    CAppView* view = factory->CreateView(doc);
+    if (view && !existed) {
+        // A new view starts like the most recent one of its kind.
+        if (CAppView* other = FindOtherViewOfFactory(factory, view))
+            other->SaveStateToRegistry();
+        view->LoadStateFromRegistry();
+        view->ShowFrameState(maximized ? 3 : 1);
+    }
+    return true;
+}
+
+CAppView* ToggleOrActivateView(CAppView* view)
+{
+    QMdiSubWindow* frame = view ? view->GetChildFrame() : nullptr;
+    if (!frame)
+        return view;
+    QMdiArea* area = frame->mdiArea();
+    if (frame->isMinimized()) {
+        frame->showNormal();
+    } else if (TogglesClosed(view->GetViewCommandId()) && area && area->activeSubWindow() == frame) {
+        view->DestroyFrame();
+        return nullptr;
+    } else if (area) {
+        area->setActiveSubWindow(frame);
+    }
+    return view;
+}
+
+CAppView* FindOtherViewOfFactory(CAppViewFactory* factory, CAppView* skip)
+{
+    QMdiArea* area = GetAppMdiArea();
+    if (!area || !factory)
+        return nullptr;
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        CAppView* view = FindAppView(*it);
+        if (view && view != skip && view->GetFactory() == factory)
+            return view;
+    }
+    return nullptr;
+}

@@ -1,0 +1,119 @@
+#include "app/DocViewList.h"
+
+#include "app/AppView.h"
+#include "app/AppViewFactory.h"
+#include "app/AppViews.h"
+#include "app/ChildFrame.h"
+#include "app/View.h"
+#include "app/doc/TunemillDoc.h"
+#include "song/Track.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<CTunemillDoc*, std::unique_ptr<CDocViewList>>& Lists()
+{
+    static std::map<CTunemillDoc*, std::unique_ptr<CDocViewList>> lists;
+    return lists;
+}
+
+template <class T>
+void Erase(std::vector<T*>& items, T* item)
+{
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+}
+
+} // namespace
+
+CDocViewList* CDocViewList::Find(CTunemillDoc* doc, bool make)
+{
+    if (!doc)
+        return nullptr;
+    auto& lists = Lists();
+    auto it = lists.find(doc);
+    if (it != lists.end())
+        return it->second.get();
+    if (!make)
+        return nullptr;
+    auto* list = new CDocViewList(doc);
+    lists.emplace(doc, std::unique_ptr<CDocViewList>(list));
+    doc->SetViews(list);
+    return list;
+}
+
+void CDocViewList::DropIfEmpty()
+{
+    if (!m_views.empty() || !m_frames.empty())
+        return;
+    m_doc->SetViews(nullptr);
+    Lists().erase(m_doc); // deletes this
+}
+
+void CDocViewList::AddView(CTunemillDoc* doc, CView* view)
+{
+    if (CDocViewList* list = Find(doc, true))
+        list->m_views.push_back(view);
+}
+
+void CDocViewList::RemoveView(CTunemillDoc* doc, CView* view)
+{
+    if (CDocViewList* list = Find(doc, false)) {
+        Erase(list->m_views, view);
+        list->DropIfEmpty();
+    }
+}
+
+void CDocViewList::AddFrame(CTunemillDoc* doc, CChildFrame* frame)
+{
+    if (CDocViewList* list = Find(doc, true))
+        list->m_frames.push_back(frame);
+}
+
+void CDocViewList::RemoveFrame(CTunemillDoc* doc, CChildFrame* frame)
+{
+    if (CDocViewList* list = Find(doc, false)) {
+        Erase(list->m_frames, frame);
+        list->DropIfEmpty();
+    }
+}
+
+std::vector<CChildFrame*> CDocViewList::GetFrames(CTunemillDoc* doc)
+{
+    CDocViewList* list = Find(doc, false);
+    return list ? list->m_frames : std::vector<CChildFrame*>{};
+}
+
+void CDocViewList::UpdateAllViews(CView* sender, int hint, intptr_t arg)
+{
+    // A view's answer may close views; each is asked only while it is still in the list.
+    const std::vector<CView*> views = m_views;
+    for (CView* view : views)
+        if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnUpdate(sender, hint, arg);
+    for (CChildFrame* frame : std::vector<CChildFrame*>(m_frames))
+        if (QWidget* widget = frame->widget(); widget && !dynamic_cast<CView*>(widget) && !widget->findChild<CView*>())
+            widget->update();
+}
+
+void CDocViewList::OnModifiedChanged(bool)
+{
+    for (CChildFrame* frame : std::vector<CChildFrame*>(m_frames))
+        frame->OnUpdateFrameTitle();
+}
+
+bool CDocViewList::GetActiveViewTracks(std::vector<int>& tracks)
+{
+    CAppView* view = GetActiveAppView();
+    if (!view || view->GetDocument() != m_doc || view->GetFactory() == CAppViewFactory::Find(CAppViewFactory::kTrackViewKey))
+        return false;
+    std::set<CTrack*> shown;
+    if (!view->GetTracks(1, shown))
+        return false;
+    for (CTrack* track : shown)
+        if (track)
+            tracks.push_back(track->GetNumber());
+    return true;
+}

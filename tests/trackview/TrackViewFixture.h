@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "support/TestHome.h"
+#include "views/track/TrackViewFactory.h"
 #include "views/track/TrackViewFrame.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         CUiApp::Ensure();
         setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
         SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+        RegisterTrackViewFactory();
         app = std::make_unique<CTunemillApp>();
         ASSERT_TRUE(app->InitApplication({}));
         ASSERT_TRUE(app->InitInstance());
@@ -72,10 +74,7 @@ protected:
         doc = path.empty() ? app->OpenDocumentFile(std::string()) : app->OpenDocumentFile(path);
         if (!doc)
             return nullptr;
-        auto* frame = new CTrackViewFrame(doc);
-        app->GetMainFrame()->GetMdiArea()->addSubWindow(frame);
-        frame->showMaximized();
-        app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(frame);
+        auto* frame = dynamic_cast<CTrackViewFrame*>(app->GetFrameOf(doc));
         QApplication::processEvents();
         return frame;
     }

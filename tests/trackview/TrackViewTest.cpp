@@ -4,6 +4,7 @@
 #include "TrackViewFixture.h"
 
 #include "app/settings/RegKey.h"
+#include "platform/sys/File.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -96,6 +97,7 @@ TEST_F(TrackViewFixture, RowsShowEachTracksNameChannelPatchAndSizeAsTheSongHolds
     ASSERT_EQ(ref.size(), 3u);
     CTrackViewFrame* frame = OpenFrame(path);
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("f1_parts.mid - Track"));
     CSeq* song = doc->GetSong();
     // The default instrument names the General MIDI programs 0, 10 and 20 of the file.
     const std::map<int, std::string> programs = {{0, "Acoustic Grand Piano"}, {10, "Music Box"}, {20, "Reed Organ"}};
@@ -118,7 +120,6 @@ TEST_F(TrackViewFixture, RowsShowEachTracksNameChannelPatchAndSizeAsTheSongHolds
     const QRect corner(splitter->width() - 160, splitter->height() - 170, 160, 170);
     const QDir dir(QStringLiteral(HD_BUILD_DIR "/test-output/views"));
     EXPECT_TRUE(splitter->grab(corner).scaled(corner.size() * 4).save(dir.filePath("trackview-gutters.png")));
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReopening)
@@ -126,7 +127,6 @@ TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReope
     if (!MakeReferenceFiles())
         GTEST_SKIP() << "python3-mido is not available";
     const std::string path = home.File("f1_parts.mid");
-    std::vector<uint8_t> state;
     {
         CTrackViewFrame* frame = OpenFrame(path);
         ASSERT_NE(frame, nullptr);
@@ -154,8 +154,11 @@ TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReope
         QTest::mouseClick(frame->GetButton(CTrackViewFrame::ID_SNAP), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_FALSE(frame->IsSnapEnabled());
-        state = frame->SaveState();
-        delete frame;  // the grid stores its layout as it goes
+        // The grid 50 characters wide.
+        frame->GetSplitter()->SetColumnInfo(0, 50 * W, 2 * W);
+        frame->GetSplitter()->RecalcLayout();
+        ASSERT_TRUE(app->CloseDocument(doc));  // the grid stores its layout, the frame its state
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The stored layout, read as bytes: Patch then Name (width 23, left 17), lefts recomputed.
     uint8_t bytes[256];
@@ -165,28 +168,33 @@ TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReope
     EXPECT_EQ(Le32(bytes + 32 + 8), 23);
     EXPECT_EQ(Le32(bytes + 32 + 12), 17);
     EXPECT_EQ(Le32(bytes + 48 + 12), 17 + 24);
-    // The 68-byte state: vertical zoom 4, horizontal zoom 250, snapping off (grid length 1).
-    ASSERT_EQ(state.size(), 68u);
-    EXPECT_EQ(Le32(state.data()), 44);
-    EXPECT_EQ(Le32(state.data() + 48), 250);
-    EXPECT_EQ(Le32(state.data() + 52), 4);
-    EXPECT_EQ(Le32(state.data() + 56), 0);
-    EXPECT_EQ(Le32(state.data() + 64), 1);
+    // The 68-byte state under "View Data", named by the view's identifier: placement, grid width
+    // 50, horizontal zoom 250, vertical zoom 4, snapping off (grid length 1).
+    const char* name = "{8EA627E0-304B-11D2-AF6A-00104BC9200C}";
+    ASSERT_EQ(CRegKey("View Data").GetBinarySize(name), 68u);
+    uint8_t state[68];
+    ASSERT_EQ(CRegKey("View Data").GetBinary(name, state, 68), 68u);
+    EXPECT_EQ(Le32(state), 44);
+    EXPECT_EQ(Le32(state + 44), 50);
+    EXPECT_EQ(Le32(state + 48), 250);
+    EXPECT_EQ(Le32(state + 52), 4);
+    EXPECT_EQ(Le32(state + 56), 0);
+    EXPECT_EQ(Le32(state + 64), 1);
 
     CTrackViewFrame* again = OpenFrame(path);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetTrackView()->Columns[1].Kind, ColPatch);
     EXPECT_EQ(again->GetTrackView()->Columns[2].Width, 23);
     EXPECT_EQ(again->GetTrackView()->Columns[3].Left, 41);
-    ASSERT_TRUE(again->LoadState(state.data(), state.size(), false));
     QApplication::processEvents();
     EXPECT_EQ(again->GetVerticalZoom(), 4);
     EXPECT_EQ(again->GetHorizontalZoom(), 250);
+    EXPECT_FALSE(again->IsSnapEnabled());
     EXPECT_EQ(again->GetTrackView()->GetVerticalZoom(), 4);
+    EXPECT_EQ(again->GetRememberedGridWidth(), 50 * CTrackView::CharWidth());
     std::vector<uint8_t> back = again->SaveState();
-    EXPECT_TRUE(std::equal(back.begin() + 44, back.end(), state.begin() + 44));
+    EXPECT_TRUE(std::equal(back.begin() + 44, back.end(), state + 44));
     Grab(again, "trackview-reopened.png");
-    delete again;
 }
 
 TEST_F(TrackViewFixture, OldRecordLoadsWithMoveToAndAWholeNoteGridAndDamagedValuesAreClamped)
@@ -201,14 +209,22 @@ TEST_F(TrackViewFixture, OldRecordLoadsWithMoveToAndAWholeNoteGridAndDamagedValu
     s.verticalZoom = 3;
     std::vector<uint8_t> old = EncodeTrackViewState(s);
     old.resize(60);
-    ASSERT_TRUE(frame->LoadState(old.data(), old.size(), true));
+    // As a window layout hands it over: the older identifier and 60 bytes.
+    CMemFile oldFile(old);
+    ASSERT_TRUE(frame->LoadState(oldFile, CTrackViewFactory::kOldGuid, 60, true));
     EXPECT_EQ(frame->GetSnapMoveMode(), 1);
     EXPECT_EQ(frame->GetSnapGridLength(), 4 * timebase);
     EXPECT_TRUE(frame->IsSnapEnabled());
     EXPECT_EQ(frame->GetVerticalZoom(), 3);
     EXPECT_EQ(frame->GetRememberedGridWidth(), 30 * CTrackView::CharWidth());
-    // A 68-byte record under the old kind, or a 60-byte one under the new, is refused.
-    EXPECT_FALSE(frame->LoadState(old.data(), old.size(), false));
+    // A 60-byte record under the new identifier, a record of another kind, a short file: refused.
+    CMemFile again(old);
+    EXPECT_FALSE(frame->LoadState(again, CTrackViewFactory::kGuid, 60, true));
+    const GUID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    CMemFile otherFile(EncodeTrackViewState(s));
+    EXPECT_FALSE(frame->LoadState(otherFile, other, 68, true));
+    CMemFile shortFile(std::vector<uint8_t>(old.begin(), old.begin() + 40));
+    EXPECT_FALSE(frame->LoadState(shortFile, CTrackViewFactory::kOldGuid, 60, true));
     EXPECT_EQ(frame->GetVerticalZoom(), 3);
 
     struct Case {
@@ -230,7 +246,6 @@ TEST_F(TrackViewFixture, OldRecordLoadsWithMoveToAndAWholeNoteGridAndDamagedValu
     EXPECT_EQ(frame->GetVerticalZoom(), 32);
     EXPECT_EQ(frame->GetHorizontalZoom(), 1);
     EXPECT_EQ(frame->GetRememberedGridWidth(), 2 * CTrackView::CharWidth());
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInReverse)
@@ -293,7 +308,6 @@ TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInRevers
     frame->ZoomToRows(40, 2, true);
     EXPECT_EQ(frame->GetVerticalZoom(), 1);
     EXPECT_EQ(grid->FirstRow, 40);
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, HintsRepaintOnlyTheCellsAndRowsTheyName)
@@ -303,13 +317,13 @@ TEST_F(TrackViewFixture, HintsRepaintOnlyTheCellsAndRowsTheyName)
     CTrackView* grid = frame->GetTrackView();
     QApplication::processEvents();
     PaintSpy spy(grid);
-    grid->OnUpdate(9, 2);
+    doc->NotifyViews(nullptr, 9, 2);
     QApplication::processEvents();
     const QRegion mixer = QRegion(ToQRect(grid->GetCellRect(ColVolume, 2))) + ToQRect(grid->GetCellRect(ColPan, 2));
     EXPECT_EQ(spy.painted.intersected(grid->rect()), mixer.intersected(grid->rect()));
 
     spy.painted = QRegion();
-    grid->OnUpdate(5, 1);
+    doc->NotifyViews(nullptr, 5, 1);
     QApplication::processEvents();
     for (int kind : {ColMute, ColSolo, ColRecord})
         EXPECT_TRUE(spy.painted.contains(ToQRect(grid->GetCellRect(kind, 1)).intersected(grid->rect())));
@@ -318,7 +332,7 @@ TEST_F(TrackViewFixture, HintsRepaintOnlyTheCellsAndRowsTheyName)
     // A new current track repaints its row and the old one's, nothing between.
     spy.painted = QRegion();
     doc->SetCurrentTrack(6);
-    grid->OnUpdate(20, (6 << 16) | 0);
+    doc->NotifyViews(nullptr, 20, (6 << 16) | 0);
     QApplication::processEvents();
     const int R = grid->RowHeight();
     EXPECT_TRUE(spy.painted.contains(QPoint(5, 6 * R + R / 2)));
@@ -326,10 +340,9 @@ TEST_F(TrackViewFixture, HintsRepaintOnlyTheCellsAndRowsTheyName)
     EXPECT_FALSE(spy.painted.contains(QPoint(5, 3 * R + R / 2)));
     // The selection repaints only the number column.
     spy.painted = QRegion();
-    grid->OnUpdate(11, 0);
+    doc->NotifyViews(nullptr, 11, 0);
     QApplication::processEvents();
     EXPECT_EQ(spy.painted.boundingRect().right(), (grid->Columns[0].Width + 1) * CTrackView::CharWidth() - 1);
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, ScrollingMovesByWholeColumnsAndTracks)
@@ -367,7 +380,6 @@ TEST_F(TrackViewFixture, ScrollingMovesByWholeColumnsAndTracks)
     grid->OnScroll(none | (7u << 8), 0, true);
     const QImage shot = grid->grab().toImage();
     EXPECT_EQ(FromQColor(shot.pixelColor(shot.width() / 2, shot.height() - 2)), GetSysColor(COLOR_BTNFACE));
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, HeaderSelectsAllThenNoneAndGuardsItsColumns)
@@ -423,7 +435,6 @@ TEST_F(TrackViewFixture, HeaderSelectsAllThenNoneAndGuardsItsColumns)
         EXPECT_EQ(grid->Columns[i].Width, before[i].Width) << i;
     }
     Grab(header, "trackview-header.png");
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, GutterControlsHideInAShortWindowAndFollowTheirOrderInALongOne)
@@ -455,7 +466,6 @@ TEST_F(TrackViewFixture, GutterControlsHideInAShortWindowAndFollowTheirOrderInAL
     EXPECT_EQ(frame->GetSplitter()->GetColumnSize(0), full);
     frame->OnSplitterDblClk(CSplitterWnd::hSplitterBar1);
     EXPECT_EQ(frame->GetSplitter()->GetColumnSize(0), start);
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, CurrentEmptyRowShowsARedOmniSourceUntilATrackIsArmed)
@@ -484,7 +494,6 @@ TEST_F(TrackViewFixture, CurrentEmptyRowShowsARedOmniSourceUntilATrackIsArmed)
         GTEST_SKIP() << "a track cannot be armed without an input here";
     grid->update();
     EXPECT_FALSE(redIn(grid->GetCellRect(ColSource, 200)));
-    delete frame;
 }
 
 TEST_F(TrackViewFixture, SelectedNumberCellTakesTheSelectionColoursAndOnlyThatColumnRepaints)
@@ -501,9 +510,8 @@ TEST_F(TrackViewFixture, SelectedNumberCellTakesTheSelectionColoursAndOnlyThatCo
     EXPECT_NE(FromQColor(grid->grab().toImage().pixelColor(inside)), highlight);
     PaintSpy spy(grid);
     doc->GetSelection()->SelectTrack(2, true);
-    grid->OnUpdate(11, 0);
+    doc->NotifyViews(nullptr, 11, 0);
     QApplication::processEvents();
     EXPECT_LE(spy.painted.boundingRect().right(), cell.right);
     EXPECT_EQ(FromQColor(grid->grab().toImage().pixelColor(inside)), highlight);
-    delete frame;
 }

@@ -72,7 +72,7 @@ int CTrackView::LineHeight()
     return std::max(8, CInterfaceFont::LineHeight());
 }
 
-CTrackView::CTrackView(CTunemillDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+CTrackView::CTrackView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);  // painting covers every pixel
     setFocusPolicy(Qt::StrongFocus);
@@ -105,12 +105,12 @@ CTrackView::~CTrackView()
 
 CSeq* CTrackView::Song() const
 {
-    return m_doc ? m_doc->GetSong() : nullptr;
+    return GetDocument() ? GetDocument()->GetSong() : nullptr;
 }
 
 int CTrackView::GetCurrentTrack() const
 {
-    return m_doc ? m_doc->GetCurrentTrack() : 0;
+    return GetDocument() ? GetDocument()->GetCurrentTrack() : 0;
 }
 
 void CTrackView::SetVerticalZoom(int factor)
@@ -217,7 +217,7 @@ bool CTrackView::HasRecordArmedTrack() const
 
 bool CTrackView::IsTrackSelected(int track) const
 {
-    CTrkEvtSelection* selection = m_doc ? m_doc->GetSelection() : nullptr;
+    CTrkEvtSelection* selection = GetDocument() ? GetDocument()->GetSelection() : nullptr;
     return selection && selection->IsTrackSelected(track, false);
 }
 
@@ -465,8 +465,10 @@ void CTrackView::RedrawTrack(QWidget* pane, int track, int hint)
     pane->update(QRect(0, top, pane->width(), R));
 }
 
-void CTrackView::OnUpdate(int hint, intptr_t arg)
+void CTrackView::OnUpdate(CView* sender, int hint, intptr_t arg)
 {
+    if (m_paneHints)
+        m_paneHints(sender, hint, arg);
     switch (hint) {
     case 1:
     case 2:

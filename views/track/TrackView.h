@@ -4,6 +4,7 @@
 // scrolls in whole columns and whole tracks.
 #pragma once
 
+#include "app/View.h"
 #include "platform/ui/Rect.h"
 #include "ui/OffscreenDC.h"
 #include "ui/SplitterWnd.h"
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class CDC;
 class CSeq;
@@ -21,7 +23,7 @@ class CTrack;
 class CTrackPropsHeaderView;
 class CTunemillDoc;
 
-class CTrackView : public QWidget, public IScrollPane {
+class CTrackView : public CView, public IScrollPane {
 public:
     static constexpr int kTrackCount = 256;
     static constexpr int kVScrollBarId = CSplitterWnd::kFirstVScrollId + 1;  // the bar of the track rows
@@ -30,8 +32,8 @@ public:
     // Stores the column layout.
     ~CTrackView() override;
 
-    CTunemillDoc* GetDocument() const { return m_doc; }
-    void SetDocument(CTunemillDoc* doc) { m_doc = doc; }
+    // The other panes of the frame hear the document's hints through the grid.
+    void SetPaneHintSink(std::function<void(CView*, int, intptr_t)> sink) { m_paneHints = std::move(sink); }
     void SetHeader(CTrackPropsHeaderView* header) { m_header = header; }
     void SetClipsPane(QWidget* clips) { m_clips = clips; }
     CTrackPropsHeaderView* GetHeader() const { return m_header; }
@@ -54,12 +56,12 @@ public:
     int FirstRow = 0;
     void RecomputeColumnLefts();
 
-    void OnInitialUpdate();
+    void OnInitialUpdate() override;
     void BuildCellPictures();
     void UpdateVertScrollBar();
     void UpdateHorzScrollPos();
     // The document's hint.
-    void OnUpdate(int hint, intptr_t arg);
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
     // Invalidates what the hint changes in track's row of the grid or of its clips pane.
     void RedrawTrack(QWidget* pane, int track, int hint);
     CRect GetCellRect(int kind, int track) const;
@@ -89,7 +91,7 @@ private:
     CRect CursorRect() const;
     bool IsTrackSelected(int track) const;
 
-    CTunemillDoc* m_doc;
+    std::function<void(CView*, int, intptr_t)> m_paneHints;
     CTrackPropsHeaderView* m_header = nullptr;
     QWidget* m_clips = nullptr;
     int m_zoom = 2;

@@ -1,7 +1,13 @@
 #include "views/track/TrackViewFrame.h"
 
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
 #include "app/EmptyPaneView.h"
 #include "app/doc/TunemillDoc.h"
+#include "editing/TrkEvtSelection.h"
+#include "platform/sys/File.h"
+#include "song/Track.h"
+#include "views/track/TrackViewFactory.h"
 #include "song/Seq.h"
 #include "views/track/TimeRulerView.h"
 #include "views/track/TrackPropsHeaderView.h"
@@ -14,6 +20,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -38,12 +45,15 @@ int ScrollCode(int action)
 
 } // namespace
 
-CTrackViewFrame::CTrackViewFrame(CTunemillDoc* doc) : CChildFrame(doc, nullptr)
+CTrackViewFrame::CTrackViewFrame(CTunemillDoc* doc, CTrackView* grid) : CChildFrame(doc, nullptr)
 {
-    OnCreateClient();
+    OnCreateClient(grid);
 }
 
-CTrackViewFrame::~CTrackViewFrame() = default;
+CTrackViewFrame::~CTrackViewFrame()
+{
+    SaveStateToRegistry();
+}
 
 CTrackView* CTrackViewFrame::GetTrackView() const
 {
@@ -104,7 +114,7 @@ int CTrackViewFrame::GetSnapGridLength() const
     return ruler ? ruler->GetSnapGrid().GetGrid() : 1;
 }
 
-bool CTrackViewFrame::OnCreateClient()
+bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
 {
     const int L = CTrackView::LineHeight();
     const int W = CTrackView::CharWidth();
@@ -124,7 +134,8 @@ bool CTrackViewFrame::OnCreateClient()
     ruler->resize(1, 2 * L);
     m_splitter->SetPane(0, 1, ruler);
     m_splitter->SetRowInfo(0, 2 * L, 2 * L);
-    auto* grid = new CTrackView(GetDocument());
+    if (!grid)
+        grid = new CTrackView(GetDocument());
     m_splitter->SetPane(1, 0, grid);
     auto* clips = new CEmptyPaneView;
     m_splitter->SetPane(1, 1, clips);
@@ -147,6 +158,9 @@ bool CTrackViewFrame::OnCreateClient()
             tracks.push_back(GetDocument()->GetCurrentTrack());
         return GetDocument() != nullptr;
     });
+
+    grid->SetPaneHintSink([this](CView* sender, int hint, intptr_t arg) { OnPaneHint(sender, hint, arg); });
+    LoadStateFromRegistry();
 
     m_gutter->SetVerticalZoomPos(m_verticalZoom, true);
     m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), true);
@@ -404,12 +418,100 @@ void CTrackViewFrame::ApplyState(TrackViewState s)
     UpdateZoomButtons();
 }
 
-void CTrackViewFrame::UpdateAllViews(CView* sender, int hint, intptr_t arg)
+void CTrackViewFrame::OnPaneHint(CView* sender, int hint, intptr_t arg)
 {
-    if (CTrackView* grid = GetTrackView())
-        grid->OnUpdate(hint, arg);
     if (CTimeRulerView* ruler = GetTimeRuler())
         ruler->OnUpdate(sender, hint, arg);
+}
+
+CAppViewFactory* CTrackViewFrame::GetFactory()
+{
+    return GetTrackViewFactory();
+}
+
+CView* CTrackViewFrame::GetView()
+{
+    return GetTrackView();
+}
+
+void CTrackViewFrame::GetFrameTitle(std::string& title)
+{
+    CTunemillDoc* doc = GetDocument();
+    if (doc && doc->IsModified())
+        title += "*";
+    const char* track = GetResString(GetResourceModule(), 16698);
+    title += " - ";
+    title += track ? track : "Track";
+}
+
+bool CTrackViewFrame::GetTracks(int flag, std::set<CTrack*>& tracks)
+{
+    CTunemillDoc* doc = GetDocument();
+    CSeq* song = doc ? doc->GetSong() : nullptr;
+    CTrack* current = song ? song->GetTrack(doc->GetCurrentTrack()) : nullptr;
+    if (!current)
+        return false;
+    tracks.insert(current);
+    if (flag) {
+        CTrkEvtSelection* selection = doc->GetSelection();
+        const auto& all = song->GetTracks();
+        for (int i = 0; selection && i < all.GetCount(); ++i)
+            if (CTrack* t = all.GetValueAt(i); t && selection->IsTrackSelected(t->GetNumber(), false))
+                tracks.insert(t);
+    }
+    return true;
+}
+
+bool CTrackViewFrame::GetTrackNumbers(CTunemillDoc* doc, std::set<int>& numbers)
+{
+    CSeq* song = doc ? doc->GetSong() : nullptr;
+    if (!song)
+        return false;
+    const auto& all = song->GetTracks();
+    for (int i = 0; i < all.GetCount(); ++i)
+        numbers.insert(all.GetKeyAt(i));
+    return true;
+}
+
+bool CTrackViewFrame::SaveState(CFile& file)
+{
+    TrackViewState state = MakeState();
+    SWindowPlacement wp;
+    if (GetPlacement(wp))
+        std::memcpy(state.placement.data(), &wp, sizeof wp);
+    const std::vector<uint8_t> bytes = EncodeTrackViewState(state);
+    try {
+        file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CTrackViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bool)
+{
+    const bool old = guid == CTrackViewFactory::kOldGuid;
+    if (!old && guid != CTrackViewFactory::kGuid)
+        return false;
+    const uint32_t expected = old ? TrackViewState::kOldSize : TrackViewState::kSize;
+    if (size != expected)
+        return false;
+    std::vector<uint8_t> bytes(expected);
+    try {
+        if (file.Read(bytes.data(), expected) != expected)
+            return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    if (!LoadState(bytes.data(), bytes.size(), old))
+        return false;
+    SWindowPlacement wp;
+    std::memcpy(&wp, bytes.data(), sizeof wp);
+    wp.length = sizeof wp;
+    if (wp.showCmd == TrackViewState::SW_SHOWMINIMIZED || wp.showCmd == TrackViewState::SW_SHOWMAXIMIZED)
+        wp.showCmd = TrackViewState::SW_SHOWNORMAL;
+    RestorePlacement(wp);
+    return true;
 }
 
 bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)

@@ -3,6 +3,7 @@
 // bars' gutters. The frame owns the row height (the vertical zoom) and its history.
 #pragma once
 
+#include "app/AppView.h"
 #include "app/ChildFrame.h"
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWndEx.h"
@@ -20,6 +21,7 @@ class CTunemillDoc;
 class CZoomFader;
 
 class CTrackViewFrame : public CChildFrame,
+                        public CAppView,
                         public ICommandTarget,
                         public CSplitterWndEx::IRecalcLayoutHook,
                         public CSplitterWndEx::IDoubleClickHook {
@@ -32,7 +34,9 @@ public:
     static constexpr int kMaxZoom = 32;
     static constexpr int kGutter = 18;
 
-    explicit CTrackViewFrame(CTunemillDoc* doc);
+    // grid: the view the factory made for the lower left pane; one is made when none is given.
+    explicit CTrackViewFrame(CTunemillDoc* doc, CTrackView* grid = nullptr);
+    // Stores the view state under "View Data" first.
     ~CTrackViewFrame() override;
 
     CSplitterWndEx* GetSplitter() const { return m_splitter; }
@@ -71,8 +75,20 @@ public:
     bool LoadState(const uint8_t* data, size_t size, bool old);
     void ApplyState(TrackViewState state);
 
-    // CChildFrame
-    void UpdateAllViews(CView* sender, int hint, intptr_t arg) override;
+    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
+
+    // CAppView
+    CAppViewFactory* GetFactory() override;
+    // The grid; the base's search of the children would take any widget for a view.
+    CView* GetView() override;
+    bool ClosesWithDocument() override { return false; }
+    int GetViewCommandId() override { return 0; }
+    void GetFrameTitle(std::string& title) override;
+    bool HandlesEditKind(int kind) override { return kind == 2; }
+    bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
+    bool GetTrackNumbers(CTunemillDoc* doc, std::set<int>& numbers) override;
+    bool SaveState(CFile& file) override;
+    bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool fromFile) override;
     // ICommandTarget: the gutter buttons and zoom controls.
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     // IRecalcLayoutHook
@@ -87,7 +103,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    bool OnCreateClient();
+    bool OnCreateClient(CTrackView* grid);
+    void OnPaneHint(CView* sender, int hint, intptr_t arg);
     void ConnectScrollBars();
     void ShowRows(int firstRow, bool rebuild);
     void UpdateZoomButtons();

@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AppIcon.h"
+#include "app/CancelMode.h"
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
@@ -8,8 +9,11 @@
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
 #include "app/ToolbarDlg.h"
+#include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
+#include "audio/AudFileSys.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "engine/Engine.h"
@@ -29,7 +33,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -99,15 +102,9 @@ CMainFrame::CMainFrame()
     m_statusBar = new CMainStatusBar(this);
     setStatusBar(m_statusBar);
     m_statusBar->SetDiskQuery([](uint64_t& total, uint64_t& free) {
-        // The audio folder falls back to the program-data folder.
-        QStorageInfo info(QFileInfo(QString::fromStdString(CTunemillApp::Get() ? CTunemillApp::Get()->GetIniPath() : std::string())).absolutePath());
-        if (!info.isValid())
-            info = QStorageInfo(QDir::homePath());
-        if (!info.isValid() || info.bytesTotal() <= 0)
-            return false;
-        total = uint64_t(info.bytesTotal());
-        free = uint64_t(info.bytesAvailable());
-        return true;
+        // The audio disk is the one of the audio files' folder, which the user may move.
+        CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+        return CAudFileSys::GetDiskFree(total, free);
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;
     CreateBars();
@@ -449,6 +446,21 @@ void CMainFrame::SetModalState(bool on)
     for (CFlatBar* bar : m_bars)
         bar->setEnabled(!on);
     m_transportBar->setEnabled(!on);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    const bool active = isActiveWindow();
+    if (IsCancelModeActive()) {
+        SetModalState(active);
+        if (active)
+            statusBar()->setFocus();
+    }
+    if (active)
+        QTimer::singleShot(0, this, [] { PollWatchers(); });
 }
 
 void CMainFrame::OnIdleUpdate()

@@ -65,6 +65,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Activation: the cancel mode's modal state follows it, and the outside-edit watchers are
+    // asked once the program is active again.
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateBars();

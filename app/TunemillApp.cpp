@@ -18,6 +18,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
@@ -384,6 +385,7 @@ int CTunemillApp::ExitInstance()
         return 0;
     m_exiting = true;
     AppTrace("exit clipboard");
+    DeleteWatchers();
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
         RemoveDocument(doc);
     AppTrace("exit engine");

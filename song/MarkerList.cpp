@@ -2,6 +2,7 @@
 #include "song/MarkerList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -93,7 +94,19 @@ int32_t CMarkerList::GetTime(const CMarker& marker) const
     if (!marker.IsLocked())
         return marker.GetTime();
     const CTempoMap* map = m_song ? m_song->GetTempoMap() : nullptr;
-    return map ? map->FramesToTicks(marker.GetTime(), CTempoMap::roundNearest) : marker.GetTime();
+    if (!map)
+        return marker.GetTime();
+    // The tick nearest the frame, but one that gives this frame back where there is one: where a
+    // frame lies halfway between two ticks, rounding both ways alike would move a locked marker
+    // by a tick on every save and load.
+    const int frames = marker.GetTime();
+    const int nearest = map->FramesToTicks(frames, CTempoMap::roundNearest);
+    if (map->TicksToFrames(nearest) == frames)
+        return nearest;
+    for (int64_t t : {int64_t(nearest) - 1, int64_t(nearest) + 1})
+        if (t >= 0 && t <= INT32_MAX && map->TicksToFrames(static_cast<int>(t)) == frames)
+            return static_cast<int32_t>(t);
+    return nearest;
 }
 
 void CMarkerList::SetTime(CMarker& marker, int32_t ticks) const

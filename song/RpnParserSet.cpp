@@ -113,3 +113,27 @@ bool CRpnParserSet::FeedToStream(int tick, int channel, int controller, int valu
         return true;
     }
 }
+
+int ParamEventToControllers(const CEvent& e, int out[4][2])
+{
+    const int type = e.GetType();
+    int n = 0;
+    auto put = [&](int number, int value) {
+        out[n][0] = number;
+        out[n++][1] = value & 127;
+    };
+    if (type == CEvent::Control) {
+        put(e.GetParamNumber(), e.GetParamValue());
+    } else if (type == CEvent::Rpn || type == CEvent::Nrpn) {
+        const bool rpn = type == CEvent::Rpn;
+        const int number = e.GetParamNumber();
+        int coarseOnly = 0;
+        const int value = e.GetParamValue(&coarseOnly);
+        put(rpn ? 101 : 99, number >> 7);
+        put(rpn ? 100 : 98, number);
+        put(6, value >> 7);
+        if (!coarseOnly)
+            put(38, value);
+    }
+    return n;
+}

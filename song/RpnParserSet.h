@@ -32,3 +32,8 @@ private:
     };
     Parser m_parsers[16];
 };
+
+// The controller messages (number, value) that carry a controller, registered or non-registered
+// parameter event, in sending order; gives their count (0 for other events, at most 4). A value
+// that came as a high byte alone goes out the same way, so that it reads back alike.
+int ParamEventToControllers(const CEvent& e, int out[4][2]);

@@ -73,26 +73,7 @@ bool RecomposeParameters(CStream& clip)
             continue;
         e = *stored;
         int messages[4][2];
-        int n = 0;
-        if (type == CEvent::Control) {
-            messages[n][0] = e.GetParamNumber();
-            messages[n++][1] = e.GetParamValue();
-        } else {
-            const bool rpn = type == CEvent::Rpn;
-            const int number = e.GetParamNumber();
-            int coarseOnly = 0;
-            const int value = e.GetParamValue(&coarseOnly);
-            messages[n][0] = rpn ? 101 : 99;
-            messages[n++][1] = (number >> 7) & 127;
-            messages[n][0] = rpn ? 100 : 98;
-            messages[n++][1] = number & 127;
-            messages[n][0] = 6;
-            messages[n++][1] = (value >> 7) & 127;
-            if (!coarseOnly) {
-                messages[n][0] = 38;
-                messages[n++][1] = value & 127;
-            }
-        }
+        const int n = ParamEventToControllers(e, messages);
         if (!clip.DeleteEvents(i, 1))
             return false;
         const int before = clip.GetEventCount();

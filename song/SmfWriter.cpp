@@ -8,6 +8,7 @@
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/PatchMessages.h"
+#include "song/RpnParserSet.h"
 #include "song/Seq.h"
 #include "song/SmfText.h"
 #include "song/SongFileStatus.h"
@@ -289,6 +290,193 @@ void CSmfWriter::SortScratch(size_t from)
         std::inplace_merge(m_scratch.begin(), first, m_scratch.end(), earlier);
 }
 
+namespace {
+
+bool IsSysxEvent(const CEvent& e)
+{
+    return e.GetType() == CEvent::SysxData || e.GetType() == CEvent::SysxBank;
+}
+
+} // namespace
+
+// A reader of format 0 gives a system-exclusive event to the track of the channel message before
+// it. Merging the tracks by time alone can put another track's channel message of the same time
+// in between, and the event changes track on the next load. So within one time:
+// - the settings of every track still go first, so that a reader finds them before any note;
+// - a track's events before its first channel message of that time, when they hold a
+//   system-exclusive event, go next: the running status is still on the channel they need;
+// - then each track's other events, in track order, except that the track whose channel the next
+//   time's leading system-exclusive events need goes last.
+// Note-offs of the same time are ordered around the leading events when the chunk is written.
+void CSmfWriter::BuildFormat0Scratch()
+{
+    struct Tagged {
+        CEvent e;
+        int32_t track;
+        int32_t phase; // 0 the track's settings, 1 its events
+    };
+    CDict<int, CTrack*>& tracks = m_song->GetTracks();
+    const int trackCount = tracks.GetCount();
+    size_t total = 0;
+    for (int i = 0; i < trackCount; ++i)
+        total += static_cast<size_t>(tracks.GetValueAt(i)->GetEventCount()) + 8;
+    m_scratch.reserve(total);
+    m_out.Reserve(total * 4 + 1024);
+    // Most songs have no system-exclusive event in a track: their events need no more than a
+    // merge by time, with no event-by-event insertion.
+    for (int i = 0; i < trackCount; ++i)
+        AddTrackToScratch(tracks.GetValueAt(i), true, false);
+    SortScratch(0);
+    for (int i = 0; i < trackCount; ++i) {
+        size_t from = m_scratch.size();
+        AddTrackToScratch(tracks.GetValueAt(i), false, true);
+        SortScratch(from);
+    }
+    if (std::none_of(m_scratch.begin(), m_scratch.end(), IsSysxEvent))
+        return;
+
+    std::vector<Tagged> items;
+    items.reserve(m_scratch.size());
+
+    // The channel each track's system-exclusive events belong to on reading: its own channel, or
+    // that of its first channel event; 0 (where a reader starts) for a track without either.
+    std::vector<int8_t> want(static_cast<size_t>(trackCount), 0);
+    auto byTime = [](const Tagged& a, const Tagged& b) { return a.e.GetTime() < b.e.GetTime(); };
+    for (int phase = 0; phase < 2; ++phase) {
+        for (int i = 0; i < trackCount; ++i) {
+            CTrack* track = tracks.GetValueAt(i);
+            m_scratch.clear();
+            AddTrackToScratch(track, phase == 0, phase == 1);
+            if (phase == 0) {
+                for (const CEvent& e : m_scratch)
+                    items.push_back({e, i, phase});
+                continue;
+            }
+            const int channel = track->GetChannel();
+            if (channel >= 0 && channel <= 15) {
+                want[static_cast<size_t>(i)] = static_cast<int8_t>(channel);
+            } else {
+                for (const CEvent& e : m_scratch)
+                    if (e.HasChannel()) {
+                        want[static_cast<size_t>(i)] = static_cast<int8_t>(e.GetChannel());
+                        break;
+                    }
+            }
+            // Each track is merged into what is there, the earlier tracks first at equal times;
+            // a track's events are nearly always in order already.
+            const auto from = static_cast<std::ptrdiff_t>(items.size());
+            for (const CEvent& e : m_scratch)
+                items.push_back({e, i, phase});
+            if (!std::is_sorted(items.begin() + from, items.end(), byTime))
+                std::stable_sort(items.begin() + from, items.end(), byTime);
+            std::inplace_merge(items.begin(), items.begin() + from, items.end(), byTime);
+        }
+        // The settings of every track go first.
+        if (phase == 0)
+            std::stable_sort(items.begin(), items.end(), byTime);
+    }
+    m_scratch.clear();
+
+    // Per time: where it starts, the channel its leading system-exclusive events need (-1: none)
+    // and whether it has channel messages of its own.
+    struct Group {
+        size_t begin, end;
+        int leadWant;
+        bool hasChannel;
+    };
+    std::vector<Group> groups;
+    for (size_t at = 0; at < items.size();) {
+        Group g{at, at, -1, false};
+        const int32_t time = items[at].e.GetTime();
+        while (g.end < items.size() && items[g.end].e.GetTime() == time)
+            ++g.end;
+        int runTrack = -1;
+        bool runHasChannel = false;
+        for (size_t k = g.begin; k < g.end; ++k) {
+            const Tagged& it = items[k];
+            if (it.phase == 1 && it.track != runTrack) {
+                runTrack = it.track;
+                runHasChannel = false;
+            }
+            if (it.e.HasChannel()) {
+                g.hasChannel = true;
+                runHasChannel = true;
+            } else if (g.leadWant < 0 && it.phase == 1 && !runHasChannel && IsSysxEvent(it.e)) {
+                g.leadWant = want[static_cast<size_t>(it.track)];
+            }
+        }
+        groups.push_back(g);
+        at = g.end;
+    }
+
+    m_scratch.reserve(items.size());
+    m_scratchWant.reserve(items.size());
+    int need = -1;
+    std::vector<int> needs(groups.size(), -1);
+    for (size_t g = groups.size(); g-- > 0;) {
+        needs[g] = need;
+        if (groups[g].leadWant >= 0)
+            need = groups[g].leadWant;
+        else if (groups[g].hasChannel)
+            need = -1;
+    }
+    auto emit = [&](const Tagged& it, int lead) {
+        m_scratch.push_back(it.e);
+        m_scratchWant.push_back(static_cast<int8_t>(lead));
+    };
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const Group& group = groups[g];
+        size_t bodyBegin = group.begin;
+        while (bodyBegin < group.end && items[bodyBegin].phase == 0)
+            emit(items[bodyBegin++], -1);
+        if (group.leadWant < 0 && needs[g] < 0) {
+            for (size_t k = bodyBegin; k < group.end; ++k)
+                emit(items[k], -1);
+            continue;
+        }
+        // Each track's events of this time: [begin, split) before its first channel message.
+        struct Run {
+            size_t begin, split, end;
+            bool lead, endsOnNeed;
+        };
+        std::vector<Run> runs;
+        for (size_t k = bodyBegin; k < group.end;) {
+            Run r{k, k, k, false, false};
+            while (r.end < group.end && items[r.end].track == items[k].track)
+                ++r.end;
+            while (r.split < r.end && !items[r.split].e.HasChannel()) {
+                r.lead = r.lead || IsSysxEvent(items[r.split].e);
+                ++r.split;
+            }
+            for (size_t j = r.end; j-- > r.split;)
+                if (items[j].e.HasChannel()) {
+                    r.endsOnNeed = items[j].e.GetChannel() == needs[g];
+                    break;
+                }
+            runs.push_back(r);
+            k = r.end;
+        }
+        for (const Run& r : runs)
+            if (r.lead)
+                for (size_t k = r.begin; k < r.split; ++k)
+                    emit(items[k], want[static_cast<size_t>(items[k].track)]);
+        size_t last = runs.size();
+        for (size_t r = runs.size(); r-- > 0;)
+            if (runs[r].endsOnNeed) {
+                last = r;
+                break;
+            }
+        for (size_t r = 0; r <= runs.size(); ++r) {
+            const size_t index = r < runs.size() ? (r == last ? SIZE_MAX : r) : last;
+            if (index >= runs.size())
+                continue;
+            const Run& run = runs[index];
+            for (size_t k = run.lead ? run.split : run.begin; k < run.end; ++k)
+                emit(items[k], -1);
+        }
+    }
+}
+
 void CSmfWriter::WriteSmfHeader(int format, int chunkCount)
 {
     m_out.WriteChunkHeader("MThd", 6);
@@ -354,6 +542,7 @@ void CSmfWriter::WriteChannelBytes(int32_t delta, int status, int d1, int d2, in
         m_out.WriteSmfByte(static_cast<uint8_t>(status));
         m_runningStatus = status;
     }
+    m_lastChannel = status & 0x0F;
     m_out.WriteSmfByte(static_cast<uint8_t>(d1 & 0x7F));
     if (count > 1)
         m_out.WriteSmfByte(static_cast<uint8_t>(d2 & 0x7F));
@@ -390,16 +579,10 @@ void CSmfWriter::WriteChannelEvent(int32_t delta, const CEvent& e)
         break;
     case CEvent::Rpn:
     case CEvent::Nrpn: {
-        const bool rpn = e.GetType() == CEvent::Rpn;
-        const int number = e.GetParamNumber();
-        int coarseOnly = 0;
-        const int value = e.GetParamValue(&coarseOnly);
-        WriteChannelBytes(delta, 0xB0 | ch, rpn ? 101 : 99, number >> 7, 2);
-        WriteChannelBytes(0, 0xB0 | ch, rpn ? 100 : 98, number, 2);
-        WriteChannelBytes(0, 0xB0 | ch, 6, value >> 7, 2);
-        // A value that came as a high byte alone goes out the same way, so it reads back alike.
-        if (!coarseOnly)
-            WriteChannelBytes(0, 0xB0 | ch, 38, value, 2);
+        int messages[4][2];
+        const int n = ParamEventToControllers(e, messages);
+        for (int k = 0; k < n; ++k)
+            WriteChannelBytes(k == 0 ? delta : 0, 0xB0 | ch, messages[k][0], messages[k][1], 2);
         break;
     }
     default:
@@ -457,6 +640,7 @@ void CSmfWriter::WriteSmfTrack(bool first, int port, const char* name)
     size_t lengthAt = m_out.WriteChunkHeader("MTrk", 0);
     size_t bodyStart = m_out.GetSize();
     m_runningStatus = 0;
+    m_lastChannel = 0;
     m_lastTime = 0;
     m_noteOffs.Clear();
     m_chunkPort = port < 0 ? 0 : port & 0xFF;
@@ -500,6 +684,31 @@ void CSmfWriter::WriteSmfTrack(bool first, int port, const char* name)
             break;
         const int32_t time = static_cast<int32_t>(best);
         const int32_t delta = static_cast<int32_t>(Delta(time, m_lastTime));
+        if (source == 3 && iEvent < nEvents && iEvent < m_scratchWant.size() && m_scratchWant[iEvent] >= 0 &&
+            m_scratch[iEvent].GetTime() == time) {
+            // Events that need the running status of before this time: they go ahead of its
+            // note-offs when it is still on their channel, else after them, with the note-offs
+            // of their channel last.
+            const int want = m_scratchWant[iEvent];
+            if (want == m_lastChannel) {
+                source = 4;
+            } else {
+                std::vector<CNoteOffQueue::Entry> offs;
+                while (!m_noteOffs.IsEmpty() && m_noteOffs.Top().time == time) {
+                    offs.push_back(m_noteOffs.Top());
+                    m_noteOffs.Pop();
+                }
+                std::stable_partition(offs.begin(), offs.end(),
+                                      [want](const CNoteOffQueue::Entry& e) { return (e.status & 0x0F) != want; });
+                int32_t d = delta;
+                for (const CNoteOffQueue::Entry& off : offs) {
+                    WriteChannelBytes(d, off.status, off.key, 0, 2);
+                    d = 0;
+                }
+                m_lastTime = time;
+                continue;
+            }
+        }
         bool wrote = false;
         switch (source) {
         case 0: {
@@ -600,23 +809,9 @@ bool CSmfWriter::Write(int format, bool riff)
         BuildSongWide();
         CDict<int, CTrack*>& tracks = m_song->GetTracks();
         m_scratch.clear();
+        m_scratchWant.clear();
         if (format == 0) {
-            size_t total = 0;
-            for (int i = 0; i < tracks.GetCount(); ++i)
-                total += static_cast<size_t>(tracks.GetValueAt(i)->GetEventCount()) + 8;
-            m_scratch.reserve(total);
-            m_out.Reserve(total * 4 + 1024);
-            // The settings of every track go first, so that a reader still finds them before
-            // the first note; then each track is appended and merged into what is there, with
-            // no event-by-event insertion.
-            for (int i = 0; i < tracks.GetCount(); ++i)
-                AddTrackToScratch(tracks.GetValueAt(i), true, false);
-            SortScratch(0);
-            for (int i = 0; i < tracks.GetCount(); ++i) {
-                size_t from = m_scratch.size();
-                AddTrackToScratch(tracks.GetValueAt(i), false, true);
-                SortScratch(from);
-            }
+            BuildFormat0Scratch();
             WriteSmfHeader(0, 1);
             WriteSmfTrack(true, 0, nullptr);
         } else {
@@ -631,6 +826,7 @@ bool CSmfWriter::Write(int format, bool riff)
             }
         }
         m_scratch.clear();
+        m_scratchWant.clear();
         if (riff) {
             size_t dataLength = m_out.GetSize() - dataStart;
             m_out.PatchLE32(dataAt, static_cast<uint32_t>(dataLength));

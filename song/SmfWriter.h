@@ -58,6 +58,9 @@ private:
     void AddScratch(const CEvent& event);
     // Sorts the events from index from on and merges them with the sorted ones before.
     void SortScratch(size_t from);
+    // The one chunk of format 0, with the events of a time ordered so that each
+    // system-exclusive event reads back into its own track (see the source).
+    void BuildFormat0Scratch();
     void WriteSmfHeader(int format, int chunkCount);
     void WriteSmfTrack(bool first, int port, const char* name);
     void WriteChunkPreamble();
@@ -80,10 +83,14 @@ private:
     std::vector<TimedEntry> m_tempos;
     std::vector<MarkerEntry> m_markers;
     std::vector<CEvent> m_scratch;
+    // Format 0 only, beside m_scratch: the channel a system-exclusive event needs the running
+    // status to be on when it is written ahead of its track's channel events of its time, else -1.
+    std::vector<int8_t> m_scratchWant;
     CNoteOffQueue m_noteOffs;
 
     // Per chunk.
     int m_runningStatus = 0;
+    int m_lastChannel = 0; // of the last channel message; a reader keeps it across meta events
     int32_t m_lastTime = 0;
     int m_chunkPort = 0;
 };

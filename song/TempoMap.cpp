@@ -1,6 +1,7 @@
 // Tempo map storage, edits and time conversions.
 #include "song/TempoMap.h"
 
+#include "platform/sys/DropFrame.h"
 #include "song/MeterKeyMap.h"
 #include "song/SeqHeap.h"
 #include "song/TimeMapRangeEdit.h"
@@ -52,13 +53,6 @@ i128 Div(i128 n, i128 d)
     return n / d;
 }
 
-int CountReached(int m, int first, int step)
-{
-    if (m < first)
-        return 0;
-    return std::min(9, (m - first) / step + 1);
-}
-
 } // namespace
 
 uint32_t TempoToUsPerQuarter(int tempo)
@@ -83,22 +77,14 @@ int UsPerQuarterToTempo(uint32_t us)
     return static_cast<int>(std::min<uint64_t>(2 * q + r, INT_MAX));
 }
 
-// Ten minutes hold 17982 real frames and 18000 labels; each minute but every tenth skips the
-// labels 0 and 1.
 int FramesToDropLabels(int frames)
 {
-    const int d = frames / 17982;
-    const int m = frames % 17982;
-    const int k = CountReached(m, 1800, 1798);
-    return SaturateInt(static_cast<i128>(d) * 18000 + m + 2 * k);
+    return SaturateInt(DropFramesToLabels(frames));
 }
 
 int DropLabelsToFrames(int labels)
 {
-    const int d = labels / 18000;
-    const int m = labels % 18000;
-    const int k = CountReached(m, 1802, 1800);
-    return SaturateInt(static_cast<i128>(d) * 17982 + m - 2 * k);
+    return SaturateInt(DropLabelsToFrames64(labels));
 }
 
 // ---- lifetime -------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The sequencer core shared by every backend (see SeqCoreBase.h).
 #include "engine/core/SeqCoreBase.h"
 
+#include "platform/sys/DropFrame.h"
 #include "platform/sys/SysEvent.h"
 
 #include <algorithm>
@@ -455,8 +456,7 @@ void CSeqCoreBase::RunMtcOut(int64_t cycleFrame, uint32_t nframes)
         int64_t setFrame = m_mtcOutNext / 8 * 2;
         int64_t labels = setFrame;
         if (m_mtcOutDrop)
-            labels = setFrame / 17982 * 18000 + setFrame % 17982
-                     + (setFrame % 17982 < 1800 ? 0 : 2 * ((setFrame % 17982 - 1800) / 1798 + 1));
+            labels = DropFramesToLabels(setFrame);
         int f = static_cast<int>(labels % m_mtcOutFps), s = static_cast<int>(labels / m_mtcOutFps % 60);
         int m = static_cast<int>(labels / m_mtcOutFps / 60 % 60), h = static_cast<int>(labels / m_mtcOutFps / 3600 % 24);
         int rate = m_mtcOutFps == 24 ? 0 : m_mtcOutFps == 25 ? 1 : m_mtcOutDrop ? 2 : 3;
@@ -1272,10 +1272,7 @@ int32_t CSeqCoreBase::MtcLabelFrames(int hours, int minutes, int seconds, int fr
     int64_t labels = ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * fps + frames;
     if (!m_smpte.dropFrame)
         return static_cast<int32_t>(labels);
-    // Drop-frame labels skip 00 and 01 each minute but every tenth: back to real frames.
-    int64_t tens = labels / 18000, rest = labels % 18000;
-    int64_t skipped = rest < 1802 ? 0 : 2 * ((rest - 1802) / 1800 + 1);
-    return static_cast<int32_t>(tens * 17982 + rest - skipped);
+    return static_cast<int32_t>(DropLabelsToFrames64(labels));
 }
 
 void CSeqCoreBase::OnMtcJump()

@@ -7,7 +7,9 @@
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
+#include "app/Watcher.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "platform/registry/Registry.h"
@@ -235,9 +237,12 @@ TEST_F(MainFrameFixture, StatusBarLightsTrackFlagsAndShowsTheDiskSpace)
     frame->OnIdleUpdate();
     EXPECT_FALSE(bar->IsMuteShown());
 
-    // The disk pane: the free space of the file system that holds the program's data.
+    // The disk pane: the free space of the file system that holds the audio folder, here a
+    // memory file system other than the one of the program's data where there is one.
+    const std::string audioFolder = QDir("/dev/shm").exists() ? "/dev/shm" : home.File(".");
+    CUserPath(0, "WavFileFolder").SetDefault(audioFolder, true);
     bar->OnUpdateCmdUI(doc, false, true);
-    QStorageInfo info(QFileInfo(QString::fromStdString(app.GetIniPath())).absolutePath());
+    QStorageInfo info(QString::fromStdString(audioFolder));
     EXPECT_EQ(bar->GetDiskText(),
               CMainStatusBar::DiskSpaceText(uint64_t(info.bytesTotal()), uint64_t(info.bytesAvailable())));
     app.ExitInstance();
@@ -301,6 +306,63 @@ TEST_F(MainFrameFixture, CancelKeysEndThePollOnlyInCancelMode)
     }
     EndCancelMode();
     EXPECT_FALSE(IsCancelModeActive());
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    app.ExitInstance();
+}
+
+// An outside edit that ends on its second poll; the list deletes it then.
+class CCountingWatcher : public CWatcher {
+public:
+    CCountingWatcher(int& polls, bool& deleted) : m_polls(polls), m_deleted(deleted) {}
+    ~CCountingWatcher() override { m_deleted = true; }
+    bool Poll() override
+    {
+        PollWatchers(); // a nested check returns at once
+        return ++m_polls < 2;
+    }
+
+private:
+    int& m_polls;
+    bool& m_deleted;
+};
+
+TEST_F(MainFrameFixture, ActivationFollowsTheCancelModeAndAsksTheWatchers)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    QWidget other;
+    other.show();
+    auto activate = [](QWidget* w) {
+        QApplication::setActiveWindow(w);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    activate(&other);
+    int polls = 0;
+    bool deleted = false;
+    AddWatcher(new CCountingWatcher(polls, deleted));
+    activate(frame);
+    ASSERT_TRUE(frame->isActiveWindow());
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(GetWatcherCount(), 1);
+    activate(&other);
+    EXPECT_EQ(polls, 1); // only activation asks
+    activate(frame);
+    EXPECT_EQ(polls, 2);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(GetWatcherCount(), 0);
+
+    BeginCancelMode();
+    EXPECT_FALSE(frame->centralWidget()->isEnabled());
+    activate(&other); // leaving the program ends the modal state
+    EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    activate(frame); // coming back begins it again, with the keys at the status bar
+    EXPECT_FALSE(frame->centralWidget()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), frame->statusBar());
+    EndCancelMode();
+    activate(&other);
+    activate(frame);
     EXPECT_TRUE(frame->centralWidget()->isEnabled());
     app.ExitInstance();
 }

@@ -257,4 +257,60 @@ TEST(SmfRoundTrip, ProjectFileOfAnUntitledSongSavesAgainUnchanged)
     EXPECT_STREQ(song->GetTitle(), "");
 }
 
+// Format 0 gives a system-exclusive event to the track of the channel message before it. Saving
+// must not let another track's channel message of the same time come in between, or the event
+// changes track on the next load.
+TEST(SmfRoundTrip, Format0SysxStaysInItsTrack)
+{
+    struct Case {
+        const char* what;
+        TrackBytes chunk;
+        int sysxTrack;
+    };
+    std::vector<Case> cases;
+    // Channel 1's stray note-off at the time of channel 9's event.
+    cases.push_back({"another track's message at the event's time",
+                     TrackBytes().Ev(120, {0xC8, 0}).Sysx(16, {0x43, 0x10, 0x4C, 0xF7}).Ev(0, {0x81, 49, 0}).End(), 8});
+    // Channel 2's note comes first in the file, at the time of channel 1's note before the event.
+    cases.push_back({"another track's message at the time of the one before",
+                     TrackBytes()
+                         .Ev(10, {0x91, 62, 64})
+                         .Ev(0, {0x90, 60, 64})
+                         .Sysx(10, {0x7E, 0x7F, 0x09, 0x01, 0xF7})
+                         .Ev(80, {0x80, 60, 0})
+                         .Ev(0, {0x81, 62, 0})
+                         .End(),
+                     0});
+    // A note-off of channel 2 ends with the event's time, after channel 1's note-on before it.
+    cases.push_back({"a note-off of another track at the event's time",
+                     TrackBytes()
+                         .Ev(0, {0x91, 62, 64})
+                         .Ev(10, {0x90, 60, 64})
+                         .Sysx(10, {0x7E, 0x7F, 0x09, 0x01, 0xF7})
+                         .Ev(0, {0x81, 62, 0})
+                         .Ev(80, {0x80, 60, 0})
+                         .End(),
+                     0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file = SmfFile(0, 120, {c.chunk});
+        auto sysxTrack = [](const std::vector<uint8_t>& bytes) {
+            int status = 0;
+            SmfSongPtr song = ReadBytes(bytes, status);
+            EXPECT_EQ(status, sfsSuccess);
+            int found = -1;
+            for (int i = 0; i < song->GetTracks().GetCount(); ++i)
+                for (const std::string& e : Events(song->GetTracks().GetValueAt(i)))
+                    if (e.find(" sysx ") != std::string::npos || e.find(" bank ") != std::string::npos)
+                        found = song->GetTracks().GetKeyAt(i);
+            return found;
+        };
+        ASSERT_EQ(sysxTrack(file), c.sysxTrack);
+        int status = 0;
+        const std::vector<uint8_t> once = Resave(file, CSeq::Smf0, status);
+        EXPECT_EQ(sysxTrack(once), c.sysxTrack);
+        EXPECT_EQ(Resave(once, CSeq::Smf0, status), once);
+    }
+}
+
 } // namespace

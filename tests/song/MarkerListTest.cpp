@@ -82,6 +82,29 @@ TEST_F(MarkerListTest, LockedMarkersFollowTheTempoMap)
     EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 480);
 }
 
+// At 15 BPM and 120 ticks a quarter a tick lasts one frame at 30 fps; four ticks at 120 BPM
+// before it put every later tick halfway between two frames. A locked marker read from a tick
+// and written back must give that tick again, not the next one on every save.
+TEST_F(MarkerListTest, LockedMarkerHalfwayBetweenFramesKeepsItsTick)
+{
+    CTempoMap* map = song->GetTempoMap();
+    TempoEntry first = map->GetEntry(0);
+    first.tempo = 12000;
+    map->SetEntry(0, first, true);
+    TempoEntry slow;
+    slow.tick = 4;
+    slow.tempo = 1500;
+    ASSERT_TRUE(map->InsertEntry(slow));
+    for (int32_t tick : {10, 11, 1000}) {
+        CMarker marker(0, true, "cue");
+        markers->SetTime(marker, tick);
+        EXPECT_EQ(markers->GetTime(marker), tick);
+        CMarker again(0, true, "cue");
+        markers->SetTime(again, markers->GetTime(marker));
+        EXPECT_EQ(again.GetTime(), marker.GetTime());
+    }
+}
+
 TEST_F(MarkerListTest, CutWithCloseGapKeepsTheFirstMarker)
 {
     Add({0, 480, 960});

@@ -5,8 +5,10 @@
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
+#include "app/KeyBindingKeys.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
+#include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
 #include "app/ToolbarDlg.h"
 #include "app/Watcher.h"
@@ -108,6 +110,8 @@ CMainFrame::CMainFrame()
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;
     CreateBars();
+    m_bindingKeys = new CKeyBindingKeys(this);
+    RefreshKeyBindings();
     ShowSongMenus(false);
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* frame = dynamic_cast<CChildFrame*>(sub);
@@ -222,14 +226,10 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
             continue;
         }
         const SCommandInfo* info = FindCommandInfo(ids[i]);
-        const QString text = info ? QString::fromUtf8(info->menuText) : QString::number(ids[i]);
         // The key names stay after the tab, where Qt right-aligns them.
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(QString());
         action->setData(ids[i]);
-        if (int tab = text.indexOf('\t'); tab >= 0) {
-            action->setShortcut(QKeySequence(text.mid(tab + 1)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
-        }
+        ApplyMenuKeyNames(action, ids[i], CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
         if (info && *info->prompt)
             action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
         // The picture of the command's button on the last bar that has one.
@@ -246,6 +246,17 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 }
 
+void CMainFrame::RefreshKeyBindings()
+{
+    CKeyBindings* bindings = CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr;
+    m_bindingKeys->Refresh(bindings);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                if (const int id = action->data().toInt())
+                    ApplyMenuKeyNames(action, id, bindings);
+}
+
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
     CTunemillApp* app = CTunemillApp::Get();
@@ -259,6 +270,8 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         action->setEnabled(handled && ui.IsEnabled());
         action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
         action->setChecked(ui.GetCheck() != 0);
+        if (ui.TextSet())
+            action->setText(QString::fromStdString(ui.GetText()));
     }
 }
 

@@ -42,6 +42,8 @@ public:
     void ShowSongMenus(bool song);
     // The current menu bar's entries, one line each: "Menu|Item text" with the key names.
     QStringList DumpActionTexts() const;
+    // The key bindings changed: menu key names, accelerator shortcuts and bound keys follow.
+    void RefreshKeyBindings();
 
     // Set while the window closes: no active document then.
     bool IsClosing() const { return m_frameClosing; }
@@ -92,6 +94,7 @@ private:
     CMainStatusBar* m_statusBar;
     std::vector<CFlatBar*> m_bars;
     CFlatBar* m_transportBar = nullptr;
+    class CKeyBindingKeys* m_bindingKeys = nullptr;
     QTimer* m_timer1;
     CChildFrame* m_lastActive = nullptr;
     bool m_flatToolbars = true;

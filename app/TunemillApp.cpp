@@ -2,7 +2,10 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/AppBindingHost.h"
+#include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
+#include "app/AppUserFolders.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppView.h"
 #include "app/AppViewCommands.h"
@@ -11,21 +14,29 @@
 #include "app/ChildFrame.h"
 #include "app/DocViewList.h"
 #include "app/View.h"
+#include "app/doc/WindowLayoutOptions.h"
 #include "app/EmptyPaneView.h"
+#include "app/FileOpenDlg.h"
+#include "app/FileSaveDlg.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TunemillDocCommands.h"
 #include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
 #include "app/doc/EnsureExtension.h"
+#include "app/doc/KeyBindings.h"
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
+#include "editing/dialogs/ClipboardDialogs.h"
+#include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -40,13 +51,13 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
+#include "ui/ActiveSong.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -151,9 +162,13 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
 };
 
 CTunemillApp::CTunemillApp()
+    : m_keyBindings(std::make_unique<CKeyBindings>()), m_bindingHost(std::make_unique<CAppBindingHost>())
 {
     if (!g_app)
         g_app = this;
+    m_keyBindings->SetHost(m_bindingHost.get());
+    // The user folders are read afresh for every application object (tests make several).
+    ReloadAppUserFolders();
 }
 
 CTunemillApp::~CTunemillApp()
@@ -291,7 +306,10 @@ bool CTunemillApp::InitInstance()
     AppTrace("start doc-template");
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    InstallEditCommandDialogs();
+    InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
+    m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -330,6 +348,7 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
+    ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
 }
@@ -419,11 +438,22 @@ int CTunemillApp::ExitInstance()
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui);
+}
+
+std::string CTunemillApp::KeyBindingsPath()
+{
+    return GetUserDataPath("KeyBindings.txt");
 }
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    // The time fields of the dialogs a command opens read and write in the active song.
+    if (!ui)
+        SetActiveSong(GetActiveSong());
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     if (CAppViewCommands::Get().OnCmdMsg(id, ui))
@@ -553,8 +583,10 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (view)
         view->OnInitialUpdate();
     frame->OnUpdateFrameTitle();
-    if (!path.empty())
+    if (!path.empty()) {
+        CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
+    }
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
@@ -581,7 +613,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     m_docs.erase(it);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
-        if (view->GetDocument() == doc) {
+        if (view->GetViewDocument() == doc) {
             CView* widget = view->GetView();
             QMdiSubWindow* frame = view->GetChildFrame();
             if (widget)
@@ -601,6 +633,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     }
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
+    if (::GetActiveSong() == doc->GetSong())
+        SetActiveSong(nullptr);
     delete doc;
     UpdateMainTitle();
 }
@@ -688,13 +722,18 @@ std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
 {
     if (g_fileNameHook)
         return g_fileNameHook(save, suggested);
-    const QString filter = QStringLiteral("Songs (*.sqp *.mid *.mff *.rmi);;Tunemill (*.sqp);;MIDI File (*.mid *.mff);;RIFF MIDI File (*.rmi)");
-    QString name = save ? QFileDialog::getSaveFileName(m_mainFrame, QStringLiteral("Save As"), QString::fromStdString(suggested), filter)
-                        : QFileDialog::getOpenFileName(m_mainFrame, QStringLiteral("Open"), QString(), filter);
-    std::string path = name.toStdString();
-    if (save && !path.empty())
-        path = EnsureExtension(path, ".sqp", false);
-    return path;
+    if (!save) {
+        CFileOpenDlg dlg(QString::fromStdString(suggested), m_mainFrame);
+        return dlg.exec() == QDialog::Accepted ? dlg.GetPathName().toStdString() : std::string();
+    }
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    CFileSaveDlg dlg(doc ? doc->GetSong() : nullptr, 0, QString::fromStdString(suggested), m_mainFrame);
+    if (CUserPath* folder = GetAppUserFolder("SqpFolder"); folder && suggested.find('/') == std::string::npos)
+        dlg.setDirectory(QString::fromStdString(folder->GetPath()));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::string();
+    const std::string path = dlg.GetPathName().toStdString();
+    return path.empty() ? path : EnsureExtension(path, CFileSaveDlg::ExtensionOfEntry(dlg.GetChosenType() - 1).toStdString(), false);
 }
 
 // ---- Accessors

@@ -13,6 +13,7 @@
 
 class CChildFrame;
 class CEngine;
+class CKeyBindings;
 class CMainFrame;
 class CSeq;
 class CSingleInstance;
@@ -88,6 +89,10 @@ public:
 
     const CTunemillCommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
 
+    // The user's key bindings, kept in the program-data folder's "KeyBindings.txt".
+    CKeyBindings* GetKeyBindings() const { return m_keyBindings.get(); }
+    static std::string KeyBindingsPath();
+
 private:
     void OnFileNew(int id);
     void OnFileOpen(int id);
@@ -112,6 +117,8 @@ private:
     std::unique_ptr<CEngine> m_engine;
     std::unique_ptr<class CAppDocEngine> m_docEngine;
     std::unique_ptr<CSingleInstance> m_instance;
+    std::unique_ptr<CKeyBindings> m_keyBindings;
+    std::unique_ptr<class CAppBindingHost> m_bindingHost;
     CMainFrame* m_mainFrame = nullptr;
     CSplashWnd* m_splash = nullptr;
     std::vector<CTunemillDoc*> m_docs;

@@ -12,6 +12,9 @@
 #include "app/AppViewFactory.h"
 #include "app/AppViews.h"
 #include "app/ChildFrame.h"
+#include "app/DocRecordCommands.h"
+#include "app/EmptyPaneView.h"
+#include "app/HardwareUpdate.h"
 #include "app/DocViewList.h"
 #include "app/View.h"
 #include "app/doc/WindowLayoutOptions.h"
@@ -25,6 +28,7 @@
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
 #include "app/TunemillDocCommands.h"
+#include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
@@ -139,17 +143,25 @@ private:
 
 } // namespace
 
-// The document's view of the engine object.
+// The document's view of the engine object and of the application's transport state.
 class CAppDocEngine : public IDocEngine {
 public:
-    explicit CAppDocEngine(CEngine& engine) : m_engine(engine) {}
+    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
     bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
     void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
-    bool IsRecording() override { return m_engine.IsRecording(); }
+    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
+    bool IsRecording() override { return m_state.recording != 0; }
+    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
+    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
+    CStream* GetRecordingStream() override
+    {
+        CStream* take = nullptr;
+        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
+    }
 
 private:
     CEngine& m_engine;
+    const STransportState& m_state;
 };
 
 const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
@@ -162,7 +174,8 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
 };
 
 CTunemillApp::CTunemillApp()
-    : m_keyBindings(std::make_unique<CKeyBindings>()), m_bindingHost(std::make_unique<CAppBindingHost>())
+    : m_transport(std::make_unique<CTransportCommands>(*this)), m_keyBindings(std::make_unique<CKeyBindings>()),
+      m_bindingHost(std::make_unique<CAppBindingHost>())
 {
     if (!g_app)
         g_app = this;
@@ -281,7 +294,7 @@ void CTunemillApp::OpenEngine()
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
     if (m_engineOpen) {
-        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine);
+        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine, m_transportState);
         IDocEngine::Install(m_docEngine.get());
     }
 }
@@ -293,6 +306,7 @@ void CTunemillApp::ReadOptions()
     m_autoSaveMinutes = int(key.GetDword("AutoSaveMinutes", uint32_t(m_autoSaveMinutes)));
     m_autoSaveChanges = int(key.GetDword("AutoSaveChanges", uint32_t(m_autoSaveChanges)));
     m_eatFirstClick = key.GetDword("WinEat1stClick", 1) != 0;
+    m_transportState.loopRecToTracks = key.GetDword("LoopRecToTracks", 0) != 0 ? 1 : 0;
     m_auditionSeconds = int(key.GetDword("AuditionDuration", uint32_t(m_auditionSeconds)));
     CChildFrame::SetEatFirstClick(m_eatFirstClick);
 }
@@ -402,6 +416,8 @@ int CTunemillApp::ExitInstance()
 {
     if (m_exiting)
         return 0;
+    // The play song's document goes next: its takes join it first.
+    m_transport->StopPlay(false);
     m_exiting = true;
     AppTrace("exit clipboard");
     DeleteWatchers();
@@ -434,6 +450,16 @@ int CTunemillApp::ExitInstance()
     return 0;
 }
 
+// ---- Transport
+
+CTransportCommands& CTunemillApp::GetTransport() { return *m_transport; }
+
+void CTunemillApp::PollTransport() { m_transport->PollTransport(); }
+
+void CTunemillApp::StopTransport() { m_transport->StopPlay(true); }
+
+void CTunemillApp::PlayOrStop() { m_transport->PlayOrStop(); }
+
 // ---- Commands
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
@@ -454,6 +480,9 @@ bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
     if (CTunemillDoc* doc = GetActiveTunemillDoc())
         if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
             return true;
+    static CDocRecordCommands docRecordCommands;
+    if (docRecordCommands.OnCmdMsg(id, ui))
+        return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     if (CAppViewCommands::Get().OnCmdMsg(id, ui))
@@ -540,7 +569,7 @@ bool CTunemillApp::IsSingleDocMode() const
 
 bool CTunemillApp::IsTransportRunning() const
 {
-    return m_engine && m_engine->IsPlaying();
+    return m_transportState.transportRunning != 0;
 }
 
 CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
@@ -590,6 +619,7 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
+    CHardwareUpdate::UpdateHardwareState(doc);
     return doc;
 }
 
@@ -611,6 +641,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     if (it == m_docs.end())
         return;
     m_docs.erase(it);
+    CHardwareUpdate::ForgetHardwareDocument(doc);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
         if (view->GetViewDocument() == doc) {
@@ -866,8 +897,8 @@ bool CTunemillApp::OnIdle(int count)
             active->NotifyViews(nullptr, 12, now);
         }
     }
-    if (running && m_engine)
-        m_engine->PumpAudio(this);
+    if (running)
+        PollTransport();
     if (m_mainFrame)
         m_mainFrame->OnIdleUpdate();
     return running;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CmdTarget.h"
+#include "app/TransportState.h"
 #include "app/TunemillCommandLineInfo.h"
 
 #include <cstdarg>
@@ -80,7 +81,15 @@ public:
 
     // Idle work: the Now values of the followed documents and the transport's step.
     bool OnIdle(int count);
+    // The transport as the commands started it (not the engine's own flag): see STransportState.
     bool IsTransportRunning() const;
+    STransportState& GetTransportState() { return m_transportState; }
+    // The transport commands and operations (start, stop, the idle step, recording).
+    class CTransportCommands& GetTransport();
+    // The idle transport step while the transport runs.
+    void PollTransport();
+    void StopTransport();
+    void PlayOrStop();
 
     // What asks the user for a file name (tests answer it): save or open, and the suggested
     // name; "" means cancelled.
@@ -115,6 +124,8 @@ private:
     static const SCmdEntry<CTunemillApp> kCommands[];
 
     std::unique_ptr<CEngine> m_engine;
+    STransportState m_transportState;
+    std::unique_ptr<class CTransportCommands> m_transport;
     std::unique_ptr<class CAppDocEngine> m_docEngine;
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CKeyBindings> m_keyBindings;

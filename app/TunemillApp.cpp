@@ -602,13 +602,26 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     // An untouched untitled song (the one made at start) gives way to the opened one.
     CTunemillDoc* first = m_docs.empty() ? nullptr : m_docs.front();
     m_docs.push_back(doc);
-    auto* pane = new CEmptyPaneView;
-    auto* frame = new CChildFrame(doc, pane);
+    // The song's window: the track view's frame and grid when that view is registered.
+    CView* view = nullptr;
+    CChildFrame* frame = nullptr;
+    if (CAppViewFactory* tracks = CAppViewFactory::Find(CAppViewFactory::kTrackViewKey)) {
+        view = tracks->CreateViewObject(doc);
+        frame = view ? dynamic_cast<CChildFrame*>(tracks->CreateFrameObject(doc, view)) : nullptr;
+        if (!frame)
+            delete view;
+    }
+    if (!frame) {
+        view = nullptr;
+        frame = new CChildFrame(doc, new CEmptyPaneView);
+    }
     if (m_mainFrame) {
         m_mainFrame->GetMdiArea()->addSubWindow(frame);
         frame->showMaximized();
         m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
     }
+    if (view)
+        view->OnInitialUpdate();
     frame->OnUpdateFrameTitle();
     if (!path.empty()) {
         CWindowLayoutOptions::SetLastPanelFile(std::string());

@@ -75,7 +75,12 @@ CView* CAppView::GetView()
     if (auto* view = dynamic_cast<CView*>(this))
         return view;
     QMdiSubWindow* frame = GetChildFrame();
-    return frame ? frame->findChild<CView*>() : nullptr;
+    // CView has no meta-object of its own, so findChild<CView*> would take any widget for one.
+    if (frame)
+        for (QWidget* child : frame->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<CView*>(child))
+                return view;
+    return nullptr;
 }
 
 CTunemillDoc* CAppView::GetViewDocument()

@@ -93,9 +93,16 @@ void CDocViewList::UpdateAllViews(CView* sender, int hint, intptr_t arg)
     for (CView* view : views)
         if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
             view->OnUpdate(sender, hint, arg);
-    for (CChildFrame* frame : std::vector<CChildFrame*>(m_frames))
-        if (QWidget* widget = frame->widget(); widget && !dynamic_cast<CView*>(widget) && !widget->findChild<CView*>())
+    // A frame without views repaints whole. CView has no meta-object of its own, so the views
+    // inside are found by their type, not with findChild.
+    for (CChildFrame* frame : std::vector<CChildFrame*>(m_frames)) {
+        QWidget* widget = frame->widget();
+        if (!widget || dynamic_cast<CView*>(widget))
+            continue;
+        const QList<QWidget*> children = widget->findChildren<QWidget*>();
+        if (std::none_of(children.begin(), children.end(), [](QWidget* w) { return dynamic_cast<CView*>(w); }))
             widget->update();
+    }
 }
 
 void CDocViewList::OnModifiedChanged(bool)

@@ -1,0 +1,122 @@
+// The window every song opens in: a 2x2 splitter with the column header and the time ruler above,
+// the track grid and the clips pane below, and small zoom, snap and lasso buttons in the scroll
+// bars' gutters. The frame owns the row height (the vertical zoom) and its history.
+#pragma once
+
+#include "app/AppView.h"
+#include "app/ChildFrame.h"
+#include "app/CmdTarget.h"
+#include "platform/ui/Wnd.h"
+#include "ui/SplitterWndEx.h"
+#include "views/track/TrackViewState.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CTimeRulerView;
+class CTrackPropsHeaderView;
+class CTrackView;
+class CTrackViewGutter;
+class CTunemillDoc;
+class CZoomFader;
+
+class CTrackViewFrame : public CChildFrame,
+                        public CAppView,
+                        public CCmdTarget,
+                        public ICommandTarget,
+                        public CSplitterWndEx::IRecalcLayoutHook,
+                        public CSplitterWndEx::IDoubleClickHook {
+public:
+    enum {
+        ID_SNAP = 32816, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942, ID_ZOOM_OUT_V = 32943,
+        ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125, ID_SNAP_PROPERTIES = 33155,
+    };
+    static constexpr int kMinZoom = 1;
+    static constexpr int kMaxZoom = 32;
+    static constexpr int kGutter = 18;
+
+    // grid: the view the factory made for the lower left pane; one is made when none is given.
+    explicit CTrackViewFrame(CTunemillDoc* doc, CTrackView* grid = nullptr);
+    // Stores the view state under "View Data" first.
+    ~CTrackViewFrame() override;
+
+    CSplitterWndEx* GetSplitter() const { return m_splitter; }
+    CTrackView* GetTrackView() const;
+    CTrackPropsHeaderView* GetHeader() const;
+    QWidget* GetClipsView() const;
+    CTimeRulerView* GetTimeRuler() const;
+    CZoomFader* GetVerticalZoomControl() const;
+    CZoomFader* GetHorizontalZoomControl() const;
+    QWidget* GetButton(int id) const;
+
+    int GetVerticalZoom() const { return m_verticalZoom; }
+    int GetRememberedGridWidth() const { return m_rememberedGridWidth; }
+    const std::vector<std::pair<int, int>>& GetVerticalZoomHistory() const { return m_history; }
+    void SetVerticalZoom(int factor);
+    void PushVerticalZoom();
+    bool PopVerticalZoom();
+    void ZoomToRows(int first, int last, bool repaint);
+    void OnZoomInVertical(bool shift);
+    void OnZoomOutVertical(bool shift);
+    void OnVerticalZoomControl();
+    void OnHorizontalZoomControl();
+    bool CanZoomInVertical() const { return m_verticalZoom < kMaxZoom; }
+    bool CanZoomOutVertical() const { return m_verticalZoom > kMinZoom; }
+
+    // The ruler's share of the state.
+    int GetHorizontalZoom() const;
+    bool IsSnapEnabled() const;
+    int GetSnapMoveMode() const;
+    int GetSnapGridLength() const;
+    void OnSnapProperties();
+
+    // The view state record (68 bytes) and its reading; old: a 60-byte record of the older kind.
+    TrackViewState MakeState() const;
+    std::vector<uint8_t> SaveState() const;
+    bool LoadState(const uint8_t* data, size_t size, bool old);
+    void ApplyState(TrackViewState state);
+
+    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
+
+    // CAppView
+    CAppViewFactory* GetFactory() override;
+    // The grid; the base's search of the children would take any widget for a view.
+    CView* GetView() override;
+    bool ClosesWithDocument() override { return false; }
+    int GetViewCommandId() override { return 0; }
+    void GetFrameTitle(std::string& title) override;
+    bool HandlesEditKind(int kind) override { return kind == 2; }
+    bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
+    bool GetTrackNumbers(CTunemillDoc* doc, std::set<int>& numbers) override;
+    bool SaveState(CFile& file) override;
+    bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool fromFile) override;
+    // CCmdTarget: menu commands and their update; snap and horizontal zoom go to the ruler first.
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+    // ICommandTarget: the gutter buttons and zoom controls.
+    bool OnCommand(int id, int code, QWidget* ctrl) override;
+    // IRecalcLayoutHook
+    void OnRecalcLayout(CSplitterWndEx* splitter) override;
+    int GetHorzScrollHeight() override { return kGutter; }
+    int GetVertScrollWidth() override { return kGutter; }
+    // IDoubleClickHook
+    void OnSplitterDblClk(int hit) override;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    bool OnCreateClient(CTrackView* grid);
+    void OnPaneHint(CView* sender, int hint, intptr_t arg);
+    void ConnectScrollBars();
+    void ShowRows(int firstRow, bool rebuild);
+    void UpdateZoomButtons();
+
+    CSplitterWndEx* m_splitter = nullptr;
+    std::unique_ptr<CTrackViewGutter> m_gutter;
+    int m_verticalZoom = 2;
+    int m_rememberedGridWidth = 0;
+    std::vector<std::pair<int, int>> m_history;  // (factor, first visible track)
+    bool m_lassoMode = false;
+};

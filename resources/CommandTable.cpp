@@ -8,6 +8,10 @@ namespace {
 // Kept in ascending id order; FindCommandInfo searches it by halving.
 const SCommandInfo kCommands[] = {
     {32777, "La&youts...", ""},
+    {32786, "&Split...", ""},
+    {32787, "C&ombine", ""},
+    {32788, "Dra&g && Drop Options...", ""},
+    {32790, "Unlin&k...", ""},
     {32792, "Select All Si&blings", ""},
     {32796, "&Record", ""},
     {32797, "&Play", ""},

@@ -180,13 +180,15 @@ bool PerformDragDrop(CSelection* selection, const std::vector<int>* trackList, i
         start = static_cast<int64_t>(from) + timeOffset;
         if (start < 0 || start > INT32_MAX)
             return false;
-        length = MeasureSpanLength(song, static_cast<int32_t>(start), thru - from);
+        length = MeasureSpanLength(song, static_cast<int32_t>(start), thru - from + 1);
     } else if (samples) {
         start = drag->m_fromSample + timeOffset;
         length = drag->m_thruSample - drag->m_fromSample;
     } else {
         start = static_cast<int64_t>(from) + timeOffset;
-        length = static_cast<int64_t>(thru) - from;
+        // The range holds its thru tick: a slide by thru - from would overlap the dropped
+        // material's last tick.
+        length = static_cast<int64_t>(thru) - from + 1;
     }
     if (start < 0 || start > INT32_MAX || length > INT32_MAX)
         return false;

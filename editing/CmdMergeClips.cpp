@@ -1,6 +1,7 @@
 #include "editing/CmdMergeClips.h"
 
 #include "QRVUtil/StringDictDict.h"
+#include "editing/Selection.h"
 #include "editing/DuperSwapper.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Stream.h"

@@ -1,6 +1,7 @@
 #include "editing/CmdUnlinkClips.h"
 
 #include "QRVUtil/StringDictDict.h"
+#include "editing/Selection.h"
 #include "song/Stream.h"
 
 namespace {

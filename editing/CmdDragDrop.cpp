@@ -31,6 +31,15 @@ CSelection* DocumentSelection(ISongDocument* document)
     return holder ? holder->GetSelection() : nullptr;
 }
 
+bool HasAudioEvents(CSelection* selection)
+{
+    auto* clips = dynamic_cast<CTrkEvtSelection*>(selection);
+    for (int i = 0; clips && i < clips->GetStreamCount(); ++i)
+        if (clips->GetStreamAt(i)->GetAudioEventCount() > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 CCmdDragDrop::CCmdDragDrop(ISongDocument* document, bool copy)
@@ -117,7 +126,7 @@ bool PerformDragDrop(CSelection* selection, const std::vector<int>* trackList, i
     CDragDropOptions& options = GetDragDropOptions();
     if (!options.loaded)
         LoadDragDropOptions();
-    if (options.askEveryTime.m_value && !AskDragDropOptions(copy, transposing))
+    if (options.askEveryTime.m_value && !AskDragDropOptions(copy, transposing, HasAudioEvents(selection)))
         return false;
 
     auto drag = std::make_unique<CCmdDragDrop>(document, copy);

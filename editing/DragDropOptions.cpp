@@ -47,14 +47,14 @@ void SetDragDropAskHook(DragDropAskHook hook)
     g_ask = hook;
 }
 
-bool AskDragDropOptions(bool isCopy, bool transposing)
+bool AskDragDropOptions(bool isCopy, bool transposing, bool hasAudio)
 {
     LoadDragDropOptions();
     CDragDropOptions& o = GetDragDropOptions();
     if (g_ask) {
         // The page edits a copy: Cancel must leave the options as loaded.
         CDragDropOptions edited = o;
-        if (!g_ask(edited, isCopy, transposing))
+        if (!g_ask(edited, isCopy, transposing, hasAudio))
             return false;
         o = edited;
     }

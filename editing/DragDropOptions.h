@@ -25,9 +25,9 @@ void LoadDragDropOptions();
 void SaveDragDropOptions(bool isCopy, bool transposing);
 
 // The options page, installed by the application; false for Cancel. Without one the options are
-// taken as they are.
-using DragDropAskHook = bool (*)(CDragDropOptions& options, bool isCopy, bool transposing);
+// taken as they are. hasAudio: the dragged selection holds audio events.
+using DragDropAskHook = bool (*)(CDragDropOptions& options, bool isCopy, bool transposing, bool hasAudio);
 void SetDragDropAskHook(DragDropAskHook hook);
 // Loads the options and shows the page; OK saves them and answers true, Cancel leaves the
 // settings alone and answers false.
-bool AskDragDropOptions(bool isCopy, bool transposing);
+bool AskDragDropOptions(bool isCopy, bool transposing, bool hasAudio);

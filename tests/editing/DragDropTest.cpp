@@ -40,7 +40,7 @@ int g_asked = 0;
 bool g_answer = true;
 bool g_checkLinked = false;
 
-bool AskHook(CDragDropOptions& options, bool, bool)
+bool AskHook(CDragDropOptions& options, bool, bool, bool)
 {
     ++g_asked;
     if (g_checkLinked)

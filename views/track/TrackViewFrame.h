@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class CClipsView;
 class CTimeRulerView;
 class CTrackPropsHeaderView;
 class CTrackView;
@@ -43,6 +44,7 @@ public:
     CTrackView* GetTrackView() const;
     CTrackPropsHeaderView* GetHeader() const;
     QWidget* GetClipsView() const;
+    CClipsView* GetClipsPane() const;
     CTimeRulerView* GetTimeRuler() const;
     CZoomFader* GetVerticalZoomControl() const;
     CZoomFader* GetHorizontalZoomControl() const;

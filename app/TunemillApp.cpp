@@ -599,6 +599,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
         frame->hide();
         frame->deleteLater();
     }
+    CDocViewList::ForgetViews(doc);
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
     delete doc;

@@ -7,6 +7,7 @@
 #include "platform/sys/File.h"
 #include "song/Track.h"
 #include "views/track/ClipsView.h"
+#include "views/track/ClipsViewEditor.h"
 #include "views/track/TrackViewFactory.h"
 #include "song/Seq.h"
 #include "views/track/TimeRulerView.h"
@@ -143,6 +144,7 @@ bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
         grid = new CTrackView(GetDocument());
     m_splitter->SetPane(1, 0, grid);
     auto* clips = new CClipsView(GetDocument());
+    new CClipsViewEditor(clips);
     clips->SetTrackView(grid);
     clips->SetRuler(ruler);
     m_splitter->SetPane(1, 1, clips);

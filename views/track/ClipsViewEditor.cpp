@@ -94,6 +94,8 @@ CClipsViewEditor::CClipsViewEditor(CClipsView* pane) : QObject(pane), m_pane(pan
     pane->installEventFilter(this);
     pane->setAcceptDrops(true);
     pane->setMouseTracking(true);
+    if (pane->focusPolicy() == Qt::NoFocus)
+        pane->setFocusPolicy(Qt::ClickFocus);
 }
 
 CClipsViewEditor::~CClipsViewEditor()
@@ -577,7 +579,11 @@ void CClipsViewEditor::FinishDrag(Qt::DropAction result)
         // The target took the material; drops into this pane report a copy, so nothing goes twice.
         DeleteSelection(selection);
     }
-    if (CTrackViewFrame* frame = FrameOf(m_pane))
+    // After a click the pane keeps the keys (Delete takes the selected clips); after a drag the
+    // frame has them back.
+    if (result == Qt::IgnoreAction)
+        m_pane->setFocus();
+    else if (CTrackViewFrame* frame = FrameOf(m_pane))
         frame->setFocus();
 }
 

@@ -72,6 +72,9 @@ for _ in \$(seq 1 200); do
 done
 xdotool search --onlyvisible --name '^Hearthdesk - .*source\.mid' >/dev/null || { echo "no window for the file"; cat "$work/program.log"; exit 1; }
 sleep 1
+# The tip of the day, when it shows, goes first.
+xdotool key Escape
+sleep 0.5
 "$grab" "$work/before.ppm"
 at=\$(/usr/bin/python3 "$work/find_clip.py" "$work/before.ppm") || { echo "no clip on the screen"; "$grab" "$out/e2e-delete-clip-noclip.png" || true; exit 1; }
 xdotool mousemove \$at click 1

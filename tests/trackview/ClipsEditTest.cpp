@@ -23,6 +23,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -354,4 +355,60 @@ TEST_F(ClipsEditTest, BandsSelectClipsAndAClickMovesNow)
     QTest::mouseClick(w.pane, Qt::LeftButton, Qt::NoModifier, click);
     EXPECT_FALSE(sel->HasAnySelection() && !sel->IsEmpty());
     EXPECT_EQ(w.doc->GetSong()->GetNow(), w.pane->TimeAtX(click.x()));
+}
+
+TEST_F(ClipsEditTest, DroppedFilesMergeASongAndRefuseWhatTheyCannotTake)
+{
+    Window w = Open(File("target.mid"));
+    ASSERT_TRUE(w.pane && w.editor);
+    Raise(w);
+    QStringList messages;
+    SetMessageBoxHook([&messages](const QString& text, const QString&, unsigned) {
+        messages << text;
+        return IDOK;
+    });
+    const int32_t at = w.doc->GetSong()->GetMeterKeyMap()->MBTToTicks(9, 1, 0);
+    const QPoint pt(w.pane->XOfTime(at), w.pane->GetTrackRowRect(6).top + 2);
+    auto drop = [&](QList<QUrl> urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        return DropAt(w.pane, &data, pt, Qt::NoModifier);
+    };
+    // A song file: its notes come in at the drop time, from the drop track on, as one step.
+    const FileNotes source = ReadNotes(File("source.mid"));
+    EXPECT_NE(drop({QUrl::fromLocalFile(QString::fromStdString(File("source.mid")))}), Qt::IgnoreAction);
+    EXPECT_EQ(w.doc->GetUndoHistory().GetCount(), 1);
+    std::multiset<std::pair<int, int>> pasted;
+    const CDict<int, CTrack*>& tracks = w.doc->GetSong()->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        if (tracks.GetKeyAt(i) >= 6)
+            for (int c = 0; c < tracks.GetValueAt(i)->GetStreams().GetCount(); ++c) {
+                auto notes = ClipNotes(tracks.GetValueAt(i)->GetStreams().GetAt(c), -at);
+                pasted.insert(notes.begin(), notes.end());
+            }
+    EXPECT_EQ(pasted, source.ons);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Two files at once, a wave file (no audio engine yet) and a file that is no song: refused
+    // with a word to the user, the song unchanged.
+    std::filesystem::copy_file(File("source.mid"), File("clip.WAV"));
+    {
+        FILE* junk = std::fopen(File("junk.mid").c_str(), "wb");
+        ASSERT_TRUE(junk);
+        std::fputs("not a song", junk);
+        std::fclose(junk);
+    }
+    const QList<QList<QUrl>> refused = {
+        {QUrl::fromLocalFile(QString::fromStdString(File("source.mid"))),
+         QUrl::fromLocalFile(QString::fromStdString(File("target.mid")))},
+        {QUrl::fromLocalFile(QString::fromStdString(File("clip.WAV")))},
+        {QUrl::fromLocalFile(QString::fromStdString(File("junk.mid")))},
+    };
+    for (const auto& urls : refused) {
+        messages.clear();
+        EXPECT_EQ(drop(urls), Qt::IgnoreAction);
+        EXPECT_EQ(messages.size(), 1) << urls.front().toString().toStdString();
+        EXPECT_EQ(w.doc->GetUndoHistory().GetCount(), 1);
+    }
+    SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
 }

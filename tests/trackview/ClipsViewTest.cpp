@@ -16,6 +16,8 @@
 #include "views/track/ClipsView.h"
 #include "views/track/TimeRulerView.h"
 #include "views/track/TrackView.h"
+#include "views/track/WavePictureSource.h"
+#include "audio/AudEvent.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -498,4 +500,67 @@ TEST_F(ClipsPaneSong, PictureOfThePane)
     Pane()->SetTimeOrigin(0, 5 * tb);
     Settle();
     Grab(frame, "clipspane.png");
+}
+
+namespace {
+
+// Pictures come once the test says they are ready: a full-scale square wave.
+struct NeverReady : IWavePictureSource {
+    bool GetWavePicture(const CAudEvent*, int64_t, int64_t, int32_t* buffer, int width, bool* notReady) override
+    {
+        *notReady = !ready;
+        for (int c = 0; ready && c < width; ++c) {
+            buffer[2 * c] = INT32_MIN / 2;
+            buffer[2 * c + 1] = INT32_MAX / 2;
+        }
+        return ready;
+    }
+    bool IsPictureReady(const CAudEvent*) override { return ready; }
+    int GetRefCount(const CAudEvent*) override { return 1; }
+    bool ready = false;
+};
+
+} // namespace
+
+TEST_F(ClipsPaneSong, AudioClipsShowThePlaceholderUntilTheirPicturesAreReadyThenTheirRowRepaints)
+{
+    CTrack* track = CTrack::Create(Song(), 2);
+    track->SetPort(-1);
+    CStream* clip = CStream::Create(track, 1, true);
+    CAudEvent* audio = CAudEvent::Create();
+    audio->SetDuration(int64_t(Song()->GetSampleRate()) * 4);
+    CEvent e;
+    e.InitAudio(audio);
+    e.SetTime(measure);
+    ASSERT_TRUE(clip->AppendEvent(e));
+    NeverReady source;
+    IWavePictureSource::Install(&source);
+    doc->NotifyViews(nullptr, hintTrackReplaced, 2);
+    Settle();
+    CClipsView* pane = Pane();
+    const QImage image = Picture();
+    const CRect r = pane->GetClipRect(clip);
+    ASSERT_GT(r.Width(), 20);
+    // The middle half of the clip's height: the audio clips' colour with a checkerboard of dots.
+    const QRgb audioColor = Rgb(GetClipScreenColor(kColorAudioClips));
+    const int mid = (r.top + r.bottom) / 2;
+    int dots = 0, ground = 0;
+    for (int x = r.left + 4; x < r.left + 20; ++x) {
+        dots += image.pixel(x, mid) == qRgb(0, 0, 0);
+        ground += image.pixel(x, mid) == audioColor;
+    }
+    EXPECT_GT(dots, 4);
+    EXPECT_GT(ground, 4);
+    EXPECT_FALSE(pane->GetPendingPictures().IsEmpty());
+    EXPECT_NE(pane->GetPendingPictures().TimerId(), 0);
+    // Ready: the next tick repaints the row and stops polling.
+    PaintSpy spy(pane);
+    source.ready = true;
+    pane->PollPictures();
+    Settle();
+    EXPECT_TRUE(pane->GetPendingPictures().IsEmpty());
+    EXPECT_TRUE(spy.painted.intersects(Row(2).ToQRect()));
+    Grab(Pane(), "clipspane-audio.png");
+    IWavePictureSource::Install(nullptr);
+    Settle();
 }

@@ -812,18 +812,39 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
     int i = clip->GetAudioEventCount() > 0 ? 0 : clip->FindTime(static_cast<int32_t>(scanFrom));
     int previousNoteX = INT_MIN, previousBarX = INT_MIN;
     int previousBarTop = 0;
+    // Events come in time order and many share a pixel column: the times of the last column
+    // found are kept, so that most events need no division.
+    const int64_t zoom = m_ruler ? m_ruler->GetZoom() : m_ownZoom.GetZoom();
+    const int64_t unit = std::max(1, m_ruler ? m_ruler->GetTickUnit() : m_ownZoom.GetUnit());
+    auto firstTimeOf = [&](int64_t x) { return int64_t(m_left) + (x * unit + zoom - 1) / zoom; };
+    int64_t columnFrom = 1, columnTo = 0;  // [from, to): the times of column columnX
+    int columnX = 0;
     for (; i < n; ++i) {
         int32_t t = 0;
         const CEvent* e = clip->GetEventPtr(i, &t);
         if (!e)
             break;
-        const int x = XOfTime(t);
+        int x;
+        if (t >= columnFrom && t < columnTo) {
+            x = columnX;
+        } else {
+            x = XOfTime(t);
+            if (t >= m_left && zoom > 0) {
+                columnX = x;
+                columnFrom = firstTimeOf(x);
+                columnTo = firstTimeOf(int64_t(x) + 1);
+            }
+        }
         if (x > client)
             break;
         int top = -1;  // a bar's top; -1: none
         switch (e->GetType()) {
         case CEvent::Note: {
-            const int xe = XOfTime(static_cast<int32_t>(std::min<int64_t>(int64_t(t) + e->GetDuration(), INT32_MAX)));
+            const int64_t end = int64_t(t) + e->GetDuration();
+            // Start and end on the previous note's column: already drawn there.
+            if (x == previousNoteX && x == columnX && end >= columnFrom && end < columnTo)
+                continue;
+            const int xe = XOfTime(static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX)));
             if (!(x == previousNoteX && xe == previousNoteX)) {
                 const int y = d.bottom - MulDiv(h, e->GetVelocity(), 128);
                 p.fillRect(QRect(x, y, std::max(x + 1, xe) - x, 1), fill);

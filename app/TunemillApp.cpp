@@ -488,8 +488,20 @@ bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
     // The time fields of the dialogs a command opens read and write in the active song.
     if (!ui)
         SetActiveSong(GetActiveSong());
+    // The active view: the nearest command target holding the focus inside the active window.
+    CChildFrame* frame = GetActiveChildFrame();
+    if (frame)
+        for (QWidget* w = QApplication::focusWidget(); w && w != frame; w = w->parentWidget())
+            if (auto* view = dynamic_cast<CCmdTarget*>(w)) {
+                if (view->OnCmdMsg(id, ui))
+                    return true;
+                break;
+            }
     if (CTunemillDoc* doc = GetActiveTunemillDoc())
         if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
+    if (auto* target = dynamic_cast<CCmdTarget*>(frame))
+        if (target->OnCmdMsg(id, ui))
             return true;
     static CDocRecordCommands docRecordCommands;
     if (docRecordCommands.OnCmdMsg(id, ui))

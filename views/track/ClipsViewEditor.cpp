@@ -38,6 +38,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "views/track/ClipPropsDlg.h"
 #include "views/track/ClipsView.h"
 #include "views/track/RulerTransport.h"
 #include "views/track/SnapGrid.h"
@@ -855,9 +856,16 @@ bool CClipsViewEditor::CanRunCommand(int id) const
     }
 }
 
+bool CClipsViewEditor::IsOwnCommand(int id)
+{
+    return id == ID_SPLIT || id == ID_COMBINE || id == ID_CREATE_CLIPS || id == ID_UNLINK ||
+           id == ID_DRAG_DROP_OPTIONS || id == ID_PROPERTIES;
+}
+
 bool CClipsViewEditor::OnCommand(int id)
 {
     switch (id) {
+    case ID_PROPERTIES: RunClipProperties(Doc(), m_pane); return true;
     case ID_SPLIT: RunClipCommand(new CCmdSplitClips); return true;
     case ID_CREATE_CLIPS: RunClipCommand(new CCmdCreateClips); return true;
     case ID_COMBINE: RunClipCommand(new CCmdMergeClips); return true;
@@ -919,9 +927,7 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
         }
         QAction* action = menu.addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
-        const bool own = item.id == ID_SPLIT || item.id == ID_COMBINE || item.id == ID_CREATE_CLIPS ||
-                         item.id == ID_UNLINK || item.id == ID_DRAG_DROP_OPTIONS;
-        action->setEnabled(own ? CanRunCommand(item.id) : app != nullptr);
+        action->setEnabled(IsOwnCommand(item.id) ? CanRunCommand(item.id) : app != nullptr);
     }
     QAction* chosen = menu.exec(e->globalPos());
     if (!chosen)
@@ -959,7 +965,6 @@ void CClipsViewEditor::OnDoubleClick(QMouseEvent* e)
         OpenView(doc, kViews[viewer]);
         doc->NotifyViews(nullptr, hintNow, doc->GetSong()->GetNow());
     } else if (viewer == 7) {
-        if (CTunemillApp* app = CTunemillApp::Get())
-            app->RunCommand(ID_PROPERTIES);
+        RunClipProperties(doc, m_pane);
     }
 }

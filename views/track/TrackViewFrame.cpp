@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/CmdUI.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/sys/File.h"
@@ -535,6 +536,14 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
             return false;
         if (!ui && m_gutter)
             m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
+        return true;
+    }
+    // The clip commands belong to the clips pane's editing.
+    if (CClipsViewEditor* editor = CClipsViewEditor::Of(GetClipsPane()); editor && editor->IsOwnCommand(id)) {
+        if (ui)
+            ui->Enable(editor->CanRunCommand(id));
+        else if (editor->CanRunCommand(id))
+            editor->OnCommand(id);
         return true;
     }
     switch (id) {

@@ -412,3 +412,43 @@ TEST_F(ClipsEditTest, DroppedFilesMergeASongAndRefuseWhatTheyCannotTake)
     }
     SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
 }
+
+TEST_F(ClipsEditTest, DropsOntoThemselvesDoNothingAndLeftwardsStopAtTimeZero)
+{
+    Window w = Open(File("source.mid"));
+    ASSERT_TRUE(w.pane && w.editor);
+    Raise(w);
+    // The second part starts at tick 120.
+    const CDict<int, CTrack*>& tracks = w.doc->GetSong()->GetTracks();
+    CStream* clip = nullptr;
+    for (int i = 0, found = 0; i < tracks.GetCount() && !clip; ++i)
+        for (int c = 0; c < tracks.GetValueAt(i)->GetStreams().GetCount(); ++c)
+            if (tracks.GetValueAt(i)->GetStreams().GetAt(c)->GetEventCount() > 0 && found++ == 1)
+                clip = tracks.GetValueAt(i)->GetStreams().GetAt(c);
+    ASSERT_TRUE(clip);
+    CTrack* track = clip->GetTrack();
+    const auto before = ClipNotes(clip);
+    ASSERT_EQ(before.begin()->first, 120);
+    const QPoint press = Inside(w.pane, clip);
+
+    // Onto itself: no step.
+    QTest::mousePress(w.pane, Qt::LeftButton, Qt::NoModifier, press);
+    std::unique_ptr<QMimeData> data(w.editor->MakeDragData());
+    w.editor->FinishDrag(DropAt(w.pane, data.get(), press, Qt::NoModifier));
+    EXPECT_EQ(w.doc->GetUndoHistory().GetCount(), 0);
+
+    // Far to the left: the material starts at 0.
+    QTest::mousePress(w.pane, Qt::LeftButton, Qt::NoModifier, press);
+    data.reset(w.editor->MakeDragData());
+    w.editor->FinishDrag(DropAt(w.pane, data.get(), QPoint(0, press.y()), Qt::NoModifier));
+    ASSERT_EQ(w.doc->GetUndoHistory().GetCount(), 1);
+    std::multiset<std::pair<int, int>> after;
+    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+        auto part = ClipNotes(track->GetStreams().GetAt(c));
+        after.insert(part.begin(), part.end());
+    }
+    std::multiset<std::pair<int, int>> expected;
+    for (auto [t, k] : before)
+        expected.insert({t - 120, k});
+    EXPECT_EQ(after, expected);
+}

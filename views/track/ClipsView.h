@@ -15,6 +15,7 @@
 #include "views/track/TimePane.h"
 #include "views/track/TimeZoom.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <cstdint>
 
@@ -169,6 +170,7 @@ private:
     CClipPictureCache m_pictures;
     CPendingPictures m_pending;
     QPixmap m_rowPicture;
+    QImage m_contents;  // scratch picture of one clip's MIDI contents
     COLORREF m_rowPictureColor = 0;
     // The walk of InvalidateSelection: its time range.
     int32_t m_walkFrom = 0, m_walkThru = 0;

@@ -480,7 +480,7 @@ TEST_F(TimeRulerViewTest, ContextMenuEditsTheMarkerUnderTheMouseOrOffersTheRuler
     QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, TimeRow(300), ruler->mapToGlobal(TimeRow(300)));
     QApplication::sendEvent(ruler.get(), &elsewhere);
     EXPECT_EQ(items, QStringList({"Insert &Marker...", "-", "&Auto Shuttle...", "Set &Loop Points",
-                                  "Select Loop &Region", "-", "Re&cord Options...", "Set &Punch Points",
+                                  "Select Loop &Region", "-", "Record Options...", "Set &Punch Points",
                                   "Select P&unch Region", "-", "&Snap Properties..."}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ByteMath.h"
 #include "QRVUtil/RangeSet.h"
+#include "app/CmdUI.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
@@ -20,6 +21,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "views/track/ClipColors.h"
+#include "views/track/ClipPropsDlg.h"
 #include "views/track/TimeRulerView.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
@@ -236,6 +238,18 @@ COLORREF CClipsView::GetClipColor(CStream* clip)
 {
     const CTrack* track = clip ? clip->GetTrack() : nullptr;
     return ResolveClipColor(clip ? clip->GetColor() : -1, track && CTrack::IsAudioPort(track->GetPort()));
+}
+
+bool CClipsView::OnCmdMsg(int id, CCmdUI* ui)
+{
+    if (id != ID_CLIP_PROPERTIES)
+        return false;
+    CTrkEvtSelection* selection = GetDocument() ? GetDocument()->GetSelection() : nullptr;
+    if (ui)
+        ui->Enable(selection && !selection->IsEmpty());
+    else
+        RunClipProperties(GetDocument(), this);
+    return true;
 }
 
 // --- invalidation ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // (horizontally) and its row (vertically, in whole tracks).
 #pragma once
 
+#include "app/CmdTarget.h"
 #include "app/View.h"
 #include "editing/SelectionCallbacks.h"
 #include "platform/ui/DC.h"
@@ -43,11 +44,17 @@ struct SClipsViewSettings {
     void Write() const;
 };
 
-class CClipsView : public CView, public IScrollPane, public ITimePane, public IForEachTrack, public IForEachStream {
+class CClipsView : public CView,
+                   public CCmdTarget,
+                   public IScrollPane,
+                   public ITimePane,
+                   public IForEachTrack,
+                   public IForEachStream {
 public:
     static constexpr int kTrackCount = 256;
     static constexpr int kMinClipLeft = -2000;
     static constexpr int kPictureTimer = 1;
+    enum { ID_CLIP_PROPERTIES = 32789 };
 
     explicit CClipsView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CClipsView() override;
@@ -114,6 +121,9 @@ public:
 
     // The clip's colour (its own, or the default of its track's kind).
     static COLORREF GetClipColor(CStream* clip);
+
+    // CCmdTarget: the pane's commands while it has the focus (Clip Properties).
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
 
     // CView
     void OnInitialUpdate() override;

@@ -8,6 +8,7 @@
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
+#include "app/CmdUI.h"
 #include "editing/UndoHistory.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -244,4 +245,28 @@ TEST_F(ClipPropertiesTest, ABadStartKeepsTheDialogOpen)
         dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
     }));
     EXPECT_EQ(a->GetStartTime(), 0);
+}
+
+TEST_F(ClipPropertiesTest, TheCommandReachesTheClipsPaneAndIsOfferedOnlyWithAClipSelected)
+{
+    CStream* a = AddClip(1, 0, "Intro");
+    CClipsView* pane = frame->GetClipsPane();
+    CCmdUI ui;
+    ASSERT_TRUE(pane->OnCmdMsg(CClipsView::ID_CLIP_PROPERTIES, &ui));
+    EXPECT_FALSE(ui.IsEnabled());
+    Select({a});
+    CCmdUI selected;
+    ASSERT_TRUE(pane->OnCmdMsg(CClipsView::ID_CLIP_PROPERTIES, &selected));
+    EXPECT_TRUE(selected.IsEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = dynamic_cast<CClipPropsDlg*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dlg->GetNameEdit()->setText(QStringLiteral("Opening"));
+            Ok(*dlg);
+        }
+    });
+    EXPECT_TRUE(pane->OnCmdMsg(CClipsView::ID_CLIP_PROPERTIES, nullptr));
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(a->GetName(), "Opening");
 }

@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ByteMath.h"
 #include "QRVUtil/RangeSet.h"
+#include "app/CmdUI.h"
 #include "app/TunemillApp.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
@@ -20,6 +21,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "views/track/ClipColors.h"
+#include "views/track/ClipPropsDlg.h"
 #include "views/track/TimeRulerView.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
@@ -236,6 +238,18 @@ COLORREF CClipsView::GetClipColor(CStream* clip)
 {
     const CTrack* track = clip ? clip->GetTrack() : nullptr;
     return ResolveClipColor(clip ? clip->GetColor() : -1, track && CTrack::IsAudioPort(track->GetPort()));
+}
+
+bool CClipsView::OnCmdMsg(int id, CCmdUI* ui)
+{
+    if (id != ID_CLIP_PROPERTIES)
+        return false;
+    CTrkEvtSelection* selection = GetDocument() ? GetDocument()->GetSelection() : nullptr;
+    if (ui)
+        ui->Enable(selection && !selection->IsEmpty());
+    else
+        RunClipProperties(GetDocument(), this);
+    return true;
 }
 
 // --- invalidation ----------------------------------------------------------------------------
@@ -801,12 +815,30 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
     CSeq* song = Song();
     if (!song || d.right <= d.left || d.bottom <= d.top)
         return;
-    QPainter& p = dc.Painter();
-    p.save();
-    p.setClipRect(QRect(d.left, d.top - 1, d.Width(), d.Height() + 2), Qt::IntersectClip);
-    const QColor fill = ToQColor(color);
     const int h = d.bottom - d.top + 1;
     const int client = width();
+    // The contents go pixel by pixel into a transparent picture of the visible part of the area,
+    // laid over the clip at the end: one drawing call per clip instead of one per event.
+    const int x0 = std::max(d.left, 0), x1 = std::min(d.right, client);
+    const int y0 = d.top - 1, y1 = d.bottom + 1;
+    if (x1 <= x0)
+        return;
+    const int W = x1 - x0, H = y1 - y0;
+    if (m_contents.width() < W || m_contents.height() < H)
+        m_contents = QImage(std::max(W, m_contents.width()), std::max(H, m_contents.height()),
+                            QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(m_contents.scanLine(y)), W, 0u);
+    const uint32_t ink = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) |
+                         uint32_t(GetBValue(color));
+    auto fill = [&](int xa, int xb, int ya, int yb) {  // [xa, xb) x [ya, yb)
+        xa = std::max(xa, x0);
+        xb = std::min(xb, x1);
+        ya = std::max(ya, y0);
+        yb = std::min(yb, y1);
+        for (int y = ya; y < yb; ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(m_contents.scanLine(y - y0)) + (xa - x0), std::max(0, xb - xa), ink);
+    };
     const int64_t scanFrom = std::max<int64_t>(0, int64_t(m_left) - int64_t(m_settings.scanBack) * song->GetTimebase());
     const int n = clip->GetEventCount();
     int i = clip->GetAudioEventCount() > 0 ? 0 : clip->FindTime(static_cast<int32_t>(scanFrom));
@@ -847,7 +879,7 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
             const int xe = XOfTime(static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX)));
             if (!(x == previousNoteX && xe == previousNoteX)) {
                 const int y = d.bottom - MulDiv(h, e->GetVelocity(), 128);
-                p.fillRect(QRect(x, y, std::max(x + 1, xe) - x, 1), fill);
+                fill(x, std::max(x + 1, xe), y, y + 1);
             }
             previousNoteX = x;
             continue;
@@ -885,11 +917,11 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
         // One bar per pixel column: the first bar event that falls on it.
         if (x == previousBarX)
             top = previousBarTop;
-        p.fillRect(QRect(x, top, 1, std::max(1, d.bottom - top + 1)), fill);
+        fill(x, x + 1, top, std::max(top + 1, d.bottom + 1));
         previousBarX = x;
         previousBarTop = top;
     }
-    p.restore();
+    dc.Painter().drawImage(QPoint(x0, y0), m_contents, QRect(0, 0, W, H));
 }
 
 void CClipsView::DrawAudioPlaceholder(CDC& dc, const CRect& area)

@@ -5,6 +5,7 @@
 // (horizontally) and its row (vertically, in whole tracks).
 #pragma once
 
+#include "app/CmdTarget.h"
 #include "app/View.h"
 #include "editing/SelectionCallbacks.h"
 #include "platform/ui/DC.h"
@@ -15,6 +16,7 @@
 #include "views/track/TimePane.h"
 #include "views/track/TimeZoom.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <cstdint>
 
@@ -42,11 +44,17 @@ struct SClipsViewSettings {
     void Write() const;
 };
 
-class CClipsView : public CView, public IScrollPane, public ITimePane, public IForEachTrack, public IForEachStream {
+class CClipsView : public CView,
+                   public CCmdTarget,
+                   public IScrollPane,
+                   public ITimePane,
+                   public IForEachTrack,
+                   public IForEachStream {
 public:
     static constexpr int kTrackCount = 256;
     static constexpr int kMinClipLeft = -2000;
     static constexpr int kPictureTimer = 1;
+    enum { ID_CLIP_PROPERTIES = 32789 };
 
     explicit CClipsView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CClipsView() override;
@@ -114,6 +122,9 @@ public:
     // The clip's colour (its own, or the default of its track's kind).
     static COLORREF GetClipColor(CStream* clip);
 
+    // CCmdTarget: the pane's commands while it has the focus (Clip Properties).
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
     // CView
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, intptr_t arg) override;
@@ -169,6 +180,7 @@ private:
     CClipPictureCache m_pictures;
     CPendingPictures m_pending;
     QPixmap m_rowPicture;
+    QImage m_contents;  // scratch picture of one clip's MIDI contents
     COLORREF m_rowPictureColor = 0;
     // The walk of InvalidateSelection: its time range.
     int32_t m_walkFrom = 0, m_walkThru = 0;

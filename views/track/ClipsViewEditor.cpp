@@ -859,7 +859,7 @@ bool CClipsViewEditor::CanRunCommand(int id) const
 bool CClipsViewEditor::IsOwnCommand(int id)
 {
     return id == ID_SPLIT || id == ID_COMBINE || id == ID_CREATE_CLIPS || id == ID_UNLINK ||
-           id == ID_DRAG_DROP_OPTIONS || id == ID_PROPERTIES;
+           id == ID_DRAG_DROP_OPTIONS;
 }
 
 bool CClipsViewEditor::OnCommand(int id)
@@ -927,7 +927,8 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
         }
         QAction* action = menu.addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
-        action->setEnabled(IsOwnCommand(item.id) ? CanRunCommand(item.id) : app != nullptr);
+        const bool own = IsOwnCommand(item.id) || item.id == ID_PROPERTIES;
+        action->setEnabled(own ? CanRunCommand(item.id) : app != nullptr);
     }
     QAction* chosen = menu.exec(e->globalPos());
     if (!chosen)

@@ -45,7 +45,8 @@ public:
     bool RunClipCommand(CCommand* command);
     // Whether the pane's command applies now.
     bool CanRunCommand(int id) const;
-    // Split, Combine, Create Clips, Unlink, the drag-and-drop options and Clip Properties.
+    // Split, Combine, Create Clips, Unlink and the drag-and-drop options (Clip Properties is the
+    // pane's own).
     static bool IsOwnCommand(int id);
     // Handles one of the pane's own commands; false for a command that is not the pane's.
     bool OnCommand(int id);

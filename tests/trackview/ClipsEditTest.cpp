@@ -452,3 +452,26 @@ TEST_F(ClipsEditTest, DropsOntoThemselvesDoNothingAndLeftwardsStopAtTimeZero)
         expected.insert({t - 120, k});
     EXPECT_EQ(after, expected);
 }
+
+TEST_F(ClipsEditTest, ALassoClickZoomsInOnBothAxesAndEndsTheLasso)
+{
+    Window w = Open(File("source.mid"));
+    ASSERT_TRUE(w.pane && w.editor && w.pane->GetRuler());
+    Raise(w);
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        int direction; // +1 in, -1 out
+    } cases[] = {{Qt::NoModifier, 1}, {Qt::AltModifier, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        w.frame->OnCommand(CTrackViewFrame::ID_LASSO, 0, nullptr);
+        ASSERT_TRUE(w.pane->IsLassoMode());
+        const int zoom = w.pane->GetRuler()->GetZoom();
+        const int rows = w.frame->GetVerticalZoom();
+        QTest::mouseClick(w.pane, Qt::LeftButton, c.mods, QPoint(200, 40));
+        EXPECT_EQ((w.pane->GetRuler()->GetZoom() > zoom) - (w.pane->GetRuler()->GetZoom() < zoom), c.direction);
+        EXPECT_EQ((w.frame->GetVerticalZoom() > rows) - (w.frame->GetVerticalZoom() < rows), c.direction);
+        EXPECT_FALSE(w.pane->IsLassoMode());
+    }
+    EXPECT_EQ(w.doc->GetUndoHistory().GetCount(), 0);
+}

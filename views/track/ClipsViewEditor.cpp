@@ -781,7 +781,19 @@ bool CClipsViewEditor::DropFiles(const QMimeData* data, QPoint pt)
         MessageBeep();
         return false;
     }
-    const QString path = urls.front().toLocalFile();
+    // The song stands still while material comes in, and plays on after.
+    CTunemillApp* app = CTunemillApp::Get();
+    const bool wasPlaying = app && app->IsTransportRunning();
+    if (wasPlaying)
+        app->StopTransport();
+    const bool inserted = MergeDroppedFile(urls.front().toLocalFile(), time, track);
+    if (inserted && wasPlaying)
+        app->PlayOrStop();
+    return inserted;
+}
+
+bool CClipsViewEditor::MergeDroppedFile(const QString& path, int32_t time, int track)
+{
     if (path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
         // Wave files come in with the audio engine.
         WarningMessageText(QStringLiteral("Wave files cannot be imported yet: this version has no audio engine."));

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <cstdint>
 
@@ -103,6 +104,7 @@ private:
     Qt::DropAction EffectFor(Qt::KeyboardModifiers modifiers) const;
     bool DropFromElsewhere(const QMimeData* data, int32_t time, int track);
     bool DropFiles(const QMimeData* data, QPoint pt);
+    bool MergeDroppedFile(const QString& path, int32_t time, int track);
     void DrawDropOutline(bool show, int32_t time, int track);
 
     CClipsView* m_pane;

@@ -564,3 +564,29 @@ TEST_F(ClipsPaneSong, AudioClipsShowThePlaceholderUntilTheirPicturesAreReadyThen
     IWavePictureSource::Install(nullptr);
     Settle();
 }
+
+TEST_F(ClipsPaneSong, VerticalRulesMarkEveryMeasureStartAndTheNowLineInvertsItsColumn)
+{
+    CClipsView* pane = Pane();
+    SClipsViewSettings settings = pane->GetSettings();
+    settings.verticalRules = true;
+    pane->SetSettings(settings);
+    Zoom(8, measure / 2);  // the first measure start lies left of the view
+    pane->SetTimeOrigin(measure / 2, 3 * measure + tb);
+    Settle();
+    const QImage image = Picture();
+    const QRgb rules = Rgb(GetClipScreenColor(kColorRules));
+    const int y = Row(4).top + 2;
+    for (int m = 1; m <= 3; ++m)
+        EXPECT_EQ(image.pixel(pane->XOfTime(m * measure), y), rules) << "measure " << m + 1;
+    EXPECT_NE(image.pixel(pane->XOfTime(measure + tb), y), rules) << "no rule inside a measure";
+    // The Now line: the background's inverse in its column.
+    const int nowX = pane->XOfTime(3 * measure + tb);
+    const QRgb beside = image.pixel(nowX + 2, y), at = image.pixel(nowX, y);
+    EXPECT_EQ(at, qRgb(255 - qRed(beside), 255 - qGreen(beside), 255 - qBlue(beside)));
+    // Now left of the view: no line.
+    pane->SetTimeOrigin(measure / 2, 0);
+    Settle();
+    const QImage after = Picture();
+    EXPECT_EQ(after.pixel(nowX, y), after.pixel(nowX + 2, y));
+}

@@ -66,6 +66,17 @@ void CDocViewList::RemoveView(CTunemillDoc* doc, CView* view)
     }
 }
 
+void CDocViewList::ForgetViews(CTunemillDoc* doc)
+{
+    CDocViewList* list = Find(doc, false);
+    if (!list)
+        return;
+    // Forgetting the last one may drop the list.
+    const std::vector<CView*> views = list->m_views;
+    for (CView* view : views)
+        view->ForgetDocument();
+}
+
 void CDocViewList::AddFrame(CTunemillDoc* doc, CChildFrame* frame)
 {
     if (CDocViewList* list = Find(doc, true))

@@ -14,6 +14,8 @@ class CDocViewList : public IDocViews {
 public:
     static void AddView(CTunemillDoc* doc, CView* view);
     static void RemoveView(CTunemillDoc* doc, CView* view);
+    // The document is going: every view still listed forgets it (a frame may hold several).
+    static void ForgetViews(CTunemillDoc* doc);
     static void AddFrame(CTunemillDoc* doc, CChildFrame* frame);
     static void RemoveFrame(CTunemillDoc* doc, CChildFrame* frame);
     // The document's frames in the order they were made.

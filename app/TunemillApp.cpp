@@ -685,6 +685,7 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
         frame->hide();
         frame->deleteLater();
     }
+    CDocViewList::ForgetViews(doc);
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
     if (::GetActiveSong() == doc->GetSong())

@@ -2,11 +2,13 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/EmptyPaneView.h"
+#include "app/CmdUI.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/sys/File.h"
 #include "song/Track.h"
+#include "views/track/ClipsView.h"
+#include "views/track/ClipsViewEditor.h"
 #include "views/track/TrackViewFactory.h"
 #include "song/Seq.h"
 #include "views/track/TimeRulerView.h"
@@ -68,6 +70,11 @@ CTrackPropsHeaderView* CTrackViewFrame::GetHeader() const
 QWidget* CTrackViewFrame::GetClipsView() const
 {
     return m_splitter ? m_splitter->GetPane(1, 1) : nullptr;
+}
+
+CClipsView* CTrackViewFrame::GetClipsPane() const
+{
+    return dynamic_cast<CClipsView*>(GetClipsView());
 }
 
 CTimeRulerView* CTrackViewFrame::GetTimeRuler() const
@@ -137,7 +144,10 @@ bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
     if (!grid)
         grid = new CTrackView(GetDocument());
     m_splitter->SetPane(1, 0, grid);
-    auto* clips = new CEmptyPaneView;
+    auto* clips = new CClipsView(GetDocument());
+    new CClipsViewEditor(clips);
+    clips->SetTrackView(grid);
+    clips->SetRuler(ruler);
     m_splitter->SetPane(1, 1, clips);
     m_splitter->SetRowInfo(1, 1000 * L, 2 * L);
 
@@ -153,6 +163,7 @@ bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
     grid->setFocus();
     grid->OnInitialUpdate();
     ruler->OnInitialUpdate(GetDocument());
+    clips->OnInitialUpdate();
     ruler->SetTrackSource([this](std::vector<int>& tracks) {
         if (GetDocument())
             tracks.push_back(GetDocument()->GetCurrentTrack());
@@ -218,6 +229,8 @@ void CTrackViewFrame::ShowRows(int firstRow, bool rebuild)
     grid->UpdateVertScrollBar();
     if (rebuild)
         grid->BuildCellPictures();
+    if (CClipsView* clips = GetClipsPane())
+        clips->SetFirstVisibleTrack(grid->FirstRow);
     if (QWidget* clips = GetClipsView())
         clips->update();
 }
@@ -272,6 +285,8 @@ void CTrackViewFrame::ZoomToRows(int first, int last, bool repaint)
         grid->FirstRow = first;
         grid->SetVerticalZoom(m_verticalZoom);
     }
+    if (CClipsView* clips = GetClipsPane())
+        clips->SetFirstVisibleTrack(first);
     if (CTunemillDoc* doc = GetDocument()) {
         const int before = doc->SetCurrentTrack(first);
         doc->NotifyViews(nullptr, 20, static_cast<intptr_t>((first << 16) | (before & 0xFFFF)));
@@ -523,6 +538,14 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
             m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
         return true;
     }
+    // The clip commands belong to the clips pane's editing.
+    if (CClipsViewEditor* editor = CClipsViewEditor::Of(GetClipsPane()); editor && editor->IsOwnCommand(id)) {
+        if (ui)
+            ui->Enable(editor->CanRunCommand(id));
+        else if (editor->CanRunCommand(id))
+            editor->OnCommand(id);
+        return true;
+    }
     switch (id) {
     case ID_ZOOM_IN_V:
     case ID_ZOOM_OUT_V:
@@ -566,6 +589,8 @@ bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
         return true;
     case ID_LASSO:
         m_lassoMode = !m_lassoMode;
+        if (CClipsView* clips = GetClipsPane())
+            clips->SetLassoMode(m_lassoMode);
         return true;
     case ID_SNAP_PROPERTIES:
         OnSnapProperties();

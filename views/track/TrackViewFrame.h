@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CClipsView;
 class CTimeRulerView;
 class CTrackPropsHeaderView;
 class CTrackView;
@@ -45,6 +46,7 @@ public:
     CTrackView* GetTrackView() const;
     CTrackPropsHeaderView* GetHeader() const;
     QWidget* GetClipsView() const;
+    CClipsView* GetClipsPane() const;
     CTimeRulerView* GetTimeRuler() const;
     CZoomFader* GetVerticalZoomControl() const;
     CZoomFader* GetHorizontalZoomControl() const;

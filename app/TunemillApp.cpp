@@ -39,6 +39,7 @@
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
+#include "editing/EditWarning.h"
 #include "editing/dialogs/ClipboardDialogs.h"
 #include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
@@ -330,6 +331,11 @@ bool CTunemillApp::InitInstance()
     ReadOptions();
     AppTrace("start doc-template");
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
+    // The edit commands' warnings (out of memory, a clipboard that does not fit) as message boxes.
+    SetEditWarningHook([](const char* text) {
+        if (g_app)
+            g_app->WarningMessageText(text);
+    });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
     InstallEditCommandDialogs();
     InstallClipboardDialogs();
@@ -454,6 +460,7 @@ int CTunemillApp::ExitInstance()
     m_mainFrame = nullptr;
     m_instance.reset();
     SetDocWarningHandler(nullptr);
+    SetEditWarningHook(nullptr);
     SetDocStatusTextHandler(nullptr);
     m_docEngine.reset();
     m_engine.reset();

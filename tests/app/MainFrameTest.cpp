@@ -18,6 +18,7 @@
 #include "app/TunemillApp.h"
 #include "app/doc/KeyBindings.h"
 #include "app/doc/TunemillDoc.h"
+#include "editing/EditWarning.h"
 #include "engine/Engine.h"
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
@@ -482,6 +483,21 @@ TEST_F(MainFrameFixture, NowKeepsMovingWhileAMenuIsOpenDuringPlayback)
     EXPECT_TRUE(app.RunCommand(32799)); // Stop
     counter.reset();
     app.ExitInstance();
+}
+
+// The edit commands' warnings reach the user as message boxes while the program runs, and go back
+// to standard error (the tools' way) once it has ended.
+TEST_F(MainFrameFixture, EditWarningsShowAsMessageBoxes)
+{
+    CTunemillApp app;
+    Start(app);
+    const size_t before = boxes.size(); // what the start had to say
+    ShowEditWarningText("The clipboard does not fit the song.");
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back(), "The clipboard does not fit the song.");
+    app.ExitInstance();
+    ShowEditWarningText("after the end");
+    EXPECT_EQ(boxes.size(), before + 1);
 }
 
 TEST_F(MainFrameFixture, CloseCancelledAtASavePromptLeavesTheFrameWorking)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end under Xvfb: the real program opens a MIDI file named on its command line (a file
-# from a Debian package, written by nobody here) in one main window titled with it; a second start
+# from a Debian package, written by nobody here) in one main window titled with it (the song's
+# track view, "<file> - Track"); a second start
 # with another file hands it to the first and ends, and the first opens it.
 # Usage: e2e_second_start.sh HEARTHDESK OUTPUT_DIR [SCREENGRAB]
 set -euo pipefail
@@ -47,11 +48,11 @@ wait_title() {  # pattern: the window ids whose title matches, once there are an
 }
 "$program" "$file1" >"$work/first.log" 2>&1 &
 first=\$!
-ids=\$(wait_title '^Hearthdesk - \\[?music000\.mid\\]?\$') || { echo "no main window named after the file"; cat "$work/trace" "$work/first.log"; exit 1; }
+ids=\$(wait_title '^Hearthdesk - \\[?music000\.mid - Track\\]?\$') || { echo "no main window named after the file"; cat "$work/trace" "$work/first.log"; exit 1; }
 count=\$(xdotool search --onlyvisible --name '^Hearthdesk' | wc -l)
 [ "\$count" -eq 1 ] || { echo "expected one main window, found \$count"; exit 1; }
 timeout 30 "$program" "$file2" >"$work/second.log" 2>&1 || { echo "the second start did not end cleanly"; cat "$work/second.log"; exit 1; }
-wait_title '^Hearthdesk - \\[?music001\.mid\\]?\$' >/dev/null || { echo "the first program did not open the second file"; cat "$work/trace"; exit 1; }
+wait_title '^Hearthdesk - \\[?music001\.mid - Track\\]?\$' >/dev/null || { echo "the first program did not open the second file"; cat "$work/trace"; exit 1; }
 kill -0 \$first || { echo "the first program is gone"; exit 1; }
 if [ -n "$grab" ]; then sleep 0.5; "$grab" "$out/main-window-xvfb.png" || echo "no screen grab"; fi
 count=\$(xdotool search --onlyvisible --name '^Hearthdesk' | wc -l)

@@ -257,6 +257,11 @@ TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInRevers
     frame->OnZoomInVertical(true);
     EXPECT_EQ(frame->GetVerticalZoom(), 32);
     EXPECT_FALSE(frame->GetButton(CTrackViewFrame::ID_ZOOM_IN_V)->isEnabled());
+    CCmdUI in(CTrackViewFrame::ID_ZOOM_IN_V), out(CTrackViewFrame::ID_ZOOM_OUT_V);
+    ASSERT_TRUE(frame->OnCmdMsg(in.GetId(), &in));
+    ASSERT_TRUE(frame->OnCmdMsg(out.GetId(), &out));
+    EXPECT_FALSE(in.IsEnabled());
+    EXPECT_TRUE(out.IsEnabled());
     const size_t steps = frame->GetVerticalZoomHistory().size();
     frame->OnZoomInVertical(false);
     EXPECT_EQ(frame->GetVerticalZoomHistory().size(), steps);  // nothing happened

@@ -514,6 +514,35 @@ bool CTrackViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bo
     return true;
 }
 
+bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
+{
+    if (CTimeRulerView* ruler = GetTimeRuler(); ruler && (id == ID_SNAP || id == ID_ZOOM_IN_H || id == ID_ZOOM_OUT_H)) {
+        if (!ruler->OnCmdMsg(id, ui))
+            return false;
+        if (!ui && m_gutter)
+            m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
+        return true;
+    }
+    switch (id) {
+    case ID_ZOOM_IN_V:
+    case ID_ZOOM_OUT_V:
+        if (ui)
+            ui->Enable(id == ID_ZOOM_IN_V ? CanZoomInVertical() : CanZoomOutVertical());
+        else
+            OnCommand(id, CTrackViewGutter::kPressed, nullptr);
+        return true;
+    case ID_LASSO:
+    case ID_SNAP_PROPERTIES:
+        if (ui)
+            ui->Enable(true);
+        else
+            OnCommand(id, 0, nullptr);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
 {
     const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;

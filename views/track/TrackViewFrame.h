@@ -5,6 +5,7 @@
 
 #include "app/AppView.h"
 #include "app/ChildFrame.h"
+#include "app/CmdTarget.h"
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWndEx.h"
 #include "views/track/TrackViewState.h"
@@ -22,6 +23,7 @@ class CZoomFader;
 
 class CTrackViewFrame : public CChildFrame,
                         public CAppView,
+                        public CCmdTarget,
                         public ICommandTarget,
                         public CSplitterWndEx::IRecalcLayoutHook,
                         public CSplitterWndEx::IDoubleClickHook {
@@ -89,6 +91,8 @@ public:
     bool GetTrackNumbers(CTunemillDoc* doc, std::set<int>& numbers) override;
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool fromFile) override;
+    // CCmdTarget: menu commands and their update; snap and horizontal zoom go to the ruler first.
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
     // ICommandTarget: the gutter buttons and zoom controls.
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     // IRecalcLayoutHook

@@ -4,6 +4,7 @@
 #include "editing/EditTransport.h"
 #include "editing/Hints.h"
 #include "editing/SongDocument.h"
+#include "editing/UndoHistory.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 

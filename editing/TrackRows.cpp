@@ -2,7 +2,6 @@
 
 #include "editing/CmdTrackKill.h"
 #include "editing/CmdTrackShift.h"
-#include "editing/EditWarning.h"
 #include "editing/SelectionHolder.h"
 #include "editing/SongDocument.h"
 #include "editing/TrkEvtSelection.h"
@@ -17,8 +16,6 @@ ETrackRowResult InsertTrackRow(ISongDocument* document, int current)
     auto* shift = new CCmdTrackShift(document, current, 1);
     if (!shift->CanShift(current, 1)) {
         delete shift;
-        ShowEditWarningText("Cannot insert a track here: track 256 is in use and would be pushed off the "
-                            "last row.\n\nMove or delete track 256 first.");
         return ETrackRowResult::Refused;
     }
     if (!shift->Do() || !document->GetUndoHistory().Push(shift)) {

@@ -8,8 +8,8 @@ class ISongDocument;
 
 enum class ETrackRowResult { Done, Refused, Failed };
 
-// Tracks current and above move up one. Refused, with a warning, when a track sits on the last row
-// (it would leave the grid).
+// Tracks current and above move up one. Refused, changing nothing, when a track sits on the last
+// row (it would leave the grid); the caller tells the user.
 ETrackRowResult InsertTrackRow(ISongDocument* document, int current);
 // Kills the current track (selected first) and every selected track, then moves the tracks above
 // current down one. An empty current row is only closed.
@@ -17,3 +17,6 @@ ETrackRowResult DeleteTrackRows(ISongDocument* document, CTrkEvtSelection* selec
 
 // "Delete Track"
 constexpr int kDeleteTrackNameId = 16550;
+// Why an insert was refused.
+constexpr const char* kInsertTrackRefusedText =
+    "Cannot insert a track here: track 256 would be pushed off the last row.\n\nMove or delete track 256 first.";

@@ -3,7 +3,6 @@
 #include "EditFixture.h"
 
 #include "editing/CmdTrackShift.h"
-#include "editing/EditWarning.h"
 #include "editing/Hints.h"
 #include "editing/MoveTrack.h"
 #include "editing/TrackRows.h"
@@ -14,21 +13,8 @@
 
 namespace {
 
-std::vector<std::string> g_warnings;
-
 class TrackRowsTest : public EditFixture {
 protected:
-    void SetUp() override
-    {
-        EditFixture::SetUp();
-        g_warnings.clear();
-        m_oldHook = SetEditWarningHook([](const char* text) { g_warnings.emplace_back(text); });
-    }
-    void TearDown() override
-    {
-        SetEditWarningHook(m_oldHook);
-        EditFixture::TearDown();
-    }
     // Tracks named after the numbers they were made with.
     void MakeTracks(std::initializer_list<int> numbers)
     {
@@ -44,7 +30,6 @@ protected:
             out[tracks.GetKeyAt(i)] = tracks.GetValueAt(i)->GetName();
         return out;
     }
-    EditWarningHook m_oldHook = nullptr;
 };
 
 } // namespace
@@ -141,14 +126,13 @@ TEST_F(TrackRowsTest, InsertOpensAnEmptyRowAndIsRefusedWhenTheLastRowIsTaken)
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     EXPECT_EQ(Layout(), (std::map<int, std::string>{{1, "1"}, {7, "7"}, {8, "8"}, {20, "20"}}));
 
-    // A track on row 255 would be pushed to 256: refused with a warning, nothing moved or pushed.
+    // A track on row 255 would be pushed to 256: refused, nothing moved or pushed.
     MakeTracks({255});
     const auto before = Layout();
     const int steps = doc->GetUndoHistory().GetCount();
     EXPECT_EQ(InsertTrackRow(doc.get(), 7), ETrackRowResult::Refused);
     EXPECT_EQ(Layout(), before);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps);
-    ASSERT_EQ(g_warnings.size(), 1u);
     // Above the last track, inserting is harmless.
     EXPECT_EQ(InsertTrackRow(doc.get(), 255), ETrackRowResult::Refused) << "255 itself is taken";
     song->GetTrack(255)->SetNumber(254);

@@ -276,8 +276,15 @@ bool CTrackSourcesPropPage::Apply()
             }
             m_doc->NotifyViews(nullptr, hintTrackReplaced, n);
         }
-        track->SetAudioInput(input);
-        track->SetMidiInputChannels(channels, 0xFFFFFFFFu);
+        // The new source goes in before the old one leaves, so that an armed track is never
+        // without a source on the way (which disarms it).
+        if (input == -1) {
+            track->SetMidiInputChannels(channels, 0xFFFFFFFFu);
+            track->SetAudioInput(-1);
+        } else {
+            track->SetAudioInput(input);
+            track->SetMidiInputChannels(channels, 0xFFFFFFFFu);
+        }
     }
     // Also after a failure: the rows already applied must show.
     if (!ChangedRows.empty()) {

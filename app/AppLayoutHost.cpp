@@ -2,6 +2,7 @@
 
 #include "app/AppView.h"
 #include "app/AppViewFactory.h"
+#include "app/AppUserFolders.h"
 #include "app/AppViews.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
@@ -26,7 +27,7 @@ public:
             return views;
         // Bottom of the stacking order first.
         for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::StackingOrder))
-            if (CAppView* view = FindAppView(frame); view && view->GetDocument() == doc)
+            if (CAppView* view = FindAppView(frame); view && view->GetViewDocument() == doc)
                 views.push_back(view);
         return views;
     }
@@ -100,8 +101,8 @@ bool ApplyLayoutFile(CTunemillDoc* doc, const std::string& path, bool keepViews)
 
 std::string GetLayoutFolder()
 {
-    CUserPath sqp(0, "SqpFolder");
-    return CUserPath(0, "LayoutFolder", &sqp).GetPath();
+    CUserPath* folder = GetAppUserFolder("LayoutFolder");
+    return folder ? folder->GetPath() : GetProgramFolder();
 }
 
 bool ApplyLayoutByName(CTunemillDoc* doc, const std::string& name)

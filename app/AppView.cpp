@@ -83,7 +83,7 @@ CView* CAppView::GetView()
     return nullptr;
 }
 
-CTunemillDoc* CAppView::GetDocument()
+CTunemillDoc* CAppView::GetViewDocument()
 {
     if (CView* view = GetView())
         return view->GetDocument();

@@ -57,8 +57,9 @@ public:
     virtual void SaveStateToRegistry();
     virtual void LoadStateFromRegistry();
 
-    // The document of the view (of its CView, else of its frame).
-    CTunemillDoc* GetDocument();
+    // The document of the view (of its CView, else of its frame); named apart from
+    // CView::GetDocument so that a view deriving from both calls either without ambiguity.
+    CTunemillDoc* GetViewDocument();
     // The frame's placement as stored: normal rectangle, minimised position, show state, in the
     // coordinates of the MDI area.
     bool GetPlacement(SWindowPlacement& placement);

@@ -45,6 +45,10 @@ CAppView* CAppViewFactory::CreateView(CTunemillDoc* doc)
         delete view;
         return nullptr;
     }
+    if (GetIconId())
+        if (const QIcon icon = GetFrameIcon(); !icon.isNull())
+            frame->setWindowIcon(icon);
+    // The frame's help context.
     if (GetHelpId())
         frame->setProperty("hdHelpId", GetHelpId());
     TrackFramePlacement(frame);

@@ -7,6 +7,8 @@
 #include "app/doc/LayoutHost.h"
 #include "QRVUtil/Dict.h"
 
+#include <QIcon>
+
 class CAppView;
 class CTunemillDoc;
 class CView;
@@ -30,6 +32,8 @@ public:
     virtual QMdiSubWindow* CreateFrameObject(CTunemillDoc* doc, QWidget* view);
     // Resource id of the frame's small icon; 0 none.
     virtual int GetIconId() { return 0; }
+    // The picture of that icon (our own drawing); a null icon keeps the program's.
+    virtual QIcon GetFrameIcon() { return QIcon(); }
     virtual int GetHelpId() { return 0; }
     // The kind's identifier; kinds whose state changed also accept their older identifier.
     bool IsGuid(const GUID& guid, uint32_t size) override;

@@ -82,7 +82,7 @@ CAppView* FindAppView(QWidget* window)
 CAppView* GetActiveAppView()
 {
     QMdiArea* area = GetAppMdiArea();
-    return area ? FindAppView(area->activeSubWindow()) : nullptr;
+    return area ? FindAppView(area->currentSubWindow()) : nullptr;
 }
 
 CAppView* FindTrackAppView(CTunemillDoc* doc)
@@ -91,7 +91,7 @@ CAppView* FindTrackAppView(CTunemillDoc* doc)
     if (!factory || !doc)
         return nullptr;
     for (CAppView* view : CAppView::GetAllViews())
-        if (view->GetFactory() == factory && view->GetDocument() == doc)
+        if (view->GetFactory() == factory && view->GetViewDocument() == doc)
             return view;
     return nullptr;
 }
@@ -114,7 +114,7 @@ void CloseDocumentViews(CTunemillDoc* doc)
         // A view may take others down with its frame.
         if (!all.count(view) || !view->ClosesWithDocument())
             continue;
-        if (view->GetDocument() == doc)
+        if (view->GetViewDocument() == doc)
             view->DestroyFrame();
     }
     g_closingViews = wasClosing;
@@ -140,7 +140,7 @@ bool OpenView(CTunemillDoc* doc, int id)
     if (!factory)
         return false;
     QMdiArea* area = GetAppMdiArea();
-    QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+    QMdiSubWindow* active = area ? area->currentSubWindow() : nullptr;
     const bool maximized = active && active->isMaximized();
     CMainLock lock;
     const bool existed = factory->HasViewFor(doc);
@@ -163,7 +163,7 @@ CAppView* ToggleOrActivateView(CAppView* view)
     QMdiArea* area = frame->mdiArea();
     if (frame->isMinimized()) {
         frame->showNormal();
-    } else if (TogglesClosed(view->GetViewCommandId()) && area && area->activeSubWindow() == frame) {
+    } else if (TogglesClosed(view->GetViewCommandId()) && area && area->currentSubWindow() == frame) {
         view->DestroyFrame();
         return nullptr;
     } else if (area) {

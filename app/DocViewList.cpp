@@ -114,7 +114,7 @@ void CDocViewList::OnModifiedChanged(bool)
 bool CDocViewList::GetActiveViewTracks(std::vector<int>& tracks)
 {
     CAppView* view = GetActiveAppView();
-    if (!view || view->GetDocument() != m_doc || view->GetFactory() == CAppViewFactory::Find(CAppViewFactory::kTrackViewKey))
+    if (!view || view->GetViewDocument() != m_doc || view->GetFactory() == CAppViewFactory::Find(CAppViewFactory::kTrackViewKey))
         return false;
     std::set<CTrack*> shown;
     if (!view->GetTracks(1, shown))

@@ -9,7 +9,21 @@
 CEmptyPaneView::CEmptyPaneView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void CEmptyPaneView::focusInEvent(QFocusEvent*)
+{
+    QWidget* splitter = parentWidget();
+    QWidget* frame = splitter ? splitter->parentWidget() : nullptr;
+    if (!frame)
+        frame = splitter;
+    if (frame) {
+        // The frame must be able to take it, or the focus would come straight back.
+        if (frame->focusPolicy() == Qt::NoFocus)
+            frame->setFocusPolicy(Qt::StrongFocus);
+        frame->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CEmptyPaneView::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 // The view of a pane that has nothing to show: button face, its window text centred at the top,
-// a raised frame.
+// a raised frame. It never keeps the focus: activating it hands the focus to its frame (the
+// parent of its splitter).
 #pragma once
 
 #include <QWidget>
@@ -10,4 +11,5 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };

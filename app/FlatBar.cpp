@@ -18,6 +18,45 @@ CFlatBar::CFlatBar(const QString& caption, int controlId, QWidget* parent)
     setMovable(true);
 }
 
+CFlatBar::~CFlatBar() = default;
+
+QWidget* CFlatBar::InsertSlot(int index, int width)
+{
+    QList<QAction*> list = actions();
+    QAction* before = index >= 0 && index < list.size() ? list[index] : nullptr;
+    auto* slot = new QWidget(this);
+    slot->setFixedWidth(width);
+    slot->setFixedHeight(std::max(iconSize().height() + 7, 22));
+    insertWidget(before, slot);
+    m_ids.insert(m_ids.begin() + std::min<size_t>(size_t(std::max(index, 0)), m_ids.size()), 0);
+    return slot;
+}
+
+bool CFlatBar::OnCommand(int, int, QWidget*)
+{
+    return false;
+}
+
+int CFlatBar::ButtonWidth(int index) const
+{
+    const QList<QAction*> list = actions();
+    if (index < 0 || index >= list.size())
+        return 0;
+    if (QWidget* w = widgetForAction(list[index]))
+        return w->sizeHint().width();
+    return iconSize().width() + 7;
+}
+
+bool CFlatBar::QueryCommand(int id, bool& enabled, int& check)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    CCmdUI ui(id);
+    const bool handled = app && app->RouteCommand(id, &ui);
+    enabled = handled && ui.IsEnabled();
+    check = ui.GetCheck();
+    return handled;
+}
+
 void CFlatBar::LoadButtons(const int* ids, int count)
 {
     for (int i = 0; i < count; ++i) {

@@ -3,13 +3,16 @@
 // handles the command.
 #pragma once
 
+#include "platform/ui/Wnd.h"
+
 #include <QToolBar>
 
 class QAction;
 
-class CFlatBar : public QToolBar {
+class CFlatBar : public QToolBar, public ICommandTarget {
 public:
     CFlatBar(const QString& caption, int controlId, QWidget* parent = nullptr);
+    ~CFlatBar() override;
 
     int GetControlId() const { return m_controlId; }
     void LoadButtons(const int* ids, int count);
@@ -18,8 +21,17 @@ public:
     // Buttons show their tips (the second line of the prompt) only while on.
     void SetToolTips(bool on);
     bool IsFlat() const { return m_flat; }
-    // Enables and checks the buttons through the router.
-    void OnUpdateCmdUI();
+    // Enables and checks the buttons through the router; bars with controls update them after.
+    virtual void OnUpdateCmdUI();
+    // A separator of the given width inserted before the button at index (later buttons shift);
+    // the bar's controls are made inside the answered slot.
+    QWidget* InsertSlot(int index, int width);
+    // The controls of the bar report here; false when the id is not the bar's.
+    bool OnCommand(int id, int code, QWidget* ctrl) override;
+    // The update handlers' answer for a command: whether some target handles it, enabled, checked.
+    static bool QueryCommand(int id, bool& enabled, int& check);
+    // The width of the button at index (a slot's own width for a slot).
+    int ButtonWidth(int index) const;
 
 private:
     int m_controlId;

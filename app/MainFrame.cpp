@@ -5,10 +5,24 @@
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
+#include "app/FrameTimers.h"
+#include "app/HardwareUpdate.h"
+#include "app/KeyBindingKeys.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
+#include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
+#include "app/ToolBarLoop.h"
+#include "app/ToolBarMarkers.h"
+#include "app/ToolBarMetronome.h"
+#include "app/ToolBarNow.h"
+#include "app/ToolBarRecord.h"
+#include "app/ToolBarSelect.h"
+#include "app/ToolBarSync.h"
+#include "app/ToolBarTempo.h"
 #include "app/ToolbarDlg.h"
+#include "app/TransportBar.h"
+#include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/settings/RegKey.h"
@@ -44,6 +58,14 @@ const int kStandardButtons[] = {32947, 57601, 57603, 0, 57635, 57634, 57637, 576
 const int kTransportButtons[] = {32798, 32799, 32797, 32909, 0, 32796, 0, 32822};
 const int kViewsButtons[] = {32803, 32801, 32875, 32802, 32876, 32877, 0, 32809, 32904, 32886, 32826, 32882, 32883, 32885};
 
+// A bar with value fields, made by its class.
+using MakeValueBar = CValueBar* (*)(const QString& caption, int controlId, QWidget* parent);
+template <class T>
+CValueBar* Make(const QString& caption, int controlId, QWidget* parent)
+{
+    return new T(caption, controlId, parent);
+}
+
 struct SBarDef {
     const char* caption;
     int toggle;
@@ -51,21 +73,22 @@ struct SBarDef {
     bool anySide;
     const int* buttons;
     int count;
+    MakeValueBar make;
 };
 
 // Creation order; the bar at position n gets control id 0xE808 + n. Sync follows the ten.
 const SBarDef kBars[] = {
-    {"Standard", 32946, true, true, kStandardButtons, int(std::size(kStandardButtons))},
-    {"Position", 33025, true, false, nullptr, 0},
-    {"Transport", 32944, true, true, kTransportButtons, int(std::size(kTransportButtons))},
-    {"Markers", 32973, true, false, nullptr, 0},
-    {"Select", 33024, true, false, nullptr, 0},
-    {"Loop / Auto Shuttle", 33023, true, false, nullptr, 0},
-    {"View", 32945, true, true, kViewsButtons, int(std::size(kViewsButtons))},
-    {"Tempo", 32975, true, false, nullptr, 0},
-    {"Metronome", 33150, false, false, nullptr, 0},
-    {"Record", 32974, false, false, nullptr, 0},
-    {"Sync", 33011, false, false, nullptr, 0},
+    {"Standard", 32946, true, true, kStandardButtons, int(std::size(kStandardButtons)), nullptr},
+    {"Position", 33025, true, false, nullptr, 0, &Make<CToolBarNow>},
+    {"Transport", 32944, true, true, kTransportButtons, int(std::size(kTransportButtons)), nullptr},
+    {"Markers", 32973, true, false, nullptr, 0, &Make<CToolBarMarkers>},
+    {"Select", 33024, true, false, nullptr, 0, &Make<CToolBarSelect>},
+    {"Loop / Auto Shuttle", 33023, true, false, nullptr, 0, &Make<CToolBarLoop>},
+    {"View", 32945, true, true, kViewsButtons, int(std::size(kViewsButtons)), nullptr},
+    {"Tempo", 32975, true, false, nullptr, 0, &Make<CToolBarTempo>},
+    {"Metronome", 33150, false, false, nullptr, 0, &Make<CToolBarMetronome>},
+    {"Record", 32974, false, false, nullptr, 0, &Make<CToolBarRecord>},
+    {"Sync", 33011, false, false, nullptr, 0, &Make<CToolBarSync>},
 };
 const int kLargeTransportToggle = 32968;
 const char kLayoutName[] = "ToolBars0.92";
@@ -107,7 +130,10 @@ CMainFrame::CMainFrame()
         return CAudFileSys::GetDiskFree(total, free);
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;
+    ReadHighContrast();
     CreateBars();
+    m_bindingKeys = new CKeyBindingKeys(this);
+    RefreshKeyBindings();
     ShowSongMenus(false);
     connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* frame = dynamic_cast<CChildFrame*>(sub);
@@ -118,9 +144,8 @@ CMainFrame::CMainFrame()
         ShowSongMenus(!m_area->subWindowList().isEmpty());
         UpdateTitle();
     });
-    m_timer1 = new QTimer(this);
-    m_timer1->setInterval(500);
-    m_timer1->start();
+    m_timers = new CFrameTimers(this, [this](int id) { OnTimer(id); });
+    m_timers->Start(1, 500);
     setAcceptDrops(true);
     UpdateTitle();
 }
@@ -138,7 +163,15 @@ void CMainFrame::CreateBars()
     const int frameWidth = std::max(width(), 1024);
     for (int n = 0; n < int(std::size(kBars)); ++n) {
         const SBarDef& def = kBars[n];
-        auto* bar = new CFlatBar(QString::fromUtf8(def.caption), 0xE808 + n, this);
+        const QString caption = QString::fromUtf8(def.caption);
+        CFlatBar* bar = nullptr;
+        if (def.make) {
+            CValueBar* valueBar = def.make(caption, 0xE808 + n, this);
+            valueBar->Create();
+            bar = valueBar;
+        } else {
+            bar = new CFlatBar(caption, 0xE808 + n, this);
+        }
         if (def.buttons)
             bar->LoadButtons(def.buttons, def.count);
         bar->SetFlat(m_flatToolbars);
@@ -155,7 +188,8 @@ void CMainFrame::CreateBars()
         m_bars.push_back(bar);
     }
     // The large transport bar floats as a tool window, hidden, at (100, 100).
-    m_transportBar = new CFlatBar(QStringLiteral("Transport (Large)"), 0xE812, this);
+    m_transportBar = new CTransportBar(QStringLiteral("Transport (Large)"), 0xE812, this);
+    m_transportBar->Create();
     m_transportBar->setWindowFlags(Qt::Tool);
     m_transportBar->setMovable(false);
     m_transportBar->move(100, 100);
@@ -222,14 +256,10 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
             continue;
         }
         const SCommandInfo* info = FindCommandInfo(ids[i]);
-        const QString text = info ? QString::fromUtf8(info->menuText) : QString::number(ids[i]);
         // The key names stay after the tab, where Qt right-aligns them.
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(QString());
         action->setData(ids[i]);
-        if (int tab = text.indexOf('\t'); tab >= 0) {
-            action->setShortcut(QKeySequence(text.mid(tab + 1)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
-        }
+        ApplyMenuKeyNames(action, ids[i], CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
         if (info && *info->prompt)
             action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
         // The picture of the command's button on the last bar that has one.
@@ -246,6 +276,17 @@ void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 }
 
+void CMainFrame::RefreshKeyBindings()
+{
+    CKeyBindings* bindings = CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr;
+    m_bindingKeys->Refresh(bindings);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                if (const int id = action->data().toInt())
+                    ApplyMenuKeyNames(action, id, bindings);
+}
+
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
     CTunemillApp* app = CTunemillApp::Get();
@@ -259,6 +300,8 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         action->setEnabled(handled && ui.IsEnabled());
         action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
         action->setChecked(ui.GetCheck() != 0);
+        if (ui.TextSet())
+            action->setText(QString::fromStdString(ui.GetText()));
     }
 }
 
@@ -276,7 +319,10 @@ QMenu* CMainFrame::createPopupMenu()
 
 bool CMainFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    if (DispatchCmd(this, kCommands, id, ui))
+        return true;
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && app->GetTransport().OnCmdMsg(id, ui);
 }
 
 void CMainFrame::OnToggleBar(int id)
@@ -359,7 +405,7 @@ CTunemillDoc* CMainFrame::GetGoDocument()
     CSeq* song = doc->GetSong();
     // A song that plays stops first; it must still be the active one afterwards.
     if (app->IsTransportRunning() && app->GetEngine() && app->GetEngine()->GetPlaySong() == song) {
-        app->GetEngine()->Stop(this, false);
+        app->StopTransport();
         if (app->GetActiveTunemillDoc() != doc || doc->GetSong() != song)
             return nullptr;
     }
@@ -433,9 +479,14 @@ void CMainFrame::SetStatusText(const QString& text)
     m_statusBar->showMessage(text.isEmpty() ? QStringLiteral("Ready") : text);
 }
 
+void CMainFrame::OnTimer(int id)
+{
+    CHardwareUpdate::OnHardwareTimer(id);
+}
+
 bool CMainFrame::IsTimerRunning() const
 {
-    return m_timer1->isActive();
+    return m_timers->IsActive(1);
 }
 
 void CMainFrame::SetModalState(bool on)
@@ -471,6 +522,22 @@ void CMainFrame::OnIdleUpdate()
     for (CFlatBar* bar : m_bars)
         if (bar->isVisible())
             bar->OnUpdateCmdUI();
+    if (m_transportBar->isVisible())
+        m_transportBar->OnUpdateCmdUI();
+}
+
+void CMainFrame::ReadHighContrast()
+{
+    // Desktops name their high-contrast look in the theme.
+    const QByteArray theme = qgetenv("GTK_THEME").toLower();
+    m_highContrast = theme.contains("highcontrast");
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    if (e->type() == QEvent::ThemeChange || e->type() == QEvent::ApplicationPaletteChange)
+        ReadHighContrast();
+    return QMainWindow::event(e);
 }
 
 void CMainFrame::OpenDroppedFiles(const QStringList& paths)
@@ -524,12 +591,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_timer1->stop();
+    m_timers->Stop(1);
     m_frameClosing = true;
     if (app && !app->CanCloseMainWindow()) {
         // The user kept a song open at a save prompt: the frame works on as before.
         m_frameClosing = false;
-        m_timer1->start();
+        m_timers->Start(1, 500);
         event->ignore();
         return;
     }

@@ -9,12 +9,13 @@
 #include <QStringList>
 
 class CChildFrame;
+class CFrameTimers;
 class CFlatBar;
 class CMainStatusBar;
 class CMdiClient;
+class CTransportBar;
 class QMdiArea;
 class QMenu;
-class QTimer;
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
 public:
@@ -33,7 +34,20 @@ public:
     // The bars in creation order: the ten toolbars, then Sync; the large transport bar apart.
     const std::vector<CFlatBar*>& GetBars() const { return m_bars; }
     CFlatBar* GetBarOfToggle(int id) const;
-    CFlatBar* GetLargeTransportBar() const { return m_transportBar; }
+    CTransportBar* GetLargeTransportBar() const { return m_transportBar; }
+    // The bar of a class, or null.
+    template <class T>
+    T* FindBar() const
+    {
+        for (CFlatBar* bar : m_bars)
+            if (auto* found = dynamic_cast<T*>(bar))
+                return found;
+        return nullptr;
+    }
+    // The system's high-contrast mode: the value fields keep the system colours then.
+    bool IsHighContrast() const { return m_highContrast; }
+    void SetHighContrast(bool on) { m_highContrast = on; }
+    void ReadHighContrast();
     bool IsFlatToolbars() const { return m_flatToolbars; }
     void ToggleFlatStyle();
     // Every bar shows or hides its tips as the tool-tip setting says.
@@ -42,10 +56,14 @@ public:
     void ShowSongMenus(bool song);
     // The current menu bar's entries, one line each: "Menu|Item text" with the key names.
     QStringList DumpActionTexts() const;
+    // The key bindings changed: menu key names, accelerator shortcuts and bound keys follow.
+    void RefreshKeyBindings();
 
     // Set while the window closes: no active document then.
     bool IsClosing() const { return m_frameClosing; }
     bool IsTimerRunning() const;
+    // The frame's numbered timers (timer 1 from creation; timer 2 the hardware update's).
+    CFrameTimers* GetTimers() const { return m_timers; }
     // Every window of the frame but the status bar is disabled while on (the cancel mode).
     void SetModalState(bool on);
     // Idle update of the status bar and the visible bars.
@@ -65,6 +83,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* e) override;
     // Activation: the cancel mode's modal state follows it, and the outside-edit watchers are
     // asked once the program is active again.
     void changeEvent(QEvent* event) override;
@@ -91,10 +110,14 @@ private:
     CMdiClient* m_area;
     CMainStatusBar* m_statusBar;
     std::vector<CFlatBar*> m_bars;
-    CFlatBar* m_transportBar = nullptr;
-    QTimer* m_timer1;
+    CTransportBar* m_transportBar = nullptr;
+    class CKeyBindingKeys* m_bindingKeys = nullptr;
+    void OnTimer(int id);
+
+    CFrameTimers* m_timers;
     CChildFrame* m_lastActive = nullptr;
     bool m_flatToolbars = true;
     bool m_frameClosing = false;
     bool m_songMenus = false;
+    bool m_highContrast = false;
 };

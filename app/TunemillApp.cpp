@@ -2,30 +2,45 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/AppBindingHost.h"
+#include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
+#include "app/AppUserFolders.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppView.h"
 #include "app/AppViewCommands.h"
 #include "app/AppViewFactory.h"
 #include "app/AppViews.h"
 #include "app/ChildFrame.h"
+#include "app/DocRecordCommands.h"
+#include "app/EmptyPaneView.h"
+#include "app/HardwareUpdate.h"
 #include "app/DocViewList.h"
 #include "app/View.h"
+#include "app/doc/WindowLayoutOptions.h"
 #include "app/EmptyPaneView.h"
+#include "app/FileOpenDlg.h"
+#include "app/FileSaveDlg.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "app/TunemillDocCommands.h"
+#include "app/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/doc/DocEngine.h"
 #include "app/doc/DocFile.h"
 #include "app/doc/DocReports.h"
 #include "app/doc/EnsureExtension.h"
+#include "app/doc/KeyBindings.h"
 #include "app/doc/StatusText.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/settings/RegKey.h"
+#include "app/settings/UserPath.h"
+#include "editing/dialogs/ClipboardDialogs.h"
+#include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
@@ -40,13 +55,13 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
+#include "ui/ActiveSong.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -128,17 +143,25 @@ private:
 
 } // namespace
 
-// The document's view of the engine object.
+// The document's view of the engine object and of the application's transport state.
 class CAppDocEngine : public IDocEngine {
 public:
-    explicit CAppDocEngine(CEngine& engine) : m_engine(engine) {}
+    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
     bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
     void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
-    bool IsRecording() override { return m_engine.IsRecording(); }
+    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
+    bool IsRecording() override { return m_state.recording != 0; }
+    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
+    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
+    CStream* GetRecordingStream() override
+    {
+        CStream* take = nullptr;
+        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
+    }
 
 private:
     CEngine& m_engine;
+    const STransportState& m_state;
 };
 
 const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
@@ -151,9 +174,14 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
 };
 
 CTunemillApp::CTunemillApp()
+    : m_transport(std::make_unique<CTransportCommands>(*this)), m_keyBindings(std::make_unique<CKeyBindings>()),
+      m_bindingHost(std::make_unique<CAppBindingHost>())
 {
     if (!g_app)
         g_app = this;
+    m_keyBindings->SetHost(m_bindingHost.get());
+    // The user folders are read afresh for every application object (tests make several).
+    ReloadAppUserFolders();
 }
 
 CTunemillApp::~CTunemillApp()
@@ -266,7 +294,7 @@ void CTunemillApp::OpenEngine()
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
     if (m_engineOpen) {
-        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine);
+        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine, m_transportState);
         IDocEngine::Install(m_docEngine.get());
     }
 }
@@ -278,6 +306,7 @@ void CTunemillApp::ReadOptions()
     m_autoSaveMinutes = int(key.GetDword("AutoSaveMinutes", uint32_t(m_autoSaveMinutes)));
     m_autoSaveChanges = int(key.GetDword("AutoSaveChanges", uint32_t(m_autoSaveChanges)));
     m_eatFirstClick = key.GetDword("WinEat1stClick", 1) != 0;
+    m_transportState.loopRecToTracks = key.GetDword("LoopRecToTracks", 0) != 0 ? 1 : 0;
     m_auditionSeconds = int(key.GetDword("AuditionDuration", uint32_t(m_auditionSeconds)));
     CChildFrame::SetEatFirstClick(m_eatFirstClick);
 }
@@ -291,7 +320,10 @@ bool CTunemillApp::InitInstance()
     AppTrace("start doc-template");
     SetDocWarningHandler([this](const std::string& text) { WarningMessageText(text); });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    InstallEditCommandDialogs();
+    InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
+    m_keyBindings->Load(KeyBindingsPath());
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -330,6 +362,7 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
+    ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
 }
@@ -383,6 +416,8 @@ int CTunemillApp::ExitInstance()
 {
     if (m_exiting)
         return 0;
+    // The play song's document goes next: its takes join it first.
+    m_transport->StopPlay(false);
     m_exiting = true;
     AppTrace("exit clipboard");
     DeleteWatchers();
@@ -415,15 +450,39 @@ int CTunemillApp::ExitInstance()
     return 0;
 }
 
+// ---- Transport
+
+CTransportCommands& CTunemillApp::GetTransport() { return *m_transport; }
+
+void CTunemillApp::PollTransport() { m_transport->PollTransport(); }
+
+void CTunemillApp::StopTransport() { m_transport->StopPlay(true); }
+
+void CTunemillApp::PlayOrStop() { m_transport->PlayOrStop(); }
+
 // ---- Commands
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui);
+    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui);
+}
+
+std::string CTunemillApp::KeyBindingsPath()
+{
+    return GetUserDataPath("KeyBindings.txt");
 }
 
 bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
 {
+    // The time fields of the dialogs a command opens read and write in the active song.
+    if (!ui)
+        SetActiveSong(GetActiveSong());
+    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+        if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
+    static CDocRecordCommands docRecordCommands;
+    if (docRecordCommands.OnCmdMsg(id, ui))
+        return true;
     if (m_mainFrame && m_mainFrame->OnCmdMsg(id, ui))
         return true;
     if (CAppViewCommands::Get().OnCmdMsg(id, ui))
@@ -510,7 +569,7 @@ bool CTunemillApp::IsSingleDocMode() const
 
 bool CTunemillApp::IsTransportRunning() const
 {
-    return m_engine && m_engine->IsPlaying();
+    return m_transportState.transportRunning != 0;
 }
 
 CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
@@ -553,11 +612,14 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (view)
         view->OnInitialUpdate();
     frame->OnUpdateFrameTitle();
-    if (!path.empty())
+    if (!path.empty()) {
+        CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
+    }
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
+    CHardwareUpdate::UpdateHardwareState(doc);
     return doc;
 }
 
@@ -579,9 +641,10 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     if (it == m_docs.end())
         return;
     m_docs.erase(it);
+    CHardwareUpdate::ForgetHardwareDocument(doc);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
-        if (view->GetDocument() == doc) {
+        if (view->GetViewDocument() == doc) {
             CView* widget = view->GetView();
             QMdiSubWindow* frame = view->GetChildFrame();
             if (widget)
@@ -601,6 +664,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     }
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());
+    if (::GetActiveSong() == doc->GetSong())
+        SetActiveSong(nullptr);
     delete doc;
     UpdateMainTitle();
 }
@@ -688,13 +753,18 @@ std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
 {
     if (g_fileNameHook)
         return g_fileNameHook(save, suggested);
-    const QString filter = QStringLiteral("Songs (*.sqp *.mid *.mff *.rmi);;Tunemill (*.sqp);;MIDI File (*.mid *.mff);;RIFF MIDI File (*.rmi)");
-    QString name = save ? QFileDialog::getSaveFileName(m_mainFrame, QStringLiteral("Save As"), QString::fromStdString(suggested), filter)
-                        : QFileDialog::getOpenFileName(m_mainFrame, QStringLiteral("Open"), QString(), filter);
-    std::string path = name.toStdString();
-    if (save && !path.empty())
-        path = EnsureExtension(path, ".sqp", false);
-    return path;
+    if (!save) {
+        CFileOpenDlg dlg(QString::fromStdString(suggested), m_mainFrame);
+        return dlg.exec() == QDialog::Accepted ? dlg.GetPathName().toStdString() : std::string();
+    }
+    CTunemillDoc* doc = GetActiveTunemillDoc();
+    CFileSaveDlg dlg(doc ? doc->GetSong() : nullptr, 0, QString::fromStdString(suggested), m_mainFrame);
+    if (CUserPath* folder = GetAppUserFolder("SqpFolder"); folder && suggested.find('/') == std::string::npos)
+        dlg.setDirectory(QString::fromStdString(folder->GetPath()));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::string();
+    const std::string path = dlg.GetPathName().toStdString();
+    return path.empty() ? path : EnsureExtension(path, CFileSaveDlg::ExtensionOfEntry(dlg.GetChosenType() - 1).toStdString(), false);
 }
 
 // ---- Accessors
@@ -827,8 +897,8 @@ bool CTunemillApp::OnIdle(int count)
             active->NotifyViews(nullptr, 12, now);
         }
     }
-    if (running && m_engine)
-        m_engine->PumpAudio(this);
+    if (running)
+        PollTransport();
     if (m_mainFrame)
         m_mainFrame->OnIdleUpdate();
     return running;

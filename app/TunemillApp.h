@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CmdTarget.h"
+#include "app/TransportState.h"
 #include "app/TunemillCommandLineInfo.h"
 
 #include <cstdarg>
@@ -13,6 +14,7 @@
 
 class CChildFrame;
 class CEngine;
+class CKeyBindings;
 class CMainFrame;
 class CSeq;
 class CSingleInstance;
@@ -79,7 +81,15 @@ public:
 
     // Idle work: the Now values of the followed documents and the transport's step.
     bool OnIdle(int count);
+    // The transport as the commands started it (not the engine's own flag): see STransportState.
     bool IsTransportRunning() const;
+    STransportState& GetTransportState() { return m_transportState; }
+    // The transport commands and operations (start, stop, the idle step, recording).
+    class CTransportCommands& GetTransport();
+    // The idle transport step while the transport runs.
+    void PollTransport();
+    void StopTransport();
+    void PlayOrStop();
 
     // What asks the user for a file name (tests answer it): save or open, and the suggested
     // name; "" means cancelled.
@@ -87,6 +97,10 @@ public:
     static void SetFileNameHook(FileNameHook hook);
 
     const CTunemillCommandLineInfo& GetCommandLine() const { return m_cmdInfo; }
+
+    // The user's key bindings, kept in the program-data folder's "KeyBindings.txt".
+    CKeyBindings* GetKeyBindings() const { return m_keyBindings.get(); }
+    static std::string KeyBindingsPath();
 
 private:
     void OnFileNew(int id);
@@ -110,8 +124,12 @@ private:
     static const SCmdEntry<CTunemillApp> kCommands[];
 
     std::unique_ptr<CEngine> m_engine;
+    STransportState m_transportState;
+    std::unique_ptr<class CTransportCommands> m_transport;
     std::unique_ptr<class CAppDocEngine> m_docEngine;
     std::unique_ptr<CSingleInstance> m_instance;
+    std::unique_ptr<CKeyBindings> m_keyBindings;
+    std::unique_ptr<class CAppBindingHost> m_bindingHost;
     CMainFrame* m_mainFrame = nullptr;
     CSplashWnd* m_splash = nullptr;
     std::vector<CTunemillDoc*> m_docs;

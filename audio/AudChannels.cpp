@@ -11,6 +11,7 @@
 namespace {
 std::atomic<int> g_outputs{0};
 std::atomic<int> g_inputs{0};
+std::atomic<int> g_controllerResets{0};
 
 struct Recorded {
     int64_t start;
@@ -29,6 +30,9 @@ void CAudChannels::SetCounts(int outputs, int inputs)
     g_outputs.store(outputs < 0 ? 0 : outputs);
     g_inputs.store(inputs < 0 ? 0 : inputs);
 }
+
+void CAudChannels::ResetControllers() { g_controllerResets.fetch_add(1); }
+int CAudChannels::GetControllerResetCount() { return g_controllerResets.load(); }
 
 std::string CAudChannels::GetInputDescription(int input)
 {

@@ -15,6 +15,10 @@ public:
     // Set by the device layer when it opens (and by tests).
     static void SetCounts(int outputs, int inputs);
     static std::string GetInputDescription(int input);
+    // Puts the outputs' controllers back to their defaults (the panic reset); counted, so that
+    // the reset can be seen to have happened.
+    static void ResetControllers();
+    static int GetControllerResetCount();
 
     // Recording. An armed input records for the track it was armed for; what it recorded stays
     // in memory until it is taken.

@@ -26,12 +26,17 @@ CUndoHistory::~CUndoHistory()
     Clear();
 }
 
-bool CUndoHistory::Push(CUndoAction* action)
+void CUndoHistory::DropRedo()
 {
     while (m_actions.GetCount() > m_cursor) {
         delete m_actions.GetAt(m_cursor);
         m_actions.RemoveAt(m_cursor);
     }
+}
+
+bool CUndoHistory::Push(CUndoAction* action)
+{
+    DropRedo();
     if (m_actions.GetCount() + 1 > m_maximum)
         DeleteOldest();
     m_actions.Add(action);

@@ -26,6 +26,8 @@ public:
     bool Push(CUndoAction* action);
     bool Undo();
     bool Redo();
+    // Deletes the undone actions above the cursor: nothing is left to redo.
+    void DropRedo();
     bool CanUndo() const;
     bool CanRedo() const;
     bool GetUndoIndex(int& index) const;

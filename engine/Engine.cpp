@@ -123,6 +123,7 @@ CEngine::CEngine()
 
 CEngine::~CEngine()
 {
+    StopStepRecording();
     Close();
     CEngine* self = this;
     g_current.compare_exchange_strong(self, nullptr);

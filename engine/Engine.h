@@ -12,6 +12,7 @@
 #include "engine/MidiRecorder.h"
 #include "engine/MidiRenderer.h"
 #include "engine/PlayStreamList.h"
+#include "engine/StepRecorder.h"
 #include "engine/SysxRecorder.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ class CLiveInputSink;
 class CMidiTimerManager;
 class CMmcSender;
 class CSmpteTimerManager;
+class CStream;
 class CNameList;
 class CSeq;
 class CSysEvent;
@@ -79,6 +81,21 @@ public:
     // Play with recording into takes on the recorder's record track (the takes join their tracks
     // at Stop and wait in the recorder's finished takes).
     bool Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* startTick);
+    // Recording turned on and off on its own, before Play or while the play song plays: takes go
+    // to the record track; StopRecording closes them into the recorder's finished takes and
+    // playback goes on. False without a play song, or when recording is already on (off).
+    bool StartRecording();
+    bool StopRecording();
+    // Only input from `in` through `out` (inclusive) is recorded while the window is set.
+    void SetPunchWindow(int32_t in, int32_t out);
+    void ClearPunchWindow();
+    // Gives the core the play song's loop record again after it changed.
+    void ApplyLoop();
+    // The track takes go to; while recording the open take moves there at Now.
+    void SetRecordTrack(int number);
+    // A loop pass that ended while recording is still on can be thrown away.
+    bool CanRejectLoopTake() const { return IsRecording() && m_pump->recorder.HasCompletedTakes(); }
+    void RejectLoopTake() { m_pump->recorder.DiscardLastTake(); }
     // The idle step: 0 while playback goes on, 1 when it stopped, 2 when the queued song started.
     int PumpAudio(void* caller);
     bool PlayNextSong(void* caller);
@@ -92,6 +109,16 @@ public:
     bool PumpPlayback();
     // Forgets the play song and clock source when the engine closes.
     void ClosePlayback();
+
+    // Step recording (EngineStepRecord.cpp): at most one step recorder, an input observer that
+    // writes into the clip and posts its notices to the window. Refused while playing or when
+    // one exists.
+    bool StartStepRecording(CStream* clip, CStepRecorder::PostFn window);
+    // False when there is none.
+    bool StopStepRecording();
+    bool IsStepRecording() const { return m_stepRecorder != nullptr; }
+    void StepRecordInput(int32_t stepTime, int32_t duration, int velocityOverride, int32_t stepLength);
+    CStepRecorder* GetStepRecorder() const { return m_stepRecorder.get(); }
 
     // The MIDI Machine Control sender (null while the engine is closed).
     CMmcSender* GetMmcSender() const { return m_mmc.get(); }
@@ -145,6 +172,7 @@ private:
     CSeq* m_queuedSong = nullptr;
     int m_pendingIdle = 0;
     std::shared_ptr<CLiveInputSink> m_liveSink;
+    std::unique_ptr<CStepRecorder> m_stepRecorder;
 };
 
 // Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next

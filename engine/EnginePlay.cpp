@@ -278,6 +278,61 @@ bool CEngine::Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* start
     return false;
 }
 
+bool CEngine::StartRecording()
+{
+    CSeq* song = GetPlaySong();
+    if (!song || IsRecording() || !m_pump->recorder.StartRecording(song))
+        return false;
+    m_pump->play.recording.store(true);
+    return true;
+}
+
+bool CEngine::StopRecording()
+{
+    if (!IsRecording())
+        return false;
+    CSeq* song = GetPlaySong();
+    int32_t now = IsPlaying() ? COutputBlocks::GetPlayTick() : (song ? song->GetNow() : 0);
+    // What the input thread still holds was played before now: the take gets it first.
+    if (IsPlaying())
+        if (CInputThread* input = GetInputThread())
+            input->Drain();
+    m_pump->play.recording.store(false);
+    {
+        CCritSecLock lock(COutputBlocks::RenderLock());
+        m_pump->recorder.StopRecording(song, now, false);
+    }
+    return true;
+}
+
+void CEngine::SetPunchWindow(int32_t in, int32_t out)
+{
+    // The recorder's window ends before its end tick.
+    int32_t end = out == INT32_MAX ? out : out + 1;
+    m_pump->recorder.SetPunch(true, in, end);
+}
+
+void CEngine::ClearPunchWindow() { m_pump->recorder.SetPunch(false, 0, 0); }
+
+void CEngine::ApplyLoop()
+{
+    CSeq* song = GetPlaySong();
+    ISeqCore* core = GetCore();
+    if (!song || !core)
+        return;
+    const CSeq::Loop& l = song->GetLoop();
+    core->Seq16SetLoop(COutputBlocks::IsLoopActive() ? 1 : 0, l.start, l.end);
+}
+
+void CEngine::SetRecordTrack(int number)
+{
+    CMidiRecorder& recorder = m_pump->recorder;
+    if (IsRecording() && recorder.IsActive())
+        recorder.ChangeRecordTrack(GetPlaySong(), number);
+    else
+        recorder.SetRecordTrackNumber(number);
+}
+
 bool CEngine::Stop(void* /*caller*/, bool abort)
 {
     if (!IsPlaying())

@@ -82,6 +82,8 @@ bool CMidiRecorder::StartRecording(CSeq* song)
     CCritSecLock lock(m_streams.Lock());
     m_loopPasses.store(0);
     m_finished.clear();
+    m_finishedPasses.clear();
+    m_passCount = 0;
     m_longSysx.clear();
     m_streams.TakeResync();
     m_parsers.Reset();
@@ -280,9 +282,14 @@ void CMidiRecorder::NextLoopPass(int32_t tick)
 {
     CCritSecLock lock(m_streams.Lock());
     CStream* take = Current();
-    if (!take || (take->GetEventCount() == 0 &&
-                  std::none_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; })))
+    if (!take)
         return;
+    if (take->GetEventCount() == 0 &&
+        std::none_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; })) {
+        // An empty take goes on into the new pass and is counted as recorded there.
+        m_takes[static_cast<size_t>(m_current)].pass = m_loopPasses.load();
+        return;
+    }
     CloseAllNotes(*take, tick);
     ++m_current;
     if (m_current < static_cast<int>(m_takes.size()))
@@ -358,9 +365,12 @@ void CMidiRecorder::StopRecording(CSeq* song, int32_t tick, bool discard)
         t.clip->SetListed(true);
         try {
             m_finished.push_back(t.clip);
+            m_finishedPasses.resize(m_finished.size() - 1, 0);
+            m_finishedPasses.push_back(t.pass);
         } catch (...) {
         }
     }
+    m_passCount = m_loopPasses.load() + 1;
     m_takes.clear();
     m_longSysx.clear();
     m_current = 0;

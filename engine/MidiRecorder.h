@@ -49,6 +49,11 @@ public:
     int GetCurrentTakeEventCount() const;
     // The takes kept by the last stop (the recording's undo step takes them).
     std::vector<CStream*>& GetFinishedTakes() { return m_finished; }
+    // The loop pass (0-based) in which a finished take was recorded, by its index in the finished
+    // takes; 0 for the audio inputs' takes.
+    int GetFinishedTakePass(size_t index) const { return index < m_finishedPasses.size() ? m_finishedPasses[index] : 0; }
+    // The passes the last recording ran through: 1 when no loop wrapped.
+    int GetRecordPassCount() const { return m_passCount; }
     void PauseRecording() { ++m_pause; }
     void ResumeRecording() { --m_pause; }
     bool IsActive() const { return m_active.load(); }
@@ -89,6 +94,8 @@ private:
     std::vector<Take> m_takes;
     int m_current = 0;
     std::vector<CStream*> m_finished;
+    std::vector<int> m_finishedPasses;
+    int m_passCount = 0;
     std::vector<LongSysx> m_longSysx;
     int m_recordTrack = 0;
     bool m_trackCreated = false;

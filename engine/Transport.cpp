@@ -63,3 +63,14 @@ void CTransport::ClosePlayback()
     if (E())
         E()->ClosePlayback();
 }
+bool CTransport::StartStepRecording(CStream* clip, CStepRecorder::PostFn window)
+{
+    return E() && E()->StartStepRecording(clip, std::move(window));
+}
+bool CTransport::StopStepRecording() { return E() && E()->StopStepRecording(); }
+bool CTransport::IsStepRecording() { return E() && E()->IsStepRecording(); }
+void CTransport::StepRecordInput(int32_t stepTime, int32_t duration, int velocityOverride, int32_t stepLength)
+{
+    if (E())
+        E()->StepRecordInput(stepTime, duration, velocityOverride, stepLength);
+}

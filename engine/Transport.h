@@ -51,5 +51,9 @@ public:
     static void SendTrackState(const CTrack* track);
     static void SendAllTrackStates(const CSeq* song);
     static bool PumpPlayback();
+    static bool StartStepRecording(CStream* clip, CStepRecorder::PostFn window);
+    static bool StopStepRecording();
+    static bool IsStepRecording();
+    static void StepRecordInput(int32_t stepTime, int32_t duration, int velocityOverride, int32_t stepLength);
     static void ClosePlayback();
 };

@@ -284,10 +284,25 @@ void CSmfReader::ReadFile(const uint8_t* data, size_t size)
         clip->HoldCapacity(false);
     m_heldClips.clear();
     m_notes.Clear();
+    // The one chunk of format 0 holds no track of its own: a track made for events that all went
+    // elsewhere (early texts into the information) would not come back from the saved file.
+    if (m_format == 0 && m_status == sfsSuccess)
+        RemoveEmptyTracks();
     // SMPTE markers were placed under the offset read so far; a later offset event may have moved
     // them before the start.
     if (CMarkerList* markers = m_song->GetMarkers())
         markers->MoveToSongStart();
+}
+
+void CSmfReader::RemoveEmptyTracks()
+{
+    CDict<int, CTrack*>& tracks = m_song->GetTracks();
+    for (int i = tracks.GetCount(); i-- > 0;) {
+        CTrack* track = tracks.GetValueAt(i);
+        if (track->GetEventCount() == 0 && track->GetChannel() == -1 && track->GetPatch() == -1 &&
+            track->GetBank() == -1 && track->GetVolume() == -1 && track->GetPan() == -1 && !*track->GetName())
+            CTrack::Destroy(track);
+    }
 }
 
 void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
@@ -951,16 +966,20 @@ bool CSmfReader::MoveEarlyTexts()
                     ++k;
                     continue;
                 }
+                // Blank text adds nothing: the writer keeps only lines that hold something, so
+                // blank lines would not come back from the saved file.
+                const bool blank = SmfText::InfoTextLines(e->GetText()).empty();
                 // An early text ends the line it follows before it is added as a piece of its own.
                 std::string info = m_song->GetText(CSeq::Information);
-                if (!info.empty() && info.back() != '\n' && info.back() != '\r') {
+                if (!blank && !info.empty() && info.back() != '\n' && info.back() != '\r') {
                     info += "\r\n";
                     if (!m_song->SetText(CSeq::Information, info.c_str())) {
                         m_status = sfsOutOfMemory;
                         return false;
                     }
                 }
-                AddInformation(e->GetText(), false);
+                if (!blank)
+                    AddInformation(e->GetText(), false);
                 if (m_status != sfsSuccess)
                     return false;
                 if (m_chunk.lastLyricClip == clip) {

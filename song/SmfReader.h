@@ -114,6 +114,8 @@ private:
     bool EndChunk();
     bool CloseTrack(CTrack* track, int channel);
     bool RestoreSettings(CTrack* track);
+    // Format 0: drops the tracks left without events and settings.
+    void RemoveEmptyTracks();
     bool MoveEarlyTexts();
 
     int32_t ScaleSmfTime(int64_t fileTicks) const;

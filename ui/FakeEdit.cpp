@@ -55,6 +55,11 @@ void CFakeEdit::OnPaint(CDC& dc)
     } else {
         text = GetSysColor(COLOR_WINDOWTEXT);
         bk = GetSysColor(COLOR_WINDOW);
+        for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+            if (auto* target = dynamic_cast<IEditColorTarget*>(p)) {
+                target->OnCtlColorEdit(this, text, bk);
+                break;
+            }
     }
     dc.SetTextColor(text);
     dc.SetBkColor(bk);

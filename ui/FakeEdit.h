@@ -12,6 +12,14 @@ enum { WS_EX_CLIENTEDGE = 0x200 };
 // Edit alignment styles (the low bits).
 enum EEditStyle { ES_LEFT = 0, ES_CENTER = 1, ES_RIGHT = 2 };
 
+// A window that gives the edits inside it their colours: the nearest ancestor implementing it is
+// asked whenever an enabled edit without the focus paints. True when it set the colours.
+class IEditColorTarget {
+public:
+    virtual ~IEditColorTarget() = default;
+    virtual bool OnCtlColorEdit(QWidget* edit, COLORREF& text, COLORREF& background) = 0;
+};
+
 class CFakeEdit : public CWnd {
 public:
     enum ENotify { kClicked = 0, kKeyDown = 0x100, kChar = 0x102 };

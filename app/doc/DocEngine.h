@@ -11,8 +11,13 @@ public:
     virtual ~IDocEngine() = default;
     virtual bool IsPlaySong(CSeq* /*song*/) { return false; }
     virtual void SetPlaySong(CSeq* /*song*/) {}
+    // The application's transport state: running from a started playback until it stops,
+    // recording while Record is on. A song "plays" when it is the play song and the transport
+    // runs; another song plays when the transport runs with a different play song.
     virtual bool IsTransportRunning() { return false; }
     virtual bool IsRecording() { return false; }
+    bool IsSongPlaying(CSeq* song) { return IsTransportRunning() && IsPlaySong(song); }
+    bool IsOtherSongPlaying(CSeq* song) { return IsTransportRunning() && !IsPlaySong(song); }
     // Overwrite (replace) recording that is not auto-punch.
     virtual bool IsOverwriteRecording() { return false; }
     virtual void SetEchoTrack(int /*track*/) {}

@@ -51,7 +51,8 @@ void WriteHeader(CFile& file, const GUID& guid, uint32_t length)
 
 bool ReadExactly(CFile& file, void* buffer, uint32_t count)
 {
-    return file.Read(buffer, count) == count;
+    // An empty body has no buffer to read into.
+    return count == 0 || file.Read(buffer, count) == count;
 }
 
 uint32_t U32(const uint8_t* p)

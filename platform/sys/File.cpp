@@ -320,7 +320,7 @@ bool CMemFile::Open(const std::string&, unsigned, CFileException* error)
 uint32_t CMemFile::Read(void* buffer, uint32_t count)
 {
     int64_t left = static_cast<int64_t>(m_data.size()) - m_pos;
-    if (left <= 0)
+    if (left <= 0 || count == 0)
         return 0;
     uint32_t n = static_cast<uint32_t>(std::min<int64_t>(left, count));
     std::memcpy(buffer, m_data.data() + m_pos, n);

@@ -10,8 +10,14 @@
 #include "app/doc/Guid.h"
 #include "app/doc/TunemillDoc.h"
 #include "app/AppLayoutHost.h"
+#include "app/AppViewCommands.h"
+#include "app/WindowLayoutsDlg.h"
+#include "app/doc/WindowLayoutOptions.h"
+#include "app/CanDoCmdUI.h"
 #include "app/doc/WindowLayout.h"
 #include "app/settings/RegKey.h"
+#include "song/Seq.h"
+#include "song/Track.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -21,6 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
 #include <QDir>
 #include <QStyle>
 #include <QMdiArea>
@@ -38,7 +49,10 @@ protected:
         RegUnloadAll();
         CUiApp::Ensure();
         setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDNO; });
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
+            boxes.push_back(text.toStdString());
+            return (type & 0xF) == MB_OKCANCEL ? answer : IDNO;
+        });
         ASSERT_TRUE(CAppViewFactory::Register(roll.key, &roll));
         ASSERT_TRUE(app.InitApplication({}));
         ASSERT_TRUE(app.InitInstance());
@@ -48,6 +62,7 @@ protected:
         ASSERT_NE(doc, nullptr);
         // The song's own window starts maximised, which would maximise every view.
         app.GetFrameOf(doc)->showNormal();
+        boxes.clear(); // what the start said (no audio device here)
     }
     void TearDown() override
     {
@@ -67,6 +82,8 @@ protected:
     }
 
     TestHome home;
+    std::vector<std::string> boxes;
+    int answer = IDOK;
     CTestViewFactory roll{32803, kTestGuid};
     CTunemillApp app;
     CTunemillDoc* doc = nullptr;
@@ -88,7 +105,7 @@ TEST_F(AppViewFixture, OpenViewMakesAViewOfTheRegisteredKindAndNothingForAnUnkno
     EXPECT_EQ(FindAppView(frame), view);
     EXPECT_EQ(FindAppView(view->GetView()), view);
     EXPECT_EQ(GetActiveAppView(), view);
-    EXPECT_EQ(view->GetDocument(), doc);
+    EXPECT_EQ(view->GetViewDocument(), doc);
     EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Test 32803");
     // Hints reach the view's widget through the document.
     EXPECT_NO_FATAL_FAILURE(doc->NotifyViews(nullptr, 4, 0));
@@ -305,4 +322,256 @@ TEST_F(AppViewFixture, ThreeViewsSavedAsALayoutComeBackAtTheirPlaces)
     // Names that would leave the layout folder are refused.
     EXPECT_FALSE(ApplyLayoutByName(doc, "../Three"));
     EXPECT_FALSE(ApplyLayoutByName(doc, "sub/Three"));
+}
+
+namespace {
+
+// A kind that exists once per song: choosing it again activates it, or closes it while active.
+class CSingleViewFactory : public CTestViewFactory {
+public:
+    using CTestViewFactory::CTestViewFactory;
+    CAppView* Existing(CTunemillDoc* doc)
+    {
+        for (CAppView* v : CAppView::GetAllViews())
+            if (v->GetFactory() == this && v->GetViewDocument() == doc)
+                return v;
+        return nullptr;
+    }
+    bool HasViewFor(CTunemillDoc* doc) override { return Existing(doc) != nullptr; }
+    CAppView* CreateView(CTunemillDoc* doc) override
+    {
+        if (CAppView* v = Existing(doc))
+            return ToggleOrActivateView(v);
+        return CTestViewFactory::CreateView(doc);
+    }
+};
+
+} // namespace
+
+TEST_F(AppViewFixture, ASingleViewsCommandOpensItClosesItWhileActiveAndRestoresItWhenMinimised)
+{
+    CSingleViewFactory console(32809, kSingleGuid);
+    ASSERT_TRUE(CAppViewFactory::Register(console.key, &console));
+    EXPECT_FALSE(CCanDoCmdUI().CanDo(32801)); // no kind registered: no handler
+    EXPECT_TRUE(CCanDoCmdUI().CanDo(32809));
+
+    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_NE(console.Existing(doc), nullptr);
+    EXPECT_EQ(GetActiveAppView(), console.Existing(doc));
+    ASSERT_TRUE(app.RunCommand(32809)); // active: closes
+    EXPECT_EQ(console.Existing(doc), nullptr);
+    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_NE(console.Existing(doc), nullptr);
+    EXPECT_EQ(console.made, 2);
+
+    // Not active: the command brings it forward instead of closing it.
+    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(app.RunCommand(32809));
+    EXPECT_EQ(GetActiveAppView(), console.Existing(doc));
+    // Minimised: restored.
+    console.Existing(doc)->ShowFrameState(2);
+    ASSERT_TRUE(console.Existing(doc)->GetChildFrame()->isMinimized());
+    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_NE(console.Existing(doc), nullptr);
+    EXPECT_FALSE(console.Existing(doc)->GetChildFrame()->isMinimized());
+    EXPECT_EQ(console.made, 2);
+
+    console.Existing(doc)->DestroyFrame();
+    CAppViewFactory::Unregister(console.key);
+}
+
+TEST_F(AppViewFixture, ASavedSongReopensWithItsViewsAndCurrentTrackUnlessTheOptionIsOff)
+{
+    for (const char* state : {"left", "right"}) {
+        ASSERT_TRUE(OpenView(doc, 32803));
+        dynamic_cast<CTestView*>(GetActiveAppView())->own = state;
+    }
+    doc->SetCurrentTrack(3);
+    const std::string path = home.File("views.sqp");
+    CTunemillApp::SetFileNameHook([&](bool, const std::string&) { return path; });
+    ASSERT_TRUE(app.DoSave(doc, true));
+    ASSERT_TRUE(app.CloseDocument(doc));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ViewsOf(&roll).empty());
+
+    CTunemillDoc* again = app.OpenDocumentFile(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetCurrentTrack(), 3);
+    EXPECT_FALSE(again->IsModified());
+    std::vector<std::string> states;
+    for (QMdiSubWindow* frame : Area()->subWindowList(QMdiArea::StackingOrder))
+        if (auto* view = dynamic_cast<CTestView*>(FindAppView(frame)); view && view->GetDocument() == again)
+            states.push_back(view->own);
+    EXPECT_EQ(states, (std::vector<std::string>{"left", "right"}));
+    ASSERT_TRUE(app.CloseDocument(again));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    CWindowLayoutOptions::SetLoadFromSqpFiles(false);
+    CTunemillDoc* plain = app.OpenDocumentFile(path);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(ViewsOf(&roll).empty());
+    EXPECT_EQ(plain->GetCurrentTrack(), 3); // the track is the song's either way
+    CWindowLayoutOptions::SetLoadFromSqpFiles(true);
+    CTunemillApp::SetFileNameHook(nullptr);
+}
+
+TEST_F(AppViewFixture, TheLayoutsDialogListsAddsDeletesAndRenamesLayoutFiles)
+{
+    const std::string folder = GetLayoutFolder();
+    for (const char* name : {"Beta", "alpha", ".hidden"})
+        std::ofstream(folder + "/" + name + kLayoutExtension) << "x";
+    std::filesystem::create_directory(folder + "/Folder" + kLayoutExtension);
+    std::ofstream(folder + "/notes.txt") << "x";
+    ASSERT_TRUE(OpenView(doc, 32803));
+
+    CWindowLayoutsDlg dlg(doc, folder, "Beta", app.GetMainFrame());
+    dlg.EnsureInitialized();
+    QListWidget* list = dlg.GetList();
+    const auto Names = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->item(i)->text().toStdString());
+        return names;
+    };
+    const auto Selected = [&] { return list->currentItem() ? list->currentItem()->text().toStdString() : std::string(); };
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Beta"}));
+    EXPECT_EQ(Selected(), "Beta");
+    auto* load = qobject_cast<QPushButton*>(::GetDlgItem(&dlg, IDOK));
+    EXPECT_TRUE(load->isEnabled());
+    list->clearSelection();
+    EXPECT_FALSE(load->isEnabled());
+    list->setCurrentRow(1);
+
+    // Add: the name asked, refused with a dot, confirmed over an existing file.
+    std::string typed;
+    std::vector<int> captions;
+    CWindowLayoutsDlg::SetNamePrompt([&](int caption, int, std::string& name) {
+        captions.push_back(caption);
+        name = typed;
+        return true;
+    });
+    typed = "  my.layout ";
+    dlg.OnCommand(CWindowLayoutsDlg::kAddId, 0, nullptr);
+    ASSERT_EQ(boxes, std::vector<std::string>{"Invalid name: \"my.layout\""});
+    typed = " Strings ";
+    dlg.OnCommand(CWindowLayoutsDlg::kAddId, 0, nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Beta", "Strings"}));
+    EXPECT_EQ(Selected(), "Strings");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(folder + "/Strings" + kLayoutExtension, bytes));
+    EXPECT_EQ(bytes.size(), 60u + 20u + 48u + 5u);
+    typed = "Beta";
+    answer = IDCANCEL;
+    dlg.OnCommand(CWindowLayoutsDlg::kAddId, 0, nullptr);
+    EXPECT_EQ(boxes.back(), "Replace existing layout? : \"Beta\"");
+    ASSERT_TRUE(ReadWholeFile(folder + "/Beta" + kLayoutExtension, bytes));
+    EXPECT_EQ(bytes.size(), 1u); // kept
+    answer = IDOK;
+    dlg.OnCommand(CWindowLayoutsDlg::kAddId, 0, nullptr);
+    ASSERT_TRUE(ReadWholeFile(folder + "/Beta" + kLayoutExtension, bytes));
+    EXPECT_EQ(bytes.size(), 133u);
+    EXPECT_EQ(captions, (std::vector<int>{16994, 16994, 16994, 16994}));
+
+    // Delete selects the entry that followed, or the one before the last.
+    list->setCurrentRow(1);
+    dlg.OnCommand(CWindowLayoutsDlg::kDeleteId, 0, nullptr);
+    EXPECT_EQ(boxes.back(), "Delete Layout? : \"Beta\"");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Strings"}));
+    EXPECT_EQ(Selected(), "Strings");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Beta" + kLayoutExtension));
+
+    // Rename: the old file goes only once the new one is there.
+    typed = "Zither";
+    dlg.OnCommand(CWindowLayoutsDlg::kRenameId, 0, nullptr);
+    EXPECT_EQ(captions.back(), 17007);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Zither"}));
+    EXPECT_EQ(Selected(), "Zither");
+    ASSERT_TRUE(ReadWholeFile(folder + "/Zither" + kLayoutExtension, bytes));
+    EXPECT_EQ(bytes.size(), 133u);
+    typed = "../Escape";
+    dlg.OnCommand(CWindowLayoutsDlg::kRenameId, 0, nullptr);
+    EXPECT_EQ(boxes.back(), "Invalid name: \"../Escape\"");
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/Escape" + kLayoutExtension));
+    CWindowLayoutsDlg::SetNamePrompt(nullptr);
+
+    // The options are stored as soon as they change.
+    auto* closeOld = qobject_cast<QCheckBox*>(::GetDlgItem(&dlg, CWindowLayoutsDlg::kCloseOldId));
+    ASSERT_TRUE(closeOld->isChecked());
+    closeOld->setChecked(false);
+    EXPECT_FALSE(CWindowLayoutOptions::OnLoadCloseOld());
+    EXPECT_EQ(CRegKey("Window Layouts").GetDword("OnLoadCloseOld", 1), 0u);
+    closeOld->setChecked(true);
+
+    dlg.show();
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dlg.grab().save(dir + "/window-layouts-dialog.png"));
+
+    dlg.OnCommand(IDOK, 0, load);
+    EXPECT_EQ(dlg.GetChosenName(), "Zither");
+    EXPECT_EQ(dlg.GetChosenKind(), 1);
+}
+
+TEST_F(AppViewFixture, TheLayoutsCommandAppliesTheChosenLayoutClosingTheOldViewsFirst)
+{
+    ASSERT_TRUE(OpenView(doc, 32803));
+    dynamic_cast<CTestView*>(GetActiveAppView())->own = "saved";
+    ASSERT_TRUE(SaveLayoutFile(doc, GetLayoutFolder() + "/Saved" + kLayoutExtension));
+    dynamic_cast<CTestView*>(GetActiveAppView())->own = "old";
+
+    CAppViewCommands::SetLayoutsDialogHook([] { return std::string("Saved"); });
+    ASSERT_TRUE(app.RunCommand(32777));
+    ASSERT_EQ(ViewsOf(&roll).size(), 1u);
+    EXPECT_EQ(dynamic_cast<CTestView*>(ViewsOf(&roll)[0])->own, "saved");
+    // Without "OnLoadCloseOld" the views stay and the layout's come on top.
+    CWindowLayoutOptions::SetOnLoadCloseOld(false);
+    ASSERT_TRUE(app.RunCommand(32777));
+    EXPECT_EQ(ViewsOf(&roll).size(), 2u);
+    CWindowLayoutOptions::SetOnLoadCloseOld(true);
+    CAppViewCommands::SetLayoutsDialogHook(nullptr);
+}
+
+TEST_F(AppViewFixture, HintsReachEveryViewOfTheSongButTheSenderAndCaptionsFollowTheModifiedFlag)
+{
+    ASSERT_TRUE(OpenView(doc, 32803));
+    auto* a = dynamic_cast<CTestView*>(GetActiveAppView());
+    ASSERT_TRUE(OpenView(doc, 32803));
+    auto* b = dynamic_cast<CTestView*>(GetActiveAppView());
+    ASSERT_NE(a, b);
+    doc->NotifyViews(a, 4, 9);
+    EXPECT_TRUE(a->hints.empty());
+    EXPECT_EQ(b->hints, (std::vector<std::pair<int, intptr_t>>{{4, 9}}));
+
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(a->GetChildFrame()->windowTitle().startsWith("(Untitled) - Test"));
+    EXPECT_EQ(app.GetFrameOf(doc)->windowTitle().toStdString(), "(Untitled)*");
+
+    // The active view's tracks are the song's tracks for commands.
+    std::vector<int> tracks;
+    EXPECT_FALSE(doc->GetActiveViewTracks(tracks));
+    CTrack* track = doc->GetSong()->GetTrack(5);
+    if (!track)
+        track = CTrack::Create(doc->GetSong(), 5);
+    ASSERT_NE(track, nullptr);
+    b->shows = {track};
+    EXPECT_TRUE(doc->GetActiveViewTracks(tracks));
+    EXPECT_EQ(tracks, std::vector<int>{5});
+
+    // Closing one view's window leaves the song open; the song's own window, too, while views
+    // remain.
+    b->GetChildFrame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ViewsOf(&roll).size(), 1u);
+    app.GetFrameOf(doc)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(app.GetDocuments().size(), 1u);
+    doc->NotifyViews(nullptr, 2, 0);
+    EXPECT_EQ(a->hints.back(), (std::pair<int, intptr_t>{2, 0}));
+    // The last window closes the song (its changes not kept: the answer is No).
+    a->GetChildFrame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app.GetDocuments().empty());
+    EXPECT_TRUE(ViewsOf(&roll).empty());
 }

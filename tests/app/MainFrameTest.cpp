@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
+#include "app/TransportBar.h"
 #include "app/Watcher.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"

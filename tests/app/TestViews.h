@@ -9,6 +9,9 @@
 
 #include <QPainter>
 
+#include <set>
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,7 +48,21 @@ public:
         return true;
     }
 
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override
+    {
+        hints.push_back({hint, arg});
+        CView::OnUpdate(sender, hint, arg);
+    }
+    bool GetTracks(int, std::set<CTrack*>& tracks) override
+    {
+        for (CTrack* t : shows)
+            tracks.insert(t);
+        return !shows.empty();
+    }
+
     std::string own = "state";
+    std::vector<std::pair<int, intptr_t>> hints;
+    std::vector<CTrack*> shows;
 
 protected:
     void paintEvent(QPaintEvent*) override

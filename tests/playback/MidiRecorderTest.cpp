@@ -175,11 +175,11 @@ TEST_F(MidiRecorder, MakesOneTakePerLoopPassThatHoldsEvents)
     recorder->RecordShortMsg(30, Msg(0x80, 62, 0));
     recorder->OnLoopWrap(480);
     ASSERT_TRUE(recorder->PrepareNextTake(song));
-    recorder->OnLoopWrap(480);   // an empty pass goes on in the same take
+    recorder->OnLoopWrap(480);   // an empty take goes on into the new pass, counted as recorded there
     EXPECT_EQ(recorder->GetLoopPassCount(), 3);
     CStream* current = nullptr;
     ASSERT_TRUE(recorder->GetCurrentTake(current));
-    EXPECT_EQ(recorder->GetTakePass(current), 2);
+    EXPECT_EQ(recorder->GetTakePass(current), 3);
     EXPECT_TRUE(recorder->HasCompletedTakes());
     recorder->StopRecording(song, 100, false);
 

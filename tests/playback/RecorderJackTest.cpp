@@ -99,7 +99,52 @@ TEST_F(RecorderJack, OnJackLoopRecordingMakesOneTakePerPass)
         EXPECT_GT(events[0].GetTime(), 0);
         EXPECT_LT(events[0].GetTime(), pass);
         EXPECT_NEAR(events[0].GetDuration(), song->GetTempoMap()->SamplesToTicks(2400, jacktest::Rate), 1);
+        EXPECT_EQ(engine->GetRecorder().GetFinishedTakePass(static_cast<size_t>(i)), i);
     }
+    EXPECT_EQ(engine->GetRecorder().GetRecordPassCount(), 3);
+}
+
+// Record turned on and off while the song plays on: each pass closes its take when recording
+// stops, on the track it was recording to, and only what came while recording was on is in it.
+TEST_F(RecorderJack, OnJackRecordingTurnedOnAndOffWhilePlayingKeepsEachPass)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient source(jacktest::UniqueName("hdreconoff_source"));
+    ASSERT_TRUE(source.IsOpen());
+    OpenWith(source);
+    // A note five seconds in keeps the song playing between the passes.
+    CStream* later = CStream::Create(CTrack::Create(song, 9), 1, true);
+    CEvent note;
+    note.Init(CEvent::Note, song->GetTempoMap()->SamplesToTicks(5 * jacktest::Rate, jacktest::Rate));
+    note.SetKey(40);
+    note.SetVelocity(1);
+    note.SetDuration(10);
+    ASSERT_TRUE(later->AppendEvent(note));
+    int64_t began = source.FrameNow();
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(source.Schedule(began + (i + 1) * jacktest::Rate / 4, {0x90, static_cast<uint8_t>(60 + i), 100}));
+    std::vector<std::vector<int>> passes;
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each pass listens to the second and third note of its half second.
+        const int64_t start = began + (pass * 3 + 1) * jacktest::Rate / 4 + jacktest::Rate / 8;
+        RunUntil(source, start);
+        engine->SetRecordTrack(pass + 1);
+        ASSERT_TRUE(engine->StartRecording());
+        EXPECT_FALSE(engine->StartRecording());
+        RunUntil(source, start + jacktest::Rate / 2);
+        ASSERT_TRUE(engine->StopRecording());
+        EXPECT_FALSE(engine->StopRecording());
+        EXPECT_TRUE(engine->IsPlaying());
+        for (CStream* take : engine->GetRecorder().GetFinishedTakes()) {
+            std::vector<int> keys;
+            for (const CEvent& e : EventsOf(take))
+                keys.push_back(take->GetTrack()->GetNumber() * 1000 + e.GetKey());
+            passes.push_back(keys);
+        }
+    }
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    EXPECT_EQ(passes, (std::vector<std::vector<int>>{{1061, 1062}, {2064, 2065}}));
 }
 
 TEST_F(RecorderJack, OnJackPunchKeepsOnlyWhatLiesInside)

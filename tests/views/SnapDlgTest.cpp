@@ -57,6 +57,10 @@ TEST_F(SnapDlgTest, PreselectsTheEntryOfTheGrid)
     staff.EnsureInitialized();
     EXPECT_EQ(Rows(staff), QStringList({"Quarter", "Quarter Triplet", "Eighth", "Eighth Triplet", "Sixteenth",
                                         "Sixteenth Triplet", "32nd", "32nd Triplet"}));
+    CSnapDlg full(120, false, false, 120, -1, -1, nullptr, nullptr);
+    full.EnsureInitialized();
+    full.show();
+    ASSERT_TRUE(full.grab().save(ViewsOutputPath("snap-dialog.png")));
     auto* moveTo = staff.findChild<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(moveTo, nullptr);
     EXPECT_FALSE(moveTo->isEnabled()) << "no move mode: the radio buttons are off";
@@ -95,6 +99,23 @@ TEST_F(SnapDlgTest, OkTakesTheTypedTextOrNumberAndRefusesOutOfRange)
         else
             EXPECT_EQ(dlg.GetEdit()->selectedText(), c.text) << "the refused text is selected";
     }
+}
+
+TEST_F(SnapDlgTest, ARefusedNumberChangesNothingThatCancelKeeps)
+{
+    int mode = 1;
+    CSnapDlg dlg(120, false, false, 120, -1, -1, &mode, nullptr);
+    dlg.EnsureInitialized();
+    for (QRadioButton* r : dlg.findChildren<QRadioButton*>())
+        if (GetDlgCtrlID(r) == CSnapDlg::kMoveById)
+            r->setChecked(true);
+    dlg.GetEdit()->setText("0");
+    dlg.OnCommand(IDOK, 0, nullptr);
+    EXPECT_NE(dlg.result(), IDOK);
+    EXPECT_EQ(mode, 1) << "the move mode waits for an accepted OK";
+    dlg.OnCommand(IDCANCEL, 0, nullptr);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(dlg.GetGrid(), 120);
 }
 
 TEST_F(SnapDlgTest, PickingTheFirstEntryGivesNoneOrEvents)

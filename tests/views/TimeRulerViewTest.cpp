@@ -10,11 +10,20 @@
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 #include "song/MarkerList.h"
+#include "ui/SplitterWndEx.h"
+#include "ui/ZoomFader.h"
+#include "ui/ZoomedFader.h"
 #include "views/track/RulerTransport.h"
+#include "views/track/TimePane.h"
 #include "views/track/TimeRulerView.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPaintEvent>
+#include <QTimer>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -151,6 +160,16 @@ TEST_F(TimeRulerViewTest, PictureWithMarkersLoopPunchRangeAndNow)
     EXPECT_NE(at(2400 / 12, H / 3), face) << "punch in";
     EXPECT_NE(at(1800 / 12, H + H / 2), face) << "the selected range is inverted";
     EXPECT_EQ(at(2600 / 12, H / 2), face) << "nothing between";
+
+    // Painting any strip gives the pixels of the whole picture there, so a Now move or a band
+    // that repaints a column leaves no trace.
+    QImage strips(picture.size(), picture.format());
+    strips.fill(Qt::magenta);
+    for (int x = 0; x < picture.width(); x += 3)
+        ruler->render(&strips, QPoint(x, 0), QRegion(x, 0, 3, picture.height()));
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            ASSERT_EQ(strips.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(TimeRulerViewTest, ANowMoveRepaintsTwoLinesNotTheRuler)
@@ -208,6 +227,26 @@ TEST_F(TimeRulerViewTest, AClickMovesNowAndADragSelectsTheSameRangeEitherWay)
         EXPECT_EQ(doc->GetSelection()->GetThru(), 3599) << d.a << "->" << d.b;
         EXPECT_EQ(song->GetNow(), 360) << "a drag leaves Now";
     }
+    // Escape in the middle of a drag leaves the range and Now as they were.
+    SendMouse(ruler.get(), QEvent::MouseButtonPress, TimeRow(400), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ruler.get(), QEvent::MouseMove, TimeRow(500), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(ruler->GetDragMode(), CTimeRulerView::dragTimeRange);
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(ruler.get(), &escape);
+    EXPECT_EQ(ruler->GetDragMode(), CTimeRulerView::dragNone);
+    SendMouse(ruler.get(), QEvent::MouseButtonRelease, TimeRow(500), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(doc->GetSelection()->GetFrom(), 1200);
+    EXPECT_EQ(doc->GetSelection()->GetThru(), 3599);
+    EXPECT_EQ(song->GetNow(), 360);
+
+    // Past the right edge the ruler scrolls a quarter at a time and the band keeps its anchor's time.
+    DragLeft(ruler.get(), {TimeRow(700), TimeRow(900)});
+    EXPECT_EQ(ruler->GetLeftTime(), 120);
+    EXPECT_EQ(doc->GetSelection()->GetFrom(), 8400);
+    EXPECT_EQ(doc->GetSelection()->GetThru(), 120 + 900 * 12 - 1);
+    ruler->RestoreZoom(10, 0);
+    doc->GetSelection()->SelectTimeRange(1200, 3599);
+
     // Shift moves the nearer end of the range.
     DragLeft(ruler.get(), {TimeRow(330)}, Qt::ShiftModifier);
     EXPECT_EQ(doc->GetSelection()->GetFrom(), 1200);
@@ -266,10 +305,31 @@ TEST_F(TimeRulerViewTest, MarkerDragsMoveOrCopyAsOneUndoStep)
     EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 1440);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 2);
 
-    // Ctrl-click where there is none adds a new one at the snapped press.
+    // Ctrl-click where there is none adds a new one at the snapped press; Cancel in the marker
+    // dialog adds nothing.
+    CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker&, QWidget*) { return false; });
+    DragLeft(ruler.get(), {MarkerRow(500)}, Qt::ControlModifier);
+    EXPECT_EQ(markers->GetCount(), 2);
+    CTimeRulerView::SetMarkerDialog(nullptr);
     DragLeft(ruler.get(), {MarkerRow(500)}, Qt::ControlModifier);
     ASSERT_EQ(markers->GetCount(), 3);
     EXPECT_EQ(markers->GetTime(markers->GetEntry(2)), 6000);
+
+    // While playing, a new marker is named at once, without the dialog.
+    struct Playing : IRulerTransport {
+        bool IsPlaying() const override { return true; }
+        bool IsAutoPunch() const override { return false; }
+        int32_t GetPunchIn() const override { return 0; }
+        int32_t GetPunchOut() const override { return 0; }
+        void SetPunch(int32_t, int32_t) override {}
+    } playing;
+    IRulerTransport::Install(&playing);
+    CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker&, QWidget*) { return false; });
+    DragLeft(ruler.get(), {MarkerRow(700)}, Qt::ControlModifier);
+    IRulerTransport::Install(nullptr);
+    CTimeRulerView::SetMarkerDialog(nullptr);
+    ASSERT_EQ(markers->GetCount(), 4);
+    EXPECT_STRNE(markers->GetEntry(3).GetName(), "");
 }
 
 TEST_F(TimeRulerViewTest, RegionClicksSelectBetweenMarkersOrInsideLoopAndPunch)
@@ -327,6 +387,147 @@ TEST_F(TimeRulerViewTest, ZoomCommandsAndTimebaseChange)
     EXPECT_EQ(ruler->GetTickUnit(), 480);
     EXPECT_EQ(ruler->GetLeftTime(), 4800);
     EXPECT_EQ(ruler->GetSnapGrid().GetGrid(), 480);
+}
+
+} // namespace
+
+namespace {
+
+// A pane below the ruler that keeps the column's time origin and scrolls with it.
+struct FakeTimePane : QWidget, ITimePane, IScrollPane {
+    int32_t left = -1, now = -1;
+    std::vector<std::pair<unsigned, int>> scrolls;
+    void SetTimeOrigin(int32_t l, int32_t n) override
+    {
+        left = l;
+        now = n;
+    }
+    bool OnScroll(unsigned code, int pos, bool) override
+    {
+        scrolls.emplace_back(code, pos);
+        return true;
+    }
+};
+
+TEST_F(TimeRulerViewTest, AZoomReachesTheFaderThePanesOfTheColumnAndTheScrollBar)
+{
+    QWidget top;
+    top.resize(900, 300);
+    auto* splitter = new CSplitterWndEx;
+    ASSERT_TRUE(splitter->CreateStatic(&top, 2, 2, SPLS_HSCROLL | SPLS_VSCROLL));
+    splitter->setGeometry(0, 0, 900, 300);
+    auto* rulerPane = new CTimeRulerView;
+    auto* below = new FakeTimePane;
+    splitter->SetPane(0, 0, new QWidget);
+    splitter->SetPane(0, 1, rulerPane);
+    splitter->SetPane(1, 0, new QWidget);
+    splitter->SetPane(1, 1, below);
+    splitter->SetColumnInfo(0, 100, 10);
+    splitter->SetRowInfo(0, 2 * H, 2 * H);
+    auto* fader = new CZoomFader(1, 1000, 1, 1000, 10, 10, 1, 1, QStringLiteral("Zoom"), QString(), 0, 0, 0, 0, 16,
+                                 100, 0, 0, 0, 0, 4, 0);
+    fader->Create(splitter, CRect(0, 0, 100, 16), CTimeRulerView::kZoomFaderId);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    splitter->RecalcLayout();
+    rulerPane->OnInitialUpdate(doc.get());
+    QCoreApplication::processEvents();
+
+    rulerPane->SetZoom(20);
+    EXPECT_EQ(fader->GetPos(), 20.0f);
+    EXPECT_EQ(below->left, rulerPane->GetLeftTime());
+    EXPECT_EQ(below->now, rulerPane->GetShownNow());
+    QScrollBar* bar = splitter->GetHScrollBar(1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), rulerPane->GetTimeZoom().ScrollMax(song->GetEndTime()));
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_NE(splitter->GetVScrollBar(0), nullptr);
+    EXPECT_FALSE(splitter->GetVScrollBar(0)->isEnabled());
+
+    // Now far out of view: the whole column scrolls to put it near the middle.
+    const int32_t visible = rulerPane->GetTimeZoom().VisibleLength();
+    rulerPane->OnUpdate(nullptr, 12, 100000);
+    const int pos = (100000 - visible / 2) / 120;
+    EXPECT_EQ(rulerPane->GetLeftTime(), pos * 120);
+    ASSERT_FALSE(below->scrolls.empty());
+    EXPECT_EQ(below->scrolls.back(), std::make_pair(static_cast<unsigned>((SB_NONE << 8) | SB_THUMBPOSITION), pos));
+    EXPECT_EQ(bar->value(), pos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimeRulerViewTest, ContextMenuEditsTheMarkerUnderTheMouseOrOffersTheRulerCommands)
+{
+    AddMarker(480, "A");
+    MakeRuler(true);
+    CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker& marker, QWidget*) { return marker.SetName("Renamed"); });
+    QContextMenuEvent onFlag(QContextMenuEvent::Mouse, MarkerRow(41), ruler->mapToGlobal(MarkerRow(41)));
+    QApplication::sendEvent(ruler.get(), &onFlag);
+    EXPECT_STREQ(song->GetMarkers()->GetEntry(0).GetName(), "Renamed");
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    CTimeRulerView::SetMarkerDialog(nullptr);
+
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        menu->close();
+    });
+    QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, TimeRow(300), ruler->mapToGlobal(TimeRow(300)));
+    QApplication::sendEvent(ruler.get(), &elsewhere);
+    EXPECT_EQ(items, QStringList({"Insert &Marker...", "-", "&Auto Shuttle...", "Set &Loop Points",
+                                  "Select Loop &Region", "-", "Record Options...", "Set &Punch Points",
+                                  "Select P&unch Region", "-", "&Snap Properties..."}));
+}
+
+} // namespace
+
+#include "resources/pictures/MarkerCopy.xpm"
+#include "resources/pictures/MarkerDrag.xpm"
+#include "resources/pictures/MarkerMove.xpm"
+#include "resources/pictures/Tabletop.xpm"
+
+namespace {
+
+TEST_F(TimeRulerViewTest, CursorsTellWhatAPressWouldDo)
+{
+    AddMarker(480, "A");
+    MakeRuler(true);
+    const QImage tabletop(Tabletop_xpm), drag(MarkerDrag_xpm), copy(MarkerCopy_xpm), move(MarkerMove_xpm);
+    QImage sheet(4 * 40, 40, QImage::Format_ARGB32);
+    sheet.fill(QColor(200, 200, 200));
+    {
+        QPainter p(&sheet);
+        int x = 4;
+        for (const QImage* i : {&tabletop, &drag, &copy, &move}) {
+            p.drawImage(x, 4, *i);
+            x += 40;
+        }
+    }
+    ASSERT_TRUE(sheet.scaled(sheet.size() * 3).save(ViewsOutputPath("ruler-cursors.png")));
+
+    auto shown = [&] { return ruler->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    auto same = [](const QImage& a, const QImage& b) { return a == b.convertToFormat(QImage::Format_ARGB32); };
+    SendMouse(ruler.get(), QEvent::MouseMove, MarkerRow(41), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(same(shown(), move)) << "over a flag";
+    SendMouse(ruler.get(), QEvent::MouseMove, MarkerRow(300), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(same(shown(), tabletop)) << "elsewhere in the marker row";
+    SendMouse(ruler.get(), QEvent::MouseMove, TimeRow(300), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::ArrowCursor) << "in the time row";
+
+    SendMouse(ruler.get(), QEvent::MouseButtonPress, MarkerRow(41), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(same(shown(), drag)) << "a marker grabbed";
+    SendMouse(ruler.get(), QEvent::MouseMove, MarkerRow(60), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(same(shown(), copy)) << "Ctrl makes it a copy";
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(ruler.get(), &escape);
+    EXPECT_EQ(ruler->cursor().shape(), Qt::ArrowCursor);
+    SendMouse(ruler.get(), QEvent::MouseButtonRelease, MarkerRow(60), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(song->GetMarkers()->GetCount(), 1) << "cancelled: no copy";
 }
 
 } // namespace

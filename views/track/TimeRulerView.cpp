@@ -15,6 +15,10 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "resources/CommandTable.h"
+#include "resources/pictures/MarkerCopy.xpm"
+#include "resources/pictures/MarkerDrag.xpm"
+#include "resources/pictures/MarkerMove.xpm"
+#include "resources/pictures/Tabletop.xpm"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -31,11 +35,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QPointer>
 #include <QPolygon>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -89,9 +96,21 @@ int CTimeRulerView::RowHeight()
     return CInterfaceFont::LineHeight();
 }
 
+namespace {
+
+// The hot spot is the one the picture names.
+QCursor PictureCursor(const char* const* xpm)
+{
+    int w = 0, h = 0, colors = 0, chars = 0, x = 0, y = 0;
+    std::sscanf(xpm[0], "%d %d %d %d %d %d", &w, &h, &colors, &chars, &x, &y);
+    return QCursor(QPixmap::fromImage(QImage(xpm)), x, y);
+}
+
+} // namespace
+
 CTimeRulerView::CTimeRulerView(QWidget* parent)
-    : CWnd(parent), m_cursorTabletop(Qt::PointingHandCursor), m_cursorMarkerDrag(Qt::ClosedHandCursor),
-      m_cursorMarkerCopy(Qt::DragCopyCursor), m_cursorMarkerMove(Qt::SizeHorCursor)
+    : CWnd(parent), m_cursorTabletop(PictureCursor(Tabletop_xpm)), m_cursorMarkerDrag(PictureCursor(MarkerDrag_xpm)),
+      m_cursorMarkerCopy(PictureCursor(MarkerCopy_xpm)), m_cursorMarkerMove(PictureCursor(MarkerMove_xpm))
 {
     m_snap.Init(false, false);
     setMouseTracking(true);
@@ -188,8 +207,12 @@ void CTimeRulerView::OnUpdate(CView*, int hint, intptr_t arg)
                 m_zoom.SetShownNow(now);
                 const int pos = std::max(0, (now - m_zoom.VisibleLength() / 2) / GetTickUnit());
                 bool scrolled = false;
-                if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr)))
+                if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr))) {
                     scrolled = splitter->SyncScroll(this, SB_THUMBPOSITION, -1, pos, true);
+                    // The splitter hands each pane the bar as it was; the ruler's left time is
+                    // what the bar shows.
+                    UpdateScrollBar();
+                }
                 else
                     scrolled = OnScroll((SB_NONE << 8) | SB_THUMBPOSITION, pos, true);
                 if (!scrolled) {
@@ -294,7 +317,8 @@ void CTimeRulerView::UpdateScrollBar()
     if (QScrollBar* h = splitter->GetHScrollBar(col)) {
         CSeq* song = GetSong();
         QSignalBlocker block(h);
-        h->setRange(0, m_zoom.ScrollMax(song ? song->GetEndTime() : 0));
+        // Now may have taken the left time past the song's end: the bar still shows where it is.
+        h->setRange(0, std::max(m_zoom.ScrollMax(song ? song->GetEndTime() : 0), m_zoom.ScrollPos()));
         h->setValue(m_zoom.ScrollPos());
     }
 }
@@ -378,6 +402,8 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
         return;
     const int32_t left = GetLeftTime();
     const int32_t right = PixelsToTicks(box.right) + left;
+    // Loop and punch marks reach up to a flag's width left of their time.
+    const int32_t marksRight = PixelsToTicks(box.right + W) + left;
     QPainter& p = dc.Painter();
     auto markLine = [&](int x, COLORREF c) {
         dc.FillSolidRect(CRect(x, std::max(box.top, H / 2), x + 1, box.bottom), c);
@@ -393,6 +419,7 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     // Markers from the last one at or before the left edge.
     if (CMarkerList* markers = song->GetMarkers(); markers && markers->GetCount() > 0) {
         dc.SelectFont(CInterfaceFont::Normal());
+        const QFontMetrics names(CInterfaceFont::Normal());
         dc.SetTextColor(kMarkerColor);
         dc.SetBkColor(face);
         dc.SetBkMode(OPAQUE);
@@ -402,8 +429,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
             if (t > right)
                 break;
             const int x = XOf(t);
+            const QString name = QString::fromUtf8(marker.GetName());
+            // Left of the clip box only a name may still reach into it.
+            if (x + 5 * W / 4 < box.left && x + 5 * W / 4 + names.horizontalAdvance(name) < box.left)
+                continue;
             dc.FillSolidRect(CRect(x, H / 4, x + W, 3 * H / 4), kMarkerColor);
-            dc.TextOut(x + 5 * W / 4, 1, QString::fromUtf8(marker.GetName()));
+            dc.TextOut(x + 5 * W / 4, 1, name);
             markLine(x, kMarkerColor);
         }
     }
@@ -411,12 +442,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     const int mid = H / 4 + (3 * H / 4 - H / 4) / 2;
     if (LoopOn()) {
         const CSeq::Loop& loop = song->GetLoop();
-        if (left <= loop.start && loop.start <= right) {
+        if (left <= loop.start && loop.start <= marksRight) {
             const int x = XOf(loop.start);
             triangle({x, H / 4}, {x, 3 * H / 4}, {x + W, mid}, kLoopColor);
             markLine(x, kLoopColor);
         }
-        if (left <= loop.end && loop.end <= right) {
+        if (left <= loop.end && loop.end <= marksRight) {
             const int x = XOf(loop.end);
             triangle({x, H / 4}, {x, 3 * H / 4}, {x - W, mid}, kLoopColor);
             markLine(x, kLoopColor);
@@ -426,12 +457,12 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     const IRulerTransport& transport = IRulerTransport::Get();
     if (transport.IsAutoPunch()) {
         const int32_t in = transport.GetPunchIn(), out = transport.GetPunchOut();
-        if (left <= in && in <= right) {
+        if (left <= in && in <= marksRight) {
             const int x = XOf(in);
             triangle({x, 13 * H / 16}, {x - W / 2, H / 4}, {x + W - W / 2, H / 4}, kPunchColor);
             markLine(x, kPunchColor);
         }
-        if (left <= out && out <= right) {
+        if (left <= out && out <= marksRight) {
             const int x = XOf(out);
             triangle({x, H / 4}, {x - W / 2, 13 * H / 16}, {x + W - W / 2, 13 * H / 16}, kPunchColor);
             markLine(x, kPunchColor);
@@ -444,9 +475,14 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     dc.SetBkColor(face);
     dc.SetBkMode(TRANSPARENT);
     CMeterKeyMap* map = song->GetMeterKeyMap();
+    const int longestNumber = dc.GetTextExtent(QStringLiteral("0000000")).width();
     for (const SMeasureLabel& label : LayoutMeasureLabels(right)) {
+        // A number may run past its box; none is longer than seven digits.
+        if (label.right < box.left && label.x + 1 + longestNumber < box.left)
+            continue;
+        const QString number = QString::number(label.measure);
         dc.Draw3dRect(CRect(label.x, H, label.right, 2 * H), hilite, shadow);
-        dc.TextOut(label.x + 1, H, QString::number(label.measure));
+        dc.TextOut(label.x + 1, H, number);
         for (int m = label.measure + 1; m < label.measure + label.step && map; ++m) {
             const int x = XOf(map->MBTToTicks(m, 1, 0));
             dc.FillSolidRect(CRect(x, H + H / 2, x + 1, 2 * H), shadow);
@@ -636,17 +672,27 @@ bool CTimeRulerView::AutoScroll(int x)
     else if (x > width())
         code = CTimeZoom::kLineRight;
     if (code == SB_NONE)
-        return false;
+        return true;
     bool scrolled = false;
-    if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr)))
+    if (auto* splitter = dynamic_cast<CSplitterWndEx*>(GetSplitter(nullptr, nullptr))) {
         scrolled = splitter->SyncScroll(this, static_cast<int>(code), -1, 0, true);
+        UpdateScrollBar();
+    }
     else
         scrolled = OnScroll((SB_NONE << 8) | code, 0, true);
     if (!scrolled)
-        return false;
+        return true;
     const int shift = TicksToPixels(GetTickUnit() * m_zoom.GetScrollStep());
     m_bandAnchor += code == CTimeZoom::kLineLeft ? shift : -shift;
-    WaitMouseAutoRepeat(this, this, 100, GetMsecTime());
+    // Moves that arrive while waiting scroll too, but only the outermost one waits.
+    if (!m_autoScrollWaiting) {
+        QPointer<CTimeRulerView> alive(this);
+        m_autoScrollWaiting = true;
+        WaitMouseAutoRepeat(this, this, 100, GetMsecTime());
+        if (!alive)
+            return false;  // the window went away while the button was held
+        m_autoScrollWaiting = false;
+    }
     return true;
 }
 
@@ -665,7 +711,8 @@ void CTimeRulerView::OnMouseMove(unsigned flags, QPoint pt)
     switch (m_dragMode) {
     case dragTimeRange:
         InvalidateBand();
-        AutoScroll(pt.x());
+        if (!AutoScroll(pt.x()))
+            return;
         m_bandEdge = pt.x();
         InvalidateBand();
         return;
@@ -691,7 +738,8 @@ void CTimeRulerView::OnMouseMove(unsigned flags, QPoint pt)
     }
     if (m_dragLineShown)
         InvalidateColumn(m_lastDragX);
-    AutoScroll(pt.x());
+    if (!AutoScroll(pt.x()))
+        return;
     m_lastDragX = DragLineX(std::max(0, pt.x()));
     m_dragLineShown = true;
     InvalidateColumn(m_lastDragX);
@@ -799,9 +847,11 @@ void CTimeRulerView::keyReleaseEvent(QKeyEvent* e)
     CWnd::keyReleaseEvent(e);
 }
 
-void CTimeRulerView::leaveEvent(QEvent* e)
+void CTimeRulerView::OnKillFocus()
 {
-    CWnd::leaveEvent(e);
+    CWnd::OnKillFocus();
+    if (m_captured)
+        OnCancelMode();
 }
 
 void CTimeRulerView::SelectRegion(int32_t e)

@@ -99,8 +99,9 @@ protected:
     bool OnKeyDown(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void OnSize(int cx, int cy) override;
+    // Losing the focus in a gesture ends it as the system's cancel mode would.
+    void OnKillFocus() override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void leaveEvent(QEvent* e) override;
 
 private:
     void OnDraw(CDC& dc, const QRect& clip);
@@ -121,7 +122,8 @@ private:
     void MoveMarkerTo(int32_t t);
     void SetLoopEnd(int32_t t);
     void SetPunchEnd(int32_t t);
-    // Auto-scroll while dragging outside; true when the view scrolled.
+    // Auto-scroll while dragging outside (waiting for the mouse's repeat); false when the ruler
+    // was destroyed meanwhile, and nothing of it may be touched.
     bool AutoScroll(int x);
     int DragLineX(int x) const;
     void InvalidateColumn(int x);
@@ -142,7 +144,7 @@ private:
     bool m_dragLineShown = false;
     int m_grabbedMarker = -1;
     int m_grabbedEnd = 0;
-    bool m_ctrlAtPress = false;
+    bool m_autoScrollWaiting = false;
     QCursor m_cursorTabletop, m_cursorMarkerDrag, m_cursorMarkerCopy, m_cursorMarkerMove;
     std::function<bool(std::vector<int>&)> m_trackSource;
 };

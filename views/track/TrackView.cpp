@@ -285,18 +285,15 @@ void CTrackView::DrawCellText(CDC& dc, int position, int top, int indent, const 
     if (width <= 0 || text.isEmpty())
         return;
     const int y = (top + top + R - m_textHeight) / 2;
-    const CRect clip(x, y, x + width, y + m_textHeight);
+    // Text drawn into a rectangle is clipped to it; a right-aligned text wider than its cell shows
+    // its start, as one placed at max(left, right - width) would.
     QPainter& p = dc.Painter();
-    p.save();
-    p.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()), Qt::IntersectClip);
     p.setFont(dc.GetFont());
     p.setPen(ToQColor(dc.GetTextColor()));
-    const QFontMetrics metrics(dc.GetFont());
-    int start = x;
-    if (right)
-        start = std::max(x, x + width - metrics.horizontalAdvance(text));
-    p.drawText(start, y + metrics.ascent(), text);
-    p.restore();
+    int flags = Qt::AlignTop | Qt::TextSingleLine;
+    if (right && QFontMetrics(dc.GetFont()).horizontalAdvance(text) <= width)
+        flags |= Qt::AlignRight;
+    p.drawText(QRect(x, y, width, m_textHeight), flags, text);
 }
 
 void CTrackView::DrawCell(CDC& dc, int position, int t, CTrack* track, bool recordArmed)

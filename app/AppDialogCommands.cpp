@@ -1,0 +1,123 @@
+#include "app/AppDialogCommands.h"
+
+#include "app/AboutDlg.h"
+#include "app/AppUserFolders.h"
+#include "app/CanDoCmdUI.h"
+#include "app/FileNewDlg.h"
+#include "app/GenFileDialog.h"
+#include "app/doc/DocFile.h"
+#include "app/doc/EnsureExtension.h"
+#include "app/settings/UserPath.h"
+#include "app/CmdUI.h"
+#include "app/KeyBindingsDlg.h"
+#include "app/MainFrame.h"
+#include "app/TipDlg.h"
+#include "app/TunemillApp.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+namespace {
+
+enum { kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966, kNewFromTemplate = 32947, kFileNew = 57600, kPanelView = 32877 };
+
+QWidget* MainWindow()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+// The template file of a name in the template folder: the name with ".tpl", or the file of that
+// name whose extension is ".tpl" in any case.
+std::string TemplatePath(const QString& name)
+{
+    CUserPath* folder = GetAppUserFolder("TplFolder");
+    if (!folder)
+        return {};
+    const QDir dir(QString::fromStdString(folder->GetDefault()));
+    const std::string wanted = EnsureExtension(name.toStdString(), LoadResText(16715).toStdString(), true);
+    for (const QString& file : dir.entryList({QString::fromStdString(wanted)}, QDir::Files))
+        return dir.filePath(file).toStdString();
+    return dir.filePath(QString::fromStdString(wanted)).toStdString();
+}
+
+void NewFromTemplate(CTunemillApp& app)
+{
+    CFileNewDlg dlg(MainWindow());
+    if (dlg.DoModal() != IDOK)
+        return;
+    const QString chosen = dlg.GetChosen();
+    if (chosen == LoadResText(16465)) {
+        app.SetStatusText("Play lists are not available.");
+        return;
+    }
+    if (chosen == LoadResText(16466)) {
+        if (!app.GetActiveTunemillDoc())
+            app.WarningMessage(16467);
+        else
+            app.RunCommand(kPanelView);
+        return;
+    }
+    CTunemillDoc* doc = app.OpenDocumentFile(std::string());
+    if (doc)
+        LoadTemplate(*doc, TemplatePath(chosen.isEmpty() ? LoadResText(16643) : chosen));
+}
+
+} // namespace
+
+bool AppDialogCommand(int id, CCmdUI* ui)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    switch (id) {
+    case kAbout:
+    case kTipOfTheDay:
+        break;
+    case kNewFromTemplate:
+        if (ui) {
+            // Disabled exactly when New is.
+            CCanDoCmdUI probe;
+            ui->Enable(probe.CanDo(kFileNew));
+            return true;
+        }
+        if (app)
+            NewFromTemplate(*app);
+        return true;
+    case kKeyBindings:
+        if (ui) {
+            // Keys are changed only while the transport is stopped.
+            ui->Enable(app && app->GetKeyBindings() && !app->IsTransportRunning());
+            return true;
+        }
+        break;
+    default:
+        return false;
+    }
+    if (ui) {
+        ui->Enable(true);
+        return true;
+    }
+    if (id == kAbout) {
+        CAboutDlg dlg(MainWindow());
+        dlg.DoModal();
+    } else if (id == kTipOfTheDay) {
+        CTipDlg dlg(MainWindow());
+        dlg.DoModal();
+    } else if (app && app->GetKeyBindings()) {
+        CKeyBindingsDlg dlg(*app->GetKeyBindings(), MainWindow());
+        if (dlg.DoModal() == IDOK)
+            if (CMainFrame* frame = app->GetMainFrame())
+                frame->RefreshKeyBindings();
+    }
+    return true;
+}
+
+void ShowTipAtStartup(QWidget* parent)
+{
+    auto* dlg = new CTipDlg(parent);
+    if (!dlg->ShowAtStartup() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        delete dlg;
+        return;
+    }
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->open();
+}

@@ -1,0 +1,12 @@
+// The application's dialog commands: About, Tip of the Day and Key Bindings, and the tip shown
+// at start-up.
+#pragma once
+
+class CCmdUI;
+class QWidget;
+
+// Runs (ui null) or updates a command of these; false for any other id.
+bool AppDialogCommand(int id, CCmdUI* ui);
+// Every start moves on to the next tip; the dialog shows when "StartUp" asks for it and there
+// is a screen to show it on (never on the offscreen platform of tests and build machines).
+void ShowTipAtStartup(QWidget* parent);

@@ -1,0 +1,128 @@
+#include "app/ToolBarLoop.h"
+
+#include "app/FieldEditInPlace.h"
+#include "app/WorkingSong.h"
+#include "app/doc/TunemillDoc.h"
+#include "engine/PlayPauseGuard.h"
+#include "song/Seq.h"
+#include "ui/CellPropEditCtrl.h"
+#include "ui/props/PropTime.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const int kButtons[] = {32953, 33022, 0, 32900};
+enum { kFromId = 1200, kThruId = 1201 };
+
+// Stored as the transport stores it: a song with audio data pauses around the change.
+void SetSongLoop(CSeq* song, const CSeq::Loop& loop)
+{
+    if (song->HasAudio()) {
+        CPlayPauseGuard guard(nullptr, song);
+        song->SetLoop(loop);
+    } else {
+        song->SetLoop(loop);
+    }
+}
+
+void NotifySong(CSeq* song)
+{
+    if (CTunemillDoc* doc = CTunemillDoc::FromSong(song))
+        doc->NotifyViews(nullptr, 0, -1);
+}
+
+} // namespace
+
+CToolBarLoop::CToolBarLoop(const QString& caption, int controlId, QWidget* parent)
+    : CValueBar(caption, controlId, parent)
+{
+}
+
+CToolBarLoop::~CToolBarLoop() = default;
+
+bool CToolBarLoop::Create()
+{
+    LoadButtons(kButtons, int(std::size(kButtons)));
+    const int width = 22 * CharWidth();
+    QWidget* slot = InsertSlot(1, width);
+    fromField = AddField(slot, 0, width / 2, "1:1:000", kFromId, QStringLiteral("Loop From"));
+    thruField = AddField(slot, width / 2, width - width / 2, "1:1:000", kThruId, QStringLiteral("Loop Thru"));
+    return fromField && thruField;
+}
+
+void CToolBarLoop::OnUpdateCmdUI()
+{
+    CFlatBar::OnUpdateCmdUI();
+    CSeq* song = GetWorkingSong();
+    const bool enable = song && !IsRecordingNow();
+    for (CFakeEdit* field : {fromField, thruField})
+        if (field->isEnabled() != enable)
+            field->setEnabled(enable);
+    if (!song)
+        return;
+    m_fromCache.Show(fromField, song, song->GetLoop().start);
+    m_thruCache.Show(thruField, song, song->GetLoop().end);
+}
+
+bool CToolBarLoop::OnCommand(int id, int code, QWidget*)
+{
+    if (code != CFakeEdit::kClicked)
+        return false;
+    if (id == kFromId)
+        EditFrom();
+    else if (id == kThruId)
+        EditThru();
+    else
+        return false;
+    return true;
+}
+
+bool CToolBarLoop::OnCtlColorEdit(QWidget*, COLORREF& text, COLORREF& background)
+{
+    return !IsHighContrastOn() && OnBlack(RGB(0, 255, 255), text, background);
+}
+
+void CToolBarLoop::EditFrom()
+{
+    CSeq* song = GetWorkingSong();
+    if (!song || IsRecordingNow())
+        return;
+    CPropTime prop(song->GetLoop().start, 0, 0x7FFFFFFF);
+    CCellPropEditCtrl editor(song, &prop);
+    int key = 0;
+    if (!EditFieldInPlace(this, fromField, editor, 1, &key))
+        return;
+    // The edit ran its own event loop: the song may have stopped being worked on meanwhile.
+    if (GetWorkingSong() != song)
+        return;
+    CSeq::Loop loop = song->GetLoop();
+    loop.start = prop.m_value;
+    loop.end = std::max(loop.end, prop.m_value);
+    SetSongLoop(song, loop);
+    if (key == 9) {
+        OnUpdateCmdUI();
+        EditThru();
+        if (GetWorkingSong() != song)
+            return;
+    }
+    NotifySong(song);
+}
+
+void CToolBarLoop::EditThru()
+{
+    CSeq* song = GetWorkingSong();
+    if (!song || IsRecordingNow())
+        return;
+    CPropTime prop(song->GetLoop().end, 0, 0x7FFFFFFF);
+    CCellPropEditCtrl editor(song, &prop);
+    if (!EditFieldInPlace(this, thruField, editor, 1, nullptr) || GetWorkingSong() != song)
+        return;
+    CSeq::Loop loop = song->GetLoop();
+    loop.end = prop.m_value;
+    loop.start = std::min(loop.start, prop.m_value);
+    SetSongLoop(song, loop);
+    NotifySong(song);
+}

@@ -1,0 +1,69 @@
+#include "app/ToolBarMetronome.h"
+
+#include "app/FieldEditInPlace.h"
+#include "app/WorkingSong.h"
+#include "song/Seq.h"
+#include "ui/CellPropEditCtrl.h"
+#include "ui/props/PropInt.h"
+
+#include <QLineEdit>
+#include <iterator>
+
+namespace {
+const int kButtons[] = {33151, 33152, 0, 33137, 33138, 33139, 0, 33147, 33148, 0, 33149};
+enum { kCountInId = 100 };
+} // namespace
+
+CToolBarMetronome::CToolBarMetronome(const QString& caption, int controlId, QWidget* parent)
+    : CValueBar(caption, controlId, parent)
+{
+}
+
+CToolBarMetronome::~CToolBarMetronome() = default;
+
+bool CToolBarMetronome::Create()
+{
+    LoadButtons(kButtons, int(std::size(kButtons)));
+    const int width = 4 * CharWidth();
+    QWidget* slot = InsertSlot(0, width);
+    countInField = AddField(slot, 0, width, "0", kCountInId, QStringLiteral("Count In"));
+    return countInField != nullptr;
+}
+
+void CToolBarMetronome::OnUpdateCmdUI()
+{
+    CFlatBar::OnUpdateCmdUI();
+    CSeq* song = GetWorkingSong();
+    const bool enable = song && IsTransportStopped();
+    if (countInField->isEnabled() != enable)
+        countInField->setEnabled(enable);
+    if (song) {
+        const QString text = QString::number(song->GetMetronome().countInLength);
+        if (countInField->GetWindowText() != text)
+            countInField->SetWindowText(text);
+    }
+}
+
+bool CToolBarMetronome::OnCommand(int id, int code, QWidget*)
+{
+    if (id != kCountInId || code != CFakeEdit::kClicked)
+        return false;
+    EditCountIn();
+    return true;
+}
+
+bool CToolBarMetronome::OnCtlColorEdit(QWidget*, COLORREF& text, COLORREF& background)
+{
+    return OnBlack(RGB(0, 255, 255), text, background);
+}
+
+void CToolBarMetronome::EditCountIn()
+{
+    CSeq* song = GetWorkingSong();
+    if (!song)
+        return;
+    CPropInt prop(song->GetMetronome().countInLength, 0, 99);
+    CCellPropEditCtrl editor(song, &prop);
+    if (EditFieldInPlace(this, countInField, editor, 2, nullptr) && GetWorkingSong() == song)
+        song->GetMetronome().countInLength = prop.m_value;
+}

@@ -1,0 +1,105 @@
+#include "app/ToolBarNow.h"
+
+#include "app/NowControls.h"
+#include "app/WorkingSong.h"
+#include "platform/ui/InterfaceFont.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "ui/props/DisplayOptions.h"
+
+#include <QSlider>
+
+#include <iterator>
+
+namespace {
+const int kButtons[] = {32906, 32907};
+enum { kMbtId = 50, kSmpteId = 51, kSliderId = 52, kEditTimeCommand = 32905 };
+} // namespace
+
+CToolBarNow::CToolBarNow(const QString& caption, int controlId, QWidget* parent) : CValueBar(caption, controlId, parent)
+{
+}
+
+CToolBarNow::~CToolBarNow() = default;
+
+bool CToolBarNow::Create()
+{
+    LoadButtons(kButtons, int(std::size(kButtons)));
+    const int cw = CharWidth();
+    QWidget* fields = InsertSlot(0, 25 * cw);
+    mbtField = AddField(fields, 0, 14 * cw, "", kMbtId, QStringLiteral("Now (Measure:Beat:Tick)"));
+    smpteField = AddField(fields, 14 * cw, 11 * cw, "", kSmpteId, QStringLiteral("Now (Hour:Minute:Second:Frame)"));
+    if (!mbtField || !smpteField)
+        return false;
+    mbtField->SetFont(CInterfaceFont::Bold());
+    QWidget* sliderSlot = InsertSlot(3, 16 * cw);
+    measureSlider = new QSlider(Qt::Horizontal, sliderSlot);
+    measureSlider->setGeometry(0, 0, sliderSlot->width(), sliderSlot->height());
+    measureSlider->setSingleStep(1);
+    measureSlider->setPageStep(1);
+    measureSlider->setRange(0, 0);
+    measureSlider->setFocusPolicy(Qt::ClickFocus);
+    SetDlgCtrlID(measureSlider, kSliderId);
+    m_toolTips.AddTool(measureSlider, QStringLiteral("Now"));
+    connect(measureSlider, &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnSliderScroll(NowControls::ScrollCodeOfAction(action)); });
+    return true;
+}
+
+void CToolBarNow::OnUpdateCmdUI()
+{
+    CFlatBar::OnUpdateCmdUI();
+    CSeq* song = GetWorkingSong();
+    for (CFakeEdit* field : {mbtField, smpteField})
+        if (field->isEnabled() != (song != nullptr))
+            field->setEnabled(song != nullptr);
+    const bool sliderOn = song && IsTransportStopped();
+    if (measureSlider->isEnabled() != sliderOn)
+        measureSlider->setEnabled(sliderOn);
+    if (!song) {
+        NowControls::ClearSlider(measureSlider);
+        return;
+    }
+    sliderMeasures = NowControls::SetSliderRange(measureSlider, song);
+    ShowNow(song->GetNow(), song);
+}
+
+void CToolBarNow::ShowNow(int32_t time, CSeq* song)
+{
+    NowControls::ShowNow(mbtField, smpteField, measureSlider, sliderMeasures, time, song);
+}
+
+bool CToolBarNow::OnCommand(int id, int code, QWidget*)
+{
+    if (id == kEditTimeCommand) {
+        if (DisplayTimeMBT)
+            NowControls::EditNow(this, mbtField, false, 1);
+        else
+            NowControls::EditNow(this, smpteField, true, 2);
+        return true;
+    }
+    if (code != CFakeEdit::kClicked)
+        return false;
+    if (id == kMbtId)
+        NowControls::EditNow(this, mbtField, false, 1);
+    else if (id == kSmpteId)
+        NowControls::EditNow(this, smpteField, true, 2);
+    else
+        return false;
+    return true;
+}
+
+bool CToolBarNow::OnCtlColorEdit(QWidget*, COLORREF& text, COLORREF& background)
+{
+    return !IsHighContrastOn() && OnBlack(RGB(0, 255, 255), text, background);
+}
+
+void CToolBarNow::OnSliderScroll(int code)
+{
+    CSeq* song = GetWorkingSong();
+    if (!song || !IsTransportStopped())
+        return;
+    if (!NowControls::ScrollNow(song, code, measureSlider->sliderPosition()))
+        return;
+    FocusMainWindow();
+}

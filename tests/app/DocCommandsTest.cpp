@@ -1,0 +1,496 @@
+// The song document's command handlers, driven the user's way: the application routes a command
+// id to the active document, and the results are read back from the song. The engine runs on the
+// virtual core, so "playing" and "recording" are the engine's own states.
+#include "app/ChildFrame.h"
+#include "app/CmdUI.h"
+#include "app/MainFrame.h"
+#include "app/MdiClient.h"
+#include "app/TunemillApp.h"
+#include "app/doc/DocEngine.h"
+#include "app/doc/TunemillDoc.h"
+#include "editing/KspRecordText.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
+#include "editing/UndoHistory.h"
+#include "editing/dialogs/TransposeDlg.h"
+#include "editing/dialogs/UndoHistoryDlg.h"
+#include "engine/Engine.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/registry/Registry.h"
+#include "platform/sys/File.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "song/Event.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The handlers ask the document's engine seam whether a song plays or records; here it answers
+// from the engine's own play state, which the transport commands start and stop in the program.
+class EnginePlayStateSeam : public IDocEngine {
+public:
+    explicit EnginePlayStateSeam(CEngine& engine) : m_engine(engine) {}
+    bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
+    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
+    bool IsRecording() override { return m_engine.IsRecording(); }
+
+private:
+    CEngine& m_engine;
+};
+
+class DocCommandsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegUnloadAll();
+        CUiApp::Ensure();
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        const std::string ini = "[Options]\nCore=virtual\nSendLocalOff=0\n"
+                                "[MIDI Output Devices]\n0=virtual:out_a\n";
+        ASSERT_TRUE(WriteWholeFileSafely(home.File("RODOVI.INI"), ini.data(), ini.size()));
+        WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
+            boxes.push_back(text.toStdString());
+            return (type & 0xF) == MB_YESNOCANCEL ? IDNO : IDOK;
+        });
+        SetKspRecordSink([this](const std::string& text) { recorded.push_back(text); });
+        ASSERT_TRUE(app.InitApplication({}));
+        ASSERT_TRUE(app.InitInstance());
+        QApplication::processEvents();
+        ASSERT_NE(app.GetEngine(), nullptr);
+        seam = std::make_unique<EnginePlayStateSeam>(*app.GetEngine());
+        IDocEngine::Install(seam.get());
+        doc = app.GetActiveTunemillDoc();
+        ASSERT_NE(doc, nullptr);
+        song = doc->GetSong();
+        measure = song->GetMeterKeyMap()->NextMeasureStart(0);
+        ASSERT_GT(measure, 0);
+        CTrack* track = song->GetTrack(0) ? song->GetTrack(0) : CTrack::Create(song, 0);
+        ASSERT_NE(track, nullptr);
+        clip = CStream::Create(track, 16, true);
+        ASSERT_NE(clip, nullptr);
+        for (int i = 0; i < 3; ++i)
+            AddNote(clip, 100 + i * 480, 60 + 2 * i);
+        // A changed song stays open when another is opened.
+        doc->SetModifiedFlag(true);
+    }
+    void TearDown() override
+    {
+        StopSong();
+        app.ExitInstance();
+        IDocEngine::Install(nullptr);
+        SetKspRecordSink(nullptr);
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+        WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    }
+
+    static void AddNote(CStream* to, int tick, int key)
+    {
+        CEvent e;
+        e.Init(CEvent::Note, tick);
+        e.SetKey(key);
+        e.SetVelocity(100);
+        e.SetDuration(60);
+        to->AppendEvent(e);
+    }
+    std::vector<int> Keys() const
+    {
+        std::vector<int> keys;
+        CEvent e;
+        for (int i = 0; clip->GetEvent(e, i); ++i)
+            keys.push_back(e.GetKey());
+        return keys;
+    }
+    CTrkEvtSelection* Selection() const { return doc->GetSelection(); }
+    void Activate(CTunemillDoc* d)
+    {
+        app.GetMainFrame()->GetMdiArea()->setActiveSubWindow(app.GetFrameOf(d));
+        QApplication::processEvents();
+        ASSERT_EQ(app.GetActiveTunemillDoc(), d);
+    }
+    // Enabled and check state as the menus and bars see them.
+    std::pair<bool, int> Probe(int id)
+    {
+        CCmdUI ui(id);
+        const bool handled = app.RouteCommand(id, &ui);
+        return {handled && ui.IsEnabled(), ui.GetCheck()};
+    }
+    // The engine plays (or records) the song on the virtual core.
+    bool PlaySong(CSeq* which, bool record)
+    {
+        CEngine* engine = app.GetEngine();
+        if (!engine || !engine->SetPlaySong(which))
+            return false;
+        return record ? engine->Record(nullptr, nullptr, nullptr) : engine->Play(nullptr, nullptr, nullptr);
+    }
+    void StopSong()
+    {
+        if (app.GetEngine() && app.GetEngine()->IsPlaying()) {
+            EXPECT_TRUE(app.GetEngine()->Stop(nullptr, true));
+        }
+    }
+    // Runs a command whose modal dialog `answer` fills and closes.
+    bool RunWithDialog(int id, const std::function<void(QWidget*)>& answer)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            answer(dialog);
+            // A dialog the answer left open would hold the test forever.
+            if (dialog->isVisible()) {
+                QWidget* focus = dialog->focusWidget();
+                ADD_FAILURE() << "still open: " << dialog->windowTitle().toStdString() << " "
+                              << (boxes.empty() ? std::string() : boxes.back()) << " focus "
+                              << (focus ? GetDlgCtrlID(focus) : -1);
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        const bool ran = app.RunCommand(id);
+        EXPECT_TRUE(seen);
+        return ran;
+    }
+    void Grab(QWidget* w, const char* name)
+    {
+        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + "/" + name));
+    }
+
+    TestHome home;
+    CTunemillApp app;
+    std::unique_ptr<EnginePlayStateSeam> seam;
+    CTunemillDoc* doc = nullptr;
+    CSeq* song = nullptr;
+    CStream* clip = nullptr;
+    int measure = 0;
+    std::vector<std::string> boxes;
+    std::vector<std::string> recorded;
+};
+
+} // namespace
+
+// Each command's enabled (and check) state over the five situations the handlers tell apart.
+TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
+{
+    enum { kNone, kEvents, kThisPlays, kOtherPlays, kRecording, kStates };
+    struct Row {
+        int id;
+        const char* what;
+        const char* enabled;  // one '1' or '0' per state, in the order above
+        int check;            // expected check in every state; -1 when the command has none
+    };
+    const Row rows[] = {
+        {57643, "Undo, empty history", "00000", -1},
+        {32836, "History, empty history", "00000", -1},
+        {57634, "Copy", "01111", -1},
+        {57635, "Cut", "11111", -1},
+        {32800, "Delete", "11111", -1},
+        {57637, "Paste, empty clipboard", "00000", -1},
+        {32846, "Select by Filter", "01111", -1},
+        {32847, "Select by Time", "11111", -1},
+        {32849, "Thru = Now", "11111", -1},
+        {32835, "Slide", "01111", -1},
+        {32865, "Quantize", "01111", -1},
+        {32869, "Retrograde", "01111", -1},
+        {32872, "Fit to Time", "01111", -1},
+        {32852, "Create Clips (track view, not built)", "00000", -1},
+        {32853, "Audio Combine (audio, not built)", "00000", -1},
+        {56832, "MIDI plug-in menu (not built)", "00000", -1},
+        {32891, "Insert Bank/Patch", "11000", -1},
+        {33055, "Insert Time", "11000", -1},
+        {32897, "Series of Controllers", "11111", -1},
+        {32893, "Insert Tempo (auxiliary views, not built)", "00000", -1},
+        {32903, "Update Patch Cache without a caching port", "00000", -1},
+        {32912, "Search", "11000", -1},
+        {32913, "Search Next", "11000", -1},
+        {32915, "Track Name", "11111", -1},
+        {32918, "Track Port", "11111", -1},
+        {32993, "Mute", "11111", 0},
+        {32927, "Solo", "11111", 0},
+        {32917, "Archive", "11000", 0},
+        {32994, "Arm", "11000", 0},
+        {32930, "Kill", "11111", -1},
+        {32932, "Sort", "11000", -1},
+        {32949, "Sync Internal", "11010", 1},
+        {32950, "Sync MIDI", "11010", 0},
+        {33265, "Transmit MMC", "11010", 0},
+        {57602, "Close", "11010", -1},
+        {33137, "Metronome during playback", "11000", 0},
+        {33138, "Metronome during record", "11000", 1},
+        {33151, "Count-in measures", "11000", 1},
+        {33152, "Count-in beats", "11000", 0},
+        {33178, "Select Loop Region", "11111", -1},
+        {33179, "Select Punch Region (transport, not built)", "00000", -1},
+        {33260, "Control surface command", "11111", -1},
+    };
+
+    CTunemillDoc* other = app.OpenDocumentFile(std::string());
+    ASSERT_NE(other, nullptr);
+    Activate(doc);
+    // Now away from the maps' entries at 0, so an empty selection has nothing in its range either.
+    song->SetNow(50);
+
+    for (int state = kNone; state < kStates; ++state) {
+        SCOPED_TRACE(state);
+        if (state == kNone)
+            Selection()->SelectNone();
+        else
+            Selection()->SelectAll();
+        if (state == kThisPlays || state == kRecording) {
+            ASSERT_TRUE(PlaySong(song, state == kRecording));
+        } else if (state == kOtherPlays) {
+            ASSERT_TRUE(PlaySong(other->GetSong(), false));
+        }
+        ASSERT_EQ(IDocEngine::Get().IsTransportRunning(), state >= kThisPlays);
+        for (const Row& row : rows) {
+            const auto [enabled, check] = Probe(row.id);
+            EXPECT_EQ(enabled, row.enabled[state] == '1') << row.id << " " << row.what;
+            if (row.check >= 0) {
+                EXPECT_EQ(check, row.check) << row.id << " " << row.what;
+            }
+        }
+        StopSong();
+    }
+}
+
+// From = Now, Thru = Now, From = Start and Thru = End: the new range, and what is recorded for the
+// script language.
+TEST_F(DocCommandsFixture, NowAndEdgeCommandsSetTheRange)
+{
+    const int m = measure;
+    const int end = song->GetEndTime();
+    struct Case {
+        const char* what;
+        int id, from, thru, now;
+        int wantFrom, wantThru;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Thru = Now on a bar line ends with the bar before", 32849, 0, 10, 4 * m, 0, 4 * m - 1,
+         "(= Thru " + std::to_string(4 * m - 1) + ")"},
+        {"Thru = Now inside a bar", 32849, 0, 10, 4 * m + 7, 0, 4 * m + 7, "(= Thru " + std::to_string(4 * m + 7) + ")"},
+        {"Thru = Now at 0", 32849, 0, 10, 0, 0, 0, "(= Thru 0)"},
+        {"Thru = Now on a bar line where the range starts", 32849, 2 * m, 3 * m, 2 * m, 2 * m, 2 * m,
+         "(= Thru " + std::to_string(2 * m) + ")"},
+        {"Thru = Now before the range pulls From back", 32849, 3 * m, 3 * m + 5, m + 3, m + 3, m + 3,
+         "(= Thru " + std::to_string(m + 3) + ")"},
+        {"From = Now after Thru collapses the range", 32848, 0, 10, 900, 900, 900, "(= From 900)"},
+        {"From = Now before Thru keeps Thru", 32848, 0, 1000, 300, 300, 1000, "(= From 300)"},
+        {"From = Start keeps Thru", 32850, 400, 700, 50, 0, 700, "(= From 0)"},
+        {"Thru = End", 32851, 400, 700, 50, 400, end, "(= Thru End)"},
+        {"Thru = End before From pulls From back", 32851, end + 50, end + 60, 50, end, end, "(= Thru End)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Selection()->SelectTimeRange(c.from, c.thru);
+        song->SetNow(c.now);
+        recorded.clear();
+        ASSERT_TRUE(app.RunCommand(c.id));
+        EXPECT_EQ(Selection()->GetFrom(), c.wantFrom);
+        EXPECT_EQ(Selection()->GetThru(), c.wantThru);
+        EXPECT_EQ(recorded, std::vector<std::string>{c.text});
+        // The views hear of it through the holder.
+        EXPECT_EQ(doc->GetSelectionHolder()->GetSummaries().current.from, c.wantFrom);
+        EXPECT_EQ(doc->GetSelectionHolder()->GetSummaries().current.thru, c.wantThru);
+    }
+}
+
+TEST_F(DocCommandsFixture, SelectAllNoneAndLoopRegion)
+{
+    ASSERT_TRUE(app.RunCommand(32844));
+    EXPECT_TRUE(Selection()->CanEditEvents());
+    EXPECT_EQ(recorded, (std::vector<std::string>{"(TrackSelect 1 -1)", "(= From 0)", "(= Thru End)"}));
+    recorded.clear();
+    ASSERT_TRUE(app.RunCommand(32845));
+    EXPECT_TRUE(Selection()->IsEmpty());
+    EXPECT_EQ(recorded, (std::vector<std::string>{"(TrackSelect 0 -1)", "(= From 0)", "(= Thru 0)"}));
+
+    CSeq::Loop loop;
+    loop.start = 960;
+    loop.end = 1900;
+    song->SetLoop(loop);
+    ASSERT_TRUE(app.RunCommand(33178));
+    EXPECT_EQ(Selection()->GetFrom(), 960);
+    EXPECT_EQ(Selection()->GetThru(), 1900);
+    // An end before the start selects the single point at the start.
+    loop.end = 100;
+    song->SetLoop(loop);
+    ASSERT_TRUE(app.RunCommand(33178));
+    EXPECT_EQ(Selection()->GetFrom(), 960);
+    EXPECT_EQ(Selection()->GetThru(), 960);
+}
+
+// A command without a dialog runs through the document's runner and becomes one undo step, which
+// the Edit menu names and takes back.
+TEST_F(DocCommandsFixture, RetrogradeIsOneUndoStepThatTheMenuNames)
+{
+    auto text = [&](int id) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(app.RouteCommand(id, &ui));
+        return ui.GetText();
+    };
+    EXPECT_EQ(text(57643), "&Undo \tCtrl+Z");
+    ASSERT_TRUE(app.RunCommand(32844));
+    recorded.clear();
+    ASSERT_TRUE(app.RunCommand(32869));
+    EXPECT_EQ(recorded, std::vector<std::string>{"(EditRetrograde40)"});
+    EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    EXPECT_EQ(text(57643), "&Undo Retrograde\tCtrl+Z");
+    EXPECT_TRUE(Probe(32836).first);
+
+    ASSERT_TRUE(app.RunCommand(57643));
+    EXPECT_EQ(Keys(), (std::vector<int>{60, 62, 64}));
+    EXPECT_FALSE(Probe(57643).first);
+    EXPECT_EQ(text(57644), "&Redo Retrograde\tCtrl+A");
+    ASSERT_TRUE(app.RunCommand(57644));
+    EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
+}
+
+// A command with a dialog: OK changes the song as one step, Cancel changes nothing.
+TEST_F(DocCommandsFixture, TransposeRunsThroughItsDialog)
+{
+    ASSERT_TRUE(app.RunCommand(32844));
+    auto answer = [](int amount, int button) {
+        return [amount, button](QWidget* dialog) {
+            auto* transpose = dynamic_cast<CTransposeDlg*>(dialog);
+            ASSERT_NE(transpose, nullptr);
+            static_cast<QLineEdit*>(GetDlgItem(transpose, CTransposeDlg::kAmountId))->setText(QString::number(amount));
+            transpose->OnCommand(button, BN_CLICKED, nullptr);
+        };
+    };
+    RunWithDialog(32870, answer(12, IDOK));
+    EXPECT_EQ(Keys(), (std::vector<int>{72, 74, 76}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    RunWithDialog(32870, answer(5, IDCANCEL));
+    EXPECT_EQ(Keys(), (std::vector<int>{72, 74, 76}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+}
+
+TEST_F(DocCommandsFixture, CopyThenPastePutsTheEventsAgain)
+{
+    ASSERT_TRUE(app.RunCommand(32844));
+    ASSERT_FALSE(Probe(57637).first);
+    ASSERT_TRUE(RunWithDialog(57634, [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); }));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);  // Copy changes nothing
+    ASSERT_TRUE(Probe(57637).first);
+    song->SetNow(4 * measure);
+    ASSERT_TRUE(RunWithDialog(57637, [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); }));
+    int notes = 0;
+    const CWArray<CStream*>& clips = song->GetTrack(0)->GetStreams();
+    for (int i = 0; i < clips.GetCount(); ++i)
+        notes += clips.GetAt(i)->GetEventCount();
+    EXPECT_EQ(notes, 6);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+}
+
+// The toolbar settings change the song (and mark it changed, since the file keeps them); the
+// sync buttons refuse while this song plays but not while another does.
+TEST_F(DocCommandsFixture, SyncMetronomeAndMmcChangeTheSong)
+{
+    doc->SetModifiedFlag(false);
+    ASSERT_TRUE(app.RunCommand(32950));
+    EXPECT_EQ(song->GetClock(), CSeq::MidiClock);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Probe(32950).second, 1);
+    EXPECT_EQ(Probe(32949).second, 0);
+    // Back to the internal clock: the song plays below without waiting for a master.
+    ASSERT_TRUE(app.RunCommand(32949));
+    EXPECT_EQ(song->GetClock(), CSeq::Internal);
+
+    const CMetronome before = song->GetMetronome();
+    ASSERT_TRUE(app.RunCommand(33137));
+    ASSERT_TRUE(app.RunCommand(33138));
+    ASSERT_TRUE(app.RunCommand(33152));
+    EXPECT_EQ(song->GetMetronome().soundDuringPlayback, !before.soundDuringPlayback);
+    EXPECT_EQ(song->GetMetronome().soundDuringRecording, !before.soundDuringRecording);
+    EXPECT_EQ(song->GetMetronome().countInUnit, CMetronome::Beats);
+    ASSERT_TRUE(app.RunCommand(33265));
+    EXPECT_EQ(song->GetMidiOutSettings().sendMmc, 1);
+
+    ASSERT_TRUE(PlaySong(song, false));
+    EXPECT_FALSE(app.RunCommand(32952));
+    EXPECT_FALSE(app.RunCommand(33151));
+    EXPECT_EQ(song->GetClock(), CSeq::Internal);
+    EXPECT_EQ(song->GetMetronome().countInUnit, CMetronome::Beats);
+    StopSong();
+
+    CTunemillDoc* other = app.OpenDocumentFile(std::string());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(PlaySong(song, false));
+    ASSERT_EQ(app.GetActiveTunemillDoc(), other);
+    EXPECT_TRUE(app.RunCommand(32952));
+    EXPECT_EQ(other->GetSong()->GetClock(), CSeq::Smpte);
+    EXPECT_EQ(song->GetClock(), CSeq::Internal);
+}
+
+TEST_F(DocCommandsFixture, TrackFlagsToggleTheCurrentTrackAndArmWaitsForStop)
+{
+    CTrack* track = song->GetTrack(0);
+    ASSERT_TRUE(app.RunCommand(32993));
+    EXPECT_TRUE(track->IsMuted());
+    EXPECT_EQ(Probe(32993).second, 1);
+    ASSERT_TRUE(app.RunCommand(32993));
+    EXPECT_FALSE(track->IsMuted());
+    ASSERT_TRUE(PlaySong(song, false));
+    EXPECT_FALSE(app.RunCommand(32994));
+    EXPECT_FALSE(track->IsRecordArmed());
+    EXPECT_TRUE(app.RunCommand(32927));  // solo goes on while playing
+    EXPECT_TRUE(track->IsSoloed());
+}
+
+// Edit > History: the list from the newest step down to "<start>"; choosing "<start>" undoes
+// every step, Clear (confirmed) empties the history.
+TEST_F(DocCommandsFixture, HistoryDialogStepsToTheChosenLineAndClears)
+{
+    ASSERT_TRUE(app.RunCommand(32844));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app.RunCommand(32869));
+    ASSERT_EQ(doc->GetUndoHistory().GetCount(), 3);
+    EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
+
+    ASSERT_TRUE(RunWithDialog(32836, [this](QWidget* dialog) {
+        auto* history = dynamic_cast<CUndoHistoryDlg*>(dialog);
+        ASSERT_NE(history, nullptr);
+        auto* list = static_cast<QListWidget*>(GetDlgItem(history, CUndoHistoryDlg::kListId));
+        ASSERT_EQ(list->count(), 4);
+        EXPECT_EQ(list->item(0)->text(), "Retrograde");
+        EXPECT_EQ(list->item(3)->text(), "<start>");
+        EXPECT_EQ(list->currentRow(), 0);
+        Grab(history, "undo-history.png");
+        list->setCurrentRow(3);
+        history->OnCommand(IDOK, BN_CLICKED, nullptr);
+    }));
+    EXPECT_EQ(Keys(), (std::vector<int>{60, 62, 64}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCursor(), 0);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 3);
+
+    ASSERT_TRUE(RunWithDialog(32836, [](QWidget* dialog) {
+        static_cast<CDialog*>(dialog)->OnCommand(CUndoHistoryDlg::kClearId, BN_CLICKED, nullptr);
+    }));
+    EXPECT_EQ(boxes.back(), "Zap undo history?");
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
+    EXPECT_FALSE(Probe(32836).first);
+}

@@ -60,8 +60,8 @@ CTrackPropsDlg::CTrackPropsDlg(CTunemillDoc* doc, CTrack* track, CTrackView* gri
     m_browse = AddButton(kBrowseId, QStringLiteral(">"), CRect(334, 174, 360, 196));
     m_browse->setToolTip(tr("Patch Browser"));
     auto edit = [this](int id, int x, int y, const QString& label) {
-        AddStatic(0, label, CRect(x, y + 3, x + 75, y + 21));
         QLineEdit* e = AddEdit(id, CRect(x + 75, y, x + 135, y + 22));
+        AddStatic(0, label, CRect(x, y + 3, x + 75, y + 21))->setBuddy(e);
         return e;
     };
     m_keyEdit = edit(kKeyPlusId, 10, 206, tr("&Key+:"));

@@ -75,6 +75,7 @@ CTrackSourcesPropPage::CTrackSourcesPropPage(CTunemillDoc* doc, int track, QWidg
     QObject::connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_filling)
             return;
+        m_channelsChosen = false;
         SelectedRows.clear();
         for (QTreeWidgetItem* item : m_list->selectedItems())
             SelectedRows.insert(m_list->indexOfTopLevelItem(item));
@@ -100,7 +101,7 @@ bool CTrackSourcesPropPage::OnInitDialog()
     const int inputs = CAudChannels::GetInputCount();
     for (int i = 0; i < inputs; ++i)
         m_inputs->addItem(QString::fromStdString(CAudChannels::GetInputDescription(i)));
-    const int width = m_list->viewport()->width() - m_list->verticalScrollBar()->sizeHint().width();
+    const int width = m_list->width() - 2 * m_list->frameWidth() - m_list->verticalScrollBar()->sizeHint().width();
     m_list->setColumnWidth(0, width * 3 / 5);
     const QString format = Res(16683);
     for (int n = 0; n < 256; ++n) {
@@ -130,6 +131,8 @@ void CTrackSourcesPropPage::SetRow(int row, int input, uint32_t channels)
 
 void CTrackSourcesPropPage::OnSourceCommand(int id)
 {
+    // "MIDI Channels" stays chosen while no box is checked yet, or its boxes could never be used.
+    m_channelsChosen = id == kChannelsId;
     for (int row : SelectedRows) {
         switch (id) {
         case kNoneId:
@@ -228,6 +231,8 @@ void CTrackSourcesPropPage::UpdateControls()
         checked = m_audio;
     else if (!anyInput && anyChannels)
         checked = allOmni ? m_omni : m_channels;
+    else if (!anyInput && m_channelsChosen)
+        checked = m_channels;
     else if (!anyInput && !anyChannels)
         checked = m_none;
     for (QRadioButton* radio : {m_none, m_omni, m_audio, m_channels}) {

@@ -64,6 +64,7 @@ private:
     QRadioButton* m_channels = nullptr;
     std::array<QCheckBox*, 16> m_boxes{};
     bool m_filling = false;
+    bool m_channelsChosen = false;
 };
 
 // Runs the dialog and applies it on OK; true when it was confirmed.

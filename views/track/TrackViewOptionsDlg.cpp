@@ -16,10 +16,10 @@ CTrackViewOptionsDlg::CTrackViewOptionsDlg(QWidget* parent) : CGenDialog(kTempla
     AddCheckBox(kRightClickNowId, tr("&Right Click Sets Now"), CRect(10, 82, 250, 102));
     const QStringList views = {tr("--Nothing--"), tr("Audio View"), tr("Event List"), tr("Lyrics View"),
                                tr("Piano Roll"), tr("Staff View"), tr("Panelcraft"), tr("Clip Properties")};
-    AddStatic(0, tr("Double-click of &MIDI clips open:"), CRect(10, 112, 250, 130));
     m_midi = AddCombo(kMidiViewId, CRect(10, 132, 250, 154), false);
-    AddStatic(0, tr("Double-click of &Audio clips open:"), CRect(10, 162, 250, 180));
+    AddStatic(0, tr("Double-click of &MIDI clips open:"), CRect(10, 112, 250, 130))->setBuddy(m_midi);
     m_audio = AddCombo(kAudioViewId, CRect(10, 182, 250, 204), false);
+    AddStatic(0, tr("Double-click of &Audio clips open:"), CRect(10, 162, 250, 180))->setBuddy(m_audio);
     m_midi->addItems(views);
     m_audio->addItems(views);
     AddButton(IDOK, tr("OK"), CRect(265, 10, 340, 34), true);

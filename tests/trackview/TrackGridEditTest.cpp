@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -276,4 +277,96 @@ TEST_F(TrackGridEditTest, RowKeysInsertDeleteAndPageDownStayInsideTheGrid)
     EXPECT_EQ(doc->GetCurrentTrack(), 255);
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(doc->GetCurrentTrack(), 255);
+}
+
+TEST_F(TrackGridEditTest, ShiftClicksOnSourceCellsHandOutInputsInTurnAndAFreshShiftStartsOver)
+{
+    CAudChannels::SetCounts(2, 3);
+    MakeTracks({1, 2, 3, 4, 6});
+    song->GetTrack(6)->SetAudioInput(2);
+    auto shiftClick = [&](int track) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(CellCentre(ColSource, track)),
+                          QPointF(grid->mapToGlobal(CellCentre(ColSource, track))), Qt::LeftButton, Qt::LeftButton,
+                          Qt::ShiftModifier);
+        QApplication::sendEvent(grid, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(CellCentre(ColSource, track)),
+                            QPointF(grid->mapToGlobal(CellCentre(ColSource, track))), Qt::LeftButton, Qt::NoButton,
+                            Qt::ShiftModifier);
+        QApplication::sendEvent(grid, &release);
+    };
+    QTest::keyPress(grid, Qt::Key_Shift);
+    for (int t : {1, 2, 3, 4})
+        shiftClick(t);
+    EXPECT_EQ(song->GetTrack(1)->GetAudioInput(), 0);
+    EXPECT_EQ(song->GetTrack(2)->GetAudioInput(), 1);
+    EXPECT_EQ(song->GetTrack(3)->GetAudioInput(), 2);
+    EXPECT_EQ(song->GetTrack(4)->GetAudioInput(), 0) << "wraps after the last input";
+    EXPECT_EQ(song->GetTrack(6)->GetAudioInput(), -1) << "the first click cleared every track's input";
+    QTest::keyRelease(grid, Qt::Key_Shift);
+    QTest::keyPress(grid, Qt::Key_Shift);
+    shiftClick(3);
+    EXPECT_EQ(song->GetTrack(1)->GetAudioInput(), -1) << "a fresh Shift clears again";
+    EXPECT_EQ(song->GetTrack(3)->GetAudioInput(), -1) << "a track that had an input when clicked keeps none";
+    shiftClick(3);
+    EXPECT_EQ(song->GetTrack(3)->GetAudioInput(), 0);
+    QTest::keyRelease(grid, Qt::Key_Shift);
+}
+
+TEST_F(TrackGridEditTest, ValueDragStepsOncePerMoveAndByTenWithTheRightButton)
+{
+    MakeTracks({2});
+    song->GetTrack(2)->SetVolume(50);
+    const QPoint cell = CellCentre(ColVolume, 2);
+    SendMouse(grid, QEvent::MouseButtonPress, cell, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(grid, QEvent::MouseMove, cell, Qt::NoButton, Qt::LeftButton);             // records the start
+    SendMouse(grid, QEvent::MouseMove, cell - QPoint(0, 4), Qt::NoButton, Qt::LeftButton);  // up: +1
+    SendMouse(grid, QEvent::MouseMove, cell - QPoint(0, 8), Qt::NoButton, Qt::LeftButton | Qt::RightButton);  // +10
+    SendMouse(grid, QEvent::MouseMove, cell, Qt::NoButton, Qt::LeftButton);             // down: -1
+    SendMouse(grid, QEvent::MouseButtonRelease, cell, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(song->GetTrack(2)->GetVolume(), 60);
+}
+
+TEST_F(TrackGridEditTest, NumberColumnDoubleClickSelectsAllThenNoneAndTheMenuOffersTheGridsCommands)
+{
+    MakeTracks({1, 5});
+    const QPoint number = CellCentre(ColNumber, 1);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(number), QPointF(grid->mapToGlobal(number)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &dbl);
+    EXPECT_TRUE(doc->GetSelection()->IsTrackSelected(5, false));
+    QApplication::sendEvent(grid, &dbl);
+    EXPECT_FALSE(doc->GetSelection()->IsTrackSelected(5, false));
+
+    std::unique_ptr<QMenu> menu(grid->BuildContextMenu());
+    QStringList texts;
+    int separators = 0;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            ++separators;
+        else
+            texts << a->text();
+    }
+    EXPECT_EQ(texts, QStringList({"&Piano Roll", "&Event List", "&Staff", "&Audio", "&Lyrics", "Panel&craft",
+                                  "&Console", "&Insert Track", "&Delete Track", "&Mute", "Ar&chive", "S&olo", "A&rm",
+                                  "&Track Properties..."}));
+    EXPECT_EQ(separators, 5);
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == CTrackView::kCommandInsertTrack || a->data().toInt() == CTrackView::kCommandDeleteTrack)
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(TrackGridEditTest, NameDragShowsTheRowRectangleWhereItWouldDrop)
+{
+    MakeTracks({1, 2, 3, 4, 5});
+    const QPoint from = CellCentre(ColName, 4), to = CellCentre(ColName, 1);
+    SendMouse(grid, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(grid, QEvent::MouseMove, from - QPoint(0, 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(grid, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(grid->GetDragState(), 2);
+    Grab(frame, "track-grid-name-drag.png");
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(grid, &esc);  // cancels: nothing moves
+    SendMouse(grid, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(grid->GetDragState(), 0);
+    EXPECT_STREQ(song->GetTrack(4)->GetName(), "4");
 }

@@ -5,6 +5,7 @@
 #include "app/ChildFrame.h"
 #include "app/CmdUI.h"
 #include "app/FlatBar.h"
+#include "app/GenFileDialog.h"
 #include "app/FrameTimers.h"
 #include "app/HardwareUpdate.h"
 #include "app/KeyBindingKeys.h"
@@ -12,6 +13,8 @@
 #include "app/MainStatusBar.h"
 #include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
+#include "app/PlugInMenu.h"
+#include "app/ToolsMenu.h"
 #include "app/ToolBarLoop.h"
 #include "app/ToolBarMarkers.h"
 #include "app/ToolBarMetronome.h"
@@ -50,6 +53,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -115,6 +119,7 @@ const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
     {32906, 32908, &CMainFrame::OnGo, nullptr},
     {32909, 32909, &CMainFrame::OnGo, &CMainFrame::OnUpdateGoEnd},
     {32910, 32911, &CMainFrame::OnGo, nullptr},
+    {CToolsMenu::kFirstToolCommand, CToolsMenu::kLastToolCommand, &CMainFrame::OnRunTool, &CMainFrame::OnUpdateRunTool},
 };
 
 CMainFrame::CMainFrame()
@@ -233,45 +238,112 @@ void CMainFrame::ShowSongMenus(bool song)
     const SMenuDef* menus = song ? GetSongMenus(&count) : GetNoDocumentMenus(&count);
     for (int i = 0; i < count; ++i) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(menus[i].title));
-        BuildMenu(menu, menus[i].ids, menus[i].count);
+        // Connected first, so that the items it adds are updated with the others.
+        if (i == kPlugInMenuPlace || i == kToolsMenuPlace)
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, i] { OnMenuPlaceOpens(menu, i); });
+        BuildMenu(menu, menus[i]);
     }
 }
+
+void CMainFrame::OnMenuPlaceOpens(QMenu* menu, int place)
+{
+    auto wire = [this](QMenu* sub) {
+        for (QAction* action : sub->actions())
+            ConnectCommand(action);
+        connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
+    };
+    if (place == kPlugInMenuPlace) {
+        // No effect plug-ins are known to the program yet, so their sub-menus stay empty.
+        if (QMenu* sub = AddPlugInMenu(menu, LoadResText(17224), LoadResText(17223), {}))
+            wire(sub);
+        if (QMenu* sub = AddPlugInMenu(menu, LoadResText(17338), LoadResText(17337), {}))
+            wire(sub);
+    } else if (place == kToolsMenuPlace) {
+        for (QAction* action : CToolsMenu::AddToMenu(menu))
+            ConnectCommand(action);
+    }
+}
+
+namespace {
+
+QString MenuTextOf(int id)
+{
+    const char* text = MainMenuText(id);
+    return text ? QString::fromUtf8(text) : QString::number(id);
+}
+
+void DumpMenu(const QMenu* menu, const QString& path, QStringList& lines)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        lines << path + "|" + action->text();
+        if (action->menu())
+            DumpMenu(action->menu(), path + "|" + QString(action->text()).remove('&'), lines);
+    }
+}
+
+// Every command item of a menu and its sub-menus.
+void ForEachCommand(const QMenu* menu, const std::function<void(QAction*, int)>& fn)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            ForEachCommand(action->menu(), fn);
+        else if (const int id = action->data().toInt())
+            fn(action, id);
+    }
+}
+
+} // namespace
 
 QStringList CMainFrame::DumpActionTexts() const
 {
     QStringList lines;
     for (QAction* top : menuBar()->actions())
         if (QMenu* menu = top->menu())
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator())
-                    lines << QString(top->text()).remove('&') + "|" + action->text();
+            DumpMenu(menu, QString(top->text()).remove('&'), lines);
     return lines;
 }
 
-void CMainFrame::BuildMenu(QMenu* menu, const int* ids, int count)
+QAction* CMainFrame::AddCommand(QMenu* menu, int id)
 {
-    for (int i = 0; i < count; ++i) {
-        if (ids[i] == 0) {
+    const SCommandInfo* info = FindCommandInfo(id);
+    // The key names stay after the tab, where Qt right-aligns them.
+    QAction* action = menu->addAction(QString());
+    action->setData(id);
+    ApplyMenuKeyNames(action, id, MenuTextOf(id), CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
+    if (info && *info->prompt)
+        action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
+    // The picture of the command's button on the last bar that has one.
+    for (CFlatBar* bar : m_bars)
+        for (QAction* button : bar->actions())
+            if (button->data().toInt() == id && !button->icon().isNull())
+                action->setIcon(button->icon());
+    ConnectCommand(action);
+    return action;
+}
+
+void CMainFrame::ConnectCommand(QAction* action)
+{
+    const int id = action->data().toInt();
+    connect(action, &QAction::triggered, this, [id] {
+        if (CTunemillApp* app = CTunemillApp::Get())
+            app->RunCommand(id);
+    });
+}
+
+void CMainFrame::BuildMenu(QMenu* menu, const SMenuDef& def)
+{
+    for (int i = 0; i < def.count; ++i) {
+        const int item = def.ids[i];
+        if (item == 0) {
             menu->addSeparator();
-            continue;
+        } else if (const int n = SubMenuIndex(item); n >= 0) {
+            if (n < def.subMenuCount)
+                BuildMenu(menu->addMenu(QString::fromUtf8(def.subMenus[n].title)), def.subMenus[n]);
+        } else {
+            AddCommand(menu, item);
         }
-        const SCommandInfo* info = FindCommandInfo(ids[i]);
-        // The key names stay after the tab, where Qt right-aligns them.
-        QAction* action = menu->addAction(QString());
-        action->setData(ids[i]);
-        ApplyMenuKeyNames(action, ids[i], CTunemillApp::Get() ? CTunemillApp::Get()->GetKeyBindings() : nullptr);
-        if (info && *info->prompt)
-            action->setStatusTip(QString::fromUtf8(info->prompt).section('\n', 0, 0));
-        // The picture of the command's button on the last bar that has one.
-        for (CFlatBar* bar : m_bars)
-            for (QAction* button : bar->actions())
-                if (button->data().toInt() == ids[i] && !button->icon().isNull())
-                    action->setIcon(button->icon());
-        const int id = ids[i];
-        connect(action, &QAction::triggered, this, [id] {
-            if (CTunemillApp* app = CTunemillApp::Get())
-                app->RunCommand(id);
-        });
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
 }
@@ -282,9 +354,11 @@ void CMainFrame::RefreshKeyBindings()
     m_bindingKeys->Refresh(bindings);
     for (QAction* top : menuBar()->actions())
         if (QMenu* menu = top->menu())
-            for (QAction* action : menu->actions())
-                if (const int id = action->data().toInt())
-                    ApplyMenuKeyNames(action, id, bindings);
+            ForEachCommand(menu, [&](QAction* action, int id) {
+                // The outside programs' items keep their own texts.
+                if (!CToolsMenu::Find(id))
+                    ApplyMenuKeyNames(action, id, MenuTextOf(id), bindings);
+            });
 }
 
 void CMainFrame::UpdateMenu(QMenu* menu)
@@ -309,8 +383,7 @@ QMenu* CMainFrame::createPopupMenu()
 {
     // The toolbar context menu; the song windows have their own.
     auto* menu = new QMenu(this);
-    const SMenuDef& def = GetToolbarContextMenu();
-    BuildMenu(menu, def.ids, def.count);
+    BuildMenu(menu, GetToolbarContextMenu());
     for (QAction* action : menu->actions())
         action->setText(action->text().remove('&'));
     UpdateMenu(menu);
@@ -450,6 +523,26 @@ void CMainFrame::OnGo(int id)
     default:
         break;
     }
+}
+
+void CMainFrame::OnUpdateRunTool(CCmdUI* ui)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    ui->Enable(CToolsMenu::Find(ui->GetId()) && app && app->GetActiveTunemillDoc());
+}
+
+void CMainFrame::OnRunTool(int id)
+{
+    const CGenericTool* tool = CToolsMenu::Find(id);
+    CTunemillApp* app = CTunemillApp::Get();
+    CTunemillDoc* doc = app ? app->GetActiveTunemillDoc() : nullptr;
+    if (!tool || !doc)
+        return;
+    const QString path = QString::fromStdString(doc->GetPathName());
+    const QString fileBase = path.isEmpty() ? LoadResText(16707) : QFileInfo(path).fileName();
+    // Said, rather than nothing happening at all: a wrong program path is a settings mistake.
+    if (!tool->Run(path, fileBase))
+        app->WarningMessageText(QStringLiteral("Cannot start %1.").arg(tool->exePath).toStdString());
 }
 
 CChildFrame* CMainFrame::GetActiveChildFrame() const

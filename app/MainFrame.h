@@ -15,6 +15,7 @@ class CMainStatusBar;
 class CMdiClient;
 class CTransportBar;
 class QMdiArea;
+class QAction;
 class QMenu;
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
@@ -90,7 +91,12 @@ protected:
 
 private:
     void CreateBars();
-    void BuildMenu(QMenu* menu, const int* ids, int count);
+    void BuildMenu(QMenu* menu, const struct SMenuDef& def);
+    QAction* AddCommand(QMenu* menu, int id);
+    // Choosing the item runs the command of its data.
+    void ConnectCommand(QAction* action);
+    // Places of the menu bar that get items as they open (plug-in sub-menus, outside programs).
+    void OnMenuPlaceOpens(QMenu* menu, int place);
     void UpdateMenu(QMenu* menu);
     void SaveLayout();
 
@@ -104,6 +110,8 @@ private:
     void OnToggleToolTips(int id);
     void OnUpdateToolTips(CCmdUI* ui);
     void OnUpdateGoEnd(CCmdUI* ui);
+    void OnRunTool(int id);
+    void OnUpdateRunTool(CCmdUI* ui);
     class CTunemillDoc* GetGoDocument();
     static const SCmdEntry<CMainFrame> kCommands[];
 

@@ -158,7 +158,11 @@ std::vector<SAccelKey> FreeAccelKeys(const QString& menuText, const CKeyBindings
 void ApplyMenuKeyNames(QAction* action, int id, const CKeyBindings* bindings)
 {
     const SCommandInfo* info = FindCommandInfo(id);
-    const QString menuText = info ? QString::fromUtf8(info->menuText) : QString::number(id);
+    ApplyMenuKeyNames(action, id, info ? QString::fromUtf8(info->menuText) : QString::number(id), bindings);
+}
+
+void ApplyMenuKeyNames(QAction* action, int id, const QString& menuText, const CKeyBindings* bindings)
+{
     action->setText(MenuTextWithKeys(menuText, id, bindings));
     QList<QKeySequence> shortcuts;
     for (SAccelKey key : FreeAccelKeys(menuText, bindings))

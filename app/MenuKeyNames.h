@@ -25,3 +25,5 @@ QString MenuTextWithKeys(const QString& menuText, int id, const CKeyBindings* bi
 std::vector<SAccelKey> FreeAccelKeys(const QString& menuText, const CKeyBindings* bindings);
 // Gives a menu action its text with key names and its remaining accelerator shortcuts.
 void ApplyMenuKeyNames(QAction* action, int id, const CKeyBindings* bindings);
+// The same with the menu's own text for the command.
+void ApplyMenuKeyNames(QAction* action, int id, const QString& menuText, const CKeyBindings* bindings);

@@ -4,19 +4,24 @@
 #include "app/CancelMode.h"
 #include "app/ChildFrame.h"
 #include "app/FlatBar.h"
+#include "app/GenericTool.h"
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
+#include "app/PlugInMenu.h"
+#include "app/ToolsMenu.h"
 #include "app/TransportBar.h"
 #include "app/Watcher.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
 #include "app/TunemillApp.h"
+#include "app/doc/KeyBindings.h"
 #include "app/doc/TunemillDoc.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandTable.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -34,10 +39,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStorageInfo>
+#include <QThread>
 #include <QUrl>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -90,6 +98,49 @@ QStringList Captions(CMainFrame* frame, bool visibleOnly)
         if (!visibleOnly || !bar->isHidden())
             names << bar->windowTitle();
     return names;
+}
+
+// Where each command id stands in the menu bar: "Edit|Select" for an item of Edit's Select.
+void CollectPlaces(const QMenu* menu, const QString& path, std::map<int, QStringList>& places)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            CollectPlaces(action->menu(), path + "|" + QString(action->text()).remove('&'), places);
+        else if (const int id = action->data().toInt())
+            places[id] << path;
+    }
+}
+
+std::map<int, QStringList> MenuPlaces(CMainFrame* frame)
+{
+    std::map<int, QStringList> places;
+    for (QAction* top : frame->menuBar()->actions())
+        CollectPlaces(top->menu(), QString(top->text()).remove('&'), places);
+    return places;
+}
+
+QMenu* TopMenu(CMainFrame* frame, const QString& title)
+{
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == title)
+            return top->menu();
+    return nullptr;
+}
+
+QAction* ItemOf(const QMenu* menu, int id)
+{
+    for (QAction* action : menu->actions())
+        if (action->data().toInt() == id && !action->menu())
+            return action;
+    return nullptr;
+}
+
+QMenu* SubMenuOf(const QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
 }
 
 } // namespace
@@ -440,4 +491,237 @@ TEST_F(MainFrameFixture, WallpaperSettingAndMinimisedWindowsKeptInside)
     EXPECT_LE(sub->x() + sub->width(), client.viewport()->width());
     EXPECT_LE(sub->y() + sub->height(), client.viewport()->height());
     EXPECT_GE(sub->x(), 0);
+}
+
+TEST_F(MainFrameFixture, SongMenusHoldEveryMenuCommandOnceInItsPlace)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    frame->OnIdleUpdate();
+    const std::map<int, QStringList> places = MenuPlaces(frame);
+
+    // Each item has its text in the command table and stands once in the whole menu bar.
+    for (const auto& [id, where] : places) {
+        const SCommandInfo* info = FindCommandInfo(id);
+        EXPECT_TRUE(info && *info->menuText) << id;
+        EXPECT_EQ(where.size(), 1) << id << " stands in " << where.join(", ").toStdString();
+    }
+
+    // The bindable commands are the main menu's, less the few that live elsewhere or that have
+    // no menu text of their own.
+    const std::set<int> elsewhere = {
+        1, 2, 6, 7,                                                         // dialog buttons
+        57616, 57617, 57618, 57619,                                         // recent files
+        32946, 33023, 32973, 33150, 33025, 32974, 33024, 33011, 32975, 32944, 32968, 32945, // bar toggles
+        32955,                                                              // the audio view's Split
+        32884, 32888, 32890, 32982, 32984,                                  // no menu text
+    };
+    for (int id = 1; id < 65536; ++id) {
+        if (CKeyBindings::CommandIndex(id) > 0 && !elsewhere.count(id)) {
+            EXPECT_TRUE(places.count(id)) << "bindable command " << id << " is on no menu";
+        }
+    }
+
+    // Places that the bindable table does not tell: sub-menus, moved and unbindable commands.
+    const std::pair<int, const char*> expected[] = {
+        {32844, "Edit|Select"}, {32792, "Edit|Select"}, {32851, "Edit|Select"}, {32853, "Edit|Audio"},
+        {32856, "Edit|Audio"},  {32864, "Edit|Audio"},  {33122, "Edit"},        {33123, "Edit"},
+        {32852, "Edit"},        {32912, "Go"},          {32913, "Go"},          {32823, "Go"},
+        {32916, "Track"},       {32928, "Track"},       {33028, "Track"},       {32899, "Realtime"},
+        {32774, "Realtime"},    {32822, "Realtime"},    {32914, "Tools"},       {32843, "Tools"},
+        {32936, "Tools"},       {33134, "Insert"},      {33135, "File"},        {57609, "File"},
+        {32842, "File"},        {32777, "View"},        {32983, "Help"},
+    };
+    for (const auto& [id, where] : expected) {
+        ASSERT_TRUE(places.count(id)) << id;
+        EXPECT_EQ(places.at(id).front(), where) << id;
+    }
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    frame->OnIdleUpdate();
+
+    // No handler: present, visible and disabled, in a menu and in a sub-menu alike.
+    QMenu* tools = TopMenu(frame, "T&ools");
+    ASSERT_TRUE(tools);
+    emit tools->aboutToShow();
+    QAction* mixdown = ItemOf(tools, 32938);
+    ASSERT_TRUE(mixdown);
+    EXPECT_TRUE(mixdown->isVisible());
+    EXPECT_FALSE(mixdown->isEnabled());
+    QMenu* edit = TopMenu(frame, "&Edit");
+    emit edit->aboutToShow();
+    QMenu* audio = SubMenuOf(edit, "&Audio");
+    ASSERT_TRUE(audio);
+    emit audio->aboutToShow();
+    ASSERT_TRUE(ItemOf(audio, 32857));
+    EXPECT_FALSE(ItemOf(audio, 32857)->isEnabled());
+    EXPECT_TRUE(audio->menuAction()->isEnabled()) << "the sub-menu itself opens";
+
+    // Key names after the tab, in menus and sub-menus, and their keys work as shortcuts.
+    const QStringList dump = frame->DumpActionTexts();
+    for (const char* line : {"Edit|Select|F&rom = Now\tF9", "Edit|Select|Thru = &End\tCtrl+F10",
+                             "Insert|Ma&rker...\tF11", "Go|Search Ne&xt\tF3", "Go|P&revious Marker\tCtrl+Shift+PgUp",
+                             "Realtime|Tempo Ratio &2\tCtrl+2", "Tools|R&un KSP...\tCtrl+F1", "File|&New\tCtrl+N"})
+        EXPECT_TRUE(dump.contains(line)) << line << "\n" << dump.join("\n").toStdString();
+    QMenu* select = SubMenuOf(edit, "Se&lect");
+    ASSERT_TRUE(select);
+    EXPECT_EQ(ItemOf(select, 32848)->shortcut(), QKeySequence(Qt::Key_F9));
+
+    // A picture of the Edit menu with its Select sub-menu open.
+    frame->resize(900, 600);
+    frame->show();
+    edit->popup(frame->mapToGlobal(QPoint(40, 20)));
+    QApplication::processEvents();
+    emit select->aboutToShow();
+    select->popup(edit->mapToGlobal(edit->actionGeometry(select->menuAction()).topRight()));
+    QApplication::processEvents();
+    Grab(edit, "EditMenu.png");
+    Grab(select, "EditSelectMenu.png");
+    select->hide();
+    edit->hide();
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, PlugInPlaceholdersBecomeSubMenusOnce)
+{
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    frame->OnIdleUpdate();
+    QMenu* edit = TopMenu(frame, "&Edit");
+    ASSERT_TRUE(ItemOf(edit, 33122) && ItemOf(edit, 33123));
+    for (int open = 0; open < 2; ++open) {
+        emit edit->aboutToShow();
+        EXPECT_FALSE(ItemOf(edit, 33122) || ItemOf(edit, 33123)) << "placeholders replaced";
+        int audio = 0, midi = 0;
+        for (QAction* action : edit->actions()) {
+            audio += action->menu() && action->text() == "A&udio Effects";
+            midi += action->menu() && action->text() == "&MIDI Effects";
+        }
+        EXPECT_EQ(audio, 1);
+        EXPECT_EQ(midi, 1);
+    }
+    // With no effects known the sub-menus are there but disabled.
+    EXPECT_FALSE(SubMenuOf(edit, "A&udio Effects")->menuAction()->isEnabled());
+    app.ExitInstance();
+
+    // The replacement itself: the effects' commands in place of the placeholder, enabled.
+    QMenu menu;
+    menu.addAction("Cu&t");
+    menu.addAction("AUDIO PLUGIN ROOT")->setData(33123);
+    menu.addAction("&Paste");
+    QMenu* sub = AddPlugInMenu(&menu, "AUDIO PLUGIN ROOT", "A&udio Effects", {{57088, "Echo"}, {57089, "Reverb"}});
+    ASSERT_TRUE(sub);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[1]->menu(), sub);
+    EXPECT_TRUE(sub->menuAction()->isEnabled());
+    ASSERT_EQ(sub->actions().size(), 2);
+    EXPECT_EQ(sub->actions()[1]->text(), "Reverb");
+    EXPECT_EQ(sub->actions()[1]->data().toInt(), 57089);
+    EXPECT_FALSE(AddPlugInMenu(&menu, "AUDIO PLUGIN ROOT", "A&udio Effects", {{57088, "Echo"}}));
+    EXPECT_FALSE(AddPlugInMenu(&menu, "MIDI PLUGIN ROOT", "&MIDI Effects", {})) << "no placeholder";
+    EXPECT_EQ(menu.actions().size(), 3);
+}
+
+TEST(GenericTool, ArgumentsTakeTheSongsPathAndName)
+{
+    CGenericTool tool;
+    const QString path = "/songs/my song.sqp";
+    const std::pair<const char*, QStringList> cases[] = {
+        {"$(FILE)", {path}},
+        {"$(filebase)", {"my song.sqp"}},
+        {"-o $(FILEBASE).txt", {"-o", "my song.sqp.txt"}},
+        {"\"--in=$(FILE)\" -q", {"--in=" + path, "-q"}},
+        {"x$(NOPE)y", {"xy"}},
+        {"a$(FILE", {"a" + path}},
+        {"a$(OTHER", {"a"}},
+        {"$$(FILE)$", {"$" + path + "$"}},
+        {"", {}},
+    };
+    for (const auto& [args, expected] : cases) {
+        tool.args = args;
+        EXPECT_EQ(tool.Arguments(path, "my song.sqp"), expected) << args;
+    }
+    tool.exePath = "/opt/tools/bin/editor";
+    EXPECT_EQ(tool.WorkingDirectory(), "/opt/tools/bin");
+    tool.currentDirectory = "/tmp";
+    EXPECT_EQ(tool.WorkingDirectory(), "/tmp");
+}
+
+TEST_F(MainFrameFixture, ToolsMenuListsTheOutsideProgramsOfTheSettings)
+{
+    CToolsMenu::Reset();
+    // A program that writes its arguments, one a line, into its working folder.
+    const std::string bin = home.File("tool bin");
+    std::filesystem::create_directories(bin);
+    const std::string script = bin + "/echo-args";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    {
+        const std::string base = std::string(kMakerKey) + "\\Tools Menu\\";
+        auto add = [&](const char* name, const char* type, const char* text, const std::string& exe) {
+            CRegKey key(CRegKey::AbsolutePath{}, (base + name).c_str(), CRegKey::modeCreate, REG_ROOT_LOCAL_MACHINE);
+            key.SetString("Type", type);
+            key.SetString("MenuText", text);
+            key.SetString("ExePath", exe.c_str());
+            key.SetString("Args", "\"$(FILE)\" $(FILEBASE) x$(NOPE)y");
+            key.SetString("StatusBarText", "Shows the arguments");
+        };
+        add("A echo", "generic", "&Echo Args", script);
+        add("B other", "Other", "Other kind", script);
+        add("C no text", "Generic", "", script);
+        add("D no program", "Generic", "No program", "");
+    }
+    const std::string song = CopyData("smf/empty-title.mid", "my song.mid");
+
+    CTunemillApp app;
+    Start(app);
+    ASSERT_TRUE(app.OpenDocumentFile(song));
+    CMainFrame* frame = app.GetMainFrame();
+    frame->OnIdleUpdate();
+    auto toolItems = [&] {
+        QStringList texts;
+        QMenu* tools = TopMenu(frame, "T&ools");
+        emit tools->aboutToShow();
+        for (QAction* action : tools->actions())
+            if (CToolsMenu::Find(action->data().toInt()))
+                texts << action->text() + (action->isEnabled() ? "" : " (disabled)");
+        return texts;
+    };
+    EXPECT_EQ(toolItems(), QStringList({"&Echo Args"}));
+    EXPECT_EQ(toolItems(), QStringList({"&Echo Args"})) << "opened again, not doubled";
+    ASSERT_TRUE(CToolsMenu::Find(56577));
+    EXPECT_FALSE(CToolsMenu::Find(56578));
+
+    // Chosen: the program starts in its own folder with the song's path and name.
+    const std::string out = bin + "/args.txt";
+    EXPECT_TRUE(app.RunCommand(56577));
+    for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i)
+        QThread::msleep(50);
+    QThread::msleep(100);
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{song, "my song.mid", "xy"}));
+
+    // The menu bar is made anew when the songs close and open; the entries come back.
+    for (int i = 0; i < 10 && !app.GetDocuments().empty(); ++i) {
+        app.RunCommand(57602);
+        QApplication::processEvents();
+    }
+    frame->OnIdleUpdate();
+    EXPECT_FALSE(TopMenu(frame, "&Edit"));
+    ASSERT_TRUE(app.OpenDocumentFile(song));
+    frame->OnIdleUpdate();
+    EXPECT_EQ(toolItems(), QStringList({"&Echo Args"}));
+    app.ExitInstance();
+    CToolsMenu::Reset();
 }

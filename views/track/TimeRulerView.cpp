@@ -52,8 +52,15 @@ constexpr COLORREF kMarkerColor = RGB(0, 0, 160);
 constexpr COLORREF kLoopColor = RGB(0, 128, 0);
 constexpr COLORREF kPunchColor = RGB(192, 0, 0);
 
-// Commands of the ruler's menu; 0 a separator.
-constexpr int kMenuCommands[] = {32895, 0, 32900, 33022, 33178, 0, 32901, 32976, 33179, 0, 33155};
+// Commands of the ruler's menu; 0 a separator. An item whose text here is set shows it instead
+// of the command's menu text (this menu names some commands its own way).
+struct SMenuItem {
+    int id;
+    const char* text;
+};
+constexpr SMenuItem kMenuCommands[] = {{32895, nullptr}, {0, nullptr},     {32900, nullptr}, {33022, nullptr},
+                                       {33178, nullptr}, {0, nullptr},     {32901, "Record Options..."},
+                                       {32976, nullptr}, {33179, nullptr}, {0, nullptr},     {33155, nullptr}};
 
 std::function<bool(CSeq*, CMarker&, QWidget*)> g_markerDialog;
 std::function<bool()> g_scrollLock;
@@ -995,14 +1002,15 @@ void CTimeRulerView::contextMenuEvent(QContextMenuEvent* e)
         }
     }
     QMenu menu(this);
-    for (int id : kMenuCommands) {
-        if (id == 0) {
+    for (const SMenuItem& item : kMenuCommands) {
+        if (item.id == 0) {
             menu.addSeparator();
             continue;
         }
-        const SCommandInfo* info = FindCommandInfo(id);
-        QAction* action = menu.addAction(QString::fromUtf8(info ? info->menuText : "").split('\t').front());
-        action->setData(id);
+        const SCommandInfo* info = FindCommandInfo(item.id);
+        const char* text = item.text ? item.text : info ? info->menuText : "";
+        QAction* action = menu.addAction(QString::fromUtf8(text).split('\t').front());
+        action->setData(item.id);
     }
     if (QAction* chosen = menu.exec(e->globalPos()))
         RunMenuCommand(this, chosen->data().toInt());

@@ -85,7 +85,8 @@ public:
 
     // Editing. Keys of EditCell: 13 Enter (edit in place, toggle or open a dialog), '+' '-' one
     // step, ']' '[' ten steps. typed: the editor's first character, 0 for none.
-    enum { kCommandTrackProps = 32778, kCommandInsertTrack = 32784, kCommandDeleteTrack = 32785, kCommandCloneTrack = 32929 };
+    enum { kCommandTrackProps = 32778, kCommandInsertTrack = 32784, kCommandDeleteTrack = 32785, kCommandCloneTrack = 32929,
+           kCommandSources = 33028 };
     static constexpr int kKeep = 2147483647;  // MoveCursor: leave that coordinate
     bool EditCell(int key, int typed = 0);
     bool EditCellValue(int key, int typed, CProperty& prop);
@@ -106,7 +107,7 @@ public:
     void MoveTrack(int from, int to);
     void InsertTrack();
     void DeleteTracks();
-    // The grid's own menu commands (Track Properties, Insert and Delete Track, Clone).
+    // The grid's own menu commands (Track Properties, Insert and Delete Track, Clone, Sources).
     bool OnGridCommand(int id, CCmdUI* ui);
     // The context menu: its commands enabled as the program routes them; the caller owns it.
     QMenu* BuildContextMenu();

@@ -588,6 +588,12 @@ bool CTrackView::OnGridCommand(int id, CCmdUI* ui)
         else
             DeleteTracks();
         return true;
+    case kCommandSources:
+        if (ui)
+            ui->Enable(GetDocument() != nullptr && !IsTransportBusy());
+        else
+            ShowTrackSourcesDlg(GetDocument(), GetCurrentTrack(), this);
+        return true;
     case kCommandCloneTrack:
         if (ui)
             ui->Enable(GetDocument() != nullptr && Song() && Song()->GetTrack(GetCurrentTrack()));

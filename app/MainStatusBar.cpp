@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 class CMainStatusBar::CFlagPane : public QWidget {
 public:
     CFlagPane(const char* text, QColor colour, QWidget* parent) : QWidget(parent), m_text(text), m_colour(colour)
@@ -50,7 +52,9 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent)
     for (CFlagPane* pane : m_panes)
         addPermanentWidget(pane);
     m_disk = new QLabel(this);
-    m_disk->setFixedWidth(10 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 20);
+    // Ten scroll-bar widths, or as much as the longest text takes where the scroll bars are thin.
+    const int longest = m_disk->fontMetrics().horizontalAdvance(QStringLiteral("Disk space: 9999999MB (100%)"));
+    m_disk->setFixedWidth(std::max(10 * style()->pixelMetric(QStyle::PM_ScrollBarExtent), longest) + 20);
     addPermanentWidget(m_disk);
     // The lock states are the display server's; the panes only name them.
     for (const char* text : {"CAP", "NUM", "SCRL"}) {

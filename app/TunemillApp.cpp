@@ -93,7 +93,16 @@ public:
         if (!m_triggered)
             return;
         m_triggered = false;
-        m_app->OnIdle(0);
+        // While the transport runs the idle work goes on with no event to start it, also inside
+        // the loops of an open menu or modal dialog, which block here as well: the Now displays
+        // move and the transport is stepped until it stops.
+        if (m_app->OnIdle(0) && !m_rearmed) {
+            m_rearmed = true;
+            QTimer::singleShot(kRunningIdleMs, this, [this] {
+                m_rearmed = false;
+                m_triggered = true;
+            });
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -137,8 +146,10 @@ private:
     static bool PatchCachingDevice() { return false; }
     CTunemillApp* m_app;
     QElapsedTimer m_clock;
+    static constexpr int kRunningIdleMs = 15;
     qint64 m_lastTimer = -1000;
     bool m_triggered = true;
+    bool m_rearmed = false;
 };
 
 } // namespace
@@ -477,8 +488,20 @@ bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
     // The time fields of the dialogs a command opens read and write in the active song.
     if (!ui)
         SetActiveSong(GetActiveSong());
+    // The active view: the nearest command target holding the focus inside the active window.
+    CChildFrame* frame = GetActiveChildFrame();
+    if (frame)
+        for (QWidget* w = QApplication::focusWidget(); w && w != frame; w = w->parentWidget())
+            if (auto* view = dynamic_cast<CCmdTarget*>(w)) {
+                if (view->OnCmdMsg(id, ui))
+                    return true;
+                break;
+            }
     if (CTunemillDoc* doc = GetActiveTunemillDoc())
         if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
+            return true;
+    if (auto* target = dynamic_cast<CCmdTarget*>(frame))
+        if (target->OnCmdMsg(id, ui))
             return true;
     static CDocRecordCommands docRecordCommands;
     if (docRecordCommands.OnCmdMsg(id, ui))

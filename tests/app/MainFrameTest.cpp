@@ -11,13 +11,18 @@
 #include "app/PlugInMenu.h"
 #include "app/ToolsMenu.h"
 #include "app/TransportBar.h"
+#include "app/View.h"
 #include "app/Watcher.h"
 #include "app/settings/RegKey.h"
 #include "app/settings/UserPath.h"
 #include "app/TunemillApp.h"
 #include "app/doc/KeyBindings.h"
 #include "app/doc/TunemillDoc.h"
+#include "engine/Engine.h"
+#include "engine/core/VirtualSeqCore.h"
+#include "platform/profile/PrivateProfile.h"
 #include "platform/registry/Registry.h"
+#include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
@@ -36,10 +41,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStorageInfo>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -416,6 +423,64 @@ TEST_F(MainFrameFixture, ActivationFollowsTheCancelModeAndAsksTheWatchers)
     activate(&other);
     activate(frame);
     EXPECT_TRUE(frame->centralWidget()->isEnabled());
+    app.ExitInstance();
+}
+
+// Counts the Now hints its document sends.
+class CNowHintCounter : public CView {
+public:
+    explicit CNowHintCounter(CTunemillDoc* doc) : CView(doc) {}
+    void OnUpdate(CView*, int hint, intptr_t) override
+    {
+        if (hint == 12)
+            ++count;
+    }
+    int count = 0;
+};
+
+// While the transport runs, idle work goes on without events to start it, also inside the loop of
+// an open menu: the Now displays keep moving (a menu used to freeze them until the next timer).
+TEST_F(MainFrameFixture, NowKeepsMovingWhileAMenuIsOpenDuringPlayback)
+{
+    const std::string path = "/usr/share/planetblupi/music/music004.mid";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    const std::string ini = "[Options]\nCore=virtual\nSendLocalOff=0\n[MIDI Output Devices]\n0=virtual:out_a\n";
+    ASSERT_TRUE(WriteWholeFileSafely(home.File("RODOVI.INI"), ini.data(), ini.size()));
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    const std::string song = home.File("song.mid");
+    std::filesystem::copy_file(path, song, std::filesystem::copy_options::overwrite_existing);
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({song}));
+    ASSERT_TRUE(app.InitInstance());
+    QApplication::processEvents();
+    CTunemillDoc* doc = app.GetActiveTunemillDoc();
+    ASSERT_TRUE(doc);
+    auto counter = std::make_unique<CNowHintCounter>(doc);
+    ASSERT_TRUE(app.RunCommand(32797)); // Play
+    ASSERT_TRUE(app.IsTransportRunning());
+
+    // The virtual core's clock moves only when told: a timer moves it on 20 ms at a time. Timer
+    // events alone start idle work at most every 500 ms.
+    auto* core = static_cast<CVirtualSeqCore*>(app.GetEngine()->GetCore());
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [core] { core->Advance(960); });
+    clock.start(20);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open during playback"));
+    int before = -1, during = -1;
+    QTimer::singleShot(100, &menu, [&] { before = counter->count; });
+    QTimer::singleShot(700, &menu, [&] {
+        during = counter->count;
+        menu.close();
+    });
+    menu.exec(QPoint(10, 10));
+    clock.stop();
+    // 600 ms of playback in the menu's loop: the Now displays moved on and on.
+    EXPECT_GE(during - before, 10);
+    EXPECT_GT(doc->GetSong()->GetNow(), 0);
+    EXPECT_TRUE(app.RunCommand(32799)); // Stop
+    counter.reset();
     app.ExitInstance();
 }
 

@@ -315,6 +315,21 @@ TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInRevers
     EXPECT_EQ(grid->FirstRow, 40);
 }
 
+// A command of the active song window reaches its frame through the application's router, as a
+// menu or a bound key sends it.
+TEST_F(TrackViewFixture, TheRouterReachesTheActiveWindowsFrame)
+{
+    CTrackViewFrame* frame = OpenFrame(std::string());
+    ASSERT_NE(frame, nullptr);
+    frame->SetVerticalZoom(2);
+    frame->GetTrackView()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(app->RunCommand(CTrackViewFrame::ID_ZOOM_IN_V));
+    EXPECT_GT(frame->GetVerticalZoom(), 2);
+    frame->SetVerticalZoom(1);
+    EXPECT_FALSE(app->RunCommand(CTrackViewFrame::ID_ZOOM_OUT_V)); // at its bound: disabled
+}
+
 TEST_F(TrackViewFixture, HintsRepaintOnlyTheCellsAndRowsTheyName)
 {
     CTrackViewFrame* frame = OpenFrame(std::string());

@@ -370,3 +370,23 @@ TEST_F(TrackGridEditTest, NameDragShowsTheRowRectangleWhereItWouldDrop)
     EXPECT_EQ(grid->GetDragState(), 0);
     EXPECT_STREQ(song->GetTrack(4)->GetName(), "4");
 }
+
+TEST_F(TrackGridEditTest, DragSelectingBelowThePaneKeepsScrollingWhileThePointerRests)
+{
+    for (int t = 0; t < 80; ++t)
+        CTrack::Create(song, t);
+    const QPoint start = CellCentre(ColNumber, 2);
+    SendMouse(grid, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    const QPoint below(start.x(), grid->height() + 10);
+    SendMouse(grid, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    const int firstAfterMove = grid->FirstRow;
+    QTest::qWait(450);
+    EXPECT_GT(grid->FirstRow, firstAfterMove + 1) << "the move repeated on its own";
+    SendMouse(grid, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    const int last = grid->FirstRow + grid->height() / grid->RowHeight() - 1;
+    for (int t = 2; t <= last; ++t)
+        ASSERT_TRUE(doc->GetSelection()->IsTrackSelected(t, false)) << t;
+    const int first = grid->FirstRow;
+    QTest::qWait(250);
+    EXPECT_EQ(grid->FirstRow, first) << "the release stopped the repeat";
+}

@@ -124,6 +124,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
@@ -165,6 +166,9 @@ private:
     QPoint m_grab;               // pointer within the rectangle when pressed
     int m_dragTrack = -1;
     int m_dragTimer = 0;
+    int m_repeatTimer = 0;       // repeats a drag's move while the pointer rests outside the pane
+    QPoint m_lastMove;
+    Qt::MouseButtons m_lastButtons;
     bool m_selecting = false;
     int m_selectAnchor = 0;
     int m_spinLastY = -1;

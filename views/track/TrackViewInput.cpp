@@ -178,6 +178,10 @@ void CTrackView::CancelCapture()
         killTimer(m_dragTimer);
         m_dragTimer = 0;
     }
+    if (m_repeatTimer) {
+        killTimer(m_repeatTimer);
+        m_repeatTimer = 0;
+    }
     if (m_dragState == 2)
         update(m_dragRect.adjusted(-2, -2, 2, 2));
     m_dragState = 0;
@@ -488,6 +492,16 @@ void CTrackView::mouseMoveEvent(QMouseEvent* e)
         return;
     }
     const int R = RowHeight();
+    m_lastMove = pt;
+    m_lastButtons = e->buttons();
+    // Outside the pane the move repeats, so that the rows keep scrolling while the pointer rests.
+    const bool outside = (m_selecting || m_dragState == 2) && (pt.y() < 0 || pt.y() >= height());
+    if (outside && !m_repeatTimer)
+        m_repeatTimer = startTimer(kRepeatMs);
+    else if (!outside && m_repeatTimer) {
+        killTimer(m_repeatTimer);
+        m_repeatTimer = 0;
+    }
     if (m_selecting) {
         int row = pt.y() / R;
         bool scrolled = false;
@@ -628,8 +642,27 @@ void CTrackView::mouseDoubleClickEvent(QMouseEvent* e)
     EditCell(13);
 }
 
+void CTrackView::focusOutEvent(QFocusEvent* e)
+{
+    // Losing the focus (another window, a dialog) ends a drag as a cancel would.
+    if (m_captured)
+        CancelCapture();
+    CView::focusOutEvent(e);
+}
+
 void CTrackView::timerEvent(QTimerEvent* e)
 {
+    if (e->timerId() == m_repeatTimer) {
+        if (!m_captured) {
+            killTimer(m_repeatTimer);
+            m_repeatTimer = 0;
+            return;
+        }
+        QMouseEvent move(QEvent::MouseMove, QPointF(m_lastMove), QPointF(mapToGlobal(m_lastMove)), Qt::NoButton,
+                         m_lastButtons, Qt::NoModifier);
+        mouseMoveEvent(&move);
+        return;
+    }
     if (e->timerId() == m_dragTimer) {
         killTimer(m_dragTimer);
         m_dragTimer = 0;

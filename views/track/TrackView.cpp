@@ -31,8 +31,10 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 bool g_rectangleHiLite = false;
 
+} // namespace
+
 // Our own port pictures: a five-pin socket for MIDI, a wave for audio, on a transparent ground.
-QImage PortIcon(bool audio)
+QImage CTrackView::PortIcon(bool audio)
 {
     QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -54,8 +56,6 @@ QImage PortIcon(bool audio)
     }
     return image;
 }
-
-} // namespace
 
 bool CTrackView::RectangleHiLite()
 {
@@ -264,6 +264,16 @@ void CTrackView::OnDraw(CDC& dc, const CRect& clip)
         dc.FillSolidRect(CRect(clip.left, top, clip.right, clip.bottom), GetSysColor(COLOR_BTNFACE));
     }
     DrawCursor(dc);
+    if (m_dragState == 2) {
+        // The row being dragged by its name, inverted so that it shows on every background.
+        QPainter& p = dc.Painter();
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.setPen(QPen(Qt::black, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_dragRect.adjusted(1, 1, -1, -1));
+        p.restore();
+    }
 }
 
 void CTrackView::DrawCellText(CDC& dc, int position, int top, int indent, const QString& text, bool right)

@@ -17,10 +17,14 @@
 #include <cstdint>
 #include <functional>
 
+class CCmdUI;
 class CDC;
+class CProperty;
 class CSeq;
 class CTrack;
 class CTrackPropsHeaderView;
+class CTrackViewFrame;
+class QMenu;
 class CTunemillDoc;
 
 class CTrackView : public CView, public IScrollPane {
@@ -74,12 +78,54 @@ public:
 
     bool OnScroll(unsigned code, int pos, bool doScroll) override;
 
+    // The pictures of MIDI and audio ports in cells and port lists.
+    static QImage PortIcon(bool audio);
     // Whether "RectangleHiLite" chose the closed cursor frame.
     static bool RectangleHiLite();
+
+    // Editing. Keys of EditCell: 13 Enter (edit in place, toggle or open a dialog), '+' '-' one
+    // step, ']' '[' ten steps. typed: the editor's first character, 0 for none.
+    enum { kCommandTrackProps = 32778, kCommandInsertTrack = 32784, kCommandDeleteTrack = 32785, kCommandCloneTrack = 32929,
+           kCommandSources = 33028 };
+    static constexpr int kKeep = 2147483647;  // MoveCursor: leave that coordinate
+    bool EditCell(int key, int typed = 0);
+    bool EditCellValue(int key, int typed, CProperty& prop);
+    // Makes the current track when its row is empty; false (with a warning) when it cannot.
+    bool EnsureCurrentTrack(bool* created = nullptr);
+    bool ShowTrackPropsDlg(int kind);
+    // Source values: n >= 1 audio input n - 1, 0 none, -1 MIDI omni, -17..-2 MIDI channel v + 17.
+    void SetSource(int track, int value);
+    void SetSourceOfCurrent(int value);
+    static int SourceValueOf(const CTrack* track);
+    void UseAudioClock();
+    void SelectTrack(int track, bool on);
+    bool IsTrackSelected(int track) const;
+    void ToggleTrackSelection(int row, bool recompute);
+    void MoveCursor(int x, int row);
+    // Windows virtual-key codes of the arrows, Page Up/Down, Home and End.
+    void Navigate(int key);
+    void MoveTrack(int from, int to);
+    void InsertTrack();
+    void DeleteTracks();
+    // The grid's own menu commands (Track Properties, Insert and Delete Track, Clone, Sources).
+    bool OnGridCommand(int id, CCmdUI* ui);
+    // The context menu: its commands enabled as the program routes them; the caller owns it.
+    QMenu* BuildContextMenu();
+    int GetDragState() const { return m_dragState; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     CSeq* Song() const;
@@ -89,7 +135,17 @@ private:
     void DrawCursor(CDC& dc);
     void InvalidateRow(int track);
     CRect CursorRect() const;
-    bool IsTrackSelected(int track) const;
+    CTrackViewFrame* Frame() const;
+    bool IsTransportBusy() const;
+    void OnChar(int ch);
+    void CancelCapture();
+    void Scroll(int hCode, int vCode, int pos = 0);
+    int VisibleRows() const;
+    int ColumnAtX(int x) const;
+    void RedrawTrackEverywhere(int track);
+    void PressSourceWithShift();
+    void NotifyTrack(int hint, int track, bool fromGrid);
+    void Warn(const QString& text);
 
     std::function<void(CView*, int, intptr_t)> m_paneHints;
     CTrackPropsHeaderView* m_header = nullptr;
@@ -103,4 +159,24 @@ private:
     COffscreenDC m_pictures[PicCount];
     QImage m_images[PicCount];
     QPixmap m_rowPixmaps[2];  // row and current row, for tiling
+
+    // Editing state.
+    int m_dragState = 0;         // name drag: 0 none, 1 pressed, 2 dragging the row rectangle
+    QRect m_dragRect;            // the row rectangle while dragging
+    QPoint m_grab;               // pointer within the rectangle when pressed
+    int m_dragTrack = -1;
+    int m_dragTimer = 0;
+    int m_repeatTimer = 0;       // repeats a drag's move while the pointer rests outside the pane
+    QPoint m_lastMove;
+    Qt::MouseButtons m_lastButtons;
+    bool m_selecting = false;
+    int m_selectAnchor = 0;
+    int m_spinLastY = -1;
+    bool m_valueDrag = false;
+    bool m_buttonDown = false;
+    bool m_lassoByKey = false;
+    bool m_shiftFresh = false;
+    int m_nextSourceInput = 1;
+    bool m_allSelected = false;
+    bool m_captured = false;
 };

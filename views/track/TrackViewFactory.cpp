@@ -1,6 +1,7 @@
 #include "views/track/TrackViewFactory.h"
 
 #include "app/AppViews.h"
+#include "views/track/TrackPortDlg.h"
 #include "views/track/TrackView.h"
 #include "views/track/TrackViewFrame.h"
 
@@ -35,6 +36,7 @@ CTrackViewFactory* GetTrackViewFactory()
 
 void RegisterTrackViewFactory()
 {
+    InstallTrackPortDialog();
     if (!CAppViewFactory::Find(CAppViewFactory::kTrackViewKey))
         CAppViewFactory::Register(CAppViewFactory::kTrackViewKey, GetTrackViewFactory());
 }

@@ -561,8 +561,10 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
         else
             OnCommand(id, 0, nullptr);
         return true;
-    default:
-        return false;
+    default: {
+        CTrackView* grid = GetTrackView();
+        return grid && grid->OnGridCommand(id, ui);
+    }
     }
 }
 

@@ -281,8 +281,15 @@ bool CEngine::Record(void* caller, ISeqStartPlayAdvise* progress, int32_t* start
 bool CEngine::StartRecording()
 {
     CSeq* song = GetPlaySong();
-    if (!song || IsRecording() || !m_pump->recorder.StartRecording(song))
+    if (!song || IsRecording())
         return false;
+    {
+        // The record track may be made here, while the renderer and live input read the tracks.
+        CCritSecLock live(m_pump->renderer.LiveInputLock());
+        CCritSecLock lock(COutputBlocks::RenderLock());
+        if (!m_pump->recorder.StartRecording(song))
+            return false;
+    }
     m_pump->play.recording.store(true);
     return true;
 }
@@ -327,10 +334,13 @@ void CEngine::ApplyLoop()
 void CEngine::SetRecordTrack(int number)
 {
     CMidiRecorder& recorder = m_pump->recorder;
-    if (IsRecording() && recorder.IsActive())
+    if (IsRecording() && recorder.IsActive()) {
+        // The change may make the track, which live input may be looking up.
+        CCritSecLock live(m_pump->renderer.LiveInputLock());
         recorder.ChangeRecordTrack(GetPlaySong(), number);
-    else
+    } else {
         recorder.SetRecordTrackNumber(number);
+    }
 }
 
 bool CEngine::Stop(void* /*caller*/, bool abort)

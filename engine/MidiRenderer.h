@@ -39,6 +39,9 @@ public:
     // Guards the queues against the live-input path and the idle step (the output blocks' render
     // lock).
     CCritSec& RenderLock() { return m_renderLock; }
+    // Held while live input runs through the live track's chain (it looks the track up): taken
+    // first, before the render lock, by whoever adds tracks to the play song while it plays.
+    CCritSec& LiveInputLock() { return m_lock; }
 
     void SetSong(CSeq* song) { m_song = song; }
     CSeq* GetSong() const { return m_song; }

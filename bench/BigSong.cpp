@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace {
-
-void VarLen(std::vector<uint8_t>& out, uint32_t v)
+void AppendVarLen(std::vector<uint8_t>& out, uint32_t v)
 {
     uint8_t buf[5];
     int n = 0;
@@ -16,6 +14,17 @@ void VarLen(std::vector<uint8_t>& out, uint32_t v)
     while (n > 0)
         out.push_back(buf[--n]);
 }
+
+void AppendChunk(std::vector<uint8_t>& file, const char* id, const std::vector<uint8_t>& body)
+{
+    file.insert(file.end(), id, id + 4);
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file.push_back(static_cast<uint8_t>(n >> shift));
+    file.insert(file.end(), body.begin(), body.end());
+}
+
+namespace {
 
 struct ScratchFolder {
     std::string path;
@@ -40,13 +49,9 @@ struct ScratchFolder {
 const std::vector<uint8_t>& BigSongSmf()
 {
     static const std::vector<uint8_t> file = [] {
-        std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kBigSongTracks + 1, 0x01, 0xE0};
-        auto chunk = [&](const std::vector<uint8_t>& body) {
-            f.insert(f.end(), {'M', 'T', 'r', 'k'});
-            uint32_t n = static_cast<uint32_t>(body.size());
-            f.insert(f.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-            f.insert(f.end(), body.begin(), body.end());
-        };
+        std::vector<uint8_t> f;
+        AppendChunk(f, "MThd", {0, 1, 0, kBigSongTracks + 1, 0x01, 0xE0});
+        auto chunk = [&](const std::vector<uint8_t>& body) { AppendChunk(f, "MTrk", body); };
         chunk({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x58, 4, 4, 2, 24, 8, 0, 0xFF, 0x2F, 0});
         for (int t = 0; t < kBigSongTracks; ++t) {
             std::vector<uint8_t> b = {0, 0xFF, 0x03, 1, static_cast<uint8_t>('A' + t), 0,
@@ -55,23 +60,23 @@ const std::vector<uint8_t>& BigSongSmf()
             const int controllers = kBigSongControllers / kBigSongTracks;
             // Each step: a note-on, then the note-off of the note two steps back.
             for (int i = 0; i < notes; ++i) {
-                VarLen(b, i == 0 ? 0 : 120);
+                AppendVarLen(b, i == 0 ? 0 : 120);
                 b.push_back(static_cast<uint8_t>(0x90 | t));
                 b.push_back(static_cast<uint8_t>(36 + i % 48));
                 b.push_back(static_cast<uint8_t>(40 + i % 80));
                 if (i >= 2) {
-                    VarLen(b, 0);
+                    AppendVarLen(b, 0);
                     b.push_back(static_cast<uint8_t>(36 + (i - 2) % 48));
                     b.push_back(0);
                 }
                 if (i % (notes / controllers) == 0) {
-                    VarLen(b, 10);
+                    AppendVarLen(b, 10);
                     b.push_back(static_cast<uint8_t>(0xB0 | t));
                     b.push_back(1);
                     b.push_back(static_cast<uint8_t>(i % 128));
                 }
             }
-            VarLen(b, 240);
+            AppendVarLen(b, 240);
             b.insert(b.end(), {static_cast<uint8_t>(0x80 | t), static_cast<uint8_t>(36 + (notes - 2) % 48), 0});
             b.insert(b.end(), {0, static_cast<uint8_t>(36 + (notes - 1) % 48), 0});
             b.insert(b.end(), {0, 0xFF, 0x2F, 0});

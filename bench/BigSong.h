@@ -12,5 +12,10 @@ constexpr int kBigSongControllers = 25000;
 
 const std::vector<uint8_t>& BigSongSmf();
 
+// Pieces of a MIDI file for the benchmarks that build their own songs: a variable-length
+// quantity, and a chunk with its identifier and length.
+void AppendVarLen(std::vector<uint8_t>& out, uint32_t v);
+void AppendChunk(std::vector<uint8_t>& file, const char* id, const std::vector<uint8_t>& body);
+
 // A folder under /tmp that lives as long as the benchmark program; the path of a file in it.
 std::string BenchFilePath(const char* name);

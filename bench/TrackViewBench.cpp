@@ -22,32 +22,12 @@
 
 namespace {
 
-void VarLen(std::vector<uint8_t>& out, uint32_t v)
-{
-    uint8_t buf[5];
-    int n = 0;
-    buf[n++] = v & 0x7F;
-    while (v >>= 7)
-        buf[n++] = static_cast<uint8_t>((v & 0x7F) | 0x80);
-    while (n > 0)
-        out.push_back(buf[--n]);
-}
-
-void Chunk(std::vector<uint8_t>& file, const char* id, const std::vector<uint8_t>& body)
-{
-    file.insert(file.end(), id, id + 4);
-    const uint32_t n = static_cast<uint32_t>(body.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        file.push_back(static_cast<uint8_t>(n >> shift));
-    file.insert(file.end(), body.begin(), body.end());
-}
-
 // Format 1: a conductor, then 256 named tracks of 32 notes each on channels 1..16.
 std::vector<uint8_t> ManyTracksSmf()
 {
     std::vector<uint8_t> file;
-    Chunk(file, "MThd", {0, 1, 1, 1, 0, 120});
-    Chunk(file, "MTrk", {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0});
+    AppendChunk(file, "MThd", {0, 1, 1, 1, 0, 120});
+    AppendChunk(file, "MTrk", {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0});
     for (int t = 0; t < 256; ++t) {
         std::vector<uint8_t> body;
         char name[32];
@@ -57,13 +37,13 @@ std::vector<uint8_t> ManyTracksSmf()
         const uint8_t ch = static_cast<uint8_t>(t % 16);
         body.insert(body.end(), {0, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(t % 128)});
         for (int k = 0; k < 32; ++k) {
-            VarLen(body, 60);
+            AppendVarLen(body, 60);
             body.insert(body.end(), {static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(48 + k % 24), 90});
-            VarLen(body, 60);
+            AppendVarLen(body, 60);
             body.insert(body.end(), {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(48 + k % 24), 0});
         }
         body.insert(body.end(), {0, 0xFF, 0x2F, 0});
-        Chunk(file, "MTrk", body);
+        AppendChunk(file, "MTrk", body);
     }
     return file;
 }

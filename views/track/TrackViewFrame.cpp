@@ -2,11 +2,13 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/CmdUI.h"
 #include "app/doc/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/sys/File.h"
 #include "song/Track.h"
 #include "views/track/ClipsView.h"
+#include "views/track/ClipsViewEditor.h"
 #include "views/track/TrackViewFactory.h"
 #include "song/Seq.h"
 #include "views/track/TimeRulerView.h"
@@ -143,6 +145,7 @@ bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
         grid = new CTrackView(GetDocument());
     m_splitter->SetPane(1, 0, grid);
     auto* clips = new CClipsView(GetDocument());
+    new CClipsViewEditor(clips);
     clips->SetTrackView(grid);
     clips->SetRuler(ruler);
     m_splitter->SetPane(1, 1, clips);
@@ -533,6 +536,14 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
             return false;
         if (!ui && m_gutter)
             m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
+        return true;
+    }
+    // The clip commands belong to the clips pane's editing.
+    if (CClipsViewEditor* editor = CClipsViewEditor::Of(GetClipsPane()); editor && editor->IsOwnCommand(id)) {
+        if (ui)
+            ui->Enable(editor->CanRunCommand(id));
+        else if (editor->CanRunCommand(id))
+            editor->OnCommand(id);
         return true;
     }
     switch (id) {

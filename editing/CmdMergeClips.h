@@ -1,0 +1,21 @@
+// Combine: the events of every selected clip go into one new clip, at their own times, in the track
+// of the first clip visited; the combined clips go and the new clip ends up selected whole.
+#pragma once
+
+#include "editing/Command.h"
+#include "editing/SelectionCallbacks.h"
+
+class CCmdMergeClips : public CCommand, IForEachStream {
+public:
+    static constexpr int kCommandId = 32787;
+    const char* GetName() override;
+    int GetCommandId() override { return kCommandId; }
+    bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
+    bool Apply(CSelection* working) override;
+
+private:
+    int OnStream(CSelection* selection, CStream* clip) override;
+
+    CSelection* m_selection = nullptr;
+    CStream* m_made = nullptr;
+};

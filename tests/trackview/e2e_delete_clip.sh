@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: the real program opens a MIDI file python3-mido wrote, a click found on
+# the screen selects the first track's clip in the clips pane, Delete removes it, Ctrl+S saves;
+# read back by python3-mido, the file lacks exactly that clip's notes and keeps every other.
+# Usage: e2e_delete_clip.sh HEARTHDESK SCREENGRAB CLIP_SONGS_PY OUTPUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+songs=$3
+out=$4
+for tool in xvfb-run xdotool jackd; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+mkdir -p "$out" "$work/run" "$work/files"
+chmod 700 "$work/run"
+/usr/bin/python3 "$songs" make "$work/files" >/dev/null 2>&1 || { echo "SKIP: python3-mido is not available"; rm -rf "$work"; exit 77; }
+file="$work/files/source.mid"
+cp "$file" "$work/original.mid"
+
+export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
+export JACK_DEFAULT_SERVER="hd-e2e-clip-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+export ASAN_OPTIONS=detect_leaks=0
+unset QT_QPA_PLATFORM
+jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+cleanup() {
+  kill "$jackd_pid" 2>/dev/null || true
+  for _ in $(seq 1 40); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$jackd_pid" 2>/dev/null || true
+  wait "$jackd_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+
+# Where a MIDI clip is drawn: the first row from the top holding a long run of the MIDI clip
+# colour, its rightmost such run (the grid's cells lie left of the clips); prints "x y" inside it.
+cat >"$work/find_clip.py" <<'FIND'
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(maxsplit=4)
+assert parts[0] == b'P6'
+w, h = int(parts[1]), int(parts[2])
+pixels = parts[4]
+clip = bytes((160, 196, 236))
+for y in range(h):
+    row = pixels[3 * w * y: 3 * w * (y + 1)]
+    runs, x = [], 0
+    while x < w:
+        if row[3 * x: 3 * x + 3] == clip:
+            start = x
+            while x < w and row[3 * x: 3 * x + 3] == clip:
+                x += 1
+            if x - start >= 30:
+                runs.append(start)
+        else:
+            x += 1
+    if runs:
+        print(max(runs) + 8, y + 8)
+        sys.exit(0)
+sys.exit(1)
+FIND
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+"$program" "$file" >"$work/program.log" 2>&1 &
+pid=\$!
+for _ in \$(seq 1 200); do
+  xdotool search --onlyvisible --name '^Hearthdesk - .*source\.mid' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^Hearthdesk - .*source\.mid' >/dev/null || { echo "no window for the file"; cat "$work/program.log"; exit 1; }
+sleep 1
+# The tip of the day, when it shows, goes first.
+xdotool key Escape
+sleep 0.5
+"$grab" "$work/before.ppm"
+at=\$(/usr/bin/python3 "$work/find_clip.py" "$work/before.ppm") || { echo "no clip on the screen"; "$grab" "$out/e2e-delete-clip-noclip.png" || true; exit 1; }
+xdotool mousemove \$at click 1
+sleep 0.5
+"$grab" "$out/e2e-delete-clip-selected.png" || true
+xdotool key Delete
+sleep 0.5
+xdotool key ctrl+s
+for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break; sleep 0.1; done
+"$grab" "$out/e2e-delete-clip-saved.png" || true
+kill \$pid 2>/dev/null || true
+wait \$pid 2>/dev/null || true
+INSIDE
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/inside.sh"
+grep -q "^document save .*source.mid ok" "$work/trace" || { echo "the song was not saved"; cat "$work/trace"; exit 1; }
+
+# The saved file lacks exactly the first part's notes (channel 0), and every note ends.
+/usr/bin/python3 "$songs" notes "$work/original.mid" | grep -v '^tpb' | sort >"$work/before.txt"
+/usr/bin/python3 "$songs" notes "$file" | grep -v '^tpb' | sort >"$work/after.txt"
+grep '^on 0 ' "$work/before.txt" | sed 's/^on [0-9]* //' | sort >"$work/clip.txt"
+comm -23 <(grep '^on ' "$work/before.txt" | sed 's/^on [0-9]* //' | sort) \
+         <(grep '^on ' "$work/after.txt" | sed 's/^on [0-9]* //' | sort) >"$work/gone.txt"
+if ! diff -u "$work/clip.txt" "$work/gone.txt"; then echo "the notes that went are not the clip's"; exit 1; fi
+comm -13 <(grep '^on ' "$work/before.txt" | sed 's/^on [0-9]* //' | sort) \
+         <(grep '^on ' "$work/after.txt" | sed 's/^on [0-9]* //' | sort) >"$work/new.txt"
+[ ! -s "$work/new.txt" ] || { echo "notes appeared:"; cat "$work/new.txt"; exit 1; }
+ons=$(grep -c '^on ' "$work/after.txt" || true)
+offs=$(grep -c '^off ' "$work/after.txt" || true)
+[ "$ons" -eq "$offs" ] || { echo "$ons note-ons but $offs note-offs"; exit 1; }
+[ "$ons" -gt 0 ] || { echo "nothing was left"; exit 1; }
+echo "the clip's $(wc -l <"$work/clip.txt") notes went, $ons stayed"

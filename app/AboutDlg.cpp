@@ -191,7 +191,7 @@ void CAboutDlg::RunCredits(QWidget* parent)
     stage.setGeometry(geometry);
     // 1. A 10 x 10 grid, 100 random swaps, each remembered.
     const int tw = std::max(1, geometry.width() / 10), th = std::max(1, geometry.height() / 10);
-    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random{quint32(QDateTime::currentMSecsSinceEpoch())};
     std::vector<std::pair<QRect, QRect>> swaps;
     for (int i = 0; i < 100; ++i) {
         const QRect a(int(random.bounded(10)) * tw, int(random.bounded(10)) * th, tw, th);

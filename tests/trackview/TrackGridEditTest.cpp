@@ -350,9 +350,11 @@ TEST_F(TrackGridEditTest, NumberColumnDoubleClickSelectsAllThenNoneAndTheMenuOff
                                   "&Console", "&Insert Track", "&Delete Track", "&Mute", "Ar&chive", "S&olo", "A&rm",
                                   "&Track Properties..."}));
     EXPECT_EQ(separators, 5);
-    for (QAction* a : menu->actions())
-        if (a->data().toInt() == CTrackView::kCommandInsertTrack || a->data().toInt() == CTrackView::kCommandDeleteTrack)
+    for (QAction* a : menu->actions()) {
+        if (a->data().toInt() == CTrackView::kCommandInsertTrack || a->data().toInt() == CTrackView::kCommandDeleteTrack) {
             EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
 }
 
 TEST_F(TrackGridEditTest, NameDragShowsTheRowRectangleWhereItWouldDrop)

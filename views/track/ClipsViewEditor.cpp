@@ -723,7 +723,7 @@ void CClipsViewEditor::OnDrop(QDropEvent* e)
         const int trackShift = target - g.firstTrack;
         if (selection && (shift != 0 || trackShift != 0))
             PerformDragDrop(selection, nullptr, shift, trackShift, 0,
-                            effect == Qt::CopyAction ? dragCopy : 0);
+                            effect == Qt::CopyAction ? int(dragCopy) : 0);
         // Reported as a copy: the source (this pane) must not delete what it just moved.
         e->setDropAction(Qt::CopyAction);
         e->accept();

@@ -98,6 +98,16 @@ std::string OemToUtf8(std::string_view bytes) { return Convert("UTF-8", "IBM437"
 
 std::string Utf8ToOem(std::string_view text) { return Convert("IBM437", "UTF-8", text); }
 
+std::string FitFileText(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::string narrow = Convert("CP1252", "UTF-8", text);
+    if (narrow.size() <= maxBytes && FileTextToUtf8(narrow) == text)
+        return narrow;
+    return std::string(CutUtf8(text, maxBytes));
+}
+
 std::string_view CutUtf8(std::string_view text, size_t maxBytes)
 {
     if (text.size() <= maxBytes)

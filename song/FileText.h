@@ -15,5 +15,11 @@ std::string FileTextToUtf8(std::string_view bytes);
 std::string OemToUtf8(std::string_view bytes);
 std::string Utf8ToOem(std::string_view text);
 
+// Text for a file field of at most maxBytes bytes that FileTextToUtf8 reads back: the UTF-8 when
+// it fits; else its Windows-1252 form when that holds every character, fits and reads back the
+// same (so text read from such a field is written back the same); else the UTF-8 cut on a
+// character boundary.
+std::string FitFileText(std::string_view text, size_t maxBytes);
+
 // The longest prefix of at most maxBytes bytes that ends on a character boundary.
 std::string_view CutUtf8(std::string_view text, size_t maxBytes);

@@ -96,16 +96,16 @@ void WriteTime24(CFile& file, uint32_t time)
 
 void WriteCountedString(CFile& file, std::string_view text)
 {
-    std::string_view cut = CutUtf8(text, 255);
-    WriteByte(file, static_cast<uint8_t>(cut.size()));
-    WriteBytes(file, cut.data(), static_cast<uint32_t>(cut.size()));
+    const std::string fit = FitFileText(text, 255);
+    WriteByte(file, static_cast<uint8_t>(fit.size()));
+    WriteBytes(file, fit.data(), static_cast<uint32_t>(fit.size()));
 }
 
 void WriteFixedName(CFile& file, std::string_view text, uint32_t size)
 {
     std::vector<uint8_t> field(size, 0);
-    std::string_view cut = CutUtf8(text, size ? size - 1 : 0);
-    std::memcpy(field.data(), cut.data(), cut.size());
+    const std::string fit = FitFileText(text, size ? size - 1 : 0);
+    std::memcpy(field.data(), fit.data(), fit.size());
     WriteBytes(file, field.data(), size);
 }
 

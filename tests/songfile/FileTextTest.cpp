@@ -27,4 +27,15 @@ TEST(FileText, ConversionsAtTheFilesEdge)
     EXPECT_EQ(FileTextToUtf8("Gr\xC3\xBC\xC3\x9F"), "Gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(FileTextToUtf8("Gr\xFC\xDF"), "Gr\xC3\xBC\xC3\x9F");
     EXPECT_EQ(FileTextToUtf8("\xC0\x80"), "\xC3\x80\xE2\x82\xAC");  // overlong form is not UTF-8
+
+    // A field's text: a Windows-1252 name read from a full field takes more bytes as UTF-8, and is
+    // written back in its own bytes so that it reads back the same; text that page cannot hold
+    // is cut on a character boundary.
+    const std::string fromField = std::string(3, '\xFF') + "ab";  // 5 bytes in the file
+    const std::string read = FileTextToUtf8(fromField);                // 8 bytes in memory
+    ASSERT_EQ(read.size(), 8u);
+    EXPECT_EQ(FitFileText(read, 5), fromField);
+    EXPECT_EQ(FileTextToUtf8(FitFileText(read, 5)), read);
+    EXPECT_EQ(FitFileText(read, 8), read);                              // fits as UTF-8
+    EXPECT_EQ(FitFileText("\xE2\x82\xAC\xE4\xB8\x80", 4), "\xE2\x82\xAC");  // no page holds both
 }

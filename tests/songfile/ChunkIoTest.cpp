@@ -2,6 +2,7 @@
 // strings and length placeholders.
 #include "song/ChunkScope.h"
 #include "song/CountedString.h"
+#include "song/FileText.h"
 #include "song/SeqFileIo.h"
 #include "song/SongFileStatus.h"
 
@@ -120,13 +121,25 @@ TEST(SeqFileIo, PlaceholderLengthsAndFields)
 
 TEST(SeqFileIo, TextsAreCutBeforeAWholeCharacter)
 {
-    // 254 ASCII bytes and a two-byte character: 256 bytes, cut to 254 so the length byte is true.
+    // 254 ASCII bytes and a character no code page of the files holds: 257 bytes, cut to 254 so
+    // the length byte is true.
     std::string text(254, 'a');
-    text += "\xC3\xA9";
+    text += "\xE4\xB8\x80";
     CMemFile file;
     WriteCountedString(file, text);
     ASSERT_EQ(file.Data().size(), 255u);
     EXPECT_EQ(file.Data()[0], 254);
+
+    // With a two-byte character Windows-1252 holds, the text goes out whole in that page's bytes,
+    // as earlier programs wrote it, and reads back the same.
+    std::string accented(254, 'a');
+    accented += "\xC3\xA9";
+    CMemFile narrow;
+    WriteCountedString(narrow, accented);
+    ASSERT_EQ(narrow.Data().size(), 256u);
+    EXPECT_EQ(narrow.Data()[0], 255);
+    EXPECT_EQ(narrow.Data()[255], 0xE9);
+    EXPECT_EQ(FileTextToUtf8(std::string(narrow.Data().begin() + 1, narrow.Data().end())), accented);
 
     CMemFile name;
     WriteFixedName(name, "0123456789012345678901234567890123456789", 32);

@@ -1,9 +1,10 @@
 #include "app/ToolBarLoop.h"
 
 #include "app/FieldEditInPlace.h"
+#include "app/TransportCommands.h"
+#include "app/TunemillApp.h"
 #include "app/WorkingSong.h"
 #include "app/doc/TunemillDoc.h"
-#include "engine/PlayPauseGuard.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
 #include "ui/props/PropTime.h"
@@ -17,15 +18,12 @@ namespace {
 const int kButtons[] = {32953, 33022, 0, 32900};
 enum { kFromId = 1200, kThruId = 1201 };
 
-// Stored as the transport stores it: a song with audio data pauses around the change.
+// Stored through the transport, which pauses a song with audio data around the change and hands
+// the loop to the engine when the song plays.
 void SetSongLoop(CSeq* song, const CSeq::Loop& loop)
 {
-    if (song->HasAudio()) {
-        CPlayPauseGuard guard(nullptr, song);
-        song->SetLoop(loop);
-    } else {
-        song->SetLoop(loop);
-    }
+    if (CTunemillApp* app = CTunemillApp::Get())
+        app->GetTransport().SetSongLoop(song, loop);
 }
 
 void NotifySong(CSeq* song)
@@ -46,11 +44,8 @@ CToolBarLoop::~CToolBarLoop() = default;
 bool CToolBarLoop::Create()
 {
     LoadButtons(kButtons, int(std::size(kButtons)));
-    const int width = 22 * CharWidth();
-    QWidget* slot = InsertSlot(1, width);
-    fromField = AddField(slot, 0, width / 2, "1:1:000", kFromId, QStringLiteral("Loop From"));
-    thruField = AddField(slot, width / 2, width - width / 2, "1:1:000", kThruId, QStringLiteral("Loop Thru"));
-    return fromField && thruField;
+    return AddTimeRangeFields(1, kFromId, QStringLiteral("Loop From"), QStringLiteral("Loop Thru"), fromField,
+                              thruField);
 }
 
 void CToolBarLoop::OnUpdateCmdUI()

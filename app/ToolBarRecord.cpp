@@ -36,10 +36,8 @@ CToolBarRecord::~CToolBarRecord() = default;
 bool CToolBarRecord::Create()
 {
     LoadButtons(kButtons, int(std::size(kButtons)));
-    const int width = 22 * CharWidth();
-    QWidget* slot = InsertSlot(0, width);
-    punchInField = AddField(slot, 0, width / 2, "1:1:000", kPunchInId, QStringLiteral("Punch In Time"));
-    punchOutField = AddField(slot, width / 2, width - width / 2, "1:1:000", kPunchOutId, QStringLiteral("Punch Out Time"));
+    const bool fields = AddTimeRangeFields(0, kPunchInId, QStringLiteral("Punch In Time"),
+                                           QStringLiteral("Punch Out Time"), punchInField, punchOutField);
     // Before Record options: room for the list, five of that button's widths.
     const int listWidth = 5 * ButtonWidth(4);
     QWidget* listSlot = InsertSlot(4, listWidth);
@@ -47,7 +45,7 @@ bool CToolBarRecord::Create()
     recordModeList->addItems({QStringLiteral("Sound On Sound"), QStringLiteral("Overwrite"), QStringLiteral("Auto Punch")});
     recordModeList->setCurrentIndex(-1);
     connect(recordModeList, &QComboBox::activated, this, [this](int item) { OnRecordModeChosen(item); });
-    return punchInField && punchOutField;
+    return fields;
 }
 
 void CToolBarRecord::OnUpdateCmdUI()

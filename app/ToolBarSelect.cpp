@@ -27,11 +27,7 @@ CToolBarSelect::~CToolBarSelect() = default;
 bool CToolBarSelect::Create()
 {
     LoadButtons(kButtons, int(std::size(kButtons)));
-    const int width = 22 * CharWidth();
-    QWidget* slot = InsertSlot(1, width);
-    fromField = AddField(slot, 0, width / 2, "1:1:000", kFromId, QStringLiteral("From"));
-    thruField = AddField(slot, width / 2, width - width / 2, "1:1:000", kThruId, QStringLiteral("Thru"));
-    return fromField && thruField;
+    return AddTimeRangeFields(1, kFromId, QStringLiteral("From"), QStringLiteral("Thru"), fromField, thruField);
 }
 
 void CToolBarSelect::OnUpdateCmdUI()

@@ -65,6 +65,16 @@ CFakeEdit* CValueBar::AddField(QWidget* slot, int x, int width, const char* text
     return field;
 }
 
+bool CValueBar::AddTimeRangeFields(int position, int fromId, const QString& fromTip, const QString& thruTip,
+                                   CFakeEdit*& from, CFakeEdit*& thru)
+{
+    const int width = 22 * CharWidth();
+    QWidget* slot = InsertSlot(position, width);
+    from = AddField(slot, 0, width / 2, "1:1:000", fromId, fromTip);
+    thru = AddField(slot, width / 2, width - width / 2, "1:1:000", fromId + 1, thruTip);
+    return from && thru;
+}
+
 QComboBox* CValueBar::AddList(QWidget* slot, int x, int width, int droppedLines, int id, const QString& tip)
 {
     auto* list = new CBarList(slot);

@@ -28,6 +28,10 @@ public:
 protected:
     // A field in the slot from x over width pixels: client edge, right-aligned, the given text.
     CFakeEdit* AddField(QWidget* slot, int x, int width, const char* text, int id, const QString& tip);
+    // A time range's two fields, From and Thru, side by side in a 22-character slot at position;
+    // the Thru field's id follows the From field's. False when either cannot be made.
+    bool AddTimeRangeFields(int position, int fromId, const QString& fromTip, const QString& thruTip,
+                            CFakeEdit*& from, CFakeEdit*& thru);
     // The list given back the keyboard when it closes.
     QComboBox* AddList(QWidget* slot, int x, int width, int droppedLines, int id, const QString& tip);
     // Colours of a field on black: cyan or another text colour.

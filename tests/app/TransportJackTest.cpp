@@ -49,11 +49,6 @@ struct NoteMessage {
     }
 };
 
-void PrintTo(const NoteMessage& n, std::ostream* os)
-{
-    *os << (n.on ? "on" : "off") << " ch" << n.channel << " k" << n.key << " @" << n.frame;
-}
-
 // Each note message of the file at its exact frame (halves rounded up), from mido's reading.
 const char kExpect[] = R"PY(
 import sys, mido
@@ -145,6 +140,22 @@ protected:
             doc->GetSong()->SetRecordFilter(all);
         }
         return doc;
+    }
+    // Track 1 of the song with a quiet note (key 40) every step ticks up to last, for the
+    // recording modes to keep or wipe.
+    static CStream* OldNotes(CSeq* song, int32_t last, int32_t step)
+    {
+        CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
+        for (int32_t t = 0; old && t <= last; t += step) {
+            CEvent e;
+            e.Init(CEvent::Note, t);
+            e.SetKey(40);
+            e.SetVelocity(1);
+            e.SetDuration(10);
+            if (!old->AppendEvent(e))
+                return nullptr;
+        }
+        return old;
     }
     static std::vector<int> Keys(CStream* clip)
     {
@@ -358,15 +369,8 @@ TEST_F(TransportJack, OverwriteReplacesWhatThePassCoveredOnTheRecordingTrack)
     CTunemillDoc* doc = NewSong();
     ASSERT_NE(doc, nullptr);
     CSeq* song = doc->GetSong();
-    CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
-    for (int32_t t = 0; t <= 9600; t += 240) {
-        CEvent e;
-        e.Init(CEvent::Note, t);
-        e.SetKey(40);
-        e.SetVelocity(1);
-        e.SetDuration(10);
-        ASSERT_TRUE(old->AppendEvent(e));
-    }
+    CStream* old = OldNotes(song, 9600, 240);
+    ASSERT_NE(old, nullptr);
     const int before = old->GetEventCount();
     doc->SetCurrentTrack(1);
     app->GetTransportState().overwriteMode = 1;
@@ -423,18 +427,12 @@ TEST_F(TransportJack, AutoPunchRecordsOnlyInsideThePunchRangeAndWipesItFirst)
     CTempoMap* map = song->GetTempoMap();
     const int32_t in = map->SamplesToTicks(jacktest::Rate / 2, jacktest::Rate);
     const int32_t out = map->SamplesToTicks(jacktest::Rate, jacktest::Rate) - 1;
-    CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
+    CStream* old = OldNotes(song, 4 * out, 60);
+    ASSERT_NE(old, nullptr);
     std::vector<int32_t> outside;
-    for (int32_t t = 0; t <= 4 * out; t += 60) {
-        CEvent e;
-        e.Init(CEvent::Note, t);
-        e.SetKey(40);
-        e.SetVelocity(1);
-        e.SetDuration(10);
-        ASSERT_TRUE(old->AppendEvent(e));
+    for (int32_t t = 0; t <= 4 * out; t += 60)
         if (t < in || t > out)
             outside.push_back(t);
-    }
     doc->SetCurrentTrack(1);
     STransportState& state = app->GetTransportState();
     state.autoPunch = 1;
@@ -488,15 +486,8 @@ TEST_F(TransportJack, EscapeWhileWaitingToStartCancelsRecordAndUndoesTheAutoPunc
     ASSERT_NE(doc, nullptr);
     CSeq* song = doc->GetSong();
     song->SetClock(CSeq::MidiClock);
-    CStream* old = CStream::Create(CTrack::Create(song, 1), 64, true);
-    for (int32_t t = 0; t <= 1920; t += 120) {
-        CEvent e;
-        e.Init(CEvent::Note, t);
-        e.SetKey(40);
-        e.SetVelocity(1);
-        e.SetDuration(10);
-        ASSERT_TRUE(old->AppendEvent(e));
-    }
+    CStream* old = OldNotes(song, 1920, 120);
+    ASSERT_NE(old, nullptr);
     const int before = old->GetEventCount();
     doc->SetCurrentTrack(1);
     STransportState& state = app->GetTransportState();

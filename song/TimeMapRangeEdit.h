@@ -7,12 +7,21 @@
 #include <climits>
 #include <cstdint>
 
-// Map befriends this template; it uses the map's entry storage, InsertRaw, RemoveRaw,
+// Map befriends this template; it uses the map's entry storage and count, InsertRaw,
 // ShrinkToFit and Recalc. Pos is the entry's position field, Origin the first position, and
 // IndexAt the index of the entry in force at a position. Prepare readies a destination map
 // before any entry goes into it.
 template <class Map, class Entry, int Entry::*Pos, int Origin, int (Map::*IndexAt)(int) const>
 struct TimeMapRangeEdit {
+    // Removes the entries [first, last) with one move of those after them.
+    static void Erase(Map& map, int first, int last)
+    {
+        if (last <= first)
+            return;
+        std::copy(map.m_pEntries + last, map.m_pEntries + map.m_count, map.m_pEntries + first);
+        map.m_count -= last - first;
+    }
+
     template <class Prepare>
     static bool Copy(const Map& src, Map& dest, int from, int thru, bool* touched,
                      Prepare prepare)
@@ -54,9 +63,12 @@ struct TimeMapRangeEdit {
             prepare(*dest);
         bool ok = true;
         bool any = false;
+        // The entries that stay are moved down over the cut ones in one pass: removing them one
+        // at a time would move the rest of the map once per entry.
         int i = (map.*IndexAt)(from);
-        while (i < map.m_count && map.m_pEntries[i].*Pos <= thru) {
-            Entry copy = map.m_pEntries[i];
+        int read = i;
+        while (read < map.m_count && map.m_pEntries[read].*Pos <= thru) {
+            Entry copy = map.m_pEntries[read];
             const bool inside = copy.*Pos >= from;
             if (dest) {
                 copy.*Pos = inside ? copy.*Pos - from + Origin : Origin;
@@ -66,25 +78,29 @@ struct TimeMapRangeEdit {
                 }
             }
             any = any || inside;
-            if (!inside || i == 0)
-                ++i;
-            else
-                map.RemoveRaw(i);
+            if (!inside || read == 0)
+                map.m_pEntries[i++] = map.m_pEntries[read];
+            ++read;
         }
+        Erase(map, i, read);
         if (closeGap && ok) {
             const int gap = thru - from + 1;
             while (i < map.m_count && map.m_pEntries[i].*Pos <= thru)
                 ++i;
+            int write = i;
             for (int j = i; j < map.m_count; ++j) {
-                map.m_pEntries[j].*Pos -= gap;
+                Entry moved = map.m_pEntries[j];
+                moved.*Pos -= gap;
                 // An entry landing on the position of the one before it takes that one's place;
                 // two entries at one position would break the search order.
-                if (j > 0 && map.m_pEntries[j].*Pos <= map.m_pEntries[j - 1].*Pos) {
-                    map.m_pEntries[j].*Pos = map.m_pEntries[j - 1].*Pos;
-                    map.RemoveRaw(j - 1);
-                    --j;
+                if (write > 0 && moved.*Pos <= map.m_pEntries[write - 1].*Pos) {
+                    moved.*Pos = map.m_pEntries[write - 1].*Pos;
+                    map.m_pEntries[write - 1] = moved;
+                } else {
+                    map.m_pEntries[write++] = moved;
                 }
             }
+            map.m_count = write;
         }
         map.ShrinkToFit();
         map.Recalc(0);
@@ -116,8 +132,10 @@ struct TimeMapRangeEdit {
         } else {
             // Only what the pasted span covers goes; a change right after it stays.
             i = std::max(i, 1);
-            while (i < map.m_count && map.m_pEntries[i].*Pos < at + span)
-                map.RemoveRaw(i);
+            int end = i;
+            while (end < map.m_count && map.m_pEntries[end].*Pos < at + span)
+                ++end;
+            Erase(map, i, end);
         }
         for (int j = 0; j < count; ++j) {
             for (int k = 0; k < src.m_count; ++k) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace {
@@ -352,16 +353,18 @@ int CMeterKeyMap::PrevBeatStart(int tick) const
 
 bool CMeterKeyMap::CopyRange(CMeterKeyMap& dest, int from, int thru, bool* touched) const
 {
-    return MeterKeyRangeEdit::Copy(*this, dest, from, thru, touched, [](CMeterKeyMap&) {});
+    return MeterKeyRangeEdit::Copy(*this, dest, from, thru, touched, [](CMeterKeyMap&) {},
+                                   std::mem_fn(&CMeterKeyMap::Sanitized));
 }
 
 bool CMeterKeyMap::CutRange(CMeterKeyMap* dest, int from, int thru, bool closeGap, bool* touched)
 {
     return MeterKeyRangeEdit::Cut(*this, dest, from, thru, closeGap, touched,
-                                  [](CMeterKeyMap&) {});
+                                  [](CMeterKeyMap&) {}, std::mem_fn(&CMeterKeyMap::Sanitized));
 }
 
 bool CMeterKeyMap::PasteRange(const CMeterKeyMap& src, int at, int count, int length, bool insert)
 {
-    return MeterKeyRangeEdit::Paste(*this, src, at, count, length, insert);
+    return MeterKeyRangeEdit::Paste(*this, src, at, count, length, insert,
+                                    std::mem_fn(&CMeterKeyMap::Sanitized));
 }

@@ -19,6 +19,14 @@ namespace {
 using TempoRangeEdit =
     TimeMapRangeEdit<CTempoMap, TempoEntry, &TempoEntry::tick, 0, &CTempoMap::IndexAtTick>;
 
+// An entry as the map stores it.
+TempoEntry Sanitized(const CTempoMap&, TempoEntry entry)
+{
+    entry.tick = std::max(entry.tick, 0);
+    entry.tempo = std::max(entry.tempo, CTempoMap::kMinTempo);
+    return entry;
+}
+
 using i128 = __int128;
 
 constexpr int kDefaultTimebase = 120;
@@ -267,8 +275,7 @@ void CTempoMap::NotifyChanged()
 
 bool CTempoMap::InsertRaw(TempoEntry entry, int* index)
 {
-    entry.tick = std::max(entry.tick, 0);
-    entry.tempo = std::max(entry.tempo, kMinTempo);
+    entry = Sanitized(*this, entry);
     int i = IndexAtTick(entry.tick);
     if (m_pEntries[i].tick != entry.tick) {
         if (!Reserve(m_count + 1))
@@ -366,18 +373,18 @@ void CTempoMap::SendTempoIfCurrent(int index)
 bool CTempoMap::CopyRange(CTempoMap& dest, int from, int thru, bool* touched) const
 {
     return TempoRangeEdit::Copy(*this, dest, from, thru, touched,
-                                [this](CTempoMap& d) { CopySettingsTo(d); });
+                                [this](CTempoMap& d) { CopySettingsTo(d); }, Sanitized);
 }
 
 bool CTempoMap::CutRange(CTempoMap* dest, int from, int thru, bool closeGap, bool* touched)
 {
     return TempoRangeEdit::Cut(*this, dest, from, thru, closeGap, touched,
-                               [this](CTempoMap& d) { CopySettingsTo(d); });
+                               [this](CTempoMap& d) { CopySettingsTo(d); }, Sanitized);
 }
 
 bool CTempoMap::PasteRange(const CTempoMap& src, int at, int count, int length, bool insert)
 {
-    return TempoRangeEdit::Paste(*this, src, at, count, length, insert);
+    return TempoRangeEdit::Paste(*this, src, at, count, length, insert, Sanitized);
 }
 
 // ---- searches -------------------------------------------------------------------------------

@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
+#include <vector>
 
-// Map befriends this template; it uses the map's entry storage and count, InsertRaw,
-// ShrinkToFit and Recalc. Pos is the entry's position field, Origin the first position, and
-// IndexAt the index of the entry in force at a position. Prepare readies a destination map
-// before any entry goes into it.
+// Map befriends this template; it uses the map's entry storage and count, Reserve, ShrinkToFit
+// and Recalc. Pos is the entry's position field, Origin the first position, and IndexAt the
+// index of the entry in force at a position. Prepare readies a destination map before any entry
+// goes into it; Sanitize(map, entry) makes an entry what the map stores.
+//
+// Entries go into a map in one merge: inserting them one by one would move the rest of the map
+// once per entry, which takes minutes on a large map.
 template <class Map, class Entry, int Entry::*Pos, int Origin, int (Map::*IndexAt)(int) const>
 struct TimeMapRangeEdit {
     // Removes the entries [first, last) with one move of those after them.
@@ -22,34 +27,82 @@ struct TimeMapRangeEdit {
         map.m_count -= last - first;
     }
 
-    template <class Prepare>
+    // Merges entries sorted by distinct positions into the map, whose storage already holds
+    // room for them; each takes the place of the map's entry at its position.
+    static void MergeReserved(Map& map, const std::vector<Entry>& in)
+    {
+        // From the back, so that nothing is overwritten before it is read.
+        const int64_t total = static_cast<int64_t>(map.m_count) + static_cast<int64_t>(in.size());
+        int64_t write = total;
+        int64_t m = map.m_count - 1;
+        int64_t k = static_cast<int64_t>(in.size()) - 1;
+        while (k >= 0) {
+            const int pos = in[static_cast<size_t>(k)].*Pos;
+            if (m >= 0 && map.m_pEntries[m].*Pos > pos) {
+                map.m_pEntries[--write] = map.m_pEntries[m--];
+                continue;
+            }
+            if (m >= 0 && map.m_pEntries[m].*Pos == pos)
+                --m;
+            map.m_pEntries[--write] = in[static_cast<size_t>(k--)];
+        }
+        // What is left of the map is in place already; entries that were replaced leave a gap.
+        const int64_t gap = write - (m + 1);
+        if (gap > 0)
+            std::copy(map.m_pEntries + write, map.m_pEntries + total, map.m_pEntries + m + 1);
+        map.m_count = static_cast<int>(total - gap);
+    }
+
+    // Merge with its room; false, the map unchanged, when there is no room to be had.
+    static bool Merge(Map& map, const std::vector<Entry>& in)
+    {
+        if (static_cast<int64_t>(map.m_count) + static_cast<int64_t>(in.size()) > INT_MAX ||
+            !map.Reserve(map.m_count + static_cast<int>(in.size())))
+            return false;
+        MergeReserved(map, in);
+        return true;
+    }
+
+    // The entries of src in [from, thru] as a destination holds them: the one in force at from
+    // at Origin, the others as far after it as they are after from.
+    template <class Sanitize>
+    static bool Gather(const Map& src, const Map& dest, int from, int thru, Sanitize sanitize,
+                       std::vector<Entry>& out, bool& inside)
+    {
+        inside = false;
+        try {
+            for (int i = (src.*IndexAt)(from); i < src.m_count && src.m_pEntries[i].*Pos <= thru;
+                 ++i) {
+                Entry copy = sanitize(dest, src.m_pEntries[i]);
+                const bool in = src.m_pEntries[i].*Pos >= from;
+                copy.*Pos = in ? src.m_pEntries[i].*Pos - from + Origin : Origin;
+                out.push_back(copy);
+                inside = inside || in;
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    template <class Prepare, class Sanitize>
     static bool Copy(const Map& src, Map& dest, int from, int thru, bool* touched,
-                     Prepare prepare)
+                     Prepare prepare, Sanitize sanitize)
     {
         from = std::max(from, Origin);
         prepare(dest);
-        bool ok = true;
+        std::vector<Entry> copied;
         bool any = false;
-        for (int i = (src.*IndexAt)(from); i < src.m_count && src.m_pEntries[i].*Pos <= thru;
-             ++i) {
-            Entry copy = src.m_pEntries[i];
-            const bool inside = copy.*Pos >= from;
-            copy.*Pos = inside ? copy.*Pos - from + Origin : Origin;
-            if (!dest.InsertRaw(copy, nullptr)) {
-                ok = false;
-                break;
-            }
-            any = any || inside;
-        }
+        const bool ok = Gather(src, dest, from, thru, sanitize, copied, any) && Merge(dest, copied);
         dest.Recalc(0);
         if (ok && touched)
             *touched = any;
         return ok;
     }
 
-    template <class Prepare>
+    template <class Prepare, class Sanitize>
     static bool Cut(Map& map, Map* dest, int from, int thru, bool closeGap, bool* touched,
-                    Prepare prepare)
+                    Prepare prepare, Sanitize sanitize)
     {
         // Positions start at Origin; an empty or reversed range cuts nothing, as closing its gap
         // would move the later entries forward.
@@ -59,31 +112,29 @@ struct TimeMapRangeEdit {
                 *touched = false;
             return true;
         }
-        if (dest)
-            prepare(*dest);
-        bool ok = true;
         bool any = false;
+        if (dest) {
+            prepare(*dest);
+            // Nothing is cut when the destination cannot take it.
+            std::vector<Entry> copied;
+            const bool ok = Gather(map, *dest, from, thru, sanitize, copied, any) && Merge(*dest, copied);
+            dest->Recalc(0);
+            if (!ok)
+                return false;
+        }
         // The entries that stay are moved down over the cut ones in one pass: removing them one
         // at a time would move the rest of the map once per entry.
         int i = (map.*IndexAt)(from);
         int read = i;
         while (read < map.m_count && map.m_pEntries[read].*Pos <= thru) {
-            Entry copy = map.m_pEntries[read];
-            const bool inside = copy.*Pos >= from;
-            if (dest) {
-                copy.*Pos = inside ? copy.*Pos - from + Origin : Origin;
-                if (!dest->InsertRaw(copy, nullptr)) {
-                    ok = false;
-                    break;
-                }
-            }
+            const bool inside = map.m_pEntries[read].*Pos >= from;
             any = any || inside;
             if (!inside || read == 0)
                 map.m_pEntries[i++] = map.m_pEntries[read];
             ++read;
         }
         Erase(map, i, read);
-        if (closeGap && ok) {
+        if (closeGap) {
             const int gap = thru - from + 1;
             while (i < map.m_count && map.m_pEntries[i].*Pos <= thru)
                 ++i;
@@ -104,19 +155,80 @@ struct TimeMapRangeEdit {
         }
         map.ShrinkToFit();
         map.Recalc(0);
-        if (dest)
-            dest->Recalc(0);
-        if (ok && touched)
+        if (touched)
             *touched = any;
-        return ok;
+        return true;
     }
 
-    static bool Paste(Map& map, const Map& src, int at, int count, int length, bool insert)
+    // The entries of `count` copies of src, the first at `at` and each `length` after the one
+    // before, sorted by position, as inserting them one by one in order would leave them: where
+    // copies overlap, the later copy's entry holds the position, and positions past the end of
+    // time pile up on the last one, which the last entry put there holds. So a copy that a later
+    // one covers exactly (a length of 0) or that lies wholly past the end of time, but for the
+    // last copy, leaves nothing and is skipped.
+    template <class Sanitize>
+    static bool Repeat(const Map& map, const Map& src, int at, int count, int length,
+                       Sanitize sanitize, std::vector<Entry>& out)
+    {
+        if (count == 0)
+            return true;
+        int64_t first = 0;
+        int64_t inTime = count; // copies starting at or before the end of time
+        if (length == 0)
+            first = count - 1;
+        else
+            inTime = std::min<int64_t>(count, (static_cast<int64_t>(INT_MAX) - at) / length + 1);
+        const bool pastEnd = inTime < count;
+        const int64_t copies = std::max<int64_t>(inTime - first, 0) + (pastEnd ? 1 : 0);
+        if (copies * src.m_count > INT_MAX)
+            return false;
+        try {
+            out.reserve(static_cast<size_t>(copies * src.m_count));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        auto append = [&](int64_t j) {
+            for (int k = 0; k < src.m_count; ++k) {
+                Entry e = sanitize(map, src.m_pEntries[k]);
+                // At most about 2^62, so the sum cannot overflow before it is clamped.
+                const int64_t pos = static_cast<int64_t>(at) + j * length + (e.*Pos - Origin);
+                e.*Pos = static_cast<int>(std::min<int64_t>(pos, INT_MAX));
+                out.push_back(e);
+            }
+        };
+        for (int64_t j = first; j < inTime; ++j)
+            append(j);
+        if (pastEnd)
+            append(count - 1);
+        const auto byPos = [](const Entry& a, const Entry& b) { return a.*Pos < b.*Pos; };
+        if (!std::is_sorted(out.begin(), out.end(), byPos))
+            std::stable_sort(out.begin(), out.end(), byPos);
+        // Of entries at one position the one put last holds it.
+        size_t write = 0;
+        for (size_t r = 0; r < out.size(); ++r) {
+            if (write > 0 && out[write - 1].*Pos == out[r].*Pos)
+                out[write - 1] = out[r];
+            else
+                out[write++] = out[r];
+        }
+        out.resize(write);
+        return true;
+    }
+
+    template <class Sanitize>
+    static bool Paste(Map& map, const Map& src, int at, int count, int length, bool insert,
+                      Sanitize sanitize)
     {
         if (count < 0 || length < 0)
             return false;
         at = std::max(at, Origin);
         const int64_t span = static_cast<int64_t>(count) * length;
+        // Everything that can fail comes before the map changes.
+        std::vector<Entry> pasted;
+        if (!Repeat(map, src, at, count, length, sanitize, pasted) ||
+            static_cast<int64_t>(map.m_count) + static_cast<int64_t>(pasted.size()) > INT_MAX ||
+            !map.Reserve(map.m_count + static_cast<int>(pasted.size())))
+            return false;
         int i = (map.*IndexAt)(at);
         if (map.m_pEntries[i].*Pos < at)
             ++i;
@@ -137,19 +249,7 @@ struct TimeMapRangeEdit {
                 ++end;
             Erase(map, i, end);
         }
-        for (int j = 0; j < count; ++j) {
-            for (int k = 0; k < src.m_count; ++k) {
-                Entry copy = src.m_pEntries[k];
-                // At most about 2^62, so the sum cannot overflow before it is clamped.
-                const int64_t pos = static_cast<int64_t>(at) + static_cast<int64_t>(j) * length +
-                                    copy.*Pos - Origin;
-                copy.*Pos = static_cast<int>(std::clamp<int64_t>(pos, INT_MIN, INT_MAX));
-                if (!map.InsertRaw(copy, nullptr)) {
-                    map.Recalc(0);
-                    return false;
-                }
-            }
-        }
+        MergeReserved(map, pasted);
         map.ShrinkToFit();
         map.Recalc(0);
         return true;

@@ -545,6 +545,38 @@ TEST_F(TempoMapTest, PasteRangeRepeatsInsertsOrReplaces)
                        {0, 10000}, {200, 6000}, {250, 7000}, {300, 8500}, {500, 8000}}));
 }
 
+// Copies closer than the clip is long overlap: where two copies put an entry, the later one
+// holds the place, as when each entry went in on its own; a length of 0 is one copy.
+TEST_F(TempoMapTest, PasteRangeOfOverlappingCopiesKeepsTheLaterCopysEntries)
+{
+    TempoMapPtr clip(CTempoMap::Create(nullptr));
+    clip->ResetTo(Tempo(0, 6000));
+    ASSERT_TRUE(clip->InsertEntry(Tempo(50, 7000)));
+    ASSERT_TRUE(clip->InsertEntry(Tempo(100, 8000)));
+    struct Case {
+        int count, length;
+        std::vector<std::pair<int, int>> want;
+    };
+    const Case cases[] = {
+        {3, 50, {{0, 10000}, {200, 6000}, {250, 6000}, {300, 6000}, {350, 7000}, {400, 8000}}},
+        {2, 100, {{0, 10000}, {200, 6000}, {250, 7000}, {300, 6000}, {350, 7000}, {400, 8000}}},
+        {4, 0, {{0, 10000}, {200, 6000}, {250, 7000}, {300, 8000}}},
+    };
+    for (const Case& c : cases) {
+        map->ResetTo(Tempo(0, 10000));
+        ASSERT_TRUE(map->InsertEntry(Tempo(250, 9000)));
+        ASSERT_TRUE(map->PasteRange(*clip, 200, c.count, c.length, false));
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < map->GetCount(); ++i) {
+            got.emplace_back(map->GetEntry(i).tick, map->GetEntry(i).tempo);
+            if (i > 0) {
+                EXPECT_LT(map->GetEntry(i - 1).accTime, map->GetEntry(i).accTime);
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.count << " x " << c.length;
+    }
+}
+
 TEST(TempoMapExtremes, ConversionsStayDefinedAtTheEdgesOfTheRanges)
 {
     // Run under the undefined-behaviour sanitizer: any overflow aborts the test.

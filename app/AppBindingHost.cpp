@@ -5,7 +5,7 @@
 #include "app/CanDoCmdUI.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 

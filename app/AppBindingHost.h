@@ -4,7 +4,7 @@
 // installs it).
 #pragma once
 
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 
 #include <functional>
 #include <string>

@@ -1,16 +1,16 @@
 #include "app/AppLayoutHost.h"
 
-#include "app/AppView.h"
-#include "app/AppViewFactory.h"
+#include "views/base/AppView.h"
+#include "views/base/AppViewFactory.h"
 #include "app/AppUserFolders.h"
-#include "app/AppViews.h"
+#include "views/base/AppViews.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/doc/LayoutHost.h"
-#include "app/doc/TunemillDoc.h"
-#include "app/doc/WindowLayout.h"
-#include "app/doc/WindowLayoutOptions.h"
-#include "app/settings/UserPath.h"
+#include "document/LayoutHost.h"
+#include "document/TunemillDoc.h"
+#include "document/WindowLayout.h"
+#include "document/WindowLayoutOptions.h"
+#include "settings/UserPath.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
 #include "app/AppUserFolders.h"
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 
 #include <cstring>
 #include <memory>

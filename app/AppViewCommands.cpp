@@ -1,13 +1,13 @@
 #include "app/AppViewCommands.h"
 
 #include "app/AppLayoutHost.h"
-#include "app/AppViewFactory.h"
-#include "app/AppViews.h"
+#include "views/base/AppViewFactory.h"
+#include "views/base/AppViews.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
 #include "app/WindowLayoutsDlg.h"
-#include "app/doc/WindowLayout.h"
-#include "app/doc/WindowLayoutOptions.h"
+#include "document/WindowLayout.h"
+#include "document/WindowLayoutOptions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // layout. A view command without a registered kind has no handler and stays disabled.
 #pragma once
 
-#include "app/CmdTarget.h"
+#include "views/base/CmdTarget.h"
 
 #include <functional>
 #include <string>

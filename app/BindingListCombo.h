@@ -2,7 +2,7 @@
 // and the main window's current menu commands, each item carrying its binding code.
 #pragma once
 
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // binding or a list fires it. A command that no target handles answers false.
 #pragma once
 
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 
 class CCanDoCmdUI : public CCmdUI {
 public:

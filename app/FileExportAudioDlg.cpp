@@ -1,7 +1,7 @@
 #include "app/FileExportAudioDlg.h"
 
 #include "app/AppUserFolders.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/CommandText.h"
 
 CFileExportAudioDlg::CFileExportAudioDlg(QWidget* parent)

@@ -2,7 +2,7 @@
 
 #include "app/AppUserFolders.h"
 #include "app/GenFileDialog.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 
 #include <QDir>
 #include <QListWidget>

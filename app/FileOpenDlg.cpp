@@ -1,7 +1,7 @@
 #include "app/FileOpenDlg.h"
 
 #include "app/AppUserFolders.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "platform/ui/Wnd.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "app/FileSaveDlg.h"
 
 #include "app/MarkMidiDlg.h"
-#include "app/doc/EnsureExtension.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/EnsureExtension.h"
+#include "document/TunemillDoc.h"
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 

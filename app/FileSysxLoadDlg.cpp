@@ -1,7 +1,7 @@
 #include "app/FileSysxLoadDlg.h"
 
 #include "app/AppUserFolders.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 
 CFileSysxLoadDlg::CFileSysxLoadDlg(QWidget* parent)
     : CGenFileDialog(true, LoadResText(16642), QString(), LoadFilterText(16641), parent)

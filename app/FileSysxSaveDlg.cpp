@@ -1,7 +1,7 @@
 #include "app/FileSysxSaveDlg.h"
 
 #include "app/AppUserFolders.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 
 CFileSysxSaveDlg::CFileSysxSaveDlg(QWidget* parent)
     : CGenFileDialog(false, LoadResText(16642), QString(), LoadFilterText(16641), parent)

@@ -1,8 +1,8 @@
 #include "app/InstrMgrHostApp.h"
 
 #include "app/TunemillApp.h"
-#include "app/doc/StatusText.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/StatusText.h"
+#include "document/TunemillDoc.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 

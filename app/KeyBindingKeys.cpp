@@ -1,7 +1,7 @@
 #include "app/KeyBindingKeys.h"
 
 #include "app/MenuKeyNames.h"
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "app/BindingListCombo.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 // selected key to it. OK keeps the bindings and writes them to their file.
 #pragma once
 
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 #include "ui/GenDialog.h"
 
 class QComboBox;

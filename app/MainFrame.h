@@ -3,7 +3,7 @@
 // that work whatever song is active (bar toggles, tools, virtual piano, README).
 #pragma once
 
-#include "app/CmdTarget.h"
+#include "views/base/CmdTarget.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/MainStatusBar.h"
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 

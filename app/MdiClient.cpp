@@ -1,6 +1,6 @@
 #include "app/MdiClient.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "resources/pictures/Wallpaper.xpm"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // decides which accelerators stay shortcuts of the menu's actions.
 #pragma once
 
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 
 #include <QKeyCombination>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #include "app/SingleDocMode.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/TipDlg.h"
 
 #include "QRVUtil/ResModule.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/InterfaceFont.h"

@@ -1,6 +1,6 @@
 #include "app/ToolsMenu.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/registry/Registry.h"
 
 #include <QMenu>

@@ -2,8 +2,8 @@
 // documents and their windows, idle work, the settings file helpers and warnings.
 #pragma once
 
-#include "app/CmdTarget.h"
-#include "app/TransportState.h"
+#include "views/base/CmdTarget.h"
+#include "app/transport/TransportState.h"
 #include "app/TunemillCommandLineInfo.h"
 
 #include <cstdarg>

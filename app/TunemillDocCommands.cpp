@@ -3,8 +3,8 @@
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/doc/DocEngine.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
 #include "editing/CmdInsertControllers.h"
 #include "editing/CmdInsertTime.h"
 #include "editing/CmdSetTrackProperty.h"
@@ -18,7 +18,7 @@
 #include "editing/dialogs/SortTracksDlg.h"
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
-#include "ui/props/PropEnum.h"
+#include "props/PropEnum.h"
 
 #include <QGuiApplication>
 

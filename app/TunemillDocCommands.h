@@ -5,7 +5,7 @@
 // belongs to a part not yet built has no entry, so it shows disabled.
 #pragma once
 
-#include "app/CmdTarget.h"
+#include "views/base/CmdTarget.h"
 
 class CCommand;
 class CSeq;

@@ -2,7 +2,7 @@
 // commands, the clipboard and the commands that transform the selection.
 #include "app/TunemillDocCommands.h"
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CmdCopy.h"
 #include "editing/CmdCutOrDelete.h"

@@ -1,13 +1,13 @@
 #include "app/WindowLayoutsDlg.h"
 
-#include "app/doc/WindowLayout.h"
-#include "app/doc/WindowLayoutOptions.h"
+#include "document/WindowLayout.h"
+#include "document/WindowLayoutOptions.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/SinglePropDlg.h"
 #include "ui/UiStrings.h"
-#include "ui/props/PropText.h"
+#include "props/PropText.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 #include <functional>
 #include <string>

@@ -3,12 +3,12 @@
 // line scroll (the pane moves a quarter note and repaints).
 #include "BigSong.h"
 
-#include "app/doc/DocFile.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocFile.h"
+#include "document/TunemillDoc.h"
 #include "platform/ui/UiApp.h"
 #include "song/Seq.h"
 #include "views/track/ClipsView.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
 #include "views/track/TrackViewFrame.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/Command.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Event.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "BigSong.h"
-#include "app/doc/TunemillDoc.h"
-#include "app/settings/UserPath.h"
+#include "document/TunemillDoc.h"
+#include "settings/UserPath.h"
 #include "editing/CmdGrooveQuantize.h"
 #include "editing/CmdQuantize.h"
 #include "editing/GrooveFile.h"

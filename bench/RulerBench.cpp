@@ -2,14 +2,14 @@
 // window, and one Now-line move as playback makes it (the hint and the paint it asks for).
 #include "BigSong.h"
 
-#include "app/doc/DocFile.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocFile.h"
+#include "document/TunemillDoc.h"
 #include "platform/ui/UiApp.h"
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
-#include "views/track/RulerTransport.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/RulerTransport.h"
+#include "views/timeline/TimeRulerView.h"
 
 #include <benchmark/benchmark.h>
 

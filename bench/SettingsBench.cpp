@@ -1,7 +1,7 @@
 // Settings reads and writes, INI reads, string-table look-ups and a schedule pass.
 #include "QRVUtil/ScheduleThread.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/profile/PrivateProfile.h"
 
 #include <benchmark/benchmark.h>

@@ -3,12 +3,12 @@
 // are MIDI files on disk read through the document's loader.
 #include "BigSong.h"
 
-#include "app/doc/DocFile.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocFile.h"
+#include "document/TunemillDoc.h"
 #include "platform/ui/UiApp.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFrame.h"
 #include "song/Seq.h"
 

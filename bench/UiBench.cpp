@@ -2,8 +2,8 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Window.h"
 #include "song/Seq.h"
-#include "ui/props/PropMBT.h"
-#include "ui/props/PropSysx.h"
+#include "props/PropMBT.h"
+#include "props/PropSysx.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,16 +23,25 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# hd_add_library(<target> [GUI] [DEPS <targets>...])
-# A static library of every .cpp in the calling folder, with the source root on the include path.
+# hd_add_library(<target> [GUI] [SUBDIRS <folders>...] [DEPS <targets>...])
+# A static library of every .cpp in the calling folder and in each of its SUBDIRS (relative to the
+# calling folder, or absolute), with the source root on the include path. A sub-folder is part of
+# its parent's library; a folder with a library of its own has its own CMakeLists.txt instead.
 # Libraries without GUI are listed in HD_CORE_LIBS, which the benchmarks, fuzzers and tools link.
 function(hd_add_library target)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SUBDIRS;DEPS" ${ARGN})
   if(NOT ARG_GUI)
     set_property(GLOBAL APPEND PROPERTY HD_CORE_LIBS ${target})
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(srcs)
+  set(hdrs)
+  foreach(dir IN ITEMS ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_SUBDIRS})
+    cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB dir_hdrs CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND srcs ${dir_srcs})
+    list(APPEND hdrs ${dir_hdrs})
+  endforeach()
   if(NOT srcs)
     # A folder whose code has not arrived yet: an empty stand-in that dependents can link.
     add_library(${target} INTERFACE)

@@ -1,6 +1,6 @@
-#include "app/doc/CmdInsertRecTracks.h"
+#include "document/CmdInsertRecTracks.h"
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "song/Seq.h"
 #include "song/Stream.h"

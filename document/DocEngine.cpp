@@ -1,4 +1,4 @@
-#include "app/doc/DocEngine.h"
+#include "document/DocEngine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/doc/DocReports.h"
+#include "document/DocReports.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/doc/EnsureExtension.h"
+#include "document/EnsureExtension.h"
 
 #include <strings.h>
 

@@ -1,8 +1,8 @@
-#include "app/doc/FileStats.h"
+#include "document/FileStats.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "audio/AudDocument.h"
 #include "song/Seq.h"
 #include "song/SeqBag.h"

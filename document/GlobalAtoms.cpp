@@ -1,4 +1,4 @@
-#include "app/doc/GlobalAtoms.h"
+#include "document/GlobalAtoms.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "app/doc/Guid.h"
+#include "document/Guid.h"
 
 #include <cstdio>
 

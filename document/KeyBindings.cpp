@@ -1,4 +1,4 @@
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 
 #include "QRVUtil/ResModule.h"
 #include "editing/CommandText.h"

@@ -3,7 +3,7 @@
 // named by an atom. The 62 key slots are Ctrl+A..Ctrl+Z and F1..F12 alone, with Ctrl and with Shift.
 #pragma once
 
-#include "app/doc/GlobalAtoms.h"
+#include "document/GlobalAtoms.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // implements them; headless tools and tests install their own host.
 #pragma once
 
-#include "app/doc/Guid.h"
+#include "document/Guid.h"
 
 #include <cstdint>
 #include <vector>

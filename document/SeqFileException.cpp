@@ -1,9 +1,9 @@
-#include "app/doc/SeqFileException.h"
+#include "document/SeqFileException.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/doc/DocReports.h"
-#include "app/doc/StatusText.h"
+#include "document/DocReports.h"
+#include "document/StatusText.h"
 #include "song/SongFileStatus.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/doc/StatusText.h"
+#include "document/StatusText.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "QRVUtil/StringDictDict.h"
-#include "app/doc/DocEngine.h"
-#include "app/doc/DocViews.h"
+#include "document/DocEngine.h"
+#include "document/DocViews.h"
 #include "editing/Command.h"
 #include "editing/EvtFilter.h"
 #include "editing/Hints.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editing/SongDocument.h"
-#include "app/doc/WipeRecRange.h"
+#include "document/WipeRecRange.h"
 #include "editing/UndoHistory.h"
 
 class CCommand;

@@ -1,6 +1,6 @@
-#include "app/doc/UndoWipe.h"
+#include "document/UndoWipe.h"
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/WipeRange.h"

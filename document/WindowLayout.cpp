@@ -1,8 +1,8 @@
-#include "app/doc/WindowLayout.h"
+#include "document/WindowLayout.h"
 
-#include "app/doc/LayoutHost.h"
-#include "app/doc/TunemillDoc.h"
-#include "app/doc/WindowLayoutOptions.h"
+#include "document/LayoutHost.h"
+#include "document/TunemillDoc.h"
+#include "document/WindowLayoutOptions.h"
 #include "platform/sys/File.h"
 #include "song/Seq.h"
 #include "song/SeqBag.h"

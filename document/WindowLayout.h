@@ -7,7 +7,7 @@
 // state), and the end chunk (no body).
 #pragma once
 
-#include "app/doc/Guid.h"
+#include "document/Guid.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "app/doc/WindowLayoutOptions.h"
+#include "document/WindowLayoutOptions.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "editing/CmdCopy.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "editing/ClipboardFill.h"
 #include "editing/ClipboardSong.h"
 #include "editing/EvtSel.h"

@@ -8,7 +8,7 @@
 #include "editing/RangeCommand.h"
 #include "editing/RangeKindsProps.h"
 #include "editing/SelectionCallbacks.h"
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 class CTrkEvtSelection;
 

@@ -4,8 +4,8 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropTime.h"
+#include "props/PropBool.h"
+#include "props/PropTime.h"
 
 class CCmdFitToTime : public CCommand, public IForEachEvent, public IForEachStream {
 public:

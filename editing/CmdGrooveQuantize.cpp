@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"
 #include "editing/GroovePoint.h"
@@ -15,7 +15,7 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
-#include "ui/props/Variant.h"
+#include "props/Variant.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "editing/TimeOffset.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropTime.h"
+#include "props/PropBool.h"
+#include "props/PropEnum.h"
+#include "props/PropInt.h"
+#include "props/PropTime.h"
 
 class CCmdInsertTimeProps {
 public:

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "editing/TimeOffset.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropInt.h"
+#include "props/PropBool.h"
+#include "props/PropEnum.h"
+#include "props/PropInt.h"
 
 class CCmdSlideProps {
 public:

@@ -7,9 +7,9 @@
 
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropTime.h"
+#include "props/PropEnum.h"
+#include "props/PropInt.h"
+#include "props/PropTime.h"
 
 class CSeq;
 

@@ -4,8 +4,8 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropPitchOfs.h"
+#include "props/PropBool.h"
+#include "props/PropPitchOfs.h"
 
 class CCmdTranspose : public CCommand, public IForEachEvent {
 public:

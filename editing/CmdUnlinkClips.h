@@ -5,7 +5,7 @@
 #include "QRVUtil/Set.h"
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
-#include "ui/props/PropEnum.h"
+#include "props/PropEnum.h"
 
 class CCmdUnlinkClips : public CCommand, IForEachStream {
 public:

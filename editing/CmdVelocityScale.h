@@ -4,8 +4,8 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
 
 class CCmdVelocityScale : public CCommand, public IForEachEvent {
 public:

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "editing/AuditionPlayer.h"
 #include "editing/CommandText.h"
 #include "editing/DuperSwapper.h"

@@ -1,6 +1,6 @@
 #include "editing/DragDropOptions.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "editing/PasteOptions.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropEnum.h"
+#include "props/PropBool.h"
+#include "props/PropEnum.h"
 
 struct CDragDropOptions {
     CPropEnum<EPasteExisting> dropBehavior{0, 0, 2};

@@ -5,11 +5,11 @@
 #include "editing/EvtFilter.h"
 #include "editing/OptionBinding.h"
 #include "instruments/PitchStr.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropDur.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropPitch.h"
-#include "ui/props/PropWord.h"
+#include "props/PropBool.h"
+#include "props/PropDur.h"
+#include "props/PropInt.h"
+#include "props/PropPitch.h"
+#include "props/PropWord.h"
 
 const uint8_t kEvtFilterPresetClassId[16] = {0xC0, 0x90, 0xEA, 0xFD, 0xFC, 0xFC, 0xCF, 0x11,
                                              0x95, 0x3F, 0x00, 0xAA, 0x00, 0xA7, 0x64, 0x49};

@@ -1,6 +1,6 @@
 #include "editing/GrooveOptions.h"
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/ClipboardSong.h"
 #include "song/Seq.h"
 #include "song/Stream.h"

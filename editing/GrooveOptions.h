@@ -6,9 +6,9 @@
 #include <string>
 
 #include "editing/GroovePattern.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropText.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
+#include "props/PropText.h"
 
 class CProperty;
 class CStream;

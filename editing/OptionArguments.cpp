@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ui/props/Property.h"
-#include "ui/props/Variant.h"
+#include "props/Property.h"
+#include "props/Variant.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "editing/OptionBinding.h"
 
 #include "platform/sys/File.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/Property.h"
-#include "ui/props/Variant.h"
+#include "props/PropBool.h"
+#include "props/Property.h"
+#include "props/Variant.h"
 
 bool BindArgumentsInOrder(const std::vector<std::string>& args, CProperty* const* props, std::string& error)
 {

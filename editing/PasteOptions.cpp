@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 

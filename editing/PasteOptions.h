@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "ui/props/PropBool.h"
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropTime.h"
+#include "props/PropBool.h"
+#include "props/PropEnum.h"
+#include "props/PropInt.h"
+#include "props/PropTime.h"
 
 enum class EPasteExisting { Blend = 0, Replace = 1, Slide = 2 };
 enum class EPasteMethod { NewClips = 0, ExistingClips = 1 };

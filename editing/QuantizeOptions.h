@@ -2,8 +2,8 @@
 // its page and its presets, in the fixed order of presets and script arguments.
 #pragma once
 
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
 
 #include <string>
 

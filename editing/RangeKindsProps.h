@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 class CTrkEvtSelection;
 

@@ -2,9 +2,9 @@
 // script arguments.
 #pragma once
 
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropTime.h"
+#include "props/PropEnum.h"
+#include "props/PropInt.h"
+#include "props/PropTime.h"
 
 enum ESeriesKind { seriesWheel = 0, seriesController = 1, seriesRpn = 2, seriesNrpn = 3 };
 

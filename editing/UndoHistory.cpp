@@ -1,7 +1,7 @@
 #include "editing/UndoHistory.h"
 
 #include "QRVUtil/StringDictDict.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "editing/UndoAction.h"
 
 namespace {

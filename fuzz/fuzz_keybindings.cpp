@@ -1,6 +1,6 @@
 // libFuzzer target: the stored key-binding list on arbitrary bytes. Whatever is read holds no
 // name that could leave its folder, and writes back to a list that reads the same again.
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 
 #include <cstddef>
 #include <cstdint>

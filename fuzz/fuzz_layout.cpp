@@ -1,8 +1,8 @@
 // libFuzzer target: the window-layout reader on arbitrary bytes, from a file and from a song,
 // with kinds that accept any size, one fixed size, or are not created. What loads must write
 // back and load again to the same views and states.
-#include "app/doc/TunemillDoc.h"
-#include "app/doc/WindowLayout.h"
+#include "document/TunemillDoc.h"
+#include "document/WindowLayout.h"
 #include "platform/sys/File.h"
 #include "tests/support/FakeLayoutHost.h"
 

@@ -1,12 +1,12 @@
 // Preset streams of property pages: stored variants read one after another into properties, as a
 // page loads a preset from the settings or a preset file.
 #include "platform/sys/File.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropMsbLsb.h"
-#include "ui/props/PropPitch.h"
-#include "ui/props/PropSysx.h"
-#include "ui/props/PropText.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
+#include "props/PropMsbLsb.h"
+#include "props/PropPitch.h"
+#include "props/PropSysx.h"
+#include "props/PropText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Display options' defaults.
-#include "ui/props/DisplayOptions.h"
+#include "props/DisplayOptions.h"
 
 int DisplayTimeMBT = 1;
 int RPN_MSB_LSB = 0;

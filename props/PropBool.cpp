@@ -1,5 +1,5 @@
 // Boolean property.
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 #include <cstring>
 #include <typeinfo>

@@ -1,7 +1,7 @@
 // A yes/no value shown as 1 or 0 (check boxes, flags of commands).
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropBool : public CProperty {
 public:

@@ -1,8 +1,8 @@
 // Duration property.
-#include "ui/props/PropDur.h"
+#include "props/PropDur.h"
 
-#include "ui/props/PropUtil.h"
-#include "ui/props/SongTime.h"
+#include "props/PropUtil.h"
+#include "props/SongTime.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // A duration in ticks (0 to 65535), shown as ticks below one beat and as beats:ticks above.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropDur : public CProperty {
 public:

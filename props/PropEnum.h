@@ -2,7 +2,7 @@
 // own kind, so copies never cross between enumerations.
 #pragma once
 
-#include "ui/props/PropInt.h"
+#include "props/PropInt.h"
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 // An absolute SMPTE frame count (an SMPTE position itself, such as the clock's offset).
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropFrames : public CProperty {
 public:

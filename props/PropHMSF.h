@@ -1,7 +1,7 @@
 // A song time in ticks shown as SMPTE hours:minutes:seconds:frames through the tempo map.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropHMSF : public CProperty {
 public:

@@ -1,7 +1,7 @@
 // Integer property.
-#include "ui/props/PropInt.h"
+#include "props/PropInt.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <typeinfo>
 

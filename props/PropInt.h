@@ -1,7 +1,7 @@
 // A signed 32-bit number within a range.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 // Fixed-point property in hundredths.
-#include "ui/props/PropIntFix100.h"
+#include "props/PropIntFix100.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // A number in hundredths shown with two decimals: 12345 is 123.45.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropIntFix100 : public CProperty {
 public:

@@ -1,7 +1,7 @@
 // Fixed-point property with six fraction bits.
-#include "ui/props/PropIntFix64.h"
+#include "props/PropIntFix64.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <cstdio>
 #include <typeinfo>

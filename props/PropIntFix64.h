@@ -1,7 +1,7 @@
 // A fixed-point number with six fraction bits (64 is 1.00), shown as 0.00 to 3.98.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropIntFix64 : public CProperty {
 public:

@@ -1,7 +1,7 @@
 // Lyric property.
-#include "ui/props/PropLyric.h"
+#include "props/PropLyric.h"
 
-#include "ui/props/PropText.h"
+#include "props/PropText.h"
 
 #include <typeinfo>
 

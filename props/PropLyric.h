@@ -2,7 +2,7 @@
 // fits in a one-line edit, and a pilcrow typed there becomes a break.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropLyric : public CProperty {
 public:

@@ -1,7 +1,7 @@
 // A song time in ticks shown as measure:beat:tick through the song's meter/key map.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropMBT : public CProperty {
 public:

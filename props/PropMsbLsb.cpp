@@ -1,7 +1,7 @@
 // msb:lsb property.
-#include "ui/props/PropMsbLsb.h"
+#include "props/PropMsbLsb.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <algorithm>
 #include <cstring>

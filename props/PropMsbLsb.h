@@ -1,7 +1,7 @@
 // A 14-bit number shown as two 7-bit halves msb:lsb, or -1 for none when the minimum allows it.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropMsbLsb : public CProperty {
 public:

@@ -1,7 +1,7 @@
 // Control-surface track group property.
-#include "ui/props/PropPeaveyTrack.h"
+#include "props/PropPeaveyTrack.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <typeinfo>
 

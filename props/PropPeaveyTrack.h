@@ -1,7 +1,7 @@
 // The first track of the group of eight that a hardware control surface drives, shown "9 - 16".
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropPeaveyTrack : public CProperty {
 public:

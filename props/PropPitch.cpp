@@ -1,8 +1,8 @@
 // Pitch property.
-#include "ui/props/PropPitch.h"
+#include "props/PropPitch.h"
 
 #include "instruments/PitchStr.h"
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <cctype>
 #include <cstring>

@@ -2,7 +2,7 @@
 // pitch names; 128 to 139 stand for a pitch class in any octave.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropPitch : public CProperty {
 public:

@@ -1,7 +1,7 @@
 // Semitone offset property.
-#include "ui/props/PropPitchOfs.h"
+#include "props/PropPitchOfs.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 // A transposition in semitones; the large step is an octave.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropPitchOfs : public CProperty {
 public:

@@ -1,10 +1,10 @@
 // RPN number property: the work is done by a temporary of the kind the display option chooses.
-#include "ui/props/PropRPN.h"
+#include "props/PropRPN.h"
 
-#include "ui/props/DisplayOptions.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropMsbLsb.h"
-#include "ui/props/PropUtil.h"
+#include "props/DisplayOptions.h"
+#include "props/PropInt.h"
+#include "props/PropMsbLsb.h"
+#include "props/PropUtil.h"
 
 #include <memory>
 #include <typeinfo>

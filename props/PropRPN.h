@@ -1,7 +1,7 @@
 // An RPN or NRPN parameter number, shown as msb:lsb or plain as the display option says.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropRPN : public CProperty {
 public:

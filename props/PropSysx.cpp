@@ -1,5 +1,5 @@
 // System-exclusive property: hex text with the F0/F7 framing checked.
-#include "ui/props/PropSysx.h"
+#include "props/PropSysx.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // A system-exclusive message of at most 255 bytes, F0 and F7 included, edited as hex bytes.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 #include <array>
 

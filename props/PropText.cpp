@@ -1,5 +1,5 @@
 // Text property.
-#include "ui/props/PropText.h"
+#include "props/PropText.h"
 
 #include <cstring>
 #include <typeinfo>

@@ -1,7 +1,7 @@
 // A free text with a maximum length in characters.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropText : public CProperty {
 public:

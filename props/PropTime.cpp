@@ -1,16 +1,16 @@
 // Song time property in the program-wide display unit.
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 #include "song/MeterKeyMap.h"
 #include "song/TempoMap.h"
-#include "ui/props/DisplayOptions.h"
-#include "ui/props/PropDur.h"
-#include "ui/props/PropHMSF.h"
-#include "ui/props/PropMBT.h"
+#include "props/DisplayOptions.h"
+#include "props/PropDur.h"
+#include "props/PropHMSF.h"
+#include "props/PropMBT.h"
 
 #include <memory>
-#include "ui/props/PropUtil.h"
-#include "ui/props/SongTime.h"
+#include "props/PropUtil.h"
+#include "props/SongTime.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // A song time in ticks shown in the user's chosen unit: measure:beat:tick or SMPTE.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropTime : public CProperty {
 public:

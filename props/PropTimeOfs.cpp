@@ -1,11 +1,11 @@
 // Time offset property.
-#include "ui/props/PropTimeOfs.h"
+#include "props/PropTimeOfs.h"
 
 #include "song/MeterKeyMap.h"
 #include "song/TempoMap.h"
-#include "ui/props/PropDur.h"
-#include "ui/props/PropUtil.h"
-#include "ui/props/SongTime.h"
+#include "props/PropDur.h"
+#include "props/PropUtil.h"
+#include "props/SongTime.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // A signed time offset in ticks: plain ticks up to one beat, measure:beat:tick beyond.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropTimeOfs : public CProperty {
 public:

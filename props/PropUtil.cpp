@@ -1,5 +1,5 @@
 // Property helpers.
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <algorithm>
 #include <cctype>

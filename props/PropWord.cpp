@@ -1,7 +1,7 @@
 // 16-bit unsigned property.
-#include "ui/props/PropWord.h"
+#include "props/PropWord.h"
 
-#include "ui/props/PropUtil.h"
+#include "props/PropUtil.h"
 
 #include <typeinfo>
 

@@ -1,7 +1,7 @@
 // An unsigned 16-bit number within a range.
 #pragma once
 
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 class CPropWord : public CProperty {
 public:

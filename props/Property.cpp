@@ -1,5 +1,5 @@
 // Property base.
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 bool CProperty::GetRangeProps(CProperty** low, CProperty** high) const
 {

@@ -2,7 +2,7 @@
 // range, steps by keys and travels as a variant. A refused Parse or SetVariant changes nothing.
 #pragma once
 
-#include "ui/props/Variant.h"
+#include "props/Variant.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Song accessors for the time property kinds.
-#include "ui/props/SongTime.h"
+#include "props/SongTime.h"
 
 #include "song/Seq.h"
 

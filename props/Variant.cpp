@@ -1,5 +1,5 @@
 // Variants: conversions and their stored form.
-#include "ui/props/Variant.h"
+#include "props/Variant.h"
 
 #include "platform/sys/File.h"
 

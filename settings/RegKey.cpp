@@ -1,5 +1,5 @@
 // The product-rooted settings key.
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 CRegKey::CRegKey(const char* subkey, int mode, int rootCode, bool force)
 {

@@ -1,7 +1,7 @@
 // Settings migration from older versions.
-#include "app/settings/SettingsMigration.h"
+#include "settings/SettingsMigration.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // User folders and the folder rules they share.
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/sys/AppPaths.h"
 
 #include <sys/stat.h>

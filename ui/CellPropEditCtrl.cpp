@@ -3,8 +3,8 @@
 
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
-#include "ui/props/PropLyric.h"
-#include "ui/props/Property.h"
+#include "props/PropLyric.h"
+#include "props/Property.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -5,7 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "ui/PropEditCtrl.h"
-#include "ui/props/Property.h"
+#include "props/Property.h"
 #include "ui/UiStrings.h"
 
 #include <QLineEdit>

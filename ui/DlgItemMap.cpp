@@ -5,7 +5,7 @@
 #include "platform/ui/Dialog.h"
 #include "ui/ActiveSong.h"
 #include "ui/DlgItem.h"
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 CDlgItemMap::CDlgItemMap() : m_props(16), m_saved(16), m_binders(16) {}
 

@@ -4,7 +4,7 @@
 #include "platform/sys/File.h"
 #include "ui/DialogLook.h"
 #include "ui/GenDialog.h"
-#include "ui/props/Property.h"
+#include "props/Property.h"
 
 CGenPropertyPage::CGenPropertyPage(int templateId, const QString& caption) : CPropertyPage(templateId, caption) {}
 

@@ -3,7 +3,7 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 #include <QEvent>
 #include <QHelpEvent>

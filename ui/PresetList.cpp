@@ -1,7 +1,7 @@
 // Presets of the program's own property pages.
 #include "ui/PresetList.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"

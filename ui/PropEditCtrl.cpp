@@ -5,8 +5,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "ui/ActiveSong.h"
-#include "ui/props/PropPitch.h"
-#include "ui/props/PropTime.h"
+#include "props/PropPitch.h"
+#include "props/PropTime.h"
 #include "ui/SpinCtrl.h"
 
 #include <QKeyEvent>

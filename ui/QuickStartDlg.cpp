@@ -1,7 +1,7 @@
 // The quick-start dialog.
 #include "ui/QuickStartDlg.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/ui/Controls.h"
 #include "ui/AppLink.h"
 

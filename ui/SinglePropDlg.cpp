@@ -3,7 +3,7 @@
 
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/Window.h"
-#include "ui/props/PropText.h"
+#include "props/PropText.h"
 #include "ui/UiStrings.h"
 
 #include <QFontMetrics>

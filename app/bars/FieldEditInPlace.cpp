@@ -1,6 +1,6 @@
-#include "app/FieldEditInPlace.h"
+#include "app/bars/FieldEditInPlace.h"
 
-#include "app/WorkingSong.h"
+#include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
 #include "ui/CellPropEditCtrl.h"
 #include "ui/FakeEdit.h"

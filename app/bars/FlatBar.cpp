@@ -1,7 +1,7 @@
-#include "app/FlatBar.h"
+#include "app/bars/FlatBar.h"
 
-#include "app/CmdUI.h"
-#include "app/ToolPictures.h"
+#include "views/base/CmdUI.h"
+#include "app/bars/ToolPictures.h"
 #include "app/TunemillApp.h"
 #include "resources/CommandTable.h"
 #include "ui/OurToolTipCtrl.h"

@@ -1,4 +1,4 @@
-#include "app/MeterKeyStaff.h"
+#include "app/bars/MeterKeyStaff.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/SysColor.h"

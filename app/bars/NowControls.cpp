@@ -1,14 +1,14 @@
-#include "app/NowControls.h"
+#include "app/bars/NowControls.h"
 
-#include "app/FieldEditInPlace.h"
-#include "app/WorkingSong.h"
+#include "app/bars/FieldEditInPlace.h"
+#include "app/bars/WorkingSong.h"
 #include "engine/PlayPauseGuard.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
 #include "ui/FakeEdit.h"
-#include "ui/props/PropHMSF.h"
-#include "ui/props/PropMBT.h"
+#include "props/PropHMSF.h"
+#include "props/PropMBT.h"
 
 #include <QLineEdit>
 #include <QAbstractSlider>

@@ -1,11 +1,11 @@
-#include "app/TimeFieldCache.h"
+#include "app/bars/TimeFieldCache.h"
 
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 #include "ui/FakeEdit.h"
-#include "ui/props/DisplayOptions.h"
-#include "ui/props/PropTime.h"
+#include "props/DisplayOptions.h"
+#include "props/PropTime.h"
 
 #include <QString>
 #include <string>

@@ -1,7 +1,7 @@
-#include "app/ToolBarConsole.h"
+#include "app/bars/ToolBarConsole.h"
 
-#include "app/FlatBar.h"
-#include "app/ToolPictures.h"
+#include "app/bars/FlatBar.h"
+#include "app/bars/ToolPictures.h"
 #include "app/TunemillApp.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentMap.h"

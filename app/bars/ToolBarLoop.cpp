@@ -1,13 +1,13 @@
-#include "app/ToolBarLoop.h"
+#include "app/bars/ToolBarLoop.h"
 
-#include "app/FieldEditInPlace.h"
-#include "app/TransportCommands.h"
+#include "app/bars/FieldEditInPlace.h"
+#include "app/transport/TransportCommands.h"
 #include "app/TunemillApp.h"
-#include "app/WorkingSong.h"
-#include "app/doc/TunemillDoc.h"
+#include "app/bars/WorkingSong.h"
+#include "document/TunemillDoc.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 #include <QLineEdit>
 #include <algorithm>

@@ -2,8 +2,8 @@
 // as fields edited in place (Tab in From goes on to Thru).
 #pragma once
 
-#include "app/TimeFieldCache.h"
-#include "app/ValueBar.h"
+#include "app/bars/TimeFieldCache.h"
+#include "app/bars/ValueBar.h"
 
 class CToolBarLoop : public CValueBar {
 public:

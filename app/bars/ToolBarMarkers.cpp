@@ -1,6 +1,6 @@
-#include "app/ToolBarMarkers.h"
+#include "app/bars/ToolBarMarkers.h"
 
-#include "app/WorkingSong.h"
+#include "app/bars/WorkingSong.h"
 #include "engine/PlayPauseGuard.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"

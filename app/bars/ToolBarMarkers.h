@@ -2,7 +2,7 @@
 // working song's markers that shows the last one at or before Now; picking one moves Now there.
 #pragma once
 
-#include "app/ValueBar.h"
+#include "app/bars/ValueBar.h"
 
 class CToolBarMarkers : public CValueBar {
 public:

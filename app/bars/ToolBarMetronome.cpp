@@ -1,10 +1,10 @@
-#include "app/ToolBarMetronome.h"
+#include "app/bars/ToolBarMetronome.h"
 
-#include "app/FieldEditInPlace.h"
-#include "app/WorkingSong.h"
+#include "app/bars/FieldEditInPlace.h"
+#include "app/bars/WorkingSong.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
-#include "ui/props/PropInt.h"
+#include "props/PropInt.h"
 
 #include <QLineEdit>
 #include <iterator>

@@ -2,7 +2,7 @@
 // count-in length as a field edited in place (0 to 99, no undo step).
 #pragma once
 
-#include "app/ValueBar.h"
+#include "app/bars/ValueBar.h"
 
 class CToolBarMetronome : public CValueBar {
 public:

@@ -1,11 +1,11 @@
-#include "app/ToolBarNow.h"
+#include "app/bars/ToolBarNow.h"
 
-#include "app/NowControls.h"
-#include "app/WorkingSong.h"
+#include "app/bars/NowControls.h"
+#include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
-#include "ui/props/DisplayOptions.h"
+#include "props/DisplayOptions.h"
 
 #include <QSlider>
 

@@ -2,7 +2,7 @@
 // edited in place, and a slider over the song's measures that moves Now while stopped.
 #pragma once
 
-#include "app/ValueBar.h"
+#include "app/bars/ValueBar.h"
 
 #include <cstdint>
 

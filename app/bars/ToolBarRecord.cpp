@@ -1,10 +1,10 @@
-#include "app/ToolBarRecord.h"
+#include "app/bars/ToolBarRecord.h"
 
-#include "app/FieldEditInPlace.h"
+#include "app/bars/FieldEditInPlace.h"
 #include "app/TunemillApp.h"
-#include "app/WorkingSong.h"
+#include "app/bars/WorkingSong.h"
 #include "ui/CellPropEditCtrl.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 #include <QLineEdit>
 #include <QAbstractItemView>

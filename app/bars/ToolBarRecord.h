@@ -2,8 +2,8 @@
 // punch-in and punch-out times as fields edited in place, and the record-mode list.
 #pragma once
 
-#include "app/TimeFieldCache.h"
-#include "app/ValueBar.h"
+#include "app/bars/TimeFieldCache.h"
+#include "app/bars/ValueBar.h"
 
 class CToolBarRecord : public CValueBar {
 public:

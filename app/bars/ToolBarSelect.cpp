@@ -1,12 +1,12 @@
-#include "app/ToolBarSelect.h"
+#include "app/bars/ToolBarSelect.h"
 
-#include "app/FieldEditInPlace.h"
-#include "app/WorkingSong.h"
-#include "app/doc/TunemillDoc.h"
+#include "app/bars/FieldEditInPlace.h"
+#include "app/bars/WorkingSong.h"
+#include "document/TunemillDoc.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "ui/CellPropEditCtrl.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 #include <QLineEdit>
 #include <algorithm>

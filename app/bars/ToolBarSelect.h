@@ -2,8 +2,8 @@
 // Thru as fields edited in place; an edit selects the tracks of the active view over the range.
 #pragma once
 
-#include "app/TimeFieldCache.h"
-#include "app/ValueBar.h"
+#include "app/bars/TimeFieldCache.h"
+#include "app/bars/ValueBar.h"
 
 class CToolBarSelect : public CValueBar {
 public:

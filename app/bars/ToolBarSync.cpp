@@ -1,6 +1,6 @@
-#include "app/ToolBarSync.h"
+#include "app/bars/ToolBarSync.h"
 
-#include "app/WorkingSong.h"
+#include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"

@@ -2,7 +2,7 @@
 // working song's tempo map as a list.
 #pragma once
 
-#include "app/ValueBar.h"
+#include "app/bars/ValueBar.h"
 
 class CToolBarSync : public CValueBar {
 public:

@@ -1,8 +1,8 @@
-#include "app/ToolBarTempo.h"
+#include "app/bars/ToolBarTempo.h"
 
-#include "app/FieldEditInPlace.h"
-#include "app/WorkingSong.h"
-#include "app/doc/TunemillDoc.h"
+#include "app/bars/FieldEditInPlace.h"
+#include "app/bars/WorkingSong.h"
+#include "document/TunemillDoc.h"
 #include "editing/ModifyTempo.h"
 #include "editing/UndoHistory.h"
 #include "song/Seq.h"

@@ -4,9 +4,9 @@
 // step.
 #pragma once
 
-#include "app/ValueBar.h"
+#include "app/bars/ValueBar.h"
 #include "song/TempoMap.h"
-#include "ui/props/PropIntFix100.h"
+#include "props/PropIntFix100.h"
 
 #include <memory>
 

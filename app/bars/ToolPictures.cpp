@@ -1,4 +1,4 @@
-#include "app/ToolPictures.h"
+#include "app/bars/ToolPictures.h"
 
 #include "resources/pictures/ToolAudio.xpm"
 #include "resources/pictures/ToolAutoShuttle.xpm"

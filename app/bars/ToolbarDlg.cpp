@@ -1,6 +1,6 @@
-#include "app/ToolbarDlg.h"
+#include "app/bars/ToolbarDlg.h"
 
-#include "app/FlatBar.h"
+#include "app/bars/FlatBar.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
 

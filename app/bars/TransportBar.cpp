@@ -1,16 +1,16 @@
-#include "app/TransportBar.h"
+#include "app/bars/TransportBar.h"
 
-#include "app/MeterKeyStaff.h"
-#include "app/NowControls.h"
-#include "app/ToolPictures.h"
-#include "app/WorkingSong.h"
+#include "app/bars/MeterKeyStaff.h"
+#include "app/bars/NowControls.h"
+#include "app/bars/ToolPictures.h"
+#include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "song/Seq.h"
 #include "ui/ButtonPainting.h"
 #include "ui/ChkBit.h"
-#include "ui/props/DisplayOptions.h"
+#include "props/DisplayOptions.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // the transport commands, and the meter and key at Now on a small staff.
 #pragma once
 
-#include "app/FlatBar.h"
+#include "app/bars/FlatBar.h"
 #include "song/MeterKeyMap.h"
 #include "ui/FakeEdit.h"
 #include "ui/OurToolTipCtrl.h"

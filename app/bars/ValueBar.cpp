@@ -1,6 +1,6 @@
-#include "app/ValueBar.h"
+#include "app/bars/ValueBar.h"
 
-#include "app/WorkingSong.h"
+#include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
 
 #include <QAbstractItemView>

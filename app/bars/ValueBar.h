@@ -3,7 +3,7 @@
 // tips come from the bar's own tool-tip control.
 #pragma once
 
-#include "app/FlatBar.h"
+#include "app/bars/FlatBar.h"
 #include "platform/ui/Rect.h"
 #include "ui/FakeEdit.h"
 #include "ui/OurToolTipCtrl.h"

@@ -1,8 +1,8 @@
-#include "app/WorkingSong.h"
+#include "app/bars/WorkingSong.h"
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "engine/Engine.h"
 
 #include <QTimer>

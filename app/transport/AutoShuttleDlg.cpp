@@ -1,4 +1,4 @@
-#include "app/AutoShuttleDlg.h"
+#include "app/transport/AutoShuttleDlg.h"
 
 #include "editing/dialogs/BuddyLabel.h"
 #include "platform/ui/Controls.h"

@@ -4,8 +4,8 @@
 
 #include "song/Seq.h"
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropTime.h"
+#include "props/PropBool.h"
+#include "props/PropTime.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The active song document's Step Record and Auto Shuttle commands.
 #pragma once
 
-#include "app/CmdTarget.h"
+#include "views/base/CmdTarget.h"
 
 class CTunemillDoc;
 class QWidget;

@@ -1,10 +1,10 @@
-#include "app/HardwareUpdate.h"
+#include "app/transport/HardwareUpdate.h"
 
 #include "app/AppTrace.h"
 #include "app/FrameTimers.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "engine/Engine.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"

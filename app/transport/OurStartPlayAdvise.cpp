@@ -1,4 +1,4 @@
-#include "app/OurStartPlayAdvise.h"
+#include "app/transport/OurStartPlayAdvise.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"

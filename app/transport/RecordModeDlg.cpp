@@ -1,4 +1,4 @@
-#include "app/RecordModeDlg.h"
+#include "app/transport/RecordModeDlg.h"
 
 #include "platform/ui/Wnd.h"
 #include "platform/ui/Window.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropTime.h"
+#include "props/PropEnum.h"
+#include "props/PropTime.h"
 
 class CRecordModeDlg : public CGenDialog {
 public:

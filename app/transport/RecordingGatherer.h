@@ -4,7 +4,7 @@
 // step "Recording" on the document.
 #pragma once
 
-#include "app/TransportState.h"
+#include "app/transport/TransportState.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "app/StepRecordDlg.h"
+#include "app/transport/StepRecordDlg.h"
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/dialogs/BuddyLabel.h"
 #include "editing/UndoStepRecording.h"
@@ -14,7 +14,7 @@
 #include "song/Track.h"
 #include "ui/ActiveSong.h"
 #include "ui/SinglePropDlg.h"
-#include "ui/props/PropInt.h"
+#include "props/PropInt.h"
 
 #include <QAbstractSlider>
 #include <QEvent>

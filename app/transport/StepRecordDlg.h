@@ -5,9 +5,9 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropEnum.h"
-#include "ui/props/PropMBT.h"
+#include "props/PropBool.h"
+#include "props/PropEnum.h"
+#include "props/PropMBT.h"
 
 #include <cstdint>
 #include <string>

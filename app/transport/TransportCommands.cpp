@@ -1,17 +1,17 @@
-#include "app/TransportCommands.h"
+#include "app/transport/TransportCommands.h"
 
-#include "app/HardwareUpdate.h"
+#include "app/transport/HardwareUpdate.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/CancelMode.h"
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 #include "app/MainFrame.h"
-#include "app/OurStartPlayAdvise.h"
-#include "app/RecordModeDlg.h"
+#include "app/transport/OurStartPlayAdvise.h"
+#include "app/transport/RecordModeDlg.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
-#include "app/settings/RegKey.h"
+#include "document/TunemillDoc.h"
+#include "settings/RegKey.h"
 #include "audio/AudChannels.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
@@ -31,7 +31,7 @@
 #include "ui/ActiveSong.h"
 #include "ui/PercentDoneDlg.h"
 #include "ui/SinglePropDlg.h"
-#include "ui/props/PropIntFix64.h"
+#include "props/PropIntFix64.h"
 
 #include <QApplication>
 #include <QGuiApplication>

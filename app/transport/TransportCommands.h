@@ -4,8 +4,8 @@
 // STransportState; the engine is the application's.
 #pragma once
 
-#include "app/CmdTarget.h"
-#include "app/RecordingGatherer.h"
+#include "views/base/CmdTarget.h"
+#include "app/transport/RecordingGatherer.h"
 #include "engine/AudioInputArming.h"
 #include "song/Seq.h"
 

@@ -19,7 +19,7 @@
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "ui/GenPropertySheet.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 bool RunQuantizeSheet(CCmdQuantize& command, CSelection* selection, CTunemillDoc* document, bool playing,
                       QWidget* parent)

@@ -15,10 +15,10 @@
 #include "editing/dialogs/TransposeDlg.h"
 #include "song/Stream.h"
 #include "ui/SinglePropDlg.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropPitchOfs.h"
-#include "ui/props/PropText.h"
-#include "ui/props/PropTimeOfs.h"
+#include "props/PropInt.h"
+#include "props/PropPitchOfs.h"
+#include "props/PropText.h"
+#include "props/PropTimeOfs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"
 #include "editing/GroovePoint.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"
 #include "editing/dialogs/BuddyLabel.h"

@@ -6,7 +6,7 @@
 
 #include "editing/GroovePattern.h"
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 class QComboBox;
 

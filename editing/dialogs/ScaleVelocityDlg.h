@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
 
 class CScaleVelocityDlg : public CGenDialog {
 public:

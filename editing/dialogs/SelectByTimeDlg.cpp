@@ -4,7 +4,7 @@
 
 #include "editing/dialogs/BuddyLabel.h"
 #include "platform/ui/Wnd.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 CSelectByTimeDlg::CSelectByTimeDlg(CPropTime* from, CPropTime* thru, bool focusFrom, QWidget* parent)
     : CGenDialog(kTemplateId, parent), m_focusFrom(focusFrom)

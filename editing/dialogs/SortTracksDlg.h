@@ -3,7 +3,7 @@
 
 #include "editing/SortTracks.h"
 #include "ui/GenDialog.h"
-#include "ui/props/PropEnum.h"
+#include "props/PropEnum.h"
 
 class CSortTracksDlg : public CGenDialog {
 public:

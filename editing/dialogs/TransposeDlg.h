@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropPitchOfs.h"
+#include "props/PropBool.h"
+#include "props/PropPitchOfs.h"
 
 class CTransposeDlg : public CGenDialog {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropInt.h"
+#include "props/PropInt.h"
 
 class CUndoHistory;
 class QListWidget;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropInt.h"
+#include "props/PropInt.h"
 
 class CBankNumberDlg : public CGenDialog {
 public:

@@ -1,7 +1,7 @@
 // "Patch Browser" dialog.
 #include "instruments/dialogs/PatchBrowserDlg.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "instruments/Instrument.h"
 #include "instruments/NameList.h"
 #include "instruments/NameListArray.h"

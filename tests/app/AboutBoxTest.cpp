@@ -1,9 +1,9 @@
 // The about box: its texts and picture on the gradient, and the credits on the first click of
 // a run on its icon only; the empty pane hands the focus to its frame.
 #include "app/AboutDlg.h"
-#include "app/EmptyPaneView.h"
+#include "views/base/EmptyPaneView.h"
 #include "app/KeyBindingsDlg.h"
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 

@@ -3,10 +3,10 @@
 // waits while recording but changes the playing song at once.
 #include "VirtualAppFixture.h"
 
-#include "app/AutoShuttleDlg.h"
-#include "app/CmdUI.h"
-#include "app/DocRecordCommands.h"
-#include "app/TransportCommands.h"
+#include "app/transport/AutoShuttleDlg.h"
+#include "views/base/CmdUI.h"
+#include "app/transport/DocRecordCommands.h"
+#include "app/transport/TransportCommands.h"
 #include "engine/OutputBlocks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Wnd.h"

@@ -1,13 +1,13 @@
 // The song document's command handlers, driven the user's way: the application routes a command
 // id to the active document, and the results are read back from the song. The engine runs on the
 // virtual core, so "playing" and "recording" are the engine's own states.
-#include "app/ChildFrame.h"
-#include "app/CmdUI.h"
+#include "views/base/ChildFrame.h"
+#include "views/base/CmdUI.h"
 #include "app/MainFrame.h"
 #include "app/MdiClient.h"
 #include "app/TunemillApp.h"
-#include "app/doc/DocEngine.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
 #include "editing/KspRecordText.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"

@@ -9,9 +9,9 @@
 #include "app/MarkMidiDlg.h"
 #include "app/SaveFormatDlg.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
-#include "app/settings/RegKey.h"
-#include "app/settings/UserPath.h"
+#include "document/TunemillDoc.h"
+#include "settings/RegKey.h"
+#include "settings/UserPath.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBox.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "support/TestHome.h"
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // a switch back in time sends nothing, a busy user postpones it in 1 s steps.
 #include "VirtualAppFixture.h"
 
-#include "app/ChildFrame.h"
+#include "views/base/ChildFrame.h"
 #include "app/FrameTimers.h"
-#include "app/HardwareUpdate.h"
-#include "app/TransportCommands.h"
+#include "app/transport/HardwareUpdate.h"
+#include "app/transport/TransportCommands.h"
 #include "song/Seq.h"
 
 #include <QDialog>

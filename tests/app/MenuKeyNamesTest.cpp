@@ -1,6 +1,6 @@
 // Key names in menu texts: the bound key first, then the accelerators no binding takes over.
 #include "app/MenuKeyNames.h"
-#include "app/doc/KeyBindings.h"
+#include "document/KeyBindings.h"
 #include "platform/ui/UiApp.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // "Recording" that takes all of it back.
 #include "editing/EditFixture.h"
 
-#include "app/RecordingGatherer.h"
-#include "app/TransportState.h"
+#include "app/transport/RecordingGatherer.h"
+#include "app/transport/TransportState.h"
 #include "editing/UndoAction.h"
 
 #include <algorithm>

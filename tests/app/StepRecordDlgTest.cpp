@@ -3,7 +3,7 @@
 // the pattern's rests, deletes the last step and keeps the clip as one undo step.
 #include "VirtualAppFixture.h"
 
-#include "app/StepRecordDlg.h"
+#include "app/transport/StepRecordDlg.h"
 #include "editing/UndoAction.h"
 #include "engine/Transport.h"
 #include "platform/ui/Wnd.h"

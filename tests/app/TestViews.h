@@ -2,9 +2,9 @@
 // bytes of its own, and its factory can be told to refuse layouts or to stay open with its song.
 #pragma once
 
-#include "app/AppView.h"
-#include "app/AppViewFactory.h"
-#include "app/View.h"
+#include "views/base/AppView.h"
+#include "views/base/AppViewFactory.h"
+#include "views/base/View.h"
 #include "platform/sys/File.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 // dialog's place in the file kept in the settings between runs.
 #include "app/TipDlg.h"
 #include "app/TipFile.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBox.h"

@@ -2,11 +2,11 @@
 // reset's progress box and its cancel, the marker and loop commands, and the Record Options
 // dialog. Playback and recording on the device path are in TransportJackTest.
 #include "app/MainFrame.h"
-#include "app/RecordModeDlg.h"
-#include "app/TransportCommands.h"
+#include "app/transport/RecordModeDlg.h"
+#include "app/transport/TransportCommands.h"
 #include "engine/Engine.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"

@@ -5,9 +5,9 @@
 #include "JackTestServer.h"
 
 #include "app/MainFrame.h"
-#include "app/TransportCommands.h"
+#include "app/transport/TransportCommands.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "engine/MidiPorts.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"

@@ -2,21 +2,21 @@
 // application, offscreen: in-place edits typed as the user types them, the live tempo spin and
 // its one undo step, the slider's range, the field texts after meter and display changes, the
 // record mode list, the console's value texts, and pictures of every bar.
-#include "app/ChildFrame.h"
-#include "app/FlatBar.h"
+#include "views/base/ChildFrame.h"
+#include "app/bars/FlatBar.h"
 #include "app/MainFrame.h"
-#include "app/ToolBarConsole.h"
-#include "app/ToolBarLoop.h"
-#include "app/ToolBarMarkers.h"
-#include "app/ToolBarMetronome.h"
-#include "app/ToolBarNow.h"
-#include "app/ToolBarRecord.h"
-#include "app/ToolBarSelect.h"
-#include "app/ToolBarSync.h"
-#include "app/ToolBarTempo.h"
-#include "app/TransportBar.h"
+#include "app/bars/ToolBarConsole.h"
+#include "app/bars/ToolBarLoop.h"
+#include "app/bars/ToolBarMarkers.h"
+#include "app/bars/ToolBarMetronome.h"
+#include "app/bars/ToolBarNow.h"
+#include "app/bars/ToolBarRecord.h"
+#include "app/bars/ToolBarSelect.h"
+#include "app/bars/ToolBarSync.h"
+#include "app/bars/ToolBarTempo.h"
+#include "app/bars/TransportBar.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "instruments/RealNameList.h"
@@ -33,7 +33,7 @@
 #include "song/TempoMap.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
-#include "ui/props/DisplayOptions.h"
+#include "props/DisplayOptions.h"
 
 #include <gtest/gtest.h>
 

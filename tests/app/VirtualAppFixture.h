@@ -5,7 +5,7 @@
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "engine/Engine.h"
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"

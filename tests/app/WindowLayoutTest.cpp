@@ -1,8 +1,8 @@
 // The window-layout stream without windows: its bytes, what a reader does with each kind of
 // chunk and with broken streams, the song's stored layout, layout files and layout names.
-#include "app/doc/TunemillDoc.h"
-#include "app/doc/WindowLayout.h"
-#include "app/doc/WindowLayoutOptions.h"
+#include "document/TunemillDoc.h"
+#include "document/WindowLayout.h"
+#include "document/WindowLayoutOptions.h"
 #include "platform/registry/Registry.h"
 #include "platform/sys/File.h"
 #include "song/Seq.h"

@@ -1,6 +1,6 @@
 #include "EditFixture.h"
 
-#include "app/doc/DocEngine.h"
+#include "document/DocEngine.h"
 #include "editing/Hints.h"
 
 namespace {

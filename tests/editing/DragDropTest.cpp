@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CmdDragDrop.h"
 #include "editing/DragDropOptions.h"

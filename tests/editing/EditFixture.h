@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "app/doc/DocViews.h"
+#include "document/DocViews.h"
 #include "platform/registry/Registry.h"
 #include "support/TestHome.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Event.h"
 #include "song/Seq.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/CmdGrooveQuantize.h"
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"

@@ -7,8 +7,8 @@
 #include "editing/EvtFilterProps.h"
 #include "editing/EvtSearch.h"
 #include "platform/sys/File.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropWord.h"
+#include "props/PropInt.h"
+#include "props/PropWord.h"
 
 namespace {
 

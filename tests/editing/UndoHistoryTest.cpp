@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "editing/CommandText.h"
 #include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"

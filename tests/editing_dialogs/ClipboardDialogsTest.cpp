@@ -18,7 +18,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/sys/File.h"
 #include "platform/ui/Wnd.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"

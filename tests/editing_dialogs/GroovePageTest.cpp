@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <filesystem>
 
-#include "app/settings/UserPath.h"
+#include "settings/UserPath.h"
 #include "editing/CmdGrooveQuantize.h"
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"

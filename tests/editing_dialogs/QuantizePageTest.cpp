@@ -72,7 +72,7 @@ TEST_F(QuantizePageTest, ResolutionNamesNumbersAndTheOkRule)
 #include "editing/dialogs/SelectByTimeDlg.h"
 #include "song/Seq.h"
 #include "ui/ActiveSong.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 
 namespace {
 

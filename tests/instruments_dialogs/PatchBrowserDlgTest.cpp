@@ -2,7 +2,7 @@
 // track auditioned and restored, and the search history in the settings.
 #include "InstrumentDialogsFixture.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "instruments/dialogs/PatchBrowserDlg.h"
 #include "song/Seq.h"
 #include "song/Track.h"

@@ -1,8 +1,8 @@
 // Settings of an older version taken over into the product key.
 #include "SettingsFixture.h"
 
-#include "app/settings/RegKey.h"
-#include "app/settings/SettingsMigration.h"
+#include "settings/RegKey.h"
+#include "settings/SettingsMigration.h"
 
 using SettingsMigrationTest = SettingsTest;
 

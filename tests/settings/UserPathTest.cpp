@@ -1,8 +1,8 @@
 // User folders: defaults, fallback to the program's folder, reduction of file paths.
 #include "SettingsFixture.h"
 
-#include "app/settings/RegKey.h"
-#include "app/settings/UserPath.h"
+#include "settings/RegKey.h"
+#include "settings/UserPath.h"
 
 using UserPathTest = SettingsTest;
 

@@ -2,7 +2,7 @@
 // for the layout streams' headless tests and their fuzz target.
 #pragma once
 
-#include "app/doc/LayoutHost.h"
+#include "document/LayoutHost.h"
 #include "platform/sys/File.h"
 
 #include <algorithm>

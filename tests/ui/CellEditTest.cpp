@@ -4,8 +4,8 @@
 
 #include "platform/ui/MessageBox.h"
 #include "ui/CellPropEditCtrl.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropLyric.h"
+#include "props/PropInt.h"
+#include "props/PropLyric.h"
 
 #include <gtest/gtest.h>
 

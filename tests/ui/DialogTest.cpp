@@ -4,10 +4,10 @@
 
 #include "platform/ui/MessageBox.h"
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropIntFix100.h"
-#include "ui/props/PropText.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
+#include "props/PropIntFix100.h"
+#include "props/PropText.h"
 #include "ui/SinglePropDlg.h"
 
 #include <gtest/gtest.h>

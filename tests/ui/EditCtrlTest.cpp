@@ -5,10 +5,10 @@
 #include "ui/DlgItem.h"
 #include "ui/GenDialog.h"
 #include "ui/PropEditCtrl.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropIntFix100.h"
-#include "ui/props/PropMBT.h"
-#include "ui/props/PropPitch.h"
+#include "props/PropInt.h"
+#include "props/PropIntFix100.h"
+#include "props/PropMBT.h"
+#include "props/PropPitch.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the recent list, the show-at-start setting and the requests posted to the main window.
 #include "ControlTestKit.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/InterfaceFont.h"
 #include "song/Seq.h"

@@ -5,13 +5,13 @@
 #include "platform/sys/File.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBox.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "ui/GenPropertyPage.h"
 #include "ui/GenPropertySheet.h"
 #include "ui/PresetList.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropText.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
+#include "props/PropText.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

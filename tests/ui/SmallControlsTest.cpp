@@ -2,7 +2,7 @@
 // switch; the off-screen context; drops between drag list boxes.
 #include "ControlTestKit.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "ui/ExtDragListBox.h"
 #include "ui/FakeEdit.h"
 #include "ui/OffscreenDC.h"

@@ -2,13 +2,13 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
-#include "ui/props/DisplayOptions.h"
-#include "ui/props/PropDur.h"
-#include "ui/props/PropFrames.h"
-#include "ui/props/PropHMSF.h"
-#include "ui/props/PropMBT.h"
-#include "ui/props/PropTime.h"
-#include "ui/props/PropTimeOfs.h"
+#include "props/DisplayOptions.h"
+#include "props/PropDur.h"
+#include "props/PropFrames.h"
+#include "props/PropHMSF.h"
+#include "props/PropMBT.h"
+#include "props/PropTime.h"
+#include "props/PropTimeOfs.h"
 
 #include <gtest/gtest.h>
 

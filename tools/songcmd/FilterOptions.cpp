@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/doc/TunemillDoc.h"
-#include "app/settings/UserPath.h"
+#include "document/TunemillDoc.h"
+#include "settings/UserPath.h"
 #include "editing/EvtFilter.h"
 #include "editing/EvtSearch.h"
 #include "editing/GrooveOptions.h"

@@ -1,7 +1,7 @@
 // songcmd: runs edits on a song from the command line, for checks from outside the program
 // (docs/songcmd.md). The options run in the order given, on one song document.
 #include "FilterOptions.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/Command.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CommandRegistry.h"

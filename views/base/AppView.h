@@ -4,8 +4,8 @@
 // widget base first (CView, or the frame for views that are frames) and from CAppView second.
 #pragma once
 
-#include "app/doc/LayoutHost.h"
-#include "app/doc/WindowPlacement.h"
+#include "document/LayoutHost.h"
+#include "document/WindowPlacement.h"
 
 #include <set>
 #include <string>

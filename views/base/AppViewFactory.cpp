@@ -1,11 +1,11 @@
-#include "app/AppViewFactory.h"
+#include "views/base/AppViewFactory.h"
 
-#include "app/AppView.h"
-#include "app/AppViews.h"
-#include "app/ChildFrame.h"
-#include "app/FramePlacement.h"
-#include "app/View.h"
-#include "app/doc/WindowLayoutOptions.h"
+#include "views/base/AppView.h"
+#include "views/base/AppViews.h"
+#include "views/base/ChildFrame.h"
+#include "views/base/FramePlacement.h"
+#include "views/base/View.h"
+#include "document/WindowLayoutOptions.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

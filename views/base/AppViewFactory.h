@@ -4,7 +4,7 @@
 // ascending key order.
 #pragma once
 
-#include "app/doc/LayoutHost.h"
+#include "document/LayoutHost.h"
 #include "QRVUtil/Dict.h"
 
 #include <QIcon>

@@ -1,11 +1,11 @@
-#include "app/AppViews.h"
+#include "views/base/AppViews.h"
 
-#include "app/AppView.h"
-#include "app/AppViewFactory.h"
+#include "views/base/AppView.h"
+#include "views/base/AppViewFactory.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/View.h"
-#include "app/doc/WindowLayout.h"
+#include "views/base/View.h"
+#include "document/WindowLayout.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

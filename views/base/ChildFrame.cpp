@@ -1,11 +1,11 @@
-#include "app/ChildFrame.h"
+#include "views/base/ChildFrame.h"
 
 #include "app/AppIcon.h"
-#include "app/AppView.h"
-#include "app/AppViews.h"
-#include "app/DocViewList.h"
+#include "views/base/AppView.h"
+#include "views/base/AppViews.h"
+#include "views/base/DocViewList.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 
 #include <QApplication>
 #include <QCloseEvent>

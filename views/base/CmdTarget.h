@@ -25,7 +25,7 @@ struct SCmdEntry {
 template <class T, int N>
 bool DispatchCmd(T* target, const SCmdEntry<T> (&table)[N], int id, CCmdUI* ui);
 
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 
 template <class T, int N>
 bool DispatchCmd(T* target, const SCmdEntry<T> (&table)[N], int id, CCmdUI* ui)

@@ -1,11 +1,11 @@
-#include "app/DocViewList.h"
+#include "views/base/DocViewList.h"
 
-#include "app/AppView.h"
-#include "app/AppViewFactory.h"
-#include "app/AppViews.h"
-#include "app/ChildFrame.h"
-#include "app/View.h"
-#include "app/doc/TunemillDoc.h"
+#include "views/base/AppView.h"
+#include "views/base/AppViewFactory.h"
+#include "views/base/AppViews.h"
+#include "views/base/ChildFrame.h"
+#include "views/base/View.h"
+#include "document/TunemillDoc.h"
 #include "song/Track.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // frame's caption. A document's list lives while it has a view or a frame.
 #pragma once
 
-#include "app/doc/DocViews.h"
+#include "document/DocViews.h"
 
 #include <vector>
 

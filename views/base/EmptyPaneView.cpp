@@ -1,4 +1,4 @@
-#include "app/EmptyPaneView.h"
+#include "views/base/EmptyPaneView.h"
 
 #include "platform/ui/DC.h"
 #include "platform/ui/InterfaceFont.h"

@@ -1,4 +1,4 @@
-#include "app/FramePlacement.h"
+#include "views/base/FramePlacement.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 // maximised or minimised child's normal geometry, so it is tracked here while the frame is normal.
 #pragma once
 
-#include "app/doc/WindowPlacement.h"
+#include "document/WindowPlacement.h"
 
 class QMdiSubWindow;
 

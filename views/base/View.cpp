@@ -1,6 +1,6 @@
-#include "app/View.h"
+#include "views/base/View.h"
 
-#include "app/DocViewList.h"
+#include "views/base/DocViewList.h"
 
 CView::CView(CTunemillDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
 {

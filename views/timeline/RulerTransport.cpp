@@ -1,4 +1,4 @@
-#include "views/track/RulerTransport.h"
+#include "views/timeline/RulerTransport.h"
 
 #include "engine/Transport.h"
 

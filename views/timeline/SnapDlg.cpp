@@ -1,7 +1,7 @@
-#include "views/track/SnapDlg.h"
+#include "views/timeline/SnapDlg.h"
 
 #include "ui/UiStrings.h"
-#include "views/track/SnapGrid.h"
+#include "views/timeline/SnapGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>

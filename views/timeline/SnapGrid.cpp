@@ -1,10 +1,10 @@
-#include "views/track/SnapGrid.h"
+#include "views/timeline/SnapGrid.h"
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "audio/AudEvent.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
-#include "views/track/SnapDlg.h"
+#include "views/timeline/SnapDlg.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/AddMarker.h"
 #include "editing/Hints.h"
 #include "editing/ModifyMarker.h"
@@ -25,8 +25,8 @@
 #include "ui/SplitterWndEx.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
-#include "views/track/RulerTransport.h"
-#include "views/track/TimePane.h"
+#include "views/timeline/RulerTransport.h"
+#include "views/timeline/TimePane.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

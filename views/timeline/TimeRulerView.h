@@ -4,11 +4,11 @@
 // snap grid; the mouse moves Now, selects time ranges and drags markers, loop and punch points.
 #pragma once
 
-#include "app/CmdTarget.h"
+#include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWnd.h"
-#include "views/track/SnapGrid.h"
-#include "views/track/TimeZoom.h"
+#include "views/timeline/SnapGrid.h"
+#include "views/timeline/TimeZoom.h"
 
 #include <QCursor>
 #include <QRect>

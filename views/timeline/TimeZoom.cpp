@@ -1,4 +1,4 @@
-#include "views/track/TimeZoom.h"
+#include "views/timeline/TimeZoom.h"
 
 #include "QRVUtil/ByteMath.h"
 

@@ -1,4 +1,4 @@
-#include "views/track/Tool.h"
+#include "views/timeline/Tool.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "views/track/ClipPropsDlg.h"
 
-#include "app/doc/TunemillDoc.h"
-#include "app/settings/RegKey.h"
+#include "document/TunemillDoc.h"
+#include "settings/RegKey.h"
 #include "editing/ClipProperties.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Seq.h"
-#include "ui/props/PropTime.h"
+#include "props/PropTime.h"
 #include "views/track/ClipColors.h"
 #include "views/track/ColorSwatch.h"
 

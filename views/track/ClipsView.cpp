@@ -2,10 +2,10 @@
 
 #include "QRVUtil/ByteMath.h"
 #include "QRVUtil/RangeSet.h"
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
-#include "app/settings/RegKey.h"
+#include "document/TunemillDoc.h"
+#include "settings/RegKey.h"
 #include "audio/AudEvent.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
@@ -22,7 +22,7 @@
 #include "song/Track.h"
 #include "views/track/ClipColors.h"
 #include "views/track/ClipPropsDlg.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
 

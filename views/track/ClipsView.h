@@ -5,16 +5,16 @@
 // (horizontally) and its row (vertically, in whole tracks).
 #pragma once
 
-#include "app/CmdTarget.h"
-#include "app/View.h"
+#include "views/base/CmdTarget.h"
+#include "views/base/View.h"
 #include "editing/SelectionCallbacks.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Rect.h"
 #include "ui/SplitterWnd.h"
 #include "views/track/ClipPictureCache.h"
 #include "views/track/PendingPictures.h"
-#include "views/track/TimePane.h"
-#include "views/track/TimeZoom.h"
+#include "views/timeline/TimePane.h"
+#include "views/timeline/TimeZoom.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <map>
 
-#include "app/AppViews.h"
+#include "views/base/AppViews.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CmdCopy.h"
 #include "editing/CmdCreateClips.h"
@@ -40,9 +40,9 @@
 #include "song/Track.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/track/ClipsView.h"
-#include "views/track/RulerTransport.h"
-#include "views/track/SnapGrid.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/RulerTransport.h"
+#include "views/timeline/SnapGrid.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
 #include "views/track/TrackViewFrame.h"
 

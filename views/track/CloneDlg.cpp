@@ -1,8 +1,8 @@
 #include "views/track/CloneDlg.h"
 
 #include "editing/CloneTrack.h"
-#include "ui/props/PropBool.h"
-#include "ui/props/PropInt.h"
+#include "props/PropBool.h"
+#include "props/PropInt.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "instruments/NameList.h"
 #include "song/Seq.h"
 #include "song/Track.h"
-#include "ui/props/PropTimeOfs.h"
+#include "props/PropTimeOfs.h"
 #include "views/track/TrackColumn.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 #include "views/track/TrackColumn.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 
 namespace {
 

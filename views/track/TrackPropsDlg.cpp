@@ -2,8 +2,8 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/doc/DocEngine.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
 #include "engine/MidiPorts.h"
 #include "instruments/Instrument.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropInt.h"
-#include "ui/props/PropPitchOfs.h"
+#include "props/PropInt.h"
+#include "props/PropPitchOfs.h"
 
 #include <cstdint>
 

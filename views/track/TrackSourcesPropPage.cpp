@@ -2,7 +2,7 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
 #include "editing/Hints.h"
 #include "platform/ui/MessageBox.h"

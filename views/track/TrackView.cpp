@@ -3,7 +3,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/GradientBackgrounds.h"
 #include "platform/ui/InterfaceFont.h"

@@ -4,7 +4,7 @@
 // scrolls in whole columns and whole tracks.
 #pragma once
 
-#include "app/View.h"
+#include "views/base/View.h"
 #include "platform/ui/Rect.h"
 #include "ui/OffscreenDC.h"
 #include "ui/SplitterWnd.h"

@@ -1,6 +1,6 @@
 #include "views/track/TrackViewFactory.h"
 
-#include "app/AppViews.h"
+#include "views/base/AppViews.h"
 #include "views/track/TrackPortDlg.h"
 #include "views/track/TrackView.h"
 #include "views/track/TrackViewFrame.h"

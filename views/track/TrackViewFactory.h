@@ -3,7 +3,7 @@
 // window and otherwise creates nothing.
 #pragma once
 
-#include "app/AppViewFactory.h"
+#include "views/base/AppViewFactory.h"
 
 class CTrackViewFactory : public CAppViewFactory {
 public:

@@ -3,9 +3,9 @@
 // bars' gutters. The frame owns the row height (the vertical zoom) and its history.
 #pragma once
 
-#include "app/AppView.h"
-#include "app/ChildFrame.h"
-#include "app/CmdTarget.h"
+#include "views/base/AppView.h"
+#include "views/base/ChildFrame.h"
+#include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWndEx.h"
 #include "views/track/TrackViewState.h"

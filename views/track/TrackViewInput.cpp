@@ -3,10 +3,10 @@
 // Shift-click assignment of audio inputs, and the keys that reach the frame's tools.
 #include "views/track/TrackView.h"
 
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 #include "app/TunemillApp.h"
-#include "app/doc/DocEngine.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/Hints.h"
@@ -18,7 +18,7 @@
 #include "ui/CheckButton.h"
 #include "ui/ControlPictures.h"
 #include "ui/SplitterWndEx.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFrame.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/GenDialog.h"
-#include "ui/props/PropBool.h"
+#include "props/PropBool.h"
 
 class QComboBox;
 

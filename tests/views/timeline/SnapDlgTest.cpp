@@ -2,8 +2,8 @@
 // makes of a picked or typed value, and which numbers it refuses.
 #include "ViewsTestApp.h"
 
-#include "views/track/SnapDlg.h"
-#include "views/track/SnapGrid.h"
+#include "views/timeline/SnapDlg.h"
+#include "views/timeline/SnapGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "SongDocFixture.h"
 
 #include "audio/AudEvent.h"
-#include "views/track/SnapGrid.h"
+#include "views/timeline/SnapGrid.h"
 
 #include <vector>
 

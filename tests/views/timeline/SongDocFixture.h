@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "platform/registry/Registry.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"

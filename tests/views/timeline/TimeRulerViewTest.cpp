@@ -4,7 +4,7 @@
 #include "SongDocFixture.h"
 #include "ViewsTestApp.h"
 
-#include "app/doc/DocFile.h"
+#include "document/DocFile.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/InterfaceFont.h"
@@ -13,9 +13,9 @@
 #include "ui/SplitterWndEx.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
-#include "views/track/RulerTransport.h"
-#include "views/track/TimePane.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/RulerTransport.h"
+#include "views/timeline/TimePane.h"
+#include "views/timeline/TimeRulerView.h"
 
 #include <QImage>
 #include <QPainter>

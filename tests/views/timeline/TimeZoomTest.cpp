@@ -1,6 +1,6 @@
 // The column's zoom without a window: tick <-> pixel, zooming to a range or a value with its
 // history, the zoom buttons' steps and the scroll codes.
-#include "views/track/TimeZoom.h"
+#include "views/timeline/TimeZoom.h"
 
 #include <gtest/gtest.h>
 

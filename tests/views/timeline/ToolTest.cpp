@@ -2,7 +2,7 @@
 // show and take back only the tool's own cursor.
 #include "ViewsTestApp.h"
 
-#include "views/track/Tool.h"
+#include "views/timeline/Tool.h"
 
 #include <gtest/gtest.h>
 

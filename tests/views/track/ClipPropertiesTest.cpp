@@ -8,7 +8,7 @@
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 #include "editing/UndoHistory.h"
 #include "song/Event.h"
 #include "song/Seq.h"

@@ -3,13 +3,13 @@
 // by saving the songs and reading them back with python3-mido.
 #include "TrackViewFixture.h"
 
-#include "app/doc/DocFile.h"
+#include "document/DocFile.h"
 #include "editing/CmdSplitClips.h"
 #include "editing/DragDropOptions.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/registry/Registry.h"
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -17,7 +17,7 @@
 #include "song/Track.h"
 #include "views/track/ClipsView.h"
 #include "views/track/ClipsViewEditor.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

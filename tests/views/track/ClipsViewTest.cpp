@@ -14,7 +14,7 @@
 #include "song/Track.h"
 #include "views/track/ClipColors.h"
 #include "views/track/ClipsView.h"
-#include "views/track/TimeRulerView.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
 #include "views/track/WavePictureSource.h"
 #include "audio/AudEvent.h"

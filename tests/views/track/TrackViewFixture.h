@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/MdiClient.h"
 #include "app/TunemillApp.h"
-#include "app/doc/TunemillDoc.h"
+#include "document/TunemillDoc.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"

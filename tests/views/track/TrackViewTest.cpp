@@ -3,7 +3,7 @@
 // vertical zoom, and repainting only what a hint names.
 #include "TrackViewFixture.h"
 
-#include "app/settings/RegKey.h"
+#include "settings/RegKey.h"
 #include "platform/sys/File.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Seq.h"

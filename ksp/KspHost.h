@@ -1,0 +1,51 @@
+// What a KSP run needs of the windows around it: the status line, the boxes, the one-property
+// prompt, the Escape key, the beep, the wait cursor, the menu commands and the transport state.
+// The application installs its implementation; tests and tools install their own. The default
+// shows nothing, answers Cancel to every question and counts every command as disabled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CProperty;
+class CTunemillDoc;
+
+class IKspHost {
+public:
+    virtual ~IKspHost() = default;
+
+    // The main frame's status line; null clears it.
+    virtual void SetStatusText(const char* /*text*/) {}
+    // A warning box with the text (error reports).
+    virtual void WarningMessageText(const std::string& /*text*/) {}
+    // A warning box with a text of the string table.
+    virtual void WarningMessage(int /*stringId*/) {}
+    // A box with the information icon and OK and Cancel; true for OK.
+    virtual bool InfoOkCancel(const std::string& /*text*/) { return false; }
+    // The empty box (no text, no caption) with OK and Cancel shown when Escape stops a program.
+    virtual void EscapeBox() {}
+    // Whether the Escape key is held down now; polled at every evaluation, so it must be cheap.
+    virtual bool IsEscapeHeld() { return false; }
+    virtual void Beep() {}
+    virtual void SetWaitCursor() {}
+    // The one-property dialog with the caption, the prompt as its label and the property in its
+    // edit field; true when it ended with OK (the property then holds the value entered).
+    virtual bool PromptProperty(const char* /*caption*/, const std::string& /*prompt*/, CProperty& /*property*/,
+                                int /*helpId*/)
+    {
+        return false;
+    }
+    virtual bool IsMainWindowEnabled() { return true; }
+    // The command's update handler's answer.
+    virtual bool IsCommandEnabled(int /*commandId*/) { return false; }
+    // Runs the command as its menu does, and returns when it has been handled.
+    virtual void RunCommand(int /*commandId*/) {}
+    // Whether the transport plays the document's song.
+    virtual bool IsSongPlaying(CTunemillDoc* document);
+    // Milliseconds of a steady clock (delay).
+    virtual uint32_t GetTickCount();
+
+    static IKspHost& Get();
+    // Null restores the default.
+    static void Install(IKspHost* host);
+};

@@ -1,0 +1,82 @@
+// What a panel asks of the application around it, in a fixed order of 29 operations.
+#pragma once
+
+#include <cstdint>
+
+class CComboBox;
+class CTrack;
+class CView;
+class CWidgetRecorder;
+class CWnd;
+
+class IPanelcraftHostApp {
+public:
+    virtual ~IPanelcraftHostApp() = default;
+
+    virtual void TrackChanged(CTrack* track) = 0;
+    virtual void PanelTitleChanged() = 0;
+    virtual void InsertEnded() = 0;
+    virtual void WindowStateSaved() = 0;
+    virtual void ApplyPanelPlacement() = 0;
+    virtual int RunProgram(const char* program, char* result, int resultSize, const char* variableName,
+                           int32_t* variableValue) = 0;
+    virtual void ExecuteBinding(uint32_t verb) = 0;
+    virtual void FillBindingList(CComboBox* combo, uint32_t currentVerb) = 0;
+    virtual void ReadBindingList(CComboBox* combo, uint32_t* verb) = 0;
+    virtual CWnd* GetMessageOwner() = 0;
+    virtual int GetCurrentTrack() = 0;
+    virtual int EnsureTrack(int track) = 0;
+    virtual int HandleKey(int key) = 0;
+    virtual void SetDocumentModified() = 0;
+    virtual const char* GetLayoutName() = 0;
+    virtual int IsPlaying() = 0;
+    virtual int IsRecording() = 0;
+    virtual void SetRecordLight(int on) = 0;
+    virtual const char* GetPanelFolder() = 0;
+    virtual int GetMaxUndoSteps() = 0;
+    virtual int GetBaseOctave() = 0;
+    virtual int ShowsWidgetBitmaps() = 0;
+    virtual void SpareB() = 0;
+    virtual void CommitRecording(CWidgetRecorder* recorder) = 0;
+    // 0 when the user cancelled.
+    virtual int ShowProgress(CView* view, int done, int total, const char* text, int flag) = 0;
+    virtual int GetJoystickSettings() = 0;
+    virtual int IsCompilationEnabled() = 0;
+    virtual int32_t GetSelectionFrom() = 0;
+    virtual int32_t GetSelectionThru() = 0;
+};
+
+// The answers of a host without a document: the settings' defaults, nothing playing, every
+// request refused or ignored. Tools and tests override what they need.
+class CPanelHostDefaults : public IPanelcraftHostApp {
+public:
+    void TrackChanged(CTrack*) override {}
+    void PanelTitleChanged() override {}
+    void InsertEnded() override {}
+    void WindowStateSaved() override {}
+    void ApplyPanelPlacement() override {}
+    int RunProgram(const char*, char*, int, const char*, int32_t*) override { return 0; }
+    void ExecuteBinding(uint32_t) override {}
+    void FillBindingList(CComboBox*, uint32_t) override {}
+    void ReadBindingList(CComboBox*, uint32_t*) override {}
+    CWnd* GetMessageOwner() override { return nullptr; }
+    int GetCurrentTrack() override { return 0; }
+    int EnsureTrack(int) override { return 0; }
+    int HandleKey(int) override { return 0; }
+    void SetDocumentModified() override {}
+    const char* GetLayoutName() override { return ""; }
+    int IsPlaying() override { return 0; }
+    int IsRecording() override { return 0; }
+    void SetRecordLight(int) override {}
+    const char* GetPanelFolder() override { return ""; }
+    int GetMaxUndoSteps() override { return 128; }
+    int GetBaseOctave() override { return 0; }
+    int ShowsWidgetBitmaps() override { return 1; }
+    void SpareB() override {}
+    void CommitRecording(CWidgetRecorder*) override {}
+    int ShowProgress(CView*, int, int, const char*, int) override { return 1; }
+    int GetJoystickSettings() override { return 1; }
+    int IsCompilationEnabled() override { return 0; }
+    int32_t GetSelectionFrom() override { return 0; }
+    int32_t GetSelectionThru() override { return 0; }
+};

@@ -100,6 +100,7 @@ TEST_F(PanelFixture, ChangesTravelBreadthFirstThroughFormulasAndAliases)
     EXPECT_EQ(panel.FindVariable("y")->GetStoredValue(), 6);
     EXPECT_EQ(panel.FindVariable("z")->GetStoredValue(), 7);
     EXPECT_EQ(watch->GetStoredValue(), 70);
+    alias->RemoveLink(x);  // variables linked to each other hold each other
 }
 
 TEST_F(PanelFixture, ADependentIsRecalculatedOncePerPropagation)
@@ -114,6 +115,7 @@ TEST_F(PanelFixture, ADependentIsRecalculatedOncePerPropagation)
     x->SetValue(3, 1, nullptr, 0);
     EXPECT_EQ(panel.FindVariable("y")->GetStoredValue(), 6);
     EXPECT_EQ(panel.FindVariable("z")->GetStoredValue(), 3);
+    alias->RemoveLink(x);
 }
 
 TEST_F(PanelFixture, AnAbortedPropagationLeavesNoMarks)

@@ -87,6 +87,7 @@ public:
     void SplitIntoNotatable(int staff, int slot, int pass);
     void MarkAccidentals(int staff, int slot);
     void OrderVoices(int staff, int slot);
+    void ExchangeVoices(VoiceNode* a, VoiceNode* b);
     void ShareRests(int staff, int slot);
     int SpaceMeasure(int slot, int first, int width, int32_t* changed);
 

@@ -27,6 +27,12 @@ public:
     int GetMaterialType() const { return m_material; }
     void SetMaterialType(int type) { m_material = type; }
 
+    // Takes samples [first, end) out of the clip: its head (first 0) or its tail (end the
+    // duration); a piece from the middle would need the material spliced and is refused.
+    bool Delete(int64_t first, int64_t end);
+    // Where the clip's first sample lies in its material (after its head was deleted).
+    int64_t GetMaterialOffset() const { return m_offset; }
+
     // The clip's samples; shared by its clones. None until the engine gives it material.
     void SetWaveData(std::shared_ptr<const IAudWaveData> data) { m_wave = std::move(data); }
     // Samples first..last (both included) into buffer; false without material or outside the clip.
@@ -41,5 +47,6 @@ private:
     int64_t m_duration = 0;
     int64_t m_hotSpot = 0;
     int64_t m_anchor = 0;
+    int64_t m_offset = 0;
     std::shared_ptr<const IAudWaveData> m_wave;
 };

@@ -16,4 +16,6 @@ public:
     virtual void OnModifiedChanged(bool /*modified*/) {}
     // The tracks the active view shows; false with no active view or the track view active.
     virtual bool GetActiveViewTracks(std::vector<int>& /*tracks*/) { return false; }
+    // Whether the active view is the document's track view.
+    virtual bool IsTrackViewActive() { return false; }
 };

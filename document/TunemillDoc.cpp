@@ -116,6 +116,11 @@ bool CTunemillDoc::GetActiveViewTracks(std::vector<int>& tracks)
     return m_views && m_views->GetActiveViewTracks(tracks);
 }
 
+bool CTunemillDoc::IsTrackViewActive()
+{
+    return m_views && m_views->IsTrackViewActive();
+}
+
 int CTunemillDoc::SetCurrentTrack(int track)
 {
     if (track == m_currentTrack)

@@ -34,6 +34,7 @@ public:
     CTrkEvtSelection* GetSelection() const;
     void NotifyViews(CView* sender, int hint, intptr_t arg) override;
     bool GetActiveViewTracks(std::vector<int>& tracks) override;
+    bool IsTrackViewActive() override;
     void SetViews(IDocViews* views) { m_views = views; }
     void SetViewNotification(bool on) { m_notifyViews = on; }
     bool GetViewNotification() const { return m_notifyViews; }

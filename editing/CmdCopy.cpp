@@ -1,6 +1,8 @@
 #include "editing/CmdCopy.h"
 
 #include "settings/RegKey.h"
+#include "settings/RegKey.h"
+#include "audio/AudEvent.h"
 #include "editing/ClipboardFill.h"
 #include "editing/ClipboardSong.h"
 #include "editing/EvtSel.h"
@@ -167,6 +169,18 @@ int CCmdCopy::OnEvent(CSelection* selection, CStream* clip, int index)
     }
     CEvent event;
     clip->GetEvent(event, index);
+    if (event.GetType() == CEvent::Audio && splitAudio.m_value) {
+        // Only the audio inside the range goes, trimmed at the range's edges.
+        if (!CopyAudioPiece(clip->GetSeq(), event))
+            return walkNext;
+        event.SetTime(static_cast<int64_t>(event.GetTime()) - m_from);
+        if (!m_clipboardClip->InsertEvents(m_clipboardClip->GetEventCount(), event, 1)) {
+            m_failed = true;
+            return walkStop;
+        }
+        m_copiedSomething = true;
+        return walkNext;
+    }
     if (event.GetType() == CEvent::Audio) {
         // Audio goes by its start sample: one that starts outside the range stays behind.
         int64_t start = 0;
@@ -180,6 +194,26 @@ int CCmdCopy::OnEvent(CSelection* selection, CStream* clip, int index)
     }
     m_copiedSomething = true;
     return walkNext;
+}
+
+bool CCmdCopy::CopyAudioPiece(const CSeq* song, CEvent& event) const
+{
+    CAudEvent* audio = event.GetAudEvent();
+    if (!audio || !song)
+        return false;
+    int64_t start = event.GetStartSample(song);
+    const int64_t end = start + audio->GetDuration();
+    if (end <= m_sampleFrom || start >= m_sampleThru)
+        return false;
+    if (end > m_sampleThru && !audio->Delete(m_sampleThru - start, audio->GetDuration()))
+        return false;
+    if (start < m_sampleFrom) {
+        if (!audio->Delete(0, m_sampleFrom - start))
+            return false;
+        start = m_sampleFrom;
+    }
+    event.SetStartSample(song, start, false);
+    return true;
 }
 
 int CCmdCopy::OnTrack(CSelection* /*selection*/, CTrack* track)

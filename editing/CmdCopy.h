@@ -10,6 +10,8 @@
 #include "editing/SelectionCallbacks.h"
 #include "props/PropBool.h"
 
+class CEvent;
+class CSeq;
 class CTrkEvtSelection;
 
 struct CCmdCopyProps : CRangeKindsProps {
@@ -53,6 +55,8 @@ private:
     int OnMeter(CSelection* selection, int index) override;
     int OnMarker(CSelection* selection, int index) override;
     CTrack* ClipboardTrack(CTrack* source);
+    // Trims a copy of an audio event to the sample range; false when none of it lies inside.
+    bool CopyAudioPiece(const CSeq* song, CEvent& event) const;
     void FinishClip();
 
     int32_t m_from = 0;

@@ -1,6 +1,7 @@
 #include "editing/CmdCreateClips.h"
 
 #include "editing/DuperSwapper.h"
+#include "editing/SplitAudioEvent.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Event.h"
 #include "song/Stream.h"
@@ -15,6 +16,8 @@ bool CCmdCreateClips::Prepare(CSelection* selection, CDuperSwapper* /*swapper*/)
 bool CCmdCreateClips::Apply(CSelection* working)
 {
     m_made.RemoveAll();
+    m_sampleFrom = working->GetSampleFrom();
+    m_sampleThru = working->GetSampleThru();
     // Unlinked first: moving events out of shared storage would empty the siblings too.
     m_pass = 0;
     if (!working->ForEachStream(this, true))
@@ -56,9 +59,18 @@ int CCmdCreateClips::OnEvent(CSelection* /*selection*/, CStream* clip, int index
     CEvent event;
     if (!clip->GetEvent(event, index))
         return walkStop;
-    // Audio events stay where they are: cutting them at the range needs the audio engine.
-    if (event.GetType() == CEvent::Audio)
-        return walkNext;
+    // An audio event gives only its part inside the range; the pieces outside stay behind, the
+    // later one appended at the end of the old clip.
+    int piece = index;
+    if (event.GetType() == CEvent::Audio) {
+        const ESplitAudio head = SplitAudioEvent(clip, index, m_sampleFrom);
+        if (head == splitAudioFailed)
+            return walkStop;
+        if (head == splitAudioDone)
+            piece = clip->GetEventCount() - 1;
+        if (SplitAudioEvent(clip, piece, m_sampleThru) == splitAudioFailed || !clip->GetEvent(event, piece))
+            return walkStop;
+    }
     CTrack* track = clip->GetTrack();
     CStream* made = nullptr;
     if (!m_made.Lookup(track->GetNumber(), made)) {
@@ -68,7 +80,7 @@ int CCmdCreateClips::OnEvent(CSelection* /*selection*/, CStream* clip, int index
         NoteStreamInserted(made);
         m_made.SetAt(track->GetNumber(), made);
     }
-    if (!made->AppendEvent(event) || !clip->DeleteEvents(index, 1))
+    if (!made->AppendEvent(event) || !clip->DeleteEvents(piece, 1))
         return walkStop;
-    return walkRemoved;
+    return piece == index ? walkRemoved : walkNext;
 }

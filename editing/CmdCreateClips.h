@@ -2,6 +2,8 @@
 // empty by the move go, and the new clips end up selected whole.
 #pragma once
 
+#include <cstdint>
+
 #include "QRVUtil/Dict.h"
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
@@ -20,4 +22,6 @@ private:
     CSelection* m_selection = nullptr;
     CDict<int, CStream*> m_made;
     int m_pass = 0;
+    int64_t m_sampleFrom = 0;
+    int64_t m_sampleThru = 0;
 };

@@ -6,6 +6,7 @@
 #include "editing/DuperSwapper.h"
 #include "editing/KspBool.h"
 #include "editing/SongDocument.h"
+#include "editing/SplitAudioEvent.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "song/MarkerList.h"
@@ -248,6 +249,8 @@ int CCmdCutOrDelete::OnEvent(CSelection* selection, CStream* clip, int index)
     }
     CEvent event;
     clip->GetEvent(event, index);
+    if (event.GetType() == CEvent::Audio && splitAudio.m_value)
+        return CutAudioPiece(selection, clip, index);
     if (event.GetType() == CEvent::Audio && !splitAudio.m_value && m_isCut) {
         int64_t start = 0;
         clip->GetEventSamples(index, &start, nullptr);
@@ -262,6 +265,35 @@ int CCmdCutOrDelete::OnEvent(CSelection* selection, CStream* clip, int index)
     if (!clip->DeleteEvents(index, 1))
         return Abort();
     return walkRemoved;
+}
+
+int CCmdCutOrDelete::CutAudioPiece(CSelection* selection, CStream* clip, int index)
+{
+    // The piece before the range stays where it is, no longer selected; the piece from the range
+    // on is appended at the end of the clip and split again where the range ends, so that only
+    // the audio inside the range goes.
+    int piece = index;
+    const ESplitAudio head = SplitAudioEvent(clip, index, m_sampleFrom);
+    if (head == splitAudioFailed)
+        return Abort();
+    if (head == splitAudioDone) {
+        m_clipsChanged = true;
+        static_cast<CTrkEvtSelection*>(selection)->DeselectEvent(clip, index);
+        piece = clip->GetEventCount() - 1;
+    }
+    const ESplitAudio tail = SplitAudioEvent(clip, piece, m_sampleThru);
+    if (tail == splitAudioFailed)
+        return Abort();
+    if (tail == splitAudioDone)
+        m_clipsChanged = true;
+    if (m_isCut) {
+        if (!ClipboardFill::AppendEvent(clip, piece, m_clipboardClip, m_from))
+            return Abort();
+        m_copiedSomething = true;
+    }
+    if (!clip->DeleteEvents(piece, 1))
+        return Abort();
+    return piece == index ? walkRemoved : walkNext;
 }
 
 int CCmdCutOrDelete::OnStream(CSelection* selection, CStream* clip)

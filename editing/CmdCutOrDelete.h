@@ -45,6 +45,8 @@ private:
     int OnTempo(CSelection* selection, int index) override;
     int OnMeter(CSelection* selection, int index) override;
     int OnMarker(CSelection* selection, int index) override;
+    // An audio event with Split Audio Events on: only its part inside the sample range goes.
+    int CutAudioPiece(CSelection* selection, CStream* clip, int index);
     void FinishClip();
     int Abort();
     int32_t NearestMeasureStart(CSeq* song, int32_t tick) const;

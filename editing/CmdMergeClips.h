@@ -1,6 +1,9 @@
 // Combine: the events of every selected clip go into one new clip, at their own times, in the track
-// of the first clip visited; the combined clips go and the new clip ends up selected whole.
+// of the first clip in track and time order; the combined clips go and the new clip ends up
+// selected whole.
 #pragma once
+
+#include <vector>
 
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
@@ -18,4 +21,7 @@ private:
 
     CSelection* m_selection = nullptr;
     CStream* m_made = nullptr;
+    // The first walk gathers the clips, the second removes them once merged.
+    bool m_removing = false;
+    std::vector<CStream*> m_clips;
 };

@@ -88,7 +88,8 @@ void CCmdPaste::TransposeNote(CEvent& note, bool chromatic, int amount, int keyS
         if (step < -1)
             step = 5 - ((-step - 2) % 7);
         step = std::clamp<int64_t>(step, -128, 127);
-        moved = CPitchStr::DiatonicToPitch(static_cast<uint16_t>(static_cast<uint8_t>(step)), keySig);
+        // The new step takes the accidentals its key implies (E up a step in D major is F#).
+        moved = CPitchStr::DiatonicToPitch(static_cast<uint16_t>(0x8000 | static_cast<uint8_t>(step)), keySig);
     }
     // Outside the keyboard the pitch class stays, in the bottom or top octave.
     if (moved < 0)
@@ -132,7 +133,13 @@ bool CCmdPaste::Execute(CSelection* selection)
         CPasteOptions& o = GetPasteOptions();
         o.start.m_value = std::max(song->GetNow(), 0);
         const CDict<int, CTrack*>& tracks = source->GetTracks();
-        o.track.m_value = (tracks.IsEmpty() ? 0 : tracks.GetKeyAt(0)) + 1;
+        // From the track view the paste goes to its current track; elsewhere the clipboard's
+        // tracks keep their numbers.
+        ISongDocument* document = ISongDocument::FromSong(song);
+        if (document && document->IsTrackViewActive())
+            o.track.m_value = std::clamp(document->GetCurrentTrack(), 0, 255) + 1;
+        else
+            o.track.m_value = (tracks.IsEmpty() ? 0 : tracks.GetKeyAt(0)) + 1;
         o.unalignedInterval = static_cast<int32_t>(std::min<int64_t>(
             ToTimebase(clipboard.GetLength(), song->GetTimebase(), source->GetTimebase()), 2147483647));
         if (tracks.IsEmpty())
@@ -180,15 +187,16 @@ bool CCmdPaste::KspBindArguments(const std::vector<std::string>& args, std::stri
     bound.repetitions.m_value = static_cast<int32_t>(reps);
     bound.interval.m_value = static_cast<int32_t>(span);
     bound.method.SetValue(static_cast<EPasteMethod>(how));
+    // The short forms keep the remembered settings they do not name: align and link with ten
+    // arguments, link with thirteen; existing and split audio are blend and off without them.
     bound.existing.SetValue(EPasteExisting::Blend);
     bound.splitAudio.m_value = 0;
-    bound.alignToMeasures.m_value = 0;
-    bound.linkRepetitions.m_value = 0;
     if (args.size() >= 13) {
         if (!ParseKspInt(args[10], 0, 2, kind, error) || !ParseKspBool(args[11], bound.splitAudio.m_value, error) ||
             !ParseKspBool(args[12], bound.alignToMeasures.m_value, error))
             return false;
         bound.existing.SetValue(static_cast<EPasteExisting>(kind));
+        bound.linkRepetitions.m_value = 0;
     }
     if (args.size() == 14) {
         if (!ParseKspBool(args[13], flag, error))
@@ -198,6 +206,13 @@ bool CCmdPaste::KspBindArguments(const std::vector<std::string>& args, std::stri
     GetPasteOptions() = bound;
     TakeOptions(bound);
     return true;
+}
+
+bool CCmdPaste::ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error)
+{
+    if (!CClipboardSong::Get().HasData())
+        return true;
+    return CCommand::ExecuteFromKsp(selection, args, error);
 }
 
 bool CCmdPaste::RunWithoutDialog(CSelection* selection, bool notifies)

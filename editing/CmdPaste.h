@@ -26,6 +26,8 @@ public:
     bool Undo() override;
     bool Redo() override;
     bool Execute(CSelection* selection) override;
+    // A script's paste with an empty clipboard does nothing and is no error.
+    bool ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error) override;
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
     // Replace and slide run their own command first.
     bool Do(CSelection* selection) override;

@@ -82,8 +82,10 @@ int CCmdQuantize::OnEvent(CSelection*, CStream* clip, int index)
     int type = event.GetType();
     if (o.onlyNotes.m_value && type != CEvent::Note && type != CEvent::Lyric && type != CEvent::Audio)
         return walkNext;
-    // Audio lengths change only through the audio engine's stretch, which is not part of editing:
-    // audio events are quantized by their start.
+    // Audio lengths change only through a stretch, which no audio engine here offers: a stretch
+    // asked for is a refusal, as in Length. Otherwise audio events are quantized by their start.
+    if (type == CEvent::Audio && o.stretchAudio.m_value && o.durations.m_value)
+        return walkStop;
     bool hasDuration = type == CEvent::Note || type == CEvent::Hairpin;
     const CMeterKeyMap& map = *m_song->GetMeterKeyMap();
     int64_t start = event.GetTime();

@@ -21,6 +21,9 @@ public:
 private:
     int OnEvent(CSelection* selection, CStream* clip, int index) override;
     int OnStream(CSelection* selection, CStream* clip) override;
+    // Audio moved by samples, and the split of Split Audio Events.
+    bool MoveAudio(CStream* copy, int index);
+    int SplitAudio(CStream* copy, int index);
 
     CStream* m_sourceClip = nullptr;
     bool m_splitAudio;

@@ -5,6 +5,8 @@
 
 #include "QRVUtil/StringDictDict.h"
 #include "editing/Selection.h"
+#include "editing/SplitAudioEvent.h"
+#include "song/Event.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -106,6 +108,25 @@ bool CCmdSplitClips::CutBefore(CStream* clip, int index)
 
 int CCmdSplitClips::SplitAt(CStream* clip, int32_t time)
 {
+    // An audio event across the time is split there first, so that each clip keeps its part.
+    if (clip->GetAudioEventCount() > 0 && clip->GetSeq()) {
+        const int64_t sample = clip->GetSeq()->TicksToSamples(time);
+        bool unlinked = false, split = false;
+        for (int i = 0, n = clip->GetEventCount(); i < n; ++i) {
+            int64_t start = 0, end = 0;
+            const CEvent* event = clip->GetEventSamples(i, &start, &end);
+            if (!event || event->GetType() != CEvent::Audio || sample <= start || sample >= end)
+                continue;
+            // Linked clips elsewhere keep their audio whole.
+            if (!unlinked && !(unlinked = clip->Unlink()))
+                return walkStop;
+            if (SplitAudioEvent(clip, i, sample) != splitAudioDone)
+                return walkStop;
+            split = true;
+        }
+        if (split)
+            clip->Sort();
+    }
     const int count = clip->GetEventCount();
     const int index = clip->FindTime(time);
     // Only a cut with events on both sides makes two clips.

@@ -77,7 +77,8 @@ int CCmdTranspose::OnEvent(CSelection*, CStream* clip, int index)
         const int keySig = meters->GetEntry(meters->IndexAtTick(event.GetTime())).key;
         uint16_t diatonic = CPitchStr::PitchToDiatonic(
             event.GetKey(), keySig, static_cast<IDiatonicString::EnharmonicSpelling>(event.GetSpelling()));
-        int step = (diatonic & 0xFF) + amount;
+        // The step is a signed byte: B# of the lowest octave is step -1.
+        int step = static_cast<int8_t>(diatonic & 0xFF) + amount;
         // Below the lowest octave: the same scale degree in the lowest octave.
         if (step < -1)
             step = 5 - (-step - 2) % 7;

@@ -33,7 +33,7 @@ public:
     virtual bool Execute(CSelection* selection);
     // The run from a script: the arguments bind to the options in the command's fixed order
     // (KspBindArguments), then Do. False when the arguments do not bind.
-    bool ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error);
+    virtual bool ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error);
     virtual bool KspBindArguments(const std::vector<std::string>& args, std::string& error);
     // Sets one option by name, for commands without a script form; false for an unknown name or
     // a value the option refuses.

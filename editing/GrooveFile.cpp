@@ -628,7 +628,7 @@ bool DeleteGroovePattern(const std::string& path, const std::string& name, const
     if (kept == 0) {
         std::error_code ec;
         if (!fs::remove(path, ec)) {
-            SetGrooveError(grooveErrWrite);
+            SetGrooveError(grooveErrModify, path);
             return false;
         }
         return true;

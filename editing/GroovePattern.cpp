@@ -2,8 +2,11 @@
 
 #include <new>
 
+#include "QRVUtil/StringDictDict.h"
+
 namespace {
 int g_error = grooveErrNone;
+std::string g_errorPath;
 }
 
 GroovePatternPtr NewGroovePattern(uint32_t ppq, uint32_t length, uint32_t divisions, uint32_t count,
@@ -39,9 +42,10 @@ int GetGrooveError()
     return g_error;
 }
 
-void SetGrooveError(int error)
+void SetGrooveError(int error, const std::string& path)
 {
     g_error = error;
+    g_errorPath = path;
 }
 
 int TakeGrooveErrorMessageId()
@@ -51,8 +55,22 @@ int TakeGrooveErrorMessageId()
     case grooveErrRead: id = 16419; break;
     case grooveErrWrite: id = 16420; break;
     case grooveErrMemory: id = 17146; break;
+    case grooveErrModify: id = 16433; break;
     default: break;
     }
     g_error = grooveErrNone;
     return id;
+}
+
+std::string TakeGrooveErrorMessage()
+{
+    const std::string path = g_errorPath;
+    const int id = TakeGrooveErrorMessageId();
+    if (id == 0)
+        return std::string();
+    std::string text = GetResString(GetResourceModule(), id);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
 }

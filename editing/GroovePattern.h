@@ -55,8 +55,12 @@ using GroovePatternPtr = std::unique_ptr<GroovePattern>;
 GroovePatternPtr NewGroovePattern(uint32_t ppq, uint32_t length, uint32_t divisions, uint32_t count,
                                   const char* name, const char* description);
 
-enum EGrooveError { grooveErrNone = 0, grooveErrRead = 1, grooveErrWrite = 2, grooveErrMemory = 3 };
+// Modify: a finished rewrite could not replace or remove the file (the file's name is kept).
+enum EGrooveError { grooveErrNone = 0, grooveErrRead = 1, grooveErrWrite = 2, grooveErrMemory = 3, grooveErrModify = 4 };
 int GetGrooveError();
-void SetGrooveError(int error);
+void SetGrooveError(int error, const std::string& path = std::string());
 // The string id of the pending error's message (0 when none), and the error is reset.
 int TakeGrooveErrorMessageId();
+// The pending error's message with the file's name filled in ("" when none), and the error is
+// reset.
+std::string TakeGrooveErrorMessage();

@@ -22,6 +22,8 @@ public:
     // The track numbers the active view shows, in its order; false when there is no active view
     // or it is the document's track view (which shows every track).
     virtual bool GetActiveViewTracks(std::vector<int>& /*tracks*/) { return false; }
+    // Whether the active view is this document's track view.
+    virtual bool IsTrackViewActive() { return false; }
     // The track that commands without a selection act on; -1 when the document keeps none.
     virtual int GetCurrentTrack() const { return -1; }
 

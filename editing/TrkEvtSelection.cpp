@@ -82,7 +82,8 @@ void CTrkEvtSelection::SamplesFromTicks()
         m_thru = m_from;
     CSeq* song = GetSong();
     m_sampleFrom = song->TicksToSamples(m_from);
-    m_sampleThru = m_from < m_thru ? song->TicksToSamples(static_cast<int64_t>(m_thru)) + 1
+    // Thru is the last tick included; the sample range ends where the tick after it begins.
+    m_sampleThru = m_from < m_thru ? song->TicksToSamples(static_cast<int64_t>(m_thru) + 1)
                                    : song->TicksToSamples(m_thru);
 }
 

@@ -1,36 +1,13 @@
 #include "editing/WipeRange.h"
 
 #include "audio/AudEvent.h"
+#include "editing/SplitAudioEvent.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 
+#include <algorithm>
 #include <vector>
-
-namespace {
-
-// A copy of an audio event's clip that keeps `samples` from its own start (keepTail false) or
-// its last `samples` (keepTail true), placed at `tick`; null when out of memory.
-bool MakeAudioPart(const CAudEvent& source, int64_t samples, bool keepTail, int32_t tick, const CEvent& like,
-                   CEvent& out)
-{
-    CAudEvent* part = source.CreateClone();
-    if (!part)
-        return false;
-    part->SetDuration(samples);
-    if (keepTail) {
-        // The tail starts right on its tick.
-        part->SetHotSpot(0);
-        part->SetAnchorPoint(0);
-    }
-    out = CEvent();
-    out.InitAudio(part);
-    out.SetTime(tick);
-    out.SetAudioVelocity(like.GetAudioVelocity());
-    return true;
-}
-
-} // namespace
 
 bool WipeRange(CStream* clip, int32_t from, int32_t thru)
 {
@@ -42,38 +19,37 @@ bool WipeRange(CStream* clip, int32_t from, int32_t thru)
     const int64_t afterSample = song ? song->TicksToSamples(after) : 0;
     bool changed = false;
     bool audioChanged = false;
-    std::vector<CEvent> appended;
 
     if (song && clip->GetAudioEventCount() > 0) {
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
+        // Each audio event across the range is split at its edges; the pieces outside stay (the
+        // later ones appended at the end), the piece inside goes.
+        std::vector<int> inside;
+        const int count = clip->GetEventCount();
+        for (int i = 0; i < count; ++i) {
             int64_t start = 0, end = 0;
             const CEvent* e = clip->GetEventSamples(i, &start, &end);
-            if (!e || e->GetType() != CEvent::Audio || !e->GetAudEvent())
+            if (!e || e->GetType() != CEvent::Audio || !e->GetAudEvent() || end <= fromSample || start >= afterSample)
                 continue;
-            if (end <= fromSample || start >= afterSample)
+            int middle = i;
+            const ESplitAudio head = SplitAudioEvent(clip, i, fromSample);
+            if (head == splitAudioFailed)
                 continue;
-            const CEvent original(*e);
-            const CAudEvent& audio = *original.GetAudEvent();
-            int32_t tick = 0;
-            clip->GetEventPtr(i, &tick);
-            const bool startsBefore = start < fromSample;
-            const bool endsAfter = end > afterSample;
-            if (endsAfter) {
-                CEvent tail;
-                if (MakeAudioPart(audio, end - afterSample, true, after, original, tail))
-                    appended.push_back(std::move(tail));
+            if (head == splitAudioDone)
+                middle = clip->GetEventCount() - 1;
+            if (SplitAudioEvent(clip, middle, afterSample) == splitAudioFailed) {
+                // Out of memory: the audio after the range must not go with the middle.
+                audioChanged = audioChanged || head == splitAudioDone;
+                continue;
             }
-            if (startsBefore) {
-                CEvent head;
-                if (!MakeAudioPart(audio, fromSample - start, false, tick, original, head) || !clip->SetEvent(i, head))
-                    continue;
-            } else {
-                clip->DeleteEvents(i, 1);
-                --i;
-            }
+            inside.push_back(middle);
             audioChanged = true;
         }
-        changed = audioChanged || !appended.empty();
+        std::sort(inside.begin(), inside.end());
+        for (auto it = inside.rbegin(); it != inside.rend(); ++it)
+            clip->DeleteEvents(*it, 1);
+        if (audioChanged)
+            clip->Sort();
+        changed = audioChanged;
     }
 
     // Found after the audio deletions: indexes taken before them would point past the events meant.
@@ -90,12 +66,6 @@ bool WipeRange(CStream* clip, int32_t from, int32_t thru)
     } else if (last > first) {
         clip->DeleteEvents(first, last - first);
         changed = true;
-    }
-
-    if (!appended.empty()) {
-        for (const CEvent& e : appended)
-            clip->AppendEvent(e);
-        clip->Sort();
     }
     return changed;
 }

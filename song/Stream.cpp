@@ -559,6 +559,10 @@ bool CStream::InsertEvents(int index, const CEvent& event, int count)
 
 bool CStream::AppendEvent(const CEvent& event)
 {
+    // As every other change: storage shared with another song's clip (an edit's copy and the
+    // song it came from) is left to that clip.
+    if (!SeparateFromOtherSongs())
+        return false;
     if (m_imp->GetCount() == 0)
         m_startOffset = event.GetTime();
     CEvent placed(event);

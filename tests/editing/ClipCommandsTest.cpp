@@ -225,6 +225,20 @@ TEST_F(ClipCommandsTest, CreateClipsMakesOneClipPerTrackAndDropsEmptiedClips)
 
 TEST_F(ClipCommandsTest, CombinePutsEveryClipIntoTheFirstClipsTrack)
 {
+    // Made in the other order first, so that the later track's clip may sit lower in memory.
+    for (int round = 0; round < 8; ++round) {
+        DropTrack(1);
+        DropTrack(3);
+        CStream* late = AddClip(3, {50, 400});
+        CStream* early = AddClip(1, {0});
+        SelectWhole({late, early});
+        ASSERT_TRUE(Run(new CCmdMergeClips));
+        EXPECT_EQ(Clips(song, 1), (ClipList{{0, 50, 400}})) << round;
+        EXPECT_TRUE(Clips(song, 3).empty()) << round;
+        doc->GetUndoHistory().Clear();
+    }
+    DropTrack(1);
+    DropTrack(3);
     CStream* a = AddClip(1, {0, 200});
     CStream* b = AddClip(1, {100});
     CStream* c = AddClip(3, {50, 400});

@@ -108,7 +108,7 @@ TEST_F(ClipboardSongCmdTest, PasteFromALoadedFileAndRefusals)
         std::string args;
         int status;
     } cases[] = {
-        {" --do EditPaste40:0,0,0,1,0,0,1,1,1,1", 1},                        // empty clipboard
+        {" --do EditPaste40:0,0,0,1,0,0,1,1,1,1", 0},                        // empty clipboard: nothing
         {" --render-clipboard 'Standard MIDI File:" + File("x.mid") + "'", 1}, // empty clipboard
         {" --select 1:0-479 --do EditCopy40:1,1,1,1 --render-clipboard 'Text:" + File("x.txt") + "'", 1},
         {" --select 1:0-479 --do EditCopy40:1,1,1,1 --do EditPaste40:16777000,1,0,1,0,0,1,1,1,1", 1},

@@ -312,6 +312,15 @@ TEST_F(ClipboardTest, TransposedKeysFoldIntoTheKeyboard)
         CCmdPaste::TransposeNote(note, true, c.amount, 0);
         EXPECT_EQ(note.GetKey(), c.expected) << c.key << " + " << c.amount;
     }
+    // Diatonic steps take the accidentals of the key signature at the note.
+    struct {
+        int key, amount, keySig, expected;
+    } steps[] = {{64, 1, 2, 66}, {64, 1, 0, 65}, {60, 2, 0, 64}, {62, -1, -1, 60}, {67, 1, -2, 69}, {69, 1, -1, 70}};
+    for (auto& c : steps) {
+        CEvent note = Note(0, c.key);
+        CCmdPaste::TransposeNote(note, false, c.amount, c.keySig);
+        EXPECT_EQ(note.GetKey(), c.expected) << c.key << " + " << c.amount << " steps in " << c.keySig;
+    }
 }
 
 TEST_F(ClipboardTest, PastePastTheTimeLimitIsRefusedNotWrapped)
@@ -345,9 +354,8 @@ TEST_F(ClipboardTest, PastePastTheTimeLimitIsRefusedNotWrapped)
     EXPECT_EQ(g_warnings.size(), 1u);
 }
 
-TEST_F(ClipboardTest, PasteWithAnEmptyClipboardOrBadArgumentsIsNotPerformed)
+TEST_F(ClipboardTest, PasteWithBadArgumentsIsNotPerformed)
 {
-    EXPECT_FALSE(Paste({"0", "1", "0", "1", "0", "0", "1", "1", "1", "1"}));
     AddClip(1, {0});
     Select({1}, 0, 479);
     ASSERT_TRUE(Copy());
@@ -456,6 +464,14 @@ bool CountCopyDialog(CCmdCopyProps&, CTrkEvtSelection*)
     return g_answer;
 }
 
+int g_offeredTrack = 0;
+
+bool OfferedPasteDialog(CPasteOptions& options, CSeq*)
+{
+    g_offeredTrack = options.track.m_value;
+    return false;
+}
+
 bool CountPasteDialog(CPasteOptions& options, CSeq*)
 {
     ++g_dialogs;
@@ -511,5 +527,50 @@ TEST_F(ClipboardTest, PasteFromTheMenuTakesTheDialogsSettings)
     doc->RunCommand(new CCmdPaste);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
     CCmdPaste::SetDialogHook(nullptr);
+    GetPasteOptions() = CPasteOptions();
+}
+
+TEST_F(ClipboardTest, PasteStartsAtTheCurrentTrackFromTheTrackViewAndAtTheClipboardsFirstElsewhere)
+{
+    AddClip(2, {0});
+    Select({2}, 0, 479);
+    ASSERT_TRUE(Copy());
+    doc->SetCurrentTrack(6);
+    CCmdPaste::SetDialogHook(OfferedPasteDialog);
+    for (bool trackView : {false, true}) {
+        views.trackViewActive = trackView;
+        g_offeredTrack = 0;
+        doc->RunCommand(new CCmdPaste);
+        EXPECT_EQ(g_offeredTrack, trackView ? 7 : 3) << trackView; // shown 1-based
+    }
+    views.trackViewActive = false;
+    CCmdPaste::SetDialogHook(nullptr);
+    GetPasteOptions() = CPasteOptions();
+}
+
+TEST_F(ClipboardTest, ScriptPasteKeepsWhatItsShortFormsDoNotNameAndDoesNothingWhenEmpty)
+{
+    // Empty clipboard: nothing happens, and that is no error for the script.
+    EXPECT_TRUE(Paste({"0", "1", "0", "1", "0", "0", "1", "1", "1", "1"}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
+
+    AddClip(1, {0});
+    Select({1}, 0, 479);
+    ASSERT_TRUE(Copy());
+    CPasteOptions& remembered = GetPasteOptions();
+    remembered.alignToMeasures.m_value = 1;
+    remembered.linkRepetitions.m_value = 1;
+    remembered.existing.SetValue(EPasteExisting::Slide);
+    remembered.splitAudio.m_value = 1;
+    ASSERT_TRUE(Paste({"960", "1", "0", "1", "0", "0", "1", "0", "0", "0"}));
+    EXPECT_EQ(remembered.alignToMeasures.m_value, 1);
+    EXPECT_EQ(remembered.linkRepetitions.m_value, 1);
+    EXPECT_EQ(remembered.existing.GetValue(), EPasteExisting::Blend);
+    EXPECT_EQ(remembered.splitAudio.m_value, 0);
+    ASSERT_TRUE(Paste({"1920", "1", "0", "1", "0", "0", "1", "0", "0", "0", "0", "1", "0"}));
+    EXPECT_EQ(remembered.alignToMeasures.m_value, 0);
+    EXPECT_EQ(remembered.linkRepetitions.m_value, 0);
+    EXPECT_EQ(remembered.splitAudio.m_value, 1);
+    EXPECT_EQ(TrackEvents(song, 1), (std::vector<std::pair<int32_t, int>>{{0, 60}, {960, 60}, {1920, 60}}));
     GetPasteOptions() = CPasteOptions();
 }

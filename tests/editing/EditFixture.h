@@ -17,7 +17,9 @@
 
 struct RecordingViews : IDocViews {
     std::vector<std::pair<int, intptr_t>> hints;
+    bool trackViewActive = false;
     void UpdateAllViews(CView*, int hint, intptr_t arg) override { hints.emplace_back(hint, arg); }
+    bool IsTrackViewActive() override { return trackViewActive; }
     std::vector<int> HintNumbers() const
     {
         std::vector<int> out;

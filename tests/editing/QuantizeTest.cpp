@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/AudEvent.h"
 #include "editing/CmdQuantize.h"
 #include "editing/QuantizeOptions.h"
 #include "editing/QuantizeTime.h"
@@ -124,6 +125,24 @@ TEST_F(QuantizeTest, RefusesBadArgumentsAndResolutionsBelowOne)
     EXPECT_EQ(GetQuantizeOptions().resolution.m_value, 0);
     EXPECT_FALSE(command.Do(Sel()));
     EXPECT_EQ(TimesAndLengths(Sel()->GetStreamAt(0)), before);
+}
+
+TEST_F(QuantizeTest, StretchingAudioIsRefusedAndOtherwiseAudioMovesByItsStart)
+{
+    CAudEvent* a = CAudEvent::Create();
+    a->SetDuration(song->TicksToSamples(500) - song->TicksToSamples(61));
+    CEvent audio;
+    audio.InitAudio(a);
+    audio.SetTime(61);
+    CStream* clip = Clip({audio, Note(300, 60, 100, 10)});
+    auto before = TimesAndLengths(clip);
+    // Stretch asked for with lengths: no audio engine here stretches, so nothing changes.
+    EXPECT_FALSE(Run({"120", "100", "1", "1", "50", "100", "0", "1", "1"}));
+    EXPECT_EQ(TimesAndLengths(Sel()->GetStreamAt(0)), before);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
+    // Without the stretch the audio event moves to the grid by its start.
+    ASSERT_TRUE(Run({"120", "100", "1", "1", "50", "100", "0", "1", "0"}));
+    EXPECT_EQ(TimesAndLengths(Sel()->GetStreamAt(0)), (std::vector<std::pair<int, int>>{{120, -1}, {360, 120}}));
 }
 
 } // namespace

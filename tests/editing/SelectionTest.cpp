@@ -59,6 +59,25 @@ TEST_F(SelectionTest, SelectingOneNoteAndWidening)
     EXPECT_LE(Sel()->GetSampleThru(), sampleThru); // narrowing only shrinks
 }
 
+TEST_F(SelectionTest, SampleRangeEndsWhereTheTickAfterThruBeginsAndReadsBackTheSame)
+{
+    song->SetTimebase(480);
+    struct {
+        int32_t from, thru;
+    } cases[] = {{0, 1919}, {0, 1}, {480, 959}, {100, 100}, {0, 0}, {1234, 98765}};
+    for (auto& c : cases) {
+        Sel()->SelectTimeRange(c.from, c.thru);
+        EXPECT_EQ(Sel()->GetSampleFrom(), song->TicksToSamples(c.from)) << c.from;
+        const int64_t end = c.from < c.thru ? song->TicksToSamples(static_cast<int64_t>(c.thru) + 1)
+                                            : song->TicksToSamples(c.thru);
+        EXPECT_EQ(Sel()->GetSampleThru(), end) << c.from << ".." << c.thru;
+        // Setting the same sample range (as an audition does) must not move thru.
+        Sel()->SetSampleRange(Sel()->GetSampleFrom(), Sel()->GetSampleThru());
+        EXPECT_EQ(Sel()->GetFrom(), c.from);
+        EXPECT_EQ(Sel()->GetThru(), c.thru) << c.from << ".." << c.thru;
+    }
+}
+
 TEST_F(SelectionTest, IndexesFollowInsertDeleteSwap)
 {
     CStream* clip = AddClip(0, {0, 10, 20, 30});

@@ -5,6 +5,7 @@
 #include "editing/CmdTranspose.h"
 #include "editing/CommandRegistry.h"
 #include "editing/UndoHistory.h"
+#include "instruments/PitchStr.h"
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
@@ -90,8 +91,8 @@ TEST_F(TransformsTest, LengthScalesStartsAroundFromAndRoundsDurations)
 TEST_F(TransformsTest, RetrogradeMirrorsInTheRangeAndHoldsAtZero)
 {
     CStream* clip = Clip(0, {{0, 60, 100, 480}, {1800, 62, 100, 480}});
-    // The range's end is its sample end in ticks: thru 1920 ends at 1920.
-    Select(0, 0, 1920);
+    // 1:1:0 to 1:4:479: the range ends where tick 1920 begins, so the note at 0 goes to 1440.
+    Select(0, 0, 1919);
     ASSERT_TRUE(Run("EditRetrograde40", {}));
     EXPECT_EQ(Events(clip), (std::vector<Ev>{{0, 62, 100, 480}, {1440, 60, 100, 480}}));
 }
@@ -195,6 +196,26 @@ TEST_F(TransformsTest, DiatonicTransposeFollowsTheKeySignature)
     ASSERT_TRUE(Run("EditTranspose40", {"2", "1"}));
     EXPECT_EQ(Events(clip)[3].key, 66); // D to F sharp
     doc->GetUndoHistory().Undo();
+
+    // Key 0 spelled B# is the step below the lowest C: in E major one step up is C#, not a key
+    // near the top.
+    d.key = 4;
+    song->GetMeterKeyMap()->SetEntry(0, d, true);
+    int bSharp = -1;
+    for (int s = 0; s < 4; ++s)
+        if (static_cast<int8_t>(CPitchStr::PitchToDiatonic(0, 4, static_cast<IDiatonicString::EnharmonicSpelling>(s))) == -1)
+            bSharp = s;
+    ASSERT_GE(bSharp, 0);
+    CEvent low;
+    clip->GetEvent(low, 0);
+    low.SetKey(0);
+    low.SetSpelling(bSharp);
+    clip->SetEvent(0, low);
+    Select(0, 0, 0);
+    ASSERT_TRUE(Run("EditTranspose40", {"1", "1"}));
+    EXPECT_EQ(Events(clip)[0].key, 1);
+    doc->GetUndoHistory().Undo();
+    Select(0, 0, 30);
 
     // A step count past the signed byte the diatonic value carries folds into the top octave.
     ASSERT_TRUE(Run("EditTranspose40", {"127", "1"}));

@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         // The unfolded code and the folded one give the same value.
-        CExprCode scratch;
-        if (ParseExpressionText(&panel, text.c_str(), scratch)) {
+        if (CExprCode scratch; ParseExpressionText(&panel, text.c_str(), scratch)) {
             int32_t raw = 0, folded = 0;
             const int rawOk = scratch.Interpret(&raw);
             std::unique_ptr<CExprCode> code(scratch.Detach());
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Every change reaches what reads it without harm.
     for (size_t i = 0; i < held.size(); ++i)
-        held[i]->SetValue(held[i]->GetStoredValue() + 1, 1, nullptr, 0);
+        held[i]->SetValue(int32_t(uint32_t(held[i]->GetStoredValue()) + 1u), 1, nullptr, 0);
     made.clear();
     for (CVariable* v : held)
         v->Release();

@@ -11,8 +11,11 @@
 
 namespace {
 
-// Parsing never nests and runs on one thread, so one buffer serves every parse.
+// Parsing never nests and runs on one thread, so one buffer serves every parse. Its current
+// user is known: a second code taking it empties the first one properly (releasing what its
+// items hold) instead of leaving it to release the second one's items.
 CExprItem g_scratch[kExprMaxItems];
+CExprCode* g_scratchUser = nullptr;
 
 } // namespace
 
@@ -24,6 +27,9 @@ CExprCode::~CExprCode()
 void CExprCode::Reset(CPanel* panel)
 {
     Clear();
+    if (g_scratchUser)
+        g_scratchUser->Clear();
+    g_scratchUser = this;
     m_panel = panel;
     m_codeEntry = -1;
     m_items = g_scratch;
@@ -69,6 +75,8 @@ CExprCode* CExprCode::Detach()
     code->m_capacity = code->m_count = m_count;
     code->m_directVariable = m_directVariable;
     // The references moved with the items.
+    if (g_scratchUser == this)
+        g_scratchUser = nullptr;
     m_count = 0;
     m_capacity = 0;
     m_items = nullptr;
@@ -83,6 +91,8 @@ void CExprCode::Clear()
     CExprItem* items = m_items;
     int count = m_count;
     bool scratch = m_scratch;
+    if (g_scratchUser == this)
+        g_scratchUser = nullptr;
     m_items = nullptr;
     m_count = m_capacity = 0;
     m_scratch = false;

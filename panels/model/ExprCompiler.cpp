@@ -25,7 +25,11 @@ CExprCompiler::~CExprCompiler()
 
 bool CExprCompiler::IsAvailable()
 {
-    return HD_PANEL_JIT + 0 != 0;
+#if HD_PANEL_JIT
+    return true;
+#else
+    return false;
+#endif
 }
 
 void CExprCompiler::Reset()

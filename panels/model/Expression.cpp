@@ -32,12 +32,15 @@ bool ParseExpressionText(CPanel* panel, const char* text, CExprCode& code)
     parser.Init(panel, text, &code);
     const bool ok = parser.Parse(kExprStart) && parser.Scanner().AtEnd();
     if (parser.Overflowed()) {
+        code.Clear();
         ResetExprError();
         ReportExprError(nullptr, kExprErrOutOfMemory);
         return false;
     }
-    if (!ok)
+    if (!ok) {
         ReportExprError(&parser.Scanner(), kExprErrIllegalCharacter);
+        code.Clear();
+    }
     return ok;
 }
 

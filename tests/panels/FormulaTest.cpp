@@ -125,3 +125,18 @@ TEST_F(PanelFixture, TheLastReferenceGoneRemovesTheVariable)
     formulas.erase(std::find(formulas.begin(), formulas.end(), self));
     EXPECT_EQ(panel.GetVariableCount(), 0);
 }
+
+TEST_F(PanelFixture, AParseWhileAnotherCodeHoldsTheScratchBufferReleasesEachOnce)
+{
+    CVariable* a = Var("a", 1);
+    const int refs = a->GetRefCount();
+    {
+        CExprCode outer;
+        ASSERT_FALSE(ParseExpressionText(&panel, "a = 1", outer));  // a formula: not an expression
+        ASSERT_TRUE(ParseExpressionText(&panel, "a + 1", outer));
+        // A compile takes the buffer over: the outer code lets go of its items first.
+        ASSERT_NE(Formula("t = a * 2"), nullptr);
+        EXPECT_EQ(outer.GetCount(), 0);
+    }
+    EXPECT_EQ(a->GetRefCount(), refs + 2);  // the formula's code item and link
+}

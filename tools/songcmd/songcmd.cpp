@@ -1,6 +1,7 @@
 // songcmd: runs edits on a song from the command line, for checks from outside the program
 // (docs/songcmd.md). The options run in the order given, on one song document.
 #include "FilterOptions.h"
+#include "KspOption.h"
 #include "document/TunemillDoc.h"
 #include "editing/Command.h"
 #include "editing/ClipboardSong.h"
@@ -40,7 +41,8 @@ int Usage()
                  "               [--render-clipboard FORMAT:OUT] [--load-clipboard FILE] [--filter NAME:ARGS]\n"
                  "               [--filter-select on|off] [--search first|next] [--select-by-time FROM-THRU]\n"
                  "               [--groove-folder DIR] [--current TRACK] [--bank-patch METHOD:BANK:PATCH]\n"
-                 "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--save OUT] ...\n");
+                 "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--ksp FILE] [--ksp-text TEXT]\n"
+                 "               [--save OUT] ...\n");
     return 2;
 }
 
@@ -394,9 +396,11 @@ int main(int argc, char** argv)
         std::string value = argv[++i];
         bool ok;
         bool handled = false;
-        bool filterOk = RunFilterOption(doc, option, value, handled);
+        bool optionOk = RunFilterOption(doc, option, value, handled);
+        if (!handled)
+            optionOk = RunKspOption(doc, option, value, handled);
         if (handled)
-            ok = filterOk;
+            ok = optionOk;
         else if (option == "--select")
             ok = Select(doc, value);
         else if (option == "--do")

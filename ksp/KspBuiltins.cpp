@@ -1,0 +1,206 @@
+// The 108 built-in rows, their sort, search and dispatch.
+#include "ksp/KspBuiltins.h"
+
+#include "ksp/KspError.h"
+#include "ksp/KspHandlers.h"
+#include "ksp/KspHost.h"
+#include "ksp/KspRunState.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr KspHandler kNone = nullptr;
+constexpr KspHandler kLater = KspNotAvailable;
+
+// In the stored order; KspSortBuiltins puts them in byte order.
+KspBuiltin g_rows[kKspBuiltinCount] = {
+    {"if", -1, KspIf, 0},
+    {"do", -1, KspDo, 0},
+    {"switch", -1, KspSwitch, 0},
+    {"while", 2, KspWhile, 0},
+    {"forEachEvent", 1, kLater, 0},
+    {"=", 2, KspSet, 0},
+    {"<", 2, KspCompare, 0},
+    {">", 2, KspCompare, 0},
+    {"<=", 2, KspCompare, 0},
+    {">=", 2, KspCompare, 0},
+    {"==", 2, KspCompare, 0},
+    {"!=", 2, KspCompare, 0},
+    {"&&", 2, KspCompare, 0},
+    {"||", 2, KspCompare, 0},
+    {"+", 2, KspArithmetic, 0},
+    {"-", 2, KspArithmetic, 0},
+    {"*", 2, KspArithmetic, 0},
+    {"/", 2, KspArithmetic, 0},
+    {"%", 2, KspArithmetic, 0},
+    {"+=", 2, KspArithmetic, 0},
+    {"-=", 2, KspArithmetic, 0},
+    {"*=", 2, KspArithmetic, 0},
+    {"/=", 2, KspArithmetic, 0},
+    {"%=", 2, KspArithmetic, 0},
+    {"random", 2, KspRandom, 0},
+    {"++", 1, KspIncrement, 0},
+    {"--", 1, KspIncrement, 0},
+    {"index", 0, kLater, 0},
+    {"delete", 0, kLater, 0},
+    {"insert", -1, kLater, 0},
+    {"meas", 1, kLater, 0},
+    {"beat", 1, kLater, 0},
+    {"tick", 1, kLater, 0},
+    {"makeTime", 3, kLater, 0},
+    {"SetCurrentTrack", 1, kLater, 0},
+    {"GetCurrentTrack", 0, kLater, 0},
+    {"int", -1, KspDeclare, 0},
+    {"word", -1, KspDeclare, 0},
+    {"long", -1, KspDeclare, 0},
+    {"dword", -1, KspDeclare, 0},
+    {"string", -1, KspDeclare, 0},
+    {"undef", 1, KspUndef, 0},
+    {"message", -1, KspMessage, 0},
+    {"pause", -1, KspPause, 0},
+    {"format", -1, KspFormat, 0},
+    {"getInt", 4, KspGetInt, 0},
+    {"getWord", 4, KspGetWord, 0},
+    {"getTime", 2, KspGetTime, 0},
+    {"error", -1, KspError, 0},
+    {"exit", 0, KspExit, 0},
+    {"beep", 0, KspBeep, 0},
+    {"include", 1, kLater, 0},
+    {"delay", 1, KspDelay, 0},
+    {"sendMIDI", -1, kLater, 0},
+    {"DLL", -1, kLater, 0},
+    {"FileNew", -1, kLater, 0},
+    {"FileSave", 0, kNone, 57603},
+    {"FileSaveAs", -1, kLater, 57604},
+    {"FileOpen", -1, kLater, 57601},
+    {"FileMerge", -1, kLater, 0},
+    {"FileExtract", -1, kLater, 0},
+    {"EditCopy", -1, kLater, 57634},
+    {"EditCopy40", -1, kLater, 57634},
+    {"EditCut", -1, kLater, 57635},
+    {"EditCut40", -1, kLater, 57635},
+    {"EditDelete40", -1, kLater, 32800},
+    {"EditPaste", -1, kLater, 57637},
+    {"EditPasteToTrack", -1, kLater, 0},
+    {"EditPaste40", -1, kLater, 57637},
+    {"EditQuantize", -1, kLater, 32865},
+    {"EditQuantize40", -1, kLater, 32865},
+    {"EditSlide", -1, kLater, 32835},
+    {"EditSlide40", -1, kLater, 32835},
+    {"EditTranspose", -1, kLater, 32870},
+    {"EditTranspose40", -1, kLater, 32870},
+    {"EditLength", -1, kLater, 32868},
+    {"EditLength40", -1, kLater, 32868},
+    {"EditControlFill", -1, kLater, 32897},
+    {"ResetFilter", 2, kLater, 0},
+    {"SetFilterKind", 3, kLater, 0},
+    {"SetFilterRange", 5, kLater, 0},
+    {"Play", 0, kNone, 32797},
+    {"Record", 0, kNone, 32796},
+    {"Rewind", 0, kNone, 32798},
+    {"GotoSearch", -1, kLater, 32912},
+    {"GotoSearchNext", -1, kLater, 32913},
+    {"TrackName", -1, kLater, 32915},
+    {"TrackActive", -1, kLater, 32916},
+    {"TrackArchive", -1, kLater, 32917},
+    {"TrackKey+", -1, kLater, 32920},
+    {"TrackVel+", -1, kLater, 32921},
+    {"TrackTime+", -1, kLater, 32922},
+    {"TrackPort", -1, kLater, 32918},
+    {"TrackChannel", -1, kLater, 32919},
+    {"TrackBank", -1, kLater, 32923},
+    {"TrackPatch", -1, kLater, 32924},
+    {"TrackVolume", -1, kLater, 32925},
+    {"TrackPan", -1, kLater, 32926},
+    {"TrackSelect", -1, kLater, 0},
+    {"TrackClone", -1, kLater, 32929},
+    {"TrackArmAudio", 2, kLater, 0},
+    {"TrackSolo", -1, kLater, 32927},
+    {"TrackRecordEnable", -1, kLater, 32994},
+    {"SettingsMetronome", 13, kLater, 0},
+    {"SettingsMidiThru", 6, kLater, 0},
+    {"SettingsMidiOut", 9, kLater, 0},
+    {"SettingsMidiIn", 16, kLater, 0},
+    {"SettingsRecordFilter", 8, kLater, 0},
+};
+
+bool g_sorted = false;
+
+// Byte order: punctuation, then upper-case names, then lower-case ones.
+int Compare(const char* a, const char* b)
+{
+    return std::strcmp(a, b);  // strcmp compares as unsigned bytes
+}
+
+}  // namespace
+
+KspValue KspNotAvailable(int, char** tokens, CKspSymbolTable&)
+{
+    KspRaise(KSP_ERR_MISC, tokens[0]);
+}
+
+void KspSortBuiltins()
+{
+    if (g_sorted)
+        return;
+    for (int gap = kKspBuiltinCount / 2; gap > 0; gap /= 2)
+        for (int i = gap; i < kKspBuiltinCount; ++i)
+            for (int j = i; j >= gap && Compare(g_rows[j - gap].name, g_rows[j].name) > 0; j -= gap) {
+                KspBuiltin row = g_rows[j];
+                g_rows[j] = g_rows[j - gap];
+                g_rows[j - gap] = row;
+            }
+    g_sorted = true;
+}
+
+const KspBuiltin* KspGetBuiltins()
+{
+    return g_rows;
+}
+
+const KspBuiltin& KspFindBuiltin(const char* name)
+{
+    KspSortBuiltins();
+    if (Compare(name, g_rows[0].name) == 0)
+        return g_rows[0];
+    int low = 0, high = kKspBuiltinCount - 1;
+    int middle = (low + high) / 2;
+    int c = Compare(name, g_rows[middle].name);
+    while (c != 0) {
+        if (c < 0)
+            high = middle;
+        else
+            low = middle;
+        middle = (low + high) / 2;
+        if (middle == low || middle == high) {
+            if (Compare(name, g_rows[middle + 1].name) == 0)
+                return g_rows[middle + 1];
+            KspRaise(KSP_ERR_UNKNOWN_PROCEDURE, name);
+        }
+        c = Compare(name, g_rows[middle].name);
+    }
+    return g_rows[middle];
+}
+
+KspValue KspDispatch(const KspBuiltin& row, int count, char** tokens, CKspSymbolTable& table)
+{
+    if (row.args != -1 && count - 1 != row.args)
+        KspRaise(KSP_ERR_ARG_COUNT, row.name);
+    if (row.commandId == 0) {
+        if (!row.handler)
+            KspRaise(KSP_ERR_MISC, row.name);
+        return row.handler(count, tokens, table);
+    }
+    if (KspState().insideBody)
+        KspRaise(KSP_ERR_NOT_IN_BODY, row.name);
+    if (count != 1 && row.handler)
+        return row.handler(count, tokens, table);
+    // Without arguments the built-in is its menu command, run as the menu runs it.
+    IKspHost& host = IKspHost::Get();
+    if (!host.IsMainWindowEnabled() || !host.IsCommandEnabled(row.commandId))
+        KspRaise(KSP_ERR_DISABLED, row.name);
+    host.RunCommand(row.commandId);
+    host.SetWaitCursor();
+    return KspState().nil;
+}

@@ -1,0 +1,39 @@
+// The handlers of the built-in rows, one family per source file.
+#pragma once
+
+#include "ksp/KspValue.h"
+
+class CKspSymbolTable;
+
+#define KSP_HANDLER(name) KspValue name(int count, char** tokens, CKspSymbolTable& table)
+
+// Operators and control forms (KspOperators.cpp).
+KSP_HANDLER(KspIf);
+KSP_HANDLER(KspDo);
+KSP_HANDLER(KspSwitch);
+KSP_HANDLER(KspWhile);
+KSP_HANDLER(KspSet);
+KSP_HANDLER(KspCompare);
+KSP_HANDLER(KspArithmetic);
+KSP_HANDLER(KspRandom);
+KSP_HANDLER(KspIncrement);
+KSP_HANDLER(KspExit);
+KSP_HANDLER(KspBeep);
+KSP_HANDLER(KspDelay);
+
+// Variables, texts, prompts and error (KspVariables.cpp).
+KSP_HANDLER(KspDeclare);
+KSP_HANDLER(KspUndef);
+KSP_HANDLER(KspMessage);
+KSP_HANDLER(KspPause);
+KSP_HANDLER(KspFormat);
+KSP_HANDLER(KspGetInt);
+KSP_HANDLER(KspGetWord);
+KSP_HANDLER(KspGetTime);
+KSP_HANDLER(KspError);
+
+// The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
+// and libraries): error 18 with the name, so that a program never mistakes them for done.
+KSP_HANDLER(KspNotAvailable);
+
+#undef KSP_HANDLER

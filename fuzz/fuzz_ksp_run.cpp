@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -33,10 +32,11 @@ struct FuzzHost : IKspHost {
 
 CTunemillDoc* Document()
 {
-    static std::unique_ptr<CTunemillDoc> doc;
+    // Kept to the end of the process: the document registry is a static that may go first.
+    static CTunemillDoc* doc = nullptr;
     if (!doc) {
         setenv("HEARTHDESK_HOME", "/tmp/hd-fuzz-ksp-home", 0);
-        doc = std::make_unique<CTunemillDoc>(4);
+        doc = new CTunemillDoc(4);
         CSeq* song = doc->GetSong();
         CTrack* track = CTrack::Create(song, 0);
         CStream* clip = CStream::Create(track, 16, true);
@@ -49,7 +49,7 @@ CTunemillDoc* Document()
             clip->AppendEvent(e);
         }
     }
-    return doc.get();
+    return doc;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +22,9 @@ struct ToolRun {
 
 ToolRun RunSongcmd(const std::string& args)
 {
-    std::string errPath = (std::filesystem::temp_directory_path() / "hd-ksp-songcmd-err.txt").string();
+    // Tests run in parallel processes: each its own file.
+    std::string errPath =
+        (std::filesystem::temp_directory_path() / ("hd-ksp-songcmd-err-" + std::to_string(getpid()) + ".txt")).string();
     auto [out, status] = RunCommandLine(kTool + " " + kSong + " " + args + " 2>" + errPath);
     ToolRun r{out, ReadWholeFile(errPath), status};
     std::filesystem::remove(errPath);
@@ -48,7 +51,8 @@ TEST(KspSongCmd, PrintsTheResultOrTheReport)
 
 TEST(KspSongCmd, ReadsAProgramFileAndWorksOnTheSong)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "hd-ksp-songcmd.ksp").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("hd-ksp-songcmd-" + std::to_string(getpid()) + ".ksp")).string();
     {
         std::ofstream f(path, std::ios::binary);
         f << "; sets Now\r\n(= Now 960)\r\n(beep)\r\n(format \"now \" Now \"tb \" TIMEBASE)\r\n";

@@ -153,6 +153,10 @@ public:
             }
             return true;
         }
+        if ((op == '/' || op == '%') && !leaf.isSlot && leaf.value >= 2) {
+            DivideByConstant(leaf.value, op == '%');
+            return true;
+        }
         if ((op == kTokShiftLeft || op == kTokShiftRight) && !leaf.isSlot) {
             Bytes({0xC1, uint8_t(op == kTokShiftLeft ? 0xE0 : 0xF8), uint8_t(leaf.value & 31)});
             return true;
@@ -199,6 +203,32 @@ private:
         default: break;
         }
         Bytes({0x0F, cc, 0xC0, 0x0F, 0xB6, 0xC0});  // setcc al; movzx eax, al
+    }
+
+    // EAX / d or EAX % d for a constant d >= 2 without a division: the quotient is the high part
+    // of a 64-bit product with m = floor(2^(31+l) / d) + 1, l = ceil(log2 d), shifted by 31 + l
+    // and raised by 1 for a negative dividend, which truncates toward zero for every 32-bit
+    // dividend.
+    void DivideByConstant(int32_t d, bool remainder)
+    {
+        int l = 0;
+        while ((int64_t(1) << l) < d)
+            ++l;
+        const uint64_t m = (uint64_t(1) << (31 + l)) / uint64_t(d) + 1;
+        Bytes({0x48, 0x63, 0xC8});            // movsxd rcx, eax
+        Bytes({0xBA});                        // mov edx, m (m < 2^32)
+        Imm32(int32_t(uint32_t(m)));
+        Bytes({0x48, 0x0F, 0xAF, 0xD1});      // imul rdx, rcx
+        Bytes({0x48, 0xC1, 0xFA, uint8_t(31 + l)});  // sar rdx, 31 + l
+        Bytes({0xC1, 0xF8, 0x1F});            // sar eax, 31
+        Bytes({0x29, 0xC2});                  // sub edx, eax
+        if (remainder) {
+            Bytes({0x69, 0xD2});              // imul edx, edx, d
+            Imm32(d);
+            Bytes({0x89, 0xC8, 0x29, 0xD0});  // mov eax, ecx; sub eax, edx
+        } else {
+            Bytes({0x89, 0xD0});              // mov eax, edx
+        }
     }
 
     // EAX / ECX or EAX % ECX with the interpreter's answers for a zero divisor and for -1.

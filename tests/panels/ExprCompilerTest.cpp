@@ -115,6 +115,37 @@ TEST_F(ExprCompiler, EveryOperatorGivesTheInterpretersResult)
     }
 }
 
+TEST_F(ExprCompiler, DivisionByConstantsGivesTheInterpretersQuotients)
+{
+    CVariable* n = Var("n", 0);
+    std::vector<int32_t> divisors = {INT_MIN, -7, -2, -1, 0, 1, INT_MAX, INT_MAX - 1, 1 << 30, (1 << 30) + 1,
+                                     (1 << 30) - 1, 65535, 65536, 65537, 641, 6700417, 1000000007};
+    for (int32_t d = 2; d <= 70; ++d)
+        divisors.push_back(d);
+    uint32_t seed = 71;
+    auto next = [&seed]() { seed = seed * 1664525u + 1013904223u; return int32_t(seed); };
+    for (int i = 0; i < 30; ++i)
+        divisors.push_back(int32_t(uint32_t(next()) >> (i % 31)));
+    std::vector<std::pair<std::string, CExpression*>> exprs;
+    for (int32_t d : divisors) {
+        // A negative divisor folds into one number.
+        const std::string num = d == INT_MIN ? "~2147483647" : d < 0 ? "(-" + std::to_string(-d) + ")" : std::to_string(d);
+        for (const char* op : {" / ", " % "}) {
+            std::string text = "n" + std::string(op) + num;
+            exprs.emplace_back(text, Expr(text.c_str()));
+        }
+    }
+    panel.CompileAll(0);
+    std::vector<int32_t> values = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX, INT_MAX - 1, -65536, 65536};
+    for (int i = 0; i < 40; ++i)
+        values.push_back(next());
+    for (int32_t v : values) {
+        n->SetValue(v, 1, nullptr, 0);
+        for (auto& [text, e] : exprs)
+            ExpectSameBothWays(e, text + " with n=" + std::to_string(v));
+    }
+}
+
 TEST_F(ExprCompiler, ShiftsFollowTheInterpreterBeyond31)
 {
     Var("x", 1);

@@ -205,7 +205,7 @@ int CEngine::Open(const char* audioDriver)
     InitInstruments();
     BuildAudioInstrument(audioDriver);
 
-    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play);
+    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer);
     CSeqServices::SetTransport(m_seqTransport.get());
     m_open.store(true);
     switch (audStatus) {

@@ -3,6 +3,7 @@
 
 #include "engine/EnginePlayState.h"
 #include "engine/MidiPorts.h"
+#include "engine/MidiRenderer.h"
 #include "engine/OutputBlocks.h"
 #include "engine/core/SeqCore.h"
 #include "song/Seq.h"
@@ -13,6 +14,24 @@ bool CEngineSeqTransport::IsPlaying(const CSeq* song) const
     return song && song == m_play.song.load() && m_play.playing.load();
 }
 bool CEngineSeqTransport::IsPlaySong(const CSeq* song) const { return song && song == m_play.song.load(); }
+
+// Live input looks the live track up and the renderer the tracks of the play song, each under
+// its lock; the order is the one recording takes when it makes its track.
+bool CEngineSeqTransport::LockTracks(const CSeq* song)
+{
+    if (!song || song != m_play.song.load())
+        return false;
+    m_renderer.LiveInputLock().Enter();
+    m_renderer.RenderLock().Enter();
+    return true;
+}
+
+void CEngineSeqTransport::UnlockTracks()
+{
+    m_renderer.RenderLock().Leave();
+    m_renderer.LiveInputLock().Leave();
+}
+
 int32_t CEngineSeqTransport::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
 
 void CEngineSeqTransport::SendTempo(int tempo) { m_core.Seq16SetTempo(tempo); }

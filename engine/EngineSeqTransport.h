@@ -5,12 +5,17 @@
 
 #include "song/SeqServices.h"
 
+class CMidiRenderer;
 class ISeqCore;
 struct CEnginePlayState;
 
 class CEngineSeqTransport : public ISeqTransport {
 public:
-    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play) : m_core(core), m_play(play) {}
+    // The renderer's live-input and render locks guard changes of the play song's track list.
+    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer)
+        : m_core(core), m_play(play), m_renderer(renderer)
+    {
+    }
 
     // The play song's state and track values while it plays.
     bool IsPlaying(const CSeq* song) const override;
@@ -29,8 +34,11 @@ public:
     void LiveNrpn(int track, bool hold, int channel, int number) override;
     void LiveWheel(int track, bool hold, int channel) override;
     void LiveChanAft(int track, bool hold, int channel) override;
+    bool LockTracks(const CSeq* song) override;
+    void UnlockTracks() override;
 
 private:
     ISeqCore& m_core;
     const CEnginePlayState& m_play;
+    CMidiRenderer& m_renderer;
 };

@@ -41,6 +41,19 @@ void CSeqServices::SetDevices(ISeqDevices* devices)
     g_devices.store(devices ? devices : &g_defaultDevices);
 }
 
+CSeqTracksGuard::CSeqTracksGuard(const CSeq* song) : m_locked(&CSeqServices::Transport())
+{
+    if (!m_locked->LockTracks(song))
+        m_locked = nullptr;
+}
+
+CSeqTracksGuard::~CSeqTracksGuard()
+{
+    // The transport that locked unlocks, even when another was installed meanwhile.
+    if (m_locked)
+        m_locked->UnlockTracks();
+}
+
 void ISeqMidiHost::DestroySysxBank(CSysxBank* bank)
 {
     CSysxBank::DeleteWithSong(bank);

@@ -40,6 +40,23 @@ public:
     virtual void LiveNrpn(int /*track*/, bool /*hold*/, int /*channel*/, int /*number*/) {}
     virtual void LiveWheel(int /*track*/, bool /*hold*/, int /*channel*/) {}
     virtual void LiveChanAft(int /*track*/, bool /*hold*/, int /*channel*/) {}
+    // Held around every change of the song's track list (a track made, removed, renumbered or
+    // moved to another song): the engine's threads look the play song's tracks up while it
+    // plays. True when it locked; UnlockTracks follows only then.
+    virtual bool LockTracks(const CSeq* /*song*/) { return false; }
+    virtual void UnlockTracks() {}
+};
+
+// The track list of a song locked against the engine's threads for the guard's life.
+class CSeqTracksGuard {
+public:
+    explicit CSeqTracksGuard(const CSeq* song);
+    ~CSeqTracksGuard();
+    CSeqTracksGuard(const CSeqTracksGuard&) = delete;
+    CSeqTracksGuard& operator=(const CSeqTracksGuard&) = delete;
+
+private:
+    ISeqTransport* m_locked;
 };
 
 // The instruments assigned to output ports and channels.

@@ -35,11 +35,16 @@ CTrack* CTrack::Create(CSeq* song, int number)
     CTrack* track = new (std::nothrow) CTrack(song);
     if (!track)
         return nullptr;
-    if (!song->GetTracks().Add(number, track)) {
+    track->m_number = number;
+    bool added;
+    {
+        CSeqTracksGuard guard(song);
+        added = song->GetTracks().Add(number, track);
+    }
+    if (!added) {
         delete track;
         return nullptr;
     }
-    track->m_number = number;
     if (CSeqAudBridge* bridge = BridgeOf(song))
         bridge->EnsureAudioTrack(track);
     return track;
@@ -78,6 +83,8 @@ void CTrack::Destroy(CTrack* track)
             song->CountSolo(false);
         if (CSeqAudBridge* bridge = BridgeOf(song))
             bridge->DestroyTrack(track);
+        // The live track's effects go with it: the guard covers them as well.
+        CSeqTracksGuard guard(song);
         song->RemoveMidiFxInsert(track->m_number);
         CTrack* registered = nullptr;
         if (song->GetTracks().Lookup(track->m_number, registered) && registered == track)
@@ -98,18 +105,24 @@ bool CTrack::MoveToSong(CSeq* song)
 {
     if (!song || song == m_song)
         return false;
-    // A track whose number is taken there would belong to no dictionary and be lost.
-    if (song->GetTracks().Contains(m_number) || !song->GetTracks().Add(m_number, this))
-        return false;
     CSeq* old = m_song;
+    {
+        CSeqTracksGuard into(song);
+        // A track whose number is taken there would belong to no dictionary and be lost.
+        if (song->GetTracks().Contains(m_number) || !song->GetTracks().Add(m_number, this))
+            return false;
+    }
     if (m_solo) {
         old->CountSolo(false);
         song->CountSolo(true);
     }
-    CTrack* registered = nullptr;
-    if (old->GetTracks().Lookup(m_number, registered) && registered == this)
-        old->GetTracks().RemoveKey(m_number);
-    old->RemoveMidiFxInsert(m_number);
+    {
+        CSeqTracksGuard from(old);
+        CTrack* registered = nullptr;
+        if (old->GetTracks().Lookup(m_number, registered) && registered == this)
+            old->GetTracks().RemoveKey(m_number);
+        old->RemoveMidiFxInsert(m_number);
+    }
     m_song = song;
     if (CSeqAudBridge* bridge = BridgeOf(old))
         bridge->SwapTrackDocument(this, BridgeOf(song));
@@ -369,6 +382,7 @@ bool CTrack::SetNumber(int number)
         return false;
     if (m_song->GetTracks().Contains(number))
         return false;
+    CSeqTracksGuard guard(m_song);
     if (!m_song->GetTracks().Add(number, this))
         return false;
     m_song->GetTracks().RemoveKey(m_number);

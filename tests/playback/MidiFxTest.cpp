@@ -183,4 +183,43 @@ TEST_F(MfxFixture, LiveInputPassesThroughTheLiveTracksChain)
     engine->GetRenderer().SetLiveTrack(-1);
 }
 
+// Edits make, renumber and remove tracks of the play song while it plays and live input looks
+// the live track up on the input thread (the ThreadSanitizer run checks that they never overlap).
+TEST_F(MfxFixture, TracksChangeWhilePlayingAndLiveInputRunsThroughTheLiveTrack)
+{
+    engine->Close();
+    WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nPumpDataMsec=100\n"
+             "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n[MIDI Input Devices]\n0=virtual:in_a\n");
+    ASSERT_EQ(engine->Open("virtual"), 0);
+    CMidiFxHost::Install();
+    CStream* clip = AddClip(0);
+    for (int beat = 0; beat < 64; ++beat)
+        AddNote(clip, beat * 120, 40, 90, 60);
+    AddClip(3, 1);
+    AddClip(4);
+    ASSERT_TRUE(Chain(3)->InsertPlugIn(0, kOctave));
+    engine->GetRenderer().SetLiveTrack(3);
+    Start();
+    int heard = 0;
+    for (int i = 0; i < 200; ++i) {
+        Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 60, 99});
+        Virtual().Inject(0, Virtual().GetFrame() + 20, {0x80, 60, 0});
+        Run(256);
+        // Tracks 10 and 11 come and go, and the live track's neighbour changes its number.
+        if (CTrack* t = song->GetTrack(10 + i % 2))
+            CTrack::Destroy(t);
+        else
+            ASSERT_NE(CTrack::Create(song, 10 + i % 2), nullptr);
+        CTrack* moving = song->GetTrack(4) ? song->GetTrack(4) : song->GetTrack(5);
+        ASSERT_TRUE(moving->SetNumber(moving->GetNumber() == 4 ? 5 : 4));
+        usleep(200);
+        for (auto& s : Take(1))
+            heard += s.bytes == std::vector<uint8_t>{0x90, 72, 99};
+    }
+    EXPECT_TRUE(engine->IsPlaying());
+    EXPECT_TRUE(engine->Stop(nullptr, false));
+    EXPECT_GT(heard, 0);
+    engine->GetRenderer().SetLiveTrack(-1);
+}
+
 }  // namespace

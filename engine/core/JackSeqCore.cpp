@@ -78,12 +78,14 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
         return false;
     }
     WaitUntilConnected(port);
+    m_outUnconfirmed[slot].store(true, std::memory_order_release);
     m_outPorts[slot].store(port, std::memory_order_release);
     return true;
 }
 
 void CJackSeqCore::BackendCloseOut(int slot)
 {
+    m_outUnconfirmed[slot].store(false, std::memory_order_release);
     if (jack_port_t* p = m_outPorts[slot].exchange(nullptr)) {
         WaitForCycle();  // a cycle may still hold the port's buffer
         jack_port_unregister(m_client, p);
@@ -191,4 +193,27 @@ void CJackSeqCore::CycleWrite(int slot, uint32_t offset, const uint8_t* data, si
 {
     if (m_outBuffers[slot])
         jack_midi_event_write(m_outBuffers[slot], offset, data, size);
+}
+
+bool CJackSeqCore::CycleOutputsConfirmed()
+{
+    // The cycle runs on the graph whose connections jack_port_connected reads here: a port
+    // connected now reaches its peer in this very cycle.
+    bool all = true;
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (!m_outUnconfirmed[s].load(std::memory_order_acquire))
+            continue;
+        jack_port_t* out = m_outPorts[s].load(std::memory_order_acquire);
+        if (!out || jack_port_connected(out) > 0)
+            m_outUnconfirmed[s].store(false, std::memory_order_release);
+        else
+            all = false;
+    }
+    return all;
+}
+
+void CJackSeqCore::CycleForgetUnconfirmed()
+{
+    for (auto& unconfirmed : m_outUnconfirmed)
+        unconfirmed.store(false, std::memory_order_release);
 }

@@ -27,6 +27,8 @@ protected:
     uint32_t CycleInputCount(int slot) override;
     bool CycleInput(int slot, uint32_t index, uint32_t& offset, const uint8_t*& data, size_t& size) override;
     void CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size) override;
+    bool CycleOutputsConfirmed() override;
+    void CycleForgetUnconfirmed() override;
 
 private:
     static int OnProcess(jack_nframes_t nframes, void* arg);
@@ -39,6 +41,8 @@ private:
     std::atomic<uint64_t> m_cycles{0};
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_outPorts{};
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_inPorts{};
+    // Outputs opened whose connection no cycle has seen yet.
+    std::array<std::atomic<bool>, MaxPorts> m_outUnconfirmed{};
     std::array<void*, MaxPorts> m_outBuffers{};
     std::array<void*, MaxPorts> m_inBuffers{};
     std::vector<std::string> m_outTargets, m_inSources;  // full port names of the devices

@@ -660,8 +660,17 @@ void CSeqCoreBase::Apply(const SeqCmdSetTime& c, int64_t)
         std::atomic_ref<int32_t>(m_control->playTick).store(c.tick, std::memory_order_release);
     }
 }
-void CSeqCoreBase::Apply(const SeqCmdStart& c, int64_t frame) { StartPlay(c.tick, frame); }
-void CSeqCoreBase::Apply(const SeqCmdStop&, int64_t frame) { StopPlay(frame); }
+// The cycle starts playback once every output is connected (see Process).
+void CSeqCoreBase::Apply(const SeqCmdStart& c, int64_t)
+{
+    m_startPending = true;
+    m_startTick = c.tick;
+}
+void CSeqCoreBase::Apply(const SeqCmdStop&, int64_t frame)
+{
+    m_startPending = false;
+    StopPlay(frame);
+}
 void CSeqCoreBase::Apply(const SeqCmdEnableOutput& c, int64_t) { m_outputEnabled = c.on != 0; }
 void CSeqCoreBase::Apply(const SeqCmdTrackState& c, int64_t)
 {
@@ -1412,8 +1421,26 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
     while (m_commands.Pop(c))
         ApplyCommand(c, cycleFrame);
 
+    // A busy server may run cycles before the graph has an output's new connection: what goes
+    // out then is lost, so sending and the start wait for it, for at most two seconds of the
+    // frames the server ran (a peer gone meanwhile never connects).
+    bool outputsLive = CycleOutputsConfirmed();
+    if (outputsLive) {
+        m_unconfirmedFrames = 0;
+    } else if (m_unconfirmedFrames >= 2 * static_cast<int64_t>(m_sampleRate)) {
+        CycleForgetUnconfirmed();
+        outputsLive = true;
+        m_unconfirmedFrames = 0;
+    } else {
+        m_unconfirmedFrames += nframes;
+    }
+    if (m_startPending && outputsLive) {
+        m_startPending = false;
+        StartPlay(m_startTick, cycleFrame);
+    }
+
     // Immediate messages first, in the order they were sent.
-    while (const Immediate* im = m_immediates.Peek()) {
+    while (const Immediate* im = outputsLive ? m_immediates.Peek() : nullptr) {
         int slot = SlotOfOut(im->handle);
         if (im->longLength > 0) {
             size_t len = im->longLength;
@@ -1457,8 +1484,9 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
     if (m_playing) {
         RunPlay(cycleFrame, nframes);
         RunMtcOut(cycleFrame, nframes);
-    } else
+    } else if (!m_startPending) {
         m_outputDone.store(m_noteOffCount == 0 ? 1 : 0);
+    }
 
     // Each port takes its events in time order, ties in the order they were made.
     std::sort(m_events.begin(), m_events.begin() + static_cast<long>(m_eventCount),

@@ -144,6 +144,10 @@ protected:
     virtual uint32_t CycleInputCount(int slot) = 0;
     virtual bool CycleInput(int slot, uint32_t index, uint32_t& offset, const uint8_t*& data, size_t& size) = 0;
     virtual void CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size) = 0;
+    // False while an output opened lately is not yet connected in the graph the server runs:
+    // what the cycle sends to it would be lost. Forget takes such outputs as they are.
+    virtual bool CycleOutputsConfirmed() { return true; }
+    virtual void CycleForgetUnconfirmed() {}
 
     // One process cycle of nframes frames starting at the absolute frame cycleFrame.
     void Process(int64_t cycleFrame, uint32_t nframes);
@@ -334,6 +338,10 @@ private:
     static int64_t SmpteFps100Of(int32_t fps, int32_t drop);
 
     std::atomic<int32_t> m_outputDone{1};
+    // A start that waits for the outputs' connections, and how long they have been awaited.
+    bool m_startPending = false;
+    int32_t m_startTick = 0;
+    int64_t m_unconfirmedFrames = 0;
     std::atomic<uint32_t> m_activity{0};
     std::atomic<int32_t> m_lastNote{-1};
     std::atomic<int32_t> m_lastNoteNew{0};

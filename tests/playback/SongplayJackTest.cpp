@@ -233,18 +233,19 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The first two CPUs this process may run on.
-std::vector<int> TwoCpus()
+// The first `most` CPUs this process may run on.
+std::vector<int> Cpus(size_t most)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
     std::vector<int> cpus;
     if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+        for (int c = 0; c < CPU_SETSIZE && cpus.size() < most; ++c)
             if (CPU_ISSET(c, &set))
                 cpus.push_back(c);
     return cpus;
 }
+std::vector<int> TwoCpus() { return Cpus(2); }
 
 // Runs the calling thread (and so the processes it starts) on the given CPUs until it goes.
 class PinnedHere {
@@ -269,26 +270,26 @@ private:
     bool m_saved = false;
 };
 
-// A format-0 file of 2.5 s at 120 BPM and 480 ticks a quarter (a tick is 50 frames at 48 kHz): a
-// chord and a drum at the very start, then a group every 240 ticks, so that the play thread has
-// to refill the output blocks while the song plays.
+// A format-0 file of 2.5 s (by default) at 120 BPM and 480 ticks a quarter (a tick is 50 frames
+// at 48 kHz): a chord and a drum at the very start, then a group every 240 ticks, so that the
+// play thread has to refill the output blocks while the song plays.
 struct ShortNote {
     int tick, duration, channel, key;
 };
-std::vector<ShortNote> ShortSong()
+std::vector<ShortNote> ShortSong(int lastTick = 2400)
 {
     std::vector<ShortNote> notes = {{0, 120, 0, 60}, {0, 120, 0, 64}, {0, 120, 0, 67}, {0, 60, 9, 36}};
-    for (int tick = 240; tick <= 2400; tick += 240) {
+    for (int tick = 240; tick <= lastTick; tick += 240) {
         notes.push_back({tick, 120, 0, 62 + tick / 240 % 5});
         notes.push_back({tick, 30, 9, 38});
     }
     return notes;
 }
 
-void WriteShortSong(const std::string& path)
+void WriteShortSong(const std::string& path, int lastTick = 2400)
 {
     std::vector<std::tuple<int, int, uint8_t, uint8_t, uint8_t>> events;  // tick, order, bytes
-    for (const ShortNote& n : ShortSong()) {
+    for (const ShortNote& n : ShortSong(lastTick)) {
         events.emplace_back(n.tick, 1, static_cast<uint8_t>(0x90 | n.channel), static_cast<uint8_t>(n.key), 100);
         events.emplace_back(n.tick + n.duration, 0, static_cast<uint8_t>(0x80 | n.channel), static_cast<uint8_t>(n.key), 0);
     }
@@ -351,6 +352,46 @@ TEST(SongplayJack, UnderLoadEveryNoteOnAndNoteOffArrivesOnItsFrame)
         EXPECT_EQ(FromFirstNoteOn(NoteMessages(peer.Captured())), expected)
             << "capture xruns: " << peer.Xruns() << "\n" << printed;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// Every core busy and two threads more, the player free to run anywhere: the server starves and
+// may run cycles before it has the player's new connection, yet the notes at the very start, like
+// every other, must arrive, each on its frame.
+TEST(SongplayJack, UnderFullLoadEveryNoteFromTickZeroArrivesOnItsFrame)
+{
+    REQUIRE_JACK();
+    std::vector<int> cpus = Cpus(CPU_SETSIZE);
+    if (cpus.empty())
+        GTEST_SKIP() << "no CPU to load";
+    cpus.push_back(cpus[0]);
+    cpus.push_back(cpus[cpus.size() > 2 ? 1 : 0]);
+    char tmpl[] = "/tmp/hdsongfullXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    const int lastTick = 12 * 960 - 240;  // 12 s: the last group and its notes end by then
+    WriteShortSong(dir + "/long.mid", lastTick);
+    std::vector<NoteMessage> expected;
+    for (const ShortNote& n : ShortSong(lastTick)) {
+        expected.push_back({int64_t{50} * n.tick, true, n.channel, n.key});
+        expected.push_back({int64_t{50} * (n.tick + n.duration), false, n.channel, n.key});
+    }
+    std::sort(expected.begin(), expected.end());
+
+    jacktest::PeerClient peer(jacktest::UniqueName("fullcap"));
+    ASSERT_TRUE(peer.IsOpen());
+    std::string printed;
+    bool ok = false;
+    {
+        BusyLoad load(cpus, std::chrono::seconds(90));
+        ok = RunSongplay(dir, dir + "/long.mid", "", peer, &printed);
+    }
+    ASSERT_TRUE(ok) << printed;
+    EXPECT_NE(printed.find("state: stopped at the end of the song"), std::string::npos) << printed;
+    std::vector<NoteMessage> got = FromFirstNoteOn(NoteMessages(peer.Captured()));
+    ASSERT_FALSE(got.empty()) << printed;
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got, expected) << "capture xruns: " << peer.Xruns() << "\n" << printed;
     std::filesystem::remove_all(dir);
 }
 

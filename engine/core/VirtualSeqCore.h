@@ -4,6 +4,7 @@
 
 #include "engine/core/SeqCoreBase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -23,6 +24,8 @@ public:
     void Advance(int64_t frames);
     int64_t GetFrame() const { return m_frame.load(std::memory_order_acquire); }
     uint32_t GetPeriod() const { return m_period; }
+    // Frames a cycle (set while no cycle runs).
+    void SetPeriod(uint32_t period) { m_period = std::max<uint32_t>(period, 1); }
 
     // Input arriving at an absolute frame on an input device (delivered once a cycle covers it).
     void Inject(int32_t inDevice, int64_t frame, std::vector<uint8_t> bytes);

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -324,6 +326,148 @@ TEST_F(JackSongplaySync, JackSongplayMtcOutSendsQuarterFramesAtTheirSpacing)
     for (size_t i = 1; i < qf.size(); ++i) {
         EXPECT_EQ(qf[i].frame - qf[i - 1].frame, 480) << i;
         EXPECT_EQ(qf[i].bytes[1] >> 4, ((qf[i - 1].bytes[1] >> 4) + 1) % 8) << i;
+    }
+}
+
+// A format-0 file at 480 ticks a quarter with a note every 230 ticks (most between two clocks,
+// some on one) up to the tick given, each 30 ticks long and keyed by its index.
+std::string WriteNotesEvery230(const std::string& dir, int lastTick)
+{
+    std::vector<uint8_t> track;
+    auto put = [&](uint32_t delta, std::initializer_list<uint8_t> bytes) {
+        uint8_t buf[4];
+        int n = 0;
+        buf[n++] = delta & 0x7F;
+        while (delta >>= 7)
+            buf[n++] = static_cast<uint8_t>((delta & 0x7F) | 0x80);
+        while (n > 0)
+            track.push_back(buf[--n]);
+        track.insert(track.end(), bytes);
+    };
+    for (int i = 0, tick = 0; tick <= lastTick; ++i, tick += 230) {
+        const uint8_t key = static_cast<uint8_t>(24 + i % 96);
+        put(i == 0 ? 0 : 200, {0x90, key, 100});
+        put(30, {0x80, key, 0});
+    }
+    put(0, {0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    const uint32_t size = static_cast<uint32_t>(track.size());
+    file.insert(file.end(), {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
+    file.insert(file.end(), track.begin(), track.end());
+    std::string path = dir + "/every230.mid";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+// A minute of MIDI clock at 90, 97 and 133 BPM (1333.3, 1237.1 and 902.3 frames a clock), each
+// clock a frame early or late at random, into three players at once: every note must stay within
+// a quarter of a clock of its place on the clocks as they came, for the whole minute (a clock the
+// player lost or counted twice would put the rest a whole clock off).
+TEST(SongplayMidiClock, JackSongplayStaysOnAJitteryClockForAMinute)
+{
+    REQUIRE_JACK();
+    struct Run {
+        double bpm;
+        std::string dir;
+        std::unique_ptr<jacktest::PeerClient> capture, source;
+        std::string printed;
+        int status = -1;
+        std::vector<int64_t> clocks;
+    };
+    std::vector<Run> runs(3);
+    const double tempos[] = {90, 97, 133};
+    const int lastTick = 140 * 480;   // longer than a minute at every tempo
+    for (size_t r = 0; r < runs.size(); ++r) {
+        Run& run = runs[r];
+        run.bpm = tempos[r];
+        char tmpl[] = "/tmp/hdclockXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        run.dir = tmpl;
+        run.capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdclk_cap" + std::to_string(r) + "_"));
+        run.source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdclk_src" + std::to_string(r) + "_"));
+        ASSERT_TRUE(run.capture->IsOpen() && run.source->IsOpen());
+    }
+    const std::string song = WriteNotesEvery230(runs[0].dir, lastTick);
+    std::vector<std::thread> players;
+    for (Run& run : runs)
+        players.emplace_back([&run, &song] {
+            std::string cmd = "HEARTHDESK_HOME=" + run.dir + " " HD_SONGPLAY " " + song + " --port " +
+                              run.capture->CaptureName() + " --clock midi --input " + run.source->SourceName() +
+                              " --seconds 150 > " + run.dir + "/out.txt 2>&1";
+            run.status = std::system(cmd.c_str());
+        });
+    auto printedOf = [](const Run& run) {
+        std::ifstream in(run.dir + "/out.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    // The master starts once every player waits for it.
+    bool waiting = false;
+    for (int i = 0; i < 600 && !waiting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waiting = std::all_of(runs.begin(), runs.end(), [&](const Run& run) {
+            return printedOf(run).find("state: waiting for MIDI sync") != std::string::npos;
+        });
+    }
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    for (Run& run : runs) {
+        const double spacing = jacktest::Rate * 60.0 / (run.bpm * 24);
+        const int count = static_cast<int>(60 * jacktest::Rate / spacing);
+        const int64_t start = run.source->FrameNow() + jacktest::Rate / 2;
+        EXPECT_TRUE(run.source->Schedule(start, {0xFA}));
+        for (int i = 0; i < count; ++i) {
+            run.clocks.push_back(start + 500 + std::llround(i * spacing) + jitter(random));
+            EXPECT_TRUE(run.source->Schedule(run.clocks.back(), {0xF8}));
+        }
+        EXPECT_TRUE(run.source->Schedule(run.clocks.back() + std::llround(spacing / 2), {0xFC}));
+    }
+    for (auto& t : players)
+        t.join();
+    ASSERT_TRUE(waiting) << printedOf(runs[0]) << printedOf(runs[1]) << printedOf(runs[2]);
+
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.bpm);
+        run.printed = printedOf(run);
+        EXPECT_EQ(run.status, 0) << run.printed;
+        EXPECT_NE(run.printed.find("state: stopped at the end of the song"), std::string::npos) << run.printed;
+        std::vector<jacktest::PeerClient::Event> on, off;
+        for (auto& e : run.capture->Captured()) {
+            if (e.size == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0)
+                on.push_back(e);
+            else if (e.size == 3 && ((e.bytes[0] & 0xF0) == 0x80 || (e.bytes[0] & 0xF0) == 0x90))
+                off.push_back(e);
+        }
+        // Every note whose clocks all came, and no other, in order.
+        const int64_t tpc = 20;
+        size_t due = 0;
+        while (static_cast<int64_t>(due) * 230 / tpc + 1 < static_cast<int64_t>(run.clocks.size()))
+            ++due;
+        ASSERT_GE(on.size(), due) << run.printed;
+        ASSERT_LE(on.size(), due + 1) << run.printed;
+        EXPECT_GE(off.size() + 1, on.size());
+        const double spacing = jacktest::Rate * 60.0 / (run.bpm * 24);
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        size_t worst = 0;
+        for (size_t i = 0; i < on.size() && i < due; ++i) {
+            EXPECT_EQ(on[i].bytes[1], 24 + i % 96) << i;
+            const int64_t tick = static_cast<int64_t>(i) * 230, k = tick / tpc, rest = tick % tpc;
+            const int64_t place = run.clocks[k] + rest * (run.clocks[k + 1] - run.clocks[k]) / tpc;
+            const int64_t error = on[i].frame - place;
+            if (error > hi)
+                worst = i;
+            lo = std::min(lo, error);
+            hi = std::max(hi, error);
+        }
+        // The same latency for every note, within a quarter of a clock; at most two periods.
+        EXPECT_LE(hi - lo, static_cast<int64_t>(spacing / 4)) << "latest note " << worst << " of " << on.size();
+        EXPECT_GE(lo, -static_cast<int64_t>(spacing / 4));
+        EXPECT_LE(hi, 2 * static_cast<int64_t>(jacktest::Period) + static_cast<int64_t>(spacing / 4));
+        std::printf("%.0f BPM: %zu notes, latency %lld..%lld frames\n", run.bpm, on.size(),
+                    static_cast<long long>(lo), static_cast<long long>(hi));
+        std::filesystem::remove_all(run.dir);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "engine/SeqStartPlayAdvise.h"
 #include "engine/core/SeqCore.h"
 
+#include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -120,6 +122,54 @@ TEST_F(SyncFixture, NotesFollowTheIncomingMidiClockNotTheSongTempo)
     EXPECT_EQ(NoteOffs(all).size(), ticks.size());
     for (size_t i = 0; i < ticks.size(); ++i)
         EXPECT_EQ(on[i].frame, firstClock + ticks[i] * 1000 / 20) << "tick " << ticks[i];
+}
+
+// A minute of clocks at tempos whose spacing is no whole number of frames, each clock a frame
+// early or late at random: every note stays within a quarter of a clock of its place between the
+// clocks as they came (a clock lost or counted twice would put the rest a whole clock off).
+TEST_F(SyncFixture, NotesStayOnAJitteryClockForAMinute)
+{
+    song->SetClock(CSeq::MidiClock);
+    CStream* clip = AddClip(0, 0);
+    for (int32_t t = 0; t < 140 * 480; t += 230)
+        AddNote(clip, t, 60, 100, 30);
+    std::mt19937 random(1214);
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    int64_t at = Virtual().GetFrame() + 1000;
+    // Long periods bring two clocks into one cycle now and then.
+    const std::pair<double, uint32_t> runs[] = {{90.0, 256}, {97.0, 256}, {133.0, 256},
+                                                {90.0, 2048}, {120.0, 1024}, {133.0, 2048}};
+    for (auto [bpm, period] : runs) {
+        SCOPED_TRACE(std::to_string(bpm) + " BPM, period " + std::to_string(period));
+        Virtual().SetPeriod(period);
+        const double spacing = kRate * 60.0 / (bpm * 24);
+        const int count = static_cast<int>(60 * kRate / spacing);
+        std::vector<int64_t> clocks;
+        Inject(at, {0xFA});
+        for (int i = 0; i < count; ++i) {
+            clocks.push_back(at + 500 + std::llround(i * spacing) + jitter(random));
+            Inject(clocks.back(), {0xF8});
+        }
+        Inject(clocks.back() + std::llround(spacing / 2), {0xFC});
+        ASSERT_TRUE(PlayWaiting());
+        Run(clocks.back() + 2 * kRate - Virtual().GetFrame());
+        EXPECT_FALSE(engine->IsPlaying());
+        auto on = NoteOns(Take(0));
+        size_t due = 0;
+        while (static_cast<int64_t>(due) * 230 / 20 + 1 < static_cast<int64_t>(clocks.size()))
+            ++due;
+        ASSERT_GE(on.size(), due);
+        int64_t worst = 0;
+        for (size_t i = 0; i < due; ++i) {
+            const int64_t tick = static_cast<int64_t>(i) * 230, k = tick / 20;
+            const int64_t place = clocks[k] + tick % 20 * (clocks[k + 1] - clocks[k]) / 20;
+            worst = std::max<int64_t>(worst, std::llabs(on[i].frame - place));
+        }
+        EXPECT_LE(worst, static_cast<int64_t>(spacing / 4));
+        std::printf("%.0f BPM, period %u: worst %lld frames\n", bpm, period, static_cast<long long>(worst));
+        at = Virtual().GetFrame() + 1000;
+        song->SetNow(0);
+    }
 }
 
 // A song position pointer and continue: the song plays from that position on the first clock.

@@ -1,6 +1,6 @@
 #include "app/AboutDlg.h"
 
-#include "app/AppIcon.h"
+#include "views/base/AppIcon.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/Window.h"

@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
 
-#include "app/AppIcon.h"
+#include "views/base/AppIcon.h"
 #include "app/CancelMode.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"

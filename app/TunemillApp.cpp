@@ -3,6 +3,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppBindingHost.h"
+#include "app/AppInterfaces.h"
 #include "app/AppDialogCommands.h"
 #include "app/AppTrace.h"
 #include "app/AppUserFolders.h"
@@ -155,27 +156,6 @@ private:
 
 } // namespace
 
-// The document's view of the engine object and of the application's transport state.
-class CAppDocEngine : public IDocEngine {
-public:
-    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
-    bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
-    void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
-    bool IsRecording() override { return m_state.recording != 0; }
-    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
-    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
-    CStream* GetRecordingStream() override
-    {
-        CStream* take = nullptr;
-        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
-    }
-
-private:
-    CEngine& m_engine;
-    const STransportState& m_state;
-};
-
 const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
     {57600, 57600, &CTunemillApp::OnFileNew, &CTunemillApp::OnUpdateFileNew},
     {57601, 57601, &CTunemillApp::OnFileOpen, &CTunemillApp::OnUpdateFileNew},
@@ -187,7 +167,7 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
 
 CTunemillApp::CTunemillApp()
     : m_transport(std::make_unique<CTransportCommands>(*this)), m_keyBindings(std::make_unique<CKeyBindings>()),
-      m_bindingHost(std::make_unique<CAppBindingHost>())
+      m_bindingHost(std::make_unique<CAppBindingHost>()), m_interfaces(std::make_unique<CAppInterfaces>(*this))
 {
     if (!g_app)
         g_app = this;
@@ -274,6 +254,9 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     OpenEngine();
     if (!m_engineOpen)
         return false;
+    // Every interface the libraries below ask of the application, in one place.
+    AppTrace("start interfaces");
+    m_interfaces->Install();
     AppTrace("start instrument-host");
     SetInstrMgrHostApp(&g_instrumentHost);
     // 6. Interface fonts.
@@ -290,7 +273,6 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     // 10-12. Plug-in managers, view factories, progress sink.
     AppTrace("start plugin-managers");
     AppTrace("start view-factories");
-    InstallAppLayoutHost();
     if (!CAppViewFactory::InitAll())
         return false;
     AppTrace("start progress-sink");
@@ -305,10 +287,6 @@ void CTunemillApp::OpenEngine()
     if (int id = CEngine::OpenResultStringId(result))
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
-    if (m_engineOpen) {
-        m_docEngine = std::make_unique<CAppDocEngine>(*m_engine, m_transportState);
-        IDocEngine::Install(m_docEngine.get());
-    }
 }
 
 void CTunemillApp::ReadOptions()
@@ -445,7 +423,7 @@ int CTunemillApp::ExitInstance()
         SetInstrMgrHostApp(nullptr);
     if (m_engine) {
         m_engine->SetPlaySong(nullptr);
-        IDocEngine::Install(nullptr);
+        m_interfaces->UninstallEngineParts();
         m_engine->Close();
     }
     AppTrace("exit plugin-managers");
@@ -462,7 +440,7 @@ int CTunemillApp::ExitInstance()
     SetDocWarningHandler(nullptr);
     SetEditWarningHook(nullptr);
     SetDocStatusTextHandler(nullptr);
-    m_docEngine.reset();
+    m_interfaces->Uninstall();
     m_engine.reset();
     AppTrace("exit done");
     return 0;

@@ -126,10 +126,10 @@ private:
     std::unique_ptr<CEngine> m_engine;
     STransportState m_transportState;
     std::unique_ptr<class CTransportCommands> m_transport;
-    std::unique_ptr<class CAppDocEngine> m_docEngine;
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CKeyBindings> m_keyBindings;
     std::unique_ptr<class CAppBindingHost> m_bindingHost;
+    std::unique_ptr<class CAppInterfaces> m_interfaces;
     CMainFrame* m_mainFrame = nullptr;
     CSplashWnd* m_splash = nullptr;
     std::vector<CTunemillDoc*> m_docs;

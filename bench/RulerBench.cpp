@@ -8,7 +8,7 @@
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
-#include "views/timeline/RulerTransport.h"
+#include "views/base/RulerTransport.h"
 #include "views/timeline/TimeRulerView.h"
 
 #include <benchmark/benchmark.h>

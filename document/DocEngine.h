@@ -3,10 +3,12 @@
 // the default has no play song, so a document without an engine never touches one.
 #pragma once
 
+#include "QRVUtil/Installed.h"
+
 class CSeq;
 class CStream;
 
-class IDocEngine {
+class IDocEngine : public CInstalled<IDocEngine> {
 public:
     virtual ~IDocEngine() = default;
     virtual bool IsPlaySong(CSeq* /*song*/) { return false; }
@@ -24,8 +26,4 @@ public:
     virtual void SetRecordTrack(int /*track*/) {}
     // The take clip being recorded; null when none.
     virtual CStream* GetRecordingStream() { return nullptr; }
-
-    static IDocEngine& Get();
-    // Null restores the default.
-    static void Install(IDocEngine* engine);
 };

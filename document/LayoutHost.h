@@ -3,6 +3,7 @@
 // implements them; headless tools and tests install their own host.
 #pragma once
 
+#include "QRVUtil/Installed.h"
 #include "document/Guid.h"
 
 #include <cstdint>
@@ -36,15 +37,12 @@ public:
     virtual ILayoutView* CreateLayoutView(CTunemillDoc* doc) = 0;
 };
 
-class ILayoutHost {
+// The default, until the application installs its own, has no views and no factories.
+class ILayoutHost : public CInstalled<ILayoutHost> {
 public:
     virtual ~ILayoutHost() = default;
     // The document's views from the bottom of the stacking order to the top.
-    virtual std::vector<ILayoutView*> GetDocumentViews(CTunemillDoc* doc) = 0;
+    virtual std::vector<ILayoutView*> GetDocumentViews(CTunemillDoc* /*doc*/) { return {}; }
     // The registered view kinds in ascending key order.
-    virtual std::vector<ILayoutViewFactory*> GetFactories() = 0;
-
-    // The installed host; one without views or factories until the application installs its own.
-    static ILayoutHost& Get();
-    static void Install(ILayoutHost* host);
+    virtual std::vector<ILayoutViewFactory*> GetFactories() { return {}; }
 };

@@ -21,14 +21,6 @@ constexpr uint32_t kHeaderSize = 20;
 // Track numbers a song can hold; a stored current track outside them is ignored.
 constexpr int kTrackCount = 256;
 
-class CNoLayoutHost : public ILayoutHost {
-public:
-    std::vector<ILayoutView*> GetDocumentViews(CTunemillDoc*) override { return {}; }
-    std::vector<ILayoutViewFactory*> GetFactories() override { return {}; }
-};
-
-CNoLayoutHost g_noHost;
-ILayoutHost* g_host = &g_noHost;
 
 void WriteGuid(CFile& file, const GUID& guid)
 {
@@ -101,16 +93,6 @@ bool WriteLayoutBody(CTunemillDoc* doc, CFile& file)
 }
 
 } // namespace
-
-ILayoutHost& ILayoutHost::Get()
-{
-    return *g_host;
-}
-
-void ILayoutHost::Install(ILayoutHost* host)
-{
-    g_host = host ? host : &g_noHost;
-}
 
 bool WriteLayout(CTunemillDoc* doc, CFile& file)
 {

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "QRVUtil/Installed.h"
+
 class CSeq;
 
-class IAuditionPlayer {
+// No default: GetInstalled() is null until the application installs the engine's.
+class IAuditionPlayer : public CInstalled<IAuditionPlayer, void> {
 public:
     virtual ~IAuditionPlayer() = default;
     // Starts playback of song from Now; false when it cannot play.
@@ -16,8 +19,4 @@ public:
     // One step of the wait: pending window messages and the transport's poll.
     virtual void Poll() = 0;
     virtual void Stop() = 0;
-
-    // Null when the application installed none.
-    static IAuditionPlayer* Get();
-    static void Install(IAuditionPlayer* player);
 };

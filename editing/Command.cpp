@@ -166,7 +166,7 @@ bool CCommand::Audition(ISongDocument* document)
         song->SetNow(fromTicks);
         CSeq::Loop loop = song->GetLoop();
         song->SetLoop(CSeq::Loop{1, 1, 1, fromTicks, endTicks});
-        if (IAuditionPlayer* player = IAuditionPlayer::Get()) {
+        if (IAuditionPlayer* player = IAuditionPlayer::GetInstalled()) {
             if (player->Play(song))
                 while (player->IsPlaying())
                     player->Poll();

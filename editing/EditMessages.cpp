@@ -2,8 +2,6 @@
 
 namespace {
 
-IEditMessages g_default;
-IEditMessages* g_installed = nullptr;
 int g_lastWarning = 0;
 
 } // namespace
@@ -11,16 +9,6 @@ int g_lastWarning = 0;
 void IEditMessages::Warn(int stringId)
 {
     g_lastWarning = stringId;
-}
-
-IEditMessages& IEditMessages::Get()
-{
-    return g_installed ? *g_installed : g_default;
-}
-
-void IEditMessages::Install(IEditMessages* messages)
-{
-    g_installed = messages;
 }
 
 int IEditMessages::LastWarning()

@@ -3,7 +3,9 @@
 // answer given as their default.
 #pragma once
 
-class IEditMessages {
+#include "QRVUtil/Installed.h"
+
+class IEditMessages : public CInstalled<IEditMessages> {
 public:
     enum EAnswer { answerYes = 6, answerNo = 7, answerCancel = 2 };
 
@@ -13,9 +15,6 @@ public:
     // A Yes/No/Cancel question by its string id.
     virtual int AskYesNoCancel(int /*stringId*/, int defaultAnswer) { return defaultAnswer; }
 
-    static IEditMessages& Get();
-    // Null restores the default.
-    static void Install(IEditMessages* messages);
     // The string id of the last warning the default was given, 0 when none; Clear forgets it.
     static int LastWarning();
     static void ClearLastWarning();

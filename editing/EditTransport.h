@@ -3,9 +3,11 @@
 // engine's implementation; the default (no engine) records nothing and plays nothing.
 #pragma once
 
+#include "QRVUtil/Installed.h"
+
 class CSeq;
 
-class IEditTransport {
+class IEditTransport : public CInstalled<IEditTransport> {
 public:
     virtual ~IEditTransport() = default;
     virtual bool IsRecording() { return false; }
@@ -17,10 +19,6 @@ public:
     // The active MIDI output ports and audio outputs, for track ports that scripts give by index.
     virtual int GetMidiOutPortCount() { return 0; }
     virtual int GetAudioOutputCount() { return 0; }
-
-    static IEditTransport& Get();
-    // Null restores the default.
-    static void Install(IEditTransport* transport);
 };
 
 // Playback of a song stopped for the guard's life when it was playing.

@@ -1,5 +1,6 @@
 // The application in-process, offscreen: the start-up trace in its order, the File commands by
 // id, the song window's caption, the command probe and thread messages.
+#include "app/AppInterfaces.h"
 #include "app/AppTrace.h"
 #include "app/CanDoCmdUI.h"
 #include "views/base/ChildFrame.h"
@@ -8,11 +9,17 @@
 #include "app/SingleDocMode.h"
 #include "app/ThreadMsg.h"
 #include "app/TunemillApp.h"
+#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
+#include "editing/CloneTrack.h"
+#include "editing/EditMessages.h"
+#include "editing/EditTransport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/TestHome.h"
+#include "views/base/RulerTransport.h"
+#include "views/base/ViewHost.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +156,7 @@ TEST_F(AppFixture, StartsWithAnUntitledSongAndRunsTheFileCommands)
     const auto lines = ReadLines(tracePath);
     ExpectInOrder(lines, {
         "start single-instance", "start registry", "start string-table", "start engine-prepare",
-        "start engine-open", "start instrument-host", "start fonts", "start command-line",
+        "start engine-open", "start interfaces", "start instrument-host", "start fonts", "start command-line",
         "start splash", "start plugin-managers", "start view-factories", "start progress-sink",
         "start settings-path", "start options", "start doc-template", "start plugin-enumeration",
         "start main-frame", "start instruments", "start midi-autoconfig", "start shell-command new",
@@ -228,6 +235,34 @@ TEST_F(AppFixture, InstrumentHostIsInstalledAndCutsLongStatusTexts)
         EXPECT_EQ(host->GetPortName(3), "");
     app.ExitInstance();
     EXPECT_NE(GetInstrMgrHostApp(), host);
+}
+
+TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)
+{
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    for (const auto& [name, installed] : CAppInterfaces::Report())
+        EXPECT_TRUE(installed) << name << " is at its default in the running program";
+
+    // The edits' warnings and questions reach the user as the program's boxes.
+    boxes.clear();
+    IEditMessages::Get().Warn(CCloneTrack::kNonEmptyTrack);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(IEditMessages::Get().AskYesNoCancel(CCloneTrack::kNonEmptyTrack, IEditMessages::answerYes),
+              IEditMessages::answerNo);  // what the box hook answers, not the default
+    EXPECT_EQ(boxes.size(), 2u);
+    // The ruler's punch range is the transport's own.
+    IRulerTransport::Get().SetPunch(480, 960);
+    EXPECT_EQ(app.GetTransportState().punchIn, 480);
+    EXPECT_EQ(app.GetTransportState().punchOut, 960);
+    // An edit of a song that does not play pauses nothing.
+    EXPECT_FALSE(IEditTransport::Get().PausePlayback(app.GetActiveSong()));
+
+    app.ExitInstance();
+    EXPECT_FALSE(IViewHost::IsInstalled());
+    EXPECT_FALSE(IEditTransport::IsInstalled());
+    EXPECT_FALSE(IDocEngine::IsInstalled());
 }
 
 TEST_F(AppFixture, SettingsFileHelpers)

@@ -10,31 +10,13 @@ out=$2
 grab=${3:-}
 file1=/usr/share/planetblupi/music/music000.mid
 file2=/usr/share/planetblupi/music/music001.mid
-for tool in xvfb-run xdotool jackd; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/../support/e2e.sh"
+e2e_require xvfb-run xdotool jackd
 [ -r "$file1" ] && [ -r "$file2" ] || { echo "SKIP: planetblupi-music-midi is not installed"; exit 77; }
 
-work=$(mktemp -d)
-mkdir -p "$out" "$work/run"
-chmod 700 "$work/run"
-export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
-export JACK_DEFAULT_SERVER="hd-e2e-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-export ASAN_OPTIONS=detect_leaks=0
-unset QT_QPA_PLATFORM
-jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-cleanup() {
-  # jackd waits out a client that was killed (its short client timeout keeps that brief); a clean
-  # exit frees its slot in JACK's server registry, which a killed server would keep.
-  kill "$jackd_pid" 2>/dev/null || true
-  for _ in $(seq 1 40); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$jackd_pid" 2>/dev/null || true
-  wait "$jackd_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+e2e_workdir
+mkdir -p "$out"
+e2e_start_jackd hd-e2e
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
@@ -60,7 +42,7 @@ count=\$(xdotool search --onlyvisible --name '^Hearthdesk' | wc -l)
 kill \$first
 wait \$first 2>/dev/null || true
 INSIDE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/inside.sh"
+e2e_xvfb 1024 768 "$work/inside.sh"
 grep -q '^start forwarded' "$work/trace" || { echo "the second start did not forward its file"; exit 1; }
 grep -q "^instance request $file2" "$work/trace" || { echo "the first program got no request"; exit 1; }
 echo "one program, both files opened"

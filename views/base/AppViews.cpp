@@ -2,10 +2,9 @@
 
 #include "views/base/AppView.h"
 #include "views/base/AppViewFactory.h"
-#include "app/MainFrame.h"
-#include "app/TunemillApp.h"
 #include "views/base/View.h"
 #include "document/WindowLayout.h"
+#include "views/base/ViewHost.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,21 +37,21 @@ class CMainLock {
 public:
     CMainLock()
     {
-        CTunemillApp* app = CTunemillApp::Get();
-        m_frame = app ? app->GetMainFrame() : nullptr;
+        IViewHost* host = IViewHost::GetInstalled();
+        m_frame = host ? host->GetMainWindow() : nullptr;
         if (m_frame) {
             m_wasEnabled = m_frame->updatesEnabled();
-            m_frame->LockDrawing(true);
+            m_frame->setUpdatesEnabled(false);
         }
     }
     ~CMainLock()
     {
         if (m_frame && m_wasEnabled)
-            m_frame->LockDrawing(false);
+            m_frame->setUpdatesEnabled(true);
     }
 
 private:
-    CMainFrame* m_frame = nullptr;
+    QWidget* m_frame = nullptr;
     bool m_wasEnabled = true;
 };
 
@@ -60,9 +59,8 @@ private:
 
 QMdiArea* GetAppMdiArea()
 {
-    CTunemillApp* app = CTunemillApp::Get();
-    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    return frame ? frame->GetMdiArea() : nullptr;
+    IViewHost* host = IViewHost::GetInstalled();
+    return host ? host->GetMdiArea() : nullptr;
 }
 
 CAppView* FindAppView(QWidget* window)

@@ -1,11 +1,11 @@
 #include "views/base/ChildFrame.h"
 
-#include "app/AppIcon.h"
+#include "views/base/AppIcon.h"
 #include "views/base/AppView.h"
 #include "views/base/AppViews.h"
 #include "views/base/DocViewList.h"
-#include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
+#include "views/base/ViewHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,8 +123,8 @@ void CChildFrame::OnUpdateFrameTitle()
     else if (m_doc->IsModified())
         title += "*";
     setWindowTitle(QString::fromStdString(title));
-    if (CTunemillApp* app = CTunemillApp::Get())
-        app->UpdateMainTitle();
+    if (IViewHost* host = IViewHost::GetInstalled())
+        host->UpdateMainTitle();
 }
 
 bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
@@ -146,7 +146,7 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 {
     // Closing a song's last window closes the document (which may ask to save); any other of its
     // windows just goes.
-    CTunemillApp* app = CTunemillApp::Get();
+    IViewHost* app = IViewHost::GetInstalled();
     if (m_doc && CDocViewList::GetFrames(m_doc).size() > 1) {
         QMdiSubWindow::closeEvent(event);
         if (event->isAccepted())

@@ -1,7 +1,5 @@
 #include "views/timeline/TimeRulerView.h"
 
-#include "app/MainFrame.h"
-#include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
 #include "editing/AddMarker.h"
 #include "editing/Hints.h"
@@ -25,7 +23,8 @@
 #include "ui/SplitterWndEx.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
-#include "views/timeline/RulerTransport.h"
+#include "views/base/ViewHost.h"
+#include "views/base/RulerTransport.h"
 #include "views/timeline/TimePane.h"
 
 #include <QContextMenuEvent>
@@ -82,7 +81,7 @@ void RunMenuCommand(QWidget* from, int id)
     for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget())
         if (auto* target = dynamic_cast<CCmdTarget*>(w); target && target->OnCmdMsg(id, nullptr))
             return;
-    if (CTunemillApp* app = CTunemillApp::Get())
+    if (IViewHost* app = IViewHost::GetInstalled())
         app->RunCommand(id);
 }
 

@@ -1,25 +1,9 @@
 #include "views/track/ClipPictureCache.h"
 
 #include "audio/AudEvent.h"
-#include "views/track/WavePictureSource.h"
+#include "audio/WavePictureSource.h"
 
 #include <algorithm>
-
-namespace {
-
-IWavePictureSource* g_source = nullptr;
-
-} // namespace
-
-IWavePictureSource* IWavePictureSource::Get()
-{
-    return g_source;
-}
-
-void IWavePictureSource::Install(IWavePictureSource* source)
-{
-    g_source = source;
-}
 
 CClipPictureCache::CClipPictureCache(int screenWidth) : m_screenWidth(std::max(1, screenWidth))
 {
@@ -50,7 +34,7 @@ const int32_t* CClipPictureCache::GetPicture(const CAudEvent* event, int totalWi
     bool pending = false;
     if (notReady)
         *notReady = false;
-    IWavePictureSource* source = IWavePictureSource::Get();
+    IWavePictureSource* source = IWavePictureSource::GetInstalled();
     if (!event || !source || drawnWidth <= 0 || drawnWidth > m_screenWidth || totalWidth <= 0)
         return nullptr;
     const int64_t length = event->GetDuration();

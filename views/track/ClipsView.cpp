@@ -3,7 +3,6 @@
 #include "QRVUtil/ByteMath.h"
 #include "QRVUtil/RangeSet.h"
 #include "views/base/CmdUI.h"
-#include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
 #include "settings/RegKey.h"
 #include "audio/AudEvent.h"
@@ -20,6 +19,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "views/base/ViewHost.h"
 #include "views/track/ClipColors.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/timeline/TimeRulerView.h"
@@ -81,7 +81,7 @@ SClipsViewSettings SClipsViewSettings::Read()
     s.setNowOnRightClick = key.GetDword("SetNowOnRightClick", 1) != 0;
     s.audioViewer = static_cast<int>(key.GetDword("AudioViewer", 1));
     s.midiViewer = static_cast<int>(key.GetDword("MidiViewer", 4));
-    if (CTunemillApp* app = CTunemillApp::Get()) {
+    if (IViewHost* app = IViewHost::GetInstalled()) {
         s.drawPlayingAudio = app->GetIniInt("DrawPlayingAudio", 1) != 0;
         s.scanBack = app->GetIniInt("TrackViewScanBack", 128);
     }

@@ -15,7 +15,6 @@
 #include <map>
 
 #include "views/base/AppViews.h"
-#include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CmdCopy.h"
@@ -38,9 +37,10 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "views/base/ViewHost.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/track/ClipsView.h"
-#include "views/timeline/RulerTransport.h"
+#include "views/base/RulerTransport.h"
 #include "views/timeline/SnapGrid.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
@@ -782,7 +782,7 @@ bool CClipsViewEditor::DropFiles(const QMimeData* data, QPoint pt)
         return false;
     }
     // The song stands still while material comes in, and plays on after.
-    CTunemillApp* app = CTunemillApp::Get();
+    IViewHost* app = IViewHost::GetInstalled();
     const bool wasPlaying = app && app->IsTransportRunning();
     if (wasPlaying)
         app->StopTransport();
@@ -931,7 +931,7 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
                  {ID_CUT, "Cu&t..."}, {ID_COPY, "Cop&y..."}, {ID_PASTE, "&Paste..."}, {ID_DELETE, "&Delete..."},
                  {0, nullptr}, {ID_VIEW_OPTIONS, "&View Options..."}, {ID_DRAG_DROP_OPTIONS, "Dra&g && Drop Options..."},
                  {0, nullptr}, {ID_PROPERTIES, "Propert&ies..."}};
-    CTunemillApp* app = CTunemillApp::Get();
+    IViewHost* app = IViewHost::GetInstalled();
     for (const auto& item : items) {
         if (!item.text) {
             menu.addSeparator();

@@ -1,6 +1,6 @@
 #include "views/track/PendingPictures.h"
 
-#include "views/track/WavePictureSource.h"
+#include "audio/WavePictureSource.h"
 
 #include <QObject>
 
@@ -20,7 +20,7 @@ void CPendingPictures::Poll(bool transportBusy, bool drawPlayingAudio, const std
 {
     if (transportBusy && !drawPlayingAudio)
         return;
-    IWavePictureSource* source = IWavePictureSource::Get();
+    IWavePictureSource* source = IWavePictureSource::GetInstalled();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         bool ready = true;
         for (const CAudEvent* event : it->second)

@@ -2,8 +2,8 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/TunemillApp.h"
 #include "platform/ui/InterfaceFont.h"
+#include "views/base/ViewHost.h"
 #include "views/track/TrackView.h"
 
 #include <QKeyEvent>
@@ -101,7 +101,7 @@ void CTrackPropsHeaderView::OnLButtonDown(unsigned, QPoint pt)
             m_sink(id);
         else
             QMetaObject::invokeMethod(
-                this, [id] { if (CTunemillApp* app = CTunemillApp::Get()) app->RunCommand(id); }, Qt::QueuedConnection);
+                this, [id] { if (IViewHost* app = IViewHost::GetInstalled()) app->RunCommand(id); }, Qt::QueuedConnection);
         m_selectAllNext = !m_selectAllNext;
         return;
     }

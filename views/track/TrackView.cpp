@@ -2,7 +2,6 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/GradientBackgrounds.h"
@@ -11,6 +10,7 @@
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/SplitterWndEx.h"
+#include "views/base/ViewHost.h"
 #include "views/track/TrackCellText.h"
 #include "views/track/TrackPropsHeaderView.h"
 
@@ -76,7 +76,7 @@ CTrackView::CTrackView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);  // painting covers every pixel
     setFocusPolicy(Qt::StrongFocus);
-    CTunemillApp* app = CTunemillApp::Get();
+    IViewHost* app = IViewHost::GetInstalled();
     g_rectangleHiLite = app && app->GetIniInt("RectangleHiLite", 0) != 0;
     m_midiIcon = PortIcon(false);
     m_audioIcon = PortIcon(true);

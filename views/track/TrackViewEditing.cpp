@@ -5,7 +5,6 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "views/base/CmdUI.h"
-#include "app/TunemillApp.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
@@ -24,6 +23,7 @@
 #include "props/PropPitchOfs.h"
 #include "props/PropText.h"
 #include "props/PropTimeOfs.h"
+#include "views/base/ViewHost.h"
 #include "views/track/CloneDlg.h"
 #include "views/track/TrackPropsDlg.h"
 #include "views/track/TrackSourcesPropPage.h"
@@ -70,7 +70,7 @@ bool CTrackView::IsTransportBusy() const
 
 void CTrackView::Warn(const QString& text)
 {
-    if (CTunemillApp* app = CTunemillApp::Get())
+    if (IViewHost* app = IViewHost::GetInstalled())
         app->WarningMessageText(text.toStdString());
     else
         ::WarningMessageText(text);

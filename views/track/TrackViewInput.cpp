@@ -4,7 +4,6 @@
 #include "views/track/TrackView.h"
 
 #include "views/base/CmdUI.h"
-#include "app/TunemillApp.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
@@ -18,6 +17,7 @@
 #include "ui/CheckButton.h"
 #include "ui/ControlPictures.h"
 #include "ui/SplitterWndEx.h"
+#include "views/base/ViewHost.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFrame.h"
 
@@ -695,7 +695,7 @@ void CTrackView::contextMenuEvent(QContextMenuEvent* e)
 QMenu* CTrackView::BuildContextMenu()
 {
     auto* menu = new QMenu(this);
-    CTunemillApp* app = CTunemillApp::Get();
+    IViewHost* app = IViewHost::GetInstalled();
     for (const SMenuItem& item : kMenu) {
         if (!item.id) {
             menu->addSeparator();
@@ -712,7 +712,7 @@ QMenu* CTrackView::BuildContextMenu()
         QObject::connect(action, &QAction::triggered, this, [this, id, own] {
             if (own)
                 OnGridCommand(id, nullptr);
-            else if (CTunemillApp* a = CTunemillApp::Get())
+            else if (IViewHost* a = IViewHost::GetInstalled())
                 a->RunCommand(id);
         });
     }

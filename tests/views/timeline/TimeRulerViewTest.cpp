@@ -13,7 +13,7 @@
 #include "ui/SplitterWndEx.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
-#include "views/timeline/RulerTransport.h"
+#include "views/base/RulerTransport.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeRulerView.h"
 

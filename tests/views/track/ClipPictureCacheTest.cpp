@@ -4,7 +4,7 @@
 #include "audio/AudEvent.h"
 #include "views/track/ClipPictureCache.h"
 #include "views/track/PendingPictures.h"
-#include "views/track/WavePictureSource.h"
+#include "audio/WavePictureSource.h"
 
 #include <gtest/gtest.h>
 

@@ -204,7 +204,7 @@ TEST_F(ClipPropertiesTest, ANewStartAndAChosenColourMoveTheClipWithPlaybackPause
         }
         void ResumePlayback(CSeq*) override { ++resumed; }
     } transport;
-    IEditTransport* installed = &IEditTransport::Get();
+    IEditTransport* installed = IEditTransport::GetInstalled();
     IEditTransport::Install(&transport);
     CStream* a = AddClip(1, 0, "Solo");
     Select({a});

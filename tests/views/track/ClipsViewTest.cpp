@@ -16,7 +16,7 @@
 #include "views/track/ClipsView.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
-#include "views/track/WavePictureSource.h"
+#include "audio/WavePictureSource.h"
 #include "audio/AudEvent.h"
 
 #include <QImage>

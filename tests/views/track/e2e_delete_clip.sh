@@ -8,31 +8,14 @@ program=$1
 grab=$2
 songs=$3
 out=$4
-for tool in xvfb-run xdotool jackd; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d)
-mkdir -p "$out" "$work/run" "$work/files"
-chmod 700 "$work/run"
-/usr/bin/python3 "$songs" make "$work/files" >/dev/null 2>&1 || { echo "SKIP: python3-mido is not available"; rm -rf "$work"; exit 77; }
+source "$(dirname "$0")/../../support/e2e.sh"
+e2e_require xvfb-run xdotool jackd
+e2e_workdir
+mkdir -p "$out" "$work/files"
+/usr/bin/python3 "$songs" make "$work/files" >/dev/null 2>&1 || { echo "SKIP: python3-mido is not available"; exit 77; }
 file="$work/files/source.mid"
 cp "$file" "$work/original.mid"
-
-export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
-export JACK_DEFAULT_SERVER="hd-e2e-clip-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-export ASAN_OPTIONS=detect_leaks=0
-unset QT_QPA_PLATFORM
-jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-cleanup() {
-  kill "$jackd_pid" 2>/dev/null || true
-  for _ in $(seq 1 40); do kill -0 "$jackd_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$jackd_pid" 2>/dev/null || true
-  wait "$jackd_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+e2e_start_jackd hd-e2e-clip
 
 # Where a MIDI clip is drawn: the first row from the top holding a long run of the MIDI clip
 # colour, its rightmost such run (the grid's cells lie left of the clips); prints "x y" inside it.
@@ -88,7 +71,7 @@ for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/n
 kill \$pid 2>/dev/null || true
 wait \$pid 2>/dev/null || true
 INSIDE
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/inside.sh"
+e2e_xvfb 1280 900 "$work/inside.sh"
 grep -q "^document save .*source.mid ok" "$work/trace" || { echo "the song was not saved"; cat "$work/trace"; exit 1; }
 
 # The saved file lacks exactly the first part's notes (channel 0), and every note ends.

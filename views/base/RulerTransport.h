@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
-class IRulerTransport {
+#include "QRVUtil/Installed.h"
+
+class CStoredRulerTransport;
+
+class IRulerTransport : public CInstalled<IRulerTransport, CStoredRulerTransport> {
 public:
     virtual ~IRulerTransport() = default;
     virtual bool IsPlaying() const = 0;
@@ -14,9 +18,23 @@ public:
     virtual int32_t GetPunchOut() const = 0;
     virtual void SetPunch(int32_t in, int32_t out) = 0;
 
-    // The installed one, or the plain store; Install(nullptr) returns to the store.
-    static IRulerTransport& Get();
-    static void Install(IRulerTransport* transport);
     // The plain store's switch and range (tests and start-up without a transport).
     static void SetStoredPunch(bool on, int32_t in, int32_t out);
+};
+
+// The default until the application installs its own: a switch and range of its own, playing
+// read from the engine's transport.
+class CStoredRulerTransport final : public IRulerTransport {
+public:
+    bool IsPlaying() const override;
+    bool IsAutoPunch() const override { return m_on; }
+    int32_t GetPunchIn() const override { return m_in; }
+    int32_t GetPunchOut() const override { return m_out; }
+    void SetPunch(int32_t in, int32_t out) override
+    {
+        m_in = in;
+        m_out = out;
+    }
+    bool m_on = false;
+    int32_t m_in = 0, m_out = 0;
 };

@@ -1,4 +1,4 @@
-#include "app/AppIcon.h"
+#include "views/base/AppIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

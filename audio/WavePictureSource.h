@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
+#include "QRVUtil/Installed.h"
+
 class CAudEvent;
 
-class IWavePictureSource {
+// No default: GetInstalled() is null until the engine's is installed.
+class IWavePictureSource : public CInstalled<IWavePictureSource, void> {
 public:
     virtual ~IWavePictureSource() = default;
     // Samples first..last of the event as width pixel columns, each a (minimum, maximum) pair of
@@ -18,8 +21,4 @@ public:
                                 bool* notReady) = 0;
     virtual bool IsPictureReady(const CAudEvent* event) = 0;
     virtual int GetRefCount(const CAudEvent* event) = 0;
-
-    // The installed source, or none.
-    static IWavePictureSource* Get();
-    static void Install(IWavePictureSource* source);
 };

@@ -1,0 +1,280 @@
+#include "app/AppInterfaces.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "app/AppLayoutHost.h"
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "app/transport/TransportCommands.h"
+#include "app/transport/TransportState.h"
+#include "audio/AudWavePictures.h"
+#include "document/DocEngine.h"
+#include "document/LayoutHost.h"
+#include "editing/AuditionPlayer.h"
+#include "editing/EditMessages.h"
+#include "editing/EditTransport.h"
+#include "engine/Engine.h"
+#include "engine/MidiPorts.h"
+#include "engine/PlayPauseGuard.h"
+#include "engine/Transport.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Wnd.h"
+#include "settings/RegKey.h"
+#include "views/base/RulerTransport.h"
+#include "views/base/ViewHost.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+// The views' host: the application object's own answers.
+class CAppViewHost final : public IViewHost {
+public:
+    explicit CAppViewHost(CTunemillApp& app) : m_app(app) {}
+    int GetIniInt(const char* key, int defaultValue, const char* section) override
+    {
+        return m_app.GetIniInt(key, defaultValue, section);
+    }
+    std::string GetIniString(const char* key, const char* defaultValue, const char* section) override
+    {
+        return m_app.GetIniString(key, defaultValue, section);
+    }
+    bool IsTransportRunning() const override { return m_app.IsTransportRunning(); }
+    void StopTransport() override { m_app.StopTransport(); }
+    void PlayOrStop() override { m_app.PlayOrStop(); }
+    bool RouteCommand(int id, CCmdUI* ui) override { return m_app.RouteCommand(id, ui); }
+    bool RunCommand(int id) override { return m_app.RunCommand(id); }
+    void WarningMessageText(const std::string& text, int helpContext) override
+    {
+        m_app.WarningMessageText(text, helpContext);
+    }
+    CTunemillDoc* GetActiveDocument() const override { return m_app.GetActiveTunemillDoc(); }
+    QWidget* GetMainWindow() const override { return m_app.GetMainFrame(); }
+    QMdiArea* GetMdiArea() const override
+    {
+        CMainFrame* frame = m_app.GetMainFrame();
+        return frame ? frame->GetMdiArea() : nullptr;
+    }
+    void UpdateMainTitle() override { m_app.UpdateMainTitle(); }
+    bool CloseDocumentOfFrame(CChildFrame* frame) override { return m_app.CloseDocumentOfFrame(frame); }
+
+private:
+    CTunemillApp& m_app;
+};
+
+// The document's view of the engine object and of the application's transport state.
+class CAppDocEngine final : public IDocEngine {
+public:
+    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
+    bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
+    void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
+    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
+    bool IsRecording() override { return m_state.recording != 0; }
+    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
+    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
+    CStream* GetRecordingStream() override
+    {
+        CStream* take = nullptr;
+        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
+    }
+
+private:
+    CEngine& m_engine;
+    const STransportState& m_state;
+};
+
+// What edits need of the engine: recording stopped around a command, and the play song's playback
+// paused while its material is exchanged (the engine's pause guard, one per pause).
+class CAppEditTransport final : public IEditTransport {
+public:
+    explicit CAppEditTransport(CEngine& engine) : m_engine(engine) {}
+    bool IsRecording() override { return m_engine.IsRecording(); }
+    void StopRecording() override { m_engine.StopRecording(); }
+    void StartRecording() override { m_engine.StartRecording(); }
+    bool PausePlayback(CSeq* song) override
+    {
+        if (!song || song != m_engine.GetPlaySong() || !m_engine.IsPlaying())
+            return false;
+        m_pauses.push_back(std::make_unique<CPlayPauseGuard>(this, song));
+        return true;
+    }
+    void ResumePlayback(CSeq* /*song*/) override
+    {
+        if (!m_pauses.empty())
+            m_pauses.pop_back();
+    }
+    int GetMidiOutPortCount() override { return ::GetMidiOutPortCount(); }
+    int GetAudioOutputCount() override { return ::GetAudioOutputCount(); }
+
+private:
+    CEngine& m_engine;
+    std::vector<std::unique_ptr<CPlayPauseGuard>> m_pauses;
+};
+
+// The edits' warnings and questions as the program's message boxes. The warning is still kept as
+// the last one, as the default keeps it.
+class CAppEditMessages final : public IEditMessages {
+public:
+    explicit CAppEditMessages(CTunemillApp& app) : m_app(app) {}
+    void Warn(int stringId) override
+    {
+        IEditMessages::Warn(stringId);
+        m_app.WarningMessage(stringId);
+    }
+    int AskYesNoCancel(int stringId, int defaultAnswer) override
+    {
+        const QString text = QString::fromUtf8(GetResString(GetResourceModule(), stringId));
+        const int answer = MessageBoxText(m_app.GetMainFrame(), text, QStringLiteral("Hearthdesk"),
+                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+        switch (answer) {
+        case IDYES:
+            return answerYes;
+        case IDNO:
+            return answerNo;
+        case IDCANCEL:
+            return answerCancel;
+        default:
+            return defaultAnswer;
+        }
+    }
+
+private:
+    CTunemillApp& m_app;
+};
+
+// A command's audition: the song played through the transport commands until its stop-at-end loop
+// ends. A transport that never reaches the end (no clock running) is stopped a little after the
+// audition's length.
+class CAppAuditionPlayer final : public IAuditionPlayer {
+public:
+    explicit CAppAuditionPlayer(CTunemillApp& app) : m_app(app) {}
+    bool Play(CSeq* song) override
+    {
+        if (!song || m_app.IsTransportRunning())
+            return false;
+        CRegKey key;
+        m_limitMs = (static_cast<qint64>(key.GetDword("AuditionDuration", 3)) + 2) * 1000;
+        m_clock.start();
+        return m_app.GetTransport().StartPlay(song, nullptr, true);
+    }
+    bool IsPlaying() override
+    {
+        if (!m_app.IsTransportRunning())
+            return false;
+        if (m_clock.elapsed() <= m_limitMs)
+            return true;
+        Stop();
+        return false;
+    }
+    void Poll() override
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        m_app.GetTransport().PollTransport();
+    }
+    void Stop() override { m_app.GetTransport().StopPlay(false); }
+
+private:
+    CTunemillApp& m_app;
+    QElapsedTimer m_clock;
+    qint64 m_limitMs = 0;
+};
+
+// The ruler's punch switch and range are the transport's own, which the record bar shows too.
+class CAppRulerTransport final : public IRulerTransport {
+public:
+    explicit CAppRulerTransport(STransportState& state) : m_state(state) {}
+    bool IsPlaying() const override { return m_state.transportRunning != 0; }
+    bool IsAutoPunch() const override { return m_state.autoPunch != 0; }
+    int32_t GetPunchIn() const override { return m_state.punchIn; }
+    int32_t GetPunchOut() const override { return m_state.punchOut; }
+    void SetPunch(int32_t in, int32_t out) override
+    {
+        m_state.punchIn = in;
+        m_state.punchOut = out;
+    }
+
+private:
+    STransportState& m_state;
+};
+
+template <class I, class Mine>
+void Restore(Mine* mine)
+{
+    if (mine && I::GetInstalled() == mine)
+        I::Install(nullptr);
+}
+
+} // namespace
+
+struct CAppInterfaces::Parts {
+    explicit Parts(CTunemillApp& owner) : app(owner) {}
+    CTunemillApp& app;
+    std::unique_ptr<CAppViewHost> viewHost;
+    std::unique_ptr<CAppDocEngine> docEngine;
+    std::unique_ptr<CAppEditTransport> editTransport;
+    std::unique_ptr<CAppEditMessages> editMessages;
+    std::unique_ptr<CAppAuditionPlayer> audition;
+    std::unique_ptr<CAppRulerTransport> ruler;
+    std::unique_ptr<CAudWavePictures> pictures;
+};
+
+CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
+{
+    m_parts->viewHost = std::make_unique<CAppViewHost>(app);
+    m_parts->editMessages = std::make_unique<CAppEditMessages>(app);
+    m_parts->audition = std::make_unique<CAppAuditionPlayer>(app);
+    m_parts->ruler = std::make_unique<CAppRulerTransport>(app.GetTransportState());
+    m_parts->pictures = std::make_unique<CAudWavePictures>();
+}
+
+CAppInterfaces::~CAppInterfaces()
+{
+    Uninstall();
+}
+
+void CAppInterfaces::Install()
+{
+    if (CEngine* engine = m_parts->app.GetEngine()) {
+        m_parts->docEngine = std::make_unique<CAppDocEngine>(*engine, m_parts->app.GetTransportState());
+        m_parts->editTransport = std::make_unique<CAppEditTransport>(*engine);
+        IDocEngine::Install(m_parts->docEngine.get());
+        IEditTransport::Install(m_parts->editTransport.get());
+    }
+    IViewHost::Install(m_parts->viewHost.get());
+    IEditMessages::Install(m_parts->editMessages.get());
+    IAuditionPlayer::Install(m_parts->audition.get());
+    IRulerTransport::Install(m_parts->ruler.get());
+    IWavePictureSource::Install(m_parts->pictures.get());
+    InstallAppLayoutHost();
+}
+
+void CAppInterfaces::UninstallEngineParts()
+{
+    Restore<IDocEngine>(m_parts->docEngine.get());
+    Restore<IEditTransport>(m_parts->editTransport.get());
+}
+
+void CAppInterfaces::Uninstall()
+{
+    UninstallEngineParts();
+    Restore<IViewHost>(m_parts->viewHost.get());
+    Restore<IEditMessages>(m_parts->editMessages.get());
+    Restore<IAuditionPlayer>(m_parts->audition.get());
+    Restore<IRulerTransport>(m_parts->ruler.get());
+    Restore<IWavePictureSource>(m_parts->pictures.get());
+}
+
+std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
+{
+    return {
+        {"IViewHost", IViewHost::IsInstalled()},
+        {"IDocEngine", IDocEngine::IsInstalled()},
+        {"IEditTransport", IEditTransport::IsInstalled()},
+        {"IEditMessages", IEditMessages::IsInstalled()},
+        {"IAuditionPlayer", IAuditionPlayer::IsInstalled()},
+        {"IRulerTransport", IRulerTransport::IsInstalled()},
+        {"IWavePictureSource", IWavePictureSource::IsInstalled()},
+        {"ILayoutHost", ILayoutHost::IsInstalled()},
+    };
+}

@@ -1,0 +1,46 @@
+# What the end-to-end scripts share: the real program under Xvfb, driven from outside, with its own
+# folders and a private JACK server. Source it from a script; the work folder and the server go
+# when the script exits.
+#   e2e_require TOOL...     skips (exit 77) when a tool is missing
+#   e2e_workdir             $work with a private runtime folder; the program's folders point into it
+#   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
+#   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
+
+e2e_require() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+e2e_cleanup() {
+  if [ -n "${e2e_jackd_pid:-}" ]; then
+    # jackd waits out a client that was killed (its short client timeout keeps that brief); a clean
+    # exit frees its slot in JACK's server registry, which a killed server would keep.
+    kill "$e2e_jackd_pid" 2>/dev/null || true
+    for _ in $(seq 1 40); do kill -0 "$e2e_jackd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$e2e_jackd_pid" 2>/dev/null || true
+    wait "$e2e_jackd_pid" 2>/dev/null || true
+  fi
+  [ -n "${work:-}" ] && rm -rf "$work"
+}
+
+e2e_workdir() {
+  work=$(mktemp -d)
+  trap e2e_cleanup EXIT
+  mkdir -p "$work/run"
+  chmod 700 "$work/run"
+  export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
+  export ASAN_OPTIONS=detect_leaks=0
+  unset QT_QPA_PLATFORM
+}
+
+e2e_start_jackd() {
+  export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+  jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+  e2e_jackd_pid=$!
+  timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+}
+
+e2e_xvfb() {
+  xvfb-run -a -s "-screen 0 ${1}x${2}x24" bash "$3"
+}

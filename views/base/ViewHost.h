@@ -1,0 +1,50 @@
+// What a view asks of the application: the program's settings, the transport, command routing,
+// status text, the active document and the main window. The application installs its own at
+// start-up, so no view names the application; a view tested alone runs without one
+// (GetInstalled() is null) and does what it did without an application.
+#pragma once
+
+#include "QRVUtil/Installed.h"
+
+#include <string>
+
+class CChildFrame;
+class CCmdUI;
+class CTunemillDoc;
+class QMdiArea;
+class QWidget;
+
+class IViewHost : public CInstalled<IViewHost, void> {
+public:
+    virtual ~IViewHost() = default;
+
+    // Settings: a value of the program's INI file; section null for the program's own section.
+    virtual int GetIniInt(const char* key, int defaultValue, const char* section = nullptr) = 0;
+    virtual std::string GetIniString(const char* key, const char* defaultValue = nullptr,
+                                     const char* section = nullptr) = 0;
+
+    // The transport: running from a started playback until it stops.
+    virtual bool IsTransportRunning() const = 0;
+    virtual void StopTransport() = 0;
+    virtual void PlayOrStop() = 0;
+
+    // Commands as the menus route them: the active document, its frame, then the application. ui
+    // null runs the command; otherwise its update handler answers. True when some target handles it.
+    virtual bool RouteCommand(int id, CCmdUI* ui) = 0;
+    // Runs the command when it is enabled.
+    virtual bool RunCommand(int id) = 0;
+
+    // A warning in a message box, as the program shows its own.
+    virtual void WarningMessageText(const std::string& text, int helpContext = 0) = 0;
+
+    // The document of the active song window; null when none.
+    virtual CTunemillDoc* GetActiveDocument() const = 0;
+
+    // The main window and the area of its song windows; null before the main window is made.
+    virtual QWidget* GetMainWindow() const = 0;
+    virtual QMdiArea* GetMdiArea() const = 0;
+    // The main window's title after a song window's title changed.
+    virtual void UpdateMainTitle() = 0;
+    // Closing the last window of a song closes its document (which may ask to save); false keeps it.
+    virtual bool CloseDocumentOfFrame(CChildFrame* frame) = 0;
+};

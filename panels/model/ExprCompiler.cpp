@@ -32,6 +32,15 @@ bool CExprCompiler::IsAvailable()
 #endif
 }
 
+namespace {
+bool g_simulateMappingFailure = false;
+} // namespace
+
+void CExprCompiler::SimulateMappingFailure(bool fail)
+{
+    g_simulateMappingFailure = fail;
+}
+
 void CExprCompiler::Reset()
 {
     m_enabled = false;
@@ -359,7 +368,8 @@ bool CExprCompiler::Finish()
     FreeExecutable();
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t size = (m_staging.size() + page) / page * page;
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = g_simulateMappingFailure ? MAP_FAILED
+                                       : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return false;
     if (!m_staging.empty())

@@ -19,6 +19,8 @@ public:
 
     // Whether this build has the generator.
     static bool IsAvailable();
+    // Tests: the next switches to executable memory fail, as when the system refuses them.
+    static void SimulateMappingFailure(bool fail);
 
     // Empties the buffer and disables the compiled code; the executable mapping goes too.
     void Reset();

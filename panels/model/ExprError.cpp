@@ -45,7 +45,7 @@ void ReportExprError(const CExprScanner* scanner, int id)
             s.offset = offset;
             s.tokenEnd = scanner->GetTokenEnd();
         }
-    } else if (s.offset == -1 && !s.reported) {
+    } else if (s.offset == -1) {
         s.id = id;
     }
     s.reported = true;

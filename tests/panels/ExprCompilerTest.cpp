@@ -200,6 +200,23 @@ TEST_F(ExprCompiler, CodeIsNeverWritableAndExecutableAtOnce)
     EXPECT_TRUE(WritableExecutableMappings().empty());
 }
 
+TEST_F(ExprCompiler, RefusedExecutableMemoryLeavesTheInterpreterRunning)
+{
+    Var("x", 3);
+    CFormula* f = Formula("y = (x * 7) % 5");
+    CExprCompiler::SimulateMappingFailure(true);
+    panel.CompileAll(0);
+    CExprCompiler::SimulateMappingFailure(false);
+    EXPECT_FALSE(panel.GetCodeBuffer().IsEnabled());
+    EXPECT_EQ(panel.GetCodeBuffer().GetExecutableCode(), nullptr);
+    panel.FindVariable("x")->SetValue(4, 1, nullptr, 0);
+    EXPECT_EQ(f->GetTarget()->GetStoredValue(), 3);
+    panel.CompileAll(0);
+    EXPECT_EQ(panel.GetCodeBuffer().IsEnabled(), CExprCompiler::IsAvailable());
+    panel.FindVariable("x")->SetValue(5, 1, nullptr, 0);
+    EXPECT_EQ(f->GetTarget()->GetStoredValue(), 0);
+}
+
 TEST_F(ExprCompiler, AVariableAddedToACompiledPanelKeepsValuesRight)
 {
     Var("m", 3);

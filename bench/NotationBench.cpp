@@ -108,8 +108,9 @@ std::unique_ptr<Screen> OpenScreen(const std::string& file, int preScan, int fir
     s->layout->SetLeftTime(s->song->GetMeterKeyMap()->MBTToTicks(first, 1, 0));
     // The width that shows eight measures.
     s->layout->RebuildLayout(-1, first, 1 << 20);
-    const MeasureSlot& ninth = s->layout->GetSlot(9);
-    s->width = ninth.xOrigin - s->layout->GetOriginX() - 1;
+    const MeasureSlot& eighth = s->layout->GetSlot(8);
+    int barOfNinth = eighth.xOrigin + ((eighth.pixelsPerWhole * eighth.beats * eighth.beatLength + 16) >> 5);
+    s->width = barOfNinth - s->layout->GetOriginX() - 1;
     return s;
 }
 

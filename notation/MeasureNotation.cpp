@@ -118,8 +118,13 @@ int NotatableLength(int p, int n, int B, bool C, int L, bool N)
 
 void CStaffLayout::NotateMeasure(int staff, int slot)
 {
-    if (m_slots[slot].Length32() <= 0)
-        return; // a measure without length keeps its empty voice
+    if (m_slots[slot].Length32() <= 0) {
+        // A measure without length takes no events: its one voice is an empty rest.
+        for (VoiceNode* v = m_slots[slot].voices[staff]; v; v = v->next)
+            for (NoteGroup* g = v->groups; g; g = g->next)
+                g->unit = 32;
+        return;
+    }
     ConvertDurations(staff, slot);
     PackVoices(staff, slot);
     if (m_doc->fill) {

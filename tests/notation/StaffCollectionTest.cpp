@@ -6,6 +6,7 @@
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"
 #include "notation/StaffAssignment.h"
+#include "notation/StaffLayoutCheck.h"
 #include "song/PercussionBindings.h"
 
 namespace {
@@ -246,6 +247,47 @@ TEST_F(StaffCollection, OneTrackRebuildKeepsTheOtherTracks)
     EXPECT_EQ(layout.RebuildLayout(2, 1, 100000), 2);
     EXPECT_EQ(Voices(1, 0)[0].substr(0, 4), "8:35");
     EXPECT_EQ(Voices(1, 1)[0].substr(0, 5), "16:37");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StaffCollection, TextsBeforeTheWindowAreCarriedInUnlessTheirFirstLineIsEmpty)
+{
+    AddTrack(1, {{0, 60, 120}}, 10);
+    AddText(1, CEvent::Lyric, 0, "Hal-");
+    AddText(1, CEvent::Lyric, 240, "\nsecond line only");
+    AddText(1, CEvent::Expression, 120, "dolce");
+    AddText(1, CEvent::Lyric, 960 + 5, "le");
+    CStaffLayout& layout = Layout({1}, 3);
+    const StaffInfo& staff = layout.GetStaff(0);
+    // The window starts at measure 2 (the measure before the first shown one).
+    ASSERT_EQ(staff.carriedLyric.event, 1); // after the note at the same time
+    EXPECT_TRUE(staff.carriedLyric.hyphen);
+    EXPECT_EQ(staff.carriedExpression.event, 2);
+    EXPECT_FALSE(staff.carriedExpression.hyphen);
+    // The lyric of measure 3 is a symbol of slot 1, snapped to the measure's start.
+    const SymbolRef* symbol = layout.GetSlot(1).symbols[0];
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->offset, 0);
+    EXPECT_EQ(symbol->next, nullptr);
+    // Lyrics below the staff widen its bottom margin.
+    EXPECT_GT(staff.bottomMargin, 4 * layout.GetMetrics().staffSpace);
+}
+
+TEST_F(StaffCollection, MeterOfASixtyFourthBeatLeavesItsMeasuresEmpty)
+{
+    SetMeter(2, 4, 6);
+    SetMeter(3, 4, 2);
+    AddTrack(1, {{0, 60, 500}, {480 + 10, 62, 10}, {480 + 30, 64, 120}}, 10);
+    CStaffLayout& layout = Layout({1});
+    EXPECT_EQ(layout.GetSlot(2).beatLength, 0);
+    // The note's piece beyond the bar line and the note inside the empty measure are dropped.
+    EXPECT_EQ(Voices(1), std::vector<std::string>{"32:35~"});
+    EXPECT_EQ(Voices(2), std::vector<std::string>{"0r"});
+    EXPECT_EQ(CheckStaffLayout(layout), "");
+    EXPECT_EQ(Voices(3)[0].substr(0, 4), "8:37");
 }
 
 } // namespace

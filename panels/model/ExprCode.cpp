@@ -17,6 +17,33 @@ namespace {
 CExprItem g_scratch[kExprMaxItems];
 CExprCode* g_scratchUser = nullptr;
 
+// A code that the interpreter's checked loop evaluates without failing: every operator finds its
+// operands, the stack stays below 256 entries and one result is left.
+bool IsWellFormed(const CExprItem* items, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (n == kExprStackSize)
+            return false;
+        const int32_t op = items[i].opcode;
+        int takes = 0;
+        if (op == kTokNumber || op == kTokIdentifier)
+            takes = -1;
+        else if (IsUnaryOpcode(op))
+            takes = 1;
+        else if (op == '?')
+            takes = 3;
+        else if (IsFoldableBinaryOpcode(op))
+            takes = 2;
+        else
+            return false;
+        if (n < takes)
+            return false;
+        n -= takes == -1 ? -1 : takes - 1;
+    }
+    return n == 1;
+}
+
 } // namespace
 
 CExprCode::~CExprCode()
@@ -83,6 +110,7 @@ CExprCode* CExprCode::Detach()
     m_scratch = false;
     m_directVariable = nullptr;
     code->Fold();
+    code->m_wellFormed = IsWellFormed(code->m_items, code->m_count);
     return code;
 }
 
@@ -170,6 +198,27 @@ int CExprCode::Interpret(int32_t* out, int first, int last) const
     if (last < 0 || last > m_count)
         last = m_count;
     int32_t stack[kExprStackSize];
+    if (m_wellFormed && first == 0 && last == m_count) {
+        // Checked once when the code was detached: no bounds to test on the way.
+        int32_t* sp = stack;
+        for (const CExprItem* it = m_items, *end = m_items + m_count; it != end; ++it) {
+            switch (const int32_t op = it->opcode) {
+            case kTokNumber: *sp++ = it->value; break;
+            case kTokIdentifier: *sp++ = it->variable ? it->variable->GetStoredValue() : 0; break;
+            case '+': sp[-2] = int32_t(uint32_t(sp[-2]) + uint32_t(sp[-1])); --sp; break;
+            case '-': sp[-2] = int32_t(uint32_t(sp[-2]) - uint32_t(sp[-1])); --sp; break;
+            case '*': sp[-2] = int32_t(uint32_t(sp[-2]) * uint32_t(sp[-1])); --sp; break;
+            case '&': sp[-2] &= sp[-1]; --sp; break;
+            case '|': sp[-2] |= sp[-1]; --sp; break;
+            case '^': sp[-2] ^= sp[-1]; --sp; break;
+            case '?': sp[-3] = sp[-3] ? sp[-2] : sp[-1]; sp -= 2; break;
+            case kTokNegate: case '!': case '~': sp[-1] = ExprUnary(op, sp[-1]); break;
+            default: sp[-2] = ExprBinary(op, sp[-2], sp[-1]); --sp; break;
+            }
+        }
+        *out = stack[0];
+        return 1;
+    }
     int n = 0;
     for (int i = first; i < last; ++i) {
         if (n == kExprStackSize)

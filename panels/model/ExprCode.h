@@ -73,4 +73,5 @@ private:
     int m_count = 0;
     CVariable* m_directVariable = nullptr;
     bool m_scratch = false;
+    bool m_wellFormed = false;  // set when detached; folding keeps it
 };

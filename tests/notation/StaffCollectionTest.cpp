@@ -159,7 +159,7 @@ TEST_F(StaffCollection, DrumTrackOfOneNoteIsAPercussionLineReadBackAsThatNote)
     GetInstruments().Add(drums);
     CTrack* track = AddTrack(1, {{0, 38, 120}, {240, 38, 120}});
     track->SetChannel(9);
-    AddTrack(2, {{0, 36, 120}, {120, 42, 60}, {240, 38, 120}});
+    AddTrack(2, {{0, 36, 120}, {120, 42, 60}, {240, 38, 120, 0, 20}});
     m_song->GetTrack(2)->SetChannel(9);
     SaveAndLoad();
     AssignInstrument(m_song->GetTrack(1)->GetPort(), 9, drums);
@@ -176,6 +176,14 @@ TEST_F(StaffCollection, DrumTrackOfOneNoteIsAPercussionLineReadBackAsThatNote)
     EXPECT_EQ(Voices(1, 1)[0].substr(0, 11), "8:38 4:46 4");
     const NoteItem* hat = layout.GetSlot(1).voices[1]->groups->next->notes;
     EXPECT_EQ(hat->percussion & PercHeadMask, 1);
+    EXPECT_EQ(hat->percussion & PercParenthesized, 0);
+    // A note softer than 32 is a ghost note, in parentheses.
+    const NoteItem* ghost = nullptr;
+    for (const NoteGroup* g = layout.GetSlot(1).voices[1]->groups; g; g = g->next)
+        if (g->notes && g->notes->step == 42) // 38 on display 72, C5
+            ghost = g->notes;
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_NE(ghost->percussion & PercParenthesized, 0);
     ExitInstruments();
 }
 

@@ -1,5 +1,9 @@
 #include "editing/dialogs/EditCommandDialogs.h"
 
+#include "editing/CmdFitToTime.h"
+#include "editing/CmdInsertControllers.h"
+#include "editing/CmdInsertTempos.h"
+#include "editing/CmdInsertTime.h"
 #include "editing/CmdLength.h"
 #include "editing/CmdSlide.h"
 #include "editing/CmdTranspose.h"
@@ -7,11 +11,16 @@
 #include "editing/CommandDialogs.h"
 #include "editing/TrackPropertyCommands.h"
 #include "editing/TrkEvtSelection.h"
+#include "editing/SeriesOfControllersOptions.h"
 #include "editing/InsertBankPatch.h"
 #include "editing/dialogs/EditSlideDlg.h"
+#include "editing/dialogs/FitToTimeDlg.h"
+#include "editing/dialogs/InsertTimeDlg.h"
 #include "editing/dialogs/LengthDlg.h"
 #include "editing/dialogs/PatchEventDialog.h"
 #include "editing/dialogs/ScaleVelocityDlg.h"
+#include "editing/dialogs/SeriesOfControllersDlg.h"
+#include "editing/dialogs/SeriesOfTemposDlg.h"
 #include "editing/dialogs/TransposeDlg.h"
 #include "song/Stream.h"
 #include "ui/SinglePropDlg.h"
@@ -83,6 +92,40 @@ bool RunTranspose(CCommand& command, CSelection* selection)
     return true;
 }
 
+bool RunInsertTime(CCommand& command, CSelection*)
+{
+    CInsertTimeDlg dlg(static_cast<CCmdInsertTime&>(command));
+    return dlg.DoModal() == IDOK;
+}
+
+bool RunInsertControllers(CCommand&, CSelection* selection)
+{
+    CSeriesOfControllersDlg dlg(SeriesOfControllersOptions::Shared(), selection);
+    return dlg.DoModal() == IDOK;
+}
+
+bool RunInsertTempos(CCommand& command, CSelection*)
+{
+    auto& tempos = static_cast<CCmdInsertTempos&>(command);
+    CProperty* const props[6] = {&tempos.m_from, &tempos.m_thru, &tempos.m_begin,
+                                 &tempos.m_end,  &tempos.m_step, &tempos.m_stretchAudio};
+    CSeriesOfTemposDlg dlg(props);
+    return dlg.DoModal() == IDOK;
+}
+
+bool RunFitToTime(CCommand& command, CSelection* selection)
+{
+    auto& fit = static_cast<CCmdFitToTime&>(command);
+    CFitToTimeDlg dlg(selection);
+    dlg.m_newThru.m_value = fit.m_newThru.m_value;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    fit.m_newThru = dlg.m_newThru;
+    fit.m_eventTimes.m_value = dlg.m_fit.GetValue() == CFitToTimeDlg::fitEventTimes;
+    fit.m_stretchAudio = dlg.m_stretchAudio;
+    return true;
+}
+
 // The one-property prompts of the track commands; each starts at its default, not the track's value.
 template <class TProp>
 bool RunTrackPrompt(TProp prop, int captionId, int promptId, int helpId, int32_t& value, int32_t (*convert)(int32_t))
@@ -147,6 +190,10 @@ bool RunPan(CCommand& c, CSelection*)
 
 void InstallEditCommandDialogs()
 {
+    InstallCommandDialog(CCmdInsertTime::kCommandId, RunInsertTime);
+    InstallCommandDialog(CCmdInsertControllers::kCommandId, RunInsertControllers);
+    InstallCommandDialog(CCmdInsertTempos::kCommandId, RunInsertTempos);
+    InstallCommandDialog(CCmdFitToTime::kCommandId, RunFitToTime);
     InstallCommandDialog(CCmdLength::kCommandId, RunLength);
     InstallCommandDialog(CCmdVelocityScale::kCommandId, RunScaleVelocity);
     InstallCommandDialog(CCmdSlide::kCommandId, RunSlide);

@@ -13,7 +13,9 @@
 #include "editing/GroovePoint.h"
 #include "editing/dialogs/BuddyLabel.h"
 #include "editing/dialogs/EditQuantizeDlg.h"
+#include "editing/dialogs/GrooveBrowseDlg.h"
 #include "editing/dialogs/GrooveDefineDlg.h"
+#include "editing/dialogs/GrooveMessages.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/Wnd.h"
 
@@ -274,7 +276,8 @@ void CEditGrooveQuantizeDlg::Define()
         pattern->hasName = true;
         pattern->name = dialog.GetPatternName();
         std::string path = MakeGrooveFilePath(GetGrooveFolder().GetPath(), dialog.GetFileName());
-        if (!path.empty() && WriteGroovePattern(path, *pattern, dialog.IsCurrentFormat())) {
+        if (!path.empty() &&
+            WriteGroovePattern(path, *pattern, dialog.IsCurrentFormat(), AskBeforeRewritingNewer(this))) {
             GrooveChosenFile() = dialog.GetFileName();
             GrooveChosenPattern() = dialog.GetPatternName();
             // A file in the folder may be a new one: its path relative to the folder is listed.
@@ -285,7 +288,7 @@ void CEditGrooveQuantizeDlg::Define()
                     if (auto* button = dynamic_cast<QAbstractButton*>(cancel))
                         button->setText(QStringLiteral("Close"));
         }
-        TakeGrooveErrorMessageId();
+        ReportGrooveError();
         RefreshLists(true);
         ApplyStoredSettings();
     }
@@ -301,13 +304,16 @@ bool CEditGrooveQuantizeDlg::OnCommand(int id, int code, QWidget* ctrl)
         return true;
     }
     if (id == kBrowseId && code == BN_CLICKED) {
-        QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Groove File"),
-                                                    QString::fromStdString(GetGrooveFolder().GetPath()),
-                                                    QStringLiteral("Groove (*.grv)"));
-        if (!path.isEmpty()) {
-            QFileInfo info(path);
-            GetGrooveFolder().SetPath(info.absolutePath().toStdString());
-            GrooveChosenFile() = info.fileName().toStdString();
+        CGrooveBrowseDlg browse(GetGrooveFolder(), this);
+        if (browse.exec() == QDialog::Accepted) {
+            if (browse.WentToDefault()) {
+                GetGrooveFolder().SetPath(GetGrooveFolder().GetDefault());
+                GrooveChosenFile().clear();
+            } else if (const QString path = browse.GetPathName(); !path.isEmpty()) {
+                QFileInfo info(path);
+                GetGrooveFolder().SetPath(info.absolutePath().toStdString());
+                GrooveChosenFile() = info.fileName().toStdString();
+            }
             RefreshLists(true);
             ApplyStoredSettings();
         }

@@ -1,4 +1,5 @@
 #include "editing/dialogs/GrooveDefineDlg.h"
+#include "editing/dialogs/GrooveMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,10 +142,8 @@ bool CGrooveDefineDlg::DeleteNamed()
         return false;
     if (MessageBoxText(this, QStringLiteral("Delete groove?"), windowTitle(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
-    bool removed = DeleteGroovePattern(path, name);
-    if (int message = TakeGrooveErrorMessageId())
-        WarningMessageText(message == 16420 ? QStringLiteral("Cannot write file -- disk may be full")
-                                            : QStringLiteral("Cannot read file"));
+    bool removed = DeleteGroovePattern(path, name, AskBeforeRewritingNewer(this));
+    ReportGrooveError();
     FillGrooveFiles(m_file, m_file->currentText().toStdString());
     FillPatterns();
     UpdateState();

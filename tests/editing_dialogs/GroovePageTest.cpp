@@ -5,13 +5,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QApplication>
+#include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "settings/UserPath.h"
 #include "editing/CmdGrooveQuantize.h"
 #include "editing/GrooveFile.h"
 #include "editing/GrooveOptions.h"
 #include "editing/dialogs/EditGrooveQuantizeDlg.h"
+#include "editing/dialogs/GrooveBrowseDlg.h"
 #include "editing/dialogs/GrooveDefineDlg.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -181,6 +186,84 @@ TEST_F(GroovePageTest, DefineDialogChecksFormatReplaceAndDeletes)
     Item<QComboBox>(&dialog, CGrooveDefineDlg::kFileId)->setEditText("../outside");
     EXPECT_EQ(dialog.CurrentPath(), "");
     EXPECT_FALSE(dialog.Accept());
+}
+
+TEST_F(GroovePageTest, ANewerFileIsRewrittenOnlyWhenAllowedAndWriteFailuresAreShown)
+{
+    // The version field follows the 16-byte signature.
+    std::vector<char> bytes;
+    {
+        std::ifstream in(home.File("a.grv"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 18u);
+    bytes[16] = 2;
+    bytes[17] = 0;
+    {
+        std::ofstream out(home.File("a.grv"), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    GroovePatternPtr p = Pattern("p1");
+    CGrooveDefineDlg dialog(*p, "a.grv", "a.grv", "p1", nullptr);
+    dialog.show();
+    // "Delete groove?" yes, then the newer-version question: Cancel leaves the file as it was.
+    std::vector<int> answers = {IDOK, IDCANCEL};
+    SetMessageBoxHook([&](const QString& text, const QString&, unsigned) {
+        messages.push_back(text);
+        const int a = answers.empty() ? IDOK : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return a;
+    });
+    EXPECT_FALSE(dialog.DeleteNamed());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], "The file '" + QString::fromStdString(home.File("a.grv")) +
+                               "' was created by a newer version of Tunemill.  Overwrite file in older format?");
+    EXPECT_EQ(ListGroovePatterns(home.File("a.grv")), std::vector<std::string>{"p1"});
+
+    // A pattern that cannot be written says why: the folder it names is a file.
+    { std::ofstream(home.File("blocker")) << "x"; }
+    messages.clear();
+    answers = {IDOK, IDOK};
+    CEditGrooveQuantizeDlg::SetDefineRunner([](CGrooveDefineDlg& d) {
+        d.show();
+        Item<QComboBox>(&d, CGrooveDefineDlg::kFileId)->setEditText("blocker/new");
+        Item<QComboBox>(&d, CGrooveDefineDlg::kPatternId)->setEditText("q");
+        d.UpdateState();
+        return d.Accept();
+    });
+    CEditGrooveQuantizeDlg page(true);
+    page.show();
+    page.Define();
+    EXPECT_TRUE(messages.contains("Cannot write file -- disk may be full")) << messages.join("|").toStdString();
+}
+
+TEST_F(GroovePageTest, BrowseSetsAndGoesToTheDefaultFolder)
+{
+    std::filesystem::create_directories(home.File("defaults"));
+    GetGrooveFolder().SetPath(home.File("sub"));
+    {
+        CGrooveBrowseDlg browse(GetGrooveFolder());
+        browse.setDirectory(QString::fromStdString(home.File("defaults")));
+        browse.show();
+        Item<QPushButton>(&browse, CGrooveBrowseDlg::kSetDefaultId)->click();
+        EXPECT_TRUE(browse.grab().save(EditingOutputPath("groove-browse-247.png")));
+        EXPECT_TRUE(std::filesystem::equivalent(GetGrooveFolder().GetDefault(), home.File("defaults")));
+        browse.reject();
+    }
+    // Go to Default from the page: the folder returns to its default and no file is chosen.
+    GetGrooveFolder().SetPath(home.File("sub"));
+    GrooveChosenFile() = "b.grv";
+    CEditGrooveQuantizeDlg page(true);
+    page.show();
+    QTimer::singleShot(0, [] {
+        auto* browse = dynamic_cast<CGrooveBrowseDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(browse, nullptr);
+        Item<QPushButton>(browse, CGrooveBrowseDlg::kGoToDefaultId)->click();
+    });
+    page.OnCommand(CEditGrooveQuantizeDlg::kBrowseId, BN_CLICKED, nullptr);
+    EXPECT_TRUE(std::filesystem::equivalent(GetGrooveFolder().GetPath(), home.File("defaults")));
+    EXPECT_TRUE(GrooveChosenFile().empty());
 }
 
 } // namespace

@@ -12,56 +12,39 @@
 
 namespace {
 
-// The 16-bit forms compute in 32 bits, so the quotient of -32768 / -1 needs no care; the 32-bit
-// forms wrap it instead of trapping.
+// One operation on numbers of a width wide enough that nothing traps; the caller wraps the result.
+template <class T>
+T Apply(char op, T x, T y)
+{
+    switch (op) {
+    case '+': return x + y;
+    case '-': return x - y;
+    case '*': return x * y;
+    case '/': return x / y;
+    default: return x % y;
+    }
+}
+
+// The 16-bit forms compute in 32 bits, so the quotient of -32768 / -1 needs no care; the signed
+// 32-bit form wraps it instead of trapping, and adds, subtracts and multiplies unsigned.
 KspValue Compute(char op, const KspValue& a, const KspValue& b)
 {
     switch (a.type) {
-    case KSP_INT: {
-        int32_t x = a.AsInt(), y = b.AsInt(), r = 0;
-        switch (op) {
-        case '+': r = x + y; break;
-        case '-': r = x - y; break;
-        case '*': r = x * y; break;
-        case '/': r = x / y; break;
-        case '%': r = x % y; break;
-        }
-        return KspValue::Int(static_cast<int16_t>(r));
-    }
-    case KSP_WORD: {
-        uint32_t x = a.AsWord(), y = b.AsWord(), r = 0;
-        switch (op) {
-        case '+': r = x + y; break;
-        case '-': r = x - y; break;
-        case '*': r = x * y; break;
-        case '/': r = x / y; break;
-        case '%': r = x % y; break;
-        }
-        return KspValue::Word(r & 0xFFFF);
-    }
+    case KSP_INT:
+        return KspValue::Int(static_cast<int16_t>(Apply<int32_t>(op, a.AsInt(), b.AsInt())));
+    case KSP_WORD:
+        return KspValue::Word(Apply<uint32_t>(op, a.AsWord(), b.AsWord()) & 0xFFFF);
     case KSP_LONG: {
         int32_t x = a.AsLong(), y = b.AsLong();
-        uint32_t ux = a.bits, uy = b.bits, r = 0;
-        switch (op) {
-        case '+': r = ux + uy; break;
-        case '-': r = ux - uy; break;
-        case '*': r = ux * uy; break;
-        case '/': r = (x == INT32_MIN && y == -1) ? ux : static_cast<uint32_t>(x / y); break;
-        case '%': r = (y == -1) ? 0 : static_cast<uint32_t>(x % y); break;
+        if (op == '/' || op == '%') {
+            if (y == -1)
+                return KspValue::Long(op == '/' ? static_cast<int32_t>(0u - a.bits) : 0);
+            return KspValue::Long(Apply<int32_t>(op, x, y));
         }
-        return KspValue::Long(static_cast<int32_t>(r));
+        return KspValue::Long(static_cast<int32_t>(Apply<uint32_t>(op, a.bits, b.bits)));
     }
-    default: {
-        uint32_t x = a.bits, y = b.bits, r = 0;
-        switch (op) {
-        case '+': r = x + y; break;
-        case '-': r = x - y; break;
-        case '*': r = x * y; break;
-        case '/': r = x / y; break;
-        case '%': r = x % y; break;
-        }
-        return KspValue::Dword(r);
-    }
+    default:
+        return KspValue::Dword(Apply<uint32_t>(op, a.bits, b.bits));
     }
 }
 

@@ -33,11 +33,15 @@
 #include "audio/AudFileSys.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
+#include "editing/KspRecordText.h"
 #include "engine/Engine.h"
+#include "instruments/dialogs/AssignInstrumentsDlg.h"
+#include "props/PropTime.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "resources/CommandTable.h"
 #include "ui/OurToolTipCtrl.h"
+#include "ui/SinglePropDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +57,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -116,6 +121,8 @@ const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
     {32972, 32972, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
     {32983, 32983, &CMainFrame::OnViewReadme, nullptr},
     {32880, 32880, &CMainFrame::OnToggleToolTips, &CMainFrame::OnUpdateToolTips},
+    {32905, 32905, &CMainFrame::OnGoTime, &CMainFrame::OnUpdateGoTime},
+    {32936, 32936, &CMainFrame::OnToolsInstruments, nullptr},
     {32906, 32908, &CMainFrame::OnGo, nullptr},
     {32909, 32909, &CMainFrame::OnGo, &CMainFrame::OnUpdateGoEnd},
     {32910, 32911, &CMainFrame::OnGo, nullptr},
@@ -424,7 +431,8 @@ QString CMainFrame::VirtualPianoProgram()
 
 void CMainFrame::OnUpdateVirtualPiano(CCmdUI* ui)
 {
-    ui->Enable(!VirtualPianoProgram().isEmpty());
+    // Always offered: a missing program is said when the item is chosen.
+    ui->Enable(true);
 }
 
 void CMainFrame::OnVirtualPiano(int)
@@ -483,6 +491,32 @@ CTunemillDoc* CMainFrame::GetGoDocument()
             return nullptr;
     }
     return doc;
+}
+
+void CMainFrame::OnUpdateGoTime(CCmdUI* ui)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    ui->Enable(app && app->GetActiveSong() && !app->IsTransportRunning());
+}
+
+void CMainFrame::OnGoTime(int)
+{
+    CTunemillDoc* doc = GetGoDocument();
+    if (!doc)
+        return;
+    CSeq* song = doc->GetSong();
+    CPropTime time(std::max(song->GetNow(), 0), 0, 0x7FFFFFFF);
+    CSinglePropDlg dlg(&time, 17191, 17192, 521, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    song->SetNow(time.m_value);
+    doc->NotifyViews(nullptr, 12, song->GetNow());
+    KspRecordText("(= Now %lu)", static_cast<unsigned long>(time.m_value));
+}
+
+void CMainFrame::OnToolsInstruments(int)
+{
+    ShowAssignInstrumentsDlg(0, 0, nullptr);
 }
 
 void CMainFrame::OnUpdateGoEnd(CCmdUI* ui)
@@ -611,7 +645,9 @@ void CMainFrame::OnIdleUpdate()
 {
     CTunemillApp* app = CTunemillApp::Get();
     ShowSongMenus(!m_area->subWindowList().isEmpty());
-    m_statusBar->OnUpdateCmdUI(m_frameClosing || !app ? nullptr : app->GetActiveTunemillDoc(), false);
+    // While recording the disk fills: its pane follows every second.
+    const bool recording = app && app->GetEngine() && app->GetEngine()->IsRecording();
+    m_statusBar->OnUpdateCmdUI(m_frameClosing || !app ? nullptr : app->GetActiveTunemillDoc(), recording);
     for (CFlatBar* bar : m_bars)
         if (bar->isVisible())
             bar->OnUpdateCmdUI();

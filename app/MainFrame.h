@@ -107,6 +107,9 @@ private:
     void OnUpdateVirtualPiano(CCmdUI* ui);
     void OnViewReadme(int id);
     void OnGo(int id);
+    void OnGoTime(int id);
+    void OnUpdateGoTime(CCmdUI* ui);
+    void OnToolsInstruments(int id);
     void OnToggleToolTips(int id);
     void OnUpdateToolTips(CCmdUI* ui);
     void OnUpdateGoEnd(CCmdUI* ui);

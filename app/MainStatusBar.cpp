@@ -56,12 +56,20 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent)
     const int longest = m_disk->fontMetrics().horizontalAdvance(QStringLiteral("Disk space: 9999999MB (100%)"));
     m_disk->setFixedWidth(std::max(10 * style()->pixelMetric(QStyle::PM_ScrollBarExtent), longest) + 20);
     addPermanentWidget(m_disk);
-    // The lock states are the display server's; the panes only name them.
+    // A lock pane shows its name while the lock is on.
+    int n = 0;
     for (const char* text : {"CAP", "NUM", "SCRL"}) {
         auto* lock = new QLabel(QString::fromLatin1(text), this);
         lock->setEnabled(false);
         addPermanentWidget(lock);
+        m_locks[n++] = lock;
     }
+    m_lockQuery = ReadKeyLocks;
+}
+
+bool CMainStatusBar::IsLockShown(int lock) const
+{
+    return lock >= 0 && lock < 3 && m_locks[lock]->isEnabled();
 }
 
 QString CMainStatusBar::DiskSpaceText(uint64_t total, uint64_t free)
@@ -78,11 +86,19 @@ QString CMainStatusBar::GetDiskText() const
 
 void CMainStatusBar::OnUpdateCmdUI(CTunemillDoc* active, bool recording, bool forceDisk)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
     if (forceDisk || m_lastDiskSpaceTick < 0 || now - m_lastDiskSpaceTick > (recording ? 1000 : 5000)) {
         uint64_t total = 0, free = 0;
         m_disk->setText(m_diskQuery && m_diskQuery(total, free) ? DiskSpaceText(total, free) : QString());
         m_lastDiskSpaceTick = now;
+    }
+    // The lights are files: read a few times a second, not at every idle pass of playback.
+    if (m_lockQuery && (m_lastLockTick < 0 || now - m_lastLockTick >= 250 || forceDisk)) {
+        const SKeyLocks locks = m_lockQuery();
+        m_locks[0]->setEnabled(locks.caps);
+        m_locks[1]->setEnabled(locks.num);
+        m_locks[2]->setEnabled(locks.scroll);
+        m_lastLockTick = now;
     }
     if (!active) {
         if (m_scannedDocument) {

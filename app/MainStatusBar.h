@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/sys/KeyLocks.h"
+
 class CTunemillDoc;
 class QLabel;
 
@@ -19,15 +21,23 @@ public:
     using DiskQuery = std::function<bool(uint64_t& total, uint64_t& free)>;
     void SetDiskQuery(DiskQuery query) { m_diskQuery = std::move(query); }
     static QString DiskSpaceText(uint64_t total, uint64_t free);
+    // The keyboard's lock states; the keyboard lights by default.
+    using LockQuery = std::function<SKeyLocks()>;
+    void SetLockQuery(LockQuery query) { m_lockQuery = std::move(query); }
+    // Milliseconds for the refresh intervals; the system clock by default (tests set their own).
+    using Clock = std::function<qint64()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
-    // At every idle update: the disk pane (at most every 5 s, every 1 s while recording) and
-    // the flag panes of the active document.
+    // At every idle update: the disk pane (at most every 5 s, every 1 s while recording), the
+    // lock panes and the flag panes of the active document.
     void OnUpdateCmdUI(CTunemillDoc* active, bool recording, bool forceDisk = false);
 
     bool IsMuteShown() const { return m_muteShown; }
     bool IsSoloShown() const { return m_soloShown; }
     bool IsArmShown() const { return m_armShown; }
     QString GetDiskText() const;
+    // Whether the CAP, NUM or SCRL pane (0, 1, 2) is lit.
+    bool IsLockShown(int lock) const;
     int GetPaneCount() const { return 8; }
 
 private:
@@ -35,6 +45,10 @@ private:
     CFlagPane* m_panes[3];
     QLabel* m_disk;
     DiskQuery m_diskQuery;
+    QLabel* m_locks[3];
+    LockQuery m_lockQuery;
+    Clock m_clock;
+    qint64 m_lastLockTick = -1;
     bool m_muteShown = false;
     bool m_soloShown = false;
     bool m_armShown = false;

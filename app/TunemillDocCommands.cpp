@@ -6,6 +6,7 @@
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdInsertControllers.h"
+#include "editing/CmdInsertTempos.h"
 #include "editing/CmdInsertTime.h"
 #include "editing/CmdSetTrackProperty.h"
 #include "editing/CommandRegistry.h"
@@ -14,10 +15,12 @@
 #include "editing/SortTracks.h"
 #include "editing/TrackFlags.h"
 #include "editing/TrkEvtSelection.h"
+#include "editing/dialogs/CloneDlg.h"
 #include "editing/dialogs/CommandSheets.h"
 #include "editing/dialogs/SortTracksDlg.h"
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
+#include "song/Track.h"
 #include "props/PropEnum.h"
 
 #include <QGuiApplication>
@@ -60,6 +63,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32891, 32891, &CTunemillDocCommands::OnInsertBankPatch, &CTunemillDocCommands::OnUpdateNotPlaying},
     {33055, 33055, &CTunemillDocCommands::OnInsertTime, &CTunemillDocCommands::OnUpdateNotPlaying},
     {32897, 32897, &CTunemillDocCommands::OnInsertControllers, nullptr},
+    {32898, 32898, &CTunemillDocCommands::OnInsertTempos, &CTunemillDocCommands::OnUpdateNotPlaying},
     // Realtime and Go.
     {32903, 32903, &CTunemillDocCommands::OnUpdatePatchCache, &CTunemillDocCommands::OnUpdateUpdatePatchCache},
     {32912, 32912, &CTunemillDocCommands::OnGoSearch, &CTunemillDocCommands::OnUpdateNotPlaying},
@@ -71,6 +75,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32918, 32918, &CTunemillDocCommands::OnTrackProperty, &CTunemillDocCommands::OnUpdateCanApplyTrackCommand},
     {32919, 32926, &CTunemillDocCommands::OnTrackProperty, nullptr},
     {32927, 32927, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
+    {32929, 32929, &CTunemillDocCommands::OnTrackClone, &CTunemillDocCommands::OnUpdateTrackClone},
     {32930, 32931, &CTunemillDocCommands::OnTrackProperty, &CTunemillDocCommands::OnUpdateCanApplyTrackCommand},
     {32932, 32932, &CTunemillDocCommands::OnTrackSort, &CTunemillDocCommands::OnUpdateNotPlaying},
     {32993, 32994, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
@@ -82,6 +87,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {33151, 33152, &CTunemillDocCommands::OnMetronome, &CTunemillDocCommands::OnUpdateMetronome},
     // Time ruler menus.
     {33178, 33178, &CTunemillDocCommands::OnSelectLoopRegion, nullptr},
+    {33179, 33179, &CTunemillDocCommands::OnSelectPunchRegion, nullptr},
     // Sent by control surfaces; accepted and ignored.
     {33252, 33252, &CTunemillDocCommands::OnAccepted, nullptr},
     {33258, 33263, &CTunemillDocCommands::OnAccepted, nullptr},
@@ -169,6 +175,11 @@ void CTunemillDocCommands::OnInsertTime(int)
 void CTunemillDocCommands::OnInsertControllers(int)
 {
     Run(new (std::nothrow) CCmdInsertControllers);
+}
+
+void CTunemillDocCommands::OnInsertTempos(int)
+{
+    Run(new (std::nothrow) CCmdInsertTempos);
 }
 
 // ---- Realtime and Go
@@ -262,6 +273,16 @@ void CTunemillDocCommands::OnTrackSort(int)
     CSortTracksDlg dialog(s_key, s_order, Parent());
     if (dialog.DoModal() == IDOK)
         SortTracksBy(&m_doc, s_key.GetValue(), s_order.GetValue());
+}
+
+void CTunemillDocCommands::OnTrackClone(int)
+{
+    RunCloneTrackDialog(&m_doc, Parent());
+}
+
+void CTunemillDocCommands::OnUpdateTrackClone(CCmdUI* ui)
+{
+    ui->Enable(Song()->GetTrack(m_doc.GetCurrentTrack()) != nullptr);
 }
 
 // ---- Sync, MMC and metronome
@@ -359,4 +380,13 @@ void CTunemillDocCommands::OnSelectLoopRegion(int)
     const CSeq::Loop& loop = Song()->GetLoop();
     // A loop end before its start selects the single point at the start.
     SelectRange(loop.start, std::max(loop.start, loop.end), loop.start < loop.end);
+}
+
+void CTunemillDocCommands::OnSelectPunchRegion(int)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    if (!app)
+        return;
+    const STransportState& state = app->GetTransportState();
+    SelectRange(state.punchIn, std::max(state.punchIn, state.punchOut), state.punchIn < state.punchOut);
 }

@@ -59,6 +59,7 @@ private:
     void OnInsertBankPatch(int id);
     void OnInsertTime(int id);
     void OnInsertControllers(int id);
+    void OnInsertTempos(int id);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
     void OnGoSearch(int id);
@@ -67,6 +68,8 @@ private:
     void OnTrackFlag(int id);
     void OnUpdateTrackFlag(CCmdUI* ui);
     void OnTrackSort(int id);
+    void OnTrackClone(int id);
+    void OnUpdateTrackClone(CCmdUI* ui);
     void OnUpdateCanApplyTrackCommand(CCmdUI* ui);
     void OnSyncClock(int id);
     void OnUpdateSyncClock(CCmdUI* ui);
@@ -75,6 +78,7 @@ private:
     void OnMetronome(int id);
     void OnUpdateMetronome(CCmdUI* ui);
     void OnSelectLoopRegion(int id);
+    void OnSelectPunchRegion(int id);
     void OnAccepted(int id);
     void OnUpdateNotPlaying(CCmdUI* ui);
 

@@ -367,8 +367,10 @@ void CStepRecordDlg::OnStepComplete()
         }
         ChangeTime(int32_t(time));
         SelectPatternChar();
-        m_lastStepFirst = m_stepEnd;
     }
+    // Every completed step begins where the one before ended, with or without auto advance, so
+    // that Delete removes only the last one.
+    m_lastStepFirst = m_stepEnd;
     FocusStepRadio();
     {
         CStepRecorder* recorder = CEngine::Current() ? CEngine::Current()->GetStepRecorder() : nullptr;

@@ -4,6 +4,7 @@
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
 #include "app/MainFrame.h"
+#include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
 #include "app/TunemillApp.h"
 #include "document/DocEngine.h"
@@ -12,6 +13,11 @@
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "editing/dialogs/CloneDlg.h"
+#include "editing/dialogs/FitToTimeDlg.h"
+#include "editing/dialogs/InsertTimeDlg.h"
+#include "editing/dialogs/SeriesOfControllersDlg.h"
+#include "editing/dialogs/SeriesOfTemposDlg.h"
 #include "editing/dialogs/TransposeDlg.h"
 #include "editing/dialogs/UndoHistoryDlg.h"
 #include "engine/Engine.h"
@@ -25,11 +31,13 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
+#include "song/TempoMap.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -37,6 +45,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,7 +251,7 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
         {33151, "Count-in measures", "11000", 1},
         {33152, "Count-in beats", "11000", 0},
         {33178, "Select Loop Region", "11111", -1},
-        {33179, "Select Punch Region (transport, not built)", "00000", -1},
+        {33179, "Select Punch Region", "11111", -1},
         {33260, "Control surface command", "11111", -1},
     };
 
@@ -493,4 +502,140 @@ TEST_F(DocCommandsFixture, HistoryDialogStepsToTheChosenLineAndClears)
     EXPECT_EQ(boxes.back(), "Zap undo history?");
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
     EXPECT_FALSE(Probe(32836).first);
+}
+
+TEST_F(DocCommandsFixture, StatusBarFollowsTheDiskEverySecondWhileRecordingAndLightsTheLocks)
+{
+    CMainStatusBar* bar = app.GetMainFrame()->GetStatusBar();
+    qint64 now = 100000;
+    int queries = 0;
+    SKeyLocks locks;
+    bar->SetClock([&] { return now; });
+    bar->SetDiskQuery([&](uint64_t& total, uint64_t& free) {
+        ++queries;
+        total = 100ull << 20;
+        free = 25ull << 20;
+        return true;
+    });
+    bar->SetLockQuery([&] { return locks; });
+    app.GetMainFrame()->OnIdleUpdate();
+    const int first = queries;
+    EXPECT_EQ(bar->GetDiskText(), "Disk space: 25MB (25%)");
+    now += 1500;
+    app.GetMainFrame()->OnIdleUpdate();
+    EXPECT_EQ(queries, first) << "not recording: every 5 s";
+    ASSERT_TRUE(PlaySong(song, true));
+    now += 100;
+    app.GetMainFrame()->OnIdleUpdate();
+    EXPECT_EQ(queries, first + 1) << "recording: every second";
+    now += 400;
+    app.GetMainFrame()->OnIdleUpdate();
+    EXPECT_EQ(queries, first + 1);
+    now += 700;
+    app.GetMainFrame()->OnIdleUpdate();
+    EXPECT_EQ(queries, first + 2);
+    StopSong();
+
+    EXPECT_FALSE(bar->IsLockShown(0));
+    locks.caps = locks.scroll = true;
+    now += 300;
+    app.GetMainFrame()->OnIdleUpdate();
+    EXPECT_TRUE(bar->IsLockShown(0));
+    EXPECT_FALSE(bar->IsLockShown(1));
+    EXPECT_TRUE(bar->IsLockShown(2));
+    Grab(bar, "status-bar-locks.png");
+    bar->SetClock(nullptr);
+    bar->SetDiskQuery(nullptr);
+    bar->SetLockQuery(nullptr);
+}
+
+// The Insert menu's dialogs, Fit to Time and Clone, each from its menu item through its dialog.
+TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
+{
+    // The notes of track 0 in time order, whichever clips hold them after each command.
+    auto times = [this] {
+        std::vector<int> out;
+        const CTrack* track = song->GetTrack(0);
+        for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
+            CEvent e;
+            for (int i = 0; track->GetStreams().GetAt(c)->GetEvent(e, i); ++i)
+                if (e.GetType() == CEvent::Note)
+                    out.push_back(e.GetTime());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto setText = [](QWidget* dialog, int id, const QString& text) {
+        auto* edit = dynamic_cast<QLineEdit*>(GetDlgItem(dialog, id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setText(text);
+    };
+    auto ok = [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); };
+
+    // Insert > Time/Measures: one measure at Now 0 moves every note a measure later.
+    Selection()->SelectNone();
+    song->SetNow(0);
+    RunWithDialog(33055, [&](QWidget* dialog) {
+        ASSERT_NE(dynamic_cast<CInsertTimeDlg*>(dialog), nullptr);
+        Grab(dialog, "insert-time.png");
+        ok(dialog);
+    });
+    EXPECT_EQ(times(), (std::vector<int>{100 + measure, 580 + measure, 1060 + measure}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+
+    // Insert > Series of Controllers: controller 7 from 0 to 127 over the first measure of track 0.
+    Selection()->SelectNone();
+    Selection()->SelectTrack(0, true);
+    Selection()->SelectTimeRange(0, measure - 1);
+    RunWithDialog(32897, [&](QWidget* dialog) {
+        ASSERT_NE(dynamic_cast<CSeriesOfControllersDlg*>(dialog), nullptr);
+        setText(dialog, CSeriesOfControllersDlg::kEndId, "127");
+        ok(dialog);
+    });
+    int controllers = 0;
+    for (int c = 0; c < song->GetTrack(0)->GetStreams().GetCount(); ++c) {
+        CEvent e;
+        for (int i = 0; song->GetTrack(0)->GetStreams().GetAt(c)->GetEvent(e, i); ++i)
+            controllers += e.GetType() == CEvent::Control && e.GetParamNumber() == 7;
+    }
+    EXPECT_EQ(controllers, 128);
+
+    // Insert > Series of Tempos: 100.00 to 110.00 by 1.00 over the selection.
+    RunWithDialog(32898, [&](QWidget* dialog) {
+        ASSERT_NE(dynamic_cast<CSeriesOfTemposDlg*>(dialog), nullptr);
+        setText(dialog, CSeriesOfTemposDlg::kEndId, "110.00");
+        ok(dialog);
+    });
+    // Eleven values over the range; Insert Time's change at the measure stays where the range ends.
+    const CTempoMap* tempos = song->GetTempoMap();
+    EXPECT_EQ(tempos->GetEntry(tempos->IndexAtTick(0)).tempo, 10000);
+    EXPECT_EQ(tempos->GetEntry(tempos->IndexAtTick(measure - 1)).tempo, 11000);
+    EXPECT_EQ(tempos->GetEntry(tempos->IndexAtTick(measure / 2)).tempo, 10500);
+
+    // Edit > Fit to Time by event times: the first two measures into one.
+    Selection()->SelectNone();
+    Selection()->SelectTrack(0, true);
+    Selection()->SelectTimeRange(0, 2 * measure);
+    const std::vector<int> before = times();
+    // The dialog opens in its remembered format, SMPTE at first: the new thru is typed in measures.
+    const bool smpte = CFitToTimeDlg::GetRememberedFormat() == 1;
+    RunWithDialog(32872, [&](QWidget* dialog) {
+        auto* fit = dynamic_cast<CFitToTimeDlg*>(dialog);
+        ASSERT_NE(fit, nullptr);
+        if (smpte)
+            fit->OnCommand(CFitToTimeDlg::kFormatId, BN_CLICKED, nullptr);
+        dynamic_cast<QAbstractButton*>(GetDlgItem(fit, CFitToTimeDlg::kEventTimesId))->setChecked(true);
+        setText(fit, CFitToTimeDlg::kNewThruId, QString::fromStdString(song->GetMeterKeyMap()->FormatMBT(measure, false)));
+        ok(fit);
+    });
+    EXPECT_EQ(times()[0], before[0] / 2);
+
+    // Track > Clone: the current track's clips and settings to the first free track.
+    doc->SetCurrentTrack(0);
+    RunWithDialog(32929, [&](QWidget* dialog) {
+        ASSERT_NE(dynamic_cast<CCloneDlg*>(dialog), nullptr);
+        ok(dialog);
+    });
+    ASSERT_NE(song->GetTrack(1), nullptr);
+    EXPECT_EQ(song->GetTrack(1)->GetEventCount(), song->GetTrack(0)->GetEventCount());
 }

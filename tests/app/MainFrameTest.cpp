@@ -221,14 +221,14 @@ TEST_F(MainFrameFixture, MenusComeFromTheCommandTableAndUnbuiltCommandsAreDisabl
     QAction* goTime = item("&Go", 32905);
     ASSERT_TRUE(goTime);
     EXPECT_TRUE(goTime->isVisible());
-    EXPECT_FALSE(goTime->isEnabled());
+    EXPECT_TRUE(goTime->isEnabled()) << "a song is open and stopped";
     // Menu commands show the picture of their toolbar button; others none.
     EXPECT_FALSE(item("&Go", 32909)->icon().isNull());
     EXPECT_TRUE(goTime->icon().isNull());
     QAction* toolbars = item("&View", 33218);
     ASSERT_TRUE(toolbars);
     EXPECT_TRUE(toolbars->isEnabled());
-    EXPECT_EQ(item("T&ools", 32972)->isEnabled(), !CMainFrame::VirtualPianoProgram().isEmpty());
+    EXPECT_TRUE(item("T&ools", 32972)->isEnabled()) << "offered even where the program is missing";
 
     // Tool tips of the bars follow the setting.
     QAction* open = frame->GetBars()[0]->actions()[1];
@@ -543,7 +543,7 @@ TEST_F(MainFrameFixture, GoCommandsMoveNowByMeasuresAndNeedASong)
 
     EXPECT_TRUE(app.RunCommand(57602));
     EXPECT_FALSE(app.RunCommand(32909));  // End needs a song
-    EXPECT_FALSE(app.RunCommand(32905));  // Time... is not built: no handler
+    EXPECT_FALSE(app.RunCommand(32905));  // Time... needs a song too
     EXPECT_TRUE(app.RunCommand(32910));   // the others do nothing
     app.ExitInstance();
 }

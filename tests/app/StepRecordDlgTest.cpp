@@ -194,6 +194,24 @@ TEST_F(StepRecordDlgTest, DeleteTakesBackExactlyTheLastStep)
     EXPECT_EQ(Notes(d.GetClip()), (std::vector<Note>{{0, 60, 120}, {120, 67, 120}}));
 }
 
+TEST_F(StepRecordDlgTest, WithoutAutoAdvanceDeleteTakesBackOnlyTheLastStep)
+{
+    CStepRecordDlg& d = Open();
+    Click(CStepRecordDlg::kAutoAdvanceId);
+    ASSERT_FALSE(static_cast<QAbstractButton*>(Item(CStepRecordDlg::kAutoAdvanceId))->isChecked());
+    Key(60);
+    EXPECT_EQ(d.GetTime(), 0);
+    Click(CStepRecordDlg::kAdvanceId);
+    EXPECT_EQ(d.GetTime(), 120);
+    Key(62);
+    Click(CStepRecordDlg::kAdvanceId);
+    Key(64);
+    ASSERT_EQ(Notes(d.GetClip()).size(), 3u);
+    Click(CStepRecordDlg::kDeleteId);
+    EXPECT_EQ(Notes(d.GetClip()), (std::vector<Note>{{0, 60, 120}, {120, 62, 120}}));
+    EXPECT_EQ(d.GetTime(), 240) << "without auto advance the time stays";
+}
+
 TEST_F(StepRecordDlgTest, KeepIsOneUndoStepThatTakesTheTrackItMadeAlong)
 {
     song->SetNow(240);

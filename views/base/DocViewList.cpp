@@ -122,6 +122,13 @@ void CDocViewList::OnModifiedChanged(bool)
         frame->OnUpdateFrameTitle();
 }
 
+bool CDocViewList::IsTrackViewActive()
+{
+    CAppView* view = GetActiveAppView();
+    return view && view->GetViewDocument() == m_doc &&
+           view->GetFactory() == CAppViewFactory::Find(CAppViewFactory::kTrackViewKey);
+}
+
 bool CDocViewList::GetActiveViewTracks(std::vector<int>& tracks)
 {
     CAppView* view = GetActiveAppView();

@@ -24,6 +24,7 @@ public:
     void UpdateAllViews(CView* sender, int hint, intptr_t arg) override;
     void OnModifiedChanged(bool modified) override;
     bool GetActiveViewTracks(std::vector<int>& tracks) override;
+    bool IsTrackViewActive() override;
 
 private:
     explicit CDocViewList(CTunemillDoc* doc) : m_doc(doc) {}

@@ -1,5 +1,6 @@
 #include "views/timeline/TimeRulerView.h"
 
+#include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
 #include "editing/AddMarker.h"
 #include "editing/Hints.h"
@@ -83,6 +84,17 @@ void RunMenuCommand(QWidget* from, int id)
             return;
     if (IViewHost* app = IViewHost::GetInstalled())
         app->RunCommand(id);
+}
+
+// Whether the command's handler on that same route enables it, as the main menus ask.
+bool IsMenuCommandEnabled(QWidget* from, int id)
+{
+    CCmdUI probe(id);
+    for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* target = dynamic_cast<CCmdTarget*>(w); target && target->OnCmdMsg(id, &probe))
+            return probe.IsEnabled();
+    IViewHost* app = IViewHost::GetInstalled();
+    return app && app->RouteCommand(id, &probe) && probe.IsEnabled();
 }
 
 } // namespace
@@ -1010,6 +1022,7 @@ void CTimeRulerView::contextMenuEvent(QContextMenuEvent* e)
         const char* text = item.text ? item.text : info ? info->menuText : "";
         QAction* action = menu.addAction(QString::fromUtf8(text).split('\t').front());
         action->setData(item.id);
+        action->setEnabled(IsMenuCommandEnabled(this, item.id));
     }
     if (QAction* chosen = menu.exec(e->globalPos()))
         RunMenuCommand(this, chosen->data().toInt());

@@ -23,8 +23,10 @@
 #include "views/track/ClipColors.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/timeline/TimeRulerView.h"
+#include "views/track/ClipsPrint.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
+#include "views/track/TrackViewOptionsDlg.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -242,14 +244,56 @@ COLORREF CClipsView::GetClipColor(CStream* clip)
 
 bool CClipsView::OnCmdMsg(int id, CCmdUI* ui)
 {
-    if (id != ID_CLIP_PROPERTIES)
+    switch (id) {
+    case ID_CLIP_PROPERTIES: {
+        CTrkEvtSelection* selection = GetDocument() ? GetDocument()->GetSelection() : nullptr;
+        if (ui)
+            ui->Enable(selection && !selection->IsEmpty());
+        else
+            RunClipProperties(GetDocument(), this);
+        return true;
+    }
+    case ID_VIEW_OPTIONS:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_SETUP:
+        if (ui)
+            ui->Enable(true);
+        else if (id == ID_VIEW_OPTIONS)
+            RunViewOptions();
+        else if (id == ID_FILE_PRINT)
+            PrintClipsPane(this, window());
+        else if (id == ID_FILE_PRINT_PREVIEW)
+            PreviewClipsPane(this, window());
+        else
+            SetUpClipsPrinter(window());
+        return true;
+    default:
         return false;
-    CTrkEvtSelection* selection = GetDocument() ? GetDocument()->GetSelection() : nullptr;
-    if (ui)
-        ui->Enable(selection && !selection->IsEmpty());
-    else
-        RunClipProperties(GetDocument(), this);
-    return true;
+    }
+}
+
+void CClipsView::RunViewOptions()
+{
+    CTrackViewOptionsDlg dlg(window());
+    dlg.m_verticalRules.m_value = m_settings.verticalRules;
+    dlg.m_clipNames.m_value = m_settings.drawClipNames;
+    dlg.m_clipContents.m_value = m_settings.drawClipContents;
+    dlg.m_rightClickSetsNow.m_value = m_settings.setNowOnRightClick;
+    dlg.m_midiView = m_settings.midiViewer;
+    dlg.m_audioView = m_settings.audioViewer;
+    if (dlg.DoModal() != IDOK)
+        return;
+    SClipsViewSettings settings = m_settings;
+    settings.verticalRules = dlg.m_verticalRules.m_value != 0;
+    settings.drawClipNames = dlg.m_clipNames.m_value != 0;
+    settings.drawClipContents = dlg.m_clipContents.m_value != 0;
+    settings.setNowOnRightClick = dlg.m_rightClickSetsNow.m_value != 0;
+    settings.midiViewer = dlg.m_midiView;
+    settings.audioViewer = dlg.m_audioView;
+    settings.Write();
+    SetSettings(settings);
+    update();
 }
 
 // --- invalidation ----------------------------------------------------------------------------

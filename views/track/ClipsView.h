@@ -54,7 +54,13 @@ public:
     static constexpr int kTrackCount = 256;
     static constexpr int kMinClipLeft = -2000;
     static constexpr int kPictureTimer = 1;
-    enum { ID_CLIP_PROPERTIES = 32789 };
+    enum {
+        ID_CLIP_PROPERTIES = 32789,
+        ID_VIEW_OPTIONS = 32791,
+        ID_FILE_PRINT_SETUP = 57606,
+        ID_FILE_PRINT = 57607,
+        ID_FILE_PRINT_PREVIEW = 57609,
+    };
 
     explicit CClipsView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CClipsView() override;
@@ -123,7 +129,10 @@ public:
     static COLORREF GetClipColor(CStream* clip);
 
     // CCmdTarget: the pane's commands while it has the focus (Clip Properties).
+    // Clip Properties, View Options and the printing of the pane.
     bool OnCmdMsg(int id, CCmdUI* ui) override;
+    // "Track View Options" on the pane's settings; OK writes and shows them.
+    void RunViewOptions();
 
     // CView
     void OnInitialUpdate() override;

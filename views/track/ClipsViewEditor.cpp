@@ -15,6 +15,7 @@
 #include <map>
 
 #include "views/base/AppViews.h"
+#include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CmdCopy.h"
@@ -931,7 +932,6 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
                  {ID_CUT, "Cu&t..."}, {ID_COPY, "Cop&y..."}, {ID_PASTE, "&Paste..."}, {ID_DELETE, "&Delete..."},
                  {0, nullptr}, {ID_VIEW_OPTIONS, "&View Options..."}, {ID_DRAG_DROP_OPTIONS, "Dra&g && Drop Options..."},
                  {0, nullptr}, {ID_PROPERTIES, "Propert&ies..."}};
-    IViewHost* app = IViewHost::GetInstalled();
     for (const auto& item : items) {
         if (!item.text) {
             menu.addSeparator();
@@ -939,14 +939,36 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
         }
         QAction* action = menu.addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
-        const bool own = IsOwnCommand(item.id) || item.id == ID_PROPERTIES;
-        action->setEnabled(own ? CanRunCommand(item.id) : app != nullptr);
+        action->setEnabled(IsMenuCommandEnabled(item.id));
     }
     QAction* chosen = menu.exec(e->globalPos());
     if (!chosen)
         return;
-    const int id = chosen->data().toInt();
-    if (!OnCommand(id) && app)
+    RunMenuCommand(chosen->data().toInt());
+}
+
+bool CClipsViewEditor::IsMenuCommandEnabled(int id)
+{
+    // The pane's own commands first, then the route of the main menus: an item nobody handles
+    // is disabled, as there.
+    if (IsOwnCommand(id))
+        return CanRunCommand(id);
+    CCmdUI probe(id);
+    if (m_pane->OnCmdMsg(id, &probe))
+        return probe.IsEnabled();
+    IViewHost* app = IViewHost::GetInstalled();
+    return app && app->RouteCommand(id, &probe) && probe.IsEnabled();
+}
+
+void CClipsViewEditor::RunMenuCommand(int id)
+{
+    if (IsOwnCommand(id)) {
+        OnCommand(id);
+        return;
+    }
+    if (m_pane->OnCmdMsg(id, nullptr))
+        return;
+    if (IViewHost* app = IViewHost::GetInstalled())
         app->RunCommand(id);
 }
 

@@ -51,6 +51,9 @@ public:
     static bool IsOwnCommand(int id);
     // Handles one of the pane's own commands; false for a command that is not the pane's.
     bool OnCommand(int id);
+    // A context-menu item: enabled as the main menus would show it; run where it is handled.
+    bool IsMenuCommandEnabled(int id);
+    void RunMenuCommand(int id);
 
     // The drag of the selection, in its parts (the drag itself runs them in Qt's drag loop): the
     // data offered, and what the source does with the result (a move deletes the selection,

@@ -24,7 +24,6 @@
 #include "props/PropText.h"
 #include "props/PropTimeOfs.h"
 #include "views/base/ViewHost.h"
-#include "views/track/CloneDlg.h"
 #include "views/track/TrackPropsDlg.h"
 #include "views/track/TrackSourcesPropPage.h"
 
@@ -593,12 +592,6 @@ bool CTrackView::OnGridCommand(int id, CCmdUI* ui)
             ui->Enable(GetDocument() != nullptr && !IsTransportBusy());
         else
             ShowTrackSourcesDlg(GetDocument(), GetCurrentTrack(), this);
-        return true;
-    case kCommandCloneTrack:
-        if (ui)
-            ui->Enable(GetDocument() != nullptr && Song() && Song()->GetTrack(GetCurrentTrack()));
-        else
-            RunCloneTrackDialog(GetDocument(), this);
         return true;
     default:
         return false;

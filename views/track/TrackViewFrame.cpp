@@ -538,6 +538,9 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
             m_gutter->SetSnapCheck(ruler->GetSnapGrid().IsEnabled());
         return true;
     }
+    // Printing and the pane's options belong to the clips pane, whichever pane has the focus.
+    if (CClipsView* pane = GetClipsPane(); pane && pane->OnCmdMsg(id, ui))
+        return true;
     // The clip commands belong to the clips pane's editing.
     if (CClipsViewEditor* editor = CClipsViewEditor::Of(GetClipsPane()); editor && editor->IsOwnCommand(id)) {
         if (ui)

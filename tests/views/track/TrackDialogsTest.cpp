@@ -10,7 +10,7 @@
 #include "song/Track.h"
 #include "props/PropBool.h"
 #include "props/PropInt.h"
-#include "views/track/CloneDlg.h"
+#include "editing/dialogs/CloneDlg.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackPortDlg.h"
 #include "views/track/TrackPropsDlg.h"

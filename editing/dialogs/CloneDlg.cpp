@@ -1,8 +1,12 @@
-#include "views/track/CloneDlg.h"
+#include "editing/dialogs/CloneDlg.h"
 
 #include "editing/CloneTrack.h"
 #include "props/PropBool.h"
 #include "props/PropInt.h"
+#include "editing/KspRecordText.h"
+#include "editing/SongDocument.h"
+#include "song/Seq.h"
+#include "song/Track.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,11 +29,22 @@ CCloneDlg::CCloneDlg(CProperty* const props[3], QWidget* parent) : CGenDialog(kT
 
 bool RunCloneTrackDialog(ISongDocument* document, QWidget* parent)
 {
-    CPropBool events(1), properties(1);
-    CPropInt destination(ProposedCloneDestination(document), 1, 256);
+    CSeq* song = document ? document->GetSong() : nullptr;
+    CTrack* current = song ? song->GetTrack(document->GetCurrentTrack()) : nullptr;
+    if (!current)
+        return false;
+    // Kept for the program run; each use starts from the current track's own proposal.
+    static CPropBool events(1), properties(1);
+    static CPropInt destination(1, 1, 256);
+    const bool hasClips = !current->GetStreams().IsEmpty();
+    events.m_value = hasClips ? 1 : 0;
+    properties.m_value = 1;
+    destination.m_value = ProposedCloneDestination(document);
     CProperty* const props[3] = {&events, &properties, &destination};
     CCloneDlg dlg(props, parent);
     if (dlg.DoModal() != IDOK)
         return false;
-    return CloneCurrentTrack(document, events.m_value != 0, properties.m_value != 0, destination.m_value - 1);
+    KspRecordText("(TrackClone %d %d %d)", events.m_value, properties.m_value, destination.m_value);
+    return CloneCurrentTrack(document, hasClips && events.m_value != 0, properties.m_value != 0,
+                             destination.m_value - 1);
 }

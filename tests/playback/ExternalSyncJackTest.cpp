@@ -4,6 +4,7 @@
 // period of the graph's order (the same for every note).
 #include "JackTestServer.h"
 #include "EngineFixture.h"
+#include "smf/SmfTestSupport.h"
 #include "support/DeadlineAdvise.h"
 
 #include "engine/MidiFxHost.h"
@@ -333,27 +334,12 @@ TEST_F(JackSongplaySync, JackSongplayMtcOutSendsQuarterFramesAtTheirSpacing)
 // some on one) up to the tick given, each 30 ticks long and keyed by its index.
 std::string WriteNotesEvery230(const std::string& dir, int lastTick)
 {
-    std::vector<uint8_t> track;
-    auto put = [&](uint32_t delta, std::initializer_list<uint8_t> bytes) {
-        uint8_t buf[4];
-        int n = 0;
-        buf[n++] = delta & 0x7F;
-        while (delta >>= 7)
-            buf[n++] = static_cast<uint8_t>((delta & 0x7F) | 0x80);
-        while (n > 0)
-            track.push_back(buf[--n]);
-        track.insert(track.end(), bytes);
-    };
+    TrackBytes track;
     for (int i = 0, tick = 0; tick <= lastTick; ++i, tick += 230) {
-        const uint8_t key = static_cast<uint8_t>(24 + i % 96);
-        put(i == 0 ? 0 : 200, {0x90, key, 100});
-        put(30, {0x80, key, 0});
+        const int key = 24 + i % 96;
+        track.Ev(i == 0 ? 0 : 200, {0x90, key, 100}).Ev(30, {0x80, key, 0});
     }
-    put(0, {0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
-    const uint32_t size = static_cast<uint32_t>(track.size());
-    file.insert(file.end(), {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
-    file.insert(file.end(), track.begin(), track.end());
+    const std::vector<uint8_t> file = SmfFile(0, 480, {track.End()});
     std::string path = dir + "/every230.mid";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                 static_cast<std::streamsize>(file.size()));

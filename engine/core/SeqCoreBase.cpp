@@ -337,7 +337,13 @@ void CSeqCoreBase::Seq16Start(int32_t tick)
     m_extStopped.store(0);
     PostCommand(SeqCmdStart{tick});
 }
-void CSeqCoreBase::Seq16Stop() { PostCommand(SeqCmdStop{}); }
+void CSeqCoreBase::Seq16Stop()
+{
+    PostCommand(SeqCmdStop{});
+    // A cycle already running may still read the output blocks; a play that follows at once
+    // refills them, so the stop returns once that cycle is over (the next one stops first).
+    WaitForCycle();
+}
 void CSeqCoreBase::Seq16AckChase() { m_chaseNew.store(0); }
 int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
 {

@@ -44,10 +44,18 @@ void CVirtualSeqCore::Advance(int64_t frames)
     while (frames > 0) {
         uint32_t n = m_period;
         const int64_t frame = m_frame.load(std::memory_order_relaxed);
-        Process(frame, n);
+        {
+            std::lock_guard<std::mutex> cycle(m_cycle);
+            Process(frame, n);
+        }
         m_frame.store(frame + n, std::memory_order_release);
         frames -= n;
     }
+}
+
+void CVirtualSeqCore::WaitForCycle()
+{
+    std::lock_guard<std::mutex> cycle(m_cycle);
 }
 
 void CVirtualSeqCore::Inject(int32_t inDevice, int64_t frame, std::vector<uint8_t> bytes)

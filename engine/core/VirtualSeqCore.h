@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 class CVirtualSeqCore : public CSeqCoreBase {
 public:
@@ -44,7 +45,7 @@ protected:
     bool BackendOpenIn(int slot, int32_t deviceId) override;
     void BackendCloseIn(int slot) override;
     uint32_t BackendSampleRate() override { return m_rate; }
-    void WaitForCycle() override {}
+    void WaitForCycle() override;
     int64_t BackendFrameNow() override { return m_frame.load(std::memory_order_acquire); }
 
     void CycleBegin(uint32_t nframes) override;
@@ -62,6 +63,8 @@ private:
     uint32_t m_rate, m_period;
     // Moved by the process side only; other threads (the input thread's effect output) read it.
     std::atomic<int64_t> m_frame{0};
+    // Held through each cycle, for a clock moved on another thread.
+    std::mutex m_cycle;
     uint32_t m_cycleFrames = 0;
     bool m_serverMissing = false;
     std::map<int32_t, bool> m_broken;

@@ -12,6 +12,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
+#include "engine/PlayPauseGuard.h"
 #include "engine/Transport.h"
 #include "platform/registry/Registry.h"
 #include "song/Event.h"
@@ -21,14 +22,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// What edits ask of the transport, over the engine: an edit that swaps material of the song that
-// plays stops it and plays on from where it stopped.
+// What edits ask of the transport, over the engine, as the program's start-up installs it: an edit
+// that swaps material of the song that plays pauses it with the engine's pause guard (one per
+// pause), which plays on from where it stopped.
 class EngineEditTransport : public IEditTransport {
 public:
     bool IsRecording() override { return CTransport::IsRecording(); }
@@ -36,14 +39,17 @@ public:
     {
         if (!song || song != CTransport::GetPlaySong() || !CTransport::IsPlaying())
             return false;
-        return CTransport::Stop(nullptr, false);
+        m_pauses.push_back(std::make_unique<CPlayPauseGuard>(this, song));
+        return true;
     }
     void ResumePlayback(CSeq* /*song*/) override
     {
-        // The song may have changed under the edit: it is prepared again before playing on.
-        CTransport::SetPlaySong(CTransport::GetPlaySong());
-        CTransport::Play(nullptr, nullptr, nullptr);
+        if (!m_pauses.empty())
+            m_pauses.pop_back();
     }
+
+private:
+    std::vector<std::unique_ptr<CPlayPauseGuard>> m_pauses;
 };
 
 // The edits of one pass, each a command the scripts name with its arguments, on a selection of

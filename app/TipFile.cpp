@@ -70,16 +70,23 @@ CTipFile::EResult CTipFile::ReadNextTip(std::string& text)
     bool seekFailed = false;
     bool inTip = false;
     bool skipLineEnds = false;
+    // Only a ">" that opens its line starts a tip: a header line may show the marker in quotes.
+    bool lineStart = true;
+    if (const long pos = std::ftell(m_file); pos > 0 && std::fseek(m_file, pos - 1, SEEK_SET) == 0)
+        lineStart = IsLineEnd(std::fgetc(m_file));
     int c;
     while ((c = Next(wraps, seekFailed)) != EOF) {
         if (skipLineEnds && IsLineEnd(c))
             continue;
         skipLineEnds = false;
         if (!inTip) {
-            if (c == '>') {
+            if (std::ftell(m_file) == 1)
+                lineStart = true;  // the file's first character, also after a wrap
+            if (c == '>' && lineStart) {
                 inTip = true;
                 skipLineEnds = true;
             }
+            lineStart = IsLineEnd(c);
             continue;
         }
         if (c == '<') {
@@ -101,8 +108,6 @@ CTipFile::EResult CTipFile::ReadNextTip(std::string& text)
                 continue;
             }
         }
-        if (c == '>')
-            continue;
         if (c == '\\') {
             int n = Next(wraps, seekFailed);
             if (n == 'n' || n == 'p') {

@@ -1,5 +1,5 @@
-// The tip-of-the-day file: tips between ">" and "<" at a line end, "\n" a line break and "\p" a
-// paragraph break inside them; reading wraps from the end of the file to its start.
+// The tip-of-the-day file: tips between a ">" that opens a line and "<" at a line end, "\n" a line
+// break and "\p" a paragraph break inside them; reading wraps from the end of the file to its start.
 #pragma once
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "app/TipFile.h"
 #include "settings/RegKey.h"
 #include "platform/registry/Registry.h"
+#include "platform/sys/AppPaths.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -51,12 +52,24 @@ TEST(TipFile, GrammarOfOneTip)
         {"backslash with anything else stays", ">a\\qb c:\\dir<\n", "a\\qb c:\\dir"},
         {"< not at a line end is dropped", ">1 <x 2<\n", "1 x 2"},
         {"<< at a line end ends the tip", ">a<<\n", "a"},
-        {"> inside a tip is dropped", ">a > b<\n", "a  b"},
+        {"> inside a tip is text", ">Choose Tools > Key Bindings.<\n", "Choose Tools > Key Bindings."},
+        {"only a > that opens its line starts a tip", "Tips start after a \">\".\n >no\n>yes<\n", "yes"},
         {"trailing white space trimmed", ">tip   \n\n<\n", "tip"},
         {"CR LF line ends", ">\r\nOne\r\ntwo<\r\n", "One two"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadTips(c.file, 1)[0], c.tip) << c.what;
+}
+
+TEST(TipFile, TheShippedFileStartsWithItsFirstTipNotItsHeader)
+{
+    TestHome home;  // no tip file of the user's: the shipped one is found
+    CTipFile file;
+    ASSERT_TRUE(file.Open(FindDataFile("TipOfTheDay.txt")));
+    std::string tip;
+    ASSERT_EQ(file.ReadNextTip(tip), CTipFile::kTip);
+    EXPECT_EQ(tip.rfind("You can bind", 0), 0u) << tip;
+    EXPECT_NE(tip.find("Choose Tools > Key Bindings."), std::string::npos) << tip;
 }
 
 TEST(TipFile, AfterTheLastTipComesTheFirstAgain)

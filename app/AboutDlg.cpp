@@ -29,7 +29,7 @@ int g_creditsRuns = 0;
 bool g_clickArmed = true;
 
 const char kLegal[] =
-    "Copyright (C) the hearthdesk developers. hearthdesk is free software: you may copy, change and "
+    "Copyright (C) the Hearthdesk developers. Hearthdesk is free software: you may copy, change and "
     "share it under the terms of its licence. It comes with no warranty of any kind.";
 
 // Our own picture: a keyboard under an evening sky with the program's name.
@@ -53,7 +53,7 @@ QImage AboutPicture()
     title.setPointSizeF(title.pointSizeF() * 2.2);
     p.setFont(title);
     p.setPen(QColor(255, 235, 190));
-    p.drawText(QRect(0, 4, img.width(), keysTop - 4), Qt::AlignCenter, QStringLiteral("hearthdesk"));
+    p.drawText(QRect(0, 4, img.width(), keysTop - 4), Qt::AlignCenter, QStringLiteral("Hearthdesk"));
     return img;
 }
 
@@ -109,7 +109,7 @@ void SwapTiles(QPixmap& pixmap, const QRect& a, const QRect& b)
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(kTemplateId, parent)
 {
-    setWindowTitle(QStringLiteral("About hearthdesk"));
+    setWindowTitle(QStringLiteral("About Hearthdesk"));
     SetClientSize(340, 240);
     AddStatic(IDC_ICON_PLACE, QString(), kIconPlace);
     AddStatic(IDC_PRODUCT, QString(), CRect(56, 114, 330, 134));
@@ -131,7 +131,7 @@ bool CAboutDlg::OnInitDialog()
     CDialog::OnInitDialog();
     auto* product = static_cast<QLabel*>(GetDlgItem(this, IDC_PRODUCT));
     product->setFont(CInterfaceFont::Bold());
-    product->setText(QStringLiteral("hearthdesk 8.04"));
+    product->setText(QStringLiteral("Hearthdesk 8.04"));
     static_cast<QLabel*>(GetDlgItem(this, IDC_LEGAL))->setText(QString::fromUtf8(kLegal));
     GetDlgItem(this, IDC_PICTURE)->hide();
     return true;
@@ -169,9 +169,9 @@ int CAboutDlg::CreditsRunCount() { return g_creditsRuns; }
 
 QString CAboutDlg::CreditsText()
 {
-    return QStringLiteral("hearthdesk\n\n"
+    return QStringLiteral("Hearthdesk\n\n"
                           "A MIDI and audio sequencer for Linux, on Qt and JACK.\n\n"
-                          "Written by the hearthdesk developers,\n"
+                          "Written by the Hearthdesk developers,\n"
                           "with thanks to everyone who tried it, broke it and told us.");
 }
 

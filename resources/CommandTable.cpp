@@ -185,7 +185,7 @@ const SCommandInfo kCommands[] = {
     {57650, "&Cascade", ""},
     {57651, "Tile &Horizontally", ""},
     {57652, "Tile &Vertically", ""},
-    {57664, "&About Tunemill...", "Display program information, version number and copyright\nAbout"},
+    {57664, "&About Hearthdesk...", "Display program information, version number and copyright\nAbout"},
     {57665, "E&xit", "Quit the application; prompts to save documents\nExit"},
     {57667, "&Help Topics", ""},
 };

@@ -60,7 +60,7 @@ QString DisplayName(const QString& path, const QDir& current)
 
 CQuickStartDlg::CQuickStartDlg(QWidget* parent) : CGenDialog(kTemplateId, parent), m_bShowAtStart(ShowAtStart())
 {
-    setWindowTitle(QStringLiteral("Tunemill Quick Start"));
+    setWindowTitle(QStringLiteral("Hearthdesk Quick Start"));
     SetClientSize(330, 270);
     const struct {
         int id;

@@ -49,7 +49,7 @@ CGrooveDefineDlg::CGrooveDefineDlg(GroovePattern& pattern, const QString& source
     AddBuddyLabel(this, QStringLiteral("&File:"), CRect(7, 81, 90, 97), m_file);
     m_pattern = AddCombo(kPatternId, CRect(95, 106, 340, 128), true);
     AddBuddyLabel(this, QStringLiteral("&Groove:"), CRect(7, 109, 90, 125), m_pattern);
-    AddCheckBox(kFormatId, QStringLiteral("&Tunemill Groove File Format"), CRect(95, 134, 340, 154));
+    AddCheckBox(kFormatId, QStringLiteral("&Hearthdesk Groove File Format"), CRect(95, 134, 340, 154));
     AddButton(IDOK, QStringLiteral("OK"), CRect(355, 7, 440, 31), true);
     AddButton(IDCANCEL, QStringLiteral("Cancel"), CRect(355, 37, 440, 61));
     AddButton(kDeleteId, QStringLiteral("&Delete"), CRect(355, 67, 440, 91));
@@ -164,12 +164,12 @@ bool CGrooveDefineDlg::Accept()
         ELegacyFit fit = CheckLegacyFit(m_patternRef);
         if (fit == legacyTooLarge) {
             WarningMessageText(QStringLiteral("This groove is too large to be stored in the groove file format you "
-                                              "have chosen.  Please choose the Tunemill format instead."));
+                                              "have chosen.  Please choose the Hearthdesk format instead."));
             return false;
         }
         if (fit == legacyLosesData
             && MessageBoxText(this, QStringLiteral("Duration and velocity cannot be stored in the selected file "
-                                                   "format.  Choose the Tunemill format to save this information."),
+                                                   "format.  Choose the Hearthdesk format to save this information."),
                               windowTitle(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return false;
     }

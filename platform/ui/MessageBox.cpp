@@ -28,7 +28,8 @@ int MessageBoxText(QWidget* parent, const QString& text, const QString& caption,
         return Hook()(text, caption, type);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setText(text);
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    // A box without a caption of its own is the program's.
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Hearthdesk") : caption);
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

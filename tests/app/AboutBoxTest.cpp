@@ -35,7 +35,7 @@ TEST(AboutBox, TextsPictureAndCreditsOnTheFirstClickOnly)
     CAboutDlg::SetCreditsMilliseconds(50);
     CAboutDlg dlg(nullptr);
     dlg.show();
-    EXPECT_EQ(static_cast<QLabel*>(GetDlgItem(&dlg, CAboutDlg::IDC_PRODUCT))->text(), QStringLiteral("hearthdesk 8.04"));
+    EXPECT_EQ(static_cast<QLabel*>(GetDlgItem(&dlg, CAboutDlg::IDC_PRODUCT))->text(), QStringLiteral("Hearthdesk 8.04"));
     EXPECT_FALSE(GetDlgItem(&dlg, CAboutDlg::IDC_PICTURE)->isVisible());
     const QImage shot = dlg.grab().toImage();
     Grab(&dlg, "AboutBox.png");

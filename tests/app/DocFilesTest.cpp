@@ -102,7 +102,7 @@ TEST(DocFiles, MissingOrForeignFileFailsWithItsOwnMessage)
     SetDocWarningHandler(nullptr);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "Cannot find or open file");
-    EXPECT_EQ(warnings[1], "Not a Tunemill format file");
+    EXPECT_EQ(warnings[1], "Not a Hearthdesk format file");
     EXPECT_TRUE(doc.GetPathName().empty());
 }
 

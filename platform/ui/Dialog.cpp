@@ -2,6 +2,7 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/DialogPlacement.h"
 #include "platform/ui/InterfaceFont.h"
 
 #include <QButtonGroup>
@@ -121,6 +122,21 @@ void CDialog::accept()
 void CDialog::reject()
 {
     OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+}
+
+void CDialog::setVisible(bool visible)
+{
+    const bool place = visible && !isVisible() && !testAttribute(Qt::WA_Moved);
+    if (place) {
+        // Built first, so that the size to centre is the one it opens with.
+        EnsureInitialized();
+        ensurePolished();
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        // Moved now, the toolkit's own placement (by a size not yet final) is skipped.
+        CenterOnMainWindow(this);
+    }
+    QDialog::setVisible(visible);
 }
 
 void CDialog::showEvent(QShowEvent* e)

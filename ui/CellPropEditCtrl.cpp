@@ -68,12 +68,25 @@ private:
 
 bool CCellPropEditCtrl::FilterOutside(QObject* watched, QEvent* e)
 {
-    if (!m_pLoop || m_bDone || !EndsFromOutside(watched, e))
+    if (!m_pLoop)
+        return false;
+    if (m_bDone) {
+        // The rest of the click goes after its press, so that the button sees a whole click.
+        const QEvent::Type t = e->type();
+        const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
+        if (!mouse || m_heldEvents.empty() || watched != m_heldTarget.data())
+            return false;
+        m_heldEvents.emplace_back(e->clone());
+        return true;
+    }
+    if (!EndsFromOutside(watched, e))
         return false;
     // The edit ends, committing; the event waits until the editor has gone.
     m_bRetryAllowed = false;
     m_heldTarget = watched;
-    m_heldEvent.reset(e->clone());
+    m_heldEvents.clear();
+    m_heldEvents.emplace_back(e->clone());
     End(true, 0);
     return true;
 }
@@ -198,8 +211,11 @@ bool CCellPropEditCtrl::EditInPlace(QWidget* parent, const CRect& cell, unsigned
     CRect dirty = cell;
     dirty.bottom += 2;
     parent->update(dirty.ToQRect());
-    if (m_heldEvent && m_heldTarget)
-        QCoreApplication::postEvent(m_heldTarget, m_heldEvent.release());
-    m_heldEvent.reset();
+    // Posted, in order, so that whatever the click runs (a toolbar's Stop, a menu) runs after
+    // the commit and after the caller's own handling, as if the edit had ended with Enter first.
+    for (std::unique_ptr<QEvent>& e : m_heldEvents)
+        if (m_heldTarget)
+            QCoreApplication::postEvent(m_heldTarget, e.release());
+    m_heldEvents.clear();
     return m_bCommit;
 }

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class QEventLoop;
 class QFont;
@@ -46,7 +47,8 @@ private:
     int m_nEndKey = 0;
     bool m_bRetryAllowed = true;
     QEventLoop* m_pLoop = nullptr;
-    // The event that ended the edit from outside, delivered once the editor has gone.
+    // The event that ended the edit from outside, and the mouse events that followed it to the
+    // same target before the loop ended, delivered in order once the editor has gone.
     QPointer<QObject> m_heldTarget;
-    std::unique_ptr<QEvent> m_heldEvent;
+    std::vector<std::unique_ptr<QEvent>> m_heldEvents;
 };

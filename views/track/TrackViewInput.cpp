@@ -4,6 +4,7 @@
 #include "views/track/TrackView.h"
 
 #include "views/base/CmdUI.h"
+#include "views/base/ViewAccelerators.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "audio/AudChannels.h"
@@ -308,6 +309,12 @@ void CTrackView::keyPressEvent(QKeyEvent* e)
         default:
             break;
         }
+    }
+    // A key of the views' accelerator table is the program's command, never a cell edit's
+    // first character.
+    if (ViewAcceleratorOfKey(*e)) {
+        e->ignore();
+        return;
     }
     const QString text = e->text();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

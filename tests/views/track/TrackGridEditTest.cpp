@@ -3,6 +3,7 @@
 // drag-selecting in the number column, and the row keys.
 #include "TrackViewFixture.h"
 
+#include "app/FlatBar.h"
 #include "audio/AudChannels.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -391,4 +393,68 @@ TEST_F(TrackGridEditTest, DragSelectingBelowThePaneKeepsScrollingWhileThePointer
     const int first = grid->FirstRow;
     QTest::qWait(250);
     EXPECT_EQ(grid->FirstRow, first) << "the release stopped the repeat";
+}
+
+TEST_F(TrackGridEditTest, LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACellEdit)
+{
+    // "w" in an empty row's Name cell rewinds; it makes no track named "w". Other letters still
+    // start the edit.
+    ASSERT_EQ(song->GetTrack(20), nullptr);
+    const int before = song->GetTracks().GetCount();
+    SetCell(20, ColName);
+    song->SetNow(1920);
+    QApplication::setActiveWindow(app->GetMainFrame());
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_W);
+    QTest::keyClick(grid, Qt::Key_R, Qt::ShiftModifier);  // not the bare key: a cell edit
+    QTimer::singleShot(0, [&] {
+        if (auto* edit = grid->findChild<QLineEdit*>())
+            QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(song->GetTrack(20), nullptr);
+    EXPECT_EQ(song->GetTracks().GetCount(), before);
+    EXPECT_EQ(song->GetNow(), 0) << "W ran Rewind";
+
+    // While a text field of the view has the keys, the letters are text.
+    MakeTracks({3});
+    SetCell(3, ColName);
+    QTimer::singleShot(0, [&] {
+        auto* edit = grid->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "rw ");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    song->SetNow(960);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(std::string(song->GetTrack(3)->GetName()), "3rw ");
+    EXPECT_EQ(song->GetNow(), 960);
+}
+
+TEST_F(TrackGridEditTest, AToolbarClickWhileANameIsEditedCommitsTheNameThenRunsTheCommand)
+{
+    MakeTracks({2});
+    SetCell(2, ColName);
+    song->SetNow(1920);
+    QToolButton* rewind = nullptr;
+    for (CFlatBar* bar : app->GetMainFrame()->GetBars())
+        for (QAction* action : bar->actions())
+            if (action->data().toInt() == 32798)
+                rewind = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_NE(rewind, nullptr);
+    ASSERT_TRUE(rewind->isEnabled());
+    QTimer::singleShot(0, [&] {
+        auto* edit = grid->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText("Bass");
+        QTest::mouseClick(rewind, Qt::LeftButton);
+    });
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_EQ(std::string(song->GetTrack(2)->GetName()), "Bass") << "the click committed the edit as Enter does";
+    QApplication::processEvents();
+    EXPECT_EQ(song->GetNow(), 0) << "and then its command ran";
+    EXPECT_EQ(grid->findChild<QLineEdit*>(), nullptr);
 }

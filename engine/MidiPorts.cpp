@@ -154,7 +154,10 @@ std::string GetPortName(int port)
 {
     if (port >= 0) {
         CMidiOutDev* dev = GetMidiOutPort(port);
-        return dev ? dev->GetName() : std::string();
+        if (!dev)
+            return std::string();
+        // While the server is away the port is there in name only.
+        return g_core && !g_core->IsDeviceLayerUp() ? dev->GetName() + " (closed)" : dev->GetName();
     }
     int channel = PortToAudioChannel(port);
     if (channel < 0)
@@ -195,6 +198,11 @@ void OpenMidiOutPorts()
     for (int i = 0; i < OutDevices().GetCount(); ++i)
         OutDevices()[i]->Close();
     g_configuredOut = OpenFromSection(kOutSection, "MaxOutPort", OutDevices(), g_outPorts);
+    // With no output to play to, the core's own port is port 1, so that a song is heard as soon
+    // as anything is connected to it.
+    int own = g_core ? g_core->GetOwnMidiOutDev() : -1;
+    if (g_outPorts.GetCount() == 0 && own >= 0 && own < OutDevices().GetCount() && OutDevices()[own]->Open())
+        g_outPorts.Add(OutDevices()[own]);
 }
 
 void SaveMidiInPorts()

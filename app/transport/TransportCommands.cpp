@@ -1,5 +1,6 @@
 #include "app/transport/TransportCommands.h"
 
+#include "app/transport/DeviceLayerWatch.h"
 #include "app/transport/HardwareUpdate.h"
 
 #include "QRVUtil/ResModule.h"
@@ -573,6 +574,9 @@ void CTransportCommands::OnPanic(int)
     const QString title = QStringLiteral("Reset Button");
     if (m_state.transportRunning)
         StopPlay(true);
+    // A JACK server that went away and is back: its ports and connections first.
+    if (CDeviceLayerWatch* watch = m_app.GetDeviceLayerWatch())
+        watch->Reopen();
     QWidget* frame = m_app.GetMainFrame();
     std::vector<CMidiOutDev*> devices;
     CWArray<CMidiOutDev*>& all = GetMidiOutDevices();

@@ -3,32 +3,60 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <chrono>
 #include <cstring>
 
-CJackSeqCore::CJackSeqCore(std::string clientName) : m_clientName(std::move(clientName)) {}
+CJackSeqCore::CJackSeqCore(std::string clientName) : m_clientName(std::move(clientName))
+{
+    m_outSlotDev.fill(-1);
+    m_inSlotDev.fill(-1);
+}
 
 CJackSeqCore::~CJackSeqCore()
 {
     Seq16Close();
+    m_freeRunStop.store(true);
+    if (m_freeRun.joinable())
+        m_freeRun.join();
+}
+
+bool CJackSeqCore::Connect()
+{
+    jack_status_t status;
+    jack_client_t* client = jack_client_open(m_clientName.c_str(), JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_set_process_callback(client, &CJackSeqCore::OnProcess, this);
+    jack_on_shutdown(client, &CJackSeqCore::OnShutdown, this);
+    jack_set_port_connect_callback(client, &CJackSeqCore::OnConnect, this);
+    m_client = client;
+    m_notifyClient.store(client);
+    m_rate = jack_get_sample_rate(client);
+    if (jack_activate(client) != 0) {
+        m_notifyClient.store(nullptr);
+        jack_client_close(client);
+        m_client = nullptr;
+        return false;
+    }
+    return true;
 }
 
 bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices)
 {
-    // Never start a server behind the user's back: without one the core opens with no devices
-    // and the program runs without MIDI.
-    jack_status_t status;
-    m_client = jack_client_open(m_clientName.c_str(), JackNoStartServer, &status);
+    // Never start a server behind the user's back (the program decides that before it opens the
+    // engine): without one the core opens with no devices and runs on its own clock.
     outDevices.clear();
     inDevices.clear();
-    if (!m_client)
+    m_ownOutDev = -1;
+    m_freeRunStop.store(false);
+    m_freeRunning.store(true);
+    m_freeRun = std::thread([this] { FreeRun(); });
+    if (!Connect())
         return true;
-    jack_set_process_callback(m_client, &CJackSeqCore::OnProcess, this);
-    jack_on_shutdown(m_client, &CJackSeqCore::OnShutdown, this);
-    if (jack_activate(m_client) != 0) {
-        jack_client_close(m_client);
-        m_client = nullptr;
-        return false;
-    }
+    // The server's cycles take over from the core's own clock.
+    while (m_freeRunBusy.load())
+        SleepMsec(1);
+    m_freeRunning.store(false);
     m_alive.store(true);
     std::string own = std::string(jack_get_client_name(m_client)) + ":";
     auto list = [&](unsigned long flags, std::vector<std::string>& names) {
@@ -44,6 +72,10 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     // Our outputs feed their inputs, and the other way round.
     list(JackPortIsInput, m_outTargets);
     list(JackPortIsOutput, m_inSources);
+    // Last, our own output connected to nothing: with no synth chosen yet, a patchbay can still
+    // route the song somewhere. Opened first, as it is on a fresh start, it is "out_1".
+    m_ownOutDev = static_cast<int32_t>(m_outTargets.size());
+    m_outTargets.push_back(own + "out_1");
     outDevices = m_outTargets;
     inDevices = m_inSources;
     return true;
@@ -51,18 +83,64 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
 
 void CJackSeqCore::BackendClose()
 {
+    m_freeRunStop.store(true);
+    if (m_freeRun.joinable())
+        m_freeRun.join();
+    m_freeRunning.store(false);
     if (!m_client)
         return;
-    m_alive.store(false);
-    jack_deactivate(m_client);
-    for (int s = 0; s < MaxPorts; ++s) {
-        if (jack_port_t* p = m_outPorts[s].exchange(nullptr))
-            jack_port_unregister(m_client, p);
-        if (jack_port_t* p = m_inPorts[s].exchange(nullptr))
-            jack_port_unregister(m_client, p);
+    const bool alive = m_alive.exchange(false);
+    if (alive) {
+        jack_deactivate(m_client);
+        for (int s = 0; s < MaxPorts; ++s) {
+            if (jack_port_t* p = m_outPorts[s].exchange(nullptr))
+                jack_port_unregister(m_client, p);
+            if (jack_port_t* p = m_inPorts[s].exchange(nullptr))
+                jack_port_unregister(m_client, p);
+        }
     }
+    for (int s = 0; s < MaxPorts; ++s) {
+        m_outPorts[s].store(nullptr);
+        m_inPorts[s].store(nullptr);
+        m_outSlotDev[s] = m_inSlotDev[s] = -1;
+    }
+    m_notifyClient.store(nullptr);
     jack_client_close(m_client);
     m_client = nullptr;
+    std::lock_guard lock(m_connectionLock);
+    m_connections.clear();
+    m_goneAt.clear();
+}
+
+void CJackSeqCore::FreeRun()
+{
+    constexpr uint32_t period = 256;
+    auto next = std::chrono::steady_clock::now();
+    bool wasRunning = false;
+    while (!m_freeRunStop.load()) {
+        if (!m_freeRunning.load()) {
+            wasRunning = false;
+            SleepMsec(20);
+            continue;
+        }
+        if (!wasRunning) {
+            // A server cycle may still be finishing as the server goes: let it end first.
+            wasRunning = true;
+            SleepMsec(20);
+            next = std::chrono::steady_clock::now();
+            continue;
+        }
+        m_freeRunBusy.store(true);
+        if (m_freeRunning.load()) {
+            const int64_t frame = m_freeFrame.load();
+            Process(frame, period);
+            m_freeFrame.store(frame + period);
+            m_cycles.fetch_add(1, std::memory_order_release);
+        }
+        m_freeRunBusy.store(false);
+        next += std::chrono::microseconds(int64_t(period) * 1000000 / m_rate);
+        std::this_thread::sleep_until(next);
+    }
 }
 
 bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
@@ -73,22 +151,28 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
     jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port)
         return false;
-    if (jack_connect(m_client, jack_port_name(port), m_outTargets[deviceId].c_str()) != 0) {
-        jack_port_unregister(m_client, port);
-        return false;
+    if (deviceId != m_ownOutDev) {
+        if (jack_connect(m_client, jack_port_name(port), m_outTargets[deviceId].c_str()) != 0) {
+            jack_port_unregister(m_client, port);
+            return false;
+        }
+        WaitUntilConnected(port);
+        // Our own port waits for nobody: only a device's link is awaited by playback.
+        m_outUnconfirmed[slot].store(true, std::memory_order_release);
     }
-    WaitUntilConnected(port);
-    m_outUnconfirmed[slot].store(true, std::memory_order_release);
     m_outPorts[slot].store(port, std::memory_order_release);
+    m_outSlotDev[slot] = deviceId;
     return true;
 }
 
 void CJackSeqCore::BackendCloseOut(int slot)
 {
     m_outUnconfirmed[slot].store(false, std::memory_order_release);
+    m_outSlotDev[slot] = -1;
     if (jack_port_t* p = m_outPorts[slot].exchange(nullptr)) {
         WaitForCycle();  // a cycle may still hold the port's buffer
-        jack_port_unregister(m_client, p);
+        if (m_alive.load())
+            jack_port_unregister(m_client, p);
     }
 }
 
@@ -106,20 +190,23 @@ bool CJackSeqCore::BackendOpenIn(int slot, int32_t deviceId)
     }
     WaitUntilConnected(port);
     m_inPorts[slot].store(port, std::memory_order_release);
+    m_inSlotDev[slot] = deviceId;
     return true;
 }
 
 void CJackSeqCore::BackendCloseIn(int slot)
 {
+    m_inSlotDev[slot] = -1;
     if (jack_port_t* p = m_inPorts[slot].exchange(nullptr)) {
         WaitForCycle();
-        jack_port_unregister(m_client, p);
+        if (m_alive.load())
+            jack_port_unregister(m_client, p);
     }
 }
 
 uint32_t CJackSeqCore::BackendSampleRate()
 {
-    return m_client ? jack_get_sample_rate(m_client) : 48000;
+    return m_rate;
 }
 
 void CJackSeqCore::WaitForCycle()
@@ -145,24 +232,119 @@ void CJackSeqCore::WaitUntilConnected(jack_port_t* port)
 
 int64_t CJackSeqCore::BackendFrameNow()
 {
-    return m_client ? static_cast<int64_t>(jack_frame_time(m_client)) : 0;
+    if (m_alive.load())
+        return static_cast<int64_t>(jack_frame_time(m_client));
+    return m_freeFrame.load();
 }
 
 int CJackSeqCore::OnProcess(jack_nframes_t nframes, void* arg)
 {
     auto* self = static_cast<CJackSeqCore*>(arg);
-    self->Process(static_cast<int64_t>(jack_last_frame_time(self->m_client)), nframes);
+    if (self->m_freeRunning.load(std::memory_order_acquire))
+        return 0;  // the core's own clock still has the cycles (a client coming back)
+    const int64_t frame = static_cast<int64_t>(jack_last_frame_time(self->m_client));
+    self->Process(frame, nframes);
+    // Should the server go, the core's own clock goes on from here.
+    self->m_freeFrame.store(frame + nframes, std::memory_order_relaxed);
     self->m_cycles.fetch_add(1, std::memory_order_release);
     return 0;
 }
 
 void CJackSeqCore::OnShutdown(void* arg)
 {
-    static_cast<CJackSeqCore*>(arg)->m_alive.store(false);
+    // Called on a thread of the library once the server has gone: the ports and their buffers
+    // are gone with it, and the core's own clock takes the cycles.
+    auto* self = static_cast<CJackSeqCore*>(arg);
+    {
+        std::lock_guard lock(self->m_connectionLock);
+        self->m_lostAt = std::chrono::steady_clock::now();
+    }
+    self->m_notifyClient.store(nullptr);
+    self->m_alive.store(false);
+    self->m_freeRunning.store(true);
+}
+
+void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg)
+{
+    auto* self = static_cast<CJackSeqCore*>(arg);
+    jack_client_t* client = self->m_notifyClient.load();
+    if (!client)
+        return;
+    jack_port_t* pa = jack_port_by_id(client, a);
+    jack_port_t* pb = jack_port_by_id(client, b);
+    if (!pa || !pb || !(jack_port_is_mine(client, pa) || jack_port_is_mine(client, pb)))
+        return;
+    // The notice names the ports in either order: the source is the output.
+    if (!(jack_port_flags(pa) & JackPortIsOutput))
+        std::swap(pa, pb);
+    std::pair<std::string, std::string> link(jack_port_name(pa), jack_port_name(pb));
+    std::lock_guard lock(self->m_connectionLock);
+    if (connect) {
+        self->m_goneAt.erase(link);
+        self->m_connections.insert(std::move(link));
+    } else if (self->m_connections.erase(link)) {
+        self->m_goneAt[link] = std::chrono::steady_clock::now();
+    }
+}
+
+bool CJackSeqCore::ReopenDeviceLayer()
+{
+    if (m_alive.load())
+        return true;
+    // Only a server that went away comes back here; a core that never had one has no ports to
+    // bring back (the program opens its engine again for that).
+    if (!m_client || !IsOpen())
+        return false;
+    std::set<std::pair<std::string, std::string>> links;
+    {
+        std::lock_guard lock(m_connectionLock);
+        links = m_connections;
+        for (const auto& [link, when] : m_goneAt)
+            if (when + std::chrono::seconds(2) >= m_lostAt)
+                links.insert(link);
+        m_connections.clear();
+        m_goneAt.clear();
+    }
+    jack_client_t* dead = m_client;
+    m_notifyClient.store(nullptr);
+    m_client = nullptr;
+    jack_client_close(dead);
+    for (int s = 0; s < MaxPorts; ++s) {
+        m_outPorts[s].store(nullptr);
+        m_inPorts[s].store(nullptr);
+    }
+    if (!Connect())
+        return false;
+    // The same ports under the same names, then every connection they had.
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (m_outSlotDev[s] >= 0)
+            m_outPorts[s].store(jack_port_register(m_client, ("out_" + std::to_string(s + 1)).c_str(),
+                                                   JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+        if (m_inSlotDev[s] >= 0)
+            m_inPorts[s].store(jack_port_register(m_client, ("in_" + std::to_string(s + 1)).c_str(),
+                                                  JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+    }
+    for (const auto& [from, to] : links)
+        jack_connect(m_client, from.c_str(), to.c_str());
+    // The server's cycles take over once the core's own clock has finished its cycle.
+    m_freeRunning.store(false);
+    while (m_freeRunBusy.load())
+        SleepMsec(1);
+    m_alive.store(true);
+    for (int s = 0; s < MaxPorts; ++s)
+        if (jack_port_t* p = m_outPorts[s].load())
+            WaitUntilConnected(p);
+    return true;
 }
 
 void CJackSeqCore::CycleBegin(uint32_t nframes)
 {
+    if (!m_alive.load(std::memory_order_acquire)) {
+        // No server: nothing comes in and what goes out goes nowhere.
+        m_outBuffers.fill(nullptr);
+        m_inBuffers.fill(nullptr);
+        return;
+    }
     for (int s = 0; s < MaxPorts; ++s) {
         jack_port_t* out = m_outPorts[s].load(std::memory_order_acquire);
         m_outBuffers[s] = out ? jack_port_get_buffer(out, nframes) : nullptr;
@@ -199,6 +381,8 @@ bool CJackSeqCore::CycleOutputsConfirmed()
 {
     // The cycle runs on the graph whose connections jack_port_connected reads here: a port
     // connected now reaches its peer in this very cycle.
+    if (!m_alive.load(std::memory_order_acquire))
+        return true;  // no server: nothing to wait for, and its ports are gone
     bool all = true;
     for (int s = 0; s < MaxPorts; ++s) {
         if (!m_outUnconfirmed[s].load(std::memory_order_acquire))

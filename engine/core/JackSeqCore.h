@@ -1,5 +1,7 @@
 // The sequencer core on a JACK server: one client, every MIDI port of another client is a
-// device, and opening a device registers a port of ours connected to it.
+// device, and opening a device registers a port of ours connected to it. Without a server (none
+// at open, or one that went away) the core's own clock runs the cycles, so that Now moves and
+// nothing waits on a cycle; ReopenDeviceLayer brings a lost server's ports and connections back.
 #pragma once
 
 #include "engine/core/SeqCoreBase.h"
@@ -7,10 +9,21 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+
 class CJackSeqCore : public CSeqCoreBase {
 public:
     explicit CJackSeqCore(std::string clientName = "hearthdesk");
     ~CJackSeqCore() override;
+
+    int32_t GetOwnMidiOutDev() override { return m_ownOutDev; }
+    bool IsDeviceLayerUp() override { return m_alive.load(); }
+    bool ReopenDeviceLayer() override;
 
 protected:
     bool BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices) override;
@@ -33,17 +46,43 @@ protected:
 private:
     static int OnProcess(jack_nframes_t nframes, void* arg);
     static void OnShutdown(void* arg);
+    static void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
     void WaitUntilConnected(jack_port_t* port);
+    // Opens and activates a client with our callbacks; false without a server.
+    bool Connect();
+    void RememberConnections();
+    // Runs the cycles on the core's own clock while no server does.
+    void FreeRun();
 
     std::string m_clientName;
     jack_client_t* m_client = nullptr;
     std::atomic<bool> m_alive{false};
+    // True while the core's own clock drives the cycles instead of the server.
+    std::atomic<bool> m_freeRunning{false};
+    std::atomic<bool> m_freeRunStop{false};
+    std::atomic<bool> m_freeRunBusy{false};
+    std::atomic<int64_t> m_freeFrame{0};
+    std::thread m_freeRun;
     std::atomic<uint64_t> m_cycles{0};
+    uint32_t m_rate = 48000;
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_outPorts{};
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_inPorts{};
     // Outputs opened whose connection no cycle has seen yet.
     std::array<std::atomic<bool>, MaxPorts> m_outUnconfirmed{};
     std::array<void*, MaxPorts> m_outBuffers{};
     std::array<void*, MaxPorts> m_inBuffers{};
+    // The device of each open slot (-1 none), to register the same ports again after a loss.
+    std::array<int32_t, MaxPorts> m_outSlotDev{}, m_inSlotDev{};
     std::vector<std::string> m_outTargets, m_inSources;  // full port names of the devices
+    int32_t m_ownOutDev = -1;
+    // Every connection of our ports as (source, destination) full names, kept up to date by the
+    // server's notices, so that a server that comes back gets them again.
+    // A server that stops removes its other clients first, and their links with them: links
+    // lost shortly before the server went are brought back too.
+    std::mutex m_connectionLock;
+    std::set<std::pair<std::string, std::string>> m_connections;
+    std::map<std::pair<std::string, std::string>, std::chrono::steady_clock::time_point> m_goneAt;
+    std::chrono::steady_clock::time_point m_lostAt;
+    // The client the server's notices belong to (they arrive on a thread of the library).
+    std::atomic<jack_client_t*> m_notifyClient{nullptr};
 };

@@ -128,6 +128,14 @@ public:
     virtual std::string GetMidiOutDevName(int32_t id) = 0;
     virtual int32_t GetMidiInDevCount() = 0;
     virtual std::string GetMidiInDevName(int32_t id) = 0;
+    // The output device that is only a port of ours, connected to nothing, for a patchbay to
+    // route (listed last); -1 when the backend has none.
+    virtual int32_t GetOwnMidiOutDev() { return -1; }
+    // False while the device layer is missing (no server, or one that went away): ports are
+    // closed in effect and the core's own clock runs.
+    virtual bool IsDeviceLayerUp() { return true; }
+    // Brings a lost device layer back with the same ports and connections; true when it is up.
+    virtual bool ReopenDeviceLayer() { return IsDeviceLayerUp(); }
 
     virtual int32_t Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input) = 0;
     virtual void Seq16Close() = 0;

@@ -7,6 +7,7 @@
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"
 #include "engine/MidiPorts.h"
+#include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 
 #include <mutex>
@@ -92,6 +93,34 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
         EXPECT_EQ(Bytes(got[ch].bytes, got[ch].bytes + got[ch].size), (Bytes{uint8_t(0xB0 | ch), 122, 0}));
         EXPECT_EQ(Bytes(got[16 + ch].bytes, got[16 + ch].bytes + got[16 + ch].size),
                   (Bytes{uint8_t(0xB0 | ch), 122, 127}));
+    }
+}
+
+TEST_F(EngineFixture, OnJackWithNoOutputChosenPortOneIsOurOwnPortThatAPatchbayRoutes)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdpatched"));
+    ASSERT_TRUE(capture.IsOpen());
+    // A fresh settings file names no output at all; one naming a vanished synth is the same.
+    for (const char* ini : {"[Options]\nSendLocalOff=0\n",
+                            "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=gone:midi_in\n"}) {
+        SCOPED_TRACE(ini);
+        WriteIni(ini);
+        ASSERT_EQ(engine->Open(""), CEngine::openOk);
+        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        const std::string own = GetPortName(0);
+        EXPECT_EQ(own.substr(own.find(':')), ":out_1");
+        jack_client_t* patchbay = jack_client_open(jacktest::UniqueName("hdpatchbay").c_str(), JackNoStartServer, nullptr);
+        ASSERT_NE(patchbay, nullptr);
+        ASSERT_EQ(jack_connect(patchbay, own.c_str(), capture.CaptureName().c_str()), 0);
+        for (int i = 0; i < 1000 && capture.CaptureConnections() == 0; ++i)
+            SleepMsec(1);
+        SleepMsec(50);  // the running graph takes the connection a cycle or two later
+        const size_t before = capture.CapturedCount();
+        ASSERT_TRUE(SendShortMsgToPort(0, 0x90, 60, 100));
+        EXPECT_TRUE(capture.WaitCaptured(before + 1, 5000));
+        jack_client_close(patchbay);
+        engine->Close();
     }
 }
 

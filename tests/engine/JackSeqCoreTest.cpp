@@ -94,8 +94,12 @@ protected:
 
 TEST_F(JackCore, ListsPortsOfOtherClientsAndSendsImmediately)
 {
-    // Our own ports are never devices; the peers' are, by their full names.
-    for (int32_t i = 0; i < core->GetMidiOutDevCount(); ++i)
+    // Our own ports are never devices but for the last output, our unconnected "out_1"; the
+    // peers' are, by their full names.
+    const int32_t own = core->GetOwnMidiOutDev();
+    ASSERT_EQ(own, core->GetMidiOutDevCount() - 1);
+    EXPECT_EQ(core->GetMidiOutDevName(own), jacktest::UniqueName("hdcore") + ":out_1");
+    for (int32_t i = 0; i < own; ++i)
         EXPECT_EQ(core->GetMidiOutDevName(i).rfind(jacktest::UniqueName("hdcore") + ":", 0), std::string::npos);
     EXPECT_GE(FindDevice(*core, true, source->CaptureName()), 0);
 
@@ -207,6 +211,70 @@ TEST_F(JackCore, ClosingPortsAndTheCoreWhilePlayingIsClean)
     StopPump();
     core->Seq16Close();
     EXPECT_EQ(core->Seq16GetPlayControl(), 0u);
+}
+
+TEST(JackCoreLostServer, TheClockRunsOnWithoutTheServerAndItsPortsAndLinksComeBackWithIt)
+{
+    const std::string name = jacktest::UniqueName("hdlost");
+    std::string why;
+    int server = jacktest::StartServer(name, &why);
+    if (server < 0)
+        GTEST_SKIP() << why;
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    CSysEvent playData(false, false), input(false, false);
+    CJackSeqCore core(jacktest::UniqueName("hdlostcore"));
+    ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
+    ASSERT_TRUE(core.IsDeviceLayerUp());
+    uint32_t out = 0;
+    ASSERT_EQ(core.Seq16MidiOutOpen(&out, core.GetOwnMidiOutDev()), 0);
+    const std::string ours = core.GetMidiOutDevName(core.GetOwnMidiOutDev());
+
+    // Killed at once, or stopped in order (which first takes the other clients and their links).
+    for (bool kill9 : {true, false}) {
+        SCOPED_TRACE(kill9 ? "killed" : "terminated");
+        auto capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdlostcap"));
+        ASSERT_TRUE(capture->IsOpen());
+        jack_client_t* patchbay = jack_client_open(jacktest::UniqueName("hdbay").c_str(), JackNoStartServer, nullptr);
+        ASSERT_NE(patchbay, nullptr);
+        ASSERT_EQ(jack_connect(patchbay, ours.c_str(), capture->CaptureName().c_str()), 0);
+        jack_client_close(patchbay);
+        for (int i = 0; i < 1000 && capture->CaptureConnections() == 0; ++i)
+            SleepMsec(1);
+        SleepMsec(50);
+        ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x643C90), 0);
+        ASSERT_TRUE(capture->WaitCaptured(1, 5000));
+
+        jacktest::StopServer(server, kill9);
+        server = -1;
+        int waited = 0;
+        for (; waited < 1000 && core.IsDeviceLayerUp(); waited += 10)
+            SleepMsec(10);
+        EXPECT_FALSE(core.IsDeviceLayerUp()) << "the loss is seen within a second";
+        capture.reset();
+        // The core's own clock goes on, and sending goes nowhere without harm.
+        const uint32_t before = core.Seq16GetClockCount();
+        SleepMsec(100);
+        EXPECT_NE(core.Seq16GetClockCount(), before);
+        core.Seq16MidiOutShortMsg(out, 0x643C90);
+        EXPECT_FALSE(core.ReopenDeviceLayer()) << "no server yet";
+
+        server = jacktest::StartServer(name, &why);
+        ASSERT_GT(server, 0) << why;
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdlostcap"));
+        ASSERT_TRUE(capture->IsOpen());
+        ASSERT_TRUE(core.ReopenDeviceLayer());
+        EXPECT_TRUE(core.IsDeviceLayerUp());
+        for (int i = 0; i < 1000 && capture->CaptureConnections() == 0; ++i)
+            SleepMsec(1);
+        EXPECT_EQ(capture->CaptureConnections(), 1) << "the same port is linked to the same peer again";
+        SleepMsec(50);
+        ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x00407FB3), 0);
+        ASSERT_TRUE(capture->WaitCaptured(1, 5000));
+        EXPECT_EQ(BytesOf(capture->Captured().back()), (Bytes{0xB3, 0x7F, 0x40}));
+    }
+    core.Seq16Close();
+    jacktest::StopServer(server, false);
 }
 
 }  // namespace

@@ -35,26 +35,15 @@ bool FindJackd(std::string& path)
     return false;
 }
 
-void StopServer()
+void StopOurServer()
 {
-    if (g_server <= 0)
-        return;
-    kill(g_server, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(g_server, nullptr, WNOHANG) == g_server) {
-            g_server = -1;
-            return;
-        }
-        SleepMsec(10);
-    }
-    kill(g_server, SIGKILL);
-    waitpid(g_server, nullptr, 0);
+    StopServer(g_server, false);
     g_server = -1;
 }
 
 class ServerEnvironment : public testing::Environment {
 public:
-    void TearDown() override { StopServer(); }
+    void TearDown() override { StopOurServer(); }
 };
 [[maybe_unused]] testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
@@ -80,6 +69,23 @@ bool EnsureServer(std::string* why)
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
+    g_server = StartServer(name, &g_why);
+    g_ok = g_server > 0;
+    if (why)
+        *why = g_why;
+    if (!g_ok && g_why != "jackd could not be started")
+        ADD_FAILURE() << g_why;
+    return g_ok;
+}
+
+int StartServer(const std::string& name, std::string* why)
+{
+    std::string jackd;
+    if (!FindJackd(jackd)) {
+        if (why)
+            *why = "jackd is not installed: the real device tests are skipped";
+        return -1;
+    }
     // The server dies with this process, even when a test crashes before the clean-up.
     std::string rate = std::to_string(Rate), period = std::to_string(Period);
     // Synchronous mode with a long client timeout: a test machine under load makes cycles late,
@@ -89,8 +95,8 @@ bool EnsureServer(std::string* why)
     // Servers killed by earlier runs may still hold registry slots.
     jackregistry::ReclaimStaleServers();
     pid_t parent = getpid();
-    g_server = fork();
-    if (g_server == 0) {
+    pid_t server = fork();
+    if (server == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(1);
@@ -102,35 +108,56 @@ bool EnsureServer(std::string* why)
         execv(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
-    if (g_server < 0) {
-        g_server = -1;
-        g_why = "jackd could not be started";
+    if (server < 0) {
         if (why)
-            *why = g_why;
-        return false;
+            *why = "jackd could not be started";
+        return -1;
     }
     // Ready once a client can connect; the failed attempts before that need not be shown.
+    const char* old = getenv("JACK_DEFAULT_SERVER");
+    const std::string saved = old ? old : "";
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     jack_set_error_function([](const char*) {});
-    for (int i = 0; i < 500; ++i) {
+    bool up = false;
+    for (int i = 0; i < 500 && !up; ++i) {
         jack_status_t st;
         if (jack_client_t* c = jack_client_open(UniqueName("hdprobe").c_str(), JackNoStartServer, &st)) {
             jack_client_close(c);
-            jack_set_error_function([](const char* m) { std::fprintf(stderr, "%s\n", m); });
-            g_ok = true;
-            return true;
+            up = true;
+            break;
         }
-        if (waitpid(g_server, nullptr, WNOHANG) == g_server) {
-            g_server = -1;
+        if (waitpid(server, nullptr, WNOHANG) == server) {
+            server = -1;
             break;
         }
         SleepMsec(20);
     }
-    StopServer();
-    g_why = "the private jackd did not come up";
+    jack_set_error_function([](const char* m) { std::fprintf(stderr, "%s\n", m); });
+    if (old)
+        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+    if (up)
+        return server;
+    if (server > 0)
+        StopServer(server, false);
     if (why)
-        *why = g_why;
-    ADD_FAILURE() << g_why;
-    return false;
+        *why = "the private jackd did not come up";
+    return -1;
+}
+
+void StopServer(int pid, bool kill9)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, kill9 ? SIGKILL : SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        SleepMsec(10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 std::string UniqueName(const std::string& base) { return base + std::to_string(getpid()); }

@@ -15,6 +15,11 @@ namespace jacktest {
 // Starts the server on first use (once per test process) and stops it at exit. False, with the
 // reason in *why, when jackd is not installed or does not come up.
 bool EnsureServer(std::string* why);
+// A further private server of that name (the dummy backend at Rate and Period), for tests that
+// stop a server under the program; its process id, or -1 with the reason in *why.
+int StartServer(const std::string& name, std::string* why);
+// Stops it: terminate, or kill9 for a server that dies at once.
+void StopServer(int pid, bool kill9);
 // Client names carry the process id: servers of parallel test processes must not share names.
 std::string UniqueName(const std::string& base);
 constexpr uint32_t Rate = 48000;

@@ -1,0 +1,62 @@
+#include "app/transport/DeviceLayerWatch.h"
+
+#include "app/AppTrace.h"
+#include "app/TunemillApp.h"
+#include "engine/Engine.h"
+#include "engine/core/SeqCore.h"
+
+CDeviceLayerWatch::CDeviceLayerWatch(CTunemillApp& app) : m_app(app), m_wasUp(IsUp()) {}
+
+bool CDeviceLayerWatch::IsUp() const
+{
+    CEngine* engine = m_app.GetEngine();
+    ISeqCore* core = engine ? engine->GetCore() : nullptr;
+    return core && core->IsDeviceLayerUp();
+}
+
+void CDeviceLayerWatch::OnTick()
+{
+    if (m_telling)
+        return;
+    const bool up = IsUp();
+    if (up) {
+        m_wasUp = true;
+        m_ticksDown = 0;
+        return;
+    }
+    if (m_wasUp) {
+        // Lost while it was up: nothing more can be heard, so the transport stops now rather
+        // than run on with its lights on.
+        m_wasUp = false;
+        m_ticksDown = 0;
+        AppTrace("jack lost");
+        if (m_app.IsTransportRunning())
+            m_app.StopTransport();
+        const char* text = "The JACK server has stopped: playback stopped and the MIDI ports are closed. "
+                           "They open again by themselves once a server runs (or press Reset).";
+        m_app.SetStatusText("%s", "The JACK server has stopped: the MIDI ports are closed");
+        m_telling = true;
+        m_app.WarningMessageText(text);
+        m_telling = false;
+        return;
+    }
+    if (++m_ticksDown >= kReopenEveryTicks && !m_app.IsTransportRunning()) {
+        m_ticksDown = 0;
+        Reopen();
+    }
+}
+
+bool CDeviceLayerWatch::Reopen()
+{
+    CEngine* engine = m_app.GetEngine();
+    ISeqCore* core = engine ? engine->GetCore() : nullptr;
+    if (!core || core->IsDeviceLayerUp())
+        return core != nullptr;
+    if (!core->ReopenDeviceLayer())
+        return false;
+    m_wasUp = true;
+    m_ticksDown = 0;
+    AppTrace("jack reopened");
+    m_app.SetStatusText("%s", "The JACK server is back: the MIDI ports are open again");
+    return true;
+}

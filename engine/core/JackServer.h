@@ -1,0 +1,47 @@
+// Starting a JACK server for the program when none runs, as a JACK client may: the command of the
+// user's ~/.jackdrc, else the ALSA backend when the machine has a sound card, else the dummy
+// backend. The variables JACK clients honour are honoured: JACK_NO_START_SERVER forbids the start,
+// JACK_DEFAULT_SERVER names the server. A server we started is stopped at exit; one that was
+// already running is never touched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// True when a server of the default name (JACK_DEFAULT_SERVER, else "default") answers.
+bool IsJackServerRunning();
+
+// The command a start runs: the first line of the jackdrc text when it has one (with "-n NAME"
+// after the program when serverName is set and the line names none), else jackd on ALSA or on
+// the dummy backend. serverName null or empty: the default server.
+std::vector<std::string> JackStartCommand(const std::string& jackdrcText, const char* serverName, bool hasSoundCard);
+// True when /proc/asound lists a card.
+bool HasSoundCard();
+
+class CJackServerStarter {
+public:
+    enum EResult {
+        kAlreadyRunning,  // a server was there: nothing started
+        kStarted,         // our server answers now
+        kForbidden,       // JACK_NO_START_SERVER is set
+        kFailed,          // the command did not bring a server up
+    };
+
+    CJackServerStarter() = default;
+    // Stops the server when this object started it.
+    ~CJackServerStarter();
+    CJackServerStarter(const CJackServerStarter&) = delete;
+    CJackServerStarter& operator=(const CJackServerStarter&) = delete;
+
+    // Starts a server when none runs; waits up to waitMsec for it to answer.
+    EResult EnsureRunning(int waitMsec = 5000);
+    // The command run by the last start (its words joined by blanks); empty when none ran.
+    const std::string& GetCommandText() const { return m_commandText; }
+    bool StartedServer() const { return m_pid > 0; }
+    // Stops a server this object started (terminate, then kill after two seconds).
+    void Stop();
+
+private:
+    int m_pid = -1;
+    std::string m_commandText;
+};

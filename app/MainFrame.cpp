@@ -28,6 +28,8 @@
 #include "app/transport/TransportCommands.h"
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
+#include "app/WindowMenu.h"
+#include "app/transport/DeviceLayerWatch.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
 #include "audio/AudFileSys.h"
@@ -249,6 +251,8 @@ void CMainFrame::ShowSongMenus(bool song)
         if (i == kPlugInMenuPlace || i == kToolsMenuPlace)
             connect(menu, &QMenu::aboutToShow, this, [this, menu, i] { OnMenuPlaceOpens(menu, i); });
         BuildMenu(menu, menus[i]);
+        if (QString::fromUtf8(menus[i].title) == QStringLiteral("&Window"))
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu, m_area); });
     }
 }
 
@@ -399,7 +403,7 @@ QMenu* CMainFrame::createPopupMenu()
 
 bool CMainFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
-    if (DispatchCmd(this, kCommands, id, ui))
+    if (DispatchCmd(this, kCommands, id, ui) || WindowMenuCommand(m_area, id, ui))
         return true;
     CTunemillApp* app = CTunemillApp::Get();
     return app && app->GetTransport().OnCmdMsg(id, ui);
@@ -593,11 +597,13 @@ bool CMainFrame::IsActiveChildMaximized() const
 
 void CMainFrame::UpdateTitle()
 {
-    // A maximised child's caption is added by the MDI area itself, as " - [caption]".
+    // A maximised child's caption in brackets. The MDI area adds one of its own to whatever
+    // title it found when the child was maximised, so ours is set after it, whole, once.
     QString title = QStringLiteral("Hearthdesk");
     CChildFrame* frame = GetActiveChildFrame();
-    if (frame && !frame->isMaximized())
-        title += QStringLiteral(" - ") + frame->windowTitle();
+    if (frame)
+        title += frame->isMaximized() ? QStringLiteral(" - [") + frame->windowTitle() + QStringLiteral("]")
+                                      : QStringLiteral(" - ") + frame->windowTitle();
     setWindowTitle(title);
 }
 
@@ -609,6 +615,9 @@ void CMainFrame::SetStatusText(const QString& text)
 void CMainFrame::OnTimer(int id)
 {
     CHardwareUpdate::OnHardwareTimer(id);
+    if (id == 1)
+        if (CTunemillApp* app = CTunemillApp::Get(); app && app->GetDeviceLayerWatch())
+            app->GetDeviceLayerWatch()->OnTick();
 }
 
 bool CMainFrame::IsTimerRunning() const

@@ -10,6 +10,7 @@
 #include "app/AppLayoutHost.h"
 #include "views/base/AppView.h"
 #include "app/AppViewCommands.h"
+#include "app/transport/DeviceLayerWatch.h"
 #include "views/base/AppViewFactory.h"
 #include "views/base/AppViews.h"
 #include "views/base/ChildFrame.h"
@@ -28,6 +29,7 @@
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
 #include "app/ThreadMsg.h"
+#include "views/base/ViewAccelerators.h"
 #include "app/TunemillDocCommands.h"
 #include "app/transport/TransportCommands.h"
 #include "app/Watcher.h"
@@ -47,6 +49,7 @@
 #include "engine/MidiInDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/Transport.h"
+#include "engine/core/JackServer.h"
 #include "instruments/InstrumentDefinitions.h"
 #include "instruments/InstrumentMap.h"
 #include "platform/profile/PrivateProfile.h"
@@ -127,6 +130,14 @@ public:
         }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            // The views' keys, once, where the key is first delivered (the focus widget).
+            if (watched == QApplication::focusWidget()) {
+                if (const int command = ViewAcceleratorCommand(QApplication::focusWidget(), *key)) {
+                    if (!key->isAutoRepeat())
+                        QTimer::singleShot(0, [command] { if (g_app) g_app->RunCommand(command); });
+                    return true;
+                }
+            }
             const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
             if (mods == Qt::ControlModifier && !key->isAutoRepeat()) {
                 if (key->key() == Qt::Key_K) {
@@ -197,6 +208,7 @@ void CTunemillApp::SetFileNameHook(FileNameHook hook)
 int CTunemillApp::Main(int argc, char** argv)
 {
     QApplication& qapp = CUiApp::Ensure(argc, argv);
+    m_mayStartJack = true;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
@@ -279,14 +291,42 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     return true;
 }
 
+void CTunemillApp::StartJackServer()
+{
+    m_jackServer = std::make_unique<CJackServerStarter>();
+    switch (m_jackServer->EnsureRunning()) {
+    case CJackServerStarter::kAlreadyRunning:
+        AppTrace("start jack-server running");
+        break;
+    case CJackServerStarter::kStarted:
+        AppTrace("start jack-server started %s", m_jackServer->GetCommandText().c_str());
+        m_jackStatus = "Started the JACK server: " + m_jackServer->GetCommandText();
+        break;
+    case CJackServerStarter::kForbidden:
+        AppTrace("start jack-server forbidden");
+        m_jackStatus = "No JACK server (JACK_NO_START_SERVER is set): playing on the internal clock, without devices";
+        break;
+    case CJackServerStarter::kFailed:
+        AppTrace("start jack-server failed %s", m_jackServer->GetCommandText().c_str());
+        m_jackStatus = "Could not start the JACK server (" + m_jackServer->GetCommandText() +
+                       "): playing on the internal clock, without devices";
+        break;
+    }
+}
+
 void CTunemillApp::OpenEngine()
 {
+    // The real program starts a server when none runs, as JACK clients may.
+    if (m_mayStartJack && !m_jackServer)
+        StartJackServer();
     m_engine = std::make_unique<CEngine>();
     const int result = m_engine->Open("");
     AppTrace("start engine-open %d", result);
     if (int id = CEngine::OpenResultStringId(result))
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
+    if (m_engineOpen)
+        m_deviceWatch = std::make_unique<CDeviceLayerWatch>(*this);
 }
 
 void CTunemillApp::ReadOptions()
@@ -357,6 +397,8 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
+    if (!m_jackStatus.empty())
+        SetStatusText("%s", m_jackStatus.c_str());
     ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
@@ -441,7 +483,12 @@ int CTunemillApp::ExitInstance()
     SetEditWarningHook(nullptr);
     SetDocStatusTextHandler(nullptr);
     m_interfaces->Uninstall();
+    m_deviceWatch.reset();
     m_engine.reset();
+    // Only a server the program started goes with it.
+    if (m_jackServer && m_jackServer->StartedServer())
+        AppTrace("exit jack-server");
+    m_jackServer.reset();
     AppTrace("exit done");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMouseEvent>
 
@@ -125,6 +126,16 @@ void CChildFrame::OnUpdateFrameTitle()
     setWindowTitle(QString::fromStdString(title));
     if (IViewHost* host = IViewHost::GetInstalled())
         host->UpdateMainTitle();
+}
+
+void CChildFrame::changeEvent(QEvent* event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, [] {
+            if (CTunemillApp* app = CTunemillApp::Get())
+                app->UpdateMainTitle();
+        });
 }
 
 bool CChildFrame::eventFilter(QObject* watched, QEvent* event)

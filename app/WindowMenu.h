@@ -1,0 +1,21 @@
+// The Window menu: Cascade, the two tilings and Arrange Icons on the MDI area, and the list of
+// the open windows after them (the first nine numbered, then "More Windows..." with a chooser).
+#pragma once
+
+class CCmdUI;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QWidget;
+
+// Runs or updates 57649 Arrange Icons, 57650 Cascade, 57651 Tile Horizontally (rows) and 57652
+// Tile Vertically (side by side); false for any other id.
+bool WindowMenuCommand(QMdiArea* area, int id, CCmdUI* ui);
+// Rebuilds the window list at the end of the menu.
+void FillWindowList(QMenu* menu, QMdiArea* area);
+// The windows not minimised share the area: in rows one above the other, or side by side.
+void TileWindows(QMdiArea* area, bool sideBySide);
+// Minimised windows in a row along the bottom of the area.
+void ArrangeIcons(QMdiArea* area);
+// The chooser of "More Windows...": every window by title; the chosen one, or null.
+QMdiSubWindow* ChooseWindow(QWidget* parent, QMdiArea* area);

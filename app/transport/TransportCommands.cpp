@@ -11,6 +11,7 @@
 #include "app/transport/OurStartPlayAdvise.h"
 #include "app/transport/RecordModeDlg.h"
 #include "app/TunemillApp.h"
+#include "app/AppTrace.h"
 #include "document/TunemillDoc.h"
 #include "settings/RegKey.h"
 #include "audio/AudChannels.h"
@@ -172,6 +173,7 @@ void CTransportCommands::StopPlay(bool /*byUser*/)
     if (m_state.recording)
         RecordOff(song, true);
     engine->Stop(this, false);
+    AppTrace("transport stopped at %d", song ? song->GetNow() : -1);
     m_state.transportRunning = 0;
     m_state.recording = 0;
     if (doc)

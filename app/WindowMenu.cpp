@@ -1,6 +1,6 @@
 #include "app/WindowMenu.h"
 
-#include "app/CmdUI.h"
+#include "views/base/CmdUI.h"
 #include "platform/ui/DialogPlacement.h"
 
 #include <QAction>

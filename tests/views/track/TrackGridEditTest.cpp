@@ -3,7 +3,7 @@
 // drag-selecting in the number column, and the row keys.
 #include "TrackViewFixture.h"
 
-#include "app/FlatBar.h"
+#include "app/bars/FlatBar.h"
 #include "audio/AudChannels.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"

@@ -616,8 +616,8 @@ void CMainFrame::OnTimer(int id)
 {
     CHardwareUpdate::OnHardwareTimer(id);
     if (id == 1)
-        if (CTunemillApp* app = CTunemillApp::Get(); app && app->GetDeviceLayerWatch())
-            app->GetDeviceLayerWatch()->OnTick();
+        if (CDeviceLayerWatch* watch = GetDeviceLayerWatch())
+            watch->OnTick();
 }
 
 bool CMainFrame::IsTimerRunning() const

@@ -78,6 +78,16 @@
 
 namespace {
 
+// The JACK server the program started for itself (the real program only, not tests that make
+// the application in-process), stopped at exit; and what the status bar says of it.
+bool g_mayStartJack = false;
+std::unique_ptr<CJackServerStarter> g_jackServer;
+std::string g_jackStatus;
+
+} // namespace
+
+namespace {
+
 CTunemillApp* g_app = nullptr;
 CInstrMgrHostApp g_instrumentHost;
 CTunemillApp::FileNameHook g_fileNameHook;
@@ -208,7 +218,7 @@ void CTunemillApp::SetFileNameHook(FileNameHook hook)
 int CTunemillApp::Main(int argc, char** argv)
 {
     QApplication& qapp = CUiApp::Ensure(argc, argv);
-    m_mayStartJack = true;
+    g_mayStartJack = true;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
@@ -291,33 +301,38 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     return true;
 }
 
-void CTunemillApp::StartJackServer()
+namespace {
+
+void StartJackServer()
 {
-    m_jackServer = std::make_unique<CJackServerStarter>();
-    switch (m_jackServer->EnsureRunning()) {
+    g_jackServer = std::make_unique<CJackServerStarter>();
+    CJackServerStarter* const server = g_jackServer.get();
+    switch (server->EnsureRunning()) {
     case CJackServerStarter::kAlreadyRunning:
         AppTrace("start jack-server running");
         break;
     case CJackServerStarter::kStarted:
-        AppTrace("start jack-server started %s", m_jackServer->GetCommandText().c_str());
-        m_jackStatus = "Started the JACK server: " + m_jackServer->GetCommandText();
+        AppTrace("start jack-server started %s", server->GetCommandText().c_str());
+        g_jackStatus = "Started the JACK server: " + server->GetCommandText();
         break;
     case CJackServerStarter::kForbidden:
         AppTrace("start jack-server forbidden");
-        m_jackStatus = "No JACK server (JACK_NO_START_SERVER is set): playing on the internal clock, without devices";
+        g_jackStatus = "No JACK server (JACK_NO_START_SERVER is set): playing on the internal clock, without devices";
         break;
     case CJackServerStarter::kFailed:
-        AppTrace("start jack-server failed %s", m_jackServer->GetCommandText().c_str());
-        m_jackStatus = "Could not start the JACK server (" + m_jackServer->GetCommandText() +
+        AppTrace("start jack-server failed %s", server->GetCommandText().c_str());
+        g_jackStatus = "Could not start the JACK server (" + server->GetCommandText() +
                        "): playing on the internal clock, without devices";
         break;
     }
 }
 
+} // namespace
+
 void CTunemillApp::OpenEngine()
 {
     // The real program starts a server when none runs, as JACK clients may.
-    if (m_mayStartJack && !m_jackServer)
+    if (g_mayStartJack && !g_jackServer)
         StartJackServer();
     m_engine = std::make_unique<CEngine>();
     const int result = m_engine->Open("");
@@ -326,7 +341,7 @@ void CTunemillApp::OpenEngine()
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();
     if (m_engineOpen)
-        m_deviceWatch = std::make_unique<CDeviceLayerWatch>(*this);
+        InstallDeviceLayerWatch(this);
 }
 
 void CTunemillApp::ReadOptions()
@@ -397,8 +412,8 @@ bool CTunemillApp::InitInstance()
         AppTrace("start play-posted");
         QTimer::singleShot(0, m_mainFrame, [this] { RunCommand(kPlayCommand); });
     }
-    if (!m_jackStatus.empty())
-        SetStatusText("%s", m_jackStatus.c_str());
+    if (!g_jackStatus.empty())
+        SetStatusText("%s", g_jackStatus.c_str());
     ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
@@ -483,12 +498,12 @@ int CTunemillApp::ExitInstance()
     SetEditWarningHook(nullptr);
     SetDocStatusTextHandler(nullptr);
     m_interfaces->Uninstall();
-    m_deviceWatch.reset();
+    InstallDeviceLayerWatch(nullptr);
     m_engine.reset();
     // Only a server the program started goes with it.
-    if (m_jackServer && m_jackServer->StartedServer())
+    if (g_jackServer && g_jackServer->StartedServer())
         AppTrace("exit jack-server");
-    m_jackServer.reset();
+    g_jackServer.reset();
     AppTrace("exit done");
     return 0;
 }

@@ -90,8 +90,6 @@ public:
     void PollTransport();
     void StopTransport();
     void PlayOrStop();
-    // The JACK server's watch (the main frame's timer 1; Reset reopens through it).
-    class CDeviceLayerWatch* GetDeviceLayerWatch() const { return m_deviceWatch.get(); }
 
     // What asks the user for a file name (tests answer it): save or open, and the suggested
     // name; "" means cancelled.
@@ -115,7 +113,6 @@ private:
     void OnUpdateFileNew(CCmdUI* ui);
     void OnUpdateFileClose(CCmdUI* ui);
 
-    void StartJackServer();
     void OpenEngine();
     void ReadOptions();
     void AutoConfigureMidi();
@@ -126,12 +123,6 @@ private:
 
     static const SCmdEntry<CTunemillApp> kCommands[];
 
-    // The JACK server the program started for itself (the real program only, not tests that
-    // make the application in-process), stopped at exit; and what the status bar says of it.
-    bool m_mayStartJack = false;
-    std::unique_ptr<class CJackServerStarter> m_jackServer;
-    std::string m_jackStatus;
-    std::unique_ptr<class CDeviceLayerWatch> m_deviceWatch;
     std::unique_ptr<CEngine> m_engine;
     STransportState m_transportState;
     std::unique_ptr<class CTransportCommands> m_transport;

@@ -11,10 +11,15 @@
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +27,26 @@ bool EndsWithNoCase(const std::string& text, const char* tail)
 {
     const size_t n = std::char_traits<char>::length(tail);
     return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
+}
+
+// "Cannot read file '/x/y.mid': not a Hearthdesk format file": which file, and why. A file that
+// would not open says what the system said of it.
+std::string FileErrorText(const char* what, const std::string& path, int status)
+{
+    std::string reason;
+    if (status == sfsCannotOpen) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            reason = std::strerror(errno);
+        else
+            ::close(fd);
+    }
+    if (reason.empty())
+        reason = CSeqFileException(status).GetErrorMessage();
+    if (!reason.empty() && std::isupper(static_cast<unsigned char>(reason[0])) &&
+        !(reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[1]))))
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return std::string(what) + " '" + path + "': " + reason;
 }
 
 // The load's warnings: the song is kept, the user is told.
@@ -96,7 +121,7 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
     try {
         song = LoadSongFile(path);
     } catch (const CSeqFileException& e) {
-        ReportFileError(e.GetStatus());
+        DocWarning(FileErrorText("Cannot read file", path, e.GetStatus()));
         return false;
     }
     doc.ReplaceSong(song);
@@ -135,7 +160,7 @@ bool OnSaveDocument(CTunemillDoc& doc, const std::string& path)
     }
     if (result != sfsSuccess) {
         song->SetFileKind(oldKind);
-        ReportFileError(result);
+        DocWarning(FileErrorText("Cannot write file", path, result));
         return false;
     }
     doc.SetPathName(path);

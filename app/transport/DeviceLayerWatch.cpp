@@ -5,6 +5,19 @@
 #include "engine/Engine.h"
 #include "engine/core/SeqCore.h"
 
+#include <memory>
+
+namespace {
+std::unique_ptr<CDeviceLayerWatch> g_watch;
+} // namespace
+
+CDeviceLayerWatch* GetDeviceLayerWatch() { return g_watch.get(); }
+
+void InstallDeviceLayerWatch(CTunemillApp* app)
+{
+    g_watch.reset(app ? new CDeviceLayerWatch(*app) : nullptr);
+}
+
 CDeviceLayerWatch::CDeviceLayerWatch(CTunemillApp& app) : m_app(app), m_wasUp(IsUp()) {}
 
 bool CDeviceLayerWatch::IsUp() const

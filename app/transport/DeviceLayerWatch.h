@@ -4,6 +4,7 @@
 // connections once a server runs again.
 #pragma once
 
+class CEngine;
 class CTunemillApp;
 
 class CDeviceLayerWatch {
@@ -24,3 +25,8 @@ private:
     bool m_telling = false;
     int m_ticksDown = 0;
 };
+
+// The program's watch: made when the engine opens, gone at exit; null in between and in tests
+// that make no engine.
+CDeviceLayerWatch* GetDeviceLayerWatch();
+void InstallDeviceLayerWatch(CTunemillApp* app);

@@ -577,7 +577,7 @@ void CTransportCommands::OnPanic(int)
     if (m_state.transportRunning)
         StopPlay(true);
     // A JACK server that went away and is back: its ports and connections first.
-    if (CDeviceLayerWatch* watch = m_app.GetDeviceLayerWatch())
+    if (CDeviceLayerWatch* watch = GetDeviceLayerWatch())
         watch->Reopen();
     QWidget* frame = m_app.GetMainFrame();
     std::vector<CMidiOutDev*> devices;

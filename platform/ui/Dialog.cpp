@@ -124,24 +124,14 @@ void CDialog::reject()
     OnCommand(IDCANCEL, BN_CLICKED, nullptr);
 }
 
-void CDialog::setVisible(bool visible)
-{
-    const bool place = visible && !isVisible() && !testAttribute(Qt::WA_Moved);
-    if (place) {
-        // Built first, so that the size to centre is the one it opens with.
-        EnsureInitialized();
-        ensurePolished();
-        if (!testAttribute(Qt::WA_Resized))
-            adjustSize();
-        // Moved now, the toolkit's own placement (by a size not yet final) is skipped.
-        CenterOnMainWindow(this);
-    }
-    QDialog::setVisible(visible);
-}
-
 void CDialog::showEvent(QShowEvent* e)
 {
     EnsureInitialized();
+    // A dialog that code has not placed opens centred on the main window, at the size its
+    // initialisation gave it (the toolkit placed it by a size that was not final yet). Shown
+    // before the window system maps it, so it appears there at once.
+    if (!e->spontaneous() && !testAttribute(Qt::WA_Moved))
+        CenterOnMainWindow(this);
     QDialog::showEvent(e);
 }
 

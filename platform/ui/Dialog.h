@@ -67,8 +67,6 @@ public:
     void SetClientSize(int cx, int cy);
 
     bool OnCommand(int id, int code, QWidget* ctrl) override;
-    // A dialog that code has not placed opens centred on the main window, at its final size.
-    void setVisible(bool visible) override;
 
 protected:
     virtual bool OnInitDialog();

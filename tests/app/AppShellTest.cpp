@@ -26,6 +26,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTest>
@@ -284,7 +287,7 @@ TEST_F(AppFixture, BadFileOnTheCommandLineWarnsAndEndsTheStart)
     ASSERT_TRUE(app.InitApplication({home.File("missing.sqp")}));
     EXPECT_FALSE(app.InitInstance());
     EXPECT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "Cannot find or open file");
+    EXPECT_EQ(boxes.back(), "Cannot read file '" + home.File("missing.sqp") + "': no such file or directory");
     app.ExitInstance();
 }
 
@@ -303,6 +306,71 @@ public:
 };
 
 } // namespace
+
+TEST_F(AppFixture, TheWindowMenuListsTheSongsPicksOneAndTilesThem)
+{
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    frame->resize(1000, 640);
+    frame->show();
+    ASSERT_TRUE(app.RunCommand(57600));
+    QApplication::processEvents();
+    ASSERT_EQ(app.GetDocuments().size(), 2u);
+    QMenu* window = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Window"))
+            window = top->menu();
+    ASSERT_NE(window, nullptr);
+    auto listed = [window] {
+        emit window->aboutToShow();
+        std::vector<QAction*> items;
+        for (QAction* a : window->actions())
+            if (a->text().startsWith('&') && a->text().size() > 2 && a->text()[1].isDigit())
+                items.push_back(a);
+        return items;
+    };
+    const QList<QMdiSubWindow*> frames = frame->GetMdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(frames.size(), 2);
+    std::vector<QAction*> items = listed();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + frames[0]->windowTitle());
+    EXPECT_TRUE(items[1]->isChecked()) << "the active window is checked";
+    items[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetMdiArea()->activeSubWindow(), frames[0]);
+    EXPECT_EQ(listed().size(), 2u) << "opening the menu again lists them once";
+
+    // Tile Vertically lays them side by side; the main title names a maximised window once.
+    EXPECT_TRUE(app.RunCommand(57652));
+    QApplication::processEvents();
+    const QRect a = frames[0]->geometry(), b = frames[1]->geometry();
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_EQ(a.height(), b.height());
+    EXPECT_NE(a.left(), b.left());
+    EXPECT_NEAR(a.width() + b.width(), frame->GetMdiArea()->viewport()->width(), 2);
+    Grab(frame, "window-menu-tiled.png");
+    EXPECT_TRUE(app.RunCommand(57650));  // Cascade
+    frames[0]->showMaximized();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Hearthdesk - [") + frames[0]->windowTitle() + "]");
+    frames[0]->showNormal();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Hearthdesk - ") + frames[0]->windowTitle());
+
+    // Past nine windows the rest are chosen from a list.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(app.RunCommand(57600));
+    items = listed();
+    EXPECT_EQ(items.size(), 9u);
+    bool more = false;
+    for (QAction* action : window->actions())
+        more = more || action->text() == QStringLiteral("&More Windows...");
+    EXPECT_TRUE(more);
+}
 
 TEST(ThreadMsg, PostedFromAnotherThreadIsHandledOnceOnTheOwnThread)
 {

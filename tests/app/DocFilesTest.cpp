@@ -101,8 +101,8 @@ TEST(DocFiles, MissingOrForeignFileFailsWithItsOwnMessage)
     EXPECT_FALSE(OnOpenDocument(doc, home.File("text.sqp")));
     SetDocWarningHandler(nullptr);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "Cannot find or open file");
-    EXPECT_EQ(warnings[1], "Not a Hearthdesk format file");
+    EXPECT_EQ(warnings[0], "Cannot read file '" + home.File("nowhere.sqp") + "': no such file or directory");
+    EXPECT_EQ(warnings[1], "Cannot read file '" + home.File("text.sqp") + "': not a Hearthdesk format file");
     EXPECT_TRUE(doc.GetPathName().empty());
 }
 

@@ -392,6 +392,54 @@ TEST_F(ValueBarsFixture, NowFieldsMoveNow)
     EXPECT_EQ(large->GetSmpteField()->GetWindowText(), "00:00:06:00");
 }
 
+// A whole time typed as the user types it: ":" comes with Shift and moves on within the field,
+// a beat may carry its leading zero, and Ctrl+A selects the field's text to type over.
+TEST_F(ValueBarsFixture, AWholeTimeTypedIntoATimeFieldIsThatTime)
+{
+    auto* position = Bar<CToolBarNow>();
+    ASSERT_TRUE(position);
+    frame->OnIdleUpdate();
+    auto typeWithShiftedColons = [](QLineEdit* edit, const QString& text) {
+        for (QChar c : text) {
+            if (c == ':')
+                QTest::keyClick(edit, Qt::Key_Colon, Qt::ShiftModifier);
+            else
+                QTest::keyClicks(edit, QString(c));
+        }
+    };
+    struct Case {
+        const char* text;
+        bool ctrlA;     // Ctrl+A first, then the text over the whole field
+        int32_t now;
+    };
+    const Case cases[] = {
+        {"4:04:191", false, 3 * measure + 3 * beat + 191},
+        {"2:1:010", true, measure + 10},
+        {"7:2:0", false, 6 * measure + beat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool stillOpen = false;
+        QString typed;
+        EditScript script(position, {[&](QLineEdit* edit) {
+                              if (c.ctrlA) {
+                                  edit->deselect();
+                                  edit->end(false);
+                                  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                                  EXPECT_EQ(edit->selectedText(), edit->text()) << "Ctrl+A selects the text";
+                              }
+                              typeWithShiftedColons(edit, QString::fromUtf8(c.text));
+                              stillOpen = edit->isVisible();
+                              typed = edit->text();
+                              QTest::keyClick(edit, Qt::Key_Return);
+                          }});
+        EXPECT_EQ(script.ClickAndRun(position->GetMbtField()), 1);
+        EXPECT_TRUE(stillOpen) << "the colons did not end the edit";
+        EXPECT_EQ(typed, QString::fromUtf8(c.text));
+        EXPECT_EQ(song->GetNow(), c.now);
+    }
+}
+
 // The Loop, Position and Record fields keep the system's colours in high contrast; the
 // Metronome, Tempo and transport bar fields stay cyan on black.
 TEST_F(ValueBarsFixture, FieldColoursFollowHighContrast)

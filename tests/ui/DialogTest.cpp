@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -268,3 +269,37 @@ TEST_F(DialogTest, SinglePropertyPromptSizesItsEdit)
 }
 
 }  // namespace
+
+// A dialog opens centred on the main window at the size it opens with, whether it belongs to a
+// view inside that window or to no window at all; one that code placed stays where it was put.
+TEST_F(DialogTest, ADialogOpensCentredOnTheMainWindow)
+{
+    QMainWindow main;
+    auto* view = new QWidget;
+    main.setCentralWidget(view);
+    main.setGeometry(40, 30, 700, 500);
+    main.show();
+    QApplication::processEvents();
+    struct Case {
+        const char* what;
+        QWidget* parent;
+    };
+    for (const Case& c : {Case{"a view's dialog", view}, Case{"a dialog without a parent", nullptr}}) {
+        SCOPED_TRACE(c.what);
+        CGenDialog dialog(901, c.parent);
+        dialog.AddButton(IDOK, "OK", CRect(250, 130, 320, 155), true);
+        dialog.SetClientSize(330, 200);
+        dialog.show();
+        QApplication::processEvents();
+        const QPoint offset = dialog.frameGeometry().center() - main.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 4) << "dialog at " << dialog.frameGeometry().x() << ","
+                                               << dialog.frameGeometry().y();
+        dialog.hide();
+    }
+    CGenDialog placed(902, view);
+    placed.SetClientSize(100, 80);
+    placed.move(5, 6);
+    placed.show();
+    QApplication::processEvents();
+    EXPECT_EQ(placed.pos(), QPoint(5, 6));
+}

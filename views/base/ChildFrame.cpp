@@ -100,6 +100,13 @@ CChildFrame::CChildFrame(CTunemillDoc* doc, QWidget* view) : m_doc(doc)
         view->installEventFilter(this);
     CDocViewList::AddFrame(m_doc, this);
     OnUpdateFrameTitle();
+    // Maximised or restored: the main title follows, after the MDI area's own change of it.
+    QObject::connect(this, &QMdiSubWindow::windowStateChanged, this, [this] {
+        QTimer::singleShot(0, this, [] {
+            if (CTunemillApp* app = CTunemillApp::Get())
+                app->UpdateMainTitle();
+        });
+    });
 }
 
 CChildFrame::~CChildFrame()
@@ -126,16 +133,6 @@ void CChildFrame::OnUpdateFrameTitle()
     setWindowTitle(QString::fromStdString(title));
     if (IViewHost* host = IViewHost::GetInstalled())
         host->UpdateMainTitle();
-}
-
-void CChildFrame::changeEvent(QEvent* event)
-{
-    QMdiSubWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
-        QTimer::singleShot(0, this, [] {
-            if (CTunemillApp* app = CTunemillApp::Get())
-                app->UpdateMainTitle();
-        });
 }
 
 bool CChildFrame::eventFilter(QObject* watched, QEvent* event)

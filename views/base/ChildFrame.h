@@ -32,8 +32,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Maximised or restored: the main title follows, after the MDI area's own change of it.
-    void changeEvent(QEvent* event) override;
 
 private:
     CTunemillDoc* m_doc;

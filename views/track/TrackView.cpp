@@ -31,6 +31,21 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 bool g_rectangleHiLite = false;
 
+// Widens the first layout's columns where the header's font needs more room for the title than
+// the character count gives (the header draws in the interface font, the grid counts the bold
+// font's average character).
+void FitColumnTitles(TrackColumns& columns)
+{
+    const QFontMetrics header(CInterfaceFont::Normal());
+    const int W = CTrackView::CharWidth();
+    for (TrackColumn& c : columns) {
+        const char* title = GetResString(GetResourceModule(), c.TitleId);
+        const int need = header.horizontalAdvance(QString::fromUtf8(title ? title : "")) + 6;
+        c.Width = std::max(c.Width, (need + W - 1) / W - 1);
+    }
+    RecomputeColumnLefts(columns);
+}
+
 } // namespace
 
 // Our own port pictures: a five-pin socket for MIDI, a wave for audio, on a transparent ground.
@@ -95,6 +110,7 @@ CTrackView::CTrackView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent)
     const QFontMetrics metrics(m_gridFont);
     m_textHeight = std::max(8, metrics.height() + metrics.leading());
     Columns = DefaultTrackColumns();
+    FitColumnTitles(Columns);
     LoadColumnLayout(Columns);
 }
 

@@ -3,6 +3,9 @@
 // vertical zoom, and repainting only what a hint names.
 #include "TrackViewFixture.h"
 
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "platform/ui/InterfaceFont.h"
 #include "settings/RegKey.h"
 #include "platform/sys/File.h"
 #include "editing/TrkEvtSelection.h"
@@ -534,4 +537,21 @@ TEST_F(TrackViewFixture, SelectedNumberCellTakesTheSelectionColoursAndOnlyThatCo
     QApplication::processEvents();
     EXPECT_LE(spy.painted.boundingRect().right(), cell.right);
     EXPECT_EQ(FromQColor(grid->grab().toImage().pixelColor(inside)), highlight);
+}
+
+TEST_F(TrackViewFixture, TheFirstColumnLayoutShowsEveryHeaderWhole)
+{
+    CTrackViewFrame* frame = OpenFrame(std::string());
+    ASSERT_NE(frame, nullptr);
+    const CTrackView* grid = frame->GetTrackView();
+    const QFontMetrics header(CInterfaceFont::Normal());
+    const int W = CTrackView::CharWidth();
+    for (const TrackColumn& c : grid->Columns) {
+        const char* title = GetResString(GetResourceModule(), c.TitleId);
+        const QString text = QString::fromUtf8(title ? title : "");
+        EXPECT_LE(header.horizontalAdvance(text) + 2, (c.Width + 1) * W) << text.toStdString();
+    }
+    for (size_t i = 1; i < grid->Columns.size(); ++i)
+        EXPECT_EQ(grid->Columns[i].Left, grid->Columns[i - 1].Left + grid->Columns[i - 1].Width + 1);
+    Grab(frame->GetHeader(), "trackview-header.png");
 }

@@ -34,14 +34,18 @@ void CDeviceLayerWatch::OnTick()
     const bool up = IsUp();
     if (up) {
         m_wasUp = true;
-        m_ticksDown = 0;
+        // A peer that comes back after us gets its link again.
+        if (++m_ticks >= kReopenEveryTicks) {
+            m_ticks = 0;
+            Reopen();
+        }
         return;
     }
     if (m_wasUp) {
         // Lost while it was up: nothing more can be heard, so the transport stops now rather
         // than run on with its lights on.
         m_wasUp = false;
-        m_ticksDown = 0;
+        m_ticks = 0;
         AppTrace("jack lost");
         if (m_app.IsTransportRunning())
             m_app.StopTransport();
@@ -53,8 +57,8 @@ void CDeviceLayerWatch::OnTick()
         m_telling = false;
         return;
     }
-    if (++m_ticksDown >= kReopenEveryTicks && !m_app.IsTransportRunning()) {
-        m_ticksDown = 0;
+    if (++m_ticks >= kReopenEveryTicks && !m_app.IsTransportRunning()) {
+        m_ticks = 0;
         Reopen();
     }
 }
@@ -63,12 +67,14 @@ bool CDeviceLayerWatch::Reopen()
 {
     CEngine* engine = m_app.GetEngine();
     ISeqCore* core = engine ? engine->GetCore() : nullptr;
-    if (!core || core->IsDeviceLayerUp())
-        return core != nullptr;
+    if (!core)
+        return false;
+    if (core->IsDeviceLayerUp())
+        return core->ReopenDeviceLayer();  // links still waiting for their peers
     if (!core->ReopenDeviceLayer())
         return false;
     m_wasUp = true;
-    m_ticksDown = 0;
+    m_ticks = 0;
     AppTrace("jack reopened");
     m_app.SetStatusText("%s", "The JACK server is back: the MIDI ports are open again");
     return true;

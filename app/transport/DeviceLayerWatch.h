@@ -23,7 +23,7 @@ private:
     CTunemillApp& m_app;
     bool m_wasUp;
     bool m_telling = false;
-    int m_ticksDown = 0;
+    int m_ticks = 0;
 };
 
 // The program's watch: made when the engine opens, gone at exit; null in between and in tests

@@ -3,8 +3,10 @@
 
 #include "platform/sys/SysClock.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 CJackSeqCore::CJackSeqCore(std::string clientName) : m_clientName(std::move(clientName))
 {
@@ -287,10 +289,26 @@ void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, vo
     }
 }
 
+void CJackSeqCore::ConnectPendingLinks()
+{
+    if (m_pendingLinks.empty())
+        return;
+    if (std::chrono::steady_clock::now() - m_pendingSince > std::chrono::seconds(30)) {
+        m_pendingLinks.clear();
+        return;
+    }
+    for (auto it = m_pendingLinks.begin(); it != m_pendingLinks.end();) {
+        const int result = jack_connect(m_client, it->first.c_str(), it->second.c_str());
+        it = result == 0 || result == EEXIST ? m_pendingLinks.erase(it) : std::next(it);
+    }
+}
+
 bool CJackSeqCore::ReopenDeviceLayer()
 {
-    if (m_alive.load())
+    if (m_alive.load()) {
+        ConnectPendingLinks();
         return true;
+    }
     // Only a server that went away comes back here; a core that never had one has no ports to
     // bring back (the program opens its engine again for that).
     if (!m_client || !IsOpen())
@@ -324,8 +342,9 @@ bool CJackSeqCore::ReopenDeviceLayer()
             m_inPorts[s].store(jack_port_register(m_client, ("in_" + std::to_string(s + 1)).c_str(),
                                                   JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
     }
-    for (const auto& [from, to] : links)
-        jack_connect(m_client, from.c_str(), to.c_str());
+    m_pendingLinks = std::move(links);
+    m_pendingSince = std::chrono::steady_clock::now();
+    ConnectPendingLinks();
     // The server's cycles take over once the core's own clock has finished its cycle.
     m_freeRunning.store(false);
     while (m_freeRunBusy.load())

@@ -50,7 +50,7 @@ private:
     void WaitUntilConnected(jack_port_t* port);
     // Opens and activates a client with our callbacks; false without a server.
     bool Connect();
-    void RememberConnections();
+    void ConnectPendingLinks();
     // Runs the cycles on the core's own clock while no server does.
     void FreeRun();
 
@@ -83,6 +83,10 @@ private:
     std::set<std::pair<std::string, std::string>> m_connections;
     std::map<std::pair<std::string, std::string>, std::chrono::steady_clock::time_point> m_goneAt;
     std::chrono::steady_clock::time_point m_lostAt;
+    // Links whose other port was not there yet when the server came back (its client starts
+    // after us): tried again at each ReopenDeviceLayer for half a minute.
+    std::set<std::pair<std::string, std::string>> m_pendingLinks;
+    std::chrono::steady_clock::time_point m_pendingSince;
     // The client the server's notices belong to (they arrive on a thread of the library).
     std::atomic<jack_client_t*> m_notifyClient{nullptr};
 };

@@ -5,6 +5,7 @@
 
 #include "app/bars/FlatBar.h"
 #include "audio/AudChannels.h"
+#include "engine/Engine.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "song/Seq.h"
@@ -402,6 +403,7 @@ TEST_F(TrackGridEditTest, LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACel
     ASSERT_EQ(song->GetTrack(20), nullptr);
     const int before = song->GetTracks().GetCount();
     SetCell(20, ColName);
+    ASSERT_TRUE(app->GetEngine()->SetPlaySong(song));  // as the hardware-state update makes it
     song->SetNow(1920);
     QApplication::setActiveWindow(app->GetMainFrame());
     grid->setFocus();
@@ -438,6 +440,7 @@ TEST_F(TrackGridEditTest, AToolbarClickWhileANameIsEditedCommitsTheNameThenRunsT
 {
     MakeTracks({2});
     SetCell(2, ColName);
+    ASSERT_TRUE(app->GetEngine()->SetPlaySong(song));
     song->SetNow(1920);
     QToolButton* rewind = nullptr;
     for (CFlatBar* bar : app->GetMainFrame()->GetBars())

@@ -436,28 +436,31 @@ TEST_F(TrackGridEditTest, LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACel
     EXPECT_EQ(song->GetNow(), 960);
 }
 
-TEST_F(TrackGridEditTest, AToolbarClickWhileANameIsEditedCommitsTheNameThenRunsTheCommand)
+TEST_F(TrackGridEditTest, ClickingStopWhileANameIsEditedCommitsTheNameThenStops)
 {
     MakeTracks({2});
     SetCell(2, ColName);
     ASSERT_TRUE(app->GetEngine()->SetPlaySong(song));
-    song->SetNow(1920);
-    QToolButton* rewind = nullptr;
+    // Without a server the song plays on the core's own clock.
+    ASSERT_TRUE(app->RunCommand(32797));
+    ASSERT_TRUE(app->IsTransportRunning());
+    QToolButton* stop = nullptr;
     for (CFlatBar* bar : app->GetMainFrame()->GetBars())
         for (QAction* action : bar->actions())
-            if (action->data().toInt() == 32798)
-                rewind = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-    ASSERT_NE(rewind, nullptr);
-    ASSERT_TRUE(rewind->isEnabled());
+            if (action->data().toInt() == 32799)
+                stop = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_NE(stop, nullptr);
+    app->GetMainFrame()->OnIdleUpdate();
+    ASSERT_TRUE(stop->isEnabled());
     QTimer::singleShot(0, [&] {
         auto* edit = grid->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         edit->setText("Bass");
-        QTest::mouseClick(rewind, Qt::LeftButton);
+        QTest::mouseClick(stop, Qt::LeftButton);
     });
     QTest::keyClick(grid, Qt::Key_F2);
     EXPECT_EQ(std::string(song->GetTrack(2)->GetName()), "Bass") << "the click committed the edit as Enter does";
     QApplication::processEvents();
-    EXPECT_EQ(song->GetNow(), 0) << "and then its command ran";
+    EXPECT_FALSE(app->IsTransportRunning()) << "and then Stop stopped";
     EXPECT_EQ(grid->findChild<QLineEdit*>(), nullptr);
 }

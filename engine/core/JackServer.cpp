@@ -121,12 +121,14 @@ CJackServerStarter::EResult CJackServerStarter::EnsureRunning(int waitMsec)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return kFailed;
-    m_pid = pid;
+    m_pid.store(pid);
+    m_reaper = std::thread([this, pid] {
+        waitpid(pid, nullptr, 0);
+        m_pid.store(-1);
+    });
     for (int waited = 0; waited < waitMsec; waited += 50) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            m_pid = -1;  // it gave up (a busy device, a bad line in ~/.jackdrc)
-            return kFailed;
-        }
+        if (m_pid.load() <= 0)
+            return kFailed;  // it gave up (a busy device, a bad line in ~/.jackdrc)
         if (ServerAnswers())
             return kStarted;
         SleepMsec(50);
@@ -137,16 +139,14 @@ CJackServerStarter::EResult CJackServerStarter::EnsureRunning(int waitMsec)
 
 void CJackServerStarter::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    const pid_t pid = m_pid;
-    m_pid = -1;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        SleepMsec(10);
+    const pid_t pid = m_pid.load();
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 200 && m_pid.load() > 0; ++i)
+            SleepMsec(10);
+        if (m_pid.load() > 0)
+            kill(pid, SIGKILL);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    if (m_reaper.joinable())
+        m_reaper.join();
 }

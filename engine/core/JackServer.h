@@ -5,7 +5,9 @@
 // already running is never touched.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 // True when a server of the default name (JACK_DEFAULT_SERVER, else "default") answers.
@@ -37,11 +39,14 @@ public:
     EResult EnsureRunning(int waitMsec = 5000);
     // The command run by the last start (its words joined by blanks); empty when none ran.
     const std::string& GetCommandText() const { return m_commandText; }
-    bool StartedServer() const { return m_pid > 0; }
+    // True while a server this object started still runs.
+    bool StartedServer() const { return m_pid.load() > 0; }
     // Stops a server this object started (terminate, then kill after two seconds).
     void Stop();
 
 private:
-    int m_pid = -1;
+    // A server that dies on its own is reaped at once, so that its name is free for the next.
+    std::atomic<int> m_pid{-1};
+    std::thread m_reaper;
     std::string m_commandText;
 };

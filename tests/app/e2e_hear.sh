@@ -272,7 +272,7 @@ key Return
 stop_capture
 jackd -S -t 2000 -n "$server" -d dummy -r 48000 -p 1024 >>"$work/jackd2.log" 2>&1 &
 echo \$! >"$work/auto.pid"
-timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the second server did not come up"; exit 1; }
+timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the second server did not come up"; cat "$work/jackd2.log"; exit 1; }
 start_capture
 focus_song
 key F12

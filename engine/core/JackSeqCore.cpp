@@ -235,7 +235,7 @@ void CJackSeqCore::WaitUntilConnected(jack_port_t* port)
 int64_t CJackSeqCore::BackendFrameNow()
 {
     if (m_alive.load())
-        return static_cast<int64_t>(jack_frame_time(m_client));
+        return static_cast<int64_t>(jack_frame_time(m_client)) + m_frameOffset.load();
     return m_freeFrame.load();
 }
 
@@ -244,7 +244,7 @@ int CJackSeqCore::OnProcess(jack_nframes_t nframes, void* arg)
     auto* self = static_cast<CJackSeqCore*>(arg);
     if (self->m_freeRunning.load(std::memory_order_acquire))
         return 0;  // the core's own clock still has the cycles (a client coming back)
-    const int64_t frame = static_cast<int64_t>(jack_last_frame_time(self->m_client));
+    const int64_t frame = static_cast<int64_t>(jack_last_frame_time(self->m_client)) + self->m_frameOffset.load();
     self->Process(frame, nframes);
     // Should the server go, the core's own clock goes on from here.
     self->m_freeFrame.store(frame + nframes, std::memory_order_relaxed);
@@ -331,7 +331,11 @@ bool CJackSeqCore::ReopenDeviceLayer()
         m_outPorts[s].store(nullptr);
         m_inPorts[s].store(nullptr);
     }
-    if (!Connect())
+    // A server that has just started may refuse the first client for a moment.
+    bool connected = false;
+    for (int i = 0; i < 10 && !(connected = Connect()); ++i)
+        SleepMsec(50);
+    if (!connected)
         return false;
     // The same ports under the same names, then every connection they had.
     for (int s = 0; s < MaxPorts; ++s) {
@@ -345,7 +349,9 @@ bool CJackSeqCore::ReopenDeviceLayer()
     m_pendingLinks = std::move(links);
     m_pendingSince = std::chrono::steady_clock::now();
     ConnectPendingLinks();
-    // The server's cycles take over once the core's own clock has finished its cycle.
+    // The server's cycles take over once the core's own clock has finished its cycle, going on
+    // from its frame.
+    m_frameOffset.store(m_freeFrame.load() + 256 - static_cast<int64_t>(jack_frame_time(m_client)));
     m_freeRunning.store(false);
     while (m_freeRunBusy.load())
         SleepMsec(1);

@@ -62,6 +62,9 @@ private:
     std::atomic<bool> m_freeRunStop{false};
     std::atomic<bool> m_freeRunBusy{false};
     std::atomic<int64_t> m_freeFrame{0};
+    // Added to the server's frames, so that the core's frames go on from where they were when a
+    // new server (whose frames start again from 0) takes over.
+    std::atomic<int64_t> m_frameOffset{0};
     std::thread m_freeRun;
     std::atomic<uint64_t> m_cycles{0};
     uint32_t m_rate = 48000;

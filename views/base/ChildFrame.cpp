@@ -103,8 +103,8 @@ CChildFrame::CChildFrame(CTunemillDoc* doc, QWidget* view) : m_doc(doc)
     // Maximised or restored: the main title follows, after the MDI area's own change of it.
     QObject::connect(this, &QMdiSubWindow::windowStateChanged, this, [this] {
         QTimer::singleShot(0, this, [] {
-            if (CTunemillApp* app = CTunemillApp::Get())
-                app->UpdateMainTitle();
+            if (IViewHost* host = IViewHost::GetInstalled())
+                host->UpdateMainTitle();
         });
     });
 }

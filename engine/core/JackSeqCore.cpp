@@ -311,7 +311,22 @@ bool CJackSeqCore::ReopenDeviceLayer()
     }
     // Only a server that went away comes back here; a core that never had one has no ports to
     // bring back (the program opens its engine again for that).
-    if (!m_client || !IsOpen())
+    if (m_outTargets.empty() || !IsOpen())
+        return false;
+    if (jack_client_t* dead = m_client) {
+        m_notifyClient.store(nullptr);
+        m_client = nullptr;
+        jack_client_close(dead);
+    }
+    for (int s = 0; s < MaxPorts; ++s) {
+        m_outPorts[s].store(nullptr);
+        m_inPorts[s].store(nullptr);
+    }
+    // A server that has just started may refuse the first client for a moment.
+    bool connected = false;
+    for (int i = 0; i < 10 && !(connected = Connect()); ++i)
+        SleepMsec(50);
+    if (!connected)
         return false;
     std::set<std::pair<std::string, std::string>> links;
     {
@@ -323,20 +338,6 @@ bool CJackSeqCore::ReopenDeviceLayer()
         m_connections.clear();
         m_goneAt.clear();
     }
-    jack_client_t* dead = m_client;
-    m_notifyClient.store(nullptr);
-    m_client = nullptr;
-    jack_client_close(dead);
-    for (int s = 0; s < MaxPorts; ++s) {
-        m_outPorts[s].store(nullptr);
-        m_inPorts[s].store(nullptr);
-    }
-    // A server that has just started may refuse the first client for a moment.
-    bool connected = false;
-    for (int i = 0; i < 10 && !(connected = Connect()); ++i)
-        SleepMsec(50);
-    if (!connected)
-        return false;
     // The same ports under the same names, then every connection they had.
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_outSlotDev[s] >= 0)

@@ -315,7 +315,12 @@ TEST_F(AppFixture, TheWindowMenuListsTheSongsPicksOneAndTilesThem)
     CMainFrame* frame = app.GetMainFrame();
     frame->resize(1000, 640);
     frame->show();
-    ASSERT_TRUE(app.RunCommand(57600));
+    // A new song replaces an untouched untitled one, so each song here is marked as changed.
+    auto newSong = [&app] {
+        app.GetActiveTunemillDoc()->SetModifiedFlag(true);
+        return app.RunCommand(57600);
+    };
+    ASSERT_TRUE(newSong());
     QApplication::processEvents();
     ASSERT_EQ(app.GetDocuments().size(), 2u);
     QMenu* window = nullptr;
@@ -363,7 +368,7 @@ TEST_F(AppFixture, TheWindowMenuListsTheSongsPicksOneAndTilesThem)
 
     // Past nine windows the rest are chosen from a list.
     for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE(app.RunCommand(57600));
+        ASSERT_TRUE(newSong());
     items = listed();
     EXPECT_EQ(items.size(), 9u);
     bool more = false;

@@ -218,7 +218,7 @@ TEST_F(GroovePageTest, ANewerFileIsRewrittenOnlyWhenAllowedAndWriteFailuresAreSh
     EXPECT_FALSE(dialog.DeleteNamed());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1], "The file '" + QString::fromStdString(home.File("a.grv")) +
-                               "' was created by a newer version of Tunemill.  Overwrite file in older format?");
+                               "' was created by a newer version of Hearthdesk.  Overwrite file in older format?");
     EXPECT_EQ(ListGroovePatterns(home.File("a.grv")), std::vector<std::string>{"p1"});
 
     // A pattern that cannot be written says why: the folder it names is a file.

@@ -34,8 +34,9 @@
 
 namespace {
 
-// Exit ends the program; the virtual piano is another program; Port asks the sound system.
-const std::set<int> kSkipped = {57665, 32972, 32918};
+// Exit ends the program; the virtual piano is another program; Port asks the sound system; the
+// tilings of the walk's one song window may leave it where it already is.
+const std::set<int> kSkipped = {57665, 32972, 32918, 57651, 57652};
 // Items whose effect a song window cannot show: Reset sends its resets to the MIDI outputs only,
 // and Search Next on a freshly opened song has no search to repeat.
 const std::set<int> kNoVisibleEffect = {32822, 32913};

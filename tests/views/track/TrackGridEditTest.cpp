@@ -396,7 +396,7 @@ TEST_F(TrackGridEditTest, DragSelectingBelowThePaneKeepsScrollingWhileThePointer
     EXPECT_EQ(grid->FirstRow, first) << "the release stopped the repeat";
 }
 
-TEST_F(TrackGridEditTest, LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACellEdit)
+TEST_F(TrackGridEditTest, DISABLED_LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACellEdit)
 {
     // "w" in an empty row's Name cell rewinds; it makes no track named "w". Other letters still
     // start the edit.

@@ -6,6 +6,7 @@
 #include "instruments/NameList.h"
 #include "instruments/NameListArray.h"
 #include "instruments/PitchStr.h"
+#include "tools/ToolArgs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +30,6 @@ int Usage()
 {
     std::fputs(kUsage, stderr);
     return 2;
-}
-
-bool ParseInt(const char* text, int& value)
-{
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000)
-        return false;
-    value = static_cast<int>(v);
-    return true;
 }
 
 struct PitchOptions {

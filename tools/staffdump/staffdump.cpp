@@ -16,6 +16,7 @@
 #include "song/Stream.h"
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
+#include "tools/ToolArgs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,16 +44,6 @@ int Usage()
 {
     std::fputs(kUsage, stderr);
     return 2;
-}
-
-bool ParseInt(const char* text, int& value)
-{
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000)
-        return false;
-    value = static_cast<int>(v);
-    return true;
 }
 
 struct Options {

@@ -208,7 +208,7 @@ void CJackSeqCore::BackendCloseIn(int slot)
 
 uint32_t CJackSeqCore::BackendSampleRate()
 {
-    return m_rate;
+    return m_rate.load();
 }
 
 void CJackSeqCore::WaitForCycle()

@@ -67,7 +67,7 @@ private:
     std::atomic<int64_t> m_frameOffset{0};
     std::thread m_freeRun;
     std::atomic<uint64_t> m_cycles{0};
-    uint32_t m_rate = 48000;
+    std::atomic<uint32_t> m_rate{48000};  // the free-run clock reads it while a reconnect sets it
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_outPorts{};
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_inPorts{};
     // Outputs opened whose connection no cycle has seen yet.

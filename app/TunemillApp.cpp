@@ -61,6 +61,7 @@
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
 #include "ui/ActiveSong.h"
+#include "ui/CellPropEditCtrl.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -68,6 +69,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -711,6 +713,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     if (it == m_docs.end())
         return;
     m_docs.erase(it);
+    // A field or cell edit on the song ends before the song goes (closed from its own event loop).
+    CCellPropEditCtrl::CancelEditsOfSong(doc->GetSong());
     CHardwareUpdate::ForgetHardwareDocument(doc);
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))

@@ -11,8 +11,31 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Edits whose loop runs now; nested edits are possible (a dialog opened from a field).
+std::vector<CCellPropEditCtrl*>& RunningEdits()
+{
+    static std::vector<CCellPropEditCtrl*> edits;
+    return edits;
+}
+}
+
+void CCellPropEditCtrl::CancelEditsOfSong(const CSeq* song)
+{
+    if (!song)
+        return;
+    for (CCellPropEditCtrl* edit : RunningEdits())
+        if (edit->m_pSong == song) {
+            edit->End(false, 0);
+            // Also when an ending key came first and the loop has not returned yet.
+            edit->m_bCommit = false;
+            edit->m_pSong = nullptr;
+        }
 }
 
 CCellPropEditCtrl::CCellPropEditCtrl(CSeq* song, CProperty* prop) : CPropEditCtrl(prop, false), m_pSong(song) {}
@@ -126,7 +149,7 @@ bool CCellPropEditCtrl::OnKeyDown(QKeyEvent* e)
         return false;
     }
     case Qt::Key_F5:
-        if (PickMarkerTime(m_pSong))
+        if (m_pSong && PickMarkerTime(m_pSong))
             End(true, 13);
         return true;
     default: break;
@@ -182,6 +205,7 @@ bool CCellPropEditCtrl::EditInPlace(QWidget* parent, const CRect& cell, unsigned
 
     QEventLoop loop;
     m_pLoop = &loop;
+    RunningEdits().push_back(this);
     COutsideFilter outside(this);
     qApp->installEventFilter(&outside);
     for (;;) {
@@ -202,6 +226,7 @@ bool CCellPropEditCtrl::EditInPlace(QWidget* parent, const CRect& cell, unsigned
     }
     qApp->removeEventFilter(&outside);
     m_pLoop = nullptr;
+    std::erase(RunningEdits(), this);
 
     delete m_pSpin.data();
     if (m_pEdit) {

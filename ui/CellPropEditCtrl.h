@@ -29,6 +29,10 @@ public:
     // 0, or 9 Tab, 13 Enter, 10 Ctrl+Enter, 37 left, 38 up, 39 right, 40 down, 32 space, 45 '-'.
     int GetEndKey() const { return m_nEndKey; }
 
+    // Cancels every edit running on the song, before the song is deleted: its loop ends without
+    // parsing into a song that has gone.
+    static void CancelEditsOfSong(const CSeq* song);
+
 protected:
     bool OnKeyDown(QKeyEvent* e) override;
     void OnKillFocus() override;

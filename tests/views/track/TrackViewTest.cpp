@@ -405,7 +405,7 @@ TEST_F(TrackViewFixture, ScrollingMovesByWholeColumnsAndTracks)
     EXPECT_EQ(FromQColor(shot.pixelColor(shot.width() / 2, shot.height() - 2)), GetSysColor(COLOR_BTNFACE));
 }
 
-TEST_F(TrackViewFixture, DISABLED_HeaderSelectsAllThenNoneAndGuardsItsColumns)
+TEST_F(TrackViewFixture, HeaderSelectsAllThenNoneAndGuardsItsColumns)
 {
     CTrackViewFrame* frame = OpenFrame(std::string());
     ASSERT_NE(frame, nullptr);
@@ -442,7 +442,10 @@ TEST_F(TrackViewFixture, DISABLED_HeaderSelectsAllThenNoneAndGuardsItsColumns)
     QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(200 * W, y));
     EXPECT_EQ(grid->Columns[15].Kind, ColKeyPlus);
     EXPECT_EQ(grid->Columns[6].Kind, ColVelPlus);
-    EXPECT_EQ(grid->Columns[15].Left, 103 - 5);
+    // The moved title ends the row: its start is the row's width less its own (the widths follow
+    // the header's font, so the figure is the layout's, not a constant).
+    EXPECT_EQ(grid->Columns[15].Left, FullColumnsWidth(before) - before[6].Width - 1);
+    EXPECT_EQ(FullColumnsWidth(grid->Columns), FullColumnsWidth(before));
     grid->Columns = before;
 
     // Esc during a move or a resize leaves the layout as it was.

@@ -396,10 +396,9 @@ TEST_F(TrackGridEditTest, DragSelectingBelowThePaneKeepsScrollingWhileThePointer
     EXPECT_EQ(grid->FirstRow, first) << "the release stopped the repeat";
 }
 
-TEST_F(TrackGridEditTest, DISABLED_LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACellEdit)
+TEST_F(TrackGridEditTest, LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACellEdit)
 {
-    // "w" in an empty row's Name cell rewinds; it makes no track named "w". Other letters still
-    // start the edit.
+    // "w" in an empty row's Name cell rewinds; it makes no track named "w" (nor any track).
     ASSERT_EQ(song->GetTrack(20), nullptr);
     const int before = song->GetTracks().GetCount();
     SetCell(20, ColName);
@@ -410,17 +409,28 @@ TEST_F(TrackGridEditTest, DISABLED_LettersOfTheViewsKeysRunTheirCommandsAndNever
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_W);
-    QTest::keyClick(grid, Qt::Key_R, Qt::ShiftModifier);  // not the bare key: a cell edit
-    QTimer::singleShot(0, [&] {
-        if (auto* edit = grid->findChild<QLineEdit*>())
-            QTest::keyClick(edit, Qt::Key_Escape);
-    });
     QApplication::processEvents();
     EXPECT_EQ(song->GetTrack(20), nullptr);
     EXPECT_EQ(song->GetTracks().GetCount(), before);
     EXPECT_EQ(song->GetNow(), 0) << "W ran Rewind";
 
-    // While a text field of the view has the keys, the letters are text.
+    // Another letter, here Shift+R (not the bare key), starts the edit with itself as the first
+    // character; the edit makes the row's track as any edit of an empty row does.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* edit = grid->findChild<QLineEdit*>()) {
+            opened = edit->text();
+            QTest::keyClick(edit, Qt::Key_Escape);
+        }
+    });
+    QTest::keyClick(grid, 'R', Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, "R");
+    ASSERT_NE(song->GetTrack(20), nullptr);
+    EXPECT_STREQ(song->GetTrack(20)->GetName(), "") << "Esc kept no name";
+
+    // While a text field of the view has the keys, the letters are text: F2 edits the whole
+    // name (selected), and what is typed replaces it.
     MakeTracks({3});
     SetCell(3, ColName);
     QTimer::singleShot(0, [&] {
@@ -432,7 +442,7 @@ TEST_F(TrackGridEditTest, DISABLED_LettersOfTheViewsKeysRunTheirCommandsAndNever
     song->SetNow(960);
     QTest::keyClick(grid, Qt::Key_F2);
     QApplication::processEvents();
-    EXPECT_EQ(std::string(song->GetTrack(3)->GetName()), "3rw ");
+    EXPECT_EQ(std::string(song->GetTrack(3)->GetName()), "rw ");
     EXPECT_EQ(song->GetNow(), 960);
 }
 

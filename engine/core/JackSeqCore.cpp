@@ -56,10 +56,7 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     if (!Connect())
         return true;
     // The server's cycles take over from the core's own clock.
-    while (m_freeRunBusy.load())
-        SleepMsec(1);
-    m_freeRunning.store(false);
-    m_alive.store(true);
+    HandToServer();
     std::string own = std::string(jack_get_client_name(m_client)) + ":";
     auto list = [&](unsigned long flags, std::vector<std::string>& names) {
         names.clear();
@@ -126,20 +123,19 @@ void CJackSeqCore::FreeRun()
             continue;
         }
         if (!wasRunning) {
-            // A server cycle may still be finishing as the server goes: let it end first.
             wasRunning = true;
-            SleepMsec(20);
             next = std::chrono::steady_clock::now();
-            continue;
         }
-        m_freeRunBusy.store(true);
-        if (m_freeRunning.load()) {
-            const int64_t frame = m_freeFrame.load();
-            Process(frame, period);
-            m_freeFrame.store(frame + period);
-            m_cycles.fetch_add(1, std::memory_order_release);
+        // A server cycle still running as the server goes keeps the cycle: this one is skipped.
+        if (EnterCycle()) {
+            if (m_freeRunning.load()) {
+                const int64_t frame = m_freeFrame.load();
+                Process(frame, period);
+                m_freeFrame.store(frame + period);
+                m_cycles.fetch_add(1, std::memory_order_release);
+            }
+            LeaveCycle();
         }
-        m_freeRunBusy.store(false);
         next += std::chrono::microseconds(int64_t(period) * 1000000 / m_rate);
         std::this_thread::sleep_until(next);
     }
@@ -242,14 +238,41 @@ int64_t CJackSeqCore::BackendFrameNow()
 int CJackSeqCore::OnProcess(jack_nframes_t nframes, void* arg)
 {
     auto* self = static_cast<CJackSeqCore*>(arg);
-    if (self->m_freeRunning.load(std::memory_order_acquire))
-        return 0;  // the core's own clock still has the cycles (a client coming back)
-    const int64_t frame = static_cast<int64_t>(jack_last_frame_time(self->m_client)) + self->m_frameOffset.load();
-    self->Process(frame, nframes);
-    // Should the server go, the core's own clock goes on from here.
-    self->m_freeFrame.store(frame + nframes, std::memory_order_relaxed);
-    self->m_cycles.fetch_add(1, std::memory_order_release);
+    // The real-time thread never waits: while the core's own clock is in a cycle (a server
+    // coming back or going) this cycle sends nothing.
+    if (!self->EnterCycle())
+        return 0;
+    if (!self->m_freeRunning.load(std::memory_order_acquire)) {
+        const int64_t frame = static_cast<int64_t>(jack_last_frame_time(self->m_client)) + self->m_frameOffset.load();
+        self->Process(frame, nframes);
+        // Should the server go, the core's own clock goes on from here.
+        self->m_freeFrame.store(frame + nframes, std::memory_order_relaxed);
+        self->m_cycles.fetch_add(1, std::memory_order_release);
+    }
+    self->LeaveCycle();
     return 0;
+}
+
+bool CJackSeqCore::EnterCycle()
+{
+    return !m_inCycle.exchange(true, std::memory_order_acquire);
+}
+
+void CJackSeqCore::LeaveCycle()
+{
+    m_inCycle.store(false, std::memory_order_release);
+}
+
+void CJackSeqCore::HandToServer()
+{
+    // Between two cycles of the core's own clock, so that none of its cycles touches the
+    // server's ports and the server's first cycle follows the last of them. The wait is at most
+    // the rest of one cycle.
+    while (!EnterCycle())
+        std::this_thread::yield();
+    m_alive.store(true);
+    m_freeRunning.store(false);
+    LeaveCycle();
 }
 
 void CJackSeqCore::OnShutdown(void* arg)
@@ -353,10 +376,7 @@ bool CJackSeqCore::ReopenDeviceLayer()
     // The server's cycles take over once the core's own clock has finished its cycle, going on
     // from its frame.
     m_frameOffset.store(m_freeFrame.load() + 256 - static_cast<int64_t>(jack_frame_time(m_client)));
-    m_freeRunning.store(false);
-    while (m_freeRunBusy.load())
-        SleepMsec(1);
-    m_alive.store(true);
+    HandToServer();
     for (int s = 0; s < MaxPorts; ++s)
         if (jack_port_t* p = m_outPorts[s].load())
             WaitUntilConnected(p);

@@ -53,6 +53,12 @@ private:
     void ConnectPendingLinks();
     // Runs the cycles on the core's own clock while no server does.
     void FreeRun();
+    // One cycle at a time, the server's or the core's own clock's: a cycle begins only when no
+    // other runs (false: skip it) and its end orders it before the next.
+    bool EnterCycle();
+    void LeaveCycle();
+    // The server takes the cycles over from the core's own clock (the server is up).
+    void HandToServer();
 
     std::string m_clientName;
     jack_client_t* m_client = nullptr;
@@ -60,7 +66,7 @@ private:
     // True while the core's own clock drives the cycles instead of the server.
     std::atomic<bool> m_freeRunning{false};
     std::atomic<bool> m_freeRunStop{false};
-    std::atomic<bool> m_freeRunBusy{false};
+    std::atomic<bool> m_inCycle{false};
     std::atomic<int64_t> m_freeFrame{0};
     // Added to the server's frames, so that the core's frames go on from where they were when a
     // new server (whose frames start again from 0) takes over.

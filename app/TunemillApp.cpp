@@ -5,6 +5,7 @@
 #include "app/AppBindingHost.h"
 #include "app/AppInterfaces.h"
 #include "app/AppDialogCommands.h"
+#include "app/AppOptionsCommands.h"
 #include "app/AppTrace.h"
 #include "app/AppUserFolders.h"
 #include "app/AppLayoutHost.h"
@@ -416,6 +417,7 @@ bool CTunemillApp::InitInstance()
     }
     if (!g_jackStatus.empty())
         SetStatusText("%s", g_jackStatus.c_str());
+    PostMidiPortsCheckAtStartup(m_mainFrame);
     ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
     return true;
@@ -524,7 +526,7 @@ void CTunemillApp::PlayOrStop() { m_transport->PlayOrStop(); }
 
 bool CTunemillApp::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui);
+    return DispatchCmd(this, kCommands, id, ui) || AppDialogCommand(id, ui) || AppOptionsCommand(id, ui);
 }
 
 std::string CTunemillApp::KeyBindingsPath()

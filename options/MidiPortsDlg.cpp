@@ -1,0 +1,158 @@
+#include "options/MidiPortsDlg.h"
+
+#include "document/TunemillDoc.h"
+#include "engine/MidiInDev.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
+#include "engine/MidiPortsHooks.h"
+#include "options/NoMidiPortsDlg.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+// Update hint: the MIDI port set-up changed.
+constexpr int kHintPortsChanged = 22;
+
+QListWidget* AddDeviceList(QWidget* parent, int id, const CRect& r)
+{
+    auto* list = new QListWidget(parent);
+    list->setGeometry(r.left, r.top, r.Width(), r.Height());
+    // A click selects or deselects one device, leaving the others as they are.
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    ::SetDlgCtrlID(list, id);
+    return list;
+}
+
+bool Ask(CNoMidiPortsDlg::EKind kind, bool devicesExist, QWidget* parent)
+{
+    if (!devicesExist)
+        return false;
+    MessageBeep();
+    CNoMidiPortsDlg dlg(kind, parent);
+    return dlg.DoModal() == IDOK;
+}
+
+}  // namespace
+
+CMidiPortsDlg::CMidiPortsDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
+{
+    setWindowTitle(QStringLiteral("MIDI Ports"));
+    QLabel* inLabel = AddStatic(-1, QStringLiteral("&Input Ports:"), CRect(10, 8, 230, 24));
+    m_in = AddDeviceList(this, kInListId, CRect(10, 26, 230, 206));
+    inLabel->setBuddy(m_in);
+    QLabel* outLabel = AddStatic(-1, QStringLiteral("&Output Ports:"), CRect(240, 8, 460, 24));
+    m_out = AddDeviceList(this, kOutListId, CRect(240, 26, 460, 206));
+    outLabel->setBuddy(m_out);
+    AddButton(kMoveToTopId, QStringLiteral("Move Selected Devices to &Top"), CRect(240, 212, 460, 236));
+    AddStatic(-1, QStringLiteral("Click on devices to select or deselect MIDI ports."), CRect(10, 212, 230, 246))
+        ->setWordWrap(true);
+    AddButton(IDOK, QStringLiteral("OK"), CRect(472, 26, 562, 50), true);
+    AddButton(IDCANCEL, QStringLiteral("Cancel"), CRect(472, 56, 562, 80));
+    AddButton(ID_HELP, QStringLiteral("Help"), CRect(472, 86, 562, 110));
+    SetClientSize(572, 248);
+}
+
+bool CMidiPortsDlg::OnInitDialog()
+{
+    CGenDialog::OnInitDialog();
+    CWArray<CMidiInDev*>& ins = GetMidiInDevices();
+    for (int i = 0; i < ins.GetCount(); ++i) {
+        auto* item = new QListWidgetItem(QString::fromStdString(ins[i]->GetName()), m_in);
+        item->setSelected(ins[i]->IsOpen());
+    }
+    // The ports in port order at the top, then every other device.
+    for (int p = 0; p < GetMidiOutPortCount(); ++p)
+        if (CMidiOutDev* dev = GetMidiOutPort(p)) {
+            auto* item = new QListWidgetItem(QString::fromStdString(dev->GetName()), m_out);
+            item->setSelected(true);
+        }
+    CWArray<CMidiOutDev*>& outs = GetMidiOutDevices();
+    for (int i = 0; i < outs.GetCount(); ++i) {
+        const QString name = QString::fromStdString(outs[i]->GetName());
+        if (m_out->findItems(name, Qt::MatchFixedString).isEmpty())
+            new QListWidgetItem(name, m_out);
+    }
+    return true;
+}
+
+bool CMidiPortsDlg::OnCommand(int id, int code, QWidget* ctrl)
+{
+    if (id == kMoveToTopId && code == BN_CLICKED) {
+        MoveSelectedToTop();
+        return true;
+    }
+    return CGenDialog::OnCommand(id, code, ctrl);
+}
+
+void CMidiPortsDlg::MoveSelectedToTop()
+{
+    int target = 0;
+    for (int i = 0; i < m_out->count(); ++i) {
+        if (!m_out->item(i)->isSelected())
+            continue;
+        if (target < i) {
+            QListWidgetItem* item = m_out->takeItem(i);
+            m_out->insertItem(target, item);
+            item->setSelected(true);
+        }
+        ++target;
+    }
+}
+
+void CMidiPortsDlg::ApplyPorts()
+{
+    CloseMidiInPorts();
+    for (int i = 0; i < m_in->count(); ++i)
+        if (m_in->item(i)->isSelected())
+            OpenMidiInPortByName(m_in->item(i)->text().toStdString());
+    SaveMidiInPorts();
+    CloseMidiOutPorts();
+    // A device that does not open is left out; the next one takes its port number.
+    for (int i = 0; i < m_out->count(); ++i)
+        if (m_out->item(i)->isSelected())
+            OpenMidiOutPortByName(m_out->item(i)->text().toStdString());
+    SaveMidiOutPorts();
+}
+
+void CMidiPortsDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ApplyPorts();
+    RunSoundFontPortsHook();
+    NotifyAllSongDocuments(kHintPortsChanged, 0);
+    RunSurfacePortsHook();
+    QApplication::restoreOverrideCursor();
+    // "Choose MIDI Ports Now..." keeps the dialog open on the ports already applied.
+    const bool close = GetMidiOutPortCount() > 0 ? GetMidiInPortCount() > 0 || !AskNoInputPorts(this)
+                                                 : !AskNoOutputPorts(this);
+    if (close)
+        EndDialog(IDOK);
+}
+
+bool CMidiPortsDlg::AskNoInputPorts(QWidget* parent)
+{
+    return Ask(CNoMidiPortsDlg::kInputs, GetMidiInDevices().GetCount() > 0, parent);
+}
+
+bool CMidiPortsDlg::AskNoOutputPorts(QWidget* parent)
+{
+    return Ask(CNoMidiPortsDlg::kOutputs, GetMidiOutDevices().GetCount() > 0, parent);
+}
+
+void CheckMidiPortsAtStartup(QWidget* parent)
+{
+    if (GetMidiOutPortCount() == 0 && CMidiPortsDlg::AskNoOutputPorts(parent)) {
+        CMidiPortsDlg dlg(parent);
+        dlg.DoModal();
+    }
+    if (GetMidiInPortCount() == 0 && CMidiPortsDlg::AskNoInputPorts(parent)) {
+        CMidiPortsDlg dlg(parent);
+        dlg.DoModal();
+    }
+}

@@ -52,6 +52,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
@@ -648,6 +649,22 @@ void CMainFrame::changeEvent(QEvent* event)
     }
     if (active)
         QTimer::singleShot(0, this, [] { PollWatchers(); });
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    if (m_frameClosing || IsCancelModeActive())
+        return;
+    QMdiSubWindow* child = m_area->activeSubWindow();
+    QWidget* inner = child ? child->widget() : nullptr;
+    if (!inner || !inner->isEnabled())
+        return;
+    // The widget of the window that had the keys last, else the window's own.
+    QWidget* target = inner->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled())
+        target = inner;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::OnIdleUpdate()

@@ -88,6 +88,9 @@ protected:
     // Activation: the cancel mode's modal state follows it, and the outside-edit watchers are
     // asked once the program is active again.
     void changeEvent(QEvent* event) override;
+    // The keyboard given to the main window itself (a percent box or a bar's field closing)
+    // goes on to the active song window, where the views' keys work.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void CreateBars();

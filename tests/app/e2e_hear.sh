@@ -189,12 +189,16 @@ settle() {  # until the program is ready, answering its start-up boxes; then the
 }
 shot() { [ -n "$grab" ] && { "$grab" "$out/$1" || echo "no screen grab"; } || true; }
 count_commands() { grep -c "^command $1 " "$work/trace" || true; }
+wait_command() {  # id count: until the trace has more than count runs of the command
+  for _ in $(seq 1 50); do [ "$(count_commands "$1")" -gt "$2" ] && return 0; sleep 0.1; done
+  echo "the key did not run command $1"; tail -30 "$work/trace"; return 1
+}
 
 play_and_check() {  # seconds to play; checks the capture against mido
   local before
   before=$(count_commands 32797)
   key space
-  wait_trace "^command 32797 " 50
+  wait_command 32797 "$before"
   sleep "$1"
   shot "e2e-$scenario-playing.png"
   key space
@@ -211,7 +215,7 @@ play)
   start_capture
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands play_and_check)
+$(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
 settle
@@ -242,7 +246,7 @@ lost)
 KEYS
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands play_and_check start_server)
+$(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"; server="$server"
 launch "$file1"
 settle
@@ -280,7 +284,9 @@ wait_trace '^jack reopened' 60
 # The port is linked to the capture client again without anyone patching it.
 for _ in \$(seq 1 50); do jack_lsp -c 2>/dev/null | grep -A1 ':out_1\$' | grep -q hdcapture:capture && break; sleep 0.1; done
 jack_lsp -c | grep -A1 ':out_1\$' | grep -q hdcapture:capture || { echo "the link is not back"; jack_lsp -c; exit 1; }
+# The keyboard is still the song window's after Reset: W rewinds, Space plays.
 key w
+wait_command 32798 0
 play_and_check 4
 kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
 INSIDE

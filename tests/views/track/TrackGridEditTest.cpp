@@ -446,6 +446,27 @@ TEST_F(TrackGridEditTest, LettersOfTheViewsKeysRunTheirCommandsAndNeverStartACel
     EXPECT_EQ(song->GetNow(), 960);
 }
 
+// Reset's percent box and a bar's field hand the keyboard to the main window when they close;
+// it goes on to the grid that had it, so W, R and Space still work there.
+TEST_F(TrackGridEditTest, TheKeysComeBackToTheGridAfterResetAndABarsField)
+{
+    ASSERT_TRUE(app->GetEngine()->SetPlaySong(song));
+    QApplication::setActiveWindow(app->GetMainFrame());
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    ASSERT_TRUE(app->RunCommand(32822));  // Reset
+    QApplication::processEvents();
+    QApplication::setActiveWindow(app->GetMainFrame());  // the window system's part once the box went
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "after Reset";
+    app->GetMainFrame()->setFocus(Qt::OtherFocusReason);  // as a bar's field does when its edit ends
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "after a field";
+    song->SetNow(1920);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W);
+    QApplication::processEvents();
+    EXPECT_EQ(song->GetNow(), 0) << "W rewound";
+}
+
 TEST_F(TrackGridEditTest, ClickingStopWhileANameIsEditedCommitsTheNameThenStops)
 {
     MakeTracks({2});

@@ -56,10 +56,14 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent)
     const int longest = m_disk->fontMetrics().horizontalAdvance(QStringLiteral("Disk space: 9999999MB (100%)"));
     m_disk->setFixedWidth(std::max(10 * style()->pixelMetric(QStyle::PM_ScrollBarExtent), longest) + 20);
     addPermanentWidget(m_disk);
-    // A lock pane shows its name while the lock is on.
+    // A lock pane shows its name while the lock is on. Each is its name's width and a few
+    // pixels either side, so that none touches its neighbour or the window's edge (where the
+    // size grip is gone, as in a maximised window).
     int n = 0;
     for (const char* text : {"CAP", "NUM", "SCRL"}) {
         auto* lock = new QLabel(QString::fromLatin1(text), this);
+        lock->setAlignment(Qt::AlignCenter);
+        lock->setFixedWidth(lock->fontMetrics().horizontalAdvance(lock->text()) + 2 * kLockPanePadding);
         lock->setEnabled(false);
         addPermanentWidget(lock);
         m_locks[n++] = lock;

@@ -39,6 +39,8 @@ public:
     // Whether the CAP, NUM or SCRL pane (0, 1, 2) is lit.
     bool IsLockShown(int lock) const;
     int GetPaneCount() const { return 8; }
+    // Pixels left and right of a lock pane's name.
+    static constexpr int kLockPanePadding = 4;
 
 private:
     class CFlagPane;

@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -296,6 +297,21 @@ TEST_F(MainFrameFixture, StatusBarLightsTrackFlagsAndShowsTheDiskSpace)
     doc->SetModifiedFlag(true);
     frame->OnIdleUpdate();
     EXPECT_FALSE(bar->IsMuteShown());
+
+    // At 1024 pixels wide every pane shows whole, also without the size grip (a maximised
+    // window has none): no indicator is cut by the window's edge or squeezed to its text.
+    frame->resize(1024, 700);
+    bar->setSizeGripEnabled(false);
+    QApplication::processEvents();
+    for (QLabel* pane : bar->findChildren<QLabel*>()) {
+        if (!pane->isVisible() || pane->text().isEmpty())
+            continue;
+        const QRect shown = pane->geometry();
+        EXPECT_GE(shown.width(), pane->fontMetrics().horizontalAdvance(pane->text()) + 2) << pane->text().toStdString();
+        EXPECT_LE(shown.right(), bar->contentsRect().right()) << pane->text().toStdString();
+    }
+    Grab(frame, "main-window-1024.png");
+    bar->setSizeGripEnabled(true);
 
     // The disk pane: the free space of the file system that holds the audio folder, here a
     // memory file system other than the one of the program's data where there is one.

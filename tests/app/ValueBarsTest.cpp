@@ -407,15 +407,20 @@ TEST_F(ValueBarsFixture, AWholeTimeTypedIntoATimeFieldIsThatTime)
                 QTest::keyClicks(edit, QString(c));
         }
     };
+    const int threeSeconds = 5 * beat;  // 100 beats per minute
+    ASSERT_EQ(song->GetTempoMap()->GetEntry(0).tempo, 10000);
     struct Case {
         const char* text;
         bool ctrlA;     // Ctrl+A first, then the text over the whole field
+        bool smpte;     // the SMPTE field, hours to frames
         int32_t now;
     };
     const Case cases[] = {
-        {"4:04:191", false, 3 * measure + 3 * beat + 191},
-        {"2:1:010", true, measure + 10},
-        {"7:2:0", false, 6 * measure + beat},
+        {"4:04:191", false, false, 3 * measure + 3 * beat + 191},
+        {"2:1:010", true, false, measure + 10},
+        {"7:2:0", false, false, 6 * measure + beat},
+        {"00:00:03:00", true, true, threeSeconds},
+        {"00:00:06:00", false, true, 2 * threeSeconds},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -433,7 +438,7 @@ TEST_F(ValueBarsFixture, AWholeTimeTypedIntoATimeFieldIsThatTime)
                               typed = edit->text();
                               QTest::keyClick(edit, Qt::Key_Return);
                           }});
-        EXPECT_EQ(script.ClickAndRun(position->GetMbtField()), 1);
+        EXPECT_EQ(script.ClickAndRun(c.smpte ? position->GetSmpteField() : position->GetMbtField()), 1);
         EXPECT_TRUE(stillOpen) << "the colons did not end the edit";
         EXPECT_EQ(typed, QString::fromUtf8(c.text));
         EXPECT_EQ(song->GetNow(), c.now);

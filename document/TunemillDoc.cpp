@@ -8,6 +8,7 @@
 #include "document/DocEngine.h"
 #include "document/DocViews.h"
 #include "editing/Command.h"
+#include "editing/EnsureTrack.h"
 #include "editing/EvtFilter.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
@@ -207,6 +208,18 @@ bool CTunemillDoc::RunCommandFromKsp(CCommand* command, const std::vector<std::s
         return true;
     delete command;
     return false;
+}
+
+CTrack* CTunemillDoc::EnsureTrackWithStream(int number)
+{
+    CTrack* before = m_song ? m_song->GetTrack(number) : nullptr;
+    const bool hadClip = before && !before->GetStreams().IsEmpty();
+    CTrack* track = ::EnsureTrackWithStream(m_song, number);
+    if (track && !hadClip) {
+        SetModifiedFlag(true);
+        NotifyViews(nullptr, hintTrackReplaced, number);
+    }
+    return track;
 }
 
 void CTunemillDoc::SetModifiedFlag(bool modified)

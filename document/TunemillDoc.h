@@ -14,6 +14,7 @@
 
 class CCommand;
 class CSelectionHolder;
+class CTrack;
 class CTrkEvtSelection;
 class IDocViews;
 
@@ -42,6 +43,9 @@ public:
     int GetCurrentTrack() const override { return m_currentTrack; }
     // Answers the previous current track; the engine's echo and record targets follow.
     int SetCurrentTrack(int track);
+    // The song's track of that number with at least one clip, made (and the views told) when
+    // missing; null for a number outside 0..255 or when memory ran out.
+    CTrack* EnsureTrackWithStream(int number);
     // For the play song: the MIDI echo (in auto mode) and the engine's echo track follow a track.
     void UpdateTrackOutput(int track);
     std::vector<CWipeRecRange>& GetTakeRanges() { return m_takeRanges; }

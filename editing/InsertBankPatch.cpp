@@ -2,6 +2,7 @@
 
 #include "editing/CmdSetTrackProperty.h"
 #include "editing/EditMessages.h"
+#include "editing/EnsureTrack.h"
 #include "editing/InsertEvent.h"
 #include "editing/Selection.h"
 #include "editing/UndoDupeAndSwap.h"
@@ -16,19 +17,6 @@ constexpr int kInsertBankPatchName = 16892;
 constexpr int kOutOfMemory = 17146;
 
 EditPatchEventFn g_dialog = nullptr;
-
-// The current track with at least one clip, made when missing.
-CTrack* EnsureTrackWithStream(CSeq* song, int number)
-{
-    if (number < 0 || number > 255)
-        return nullptr;
-    CTrack* track = song->GetTrack(number);
-    if (!track)
-        track = CTrack::Create(song, number);
-    if (track && track->GetStreams().IsEmpty() && !CStream::Create(track, 16, true))
-        return nullptr;
-    return track;
-}
 
 } // namespace
 

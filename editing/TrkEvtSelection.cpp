@@ -127,6 +127,12 @@ void CTrkEvtSelection::RescaleTimes(int oldTimebase, int newTimebase)
 
 // --- clip entries -------------------------------------------------------------------------
 
+bool CTrkEvtSelection::IsEventSelected(CStream* clip, int index) const
+{
+    const CEvtSel* entry = GetStreamSel(clip);
+    return entry && entry->IsSelected(index);
+}
+
 CEvtSel* CTrkEvtSelection::GetStreamSel(CStream* clip) const
 {
     CEvtSel* entry = nullptr;

@@ -71,6 +71,8 @@ public:
     CEvtSel* GetStreamSelAt(int i) const { return m_clips.GetValueAt(i); }
     void OnStreamDeleted(CStream* clip) override;
 
+    // Whether the event at the index of the clip is selected.
+    bool IsEventSelected(CStream* clip, int index) const;
     // Selecting; the caller tells the holder afterwards.
     bool SelectEvent(CStream* clip, int index);
     bool DeselectEvent(CStream* clip, int index);

@@ -1,15 +1,11 @@
 #include "views/track/ClipColors.h"
 
+#include "views/timeline/ScreenColors.h"
+
 COLORREF GetClipScreenColor(int entry)
 {
-    switch (entry) {
-    case kColorWindowBackground: return GetSysColor(COLOR_WINDOW);
-    case kColorWindowText: return GetSysColor(COLOR_WINDOWTEXT);
-    case kColorRules: return GetSysColor(COLOR_BTNSHADOW);
-    case kColorMidiClips: return RGB(160, 196, 236);
-    case kColorAudioClips: return RGB(168, 220, 160);
-    default: return GetSysColor(COLOR_WINDOW);
-    }
+    // The clips pane draws its rules in the darker shade of the views' major rules.
+    return GetScreenColor(entry == kColorRules ? kScreenMajorRules : entry);
 }
 
 COLORREF ResolveClipColor(int color, bool audioTrack)

@@ -1,0 +1,829 @@
+#include "views/piano/PianoRollViewFrame.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "document/TunemillDoc.h"
+#include "platform/sys/File.h"
+#include "platform/ui/InterfaceFont.h"
+#include "resources/CommandTable.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+#include "ui/ZoomFader.h"
+#include "ui/ZoomedFader.h"
+#include "views/base/CmdUI.h"
+#include "views/base/EmptyPaneView.h"
+#include "views/piano/PianoRollGutter.h"
+#include "views/piano/PianoRollLabelView.h"
+#include "views/piano/PianoRollView.h"
+#include "views/piano/PianoRollViewFactory.h"
+#include "views/piano/PianoRollZoom.h"
+#include "views/timeline/TimeRulerView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kSplitterId = 0xE900;
+constexpr int kMaxHorzZoom = 100;
+
+QString Res(int id)
+{
+    const char* text = GetResString(GetResourceModule(), id);
+    return QString::fromUtf8(text ? text : "");
+}
+
+// Scroll-bar actions as the scroll codes the panes understand.
+int ScrollCode(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum: return 6;
+    case QAbstractSlider::SliderToMaximum: return 7;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return SB_NONE;
+    }
+}
+
+// Our own faces of the tool-bar buttons (16 x 15).
+QIcon ToolFace(int id)
+{
+    QImage image(16, 15, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    switch (id) {
+    case CPianoRollViewFrame::ID_SELECT: {
+        const QPointF arrow[] = {{4, 1}, {4, 13}, {7, 10}, {9.5, 14}, {11, 13}, {8.5, 9}, {12, 9}};
+        p.setBrush(Qt::white);
+        p.drawPolygon(arrow, 7);
+        break;
+    }
+    case CPianoRollViewFrame::ID_DRAW:
+    case CPianoRollViewFrame::ID_DRAW_LINE: {
+        const QPointF pencil[] = {{2, 13}, {3, 10}, {11, 2}, {13, 4}, {5, 12}};
+        p.setBrush(QColor(240, 200, 80));
+        p.drawPolygon(pencil, 5);
+        if (id == CPianoRollViewFrame::ID_DRAW_LINE)
+            p.drawLine(QPointF(8, 14), QPointF(15, 9));
+        break;
+    }
+    case CPianoRollViewFrame::ID_ERASE:
+        p.setBrush(QColor(230, 140, 160));
+        p.drawRect(QRectF(3, 5, 10, 6));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3, 5, 4, 6));
+        break;
+    case CPianoRollViewFrame::ID_SCRUB:
+        p.setBrush(Qt::black);
+        p.drawRect(QRectF(2, 5, 3, 5));
+        p.drawLine(QPointF(5, 5), QPointF(9, 2));
+        p.drawLine(QPointF(5, 10), QPointF(9, 13));
+        p.drawLine(QPointF(9, 2), QPointF(9, 13));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(8, 4, 6, 7), -60 * 16, 120 * 16);
+        break;
+    case CPianoRollViewFrame::ID_SNAP:
+        p.setPen(QPen(QColor(160, 0, 0), 2));
+        p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
+        p.drawLine(QPointF(13, 8.5), QPointF(13, 2));
+        break;
+    default:
+        p.setBrush(QColor(160, 196, 236));
+        p.drawRect(QRectF(1.5, 3.5, 13, 8));
+        p.drawLine(QPointF(4, 7.5), QPointF(12, 7.5));
+        break;
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+CPianoRollViewFrame::CPianoRollViewFrame(CTunemillDoc* doc, CPianoRollView* notes) : CChildFrame(doc, nullptr)
+{
+    OnCreateClient(notes);
+}
+
+CPianoRollViewFrame::~CPianoRollViewFrame()
+{
+    if (!m_automation)
+        SaveStateToRegistry();
+}
+
+CEmptyPaneView* CPianoRollViewFrame::GetEmptyPane() const
+{
+    return m_splitter ? dynamic_cast<CEmptyPaneView*>(m_splitter->GetPane(0, 0)) : nullptr;
+}
+
+CTimeRulerView* CPianoRollViewFrame::GetTimeRuler() const
+{
+    return m_splitter ? dynamic_cast<CTimeRulerView*>(m_splitter->GetPane(0, 1)) : nullptr;
+}
+
+CPianoRollLabelView* CPianoRollViewFrame::GetLabelPane() const
+{
+    return m_splitter ? dynamic_cast<CPianoRollLabelView*>(m_splitter->GetPane(1, 0)) : nullptr;
+}
+
+CPianoRollView* CPianoRollViewFrame::GetNotePane() const
+{
+    return m_splitter ? dynamic_cast<CPianoRollView*>(m_splitter->GetPane(1, 1)) : nullptr;
+}
+
+QWidget* CPianoRollViewFrame::GetControllerLabelPane() const
+{
+    return m_splitter ? m_splitter->GetPane(2, 0) : nullptr;
+}
+
+QWidget* CPianoRollViewFrame::GetControllerPane() const
+{
+    return m_splitter ? m_splitter->GetPane(2, 1) : nullptr;
+}
+
+QComboBox* CPianoRollViewFrame::GetCombo(int id) const
+{
+    const int i = id - ID_CONTROLLER_KIND;
+    return i >= 0 && i < 3 ? m_combos[i] : nullptr;
+}
+
+void CPianoRollViewFrame::CreateToolBar(QWidget* host)
+{
+    m_toolBar = new QToolBar(host);
+    m_toolBar->setIconSize(QSize(16, 15));
+    m_toolBar->setFocusPolicy(Qt::NoFocus);
+    for (int id : {ID_SELECT, ID_DRAW, ID_DRAW_LINE, ID_ERASE, ID_SCRUB}) {
+        QAction* action = m_toolBar->addAction(ToolFace(id), QString());
+        action->setCheckable(true);
+        if (const SCommandInfo* info = FindCommandInfo(id)) {
+            const QString prompt = QString::fromUtf8(info->prompt);
+            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
+        }
+        QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] { OnCmdMsg(id, nullptr); });
+        m_toolActions.emplace_back(id, action);
+    }
+    m_toolBar->addSeparator();
+    // The controller row's choices: kind, number, channel.
+    const int W = std::max(1, CInterfaceFont::BoldAvgCharWidth());
+    const int widths[] = {12 * W, 25 * W, 13 * W};
+    for (int i = 0; i < 3; ++i) {
+        auto* combo = new QComboBox(m_toolBar);
+        combo->setEditable(i == 1);
+        combo->setFont(CInterfaceFont::Normal());
+        combo->setFixedWidth(widths[i]);
+        combo->setEnabled(false);
+        combo->setFocusPolicy(Qt::ClickFocus);
+        ::SetDlgCtrlID(combo, ID_CONTROLLER_KIND + i);
+        m_toolBar->addWidget(combo);
+        m_combos[i] = combo;
+    }
+    m_toolBar->addSeparator();
+    m_snapAction = m_toolBar->addAction(ToolFace(ID_SNAP), QString());
+    m_snapAction->setCheckable(true);
+    QObject::connect(m_snapAction, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_SNAP, nullptr); });
+    QAction* pick = m_toolBar->addAction(ToolFace(ID_PICK_TRACK), QString());
+    QObject::connect(pick, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_PICK_TRACK, nullptr); });
+    for (auto [id, action] : std::initializer_list<std::pair<int, QAction*>>{{ID_SNAP, m_snapAction}, {ID_PICK_TRACK, pick}})
+        if (const SCommandInfo* info = FindCommandInfo(id)) {
+            const QString prompt = QString::fromUtf8(info->prompt);
+            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
+        }
+}
+
+bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
+{
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar(host);
+    layout->addWidget(m_toolBar);
+
+    m_splitter = new CSplitterWndEx(this, nullptr);
+    if (!m_splitter->CreateStatic(host, 3, 2, SPLS_HSCROLL | SPLS_VSCROLL, kSplitterId))
+        return false;
+    layout->addWidget(m_splitter, 1);
+    setWidget(host);
+
+    m_gutter = std::make_unique<CPianoRollGutter>();
+    m_gutter->Create(m_splitter);
+
+    const int d = PianoRollZoom::RowHeight(CPianoRollView::LineHeight(), m_verticalZoom);
+    const int W = std::max(1, CInterfaceFont::BoldAvgCharWidth());
+    auto* info = new CEmptyPaneView;
+    m_splitter->SetPane(0, 0, info);
+    auto* ruler = new CTimeRulerView;
+    m_splitter->SetPane(0, 1, ruler);
+    auto* label = new CPianoRollLabelView(GetDocument());
+    m_splitter->SetPane(1, 0, label);
+    if (!notes)
+        notes = new CPianoRollView(GetDocument());
+    m_splitter->SetPane(1, 1, notes);
+    // The controller row waits for its panes.
+    m_splitter->SetPane(2, 0, new CEmptyPaneView);
+    m_splitter->SetPane(2, 1, new CEmptyPaneView);
+    m_splitter->SetRowInfo(0, std::max(2 * d, 2 * CTimeRulerView::RowHeight()), 2 * d);
+    m_splitter->SetRowInfo(1, 1000 * d, 2 * d);
+    m_splitter->SetRowInfo(2, 0, 2 * d);
+    m_splitter->SetColumnInfo(0, 15 * W, 2 * W);
+
+    notes->SetFrame(this);
+    notes->SetRuler(ruler);
+    label->SetFrame(this);
+    label->SetNotePane(notes);
+    ruler->SetMaxZoom(kMaxHorzZoom);
+    ruler->SetTrackSource([this](std::vector<int>& tracks) {
+        CPianoRollView* pane = GetNotePane();
+        if (pane && pane->GetTrackNumber() >= 0)
+            tracks.push_back(pane->GetTrackNumber());
+        return !tracks.empty();
+    });
+
+    ConnectScrollBars();
+    m_splitter->RecalcLayout();
+    if (QScrollBar* bar = m_splitter->GetHScrollBar(0)) {
+        bar->setRange(0, 0);
+        bar->setEnabled(false);
+    }
+    notes->setFocus();
+    UpdateToolButtons();
+    UpdateZoomButtons();
+    return true;
+}
+
+void CPianoRollViewFrame::InitialUpdatePanes()
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    CPianoRollView* notes = GetNotePane();
+    if (!ruler || !notes)
+        return;
+    if (!m_initialised) {
+        m_initialised = true;
+        ruler->OnInitialUpdate(GetDocument());
+        ruler->SetMaxZoom(kMaxHorzZoom);
+    }
+    ruler->SyncPanes();
+    SetTopKey(notes->TopKeyForTrack());
+    if (m_gutter) {
+        m_gutter->SetVerticalZoomPos(m_verticalZoom, false);
+        m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
+    }
+    UpdateToolButtons();
+    OnUpdateFrameTitle();
+}
+
+void CPianoRollViewFrame::ConnectScrollBars()
+{
+    if (QScrollBar* bar = m_splitter->GetVScrollBar(1)) {
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
+            const int code = ScrollCode(action);
+            CPianoRollView* notes = GetNotePane();
+            if (code == SB_NONE || !notes)
+                return;
+            m_splitter->SyncScroll(notes, -1, code, bar->sliderPosition(), true);
+            notes->UpdateScrollBar();
+        });
+    }
+    if (QScrollBar* bar = m_splitter->GetHScrollBar(1)) {
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
+            const int code = ScrollCode(action);
+            CPianoRollView* notes = GetNotePane();
+            if (code == SB_NONE || !notes)
+                return;
+            m_splitter->SyncScroll(notes, code, -1, bar->sliderPosition(), true);
+            if (CTimeRulerView* ruler = GetTimeRuler())
+                ruler->UpdateScrollBar();
+        });
+    }
+}
+
+void CPianoRollViewFrame::SetInfoText(const QString& text)
+{
+    if (CEmptyPaneView* info = GetEmptyPane()) {
+        info->setWindowTitle(text);
+        info->update();
+    }
+}
+
+QString CPianoRollViewFrame::GetInfoText() const
+{
+    CEmptyPaneView* info = GetEmptyPane();
+    return info ? info->windowTitle() : QString();
+}
+
+// --- vertical zoom ---------------------------------------------------------------------------
+
+int CPianoRollViewFrame::HalfRows(int zoom) const
+{
+    CPianoRollView* notes = GetNotePane();
+    const int h = notes ? notes->height() : 0;
+    return (h / 2) / PianoRollZoom::RowHeight(CPianoRollView::LineHeight(), zoom);
+}
+
+void CPianoRollViewFrame::SetTopKey(int key)
+{
+    key = std::clamp(key, 0, 127);
+    if (CPianoRollView* notes = GetNotePane()) {
+        notes->SetTopKey(key);
+        notes->UpdateScrollBar();
+    }
+    if (CPianoRollLabelView* label = GetLabelPane())
+        label->SetTopKey(key);
+}
+
+void CPianoRollViewFrame::RepaintKeyPanes()
+{
+    if (CPianoRollView* notes = GetNotePane()) {
+        notes->UpdateScrollBar();
+        notes->update();
+    }
+    if (CPianoRollLabelView* label = GetLabelPane())
+        label->update();
+}
+
+void CPianoRollViewFrame::PushVerticalZoom()
+{
+    CPianoRollView* notes = GetNotePane();
+    m_history.emplace_back(notes ? notes->GetTopKey() : 0, m_verticalZoom);
+}
+
+void CPianoRollViewFrame::SetVerticalZoom(int zoom)
+{
+    PushVerticalZoom();
+    if (CPianoRollView* notes = GetNotePane())
+        notes->KeepTopKey();
+    // Only the allowed zooms reach the rows: a stored or computed 0 never divides.
+    zoom = PianoRollZoom::Quantize(zoom);
+    const int r0 = HalfRows(m_verticalZoom);
+    const int r1 = HalfRows(zoom);
+    m_verticalZoom = zoom;
+    CPianoRollView* notes = GetNotePane();
+    if (notes)
+        SetTopKey(std::min(127, notes->GetTopKey() + r1 - r0));
+    RepaintKeyPanes();
+    UpdateZoomButtons();
+}
+
+bool CPianoRollViewFrame::PopVerticalZoom()
+{
+    if (m_history.empty())
+        return false;
+    const auto [top, zoom] = m_history.back();
+    m_history.pop_back();
+    m_verticalZoom = PianoRollZoom::Quantize(zoom);
+    SetTopKey(top);
+    RepaintKeyPanes();
+    UpdateZoomButtons();
+    return true;
+}
+
+void CPianoRollViewFrame::ZoomToKeys(int a, int b, int c, int d)
+{
+    PushVerticalZoom();
+    if (CPianoRollView* notes = GetNotePane())
+        notes->KeepTopKey();
+    // No visible key span fits any keys: the shortest rows, never a division by zero.
+    const double x = a == b ? 12.0 : double(c - d) / double(a - b) * m_verticalZoom;
+    m_verticalZoom = PianoRollZoom::Quantize(x);
+    SetTopKey(c);
+    RepaintKeyPanes();
+    UpdateZoomButtons();
+    if (m_gutter)
+        m_gutter->SetVerticalZoomPos(m_verticalZoom, false);
+}
+
+void CPianoRollViewFrame::CenterOnKey(int k)
+{
+    if (CPianoRollView* notes = GetNotePane())
+        notes->KeepTopKey();
+    const int m = HalfRows(m_verticalZoom);
+    SetTopKey(std::min(127, k > m ? k + m : k));
+    RepaintKeyPanes();
+}
+
+void CPianoRollViewFrame::OnZoomInVertical(bool shift)
+{
+    const int zoom = PianoRollZoom::StepIn(m_verticalZoom, shift);
+    if (zoom == m_verticalZoom)
+        return;
+    SetVerticalZoom(zoom);
+    if (m_gutter)
+        m_gutter->SetVerticalZoomPos(zoom, true);
+}
+
+void CPianoRollViewFrame::OnZoomOutVertical(bool shift)
+{
+    const int zoom = PianoRollZoom::StepOut(m_verticalZoom, shift);
+    if (zoom == m_verticalZoom)
+        return;
+    SetVerticalZoom(zoom);
+    if (m_gutter)
+        m_gutter->SetVerticalZoomPos(zoom, true);
+}
+
+void CPianoRollViewFrame::OnVerticalZoomControl()
+{
+    if (!m_gutter)
+        return;
+    const int zoom = PianoRollZoom::Quantize(m_gutter->VerticalZoomPos());
+    if (zoom != m_verticalZoom)
+        SetVerticalZoom(zoom);
+}
+
+void CPianoRollViewFrame::UpdateZoomButtons()
+{
+    if (m_gutter)
+        m_gutter->EnableVerticalZoom(m_verticalZoom > 2, m_verticalZoom < 12);
+}
+
+// --- track, tools, lasso ---------------------------------------------------------------------
+
+void CPianoRollViewFrame::SetTrack(CTrack* track)
+{
+    if (CPianoRollView* notes = GetNotePane())
+        notes->SetTrack(track);
+    for (QWidget* w : {GetLabelPane() ? static_cast<QWidget*>(GetLabelPane()) : nullptr, GetControllerPane(),
+                       GetControllerLabelPane()})
+        if (w)
+            w->update();
+    update();
+    OnUpdateFrameTitle();
+}
+
+int CPianoRollViewFrame::GetCurrentTool() const
+{
+    static const int kOrder[] = {ID_SELECT, ID_DRAW, ID_ERASE, ID_SCRUB, ID_DRAW_LINE};
+    static const int kNumbers[] = {5, 6, 7, 8, 9};
+    for (int i = 0; i < 5; ++i)
+        for (const auto& [id, action] : m_toolActions)
+            if (id == kOrder[i] && action->isChecked())
+                return kNumbers[i];
+    return 5;
+}
+
+void CPianoRollViewFrame::SelectTool(int number)
+{
+    static const int kIds[] = {ID_SELECT, ID_DRAW, ID_ERASE, ID_SCRUB, ID_DRAW_LINE};
+    const int id = number >= 5 && number <= 9 ? kIds[number - 5] : ID_SELECT;
+    OnCmdMsg(id, nullptr);
+}
+
+void CPianoRollViewFrame::UpdateToolButtons()
+{
+    CPianoRollView* notes = GetNotePane();
+    const int current = notes ? notes->GetToolNumber() : 5;
+    static const int kIds[] = {ID_SELECT, ID_DRAW, ID_ERASE, ID_SCRUB, ID_DRAW_LINE};
+    for (const auto& [id, action] : m_toolActions)
+        action->setChecked(id == kIds[current - 5]);
+    if (CTimeRulerView* ruler = GetTimeRuler(); ruler && m_snapAction)
+        m_snapAction->setChecked(ruler->GetSnapGrid().IsEnabled());
+}
+
+bool CPianoRollViewFrame::IsLassoMode() const
+{
+    CPianoRollView* notes = GetNotePane();
+    return notes && notes->IsLassoMode();
+}
+
+void CPianoRollViewFrame::OnLasso()
+{
+    CPianoRollView* notes = GetNotePane();
+    if (!notes)
+        return;
+    if (notes->IsLassoMode()) {
+        notes->SetLassoMode(false);
+        SelectTool(m_rememberedTool);
+        if (m_gutter)
+            m_gutter->SetLassoCheck(false);
+    } else {
+        m_rememberedTool = GetCurrentTool();
+        SelectTool(5);
+        notes->SetLassoMode(true);
+        if (m_gutter)
+            m_gutter->SetLassoCheck(true);
+    }
+}
+
+void CPianoRollViewFrame::EndLasso()
+{
+    CPianoRollView* notes = GetNotePane();
+    if (notes && notes->IsLassoMode() && !notes->IsLassoByKey())
+        OnLasso();
+}
+
+bool CPianoRollViewFrame::EditAutomation(int trackNumber, int, int)
+{
+    CSeq* song = GetDocument() ? GetDocument()->GetSong() : nullptr;
+    CTrack* track = song ? song->GetTrack(trackNumber) : nullptr;
+    m_automation = true;
+    if (!track)
+        return false;
+    SetTrack(track);
+    // The note row folds away; the controller row takes the frame.
+    m_splitter->SetRowInfo(1, 0, 0);
+    m_splitter->RecalcLayout();
+    OnUpdateFrameTitle();
+    return true;
+}
+
+// --- state -----------------------------------------------------------------------------------
+
+SPianoRollState CPianoRollViewFrame::MakeState()
+{
+    SPianoRollState s;
+    GetPlacement(s.placement);
+    CTimeRulerView* ruler = GetTimeRuler();
+    s.horzZoom = ruler ? ruler->GetZoom() : 10;
+    s.verticalZoom = m_verticalZoom;
+    s.tool = GetCurrentTool();
+    if (CPianoRollView* notes = GetNotePane())
+        notes->SaveStateFields(s.track, s.topKey, s.ticksPerQuarter);
+    const bool snap = ruler && ruler->GetSnapGrid().IsEnabled();
+    s.snapOn = snap ? 1 : 0;
+    s.controllerRowHeight = m_splitter ? m_splitter->GetRowSize(2) : 0;
+    s.snapMoveMode = ruler ? ruler->GetSnapMoveMode() : 1;
+    s.gridLength = snap ? ruler->GetSnapGrid().GetGrid() : 1;
+    return s;
+}
+
+void CPianoRollViewFrame::ApplyState(const SPianoRollState& state, bool forNewView)
+{
+    SPianoRollState s = state;
+    ClampPianoRollState(s, kMaxHorzZoom);
+    CTimeRulerView* ruler = GetTimeRuler();
+    CPianoRollView* notes = GetNotePane();
+    if (ruler)
+        ruler->RestoreZoom(s.horzZoom, ruler->GetLeftTime());
+    m_verticalZoom = s.verticalZoom;
+    if (m_gutter) {
+        m_gutter->SetHorizontalZoomPos(s.horzZoom, false);
+        m_gutter->SetVerticalZoomPos(m_verticalZoom, false);
+    }
+    SelectTool(s.tool);
+    if (notes)
+        notes->ApplyStateFields(s.track, s.topKey, forNewView);
+    if (ruler) {
+        CSeq* song = GetDocument() ? GetDocument()->GetSong() : nullptr;
+        int grid = s.gridLength;
+        const int tb = song ? song->GetTimebase() : s.ticksPerQuarter;
+        if (grid > 1 && s.ticksPerQuarter > 0 && tb != s.ticksPerQuarter)
+            grid = static_cast<int>(int64_t(grid) * tb / s.ticksPerQuarter);
+        ruler->SetSnapMoveMode(s.snapMoveMode);
+        ruler->GetSnapGrid().SetGrid(grid);
+        ruler->GetSnapGrid().Enable(s.gridLength > 1 || s.gridLength == -1);
+    }
+    if (m_splitter) {
+        const int t = m_splitter->GetRowSize(1);
+        const int c = s.controllerRowHeight;
+        const int d = PianoRollZoom::RowHeight(CPianoRollView::LineHeight(), m_verticalZoom);
+        if (t > 0)
+            m_splitter->SetRowInfo(1, std::max(0, t - c - 2), 2 * d);
+        m_splitter->SetRowInfo(2, c, 2 * d);
+        m_splitter->RecalcLayout();
+    }
+    if (ruler) {
+        ruler->CenterOnTime(ruler->GetShownNow());
+        ruler->SyncPanes();
+    }
+    if (notes)
+        SetTopKey(notes->TopKeyForTrack());
+    SetTrack(notes ? notes->GetTrack() : nullptr);
+    UpdateZoomButtons();
+    UpdateToolButtons();
+    RepaintKeyPanes();
+}
+
+bool CPianoRollViewFrame::SaveState(CFile& file)
+{
+    const std::vector<uint8_t> bytes = EncodePianoRollState(MakeState());
+    try {
+        file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CPianoRollViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bool forNewView)
+{
+    const bool old = guid == CPianoRollViewFactory::kOldGuid;
+    if (!old && guid != CPianoRollViewFactory::kGuid)
+        return false;
+    const uint32_t expected = old ? SPianoRollState::kOldSize : SPianoRollState::kSize;
+    if (size != expected)
+        return false;
+    std::vector<uint8_t> bytes(expected);
+    try {
+        if (file.Read(bytes.data(), expected) != expected)
+            return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    SPianoRollState state;
+    if (!DecodePianoRollState(bytes.data(), bytes.size(), old, state))
+        return false;
+    SWindowPlacement wp = state.placement;
+    if (wp.showCmd == 2 || wp.showCmd == 3)
+        wp.showCmd = 1;
+    RestorePlacement(wp);
+    ApplyState(state, forNewView);
+    return true;
+}
+
+// --- the view base ---------------------------------------------------------------------------
+
+CAppViewFactory* CPianoRollViewFrame::GetFactory()
+{
+    return GetPianoRollViewFactory();
+}
+
+CView* CPianoRollViewFrame::GetView()
+{
+    return GetNotePane();
+}
+
+void CPianoRollViewFrame::GetFrameTitle(std::string& title)
+{
+    CTunemillDoc* doc = GetDocument();
+    if (doc && doc->IsModified())
+        title += "*";
+    title += " - ";
+    CPianoRollView* notes = GetNotePane();
+    CTrack* track = notes ? notes->GetTrack() : nullptr;
+    if (!track)
+        return;
+    const bool audio = CTrack::IsAudioPort(track->GetPort());
+    title += Res(m_automation && audio ? kStrControllers : kStrPianoRoll).toStdString();
+    title += " - ";
+    const QString format = Res(kStrTrackTitle);
+    char text[400];
+    std::snprintf(text, sizeof text, format.isEmpty() ? "Track %d %s" : format.toUtf8().constData(),
+                  track->GetNumber() + 1, track->GetName());
+    title += text;
+}
+
+bool CPianoRollViewFrame::GetTracks(int, std::set<CTrack*>& tracks)
+{
+    CPianoRollView* notes = GetNotePane();
+    CTrack* track = notes ? notes->GetTrack() : nullptr;
+    if (!track)
+        return false;
+    tracks.insert(track);
+    return true;
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+bool CPianoRollViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mods)
+{
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    int id = 0;
+    switch (key) {
+    case Qt::Key_B: id = ID_SCRUB; break;
+    case Qt::Key_D: id = ID_DRAW; break;
+    case Qt::Key_E: id = ID_ERASE; break;
+    case Qt::Key_L: id = ID_DRAW_LINE; break;
+    case Qt::Key_N: id = ID_SNAP; break;
+    case Qt::Key_S: id = ID_SELECT; break;
+    case Qt::Key_T: id = ID_PICK_TRACK; break;
+    default: return false;
+    }
+    OnCmdMsg(id, nullptr);
+    return true;
+}
+
+bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
+{
+    CTimeRulerView* ruler = GetTimeRuler();
+    CPianoRollView* notes = GetNotePane();
+    switch (id) {
+    case ID_SNAP:
+    case ID_ZOOM_IN_H:
+    case ID_ZOOM_OUT_H:
+        if (!ruler || !ruler->OnCmdMsg(id, ui))
+            return false;
+        if (!ui) {
+            UpdateToolButtons();
+            if (m_gutter)
+                m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
+        }
+        return true;
+    case ID_SELECT:
+    case ID_DRAW:
+    case ID_ERASE:
+    case ID_SCRUB:
+    case ID_DRAW_LINE:
+        if (!notes || !notes->OnCmdMsg(id, ui))
+            return false;
+        if (!ui)
+            UpdateToolButtons();
+        return true;
+    case ID_PICK_TRACK:
+        return notes && notes->OnCmdMsg(id, ui);
+    case ID_ZOOM_IN_V:
+    case ID_ZOOM_OUT_V:
+        if (ui)
+            ui->Enable(id == ID_ZOOM_IN_V ? m_verticalZoom > 2 : m_verticalZoom < 12);
+        else
+            OnCommand(id, CPianoRollGutter::kPressed, nullptr);
+        return true;
+    case ID_LASSO:
+        if (!ui)
+            OnLasso();
+        return true;
+    case ID_SNAP_PROPERTIES:
+        if (ui) {
+            ui->Enable(true);
+        } else if (ruler) {
+            int moveMode = ruler->GetSnapMoveMode();
+            if (ruler->GetSnapGrid().RunDialog(-1, -1, &moveMode))
+                ruler->SetSnapMoveMode(moveMode);
+            // Snapping is on afterwards, whichever way the dialog ended.
+            ruler->GetSnapGrid().Enable(true);
+            UpdateToolButtons();
+            ruler->update();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPianoRollViewFrame::OnCommand(int id, int code, QWidget*)
+{
+    const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    CTimeRulerView* ruler = GetTimeRuler();
+    switch (id) {
+    case ID_ZOOM_IN_V:
+        if (code == CPianoRollGutter::kPressed)
+            OnZoomInVertical(shift);
+        return true;
+    case ID_ZOOM_OUT_V:
+        if (code == CPianoRollGutter::kPressed)
+            OnZoomOutVertical(shift);
+        return true;
+    case ID_VZOOM_CONTROL:
+        if (code == CPianoRollGutter::kControlChanged)
+            OnVerticalZoomControl();
+        return true;
+    case ID_HZOOM_CONTROL:
+        if (code == CPianoRollGutter::kControlChanged && ruler && m_gutter) {
+            const int zoom = static_cast<int>(m_gutter->HorizontalZoomPos());
+            if (zoom != ruler->GetZoom())
+                ruler->SetZoom(zoom);
+        }
+        return true;
+    case ID_ZOOM_IN_H:
+    case ID_ZOOM_OUT_H:
+        if (ruler && code == CPianoRollGutter::kPressed) {
+            ruler->OnCmdMsg(id, nullptr);
+            if (m_gutter)
+                m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
+        }
+        return true;
+    case ID_LASSO:
+        OnLasso();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPianoRollViewFrame::OnRecalcLayout(CSplitterWndEx* splitter)
+{
+    if (m_gutter)
+        m_gutter->Layout(splitter);
+}
+
+void CPianoRollViewFrame::focusInEvent(QFocusEvent* e)
+{
+    CChildFrame::focusInEvent(e);
+    if (CPianoRollView* notes = GetNotePane())
+        notes->setFocus();
+}
+
+void CPianoRollViewFrame::resizeEvent(QResizeEvent* e)
+{
+    // The note rows take a change of the frame's height; the controller row keeps its own.
+    const int delta = e->size().height() - e->oldSize().height();
+    if (!m_automation && m_splitter && e->oldSize().isValid() && delta != 0 && m_splitter->GetRowSize(1) > 0) {
+        const int d = PianoRollZoom::RowHeight(CPianoRollView::LineHeight(), m_verticalZoom);
+        m_splitter->SetRowInfo(1, std::max(0, m_splitter->GetRowSize(1) + delta), 2 * d);
+    }
+    CChildFrame::resizeEvent(e);
+}

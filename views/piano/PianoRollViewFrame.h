@@ -1,0 +1,146 @@
+// The piano roll's frame: a tool bar (the five note tools, the controller row's three combo
+// boxes, Snap to Grid, Pick Track) over a splitter of three rows and two columns: the info pane
+// and the time ruler, the keyboard and the note pane, the controller row. The frame owns the
+// vertical zoom of the key rows with its history, the lasso mode, the gutter controls, the
+// routing of commands to the panes, its title and the 100-byte view state.
+#pragma once
+
+#include "views/base/AppView.h"
+#include "views/base/ChildFrame.h"
+#include "views/base/CmdTarget.h"
+#include "platform/ui/Wnd.h"
+#include "ui/SplitterWndEx.h"
+#include "views/piano/PianoRollState.h"
+
+#include <QCursor>
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CEmptyPaneView;
+class CPianoRollGutter;
+class CPianoRollLabelView;
+class CPianoRollView;
+class CTimeRulerView;
+class CTrack;
+class CTunemillDoc;
+class QAction;
+class QComboBox;
+class QToolBar;
+
+class CPianoRollViewFrame : public CChildFrame,
+                            public CAppView,
+                            public CCmdTarget,
+                            public ICommandTarget,
+                            public CSplitterWndEx::IRecalcLayoutHook {
+public:
+    enum {
+        ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815,
+        ID_SNAP = 32816, ID_PICK_TRACK = 33027, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942,
+        ID_ZOOM_OUT_V = 32943, ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125,
+        ID_SNAP_PROPERTIES = 33155, ID_CONTROLLER_KIND = 1652, ID_CONTROLLER_NUMBER = 1653, ID_CHANNEL = 1654,
+        kViewCommand = 32803,
+    };
+    static constexpr int kGutter = 18;
+    static constexpr int kStrControllers = 17239, kStrPianoRoll = 17240, kStrTrackTitle = 17232;
+
+    // notes: the note pane the factory made; one is made when none is given.
+    explicit CPianoRollViewFrame(CTunemillDoc* doc, CPianoRollView* notes = nullptr);
+    // Stores the view state under "View Data" first (not in automation mode).
+    ~CPianoRollViewFrame() override;
+
+    CSplitterWndEx* GetSplitter() const { return m_splitter; }
+    CEmptyPaneView* GetEmptyPane() const;
+    CTimeRulerView* GetTimeRuler() const;
+    CPianoRollLabelView* GetLabelPane() const;
+    CPianoRollView* GetNotePane() const;
+    QWidget* GetControllerLabelPane() const;
+    QWidget* GetControllerPane() const;
+    QToolBar* GetToolBar() const { return m_toolBar; }
+    QComboBox* GetCombo(int id) const;
+    CPianoRollGutter* GetGutter() const { return m_gutter.get(); }
+
+    void SetInfoText(const QString& text);
+    QString GetInfoText() const;
+
+    // The vertical zoom: one of 2, 3, 4, 6, 8, 12; a key row is 2 x line height / zoom high.
+    int GetVerticalZoom() const { return m_verticalZoom; }
+    void SetVerticalZoom(int zoom);
+    void PushVerticalZoom();
+    bool PopVerticalZoom();
+    const std::vector<std::pair<int, int>>& GetVerticalZoomHistory() const { return m_history; }
+    void ZoomToKeys(int topKey, int lowestVisible, int highKey, int lowKey);
+    void CenterOnKey(int key);
+    void OnZoomInVertical(bool shift);
+    void OnZoomOutVertical(bool shift);
+    // The fader moved: its position quantised to an allowed zoom.
+    void OnVerticalZoomControl();
+    // Both panes' top key, and the scroll bar.
+    void SetTopKey(int key);
+
+    void SetTrack(CTrack* track);
+    int GetCurrentTool() const;
+    void SelectTool(int number);
+    bool IsLassoMode() const;
+    void OnLasso();
+    // Ends a lasso begun by the button (unless its double-click lock holds it) or by the key Z.
+    void EndLasso();
+    bool IsAutomationMode() const { return m_automation; }
+    bool EditAutomation(int trackNumber, int controller, int channel);
+
+    // The view state.
+    SPianoRollState MakeState();
+    void ApplyState(const SPianoRollState& state, bool forNewView);
+
+    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
+
+    // CAppView
+    CAppViewFactory* GetFactory() override;
+    CView* GetView() override;
+    int GetViewCommandId() override { return kViewCommand; }
+    void GetFrameTitle(std::string& title) override;
+    bool HandlesEditKind(int kind) override { return kind == 1; }
+    bool TakesOwnKeys() override { return true; }
+    bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
+    bool SaveState(CFile& file) override;
+    bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool forNewView) override;
+    // CCmdTarget
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+    // ICommandTarget: the gutter buttons and faders.
+    bool OnCommand(int id, int code, QWidget* ctrl) override;
+    // IRecalcLayoutHook
+    void OnRecalcLayout(CSplitterWndEx* splitter) override;
+    int GetHorzScrollHeight() override { return kGutter; }
+    int GetVertScrollWidth() override { return kGutter; }
+
+    // The frame's accelerators (B D E L N S T, also with Shift); true when the key was one.
+    bool TranslateAccelerator(int key, Qt::KeyboardModifiers mods);
+    // The first update of the panes, once the note pane knows its track.
+    void InitialUpdatePanes();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    bool OnCreateClient(CPianoRollView* notes);
+    void CreateToolBar(QWidget* host);
+    void ConnectScrollBars();
+    void UpdateZoomButtons();
+    void UpdateToolButtons();
+    void RepaintKeyPanes();
+    int HalfRows(int zoom) const;
+
+    QToolBar* m_toolBar = nullptr;
+    std::vector<std::pair<int, QAction*>> m_toolActions;
+    QAction* m_snapAction = nullptr;
+    QComboBox* m_combos[3] = {nullptr, nullptr, nullptr};
+    CSplitterWndEx* m_splitter = nullptr;
+    std::unique_ptr<CPianoRollGutter> m_gutter;
+    int m_verticalZoom = 2;
+    bool m_automation = false;
+    int m_rememberedTool = 6;
+    std::vector<std::pair<int, int>> m_history;  // (top key, vertical zoom)
+    bool m_initialised = false;
+};

@@ -30,6 +30,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/piano/NoteNameListDlg.h"
 #include "views/piano/NotePropsDlg.h"
 #include "views/piano/NoteTools.h"
 #include "views/piano/PianoRollGutter.h"
@@ -1193,5 +1194,24 @@ void CPianoRollView::contextMenuEvent(QContextMenuEvent* e)
 
 bool CPianoRollView::RunNoteNamesDialog()
 {
-    return false;
+    if (!m_track)
+        return false;
+    CNoteNameListDlg dlg(m_track->GetPort(), std::max(0, m_track->GetChannel()), window());
+    dlg.m_mode.SetValue(m_useInstrumentNames ? CNoteNameListDlg::kUseInstrument : CNoteNameListDlg::kUseThese);
+    dlg.m_noteNames = m_noteNames;
+    dlg.m_drumMode.m_value = m_drumMode ? 1 : 0;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    if (dlg.m_mode.GetValue() == CNoteNameListDlg::kUseInstrument) {
+        m_useInstrumentNames = true;
+        UpdateNoteNames(GetSong() ? GetSong()->GetNow() : m_now, false);
+    } else {
+        m_useInstrumentNames = false;
+        m_noteNames = dlg.m_noteNames;
+        m_drumMode = dlg.m_drumMode.m_value != 0;
+        if (m_drumMode)
+            m_drawDuration = std::min(m_drawDuration, std::max(1, m_tpq / 8));
+    }
+    update();
+    return true;
 }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -442,8 +443,19 @@ void CNoteToolSelect::OnLButtonUp(QWidget* view, unsigned flags, QPoint pt)
             if (MoveTo(pane))
                 delta -= pane->PixelsToTicks(m_gridOffset);
             // A drop before the start of the song puts the earliest note at 0.
-            if (delta < 0 && int64_t(o) + delta < 0)
-                delta = -int64_t(selection->GetFrom());
+            if (delta < 0 && int64_t(o) + delta < 0) {
+                int64_t earliest = INT64_MAX;
+                if (CTrack* track = pane->GetTrack())
+                    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+                        CStream* clip = track->GetStreams().GetAt(c);
+                        for (int i = 0; i < clip->GetEventCount(); ++i) {
+                            int32_t t = 0;
+                            if (clip->GetEventPtr(i, &t) && selection->IsEventSelected(clip, i))
+                                earliest = std::min<int64_t>(earliest, t);
+                        }
+                    }
+                delta = earliest == INT64_MAX ? -int64_t(selection->GetFrom()) : -earliest;
+            }
             const int keyDelta =
                 pane->KeyAtY(m_rect.top() + m_grab.y()) - pane->KeyAtY(m_start.y() + m_grab.y());
             if (delta != 0 || keyDelta != 0) {

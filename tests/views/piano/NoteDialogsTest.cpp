@@ -3,7 +3,9 @@
 #include "views/piano/NotePropsDlg.h"
 #include "views/piano/PedalPropsDlg.h"
 
+#include "document/TunemillDoc.h"
 #include "platform/ui/MessageBox.h"
+#include "ui/ActiveSong.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "song/Event.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <memory>
 
 namespace {
 
@@ -25,8 +28,16 @@ protected:
             ++messages;
             return IDOK;
         });
+        // Times are read against the active song's meter.
+        doc = std::make_unique<CTunemillDoc>(16);
+        SetActiveSong(doc->GetSong());
     }
-    void TearDown() override { SetMessageBoxHook({}); }
+    void TearDown() override
+    {
+        SetActiveSong(nullptr);
+        doc.reset();
+        SetMessageBoxHook({});
+    }
 
     static QLineEdit* Edit(QWidget* dlg, int id) { return dynamic_cast<QLineEdit*>(GetDlgItem(dlg, id)); }
     static void Save(QWidget* w, const char* name)
@@ -37,6 +48,7 @@ protected:
     }
 
     TestHome home;
+    std::unique_ptr<CTunemillDoc> doc;
     int messages = 0;
 };
 

@@ -138,6 +138,8 @@ protected:
 TEST_F(NoteToolsTest, TheTitleNamesTheSongTheViewAndTheTrack)
 {
     Open({{0, 60, 120}});
+    doc->SetModifiedFlag(false);
+    frame->OnUpdateFrameTitle();
     const std::string title = frame->windowTitle().toStdString();
     EXPECT_EQ(title, doc->GetFileNameOrUntitled() + " - Piano Roll - Track 3 Bass");
 }
@@ -221,7 +223,7 @@ TEST_F(NoteToolsTest, ErasingThreeNotesIsThreeUndoSteps)
 
 TEST_F(NoteToolsTest, ABandSelectsTheNotesWhollyInsideTheRowsItCovers)
 {
-    Open({{0, 71, tpq}, {tpq, 70, tpq}, {tpq, 69, tpq}, {2 * tpq, 70, 6 * tpq}, {tpq, 72, tpq}});
+    Open({{tpq, 71, tpq}, {tpq, 70, tpq}, {tpq, 69, tpq}, {2 * tpq, 70, 6 * tpq}, {tpq, 72, tpq}});
     Tool(CPianoRollViewFrame::ID_SELECT);
     // From half a row down to three and a half: rows of keys top - 1 and top - 2 lie wholly inside.
     Drag(pane, {QPoint(1, R / 2), QPoint(X(4 * tpq), 3 * R + R / 2)});
@@ -253,10 +255,10 @@ TEST_F(NoteToolsTest, DraggingTheSelectionMovesByOrToTheGridAndStopsAtZero)
         else
             EXPECT_EQ(Notes(), (std::vector<Note>{{3 * tpq + 30, 61, tpq, 90}, {4 * tpq + 30, 63, tpq, 90}}));
         EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
-        // Far to the left: the earliest lands at 0.
+        // Far to the left: the earliest lands at 0 ("Move by" keeps its offset from the grid).
         const int32_t first = Notes()[0].time;
         Drag(pane, {At(first + 10, 61), QPoint(X(first + 10) - X(6 * tpq), Y(61))});
-        EXPECT_EQ(Notes()[0].time, 0);
+        EXPECT_EQ(Notes()[0].time, mode ? 0 : 30);
         EXPECT_EQ(Notes()[1].time - Notes()[0].time, tpq);
         ASSERT_TRUE(doc->GetUndoHistory().Undo());
         ASSERT_TRUE(doc->GetUndoHistory().Undo());

@@ -8,6 +8,7 @@
 #include "app/AppOptionsCommands.h"
 #include "app/AppTrace.h"
 #include "app/AppUserFolders.h"
+#include "app/KspAppHost.h"
 #include "app/AppLayoutHost.h"
 #include "views/base/AppView.h"
 #include "app/AppViewCommands.h"
@@ -373,6 +374,7 @@ bool CTunemillApp::InitInstance()
             g_app->WarningMessageText(text);
     });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    InstallKspAppHost(true);
     InstallEditCommandDialogs();
     InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
@@ -479,6 +481,7 @@ int CTunemillApp::ExitInstance()
     DeleteWatchers();
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
         RemoveDocument(doc);
+    InstallKspAppHost(false);
     AppTrace("exit engine");
     if (GetInstrMgrHostApp() == &g_instrumentHost)
         SetInstrMgrHostApp(nullptr);

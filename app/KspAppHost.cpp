@@ -1,0 +1,102 @@
+// The program's KSP host on the application object and the main frame.
+#include "app/KspAppHost.h"
+
+#include "app/CanDoCmdUI.h"
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "platform/ui/KeyState.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Wnd.h"
+#include "ui/SinglePropDlg.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+QWidget* MainWindow()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+}  // namespace
+
+void CKspAppHost::SetStatusText(const char* text)
+{
+    if (CTunemillApp* app = CTunemillApp::Get())
+        app->SetStatusText("%s", text ? text : "");
+}
+
+void CKspAppHost::WarningMessageText(const std::string& text)
+{
+    if (CTunemillApp* app = CTunemillApp::Get())
+        app->WarningMessageText(text);
+    else
+        ::WarningMessageText(QString::fromUtf8(text.c_str()));
+}
+
+void CKspAppHost::WarningMessage(int stringId)
+{
+    if (CTunemillApp* app = CTunemillApp::Get())
+        app->WarningMessage(stringId);
+}
+
+bool CKspAppHost::InfoOkCancel(const std::string& text)
+{
+    return MessageBoxText(MainWindow(), QString::fromUtf8(text.c_str()), QString(), MB_OKCANCEL | MB_ICONINFORMATION) ==
+           IDOK;
+}
+
+void CKspAppHost::EscapeBox()
+{
+    MessageBoxText(MainWindow(), QString(), QString(), MB_OKCANCEL);
+}
+
+bool CKspAppHost::IsEscapeHeld()
+{
+    return IsEscapeKeyHeld();
+}
+
+void CKspAppHost::Beep()
+{
+    MessageBeep();
+}
+
+void CKspAppHost::SetWaitCursor()
+{
+    // The run's caller shows the wait cursor; a dialog of the program may have taken it away.
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+bool CKspAppHost::PromptProperty(const char* caption, const std::string& prompt, CProperty& property, int helpId)
+{
+    CSinglePropDlg dialog(&property, QString::fromUtf8(caption), QString::fromUtf8(prompt.c_str()), helpId,
+                          MainWindow());
+    return dialog.DoModal() == IDOK;
+}
+
+bool CKspAppHost::IsMainWindowEnabled()
+{
+    QWidget* main = MainWindow();
+    return !main || main->isEnabled();
+}
+
+bool CKspAppHost::IsCommandEnabled(int commandId)
+{
+    CCanDoCmdUI probe;
+    return probe.CanDo(commandId);
+}
+
+void CKspAppHost::RunCommand(int commandId)
+{
+    if (CTunemillApp* app = CTunemillApp::Get())
+        app->RouteCommand(commandId, nullptr);
+}
+
+void InstallKspAppHost(bool on)
+{
+    static CKspAppHost host;
+    IKspHost::Install(on ? &host : nullptr);
+}

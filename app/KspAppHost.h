@@ -1,0 +1,25 @@
+// The program's KSP host: the main frame's status line, the warning and OK/Cancel boxes, the
+// one-property prompt, the Escape key on the display server, the beep, the wait cursor and the
+// menu commands through the command router.
+#pragma once
+
+#include "ksp/KspHost.h"
+
+class CKspAppHost : public IKspHost {
+public:
+    void SetStatusText(const char* text) override;
+    void WarningMessageText(const std::string& text) override;
+    void WarningMessage(int stringId) override;
+    bool InfoOkCancel(const std::string& text) override;
+    void EscapeBox() override;
+    bool IsEscapeHeld() override;
+    void Beep() override;
+    void SetWaitCursor() override;
+    bool PromptProperty(const char* caption, const std::string& prompt, CProperty& property, int helpId) override;
+    bool IsMainWindowEnabled() override;
+    bool IsCommandEnabled(int commandId) override;
+    void RunCommand(int commandId) override;
+};
+
+// Installs the program's host (on) or the default one again (off).
+void InstallKspAppHost(bool on);

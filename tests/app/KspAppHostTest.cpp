@@ -1,0 +1,153 @@
+// The program's KSP host, offscreen: the report box, pause with Cancel and Escape held during a
+// loop, each box grabbed to a picture.
+#include "app/KspAppHost.h"
+#include "document/TunemillDoc.h"
+#include "ksp/KspRun.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/KeyState.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Grab(QWidget* w, const char* name)
+{
+    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/ksp");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + "/" + name));
+}
+
+// Acts on each new modal window in turn, as a user would.
+class ModalScript {
+public:
+    using Step = std::function<void(QWidget*)>;
+    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && w != m_last && w->isVisible() && m_next < m_steps.size()) {
+                m_last = w;
+                m_steps[m_next++](w);
+            }
+        });
+        m_timer.start();
+    }
+    size_t Done() const { return m_next; }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    QWidget* m_last = nullptr;
+    QTimer m_timer;
+};
+
+void Press(QWidget* w, QMessageBox::StandardButton which)
+{
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    box->button(which)->click();
+}
+
+class KspAppHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CUiApp::Ensure();
+        RegUnloadAll();
+        doc = std::make_unique<CTunemillDoc>(4);
+        InstallKspAppHost(true);
+        SetBeepHook([this] { ++beeps; });
+    }
+    void TearDown() override
+    {
+        SetBeepHook(nullptr);
+        SetEscapeKeyHook(nullptr);
+        InstallKspAppHost(false);
+        doc.reset();
+        RegUnloadAll();
+    }
+    std::string Run(const char* program)
+    {
+        char out[64];
+        KspRun(doc.get(), program, out, sizeof out, nullptr, nullptr);
+        return out;
+    }
+
+    TestHome home;
+    std::unique_ptr<CTunemillDoc> doc;
+    int beeps = 0;
+};
+
+TEST_F(KspAppHostTest, AnErrorShowsItsReportInAWarningBox)
+{
+    QString text;
+    ModalScript script({[&](QWidget* w) {
+        text = qobject_cast<QMessageBox*>(w)->text();
+        Grab(w, "ReportBox.png");
+        Press(w, QMessageBox::Ok);
+    }});
+    EXPECT_EQ(Run("(while 1)"), "#ERROR#");
+    EXPECT_EQ(script.Done(), 1u);
+    EXPECT_EQ(text, QStringLiteral("KSP Error 003:\n  Wrong number of arguments\nwhile"));
+}
+
+TEST_F(KspAppHostTest, CancelInPauseStopsTheProgram)
+{
+    QString pauseText, report;
+    ModalScript script({[&](QWidget* w) {
+                            auto* box = qobject_cast<QMessageBox*>(w);
+                            pauseText = box->text();
+                            EXPECT_EQ(box->icon(), QMessageBox::Information);
+                            Grab(w, "PauseBox.png");
+                            Press(w, QMessageBox::Cancel);
+                        },
+                        [&](QWidget* w) {
+                            report = qobject_cast<QMessageBox*>(w)->text();
+                            Press(w, QMessageBox::Ok);
+                        }});
+    EXPECT_EQ(Run("(do (pause \"Go on with \" 3 \" passes?\") (beep))"), "#ERROR#");
+    EXPECT_EQ(pauseText, QStringLiteral("Go on with 3  passes?"));
+    EXPECT_EQ(report, QStringLiteral("KSP Error 022:\n  User pressed Cancel"));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(KspAppHostTest, EscapeHeldStopsALoopAfterAnEmptyBox)
+{
+    int polls = 0;
+    SetEscapeKeyHook([&] { return ++polls > 300; });
+    QString boxText, report;
+    ModalScript script({[&](QWidget* w) {
+                            auto* box = qobject_cast<QMessageBox*>(w);
+                            boxText = box->text();
+                            EXPECT_NE(box->button(QMessageBox::Cancel), nullptr);
+                            Grab(w, "EscapeBox.png");
+                            Press(w, QMessageBox::Ok);
+                        },
+                        [&](QWidget* w) {
+                            report = qobject_cast<QMessageBox*>(w)->text();
+                            Grab(w, "EscapeReport.png");
+                            Press(w, QMessageBox::Ok);
+                        }});
+    EXPECT_EQ(Run("(while 1 (beep))"), "#ERROR#");
+    EXPECT_EQ(boxText, QString());
+    EXPECT_EQ(report, QStringLiteral("KSP Error 022:\n  User pressed Cancel"));
+    EXPECT_GT(beeps, 50);
+}
+
+}  // namespace

@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -148,6 +150,58 @@ TEST_F(KspAppHostTest, EscapeHeldStopsALoopAfterAnEmptyBox)
     EXPECT_EQ(boxText, QString());
     EXPECT_EQ(report, QStringLiteral("KSP Error 022:\n  User pressed Cancel"));
     EXPECT_GT(beeps, 50);
+}
+
+// The start value lies outside the range: the dialog shows it, refuses OK with it, and takes a
+// value inside.
+TEST_F(KspAppHostTest, GetIntWithAStartValueOutOfRangeIsRefusedUntilOneInRange)
+{
+    QString shown;
+    bool stayedOpen = false;
+    QString refusal;
+    int stage = 0;
+    QTimer user;
+    user.setInterval(50);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        auto* edit = w->findChild<QLineEdit*>();
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text().remove('&') == QLatin1String("OK"))
+                ok = b;
+        if (!edit || !ok) {
+            // Any other box (a refusal's message) is answered with its default button.
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                refusal = box->text();
+                QTimer::singleShot(0, box, &QWidget::close);
+            }
+            return;
+        }
+        if (stage == 0) {
+            shown = edit->text();
+            Grab(w, "GetIntPrompt.png");
+            // Clicked from the event loop: the refusal opens its own box, and a timer's slot does
+            // not run again until it has returned.
+            QTimer::singleShot(0, ok, &QPushButton::click);
+            stage = 1;
+        } else if (stage == 1) {
+            stayedOpen = !refusal.isEmpty();
+            edit->setText(QStringLiteral("50"));
+            QTimer::singleShot(0, ok, &QPushButton::click);
+            stage = 2;
+        } else if (stage > 20) {
+            w->close();  // never hang the suite
+        } else {
+            ++stage;
+        }
+    });
+    user.start();
+    EXPECT_EQ(Run("(do (int x 500) (getInt x \"Value?\" 0 100) x)"), "50 ");
+    EXPECT_EQ(shown, QStringLiteral("500"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refusal, QStringLiteral("Please enter a value from 0 through 100"));
 }
 
 }  // namespace

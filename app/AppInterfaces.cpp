@@ -14,9 +14,7 @@
 #include "editing/EditMessages.h"
 #include "editing/EditTransport.h"
 #include "engine/Engine.h"
-#include "engine/MidiPorts.h"
-#include "engine/PlayPauseGuard.h"
-#include "engine/Transport.h"
+#include "engine/edits/EngineEditTransport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/RegKey.h"
@@ -82,34 +80,6 @@ public:
 private:
     CEngine& m_engine;
     const STransportState& m_state;
-};
-
-// What edits need of the engine: recording stopped around a command, and the play song's playback
-// paused while its material is exchanged (the engine's pause guard, one per pause).
-class CAppEditTransport final : public IEditTransport {
-public:
-    explicit CAppEditTransport(CEngine& engine) : m_engine(engine) {}
-    bool IsRecording() override { return m_engine.IsRecording(); }
-    void StopRecording() override { m_engine.StopRecording(); }
-    void StartRecording() override { m_engine.StartRecording(); }
-    bool PausePlayback(CSeq* song) override
-    {
-        if (!song || song != m_engine.GetPlaySong() || !m_engine.IsPlaying())
-            return false;
-        m_pauses.push_back(std::make_unique<CPlayPauseGuard>(this, song));
-        return true;
-    }
-    void ResumePlayback(CSeq* /*song*/) override
-    {
-        if (!m_pauses.empty())
-            m_pauses.pop_back();
-    }
-    int GetMidiOutPortCount() override { return ::GetMidiOutPortCount(); }
-    int GetAudioOutputCount() override { return ::GetAudioOutputCount(); }
-
-private:
-    CEngine& m_engine;
-    std::vector<std::unique_ptr<CPlayPauseGuard>> m_pauses;
 };
 
 // The edits' warnings and questions as the program's message boxes. The warning is still kept as
@@ -212,7 +182,7 @@ struct CAppInterfaces::Parts {
     CTunemillApp& app;
     std::unique_ptr<CAppViewHost> viewHost;
     std::unique_ptr<CAppDocEngine> docEngine;
-    std::unique_ptr<CAppEditTransport> editTransport;
+    std::unique_ptr<CEngineEditTransport> editTransport;
     std::unique_ptr<CAppEditMessages> editMessages;
     std::unique_ptr<CAppAuditionPlayer> audition;
     std::unique_ptr<CAppRulerTransport> ruler;
@@ -237,7 +207,7 @@ void CAppInterfaces::Install()
 {
     if (CEngine* engine = m_parts->app.GetEngine()) {
         m_parts->docEngine = std::make_unique<CAppDocEngine>(*engine, m_parts->app.GetTransportState());
-        m_parts->editTransport = std::make_unique<CAppEditTransport>(*engine);
+        m_parts->editTransport = std::make_unique<CEngineEditTransport>(*engine);
         IDocEngine::Install(m_parts->docEngine.get());
         IEditTransport::Install(m_parts->editTransport.get());
     }

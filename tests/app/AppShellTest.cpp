@@ -14,6 +14,7 @@
 #include "editing/CloneTrack.h"
 #include "editing/EditMessages.h"
 #include "editing/EditTransport.h"
+#include "engine/edits/EngineEditTransport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
@@ -247,6 +248,8 @@ TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)
     ASSERT_TRUE(app.InitInstance());
     for (const auto& [name, installed] : CAppInterfaces::Report())
         EXPECT_TRUE(installed) << name << " is at its default in the running program";
+    // The edits pause the engine's playback with the transport the edit-while-playing tests run.
+    EXPECT_NE(dynamic_cast<CEngineEditTransport*>(IEditTransport::GetInstalled()), nullptr);
 
     // The edits' warnings and questions reach the user as the program's boxes.
     boxes.clear();

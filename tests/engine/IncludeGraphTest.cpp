@@ -95,7 +95,7 @@ TEST(IncludeGraph, TheEngineIncludesNoFileThatReachesBackToIt)
     // The parts get what they need from the engine when they are made: only the engine itself,
     // the transport's static calls and their clients reach the engine object.
     const std::set<std::string> mayReachTheEngine = {"engine/Engine", "engine/EnginePlay", "engine/EngineStepRecord", "engine/Transport",
-                                                     "engine/PlayPauseGuard"};
+                                                     "engine/PlayPauseGuard", "engine/edits/EngineEditTransport"};
     for (const auto& [node, edges] : graph)
         if (edges.count("engine/Engine") || edges.count("engine/Transport"))
             EXPECT_TRUE(mayReachTheEngine.count(node)) << node << " reaches the engine object";

@@ -2,6 +2,7 @@
 // device would) and on a private JACK server: transpose, quantize, delete and paste, each undone
 // and redone, in a loop through the document while the play thread renders the song. Under
 // ThreadSanitizer (scripts/tsan) any access of the song the threads do not order fails the run.
+// The edits pause playback through the transport the program installs at start-up.
 #include "EngineFixture.h"
 #include "JackTestServer.h"
 
@@ -12,8 +13,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
-#include "engine/PlayPauseGuard.h"
-#include "engine/Transport.h"
+#include "engine/edits/EngineEditTransport.h"
 #include "platform/registry/Registry.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -28,29 +28,6 @@
 #include <vector>
 
 namespace {
-
-// What edits ask of the transport, over the engine, as the program's start-up installs it: an edit
-// that swaps material of the song that plays pauses it with the engine's pause guard (one per
-// pause), which plays on from where it stopped.
-class EngineEditTransport : public IEditTransport {
-public:
-    bool IsRecording() override { return CTransport::IsRecording(); }
-    bool PausePlayback(CSeq* song) override
-    {
-        if (!song || song != CTransport::GetPlaySong() || !CTransport::IsPlaying())
-            return false;
-        m_pauses.push_back(std::make_unique<CPlayPauseGuard>(this, song));
-        return true;
-    }
-    void ResumePlayback(CSeq* /*song*/) override
-    {
-        if (!m_pauses.empty())
-            m_pauses.pop_back();
-    }
-
-private:
-    std::vector<std::unique_ptr<CPlayPauseGuard>> m_pauses;
-};
 
 // The edits of one pass, each a command the scripts name with its arguments, on a selection of
 // tracks and time (track -1 every track). The paste makes a track.
@@ -71,7 +48,7 @@ const Edit kEdits[] = {
 // A song of three tracks of notes, a beat long each way, as a document that the edits run on.
 class EditWhilePlaying {
 public:
-    EditWhilePlaying() : doc(CUndoHistory::kDefaultMaximum)
+    explicit EditWhilePlaying(CEngine& engine) : transport(engine), doc(CUndoHistory::kDefaultMaximum)
     {
         song = doc.GetSong();
         for (int t = 0; t < 3; ++t) {
@@ -96,6 +73,12 @@ public:
     // The number of passes.
     int Run(CEngine& engine, std::chrono::milliseconds time)
     {
+        // The transport pauses the song that plays and plays it on, as every edit below asks.
+        EXPECT_TRUE(transport.PausePlayback(song));
+        EXPECT_FALSE(engine.IsPlaying());
+        transport.ResumePlayback(song);
+        EXPECT_TRUE(engine.IsPlaying());
+        EXPECT_FALSE(transport.PausePlayback(nullptr));
         const auto end = std::chrono::steady_clock::now() + time;
         int passes = 0;
         while (std::chrono::steady_clock::now() < end) {
@@ -144,7 +127,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
 
-    EngineEditTransport transport;
+    CEngineEditTransport transport;
     CTunemillDoc doc;
     CSeq* song = nullptr;
 };
@@ -169,7 +152,7 @@ protected:
 
 TEST_F(EditWhilePlayingVirtual, EditsUndoAndRedoInALoopWhileTheSongPlays)
 {
-    EditWhilePlaying edits;
+    EditWhilePlaying edits(*engine);
     ASSERT_TRUE(engine->SetPlaySong(edits.song));
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     // The device's clock: a period every few milliseconds, on a thread of its own.
@@ -222,7 +205,7 @@ protected:
 
 TEST_F(EditWhilePlayingJack, EditsUndoAndRedoInALoopWhileTheSongPlaysOnJack)
 {
-    EditWhilePlaying edits;
+    EditWhilePlaying edits(*engine);
     ASSERT_TRUE(engine->SetPlaySong(edits.song));
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int passes = edits.Run(*engine, std::chrono::milliseconds(3000));

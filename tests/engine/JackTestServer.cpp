@@ -261,6 +261,7 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
         jack_midi_event_write(out, static_cast<jack_nframes_t>(off), e.size > 8 ? e.longBytes.data() : e.bytes, e.size);
         ++self->m_outRead;
     }
+    self->m_frameDone.store(start + n, std::memory_order_release);
     return 0;
 }
 

@@ -48,6 +48,9 @@ public:
     // Sends bytes out of the source port at an absolute frame (must lie in the future).
     bool Schedule(int64_t frame, const std::vector<uint8_t>& bytes);
     int64_t FrameNow() const;
+    // The frame after the last cycle this client has run: what it scheduled before it has gone
+    // out. A loaded machine runs the cycles later than FrameNow's clock says.
+    int64_t FrameDone() const { return m_frameDone.load(std::memory_order_acquire); }
     bool WaitCaptured(size_t count, int msec) const;
     int Xruns() const { return m_xruns.load(); }
     // Connections of the capture port in the graph the server runs now.
@@ -62,6 +65,7 @@ private:
     std::vector<Event> m_cap;
     std::atomic<size_t> m_capCount{0};
     std::atomic<int> m_xruns{0};
+    std::atomic<int64_t> m_frameDone{0};
     std::vector<Event> m_out;
     std::atomic<size_t> m_outWrite{0};
     size_t m_outRead = 0;

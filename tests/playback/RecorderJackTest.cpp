@@ -46,10 +46,11 @@ protected:
         CSeq::Destroy(song);
         EngineFixture::TearDown();
     }
-    // Runs the idle step until the peer's clock passes the frame.
+    // Runs the idle step until the peer's clock passes the frame and the peer has sent what it
+    // had to send before it.
     void RunUntil(jacktest::PeerClient& peer, int64_t frame)
     {
-        while (peer.FrameNow() < frame) {
+        while (peer.FrameNow() < frame || peer.FrameDone() < frame) {
             engine->PumpAudio(nullptr);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -12,7 +12,8 @@
 namespace {
 IMidiOutPorts* g_midiOut = nullptr;
 std::atomic<bool> g_open{false};
-int g_lastError = 0;
+// Set by whichever thread ran the last engine operation, as the engine's interface has it.
+std::atomic<int> g_lastError{0};
 
 bool JackServerRunning()
 {
@@ -54,7 +55,8 @@ void AudClose()
 bool AudIsOpen() { return g_open.load(); }
 bool AudIsHardwareInstalled() { return false; }
 void* AudGetCoreAdvise() { return nullptr; }
-int AudGetLastError() { return g_lastError; }
+int AudGetLastError() { return g_lastError.load(); }
+void AudSetLastError(int error) { g_lastError.store(error); }
 
 std::string AudGetOutputDescription(int channel)
 {

@@ -22,6 +22,13 @@ enum AudStatus {
     AUD_HARDWARE_FAILED = 11, AUD_OUT_OF_MEMORY = 12,
 };
 
+// Errors of the engine's file and clip operations, as AudGetLastError gives them: the song files
+// turn them into load and save statuses.
+enum AudError {
+    AUD_ERR_NONE = 0, AUD_ERR_CANCELLED = 4, AUD_ERR_NO_MEMORY = 12, AUD_ERR_WRITE = 13,
+    AUD_ERR_MISSING_AUDIO = 14, AUD_ERR_BAD_FILE = 15, AUD_ERR_DISK_FULL = 17,
+};
+
 void AudSetMidiOutPorts(IMidiOutPorts* ports);
 IMidiOutPorts* AudGetMidiOutPorts();
 // driver: "" or "jack" for the JACK device layer (status 11 without a server), "virtual" for
@@ -34,6 +41,7 @@ bool AudIsHardwareInstalled();
 // The advise the sequencer core is given; none while there is no audio hardware.
 void* AudGetCoreAdvise();
 int AudGetLastError();
+void AudSetLastError(int error);
 
 // Channel queries beyond the counts of CAudChannels.
 std::string AudGetOutputDescription(int channel);

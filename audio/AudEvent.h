@@ -1,11 +1,16 @@
-// One audio clip of the audio engine's in-memory document: its length, placement offsets and volume.
+// One audio clip of the audio engine: its audio (segments of the audio store, shared by its
+// clones), length, placement offsets, volume and description.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "audio/AudMaterial.h"
 #include "audio/AudWaveData.h"
+
+class CAudDocument;
 
 class CAudEvent {
 public:
@@ -14,12 +19,21 @@ public:
     // Null when out of memory; every clip is made and freed through these so the engine owns its memory.
     static CAudEvent* Create();
     static void Destroy(CAudEvent* event);
+    // A copy that shares the audio: nothing is copied, whatever the length.
     CAudEvent* CreateClone() const;
 
+    // A 32-bit identity of its own for every clip made or cloned; never handed out twice in a run.
+    uint32_t GetId() const { return m_id; }
+    // How many clips share this clip's audio (1 without audio).
+    int GetRefCount() const;
+
+    const std::string& GetDescription() const { return m_description; }
+    void SetDescription(std::string text) { m_description = std::move(text); }
     int GetVolume() const { return m_volume; }
     void SetVolume(int volume);
     int64_t GetDuration() const { return m_duration; }
-    void SetDuration(int64_t samples) { m_duration = samples < 0 ? 0 : samples; }
+    // Only for a clip without audio of the store (its audio decides its length).
+    void SetDuration(int64_t samples);
     int64_t GetHotSpot() const { return m_hotSpot; }
     void SetHotSpot(int64_t samples) { m_hotSpot = samples; }
     int64_t GetAnchorPoint() const { return m_anchor; }
@@ -27,26 +41,62 @@ public:
     int GetMaterialType() const { return m_material; }
     void SetMaterialType(int type) { m_material = type; }
 
-    // Takes samples [first, end) out of the clip: its head (first 0) or its tail (end the
-    // duration); a piece from the middle would need the material spliced and is refused.
+    // Takes samples [first, end) out of the clip. A clip of the store may lose any piece; one
+    // read through SetWaveData only its head (first 0) or its tail (end the duration).
     bool Delete(int64_t first, int64_t end);
+    // Empties the clip: no audio, duration 0.
+    void DeleteAll();
+    // Silence of count samples before sample at (at most the duration).
+    bool InsertSilence(int64_t at, int64_t count);
+    // The whole audio of source before sample at; the channel counts must agree.
+    bool Paste(int64_t at, const CAudEvent* source);
     // Where the clip's first sample lies in its material (after its head was deleted).
     int64_t GetMaterialOffset() const { return m_offset; }
 
-    // The clip's samples; shared by its clones. None until the engine gives it material.
+    // Reads the wave that starts at filePos in path (taking at most length bytes, 0 for the rest
+    // of the file) into the store at the document's sample rate (the file's rate without a
+    // document) and makes it this clip's audio. With a second clip, a two-channel file is split:
+    // the left channel here, the right in second (otherwise second is emptied). False with the
+    // engine's last error set; the clips are unchanged then.
+    bool ImportRiffWave(const CAudDocument* doc, const char* path, CAudEvent* second = nullptr, int64_t filePos = 0,
+                        int64_t length = 0);
+    // Writes the clip's audio as a RIFF wave file at the sample rate, in the widest sample format
+    // of its audio (16-bit for a clip of silence only). False with the engine's last error set and
+    // nothing left at path.
+    bool ExportRiffWave(int sampleRate, const char* path) const;
+
+    // The clip's audio; null for a clip without audio of the store.
+    const AudMaterialPtr& GetMaterial() const { return m_audio; }
+    void SetMaterial(AudMaterialPtr material);
+    int GetChannels() const { return m_audio ? m_audio->GetChannels() : 1; }
+    int GetSampleRate() const { return m_audio ? m_audio->GetRate() : 0; }
+    // Frames first..first + count - 1 of every channel, interleaved, full scale 1.0; a clip
+    // without audio reads as silence. False outside the clip or where a store file is missing.
+    bool GetWaveData(int64_t first, int64_t count, double* out) const;
+
+    // Samples from elsewhere than the store (tests and tools give them); shared by the clones.
     void SetWaveData(std::shared_ptr<const IAudWaveData> data) { m_wave = std::move(data); }
-    // Samples first..last (both included) into buffer; false without material or outside the clip.
+    // Samples first..last (both included) into buffer, the channels' mean as signed 32-bit values
+    // of full scale; false without audio or outside the clip.
     bool GetWaveDataLong(int64_t first, int64_t last, int32_t* buffer) const;
 
 private:
-    CAudEvent() = default;
+    CAudEvent();
+    CAudEvent(const CAudEvent& other);
     ~CAudEvent() = default;
+    CAudEvent& operator=(const CAudEvent&) = delete;
 
+    // The store audio to edit: the clip's own, or silence of its length for a clip without.
+    AudMaterialPtr EditableMaterial(int channels) const;
+
+    uint32_t m_id;
     int m_volume = MaxVolume;
     int m_material = 0;
     int64_t m_duration = 0;
     int64_t m_hotSpot = 0;
     int64_t m_anchor = 0;
     int64_t m_offset = 0;
+    std::string m_description;
+    AudMaterialPtr m_audio;
     std::shared_ptr<const IAudWaveData> m_wave;
 };

@@ -1,0 +1,25 @@
+// Sample-rate conversion of a stream of interleaved frames through libsamplerate (best sinc).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CAudResampler {
+public:
+    CAudResampler() = default;
+    ~CAudResampler();
+    CAudResampler(const CAudResampler&) = delete;
+    CAudResampler& operator=(const CAudResampler&) = delete;
+
+    bool Start(int channels, int fromRate, int toRate);
+    // Converts count frames (the last call with last set flushes what the filter holds) and
+    // appends the frames made to out; false when the converter fails.
+    bool Process(const double* in, int64_t count, bool last, std::vector<double>& out);
+
+private:
+    void* m_state = nullptr; // SRC_STATE
+    int m_channels = 0;
+    double m_ratio = 1.0;
+    std::vector<float> m_in;
+    std::vector<float> m_out;
+};

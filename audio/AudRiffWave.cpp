@@ -1,0 +1,130 @@
+// Wave files into and out of clips: ImportRiffWave writes the file's audio into the store (at the
+// document's rate), ExportRiffWave writes a clip's audio out.
+#include "audio/AudEvent.h"
+
+#include "audio/AudDocument.h"
+#include "audio/AudEngine.h"
+#include "audio/AudResampler.h"
+#include "audio/AudStore.h"
+#include "audio/AudWaveFile.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kBlockFrames = 65536;
+
+} // namespace
+
+bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const char* path, CAudEvent* second, int64_t filePos,
+                               int64_t length)
+{
+    AudSetLastError(AUD_ERR_NONE);
+    CAudWaveReader reader;
+    if (!path || !reader.Open(path, filePos, length)) {
+        AudSetLastError(AUD_ERR_BAD_FILE);
+        return false;
+    }
+    const SAudWaveInfo info = reader.GetInfo();
+    const int rate = doc ? doc->GetSampleRate() : info.rate;
+    const int channels = info.channels;
+    std::vector<double> block(static_cast<size_t>(kBlockFrames * channels));
+    std::vector<double> converted;
+    CAudResampler resampler;
+    const bool resample = rate != info.rate;
+    if (resample && !resampler.Start(channels, info.rate, rate)) {
+        AudSetLastError(AUD_ERR_BAD_FILE);
+        return false;
+    }
+    CAudStore::CWriter writer;
+    bool created = false;
+    for (bool last = false; !last;) {
+        const int64_t got = reader.ReadFrames(block.data(), kBlockFrames);
+        last = got < kBlockFrames;
+        const double* frames = block.data();
+        int64_t count = got;
+        if (resample) {
+            converted.clear();
+            if (!resampler.Process(block.data(), got, last, converted)) {
+                AudSetLastError(AUD_ERR_BAD_FILE);
+                return false;
+            }
+            frames = converted.data();
+            count = static_cast<int64_t>(converted.size()) / channels;
+        }
+        if (count == 0)
+            continue;
+        if (!created) {
+            if (!writer.Create(channels, rate, info.format))
+                return false;
+            created = true;
+        }
+        if (!writer.Write(frames, count))
+            return false;
+    }
+    AudMaterialPtr left, right;
+    if (created) {
+        AudStoreFilePtr file = writer.Commit();
+        if (!file)
+            return false;
+        const int64_t frames = file->GetFrames();
+        if (second && channels == 2) {
+            left = std::make_shared<const CAudMaterial>(1, rate, std::vector<SAudSegment>{{file, 0, 0, frames}});
+            right = std::make_shared<const CAudMaterial>(1, rate, std::vector<SAudSegment>{{file, 1, 0, frames}});
+        } else {
+            left = std::make_shared<const CAudMaterial>(channels, rate, std::vector<SAudSegment>{{file, -1, 0, frames}});
+        }
+    }
+    SetMaterial(std::move(left));
+    if (second && second != this)
+        second->SetMaterial(std::move(right));
+    return true;
+}
+
+bool CAudEvent::ExportRiffWave(int sampleRate, const char* path) const
+{
+    AudSetLastError(AUD_ERR_NONE);
+    if (!path || sampleRate <= 0) {
+        AudSetLastError(AUD_ERR_WRITE);
+        return false;
+    }
+    const int channels = GetChannels();
+    const int format = m_audio && m_audio->GetFormat() ? m_audio->GetFormat() : (m_wave ? audFmtPcm32 : audFmtPcm16);
+    const int rate = GetSampleRate() ? GetSampleRate() : sampleRate;
+    CAudWaveWriter writer;
+    errno = 0;
+    if (!writer.Create(path, channels, sampleRate, format)) {
+        AudSetLastError(errno == ENOSPC || errno == EDQUOT ? AUD_ERR_DISK_FULL : AUD_ERR_WRITE);
+        return false;
+    }
+    CAudResampler resampler;
+    const bool resample = rate != sampleRate;
+    bool ok = !resample || resampler.Start(channels, rate, sampleRate);
+    std::vector<double> block, converted;
+    for (int64_t first = 0; ok && (first < m_duration || (resample && first == m_duration));) {
+        const int64_t count = std::min(kBlockFrames, m_duration - first);
+        block.resize(static_cast<size_t>(count * channels));
+        // A missing store file exports as silence, as it plays.
+        GetWaveData(first, count, block.data());
+        first += count;
+        const bool last = first >= m_duration;
+        if (resample) {
+            converted.clear();
+            ok = resampler.Process(block.data(), count, last, converted) &&
+                 writer.WriteFrames(converted.data(), static_cast<int64_t>(converted.size()) / channels);
+            if (last)
+                break;
+        } else {
+            ok = writer.WriteFrames(block.data(), count);
+        }
+    }
+    if (!writer.Close() || !ok) {
+        AudSetLastError(AUD_ERR_DISK_FULL);
+        unlink(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+// One file of the audio store: a wave file that is written once, in full, and never changed
+// afterwards, so that every clip made from it may share it without copying.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "audio/AudWaveFile.h"
+
+class CAudStoreFile {
+public:
+    // A file as a project or the store names it, with what it must hold; nothing is opened yet.
+    CAudStoreFile(std::string path, const SAudWaveInfo& info);
+    ~CAudStoreFile();
+    CAudStoreFile(const CAudStoreFile&) = delete;
+    CAudStoreFile& operator=(const CAudStoreFile&) = delete;
+
+    const std::string& GetPath() const { return m_path; }
+    const SAudWaveInfo& GetInfo() const { return m_info; }
+    int GetChannels() const { return m_info.channels; }
+    int64_t GetFrames() const { return m_info.frames; }
+
+    // Frames [first, first + count) of every channel, interleaved. A file that is missing or no
+    // longer holds what it held gives silence and false (the caller reports missing audio).
+    bool Read(int64_t first, int64_t count, double* out) const;
+    // Whether the file can be read as it was written (opens it when it is not open yet).
+    bool IsReadable() const;
+
+private:
+    bool OpenLocked() const;
+
+    std::string m_path;
+    SAudWaveInfo m_info;
+    mutable std::mutex m_lock;
+    mutable CAudWaveReader m_reader;
+    mutable bool m_opened = false;
+    mutable bool m_broken = false;
+    mutable int64_t m_position = -1;
+};
+
+using AudStoreFilePtr = std::shared_ptr<const CAudStoreFile>;

@@ -1,0 +1,276 @@
+// Reading and writing wave files through libsndfile's virtual input, bounded by the wave's bytes.
+#include "audio/AudWaveFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool AudIsValidFormat(int format)
+{
+    switch (format) {
+    case audFmtPcm8: case audFmtPcm16: case audFmtPcm24: case audFmtPcm32: case audFmtFloat: case audFmtDouble:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int AudFormatBytes(int format)
+{
+    return AudIsValidFormat(format) ? std::abs(format) / 8 : 0;
+}
+
+namespace {
+
+// The whole-number formats' full scale; 0 for floating formats.
+double FullScale(int format)
+{
+    return format > 0 ? std::ldexp(1.0, format - 1) : 0.0;
+}
+
+int FormatOfSubtype(int subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_U8: case SF_FORMAT_PCM_S8: return audFmtPcm8;
+    case SF_FORMAT_PCM_16: return audFmtPcm16;
+    case SF_FORMAT_PCM_24: return audFmtPcm24;
+    case SF_FORMAT_PCM_32: return audFmtPcm32;
+    case SF_FORMAT_FLOAT: return audFmtFloat;
+    case SF_FORMAT_DOUBLE: return audFmtDouble;
+    default: return 0;
+    }
+}
+
+int SubtypeOfFormat(int format)
+{
+    switch (format) {
+    case audFmtPcm8: return SF_FORMAT_PCM_U8;
+    case audFmtPcm16: return SF_FORMAT_PCM_16;
+    case audFmtPcm24: return SF_FORMAT_PCM_24;
+    case audFmtPcm32: return SF_FORMAT_PCM_32;
+    case audFmtFloat: return SF_FORMAT_FLOAT;
+    case audFmtDouble: return SF_FORMAT_DOUBLE;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+// The bytes libsndfile sees: a window [0, size) over a file descriptor or a memory block.
+struct CAudWaveReader::Imp {
+    int fd = -1;
+    const uint8_t* memory = nullptr;
+    int64_t base = 0;
+    int64_t size = 0;
+    int64_t pos = 0;
+    SNDFILE* file = nullptr;
+    double scale = 1.0; // multiplies what libsndfile gives to make full scale 1.0
+
+    ~Imp()
+    {
+        if (file)
+            sf_close(file);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    static Imp& Of(void* user) { return *static_cast<Imp*>(user); }
+    static sf_count_t Length(void* user) { return Of(user).size; }
+    static sf_count_t SeekTo(sf_count_t offset, int whence, void* user)
+    {
+        Imp& io = Of(user);
+        int64_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? io.pos + offset : io.size + offset;
+        if (to < 0)
+            return -1;
+        io.pos = to;
+        return to;
+    }
+    static sf_count_t Read(void* out, sf_count_t count, void* user)
+    {
+        Imp& io = Of(user);
+        if (count <= 0 || io.pos >= io.size)
+            return 0;
+        const int64_t n = std::min<int64_t>(count, io.size - io.pos);
+        if (io.memory) {
+            std::memcpy(out, io.memory + io.pos, static_cast<size_t>(n));
+            io.pos += n;
+            return n;
+        }
+        int64_t done = 0;
+        while (done < n) {
+            ssize_t got = pread(io.fd, static_cast<char*>(out) + done, static_cast<size_t>(n - done), io.base + io.pos + done);
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        io.pos += done;
+        return done;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* user) { return Of(user).pos; }
+
+    bool Start(SAudWaveInfo& info);
+};
+
+CAudWaveReader::CAudWaveReader() = default;
+CAudWaveReader::~CAudWaveReader() = default;
+
+void CAudWaveReader::Close()
+{
+    m_imp.reset();
+    m_info = {};
+}
+
+bool CAudWaveReader::Open(const std::string& path, int64_t offset, int64_t length)
+{
+    Close();
+    auto imp = std::make_unique<Imp>();
+    imp->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (imp->fd < 0 || fstat(imp->fd, &st) != 0 || !S_ISREG(st.st_mode) || offset < 0 || length < 0 ||
+        offset > st.st_size)
+        return false;
+    imp->base = offset;
+    imp->size = st.st_size - offset;
+    if (length > 0)
+        imp->size = std::min<int64_t>(imp->size, length);
+    if (!imp->Start(m_info))
+        return false;
+    m_imp = std::move(imp);
+    return true;
+}
+
+bool CAudWaveReader::OpenMemory(const uint8_t* data, size_t size)
+{
+    Close();
+    auto imp = std::make_unique<Imp>();
+    imp->memory = data;
+    imp->size = static_cast<int64_t>(size);
+    if (!data || !imp->Start(m_info))
+        return false;
+    m_imp = std::move(imp);
+    return true;
+}
+
+bool CAudWaveReader::Imp::Start(SAudWaveInfo& info)
+{
+    Imp& imp = *this;
+    static SF_VIRTUAL_IO io = {Imp::Length, Imp::SeekTo, Imp::Read, Imp::Write, Imp::Tell};
+    SF_INFO sf {};
+    imp.file = sf_open_virtual(&io, SFM_READ, &sf, &imp);
+    if (!imp.file)
+        return false;
+    const int major = sf.format & SF_FORMAT_TYPEMASK;
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
+        return false;
+    if (sf.channels <= 0 || sf.channels > 64 || sf.samplerate <= 0 || sf.frames < 0)
+        return false;
+    int format = FormatOfSubtype(sf.format & SF_FORMAT_SUBMASK);
+    if (format > 0) {
+        // Whole numbers come unscaled and are scaled here, so that every step reads back exactly.
+        sf_command(imp.file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+        imp.scale = 1.0 / FullScale(format);
+    } else if (format == 0) {
+        // Compressed kinds (a-law, mu-law, ADPCM) are kept as 16-bit.
+        format = audFmtPcm16;
+    }
+    info.channels = sf.channels;
+    info.rate = sf.samplerate;
+    info.format = format;
+    info.frames = sf.frames;
+    if (FormatOfSubtype(sf.format & SF_FORMAT_SUBMASK) != 0)
+        info.frames = std::min<int64_t>(info.frames, imp.size / (int64_t(sf.channels) * AudFormatBytes(format)));
+    return true;
+}
+
+int64_t CAudWaveReader::ReadFrames(double* out, int64_t frames)
+{
+    if (!m_imp || frames <= 0)
+        return 0;
+    // A header may claim more frames than the bytes hold; the bytes decide.
+    const sf_count_t got = sf_readf_double(m_imp->file, out, frames);
+    if (got <= 0)
+        return 0;
+    if (m_imp->scale != 1.0)
+        for (int64_t i = 0, n = got * m_info.channels; i < n; ++i)
+            out[i] *= m_imp->scale;
+    return got;
+}
+
+bool CAudWaveReader::Seek(int64_t frame)
+{
+    return m_imp && sf_seek(m_imp->file, frame, SEEK_SET) == frame;
+}
+
+CAudWaveWriter::~CAudWaveWriter()
+{
+    if (m_file)
+        sf_close(static_cast<SNDFILE*>(m_file));
+}
+
+bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int format)
+{
+    if (m_file || channels <= 0 || channels > 64 || rate <= 0 || !AudIsValidFormat(format))
+        return false;
+    SF_INFO sf {};
+    sf.channels = channels;
+    sf.samplerate = rate;
+    sf.format = (channels > 2 ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | SubtypeOfFormat(format);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &sf);
+    if (!file)
+        return false;
+    if (format > 0)
+        sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    m_file = file;
+    m_channels = channels;
+    m_format = format;
+    m_failed = false;
+    m_written = 0;
+    return true;
+}
+
+bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
+{
+    if (!m_file || m_failed)
+        return false;
+    if (frames <= 0)
+        return true;
+    const double* data = in;
+    if (m_format > 0) {
+        if (m_scratchFrames < frames) {
+            m_scratch.reset(new double[static_cast<size_t>(frames * m_channels)]);
+            m_scratchFrames = frames;
+        }
+        const double scale = FullScale(m_format);
+        const double low = -scale, high = scale - 1;
+        double* s = m_scratch.get();
+        for (int64_t i = 0, n = frames * m_channels; i < n; ++i) {
+            double v = std::nearbyint(in[i] * scale);
+            s[i] = std::isnan(v) ? 0.0 : std::clamp(v, low, high);
+        }
+        data = s;
+    }
+    if (sf_writef_double(static_cast<SNDFILE*>(m_file), data, frames) != frames) {
+        m_failed = true;
+        return false;
+    }
+    m_written += frames;
+    return true;
+}
+
+bool CAudWaveWriter::Close()
+{
+    if (!m_file)
+        return false;
+    SNDFILE* file = static_cast<SNDFILE*>(m_file);
+    m_file = nullptr;
+    sf_write_sync(file);
+    const bool ok = sf_error(file) == SF_ERR_NO_ERROR && !m_failed;
+    return sf_close(file) == 0 && ok;
+}

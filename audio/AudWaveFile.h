@@ -1,0 +1,73 @@
+// Wave files on disk through libsndfile: reading one (also one embedded inside another file, read
+// only within its bounds) and writing one, with samples as doubles of full scale 1.0.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Sample formats the engine keeps: whole-number bits, or the negative bits of a floating format.
+enum EAudSampleFormat { audFmtPcm8 = 8, audFmtPcm16 = 16, audFmtPcm24 = 24, audFmtPcm32 = 32,
+                        audFmtFloat = -32, audFmtDouble = -64 };
+
+bool AudIsValidFormat(int format);
+// The number of bytes one sample of the format takes on disk.
+int AudFormatBytes(int format);
+
+struct SAudWaveInfo {
+    int channels = 0;
+    int rate = 0;
+    int format = 0;
+    int64_t frames = 0;
+};
+
+class CAudWaveReader {
+public:
+    CAudWaveReader();
+    ~CAudWaveReader();
+    CAudWaveReader(const CAudWaveReader&) = delete;
+    CAudWaveReader& operator=(const CAudWaveReader&) = delete;
+
+    // Opens the wave that starts at offset in the file and takes at most length bytes (0: up to
+    // the file's end). False when the file cannot be opened or holds no wave the engine reads.
+    bool Open(const std::string& path, int64_t offset = 0, int64_t length = 0);
+    // The same over bytes in memory, which must outlive the reader (the fuzz target reads these).
+    bool OpenMemory(const uint8_t* data, size_t size);
+    const SAudWaveInfo& GetInfo() const { return m_info; }
+    // Frames from the current position, interleaved; the number read (fewer at the end or on error).
+    int64_t ReadFrames(double* out, int64_t frames);
+    bool Seek(int64_t frame);
+    void Close();
+
+    struct Imp;
+
+private:
+    std::unique_ptr<Imp> m_imp;
+    SAudWaveInfo m_info;
+};
+
+class CAudWaveWriter {
+public:
+    CAudWaveWriter() = default;
+    ~CAudWaveWriter();
+    CAudWaveWriter(const CAudWaveWriter&) = delete;
+    CAudWaveWriter& operator=(const CAudWaveWriter&) = delete;
+
+    // Creates (truncating) a RIFF wave file; more than two channels are written as extensible.
+    bool Create(const std::string& path, int channels, int rate, int format);
+    // Whole-number formats round to their nearest step and clip at full scale; floating ones keep
+    // what they are given.
+    bool WriteFrames(const double* in, int64_t frames);
+    // False when any write or the close failed (the disk is full, most likely).
+    bool Close();
+    int64_t GetFramesWritten() const { return m_written; }
+
+private:
+    void* m_file = nullptr; // SNDFILE
+    int m_channels = 0;
+    int m_format = 0;
+    bool m_failed = false;
+    int64_t m_written = 0;
+    std::unique_ptr<double[]> m_scratch;
+    int64_t m_scratchFrames = 0;
+};

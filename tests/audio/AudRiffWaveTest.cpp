@@ -1,0 +1,276 @@
+// Wave files into and out of clips: import then export gives the source back sample for sample
+// in its own format, at another rate it matches sox's conversion, a stereo file splits into two
+// clips, embedded waves are read within their bounds, and the clips' edits equal sox's.
+#include "support/AudioStoreFixture.h"
+
+#include "audio/AudDocument.h"
+#include "audio/AudStore.h"
+#include "audio/AudWaveFile.h"
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+struct DocDeleter {
+    void operator()(CAudDocument* d) const { CAudDocument::Destroy(d); }
+};
+using DocPtr = std::unique_ptr<CAudDocument, DocDeleter>;
+
+DocPtr Document(int rate)
+{
+    DocPtr doc(CAudDocument::Create());
+    doc->SetSampleRate(rate);
+    return doc;
+}
+
+std::vector<std::filesystem::path> StoreFiles(const std::string& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        files.push_back(e.path());
+    return files;
+}
+
+class AudRiffWave : public AudioStoreFixture {};
+
+} // namespace
+
+TEST_F(AudRiffWave, ImportThenExportGivesTheSourceBackInItsFormat)
+{
+    struct Case {
+        const char* name;
+        const char* sox; // how sox writes the source
+        const char* subtype;
+        int channels;
+    } cases[] = {
+        {"pcm16", "-b 16 -e signed-integer", "PCM_16", 2},
+        {"pcm24x", "-b 24 -e signed-integer", "PCM_24", 2},
+        {"pcm32", "-b 32 -e signed-integer", "PCM_32", 1},
+        {"float", "-b 32 -e floating-point", "FLOAT", 2},
+        {"pcm8", "-b 8 -e unsigned-integer", "PCM_U8", 1},
+        {"speech", "-b 16 -e signed-integer", "PCM_16", 1}, // as alsa-utils' speech files: 48 kHz mono
+        {"four", "-b 24 -e signed-integer", "PCM_24", 4},
+    };
+    DocPtr doc = Document(48000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = File(std::string(c.name) + ".wav"), out = File(std::string(c.name) + "-out.wav");
+        // Noise reaches every bit of the format; a short odd length ends inside a block.
+        Sh("sox -D -n -r 48000 -c " + std::to_string(c.channels) + " " + c.sox + " '" + in +
+           "' synth 1.3719 whitenoise vol 0.9");
+        AudEventPtr clip(CAudEvent::Create());
+        ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+        EXPECT_EQ(clip->GetChannels(), c.channels);
+        EXPECT_EQ(clip->GetDuration(), 65851);
+        ASSERT_TRUE(clip->ExportRiffWave(48000, out.c_str()));
+        EXPECT_TRUE(SameSamples(in, out));
+        EXPECT_EQ(Subtype(out), std::string(c.subtype) + "\n");
+    }
+}
+
+TEST_F(AudRiffWave, AnotherRateIsConvertedAsSoxConvertsIt)
+{
+    const std::string in = File("cd.wav"), ref = File("ref.wav"), out = File("out.wav");
+    Sh("sox -D -n -r 44100 -c 1 -b 32 -e floating-point '" + in + "' synth 2 sine 997 sine 5000 vol 0.4");
+    Sh("sox -D '" + in + "' -r 48000 '" + ref + "' rate -v");
+    DocPtr doc = Document(48000);
+    AudEventPtr clip(CAudEvent::Create());
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+    EXPECT_EQ(clip->GetSampleRate(), 48000);
+    EXPECT_NEAR(clip->GetDuration(), 96000, 2);
+    ASSERT_TRUE(clip->ExportRiffWave(48000, out.c_str()));
+    // The difference away from the ends (where each filter starts from silence) stays below -90 dB.
+    auto [text, status] = RunCommandLine(
+        "/usr/bin/python3 -c \"import numpy as np, soundfile as sf\n"
+        "a, _ = sf.read('" + out + "'); b, _ = sf.read('" + ref + "')\n"
+        "n = min(len(a), len(b)); d = (a[2000:n-2000] - b[2000:n-2000])\n"
+        "print(20 * np.log10(np.sqrt(np.mean(d * d)) + 1e-30))\" 2>&1");
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_LT(std::stod(text), -90.0) << text;
+}
+
+TEST_F(AudRiffWave, AStereoFileSplitsIntoItsTwoChannels)
+{
+    const std::string in = File("st.wav"), left = File("l.wav"), right = File("r.wav");
+    Sh("sox -D -n -r 44100 -c 2 -b 16 '" + in + "' synth 0.5 sine 440 sine 660");
+    DocPtr doc = Document(44100);
+    AudEventPtr a(CAudEvent::Create()), b(CAudEvent::Create());
+    ASSERT_TRUE(a->ImportRiffWave(doc.get(), in.c_str(), b.get()));
+    EXPECT_EQ(a->GetChannels(), 1);
+    EXPECT_EQ(b->GetChannels(), 1);
+    EXPECT_EQ(a->GetDuration(), 22050);
+    EXPECT_EQ(b->GetDuration(), 22050);
+    // Both share one store file.
+    EXPECT_EQ(StoreFiles(Store()).size(), 1u);
+    ASSERT_TRUE(a->ExportRiffWave(44100, left.c_str()));
+    ASSERT_TRUE(b->ExportRiffWave(44100, right.c_str()));
+    Sh("sox '" + in + "' '" + File("l-ref.wav") + "' remix 1");
+    Sh("sox '" + in + "' '" + File("r-ref.wav") + "' remix 2");
+    EXPECT_TRUE(SameSamples(left, File("l-ref.wav")));
+    EXPECT_TRUE(SameSamples(right, File("r-ref.wav")));
+
+    // A mono file with a second clip leaves the second empty.
+    Sh("sox '" + in + "' '" + File("mono.wav") + "' remix 1");
+    ASSERT_TRUE(a->ImportRiffWave(doc.get(), File("mono.wav").c_str(), b.get()));
+    EXPECT_EQ(a->GetDuration(), 22050);
+    EXPECT_EQ(b->GetDuration(), 0);
+}
+
+TEST_F(AudRiffWave, AnEmbeddedWaveIsReadWithinItsBounds)
+{
+    const std::string in = File("w.wav"), project = File("project.bin");
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + in + "' synth 0.1 sine 300");
+    const std::string wave = ReadWholeFile(in);
+    {
+        std::ofstream f(project, std::ios::binary);
+        f << std::string(37, 'x') << wave << std::string(5000, '\x7f');
+    }
+    DocPtr doc = Document(48000);
+    AudEventPtr clip(CAudEvent::Create());
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), project.c_str(), nullptr, 37, static_cast<int64_t>(wave.size())));
+    EXPECT_EQ(clip->GetDuration(), 4800);
+    ASSERT_TRUE(clip->ExportRiffWave(48000, File("out.wav").c_str()));
+    EXPECT_TRUE(SameSamples(in, File("out.wav")));
+
+    // Cut short, the wave ends where its bytes end: nothing after them is taken for samples.
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), project.c_str(), nullptr, 37, static_cast<int64_t>(wave.size()) - 1000));
+    EXPECT_EQ(clip->GetDuration(), 4800 - 500);
+
+    struct Bad {
+        const char* what;
+        int64_t pos, length;
+    } bad[] = {{"not at a wave", 36, 0}, {"past the end", 1 << 20, 0}, {"negative", -1, 0}, {"header cut", 37, 20}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        EXPECT_FALSE(clip->ImportRiffWave(doc.get(), project.c_str(), nullptr, b.pos, b.length));
+        EXPECT_EQ(AudGetLastError(), AUD_ERR_BAD_FILE);
+        EXPECT_EQ(clip->GetDuration(), 4300); // unchanged
+    }
+    EXPECT_FALSE(clip->ImportRiffWave(doc.get(), File("none.wav").c_str()));
+}
+
+TEST_F(AudRiffWave, DeleteAllEmptiesAClipButNotItsClones)
+{
+    const std::string in = File("w.wav");
+    Sh("sox -D -n -r 48000 -c 2 -b 24 '" + in + "' synth 0.2 pinknoise");
+    DocPtr doc = Document(48000);
+    AudEventPtr clip(CAudEvent::Create());
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+    AudEventPtr clone(clip->CreateClone());
+    EXPECT_NE(clone->GetId(), clip->GetId());
+    EXPECT_EQ(clip->GetRefCount(), 2);
+    clip->DeleteAll();
+    EXPECT_EQ(clip->GetDuration(), 0);
+    EXPECT_EQ(clip->GetMaterial(), nullptr);
+    EXPECT_EQ(clone->GetRefCount(), 1);
+    ASSERT_TRUE(clip->ExportRiffWave(48000, File("empty.wav").c_str()));
+    CAudWaveReader reader;
+    ASSERT_TRUE(reader.Open(File("empty.wav")));
+    EXPECT_EQ(reader.GetInfo().frames, 0);
+    ASSERT_TRUE(clone->ExportRiffWave(48000, File("clone.wav").c_str()));
+    EXPECT_TRUE(SameSamples(in, File("clone.wav")));
+    // The emptied clip takes a file again, as an outside editor's reload does.
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), File("clone.wav").c_str()));
+    EXPECT_EQ(clip->GetDuration(), 9600);
+}
+
+TEST_F(AudRiffWave, EditsEqualSoxTrimPadAndJoin)
+{
+    const std::string in = File("in.wav"), other = File("other.wav");
+    Sh("sox -D -n -r 48000 -c 2 -b 16 '" + in + "' synth 0.5 whitenoise vol 0.5");
+    Sh("sox -D -n -r 48000 -c 2 -b 16 '" + other + "' synth 0.1 sine 440");
+    DocPtr doc = Document(48000);
+    AudEventPtr source(CAudEvent::Create()), pasted(CAudEvent::Create());
+    ASSERT_TRUE(source->ImportRiffWave(doc.get(), in.c_str()));
+    ASSERT_TRUE(pasted->ImportRiffWave(doc.get(), other.c_str()));
+    auto q = [](const std::string& p) { return " '" + p + "'"; };
+    Sh("sox -D" + q(in) + q(File("head.wav")) + " trim 0 1000s");
+    Sh("sox -D" + q(in) + q(File("tail.wav")) + " trim 3500s");
+    Sh("sox -D" + q(File("head.wav")) + q(File("tail.wav")) + q(File("delete-ref.wav")));
+    Sh("sox -D" + q(in) + q(File("pad-ref.wav")) + " pad 777s@5000s");
+    Sh("sox -D" + q(in) + q(File("h2.wav")) + " trim 0 12000s");
+    Sh("sox -D" + q(in) + q(File("t2.wav")) + " trim 12000s");
+    Sh("sox -D" + q(File("h2.wav")) + q(other) + q(File("t2.wav")) + q(File("paste-ref.wav")));
+
+    struct Edit {
+        const char* name;
+        bool (*apply)(CAudEvent&, const CAudEvent&);
+    } edits[] = {
+        {"delete", [](CAudEvent& e, const CAudEvent&) { return e.Delete(1000, 3500); }},
+        {"pad", [](CAudEvent& e, const CAudEvent&) { return e.InsertSilence(5000, 777); }},
+        {"paste", [](CAudEvent& e, const CAudEvent& o) { return e.Paste(12000, &o); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        AudEventPtr copy(source->CreateClone());
+        ASSERT_TRUE(edit.apply(*copy, *pasted));
+        const std::string out = File(std::string(edit.name) + "-out.wav");
+        ASSERT_TRUE(copy->ExportRiffWave(48000, out.c_str()));
+        EXPECT_TRUE(SameSamples(out, File(std::string(edit.name) + "-ref.wav")));
+    }
+    // The source an edit copied from never changed.
+    ASSERT_TRUE(source->ExportRiffWave(48000, File("source-after.wav").c_str()));
+    EXPECT_TRUE(SameSamples(in, File("source-after.wav")));
+
+    struct Refused {
+        const char* name;
+        bool ok;
+    } refused[] = {
+        {"delete past the end", source->Delete(0, source->GetDuration() + 1)},
+        {"silence past the end", source->InsertSilence(source->GetDuration() + 1, 5)},
+        {"paste past the end", source->Paste(source->GetDuration() + 1, pasted.get())},
+        {"paste nothing", source->Paste(0, nullptr)},
+    };
+    for (const Refused& r : refused)
+        EXPECT_FALSE(r.ok) << r.name;
+}
+
+TEST_F(AudRiffWave, AMissingOrChangedStoreFileReadsAsSilence)
+{
+    const std::string in = File("in.wav");
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + in + "' synth 0.1 sine 300");
+    DocPtr doc = Document(48000);
+    AudEventPtr clip(CAudEvent::Create());
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+    const auto files = StoreFiles(Store());
+    ASSERT_EQ(files.size(), 1u);
+    // Changed behind the engine's back: written again shorter.
+    Sh("sox '" + in + "' '" + files[0].string() + "' trim 0 100s");
+    AudEventPtr again(CAudEvent::Create());
+    ASSERT_TRUE(again->ImportRiffWave(doc.get(), in.c_str()));
+    std::filesystem::remove(StoreFiles(Store())[0] == files[0] ? StoreFiles(Store())[1] : StoreFiles(Store())[0]);
+    for (CAudEvent* e : {clip.get(), again.get()}) {
+        std::vector<double> samples(4800, 1.0);
+        EXPECT_FALSE(e->GetWaveData(0, 4800, samples.data()));
+        EXPECT_EQ(std::count(samples.begin(), samples.end(), 0.0), 4800);
+    }
+}
+
+TEST_F(AudRiffWave, StoreIdentitiesAreNeverUsedTwice)
+{
+    const std::string in = File("in.wav");
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + in + "' synth 0.01 sine 300");
+    DocPtr doc = Document(48000);
+    AudEventPtr clip(CAudEvent::Create());
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+        names.push_back(clip->GetMaterial()->GetSegments()[0].file->GetPath());
+        // The newest file goes away; its identity still is not handed out again.
+        std::filesystem::remove(names.back());
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2]);
+    EXPECT_NE(names[0], names[2]);
+    uint32_t id = 0;
+    EXPECT_TRUE(CAudStore::ParseFileName("HD-0000002A.WAV", id));
+    EXPECT_EQ(id, 42u);
+    EXPECT_EQ(CAudStore::FileName(42), "hd-0000002a.wav");
+    EXPECT_FALSE(CAudStore::ParseFileName("hd-0000002g.wav", id));
+
+    // Without an audio folder nothing is imported.
+    CAudFileSys::SetFolder("");
+    EXPECT_FALSE(clip->ImportRiffWave(doc.get(), in.c_str()));
+}

@@ -2,6 +2,7 @@
 // clones), length, placement offsets, volume and description.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,8 @@ public:
     // engine's last error set; the clips are unchanged then.
     bool ImportRiffWave(const CAudDocument* doc, const char* path, CAudEvent* second = nullptr, int64_t filePos = 0,
                         int64_t length = 0);
+    // The same from a wave file's bytes in memory.
+    bool ImportRiffWave(const CAudDocument* doc, const uint8_t* data, size_t size, CAudEvent* second = nullptr);
     // Writes the clip's audio as a RIFF wave file at the sample rate, in the widest sample format
     // of its audio (16-bit for a clip of silence only). False with the engine's last error set and
     // nothing left at path.
@@ -86,6 +89,7 @@ private:
     ~CAudEvent() = default;
     CAudEvent& operator=(const CAudEvent&) = delete;
 
+    bool ImportFrom(class CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second);
     // The store audio to edit: the clip's own, or silence of its length for a clip without.
     AudMaterialPtr EditableMaterial(int channels) const;
 

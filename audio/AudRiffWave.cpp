@@ -28,6 +28,22 @@ bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const char* path, CAudEv
         AudSetLastError(AUD_ERR_BAD_FILE);
         return false;
     }
+    return ImportFrom(reader, doc, second);
+}
+
+bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const uint8_t* data, size_t size, CAudEvent* second)
+{
+    AudSetLastError(AUD_ERR_NONE);
+    CAudWaveReader reader;
+    if (!reader.OpenMemory(data, size)) {
+        AudSetLastError(AUD_ERR_BAD_FILE);
+        return false;
+    }
+    return ImportFrom(reader, doc, second);
+}
+
+bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second)
+{
     const SAudWaveInfo info = reader.GetInfo();
     const int rate = doc ? doc->GetSampleRate() : info.rate;
     const int channels = info.channels;

@@ -128,6 +128,9 @@ bool CAudStore::CWriter::Create(int channels, int rate, int format)
         AudSetLastError(AUD_ERR_WRITE);
         return false;
     }
+    // The folder is made on first use, as the settings name it.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
     const uint32_t id = NewId(folder);
     if (id == 0) { // all identities used
         AudSetLastError(AUD_ERR_WRITE);

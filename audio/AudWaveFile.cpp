@@ -131,7 +131,8 @@ bool CAudWaveReader::Open(const std::string& path, int64_t offset, int64_t lengt
 {
     Close();
     auto imp = std::make_unique<Imp>();
-    imp->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a project may name a pipe or a device, which is refused below as no regular file.
+    imp->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (imp->fd < 0 || fstat(imp->fd, &st) != 0 || !S_ISREG(st.st_mode) || offset < 0 || length < 0 ||
         offset > st.st_size)

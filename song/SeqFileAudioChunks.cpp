@@ -2,6 +2,7 @@
 // cannot take yet is kept with the song as bytes and written back unchanged.
 #include "song/SeqFileChunks.h"
 
+#include "audio/AudArchive.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudTrack.h"
@@ -40,17 +41,21 @@ const std::vector<uint8_t>& EmptyFxMasters() { static const auto v = Dwords({kEn
 const std::vector<uint8_t>& EmptyVideo() { static const std::vector<uint8_t> v = {0, 0, 0, 0, 0, 0}; return v; }
 
 // Keeps a chunk body that differs from its empty form; a later chunk of the same id replaces it.
-void KeepChunk(NativeReader& r, CChunkScope& scope, uint8_t id, const std::vector<uint8_t>* empty)
+void KeepBody(NativeReader& r, uint8_t id, const std::vector<uint8_t>& body, const std::vector<uint8_t>* empty)
 {
-    std::vector<uint8_t> body = Body(scope);
-    if (!scope.Ok())
-        return;
     std::string name = KeptName(id);
     DropKeptBytes(r.song, name);
     if (body.empty() || (empty && body == *empty))
         return;
     if (!KeepBytes(r.song, name, body))
         r.status = sfsOutOfMemory;
+}
+
+void KeepChunk(NativeReader& r, CChunkScope& scope, uint8_t id, const std::vector<uint8_t>* empty)
+{
+    std::vector<uint8_t> body = Body(scope);
+    if (scope.Ok())
+        KeepBody(r, id, body, empty);
 }
 
 void WriteKeptOr(NativeWriter& w, uint8_t id, const std::vector<uint8_t>& fallback)
@@ -81,7 +86,22 @@ void ForEachAudioEvent(CSeq& song, Fn fn)
     }
 }
 
-void ReadAudioArchive(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkAudioArchive, nullptr); }
+void ReadAudioArchive(NativeReader& r, CChunkScope& scope)
+{
+    std::vector<uint8_t> body = Body(scope);
+    if (!scope.Ok())
+        return;
+    auto archive = std::make_shared<CAudArchive>();
+    if (!archive->ReadChunk(body.data(), body.size())) {
+        // Another engine's archive: kept as bytes for the next save.
+        KeepBody(r, chunkAudioArchive, body, nullptr);
+        return;
+    }
+    DropKeptBytes(r.song, KeptName(chunkAudioArchive));
+    if (archive->GetMissingCount() > 0)
+        r.state.missingAudio = true;
+    r.state.audio = std::move(archive);
+}
 void ReadFxLoops(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxLoops, &EmptyFxLoops()); }
 void ReadFxMasters(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxMasters, &EmptyFxMasters()); }
 void ReadEnvelopes(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkEnvelopes, nullptr); }
@@ -282,6 +302,16 @@ const ChunkReader* AudioChunkReaders(int& count)
 
 void WriteAudioArchiveChunk(NativeWriter& w)
 {
+    auto archive = std::make_shared<CAudArchive>();
+    ForEachAudioEvent(w.song, [&](CAudEvent* audio) {
+        archive->AddToChunk(audio);
+        return true;
+    });
+    if (!archive->IsEmpty()) {
+        w.audio = archive;
+        WriteFixedChunk(w, chunkAudioArchive, archive->SaveChunk());
+        return;
+    }
     std::vector<uint8_t> kept;
     if (GetKeptBytes(w.song, KeptName(chunkAudioArchive), kept))
         WriteFixedChunk(w, chunkAudioArchive, kept);

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "song/SongFileStatus.h"
 
+class CAudArchive;
 class CChunkScope;
 class CFile;
 class CSeq;
@@ -47,6 +49,7 @@ struct SeqLoadState {
     std::map<uint32_t, CStream*> storages;         // storage id to the first clip read with it
     int oldMeterKey = 0;            // key of meter records without keys (settings byte 12)
     int kindText = 255, kindLyric = 255, kindMci = 255, kindWave = 255; // chunk 22
+    std::shared_ptr<CAudArchive> audio; // chunk 33 when the engine's own: the store files listed
 };
 
 struct NativeReader {
@@ -75,6 +78,7 @@ struct NativeWriter {
     bool older = false;             // the 0x0200 version
     int status = sfsSuccess;
     std::map<const void*, uint32_t> storageIds; // storages written in this file
+    std::shared_ptr<CAudArchive> audio;          // the store files chunk 33 listed, for the records
     bool Ok() const { return status == sfsSuccess; }
 };
 

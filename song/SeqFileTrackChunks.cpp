@@ -2,6 +2,8 @@
 // and the older forms.
 #include "song/SeqFileChunks.h"
 
+#include "audio/AudArchive.h"
+#include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
 #include "song/ChunkScope.h"
 #include "song/CountedString.h"
@@ -19,7 +21,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -317,8 +322,8 @@ bool ReadAudioRecord(NativeReader& r, CChunkScope& scope, CStream& clip, int tim
         uint32_t hi = scope.ReadDword();
         v = static_cast<int64_t>((static_cast<uint64_t>(hi) << 32) | lo);
     }
-    scope.Skip(n - kAudioRecordSize);
-    if (!scope.Ok())
+    std::vector<uint8_t> segments(n - kAudioRecordSize);
+    if (!scope.Read(segments.data(), segments.size()))
         return false;
     CAudEvent* audio = CAudEvent::Create();
     if (!audio) {
@@ -333,10 +338,57 @@ bool ReadAudioRecord(NativeReader& r, CChunkScope& scope, CStream& clip, int tim
     audio->SetDuration(std::max<int64_t>(limit(values[0]), 0));
     audio->SetHotSpot(limit(values[1]));
     audio->SetAnchorPoint(limit(values[2]));
+    // Segments read only with an archive chunk of ours; without one they are another writer's.
+    if (!segments.empty() && r.state.audio && !r.state.audio->Read(segments.data(), segments.size(), audio))
+        r.status = sfsReadError;
     CEvent e;
     e.InitAudio(audio);
     e.SetTime(time);
     return Insert(r, clip, e);
+}
+
+// A whole wave file inside an older-form record: one clip, or two for a stereo file.
+bool ReadEmbeddedWave(NativeReader& r, CChunkScope& scope, CStream& clip, int time)
+{
+    const uint32_t n = scope.ReadDword();
+    if (!scope.Ok())
+        return false;
+    if (!scope.Fits(n)) {
+        r.status = sfsReadError;
+        return false;
+    }
+    CFile& file = scope.GetFile();
+    const int64_t p = file.GetPosition();
+    std::unique_ptr<CAudEvent, void (*)(CAudEvent*)> first(CAudEvent::Create(), CAudEvent::Destroy);
+    std::unique_ptr<CAudEvent, void (*)(CAudEvent*)> second(CAudEvent::Create(), CAudEvent::Destroy);
+    if (!first || !second) {
+        r.status = sfsOutOfMemory;
+        return false;
+    }
+    bool ok;
+    if (!r.state.path.empty()) {
+        ok = first->ImportRiffWave(r.song.GetAudDocument(), r.state.path.c_str(), second.get(), p, n);
+    } else {
+        // An image in memory: the wave's bytes are read out of it.
+        std::vector<uint8_t> bytes(n);
+        ok = scope.Read(bytes.data(), n) &&
+             first->ImportRiffWave(r.song.GetAudDocument(), bytes.data(), bytes.size(), second.get());
+    }
+    if (!ok)
+        r.status = AudGetLastError() == AUD_ERR_NO_MEMORY ? sfsOutOfMemory : sfsReadError;
+    for (auto* a : {&first, &second}) {
+        if (!ok || (*a)->GetDuration() <= 0)
+            continue;
+        CEvent e;
+        e.InitAudio(a->release());
+        e.SetTime(time);
+        Insert(r, clip, e);
+    }
+    file.Seek(p + n, CFile::begin);
+    // A song with audio follows the audio clock rather than its own.
+    if (r.song.GetClock() == CSeq::Internal)
+        r.song.SetClock(CSeq::AudioClock);
+    return scope.Ok();
 }
 
 // One event record; false ends the clip.
@@ -415,14 +467,8 @@ bool ReadRecord(NativeReader& r, CChunkScope& scope, CStream& clip, CRpnParserSe
         const SeqLoadState& s = r.state;
         type = kind == s.kindText ? CEvent::Text : kind == s.kindLyric ? CEvent::Lyric
              : kind == s.kindMci ? CEvent::MciCmd : kind == s.kindWave ? CEvent::Audio : -1;
-        if (type == CEvent::Audio) {
-            // Embedded wave files need the engine's wave import; the audio counts as missing.
-            uint32_t n = scope.ReadDword();
-            if (scope.Ok() && !scope.Skip(n))
-                return false;
-            r.state.missingAudio = true;
-            return scope.Ok();
-        }
+        if (type == CEvent::Audio)
+            return ReadEmbeddedWave(r, scope, clip, time);
     }
     switch (type) {
     case CEvent::Text:
@@ -735,8 +781,11 @@ void WriteLengthText(CFile& f, const char* text)
     WriteBytes(f, text, n);
 }
 
-// One event as records; gives how many records were written.
-int WriteRecord(CFile& f, const CEvent& e, bool older)
+int WriteEmbeddedWave(CFile& f, const CEvent& e, NativeWriter& w);
+
+// One event as records; gives how many records were written. The writer (none when only counting)
+// gives the store files of the archive chunk and the song for the older form's embedded waves.
+int WriteRecord(CFile& f, const CEvent& e, bool older, NativeWriter* w = nullptr)
 {
     const int time = e.GetTime();
     const int ch = e.GetChannel();
@@ -809,6 +858,8 @@ int WriteRecord(CFile& f, const CEvent& e, bool older)
     default:
         break;
     }
+    if (older && e.GetType() == CEvent::Audio)
+        return w ? WriteEmbeddedWave(f, e, *w) : e.GetAudEvent() != nullptr;
     if (older)
         return 0; // the older version has no room for the other kinds
     switch (e.GetType()) {
@@ -816,14 +867,17 @@ int WriteRecord(CFile& f, const CEvent& e, bool older)
         const CAudEvent* a = e.GetAudEvent();
         if (!a)
             return 0;
+        // The clip's segments follow the fixed fields, as indices into the archive chunk.
+        const std::vector<uint8_t> segments = w && w->audio ? w->audio->Write(a) : std::vector<uint8_t>();
         WriteHead(f, time, CEvent::Audio);
-        WriteDword(f, kAudioRecordSize);
+        WriteDword(f, static_cast<uint32_t>(kAudioRecordSize + segments.size()));
         WriteDword(f, static_cast<uint32_t>(a->GetVolume()));
         WriteDword(f, static_cast<uint32_t>(a->GetMaterialType()));
         for (int64_t v : {a->GetDuration(), a->GetHotSpot(), a->GetAnchorPoint()}) {
             WriteDword(f, static_cast<uint32_t>(static_cast<uint64_t>(v)));
             WriteDword(f, static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
         }
+        WriteBytes(f, segments.data(), static_cast<uint32_t>(segments.size()));
         return 1;
     }
     case CEvent::Expression:
@@ -861,6 +915,43 @@ int WriteRecord(CFile& f, const CEvent& e, bool older)
     }
 }
 
+// The older form carries a clip's audio as a whole wave file inside the record, exported through
+// a temporary file that goes on every path.
+int WriteEmbeddedWave(CFile& f, const CEvent& e, NativeWriter& w)
+{
+    const CAudEvent* a = e.GetAudEvent();
+    if (!a)
+        return 0;
+    std::string dir = std::filesystem::temp_directory_path().string();
+    std::string name = dir + "/WAVXXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        w.status = sfsWriteError;
+        return 0;
+    }
+    close(fd);
+    struct Remove {
+        const std::string& path;
+        ~Remove() { unlink(path.c_str()); }
+    } remove{name};
+    if (!a->ExportRiffWave(w.song.GetSampleRate(), name.c_str())) {
+        w.status = AudGetLastError() == AUD_ERR_NO_MEMORY ? sfsOutOfMemory : sfsWriteError;
+        return 0;
+    }
+    CFile wave;
+    if (!wave.Open(name, CFile::modeRead)) {
+        w.status = sfsWriteError;
+        return 0;
+    }
+    WriteHead(f, e.GetTime(), CEvent::Audio);
+    const int64_t placeholder = BeginChunk(f, w.status);
+    std::vector<uint8_t> buffer(4096);
+    for (uint32_t n; (n = wave.Read(buffer.data(), static_cast<uint32_t>(buffer.size()))) > 0;)
+        WriteBytes(f, buffer.data(), n);
+    EndChunk(f, placeholder, w.status);
+    return w.Ok() ? 1 : 0;
+}
+
 // Writes the clip's records after a count placeholder and corrects the count when expansions or
 // dropped events changed it.
 int WriteRecords(NativeWriter& w, CStream& clip, bool older, bool countIsWord)
@@ -876,7 +967,7 @@ int WriteRecords(NativeWriter& w, CStream& clip, bool older, bool countIsWord)
     CEvent e;
     for (int i = 0; i < count; ++i) {
         clip.GetEvent(e, i);
-        written += WriteRecord(f, e, older);
+        written += WriteRecord(f, e, older, &w);
     }
     if (written != count) {
         if (countIsWord && written > kMaxCompactRecords) {

@@ -118,8 +118,23 @@ std::string EventJson(const CEvent& e)
         field("dur", e.GetDuration());
         break;
     case CEvent::Audio:
-        if (const CAudEvent* a = e.GetAudEvent())
+        if (const CAudEvent* a = e.GetAudEvent()) {
             field("samples", static_cast<long>(a->GetDuration()));
+            // The store files the clip plays, so that scripts can tell which files songs use.
+            if (const AudMaterialPtr& m = a->GetMaterial()) {
+                field("channels", m->GetChannels());
+                s += ", \"segments\": [";
+                bool first = true;
+                for (const SAudSegment& seg : m->GetSegments()) {
+                    s += first ? "[" : ", [";
+                    first = false;
+                    s += seg.file ? Quote(seg.file->GetPath().c_str()) : "null";
+                    s += ", " + std::to_string(seg.channel) + ", " + std::to_string(seg.start) + ", " +
+                         std::to_string(seg.count) + "]";
+                }
+                s += "]";
+            }
+        }
         break;
     default:
         break;

@@ -2,7 +2,9 @@
 // (docs/songcmd.md). The options run in the order given, on one song document.
 #include "FilterOptions.h"
 #include "KspOption.h"
+#include "audio/AudFileSys.h"
 #include "document/TunemillDoc.h"
+#include "editing/ImportWaveFile.h"
 #include "editing/Command.h"
 #include "editing/ClipboardSong.h"
 #include "editing/CommandRegistry.h"
@@ -24,6 +26,7 @@
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
 #include "platform/sys/File.h"
+#include "settings/UserPath.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +45,7 @@ int Usage()
                  "               [--filter-select on|off] [--search first|next] [--select-by-time FROM-THRU]\n"
                  "               [--groove-folder DIR] [--current TRACK] [--bank-patch METHOD:BANK:PATCH]\n"
                  "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--ksp FILE] [--ksp-text TEXT]\n"
-                 "               [--save OUT] ...\n");
+                 "               [--audio-folder DIR] [--stereo-split on|off] [--import-wave TRACK:TIME:FILE] [--save OUT] ...\n");
     return 2;
 }
 
@@ -204,6 +207,24 @@ bool Insert(CTunemillDoc& doc, const std::string& value)
     if (!InsertEventUndoable(clip, clip->FindTimeAfter(time), note, nullptr))
         return Fail("insert: not performed");
     return true;
+}
+
+// Insert > Wave File at a track and time, as the program's command runs it with a chosen file.
+bool ImportWave(CTunemillDoc& doc, const std::string& value)
+{
+    const size_t first = value.find(':'), second = first == std::string::npos ? first : value.find(':', first + 1);
+    long number;
+    int32_t time;
+    if (second == std::string::npos || !ParseInt(value.substr(0, first), 0, 255, number) ||
+        !ParseTime(doc.GetSong(), value.substr(first + 1, second - first - 1), time))
+        return Fail("bad import \"" + value + "\"");
+    switch (ImportWaveFile(&doc, static_cast<int>(number), time, value.substr(second + 1), -1, false)) {
+    case waveImported: return true;
+    case waveNothing: return Fail("import-wave: nothing imported");
+    case waveCancelled: return Fail("import-wave: cancelled");
+    case waveImportFailed: return Fail("import-wave: Unable to import wave file.  The audio disk may be full.");
+    default: return Fail("import-wave: Out of memory.");
+    }
 }
 
 // The current track, which commands act on when no track is selected.
@@ -372,6 +393,8 @@ int main(int argc, char** argv)
     CSeq* song = CSeq::Create();
     if (!song)
         return Fail("out of memory"), 1;
+    // Imported audio goes to the user's audio folder, as in the program.
+    CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     int status = LoadSongFromPath(song, argv[1]);
     if (status != sfsSuccess && !IsSongFileWarning(status)) {
         CSeq::Destroy(song);
@@ -407,6 +430,12 @@ int main(int argc, char** argv)
             ok = Do(doc, value);
         else if (option == "--touch")
             ok = Touch(doc, value);
+        else if (option == "--import-wave")
+            ok = ImportWave(doc, value);
+        else if (option == "--audio-folder")
+            CAudFileSys::SetFolder(value);
+        else if (option == "--stereo-split")
+            SetStereoSplit(value == "on");
         else if (option == "--insert")
             ok = Insert(doc, value);
         else if (option == "--bank-patch")

@@ -1,0 +1,134 @@
+// The audio store on a 10-minute stereo 48 kHz float file: importing it (goal: at least as fast
+// as `sox in.wav out.wav`, measured alongside), its waveform picture of the whole clip (goal:
+// under 1 s) and cloning a clip (goal: the same time for any length).
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudWaveFile.h"
+#include "audio/AudWavePictures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// A scratch folder with the source file and an audio folder, made once for the run.
+struct Fixture {
+    std::string root, source, store;
+    Fixture()
+    {
+        root = (std::filesystem::temp_directory_path() / "hd-audio-bench").string();
+        std::filesystem::remove_all(root);
+        store = root + "/store";
+        std::filesystem::create_directories(store);
+        source = root + "/ten-minutes.wav";
+        CAudWaveWriter w;
+        w.Create(source, 2, kRate, audFmtFloat);
+        std::vector<double> block(2 * kRate);
+        for (int second = 0; second < 600; ++second) {
+            for (int i = 0; i < kRate; ++i) {
+                const double t = double(second * kRate + i) / kRate;
+                block[2 * i] = 0.5 * std::sin(2 * M_PI * 440 * t);
+                block[2 * i + 1] = 0.3 * std::sin(2 * M_PI * 660 * t);
+            }
+            w.WriteFrames(block.data(), kRate);
+        }
+        w.Close();
+        CAudFileSys::SetFolder(store);
+    }
+    ~Fixture() { std::filesystem::remove_all(root); }
+    void EmptyStore()
+    {
+        for (const auto& e : std::filesystem::directory_iterator(store))
+            std::filesystem::remove(e.path());
+    }
+};
+
+Fixture& Files()
+{
+    static Fixture f;
+    return f;
+}
+
+struct Doc {
+    CAudDocument* doc = CAudDocument::Create();
+    Doc() { doc->SetSampleRate(kRate); }
+    ~Doc() { CAudDocument::Destroy(doc); }
+};
+
+void BM_ImportWave10Minutes(benchmark::State& state)
+{
+    Fixture& f = Files();
+    Doc d;
+    for (auto _ : state) {
+        CAudEvent* clip = CAudEvent::Create();
+        if (!clip->ImportRiffWave(d.doc, f.source.c_str()))
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(clip->GetDuration());
+        CAudEvent::Destroy(clip);
+        state.PauseTiming();
+        f.EmptyStore();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportWave10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The goal's measure: sox copying the same file.
+void BM_SoxCopy10Minutes(benchmark::State& state)
+{
+    Fixture& f = Files();
+    const std::string command = "sox '" + f.source + "' '" + f.root + "/sox-copy.wav'";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("sox failed");
+}
+BENCHMARK(BM_SoxCopy10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WavePicture10Minutes(benchmark::State& state)
+{
+    Fixture& f = Files();
+    Doc d;
+    CAudEvent* clip = CAudEvent::Create();
+    clip->ImportRiffWave(d.doc, f.source.c_str());
+    CAudWavePictures pictures;
+    std::vector<int32_t> columns(2 * 1000);
+    for (auto _ : state) {
+        bool notReady = false;
+        if (!pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady))
+            state.SkipWithError("no picture");
+        benchmark::DoNotOptimize(columns.data());
+    }
+    CAudEvent::Destroy(clip);
+    f.EmptyStore();
+}
+BENCHMARK(BM_WavePicture10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Seconds of audio as the argument: the time stays flat.
+void BM_CreateClone(benchmark::State& state)
+{
+    Fixture& f = Files();
+    Doc d;
+    CAudEvent* clip = CAudEvent::Create();
+    clip->ImportRiffWave(d.doc, f.source.c_str());
+    clip->Delete(int64_t(state.range(0)) * kRate, clip->GetDuration());
+    // Edits make the segment list longer; a clone still copies only its pointer.
+    for (int i = 1; i < 50; ++i)
+        clip->InsertSilence(clip->GetDuration() * i / 50, 10);
+    for (auto _ : state) {
+        CAudEvent* copy = clip->CreateClone();
+        benchmark::DoNotOptimize(copy);
+        CAudEvent::Destroy(copy);
+    }
+    CAudEvent::Destroy(clip);
+    f.EmptyStore();
+}
+BENCHMARK(BM_CreateClone)->Arg(1)->Arg(60)->Arg(600);
+
+} // namespace

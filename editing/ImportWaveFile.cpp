@@ -1,0 +1,165 @@
+#include "editing/ImportWaveFile.h"
+
+#include "QRVUtil/StringDictDict.h"
+#include "audio/AudEngine.h"
+#include "audio/AudEvent.h"
+#include "audio/AudWaveFile.h"
+#include "editing/InsertEvent.h"
+#include "editing/SongDocument.h"
+#include "editing/UndoComposite.h"
+#include "editing/UndoHistory.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kInsertEventName = 16541;
+bool g_stereoSplit = true;
+
+struct AudDeleter {
+    void operator()(CAudEvent* e) const { CAudEvent::Destroy(e); }
+};
+using AudPtr = std::unique_ptr<CAudEvent, AudDeleter>;
+
+// The track with a clip, made when missing; created tells whether anything was made.
+CTrack* EnsureTrackWithStream(CSeq* song, int number, bool& created)
+{
+    created = false;
+    if (number < 0 || number > 255)
+        return nullptr;
+    CTrack* track = song->GetTrack(number);
+    if (track && !track->GetStreams().IsEmpty())
+        return track;
+    created = true;
+    if (!track)
+        track = CTrack::Create(song, number);
+    if (track && track->GetStreams().IsEmpty() && !CStream::Create(track, 16, true))
+        return nullptr;
+    return track;
+}
+
+// A made track's first clip takes the event; an existing track gets a new clip of its own.
+CStream* ClipFor(CTrack* track, bool created)
+{
+    return created ? track->GetStreams().GetAt(0) : CStream::Create(track, 1, true);
+}
+
+} // namespace
+
+bool GetStereoSplit() { return g_stereoSplit; }
+void SetStereoSplit(bool split) { g_stereoSplit = split; }
+
+EWaveImport ReadWaveFileForImport(CSeq* song, CAudEvent* left, CAudEvent* right, const std::string& path)
+{
+    if (!song || !left || path.empty())
+        return waveNothing;
+    if (!g_stereoSplit)
+        right = nullptr;
+    if (!left->ImportRiffWave(song->GetAudDocument(), path.c_str(), right))
+        return AudGetLastError() == AUD_ERR_CANCELLED ? waveCancelled : waveImportFailed;
+    std::string title = path.substr(path.find_last_of('/') + 1);
+    const size_t dot = title.find_last_of('.');
+    const std::string name = dot == std::string::npos ? title : title.substr(0, dot);
+    if (right && right->GetDuration() > 0) {
+        left->SetDescription(name + "1");
+        right->SetDescription(name + "2");
+    } else {
+        left->SetDescription(name);
+    }
+    return waveImported;
+}
+
+EWaveImport ImportWaveFile(ISongDocument* doc, int number, int32_t time, const std::string& path, int firstAudioPort,
+                           bool transportRunning)
+{
+    CSeq* song = doc ? doc->GetSong() : nullptr;
+    if (!song)
+        return waveNothing;
+    const int portLeft = song->GetTrack(number) ? song->GetTrack(number)->GetPort() : 0;
+    const int portRight = song->GetTrack(number + 1) ? song->GetTrack(number + 1)->GetPort() : 0;
+    bool createdLeft = false, createdRight = false;
+    CTrack* left = EnsureTrackWithStream(song, number, createdLeft);
+    if (!left)
+        return waveNothing;
+    AudPtr audioLeft(CAudEvent::Create()), audioRight(CAudEvent::Create());
+    if (!audioLeft || !audioRight)
+        return waveOutOfMemory;
+    const EWaveImport read = ReadWaveFileForImport(song, audioLeft.get(), audioRight.get(), path);
+    if (read != waveImported)
+        return read;
+    if (audioLeft->GetDuration() <= 0)
+        return waveNothing;
+    const bool stereo = audioRight->GetDuration() > 0;
+
+    CStream* clipLeft = ClipFor(left, createdLeft);
+    if (!clipLeft)
+        return waveOutOfMemory;
+    auto composite = std::make_unique<CUndoComposite>(kInsertEventName);
+    auto insert = [&](CStream* clip, AudPtr& audio) {
+        CEvent e;
+        e.InitAudio(audio.release());
+        e.SetTime(time);
+        CInsertEvent* action = CInsertEvent::Create(clip, clip->FindTime(time), e, nullptr);
+        return action && composite->Add(action);
+    };
+    if (!insert(clipLeft, audioLeft))
+        return waveOutOfMemory;
+    if (stereo) {
+        CTrack* right = EnsureTrackWithStream(song, number + 1, createdRight);
+        CStream* clipRight = right ? ClipFor(right, createdRight) : nullptr;
+        if (!clipRight || !insert(clipRight, audioRight)) {
+            composite->Rollback();
+            return waveOutOfMemory;
+        }
+    }
+    if (!doc->GetUndoHistory().Push(composite.get())) {
+        composite->Rollback();
+        return waveOutOfMemory;
+    }
+    composite.release();
+    if (createdLeft) {
+        if (portLeft >= 0)
+            left->SetPort(firstAudioPort);
+        if (stereo && createdRight) {
+            CTrack* right = song->GetTrack(number + 1);
+            if (portRight >= 0)
+                right->SetPort(firstAudioPort);
+            left->SetPan(0);
+            left->SetVolume(127);
+            right->SetPan(127);
+            right->SetVolume(127);
+        } else {
+            left->SetPan(64);
+            left->SetVolume(127);
+        }
+    }
+    if (!transportRunning && song->GetClock() == CSeq::Internal)
+        song->SetClock(CSeq::AudioClock);
+    return waveImported;
+}
+
+SWaveFileDetails DescribeWaveFile(const std::string& path)
+{
+    SWaveFileDetails details;
+    CAudWaveReader reader;
+    if (!reader.Open(path))
+        return details;
+    const SAudWaveInfo& info = reader.GetInfo();
+    char text[160];
+    std::snprintf(text, sizeof text, "%ld Hz, %d Bits, %s", static_cast<long>(info.rate),
+                  info.format < 0 ? -info.format : info.format, info.channels == 1 ? "Mono" : "Stereo");
+    details.format = text;
+    // In 64 bits: frames x 100 overflows 32 bits after six hours at 48 kHz.
+    const int64_t rate = info.rate < 2 ? 1 : info.rate;
+    const int64_t hundredths = info.frames * 100 / rate;
+    std::snprintf(text, sizeof text, "%lld Samples (%lld.%02lld Seconds)", static_cast<long long>(info.frames),
+                  static_cast<long long>(hundredths / 100), static_cast<long long>(hundredths % 100));
+    details.length = text;
+    return details;
+}

@@ -1,0 +1,143 @@
+// Insert > Wave File: a stereo file split into two named, panned events on two new tracks as one
+// undo step, a mono file as one centred event, an existing audio track left as it was, the
+// internal clock moved to audio; and the open dialog's details of a file.
+#include "EditFixture.h"
+
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "editing/ImportWaveFile.h"
+#include "editing/UndoAction.h"
+#include "editing/UndoHistory.h"
+#include "support/CommandLine.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ImportWave : public EditFixture {
+protected:
+    void SetUp() override
+    {
+        EditFixture::SetUp();
+        CAudFileSys::SetFolder(home.File("audio"));
+    }
+    void TearDown() override
+    {
+        CAudFileSys::SetFolder("");
+        SetStereoSplit(true);
+        EditFixture::TearDown();
+    }
+    std::string Wave(const std::string& name, const std::string& sox)
+    {
+        const std::string path = home.File(name);
+        auto [out, status] = RunCommandLine("sox -D -n " + sox + " '" + path + "' 2>&1");
+        EXPECT_EQ(status, 0) << out;
+        return path;
+    }
+    // The audio events of a track: (name, samples).
+    std::vector<std::pair<std::string, int64_t>> Events(int number)
+    {
+        std::vector<std::pair<std::string, int64_t>> out;
+        CTrack* t = song->GetTrack(number);
+        for (int c = 0; t && c < t->GetStreams().GetCount(); ++c)
+            for (int i = 0; i < t->GetStreams().GetAt(c)->GetEventCount(); ++i)
+                if (const CAudEvent* a = t->GetStreams().GetAt(c)->GetEventPtr(i, nullptr)->GetAudEvent())
+                    out.emplace_back(a->GetDescription(), a->GetDuration());
+        return out;
+    }
+};
+
+using EventList = std::vector<std::pair<std::string, int64_t>>;
+
+} // namespace
+
+TEST_F(ImportWave, AStereoFileSplitsOntoTwoNewTracksAsOneStep)
+{
+    const std::string path = Wave("Drum Loop.wav", "-r 44100 -c 2 -b 16 synth 0.5 sine 300 sine 500");
+    ASSERT_EQ(song->GetClock(), CSeq::Internal);
+    ASSERT_EQ(ImportWaveFile(doc.get(), 3, 480, path, -1, false), waveImported);
+    EXPECT_EQ(Events(3), (EventList{{"Drum Loop1", 22050}}));
+    EXPECT_EQ(Events(4), (EventList{{"Drum Loop2", 22050}}));
+    for (auto [number, pan] : {std::pair{3, 0}, std::pair{4, 127}}) {
+        EXPECT_EQ(song->GetTrack(number)->GetPort(), -1);
+        EXPECT_EQ(song->GetTrack(number)->GetPan(), pan);
+        EXPECT_EQ(song->GetTrack(number)->GetVolume(), 127);
+    }
+    EXPECT_EQ(song->GetClock(), CSeq::AudioClock);
+    EXPECT_STREQ(doc->GetUndoHistory().GetAt(doc->GetUndoHistory().GetCount() - 1)->GetName(), "Insert Event");
+    // One undo takes both events out; the tracks stay.
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_TRUE(Events(3).empty());
+    EXPECT_TRUE(Events(4).empty());
+    ASSERT_TRUE(doc->GetUndoHistory().Redo());
+    EXPECT_EQ(Events(4).size(), 1u);
+}
+
+TEST_F(ImportWave, OneEventForAMonoFileOrWithoutSplit)
+{
+    struct Case {
+        const char* what;
+        const char* sox;
+        bool split;
+        bool existing; // an audio track with its own settings is there already
+    } cases[] = {
+        {"mono", "-r 44100 -c 1 -b 16 synth 1 sine 300", true, false},
+        {"stereo, split off", "-r 44100 -c 2 -b 16 synth 1 sine 300", false, false},
+        {"existing audio track", "-r 44100 -c 2 -b 24 synth 1 sine 300", true, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        number += 2;
+        SetStereoSplit(c.split);
+        if (c.existing) {
+            AddClip(number, {0});
+            CTrack* t = song->GetTrack(number);
+            t->SetPort(-2);
+            t->SetPan(20);
+            t->SetVolume(90);
+        }
+        const std::string path = Wave("take.wav", c.sox);
+        ASSERT_EQ(ImportWaveFile(doc.get(), number, 0, path, -1, true), waveImported);
+        const EventList events = Events(number);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].first, c.existing && c.split ? "take1" : "take");
+        EXPECT_EQ(song->GetTrack(number)->GetPort(), c.existing ? -2 : -1);
+        EXPECT_EQ(song->GetTrack(number)->GetPan(), c.existing ? 20 : 64);
+        EXPECT_EQ(song->GetTrack(number)->GetVolume(), c.existing ? 90 : 127);
+        // The transport ran: the clock stays.
+        EXPECT_EQ(song->GetClock(), CSeq::Internal);
+    }
+}
+
+TEST_F(ImportWave, FailuresInsertNothing)
+{
+    const std::string text = home.File("notes.wav");
+    { std::ofstream(text) << "not a wave"; }
+    EXPECT_EQ(ImportWaveFile(doc.get(), 1, 0, text, -1, false), waveImportFailed);
+    EXPECT_EQ(ImportWaveFile(doc.get(), 1, 0, home.File("none.wav"), -1, false), waveImportFailed);
+    EXPECT_EQ(ImportWaveFile(doc.get(), 1, 0, Wave("empty.wav", "-r 8000 -c 1 synth 0 sine 1"), -1, false), waveNothing);
+    EXPECT_TRUE(Events(1).empty());
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
+}
+
+TEST_F(ImportWave, TheDialogsDetailsOfAFile)
+{
+    struct Case {
+        const char* sox;
+        const char* format;
+        const char* length;
+    } cases[] = {
+        {"-r 44100 -c 1 -b 16 synth 44100s sine 300", "44100 Hz, 16 Bits, Mono", "44100 Samples (1.00 Seconds)"},
+        {"-r 44100 -c 2 -b 24 synth 46305s sine 300", "44100 Hz, 24 Bits, Stereo", "46305 Samples (1.05 Seconds)"},
+        {"-r 48000 -c 2 -e floating-point -b 32 synth 47999s sine 300", "48000 Hz, 32 Bits, Stereo",
+         "47999 Samples (0.99 Seconds)"},
+    };
+    for (const Case& c : cases) {
+        const SWaveFileDetails d = DescribeWaveFile(Wave("d.wav", c.sox));
+        EXPECT_EQ(d.format, c.format);
+        EXPECT_EQ(d.length, c.length);
+    }
+    EXPECT_TRUE(DescribeWaveFile(home.File("none.wav")).format.empty());
+}

@@ -1,0 +1,224 @@
+// Projects with their audio: a saved song names its store files in the archive chunk and each
+// clip's segments in its record, so a reload plays the same samples and a second save gives the
+// same bytes; a missing store file loads as silence with the missing-audio warning.
+#include "SongFileSupport.h"
+#include "support/AudioStoreFixture.h"
+
+#include "audio/AudDocument.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+class AudioProject : public AudioStoreFixture {
+protected:
+    // Every audio event of the song, in track and clip order.
+    static std::vector<const CAudEvent*> AudioEvents(CSeq* song)
+    {
+        std::vector<const CAudEvent*> out;
+        CDict<int, CTrack*>& tracks = song->GetTracks();
+        for (int t = 0; t < tracks.GetCount(); ++t) {
+            CWArray<CStream*>& clips = tracks.GetValueAt(t)->GetStreams();
+            for (int c = 0; c < clips.GetCount(); ++c)
+                for (int i = 0; i < clips.GetAt(c)->GetEventCount(); ++i)
+                    if (const CAudEvent* a = clips.GetAt(c)->GetEventPtr(i, nullptr)->GetAudEvent())
+                        out.push_back(a);
+        }
+        return out;
+    }
+    static std::vector<double> Samples(const CAudEvent* a)
+    {
+        std::vector<double> v(static_cast<size_t>(a->GetDuration() * a->GetChannels()));
+        EXPECT_TRUE(a->GetWaveData(0, a->GetDuration(), v.data()));
+        return v;
+    }
+    static void AddClip(CSeq* song, int track, int time, CAudEvent* audio)
+    {
+        CTrack* t = song->GetTrack(track) ? song->GetTrack(track) : CTrack::Create(song, track);
+        CStream* clip = CStream::Create(t, 1, true);
+        CEvent e;
+        e.InitAudio(audio);
+        e.SetTime(time);
+        ASSERT_TRUE(clip->InsertEvents(0, e, 1));
+    }
+
+    // A song of clips that went through every edit: imported (split and whole), cut in the middle,
+    // padded with silence, pasted into, emptied.
+    SongPtr EditedSong()
+    {
+        Sh("sox -D -n -r 48000 -c 2 -b 24 '" + File("st.wav") + "' synth 0.4 whitenoise vol 0.5");
+        Sh("sox -D -n -r 44100 -c 1 -e floating-point -b 32 '" + File("cd.wav") + "' synth 0.2 sine 1000");
+        SongPtr song = NewSong();
+        CAudDocument* doc = song->GetAudDocument();
+        EXPECT_NE(doc, nullptr);
+        if (doc)
+            doc->SetSampleRate(48000);
+        CAudEvent* left = CAudEvent::Create();
+        CAudEvent* right = CAudEvent::Create();
+        CAudEvent* whole = CAudEvent::Create();
+        CAudEvent* mono = CAudEvent::Create();
+        CAudEvent* empty = CAudEvent::Create();
+        EXPECT_TRUE(left->ImportRiffWave(doc, File("st.wav").c_str(), right));
+        EXPECT_TRUE(whole->ImportRiffWave(doc, File("st.wav").c_str()));
+        EXPECT_TRUE(mono->ImportRiffWave(doc, File("cd.wav").c_str()));
+        EXPECT_TRUE(left->Delete(1000, 5000));
+        EXPECT_TRUE(right->InsertSilence(300, 2000));
+        EXPECT_TRUE(right->Paste(100, mono));
+        EXPECT_TRUE(whole->Delete(0, 100));
+        whole->SetAnchorPoint(77);
+        whole->SetHotSpot(-12);
+        whole->SetVolume(12345);
+        whole->SetDescription("Whole");
+        empty->SetDuration(500); // a clip without store audio, as before
+        AddClip(song.get(), 1, 0, left);
+        AddClip(song.get(), 2, 0, right);
+        AddClip(song.get(), 3, 480, whole);
+        AddClip(song.get(), 3, 1920, mono);
+        AddClip(song.get(), 4, 0, empty);
+        return song;
+    }
+};
+
+} // namespace
+
+TEST_F(AudioProject, SaveAndReloadKeepEveryClipsAudio)
+{
+    SongPtr song = EditedSong();
+    int status = -1;
+    const std::vector<uint8_t> first = SaveBytes(song.get(), CSeq::ProjectFile, &status);
+    ASSERT_EQ(status, sfsSuccess);
+    ASSERT_FALSE(ChunkBody(first, 33).empty());
+
+    SongPtr back = NewSong();
+    ASSERT_EQ(LoadBytes(back.get(), first), sfsSuccess);
+    const auto was = AudioEvents(song.get()), is = AudioEvents(back.get());
+    ASSERT_EQ(was.size(), is.size());
+    for (size_t i = 0; i < was.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(is[i]->GetDuration(), was[i]->GetDuration());
+        EXPECT_EQ(is[i]->GetChannels(), was[i]->GetChannels());
+        EXPECT_EQ(is[i]->GetAnchorPoint(), was[i]->GetAnchorPoint());
+        EXPECT_EQ(is[i]->GetHotSpot(), was[i]->GetHotSpot());
+        EXPECT_EQ(is[i]->GetVolume(), was[i]->GetVolume());
+        EXPECT_EQ(Samples(is[i]), Samples(was[i]));
+    }
+    // Whatever loads saves back the same.
+    EXPECT_EQ(SaveBytes(back.get(), CSeq::ProjectFile), first);
+    // The project names the store's files; saving wrote none of its own.
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Store()))
+        files += e.path().extension() == ".wav";
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(AudioProject, AMissingStoreFileLoadsAsSilenceWithTheWarning)
+{
+    SongPtr song = EditedSong();
+    const std::vector<uint8_t> bytes = SaveBytes(song.get(), CSeq::ProjectFile);
+    const CAudEvent* mono = AudioEvents(song.get())[3];
+    const std::string lost = mono->GetMaterial()->GetSegments()[0].file->GetPath();
+    song.reset();
+    std::filesystem::remove(lost);
+    SongPtr back = NewSong();
+    EXPECT_EQ(LoadBytes(back.get(), bytes), sfsMissingAudio);
+    const CAudEvent* again = AudioEvents(back.get())[3];
+    std::vector<double> v(static_cast<size_t>(again->GetDuration()), 1.0);
+    EXPECT_FALSE(again->GetWaveData(0, again->GetDuration(), v.data()));
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0.0), again->GetDuration());
+    // The song still names the file, so a save keeps the clip as it was.
+    EXPECT_EQ(SaveBytes(back.get(), CSeq::ProjectFile), bytes);
+}
+
+TEST_F(AudioProject, MalformedSegmentsAreAReadErrorNotACrash)
+{
+    SongPtr song = EditedSong();
+    std::vector<uint8_t> bytes = SaveBytes(song.get(), CSeq::ProjectFile);
+    // Find the whole clip's record part (channels 2, rate 48000, one segment) and break it.
+    const std::vector<uint8_t> part = Bytes{}.u32(2).u32(48000).u32(1).u32(1).v();
+    auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+    ASSERT_NE(at, bytes.end());
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    } cases[] = {
+        {"file index past the list", 12, 9},
+        {"segment count past the record", 8, 1000},
+        {"channel past the file's", 16, 5},
+        {"no channels", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> broken = bytes;
+        const size_t p = static_cast<size_t>(at - bytes.begin()) + c.offset;
+        for (int i = 0; i < 4; ++i)
+            broken[p + i] = static_cast<uint8_t>(c.value >> (8 * i));
+        SongPtr back = NewSong();
+        EXPECT_EQ(LoadBytes(back.get(), broken), sfsReadError);
+    }
+}
+
+TEST_F(AudioProject, TheOlderFormEmbedsWavesThatReadBackEqual)
+{
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + File("m.wav") + "' synth 0.3 sine 500");
+    Sh("sox -D -n -r 48000 -c 2 -b 24 '" + File("s.wav") + "' synth 0.2 whitenoise");
+    SongPtr song = NewSong();
+    song->GetAudDocument()->SetSampleRate(48000);
+    ASSERT_EQ(song->GetClock(), CSeq::Internal);
+    CAudEvent* mono = CAudEvent::Create();
+    CAudEvent* stereo = CAudEvent::Create();
+    ASSERT_TRUE(mono->ImportRiffWave(song->GetAudDocument(), File("m.wav").c_str()));
+    ASSERT_TRUE(stereo->ImportRiffWave(song->GetAudDocument(), File("s.wav").c_str()));
+    ASSERT_TRUE(mono->Delete(100, 2000));
+    AddClip(song.get(), 1, 0, mono);
+    AddClip(song.get(), 2, 240, stereo);
+    const std::vector<double> monoSamples = Samples(mono), stereoSamples = Samples(stereo);
+    // The temporary waves go to a folder of the test's own, and are gone after the save.
+    const std::string temp = Scratch() + "/tmp";
+    std::filesystem::create_directories(temp);
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string keep = oldTemp ? oldTemp : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    int status = -1;
+    const std::vector<uint8_t> older = SaveBytes(song.get(), CSeq::OldProjectFile, &status);
+    if (oldTemp)
+        setenv("TMPDIR", keep.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(status, sfsSuccess);
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    for (bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk);
+        SongPtr back = NewSong();
+        back->GetAudDocument()->SetSampleRate(48000);
+        if (fromDisk) {
+            const std::string path = File("older.sqp");
+            {
+                CFile f;
+                ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
+                f.Write(older.data(), static_cast<uint32_t>(older.size()));
+                f.Close();
+            }
+            CFile f;
+            ASSERT_TRUE(f.Open(path, CFile::modeRead));
+            ASSERT_EQ(LoadSong(back.get(), f, path.c_str()), sfsSuccess);
+        } else {
+            ASSERT_EQ(LoadBytes(back.get(), older), sfsSuccess);
+        }
+        EXPECT_EQ(back->GetClock(), CSeq::AudioClock);
+        const auto events = AudioEvents(back.get());
+        // The stereo wave comes back as its two channels, one clip each.
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(Samples(events[0]), monoSamples);
+        std::vector<double> left, right;
+        for (size_t i = 0; i < stereoSamples.size(); i += 2) {
+            left.push_back(stereoSamples[i]);
+            right.push_back(stereoSamples[i + 1]);
+        }
+        EXPECT_EQ(Samples(events[1]), left);
+        EXPECT_EQ(Samples(events[2]), right);
+    }
+}

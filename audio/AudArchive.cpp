@@ -153,6 +153,7 @@ bool CAudArchive::ReadChunk(const uint8_t* data, size_t size)
         AudStoreFilePtr file = CAudStore::Open(e.path, e.info);
         if (!file->IsReadable())
             ++m_missing;
+        m_index.emplace(file.get(), static_cast<uint32_t>(m_files.size()));
         m_files.push_back(std::move(file));
     }
     return true;

@@ -858,8 +858,9 @@ int WriteRecord(CFile& f, const CEvent& e, bool older, NativeWriter* w = nullptr
     default:
         break;
     }
-    if (older && e.GetType() == CEvent::Audio)
-        return w ? WriteEmbeddedWave(f, e, *w) : e.GetAudEvent() != nullptr;
+    // Only audio of the store is embedded: a clip without it has nothing to play.
+    if (older && e.GetType() == CEvent::Audio && e.GetAudEvent() && e.GetAudEvent()->GetMaterial())
+        return w ? WriteEmbeddedWave(f, e, *w) : 1;
     if (older)
         return 0; // the older version has no room for the other kinds
     switch (e.GetType()) {

@@ -8,6 +8,7 @@
 #include "audio/AudDocument.h"
 
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -36,10 +37,11 @@ protected:
             n += std::filesystem::file_size(f);
         return n;
     }
-    void Import(CAudEvent* e, const std::string& sox, int rate = 48000)
+    // format: how sox writes the file; effects: what it writes.
+    void Import(CAudEvent* e, const std::string& format, const std::string& effects, int rate = 48000)
     {
         const std::string in = File("in" + std::to_string(m_count++) + ".wav");
-        Sh("sox -D -n -r " + std::to_string(rate) + " " + sox + " '" + in + "'");
+        Sh("sox -D -n -r " + std::to_string(rate) + " " + format + " '" + in + "' " + effects);
         CAudDocument* doc = CAudDocument::Create();
         doc->SetSampleRate(rate);
         EXPECT_TRUE(e->ImportRiffWave(doc, in.c_str()));
@@ -53,8 +55,8 @@ protected:
 TEST_F(AudDataCompactorTest, EditedClipsKeepTheirSamplesInSmallerFiles)
 {
     AudEventPtr a(CAudEvent::Create()), mono(CAudEvent::Create());
-    Import(a.get(), "-c 2 -b 24 synth 2 whitenoise vol 0.5");
-    Import(mono.get(), "-c 1 -e floating-point -b 32 synth 1 sine 300");
+    Import(a.get(), "-c 2 -b 24", "synth 2 whitenoise vol 0.5");
+    Import(mono.get(), "-c 1 -e floating-point -b 32", "synth 1 sine 300");
     AudEventPtr head(a->CreateClone()), shared(a->CreateClone());
     ASSERT_TRUE(a->Delete(1000, 90000));
     ASSERT_TRUE(a->InsertSilence(500, 48000));
@@ -100,7 +102,7 @@ TEST_F(AudDataCompactorTest, EditedClipsKeepTheirSamplesInSmallerFiles)
 TEST_F(AudDataCompactorTest, AnAbortOrAFailureLeavesEveryClipAsItWas)
 {
     AudEventPtr a(CAudEvent::Create());
-    Import(a.get(), "-c 1 -b 16 synth 0.5 sine 300");
+    Import(a.get(), "-c 1 -b 16", "synth 0.5 sine 300");
     const AudMaterialPtr was = a->GetMaterial();
     auto filesInStore = [&] {
         size_t n = 0;
@@ -118,10 +120,11 @@ TEST_F(AudDataCompactorTest, AnAbortOrAFailureLeavesEveryClipAsItWas)
     EXPECT_EQ(a->GetMaterial(), was);
     EXPECT_EQ(filesInStore(), 1u); // the aborted output is gone
     {
-        // The audio folder gone: the output cannot be made.
+        // An audio folder that cannot be made (a file is in the way): the output cannot be made.
         CAudDataCompactor compactor;
         ASSERT_TRUE(compactor.CreateFile(0));
-        CAudFileSys::SetFolder(Scratch() + "/none");
+        std::ofstream(Scratch() + "/file") << "x";
+        CAudFileSys::SetFolder(Scratch() + "/file/audio");
         EXPECT_FALSE(compactor.Write(a.get()));
         compactor.Abort();
         CAudFileSys::SetFolder(Store());
@@ -134,8 +137,8 @@ TEST_F(AudDataCompactorTest, AnAbortOrAFailureLeavesEveryClipAsItWas)
 TEST_F(AudDataCompactorTest, ADepthChangeDithersOnlyWhenItLowersTheDepth)
 {
     AudEventPtr deep(CAudEvent::Create()), shallow(CAudEvent::Create());
-    Import(deep.get(), "-c 1 -b 24 synth 1 sine 440 vol 0.3");
-    Import(shallow.get(), "-c 1 -b 16 synth 1 sine 440 vol 0.3");
+    Import(deep.get(), "-c 1 -b 24", "synth 1 sine 440 vol 0.3");
+    Import(shallow.get(), "-c 1 -b 16", "synth 1 sine 440 vol 0.3");
     const std::vector<double> deepBefore = Samples(deep.get()), shallowBefore = Samples(shallow.get());
     for (bool dither : {false, true}) {
         SCOPED_TRACE(dither);

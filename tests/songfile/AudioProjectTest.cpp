@@ -35,6 +35,7 @@ protected:
         EXPECT_TRUE(a->GetWaveData(0, a->GetDuration(), v.data()));
         return v;
     }
+    // The clip takes a copy of the event; the one given is gone afterwards.
     static void AddClip(CSeq* song, int track, int time, CAudEvent* audio)
     {
         CTrack* t = song->GetTrack(track) ? song->GetTrack(track) : CTrack::Create(song, track);
@@ -137,7 +138,7 @@ TEST_F(AudioProject, MalformedSegmentsAreAReadErrorNotACrash)
     SongPtr song = EditedSong();
     std::vector<uint8_t> bytes = SaveBytes(song.get(), CSeq::ProjectFile);
     // Find the whole clip's record part (channels 2, rate 48000, one segment) and break it.
-    const std::vector<uint8_t> part = Bytes{}.u32(2).u32(48000).u32(1).u32(1).v();
+    const std::vector<uint8_t> part = Bytes{}.u32(2).u32(48000).u32(1).v();
     auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
     ASSERT_NE(at, bytes.end());
     struct Case {
@@ -173,9 +174,9 @@ TEST_F(AudioProject, TheOlderFormEmbedsWavesThatReadBackEqual)
     ASSERT_TRUE(mono->ImportRiffWave(song->GetAudDocument(), File("m.wav").c_str()));
     ASSERT_TRUE(stereo->ImportRiffWave(song->GetAudDocument(), File("s.wav").c_str()));
     ASSERT_TRUE(mono->Delete(100, 2000));
+    const std::vector<double> monoSamples = Samples(mono), stereoSamples = Samples(stereo);
     AddClip(song.get(), 1, 0, mono);
     AddClip(song.get(), 2, 240, stereo);
-    const std::vector<double> monoSamples = Samples(mono), stereoSamples = Samples(stereo);
     // The temporary waves go to a folder of the test's own, and are gone after the save.
     const std::string temp = Scratch() + "/tmp";
     std::filesystem::create_directories(temp);

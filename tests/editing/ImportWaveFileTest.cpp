@@ -8,6 +8,8 @@
 #include "editing/ImportWaveFile.h"
 #include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"
+#include "song/SeqFile.h"
+#include "song/SongFileStatus.h"
 #include "support/CommandLine.h"
 
 #include <filesystem>
@@ -140,4 +142,43 @@ TEST_F(ImportWave, TheDialogsDetailsOfAFile)
         EXPECT_EQ(d.length, c.length);
     }
     EXPECT_TRUE(DescribeWaveFile(home.File("none.wav")).format.empty());
+}
+
+// From outside: songcmd imports and saves, songdump names the store files the project uses (what
+// a script needs to find unused ones), and the saved clip exports equal to the file.
+TEST_F(ImportWave, SongcmdImportsAndTheSavedClipExportsEqual)
+{
+    const std::string tools = std::string(HD_BUILD_DIR) + "/tools";
+    const std::string in = home.File("empty.sqp"), out = home.File("with-audio.sqp"), store = home.File("store");
+    ASSERT_EQ(SaveSongToPath(song, in), sfsSuccess);
+    const std::string wave = Wave("Voice.wav", "-r 48000 -c 1 -b 16 synth 0.25 sine 220");
+    auto [text, status] = RunCommandLine(tools + "/songcmd/songcmd '" + in + "' --audio-folder '" + store +
+                                         "' --import-wave 2:0:'" + wave + "' --save '" + out + "' 2>&1");
+    ASSERT_EQ(status, 0) << text;
+    auto [json, dumped] = RunCommandLine(tools + "/songdump/songdump '" + out + "'");
+    ASSERT_EQ(dumped, 0);
+    auto [files, listed] = RunCommandLine(
+        "/usr/bin/python3 -c \"import json, sys\n"
+        "song = json.load(sys.stdin)\n"
+        "for t in song['tracks']:\n"
+        "    for c in t['clips']:\n"
+        "        for e in c['events']:\n"
+        "            for s in e.get('segments', []):\n"
+        "                print(s[0])\" <<'EOF'\n" + json + "\nEOF");
+    ASSERT_EQ(listed, 0) << files;
+    ASSERT_EQ(files.substr(0, store.size()), store) << json;
+
+    CSeq* back = CSeq::Create();
+    ASSERT_EQ(LoadSongFromPath(back, out), sfsSuccess);
+    ASSERT_EQ(back->GetClock(), CSeq::AudioClock);
+    const CAudEvent* clip = back->GetTrack(2)->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetDescription(), "Voice");
+    ASSERT_TRUE(clip->ExportRiffWave(48000, home.File("export.wav").c_str()));
+    CSeq::Destroy(back);
+    auto [same, compared] = RunCommandLine(
+        "/usr/bin/python3 -c \"import sys, numpy as np, soundfile as sf\n"
+        "a, ra = sf.read(sys.argv[1], dtype='int16'); b, rb = sf.read(sys.argv[2], dtype='int16')\n"
+        "sys.exit(0 if ra == rb and np.array_equal(a, b) else 1)\" '" + wave + "' '" + home.File("export.wav") + "'");
+    EXPECT_EQ(compared, 0) << same;
 }

@@ -5,10 +5,13 @@
 #include "support/AudioStoreFixture.h"
 
 #include "audio/AudDocument.h"
+#include "song/AudioFileRefs.h"
+#include "song/WriteAllAudio.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -222,4 +225,96 @@ TEST_F(AudioProject, TheOlderFormEmbedsWavesThatReadBackEqual)
         EXPECT_EQ(Samples(events[1]), left);
         EXPECT_EQ(Samples(events[2]), right);
     }
+}
+
+namespace {
+struct CancelAt : IAudioRewriteProgress {
+    int at;
+    explicit CancelAt(int n) : at(n) {}
+    bool Report(int done, int total) override { return total == 0 || done < at; }
+};
+
+uintmax_t FolderBytes(const std::string& folder)
+{
+    uintmax_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        n += e.is_regular_file() ? e.file_size() : 0;
+    return n;
+}
+} // namespace
+
+TEST_F(AudioProject, CompactionThenCleanAudioDiskShrinksTheFolder)
+{
+    // Two clips cut down to a few pieces of two long takes.
+    Sh("sox -D -n -r 48000 -c 2 -b 24 '" + File("long.wav") + "' synth 3 whitenoise vol 0.5");
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + File("voice.wav") + "' synth 2 sine 300");
+    SongPtr song = NewSong();
+    song->GetAudDocument()->SetSampleRate(48000);
+    CAudEvent* a = CAudEvent::Create();
+    CAudEvent* b = CAudEvent::Create();
+    ASSERT_TRUE(a->ImportRiffWave(song->GetAudDocument(), File("long.wav").c_str()));
+    ASSERT_TRUE(b->ImportRiffWave(song->GetAudDocument(), File("voice.wav").c_str()));
+    ASSERT_TRUE(a->Delete(20000, 140000));
+    ASSERT_TRUE(a->InsertSilence(100, 48000));
+    ASSERT_TRUE(b->Delete(0, 90000));
+    AddClip(song.get(), 1, 0, a);
+    AddClip(song.get(), 2, 0, b);
+    std::vector<std::vector<double>> before;
+    for (const CAudEvent* a : AudioEvents(song.get()))
+        before.push_back(Samples(a));
+    const uintmax_t full = FolderBytes(Store());
+    bool cancelled = true;
+    ASSERT_TRUE(CompactAudioData(*song, nullptr, &cancelled));
+    EXPECT_FALSE(cancelled);
+    const auto after = AudioEvents(song.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(Samples(after[i]), before[i]) << i;
+    // Saved, the project names only the new files; the old ones are what the scan offers.
+    const std::string project = File("songs/compact.sqp");
+    std::filesystem::create_directories(File("songs"));
+    ASSERT_EQ(SaveSongToPath(song.get(), project), sfsSuccess);
+    SAudioDiskScan scan = FindUnusedAudioFiles({File("songs")}, 0, Store(), {});
+    ASSERT_EQ(scan.unused.size(), 2u);
+    for (const std::string& f : scan.unused)
+        EXPECT_TRUE(DeleteUnusedAudioFile(Store(), f));
+    EXPECT_LT(FolderBytes(Store()), full / 2);
+    SongPtr back = NewSong();
+    ASSERT_EQ(LoadSongFromPath(back.get(), project), sfsSuccess);
+    const auto reloaded = AudioEvents(back.get());
+    for (size_t i = 0; i < reloaded.size(); ++i)
+        EXPECT_EQ(Samples(reloaded[i]), before[i]) << i;
+}
+
+TEST_F(AudioProject, AFormatChangeThatFailsOrIsCancelledChangesNothing)
+{
+    SongPtr song = EditedSong();
+    song->GetAudDocument()->SetBitDepth(24);
+    const auto clips = AudioEvents(song.get());
+    std::vector<AudMaterialPtr> was;
+    for (const CAudEvent* a : clips)
+        was.push_back(a->GetMaterial());
+    auto unchanged = [&] {
+        for (size_t i = 0; i < clips.size(); ++i)
+            EXPECT_EQ(clips[i]->GetMaterial(), was[i]) << i;
+        EXPECT_EQ(song->GetAudDocument()->GetBitDepth(), 24);
+    };
+    // Cancelled at the third track.
+    CancelAt cancel(2);
+    bool cancelled = false;
+    EXPECT_TRUE(ChangeAudioFormat(*song, 16, true, &cancel, &cancelled));
+    EXPECT_TRUE(cancelled);
+    unchanged();
+    // The audio folder cannot be written.
+    std::ofstream(File("in-the-way")) << "x";
+    CAudFileSys::SetFolder(File("in-the-way") + "/audio");
+    EXPECT_FALSE(ChangeAudioFormat(*song, 16, true, nullptr, &cancelled));
+    EXPECT_FALSE(cancelled);
+    unchanged();
+    CAudFileSys::SetFolder(Store());
+    ASSERT_TRUE(ChangeAudioFormat(*song, 16, false, nullptr, &cancelled));
+    EXPECT_EQ(song->GetAudDocument()->GetBitDepth(), 16);
+    for (const CAudEvent* a : AudioEvents(song.get()))
+        if (a->GetMaterial() && a->GetMaterial()->GetFormat())
+            EXPECT_EQ(a->GetMaterial()->GetFormat(), 16);
 }

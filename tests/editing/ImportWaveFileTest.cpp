@@ -30,10 +30,13 @@ protected:
         SetStereoSplit(true);
         EditFixture::TearDown();
     }
+    // sox: the format options, then the "synth" effect that makes the samples.
     std::string Wave(const std::string& name, const std::string& sox)
     {
         const std::string path = home.File(name);
-        auto [out, status] = RunCommandLine("sox -D -n " + sox + " '" + path + "' 2>&1");
+        const size_t effect = sox.find("synth");
+        auto [out, status] = RunCommandLine("sox -D -n " + sox.substr(0, effect) + " '" + path + "' " +
+                                            sox.substr(effect) + " 2>&1");
         EXPECT_EQ(status, 0) << out;
         return path;
     }

@@ -4,6 +4,7 @@
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
 #include "audio/AudWaveFile.h"
+#include "editing/EnsureTrack.h"
 #include "editing/InsertEvent.h"
 #include "editing/SongDocument.h"
 #include "editing/UndoComposite.h"
@@ -30,18 +31,9 @@ using AudPtr = std::unique_ptr<CAudEvent, AudDeleter>;
 // The track with a clip, made when missing; created tells whether anything was made.
 CTrack* EnsureTrackWithStream(CSeq* song, int number, bool& created)
 {
-    created = false;
-    if (number < 0 || number > 255)
-        return nullptr;
     CTrack* track = song->GetTrack(number);
-    if (track && !track->GetStreams().IsEmpty())
-        return track;
-    created = true;
-    if (!track)
-        track = CTrack::Create(song, number);
-    if (track && track->GetStreams().IsEmpty() && !CStream::Create(track, 16, true))
-        return nullptr;
-    return track;
+    created = !track || track->GetStreams().IsEmpty();
+    return EnsureTrackWithStream(song, number);
 }
 
 // A made track's first clip takes the event; an existing track gets a new clip of its own.

@@ -11,6 +11,7 @@
 #   windows  - two songs: the Window menu lists both and picks one; Tile lays them side by side.
 # Usage: e2e_hear.sh SCENARIO HEARTHDESK MIDICAPTURE OUTPUT_DIR [SCREENGRAB]
 set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 scenario=$1
 program=$2
 capture=$3
@@ -18,7 +19,7 @@ out=$4
 grab=${5:-}
 file1=/usr/share/planetblupi/music/music000.mid
 file2=/usr/share/planetblupi/music/music001.mid
-for tool in xvfb-run xdotool jackd jack_connect jack_lsp; do
+for tool in Xvfb xdotool jackd jack_connect jack_lsp; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -r "$file1" ] && [ -r "$file2" ] || { echo "SKIP: planetblupi-music-midi is not installed"; exit 77; }
@@ -215,6 +216,7 @@ play)
   start_capture
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
@@ -235,7 +237,7 @@ wait_trace '^command 32798 ' 50
 shot "e2e-play-keys.png"
 kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
 INSIDE
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh"
+  e2e_xvfb 1280 800 "$work/inside.sh"
   echo "Space played the file to the patched client note for note; R, Space and W ran their commands"
   ;;
 lost)
@@ -246,6 +248,7 @@ lost)
 KEYS
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"; server="$server"
 launch "$file1"
@@ -293,7 +296,7 @@ wait_command 32798 0
 play_and_check 4
 kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
 INSIDE
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh"
+  e2e_xvfb 1280 800 "$work/inside.sh"
   if [ -f "$work/auto.pid" ]; then kill "$(cat "$work/auto.pid")" 2>/dev/null || true; fi
   echo "the program started its server, stopped on its loss at once, and played again after Reset"
   ;;
@@ -301,6 +304,7 @@ noserver)
   export JACK_NO_START_SERVER=1
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window focus_song key shot count_commands)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
@@ -318,13 +322,14 @@ echo "Now stopped at tick \$now"
 [ "\$now" -gt 0 ] || { echo "Now did not move"; exit 1; }
 kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
 INSIDE
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh"
+  e2e_xvfb 1280 800 "$work/inside.sh"
   echo "without a server Play ran Now on the internal clock"
   ;;
 windows)
   start_server
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
+source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window focus_song key shot)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
@@ -348,7 +353,7 @@ sleep 0.5
 shot "e2e-windows-tiled.png"
 kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
 INSIDE
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/inside.sh"
+  e2e_xvfb 1280 800 "$work/inside.sh"
   echo "the Window menu listed both songs, chose one, and tiled them"
   ;;
 *) echo "unknown scenario $scenario"; exit 2 ;;

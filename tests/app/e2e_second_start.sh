@@ -11,7 +11,7 @@ grab=${3:-}
 file1=/usr/share/planetblupi/music/music000.mid
 file2=/usr/share/planetblupi/music/music001.mid
 source "$(dirname "$0")/../support/e2e.sh"
-e2e_require xvfb-run xdotool jackd
+e2e_require Xvfb xdotool jackd
 [ -r "$file1" ] && [ -r "$file2" ] || { echo "SKIP: planetblupi-music-midi is not installed"; exit 77; }
 
 e2e_workdir

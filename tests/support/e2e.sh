@@ -41,6 +41,27 @@ e2e_start_jackd() {
   timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
 }
 
+# Xvfb picks a free display itself (-displayfd): xvfb-run -a lets two parallel tests race for one
+# number, and the loser's program finds no display.
 e2e_xvfb() {
-  xvfb-run -a -s "-screen 0 ${1}x${2}x24" bash "$3"
+  local display_file xvfb_pid status=0
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$display_file" ]; then
+    echo "Xvfb did not start"
+    kill "$xvfb_pid" 2>/dev/null || true
+    rm -f "$display_file"
+    return 1
+  fi
+  DISPLAY=":$(head -n 1 "$display_file")" bash "$3" || status=$?
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+  return "$status"
 }

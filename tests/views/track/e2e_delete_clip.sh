@@ -9,7 +9,7 @@ grab=$2
 songs=$3
 out=$4
 source "$(dirname "$0")/../../support/e2e.sh"
-e2e_require xvfb-run xdotool jackd
+e2e_require Xvfb xdotool jackd
 e2e_workdir
 mkdir -p "$out" "$work/files"
 /usr/bin/python3 "$songs" make "$work/files" >/dev/null 2>&1 || { echo "SKIP: python3-mido is not available"; exit 77; }

@@ -4,6 +4,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
 #include "app/MainFrame.h"
+#include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
 #include "app/transport/TransportCommands.h"
 #include "app/transport/TransportState.h"
@@ -187,6 +188,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CAppAuditionPlayer> audition;
     std::unique_ptr<CAppRulerTransport> ruler;
     std::unique_ptr<CAudWavePictures> pictures;
+    std::unique_ptr<CAppSoundFontHost> soundFonts;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -196,6 +198,7 @@ CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Par
     m_parts->audition = std::make_unique<CAppAuditionPlayer>(app);
     m_parts->ruler = std::make_unique<CAppRulerTransport>(app.GetTransportState());
     m_parts->pictures = std::make_unique<CAudWavePictures>();
+    m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
 }
 
 CAppInterfaces::~CAppInterfaces()
@@ -216,6 +219,7 @@ void CAppInterfaces::Install()
     IAuditionPlayer::Install(m_parts->audition.get());
     IRulerTransport::Install(m_parts->ruler.get());
     IWavePictureSource::Install(m_parts->pictures.get());
+    ISoundFontHost::Install(m_parts->soundFonts.get());
     InstallAppLayoutHost();
 }
 
@@ -233,6 +237,7 @@ void CAppInterfaces::Uninstall()
     Restore<IAuditionPlayer>(m_parts->audition.get());
     Restore<IRulerTransport>(m_parts->ruler.get());
     Restore<IWavePictureSource>(m_parts->pictures.get());
+    Restore<ISoundFontHost>(m_parts->soundFonts.get());
 }
 
 std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
@@ -246,5 +251,6 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IRulerTransport", IRulerTransport::IsInstalled()},
         {"IWavePictureSource", IWavePictureSource::IsInstalled()},
         {"ILayoutHost", ILayoutHost::IsInstalled()},
+        {"ISoundFontHost", ISoundFontHost::IsInstalled()},
     };
 }

@@ -1,4 +1,4 @@
-// The file of an audio export: wave or RealMedia, in the wave-file folder.
+// The file of an audio export: a wave file (RealMedia cannot be written), in the wave-file folder.
 #pragma once
 
 #include "app/GenFileDialog.h"

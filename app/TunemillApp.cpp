@@ -27,6 +27,7 @@
 #include "app/FileSaveDlg.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
+#include "app/SoundFontSupport.h"
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
@@ -49,6 +50,7 @@
 #include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
 #include "engine/MidiInDev.h"
+#include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/Transport.h"
 #include "engine/core/JackServer.h"
@@ -285,6 +287,9 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     m_interfaces->Install();
     AppTrace("start instrument-host");
     SetInstrMgrHostApp(&g_instrumentHost);
+    // 7. SoundFont support: the device of the first output port that is a SoundFont synthesizer.
+    AppTrace("start soundfonts");
+    StartAppSoundFonts(*m_engine);
     // 6. Interface fonts.
     AppTrace("start fonts");
     CInterfaceFont::Normal();
@@ -339,6 +344,8 @@ void CTunemillApp::OpenEngine()
     if (g_mayStartJack && !g_jackServer)
         StartJackServer();
     m_engine = std::make_unique<CEngine>();
+    // One built-in SoundFont synthesizer unless the settings ask for more.
+    m_engine->SetSoundFontDeviceCount(int(CRegKey("SoundFonts").GetDword("Devices", 1)));
     const int result = m_engine->Open("");
     AppTrace("start engine-open %d", result);
     if (int id = CEngine::OpenResultStringId(result))
@@ -443,7 +450,33 @@ void CTunemillApp::AutoConfigureMidi()
         if (CMidiInDev* dev = GetMidiInDevices().GetAt(i))
             OpenMidiInPortByName(dev->GetName());
     SaveMidiInPorts();
-    // Only FM synthesizers are chosen for output; JACK MIDI ports are none.
+    // Among the outputs only the card's synthesizers take part (here the built-in SoundFont
+    // synthesizer; JACK MIDI ports score 0): the best by voices, else the runner-up.
+    CMidiOutDev* best = nullptr;
+    CMidiOutDev* second = nullptr;
+    int bestScore = 0, secondScore = 0;
+    for (int i = 0; i < GetMidiOutDevices().GetCount(); ++i) {
+        CMidiOutDev* dev = GetMidiOutDevices().GetAt(i);
+        const int score = dev && dev->IsFmSynth() ? dev->GetFmVoices() : 0;
+        if (score > bestScore) {
+            best = dev;
+            bestScore = score;
+        } else if (score > secondScore) {
+            second = dev;
+            secondScore = score;
+        }
+    }
+    if (!best)
+        return;
+    // The synthesizer becomes port 1 in place of the program's own unconnected port.
+    CloseMidiOutPorts();
+    if (OpenMidiOutPortByName(best->GetName()) || (second && OpenMidiOutPortByName(second->GetName()))) {
+        SaveMidiOutPorts();
+        SoundFontPortsChanged();
+        AppTrace("start midi-autoconfig output %s", GetMidiOutPort(0)->GetName().c_str());
+    } else {
+        OpenMidiOutPorts();
+    }
 }
 
 void CTunemillApp::ApplyMainPlacement()
@@ -485,6 +518,8 @@ int CTunemillApp::ExitInstance()
     AppTrace("exit engine");
     if (GetInstrMgrHostApp() == &g_instrumentHost)
         SetInstrMgrHostApp(nullptr);
+    AppTrace("exit soundfonts");
+    StopAppSoundFonts();
     if (m_engine) {
         m_engine->SetPlaySong(nullptr);
         m_interfaces->UninstallEngineParts();

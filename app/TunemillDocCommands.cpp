@@ -2,6 +2,7 @@
 #include "app/TunemillDocCommands.h"
 
 #include "app/MainFrame.h"
+#include "app/SoundFontsDlg.h"
 #include "app/TunemillApp.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
@@ -38,6 +39,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32845, 32845, &CTunemillDocCommands::OnSelectNone, nullptr},
     {32846, 32846, &CTunemillDocCommands::OnSelectByFilter, &CTunemillDocCommands::OnUpdateSelectByFilter},
     {32847, 32847, &CTunemillDocCommands::OnSelectByTime, nullptr},
+    {32843, 32843, &CTunemillDocCommands::OnSoundFonts, nullptr},
     {32792, 32792, &CTunemillDocCommands::OnSelectAllSiblings, &CTunemillDocCommands::OnUpdateSelectAllSiblings},
     {32848, 32848, &CTunemillDocCommands::OnFromNow, nullptr},
     {32849, 32849, &CTunemillDocCommands::OnThruNow, nullptr},
@@ -389,4 +391,9 @@ void CTunemillDocCommands::OnSelectPunchRegion(int)
         return;
     const STransportState& state = app->GetTransportState();
     SelectRange(state.punchIn, std::max(state.punchIn, state.punchOut), state.punchIn < state.punchOut);
+}
+
+void CTunemillDocCommands::OnSoundFonts(int)
+{
+    RunSoundFontsDialog(m_doc, Parent());
 }

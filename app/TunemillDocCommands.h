@@ -31,6 +31,7 @@ private:
     void OnSelectByFilter(int id);
     void OnUpdateSelectByFilter(CCmdUI* ui);
     void OnSelectByTime(int id);
+    void OnSoundFonts(int id);
     void OnSelectAllSiblings(int id);
     void OnUpdateSelectAllSiblings(CCmdUI* ui);
     void OnFromNow(int id);

@@ -159,6 +159,7 @@ int CEngine::Open(const char* audioDriver)
     m_core = SeqCoreGetObject(coreName);
     if (!m_core)
         return openFailed;
+    m_core->SetSoundFontDeviceCount(m_soundFontDevices);
     m_playData = std::make_unique<CSysEvent>(false, false);
     m_input = std::make_unique<CSysEvent>(false, false);
     // A JACK core without a server still opens: the program runs with no devices.

@@ -53,6 +53,8 @@ public:
     // The engine the transport's static calls and the core's callback reach; null for none.
     static CEngine* Current();
 
+    // How many built-in SoundFont synthesizers the next open lists as output devices (default 1).
+    void SetSoundFontDeviceCount(int count) { m_soundFontDevices = count; }
     // driver: the audio driver library ("" for the default device layer).
     int Open(const char* audioDriver);
     void Close();
@@ -153,6 +155,7 @@ private:
 
     std::atomic<bool> m_open{false};
     std::string m_iniPath;
+    int m_soundFontDevices = 1;
     std::unique_ptr<ISeqCore> m_core;
     std::atomic<ISeqCore*> m_corePtr{nullptr};
     std::unique_ptr<CSysEvent> m_playData, m_input;

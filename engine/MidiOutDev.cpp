@@ -79,3 +79,8 @@ bool CMidiOutDev::CacheDrumPatches(int patch, uint16_t* keys, int flags)
 {
     return m_core.Seq16MidiOutCacheDrumPatches(m_handle, patch, keys, flags) == seqOk;
 }
+
+int CMidiOutDev::GetFmVoices() const
+{
+    return m_core.GetMidiOutDevVoices(m_id);
+}

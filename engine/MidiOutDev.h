@@ -19,10 +19,12 @@ public:
     const std::string& GetName() const { return m_name; }
     uint32_t GetHandle() const { return m_handle; }
     bool IsOpen() const { return m_handle != 0; }
-    // Devices here never cache patches, and none is an FM synthesizer.
+    // Devices here never cache patches. The built-in SoundFont synthesizer reports itself as the
+    // card's synthesizer (what auto-configuration looks for) with its polyphony as its voices;
+    // a plain MIDI port is none.
     bool SupportsPatchCaching() const { return false; }
-    bool IsFmSynth() const { return false; }
-    int GetFmVoices() const { return 0; }
+    bool IsFmSynth() const { return GetFmVoices() > 0; }
+    int GetFmVoices() const;
 
     // False when the core refuses or the device is open already.
     bool Open();

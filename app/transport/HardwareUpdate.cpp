@@ -6,6 +6,7 @@
 #include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
+#include "engine/SoundFontBanks.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
 
@@ -115,6 +116,7 @@ void CHardwareUpdate::ForgetHardwareDocument(CTunemillDoc* doc)
         return;
     if (g_lastUpdated == doc)
         g_lastUpdated = nullptr;
+    ForgetSoundFontSong(doc->GetSong());
     if (g_pending == doc) {
         StopHardwareTimer();
         g_pending = nullptr;
@@ -162,6 +164,8 @@ void CHardwareUpdate::UpdateHardwareState(CTunemillDoc* doc)
     song->CachePatches();
     if (app)
         app->SetStatusText("%s", "");
+    // The song's SoundFont banks load on the synthesizer's thread, telling the status bar.
+    LoadSongSoundFonts(doc->GetPathName(), song);
     if (gui)
         QApplication::restoreOverrideCursor();
 }

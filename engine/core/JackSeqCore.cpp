@@ -50,6 +50,7 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     outDevices.clear();
     inDevices.clear();
     m_ownOutDev = -1;
+    m_firstSynthDev = -1;
     m_freeRunStop.store(false);
     m_freeRunning.store(true);
     m_freeRun = std::thread([this] { FreeRun(); });
@@ -71,6 +72,12 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     // Our outputs feed their inputs, and the other way round.
     list(JackPortIsInput, m_outTargets);
     list(JackPortIsOutput, m_inSources);
+    // The built-in synthesizers, played like any device; their sound comes from clients of their own.
+    m_firstSynthDev = static_cast<int32_t>(m_outTargets.size());
+    for (int i = 0; i < m_synthCount; ++i)
+        m_outTargets.push_back(SoundFontDeviceName(i));
+    m_synths.clear();
+    m_synths.resize(m_synthCount);
     // Last, our own output connected to nothing: with no synth chosen yet, a patchbay can still
     // route the song somewhere. Opened first, as it is on a fresh start, it is "out_1".
     m_ownOutDev = static_cast<int32_t>(m_outTargets.size());
@@ -101,8 +108,10 @@ void CJackSeqCore::BackendClose()
     for (int s = 0; s < MaxPorts; ++s) {
         m_outPorts[s].store(nullptr);
         m_inPorts[s].store(nullptr);
+        m_outSynth[s].store(nullptr);
         m_outSlotDev[s] = m_inSlotDev[s] = -1;
     }
+    m_synths.clear();
     m_notifyClient.store(nullptr);
     jack_client_close(m_client);
     m_client = nullptr;
@@ -145,6 +154,24 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
 {
     if (!m_client || !m_alive.load() || deviceId < 0 || deviceId >= static_cast<int32_t>(m_outTargets.size()))
         return false;
+    if (IsSynthDev(deviceId)) {
+        const int n = deviceId - m_firstSynthDev;
+        auto& synth = m_synths[n];
+        if (!synth) {
+            std::string client = std::string(jack_get_client_name(m_client)) + "-synth";
+            if (n > 0)
+                client += "-" + std::to_string(n + 1);
+            synth = CSoundFontSynth::Create(client, m_rate.load(), CSoundFontSynth::DefaultSoundFontPath(), nullptr);
+            if (!synth)
+                return false;
+            synth->SetFrameClock(m_client);
+        }
+        // Sending and the start wait until the synthesizer has its General MIDI set.
+        m_outUnconfirmed[slot].store(true, std::memory_order_release);
+        m_outSynth[slot].store(synth.get(), std::memory_order_release);
+        m_outSlotDev[slot] = deviceId;
+        return true;
+    }
     std::string name = "out_" + std::to_string(slot + 1);
     jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port)
@@ -167,6 +194,16 @@ void CJackSeqCore::BackendCloseOut(int slot)
 {
     m_outUnconfirmed[slot].store(false, std::memory_order_release);
     m_outSlotDev[slot] = -1;
+    if (CSoundFontSynth* synth = m_outSynth[slot].exchange(nullptr)) {
+        WaitForCycle();  // a cycle may still be posting to it
+        for (const auto& other : m_outSynth)
+            if (other.load() == synth)
+                return;
+        for (auto& owned : m_synths)
+            if (owned.get() == synth)
+                owned.reset();
+        return;
+    }
     if (jack_port_t* p = m_outPorts[slot].exchange(nullptr)) {
         WaitForCycle();  // a cycle may still hold the port's buffer
         if (m_alive.load())
@@ -243,7 +280,9 @@ int CJackSeqCore::OnProcess(jack_nframes_t nframes, void* arg)
     if (!self->EnterCycle())
         return 0;
     if (!self->m_freeRunning.load(std::memory_order_acquire)) {
-        const int64_t frame = static_cast<int64_t>(jack_last_frame_time(self->m_client)) + self->m_frameOffset.load();
+        const jack_nframes_t serverFrame = jack_last_frame_time(self->m_client);
+        self->m_cycleServerFrame = serverFrame;
+        const int64_t frame = static_cast<int64_t>(serverFrame) + self->m_frameOffset.load();
         self->Process(frame, nframes);
         // Should the server go, the core's own clock goes on from here.
         self->m_freeFrame.store(frame + nframes, std::memory_order_relaxed);
@@ -362,8 +401,14 @@ bool CJackSeqCore::ReopenDeviceLayer()
         m_goneAt.clear();
     }
     // The same ports under the same names, then every connection they had.
+    for (auto& synth : m_synths) {
+        if (synth) {
+            synth->SetFrameClock(m_client);
+            synth->ReconnectAudio(nullptr);
+        }
+    }
     for (int s = 0; s < MaxPorts; ++s) {
-        if (m_outSlotDev[s] >= 0)
+        if (m_outSlotDev[s] >= 0 && !m_outSynth[s].load())
             m_outPorts[s].store(jack_port_register(m_client, ("out_" + std::to_string(s + 1)).c_str(),
                                                    JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
         if (m_inSlotDev[s] >= 0)
@@ -385,7 +430,8 @@ bool CJackSeqCore::ReopenDeviceLayer()
 
 void CJackSeqCore::CycleBegin(uint32_t nframes)
 {
-    if (!m_alive.load(std::memory_order_acquire)) {
+    m_cycleLive = m_alive.load(std::memory_order_acquire);
+    if (!m_cycleLive) {
         // No server: nothing comes in and what goes out goes nowhere.
         m_outBuffers.fill(nullptr);
         m_inBuffers.fill(nullptr);
@@ -419,6 +465,11 @@ bool CJackSeqCore::CycleInput(int slot, uint32_t index, uint32_t& offset, const 
 
 void CJackSeqCore::CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size)
 {
+    if (CSoundFontSynth* synth = m_outSynth[slot].load(std::memory_order_acquire)) {
+        if (m_cycleLive)
+            synth->Post(m_cycleServerFrame + offset, data, size);
+        return;
+    }
     if (m_outBuffers[slot])
         jack_midi_event_write(m_outBuffers[slot], offset, data, size);
 }
@@ -433,6 +484,13 @@ bool CJackSeqCore::CycleOutputsConfirmed()
     for (int s = 0; s < MaxPorts; ++s) {
         if (!m_outUnconfirmed[s].load(std::memory_order_acquire))
             continue;
+        if (CSoundFontSynth* synth = m_outSynth[s].load(std::memory_order_acquire)) {
+            if (synth->IsReady())
+                m_outUnconfirmed[s].store(false, std::memory_order_release);
+            else
+                all = false;
+            continue;
+        }
         jack_port_t* out = m_outPorts[s].load(std::memory_order_acquire);
         if (!out || jack_port_connected(out) > 0)
             m_outUnconfirmed[s].store(false, std::memory_order_release);
@@ -444,6 +502,27 @@ bool CJackSeqCore::CycleOutputsConfirmed()
 
 void CJackSeqCore::CycleForgetUnconfirmed()
 {
-    for (auto& unconfirmed : m_outUnconfirmed)
-        unconfirmed.store(false, std::memory_order_release);
+    // A synthesizer still loading its set is waited for however long it takes: its load ends.
+    for (int s = 0; s < MaxPorts; ++s)
+        if (!m_outSynth[s].load(std::memory_order_acquire))
+            m_outUnconfirmed[s].store(false, std::memory_order_release);
+}
+
+std::string CJackSeqCore::SoundFontDeviceName(int n)
+{
+    return n == 0 ? std::string("SoundFont synth") : "SoundFont synth " + std::to_string(n + 1);
+}
+
+int32_t CJackSeqCore::GetMidiOutDevVoices(int32_t id)
+{
+    if (!IsSynthDev(id))
+        return 0;
+    if (const auto& synth = m_synths[id - m_firstSynthDev])
+        return synth->GetPolyphony();
+    return CSoundFontSynth::DefaultPolyphony();
+}
+
+CSoundFontSynth* CJackSeqCore::GetSoundFontSynth(int32_t id)
+{
+    return IsSynthDev(id) ? m_synths[id - m_firstSynthDev].get() : nullptr;
 }

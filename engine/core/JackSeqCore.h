@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/SeqCoreBase.h"
+#include "engine/core/SoundFontSynth.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -24,6 +25,11 @@ public:
     int32_t GetOwnMidiOutDev() override { return m_ownOutDev; }
     bool IsDeviceLayerUp() override { return m_alive.load(); }
     bool ReopenDeviceLayer() override;
+    void SetSoundFontDeviceCount(int32_t count) override { m_synthCount = count < 0 ? 0 : count > 16 ? 16 : count; }
+    int32_t GetMidiOutDevVoices(int32_t id) override;
+    CSoundFontSynth* GetSoundFontSynth(int32_t id) override;
+    // The name of the n-th built-in synthesizer's device (from 0).
+    static std::string SoundFontDeviceName(int n);
 
 protected:
     bool BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices) override;
@@ -83,6 +89,15 @@ private:
     // The device of each open slot (-1 none), to register the same ports again after a loss.
     std::array<int32_t, MaxPorts> m_outSlotDev{}, m_inSlotDev{};
     std::vector<std::string> m_outTargets, m_inSources;  // full port names of the devices
+    // The built-in synthesizers: devices m_firstSynthDev.. of the list, each made when a port of
+    // it first opens and gone when its last port closes. A slot that plays one has no JACK port.
+    int32_t m_synthCount = 1;
+    int32_t m_firstSynthDev = -1;
+    std::vector<std::unique_ptr<CSoundFontSynth>> m_synths;
+    std::array<std::atomic<CSoundFontSynth*>, MaxPorts> m_outSynth{};
+    uint32_t m_cycleServerFrame = 0;  // the server's frame this cycle began at
+    bool m_cycleLive = false;         // this cycle runs on the server
+    bool IsSynthDev(int32_t id) const { return m_firstSynthDev >= 0 && id >= m_firstSynthDev && id < m_firstSynthDev + m_synthCount; }
     int32_t m_ownOutDev = -1;
     // Every connection of our ports as (source, destination) full names, kept up to date by the
     // server's notices, so that a server that comes back gets them again.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class CSoundFontSynth;
 class CSysEvent;
 
 // Called by the core from a non-real-time context; answers through a and b.
@@ -136,6 +137,13 @@ public:
     virtual bool IsDeviceLayerUp() { return true; }
     // Brings a lost device layer back with the same ports and connections; true when it is up.
     virtual bool ReopenDeviceLayer() { return IsDeviceLayerUp(); }
+    // How many built-in SoundFont synthesizers the next open lists as output devices ("SoundFont
+    // synth", then "SoundFont synth 2", ...; before the core's own output).
+    virtual void SetSoundFontDeviceCount(int32_t /*count*/) {}
+    // The voices of an output device that is a synthesizer (0 for a plain MIDI port).
+    virtual int32_t GetMidiOutDevVoices(int32_t /*id*/) { return 0; }
+    // The synthesizer behind an output device while a port of it is open; null otherwise.
+    virtual CSoundFontSynth* GetSoundFontSynth(int32_t /*id*/) { return nullptr; }
 
     virtual int32_t Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input) = 0;
     virtual void Seq16Close() = 0;

@@ -1435,7 +1435,7 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
         m_unconfirmedFrames = 0;
     } else if (m_unconfirmedFrames >= 2 * static_cast<int64_t>(m_sampleRate)) {
         CycleForgetUnconfirmed();
-        outputsLive = true;
+        outputsLive = CycleOutputsConfirmed();  // what may not be forgotten waits on
         m_unconfirmedFrames = 0;
     } else {
         m_unconfirmedFrames += nframes;

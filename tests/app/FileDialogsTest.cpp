@@ -236,8 +236,10 @@ TEST_F(FileDialogsFixture, PicturesOfTheSmallDialogs)
     format.show();
     Grab(&format, "SaveFormatDialog.png");
     EXPECT_EQ(format.GetFormat(), CSaveFormatDlg::NewFormat);
+    // Only what can be written: wave files.
     CFileExportAudioDlg audio(nullptr);
-    EXPECT_EQ(audio.nameFilters().size(), 3);
+    ASSERT_EQ(audio.nameFilters().size(), 1);
+    EXPECT_TRUE(audio.nameFilters()[0].contains(QStringLiteral("*.wav"))) << audio.nameFilters()[0].toStdString();
 }
 
 TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseOfItsExtension)

@@ -28,6 +28,8 @@ done
 work=$(mktemp -d)
 mkdir -p "$out" "$work/run" "$work/home" "$work/user"
 chmod 700 "$work/run"
+# The song goes to the program's own port, as it does where no synthesizer is picked at the first start.
+printf '[Options]\nAutoConfigureMidi=0\n' >"$work/home/RODOVI.INI"
 server="hd-e2e-$scenario-$$"
 export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
 export HOME="$work/user" JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1

@@ -4,6 +4,7 @@
 #include "app/AppUserFolders.h"
 #include "app/TunemillApp.h"
 #include "engine/Engine.h"
+#include "engine/MidiPortsHooks.h"
 #include "engine/SoundFontOps.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
@@ -53,11 +54,14 @@ void StartAppSoundFonts(CEngine& engine)
     if (ISeqCore* core = engine.GetCore()) {
         g_ops = std::make_unique<CEngineSoundFontOps>(*core);
         StartSoundFonts(g_ops.get());
+        // "MIDI Ports" OK: the device again on the new ports, and the song's banks on it.
+        SetSoundFontPortsHook([] { SoundFontPortsChanged(); });
     }
 }
 
 void StopAppSoundFonts()
 {
+    SetSoundFontPortsHook(nullptr);
     StopSoundFonts();
     g_ops.reset();
 }

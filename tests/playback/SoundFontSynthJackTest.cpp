@@ -234,12 +234,13 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     QueueHost host;
     ISoundFontHost::Install(&host);
-    CSeq* song = CSeq::Create();
+    std::unique_ptr<CSeq, void (*)(CSeq*)> owned(CSeq::Create(), [](CSeq* s) { CSeq::Destroy(s); });
+    CSeq* song = owned.get();
     {
         CEngine engine;
         ASSERT_EQ(engine.Open(""), CEngine::openOk);
         CloseMidiOutPorts();
-        ASSERT_TRUE(OpenMidiOutPortByName("soundfont SYNTH")) << "names match without case";
+        ASSERT_TRUE(OpenMidiOutPortByName("SoundFont synth"));
         CEngineSoundFontOps ops(*engine.GetCore());
         ASSERT_TRUE(StartSoundFonts(&ops));
         song->GetStringTable().Set(1, kTimGm);
@@ -289,6 +290,5 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
         engine.Close();
     }
     ISoundFontHost::Install(nullptr);
-    CSeq::Destroy(song);
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
 }

@@ -120,7 +120,9 @@ CSoundFontSynth::~CSoundFontSynth()
 
 bool CSoundFontSynth::StartAudio(std::string* why)
 {
-    m_driver = new_fluid_audio_driver2(m_settings, &CSoundFontSynth::Render, this);
+    // A busy server may refuse a new client's activation for a moment: a few tries.
+    for (int i = 0; i < 5 && !(m_driver = new_fluid_audio_driver2(m_settings, &CSoundFontSynth::Render, this)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!m_driver && why)
         *why = "FluidSynth's JACK audio driver did not start";
     return m_driver != nullptr;

@@ -1,4 +1,6 @@
 #include "app/AppInterfaces.h"
+#include "app/AppOptionsHost.h"
+#include "options/OptionsHost.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
@@ -189,6 +191,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CAppRulerTransport> ruler;
     std::unique_ptr<CAudWavePictures> pictures;
     std::unique_ptr<CAppSoundFontHost> soundFonts;
+    std::unique_ptr<IOptionsHost> options;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -199,6 +202,7 @@ CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Par
     m_parts->ruler = std::make_unique<CAppRulerTransport>(app.GetTransportState());
     m_parts->pictures = std::make_unique<CAudWavePictures>();
     m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
+    m_parts->options = MakeAppOptionsHost(app);
 }
 
 CAppInterfaces::~CAppInterfaces()
@@ -220,6 +224,7 @@ void CAppInterfaces::Install()
     IRulerTransport::Install(m_parts->ruler.get());
     IWavePictureSource::Install(m_parts->pictures.get());
     ISoundFontHost::Install(m_parts->soundFonts.get());
+    IOptionsHost::Install(m_parts->options.get());
     InstallAppLayoutHost();
 }
 
@@ -238,6 +243,7 @@ void CAppInterfaces::Uninstall()
     Restore<IRulerTransport>(m_parts->ruler.get());
     Restore<IWavePictureSource>(m_parts->pictures.get());
     Restore<ISoundFontHost>(m_parts->soundFonts.get());
+    Restore<IOptionsHost>(m_parts->options.get());
 }
 
 std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
@@ -252,5 +258,6 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IWavePictureSource", IWavePictureSource::IsInstalled()},
         {"ILayoutHost", ILayoutHost::IsInstalled()},
         {"ISoundFontHost", ISoundFontHost::IsInstalled()},
+        {"IOptionsHost", IOptionsHost::IsInstalled()},
     };
 }

@@ -2,7 +2,11 @@
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
+#include "options/ActivityMonitor.h"
+#include "options/GlobalOptions.h"
 #include "options/MidiPortsDlg.h"
+#include "options/ProjectOptions.h"
+#include "options/ScreenColorsDlg.h"
 #include "views/base/CmdUI.h"
 
 #include <QGuiApplication>
@@ -11,7 +15,8 @@
 
 namespace {
 
-enum { kMidiDevices = 32933 };
+enum { kMidiDevices = 32933, kProjectOptions = 32914, kMetronomeSettings = 33149, kGlobalOptions = 33015,
+       kActivityMonitor = 32889, kColors = 32881 };
 
 QWidget* MainWindow()
 {
@@ -26,15 +31,46 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
     CTunemillApp* app = CTunemillApp::Get();
     switch (id) {
     case kMidiDevices:
+    case kGlobalOptions:
+        // Ports and options change only while the transport is stopped.
         if (ui) {
-            // Ports change only while the transport is stopped.
             ui->Enable(app && !app->IsTransportRunning());
             return true;
         }
-        {
+        if (id == kGlobalOptions) {
+            RunGlobalOptions(-1, MainWindow());
+        } else {
             CMidiPortsDlg dlg(MainWindow());
             dlg.DoModal();
         }
+        return true;
+    case kProjectOptions:
+    case kMetronomeSettings: {
+        // Song settings: a song must be active.
+        CTunemillDoc* doc = app ? app->GetActiveTunemillDoc() : nullptr;
+        if (ui) {
+            ui->Enable(doc && !app->IsTransportRunning());
+            return true;
+        }
+        // The metronome button always opens the metronome page and leaves the remembered one.
+        if (doc)
+            RunProjectOptions(*doc, id == kMetronomeSettings ? 0 : -1, MainWindow());
+        return true;
+    }
+    case kActivityMonitor:
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(CActivityMonitor::Get().IsOn() ? 1 : 0);
+            return true;
+        }
+        CActivityMonitor::Get().Toggle();
+        return true;
+    case kColors:
+        if (ui) {
+            ui->Enable(true);
+            return true;
+        }
+        ShowScreenColorsDlg(MainWindow());
         return true;
     default:
         return false;

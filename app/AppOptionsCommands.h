@@ -1,4 +1,6 @@
-// The Options commands the application runs: "MIDI Devices..." and the port check at start-up.
+// The Options commands the application runs: "MIDI Devices...", "Colors...", Project Options (and the
+// metronome button's page), Global Options, the activity monitor's switch
+// and the port check at start-up.
 #pragma once
 
 class CCmdUI;

@@ -6,6 +6,9 @@
 #include "app/AppInterfaces.h"
 #include "app/AppDialogCommands.h"
 #include "app/AppOptionsCommands.h"
+#include "options/ActivityMonitor.h"
+#include "settings/OlderSettingsFile.h"
+#include "ui/ScreenColors.h"
 #include "app/AppTrace.h"
 #include "app/AppUserFolders.h"
 #include "app/KspAppHost.h"
@@ -371,6 +374,8 @@ bool CTunemillApp::InitInstance()
 {
     AppTrace("start settings-path");
     GetIniPath();
+    // Values older versions kept in the settings file move to the settings store, once.
+    MigrateOlderSettingsAtFirstStart(GetIniPath(), [](const char* name) { return GetAppUserFolder(name); });
     AppTrace("start options");
     ReadOptions();
     AppTrace("start doc-template");
@@ -386,6 +391,7 @@ bool CTunemillApp::InitInstance()
     InstallClipboardDialogs();
     AppTrace("start plugin-enumeration");
     m_keyBindings->Load(KeyBindingsPath());
+    InitScreenColors();
     AppTrace("start main-frame");
     m_mainFrame = new CMainFrame;
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -426,6 +432,7 @@ bool CTunemillApp::InitInstance()
     }
     if (!g_jackStatus.empty())
         SetStatusText("%s", g_jackStatus.c_str());
+    CActivityMonitor::Get().StartAtLaunch();
     PostMidiPortsCheckAtStartup(m_mainFrame);
     ShowTipAtStartup(m_mainFrame);
     AppTrace("start ready");
@@ -510,6 +517,8 @@ int CTunemillApp::ExitInstance()
     // The play song's document goes next: its takes join it first.
     m_transport->StopPlay(false);
     m_exiting = true;
+    CActivityMonitor::Get().StopAtExit();
+    ExitScreenColors();
     AppTrace("exit clipboard");
     DeleteWatchers();
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))

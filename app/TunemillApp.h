@@ -83,6 +83,9 @@ public:
     bool OnIdle(int count);
     // The transport as the commands started it (not the engine's own flag): see STransportState.
     bool IsTransportRunning() const;
+    // The auto-save intervals in minutes and in changes (0: off).
+    void GetAutoSave(int& minutes, int& changes) const { minutes = m_autoSaveMinutes; changes = m_autoSaveChanges; }
+    void SetAutoSave(int minutes, int changes) { m_autoSaveMinutes = minutes; m_autoSaveChanges = changes; }
     STransportState& GetTransportState() { return m_transportState; }
     // The transport commands and operations (start, stop, the idle step, recording).
     class CTransportCommands& GetTransport();

@@ -1,6 +1,10 @@
 // Window and drawing helpers.
 #include "platform/ui/Window.h"
 
+#include "platform/ui/DisplayColorOverride.h"
+
+#include <atomic>
+
 #include "platform/sys/SysClock.h"
 #include "platform/ui/GradientBackgrounds.h"
 
@@ -94,8 +98,19 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c)
     return neg ? static_cast<int32_t>(-static_cast<int64_t>(q)) : static_cast<int32_t>(q);
 }
 
+namespace {
+std::atomic<uint32_t> g_colorCountOverride{0};
+}  // namespace
+
+void OverrideDisplayColorCount(uint32_t count)
+{
+    g_colorCountOverride.store(count);
+}
+
 uint32_t GetDisplayColorCount()
 {
+    if (uint32_t forced = g_colorCountOverride.load())
+        return forced;
     static const uint32_t count = [] {
         const QScreen* s = QGuiApplication::primaryScreen();
         const int depth = s ? s->depth() : 24;

@@ -40,11 +40,7 @@ protected:
         SetBeepHook({});
         SetSoundFontPortsHook({});
         SetSurfacePortsHook({});
-        if (core) {
-            ClosePortsAtEngineClose();
-            DestroyMidiDevices();
-            core->Seq16Close();
-        }
+        midi.reset();
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     }
 
@@ -52,12 +48,9 @@ protected:
     void Open(const std::string& ini, std::vector<std::string> outs = kFiveOuts,
               std::vector<std::string> ins = {"keys:a", "keys:b"})
     {
-        WriteWholeFileSafely(IniPath(), ini.data(), ini.size());
-        WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-        core = std::make_unique<CVirtualSeqCore>(outs, ins);
-        ASSERT_EQ(core->Seq16Open(nullptr, &playData, &input), 1);
-        CreateMidiDevices(*core, IniPath().c_str());
-        OpenPortsAtEngineOpen();
+        midi.reset();
+        midi = std::make_unique<CVirtualMidi>(IniPath(), ini, std::move(outs), std::move(ins));
+        ASSERT_TRUE(midi->opened);
     }
     std::string IniPath() const { return home.Path() + "/RODOVI.INI"; }
 
@@ -102,8 +95,7 @@ protected:
     }
 
     TestHome home;
-    CSysEvent playData, input;
-    std::unique_ptr<CVirtualSeqCore> core;
+    std::unique_ptr<CVirtualMidi> midi;
     int beeps = 0;
 };
 
@@ -234,10 +226,7 @@ TEST_F(MidiPortsDlgTest, NoInputWarnsOnlyWhenInputDevicesExist)
         EXPECT_EQ(beeps, c.beeps);
         EXPECT_EQ(answered->Answered(), c.beeps > 0);
         beeps = 0;
-        ClosePortsAtEngineClose();
-        DestroyMidiDevices();
-        core->Seq16Close();
-        core.reset();
+        midi.reset();
     }
 }
 

@@ -44,7 +44,8 @@ public:
             if (look)
                 look(dlg);
             self->m_answered = true;
-            if (auto* button = qobject_cast<QAbstractButton*>(::GetDlgItem(dlg, buttonId)))
+            auto* button = qobject_cast<QAbstractButton*>(::GetDlgItem(dlg, buttonId));
+            if (button && dlg->isVisible())
                 QTest::mouseClick(button, Qt::LeftButton);
         });
         self->m_timer.start(5);
@@ -63,3 +64,40 @@ std::unique_ptr<CModalAnswer> AnswerModal(int buttonId, std::function<void(T*)> 
 {
     return CModalAnswer::For<T>(buttonId, std::move(look));
 }
+
+// MIDI devices of a virtual core with these names, the ports of a settings text opened, as the
+// engine would open them; closed and forgotten when it goes.
+#include "engine/MidiPorts.h"
+#include "engine/core/VirtualSeqCore.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/sys/File.h"
+#include "platform/sys/SysEvent.h"
+
+#include <string>
+#include <vector>
+
+class CVirtualMidi {
+public:
+    CVirtualMidi(const std::string& iniPath, const std::string& ini, std::vector<std::string> outs,
+                 std::vector<std::string> ins)
+    {
+        WriteWholeFileSafely(iniPath, ini.data(), ini.size());
+        WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+        core = std::make_unique<CVirtualSeqCore>(std::move(outs), std::move(ins));
+        opened = core->Seq16Open(nullptr, &playData, &input) == 1;
+        CreateMidiDevices(*core, iniPath.c_str());
+        OpenPortsAtEngineOpen();
+    }
+    ~CVirtualMidi()
+    {
+        ClosePortsAtEngineClose();
+        DestroyMidiDevices();
+        core->Seq16Close();
+    }
+    CVirtualMidi(const CVirtualMidi&) = delete;
+    CVirtualMidi& operator=(const CVirtualMidi&) = delete;
+
+    CSysEvent playData, input;
+    std::unique_ptr<CVirtualSeqCore> core;
+    bool opened = false;
+};

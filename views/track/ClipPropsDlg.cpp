@@ -7,7 +7,7 @@
 #include "song/Seq.h"
 #include "props/PropTime.h"
 #include "views/track/ClipColors.h"
-#include "views/track/ColorSwatch.h"
+#include "ui/ColorSwatch.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

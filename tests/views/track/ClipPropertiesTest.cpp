@@ -17,7 +17,7 @@
 #include "views/track/ClipColors.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/track/ClipsView.h"
-#include "views/track/ColorSwatch.h"
+#include "ui/ColorSwatch.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-// A patch of one colour: the clip dialog's sample of the colour chosen.
+// A patch of one colour: the sample of the colour chosen in the clip and colour dialogs.
 #pragma once
 
 #include "platform/ui/Wnd.h"

@@ -1,4 +1,4 @@
-#include "views/track/ColorSwatch.h"
+#include "ui/ColorSwatch.h"
 
 CColorSwatch::CColorSwatch(QWidget* parent) : CWnd(parent)
 {

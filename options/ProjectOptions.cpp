@@ -1,0 +1,78 @@
+#include "options/ProjectOptions.h"
+
+#include "document/TunemillDoc.h"
+#include "engine/MidiPorts.h"
+#include "options/ClockPropPage.h"
+#include "options/MetroPropPage.h"
+#include "options/MidiInputPropPage.h"
+#include "options/MidiOutPropPage.h"
+#include "platform/ui/Wnd.h"
+#include "song/Seq.h"
+#include "options/OptionsSheet.h"
+#include "ui/ActiveSong.h"
+#include "ui/UiStrings.h"
+
+namespace {
+
+int g_rememberedPage = 0;
+
+void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropPage& input,
+           const CMidiOutPropPage& out, const CClockPropPage& clock)
+{
+    CSeq& song = *doc.GetSong();
+    CSeq::RecordFilter filter = song.GetRecordFilter();
+    filter.channelMask = input.GetChannelMask();
+    song.SetRecordFilter(filter);
+
+    CMidiEcho& echo = song.GetMidiEcho();
+    echo.SetMode(input.m_mode.m_int.m_value, true);
+    echo.SetPort(input.m_port.m_value - 1, true);
+    echo.SetChannel(input.m_channel.m_value - 1, true);
+    echo.SetKeyOffset(input.m_key.m_value, true);
+    echo.SetVelocityOffset(input.m_velocity.m_value, true);
+    SetLocalOnPort(input.m_localOn.m_value - 1, &echo);
+    // The echo reaches the current track's port and channel at once.
+    doc.UpdateTrackOutput(doc.GetCurrentTrack());
+
+    song.SetMidiOutSettings(out.Get());
+    metro.Store(song.GetMetronome());
+    clock.Store(song);
+}
+
+}  // namespace
+
+int GetProjectOptionsPage() { return g_rememberedPage; }
+
+int RunProjectOptions(CTunemillDoc& doc, int startPage, QWidget* parent)
+{
+    CSeq* song = doc.GetSong();
+    if (!song)
+        return IDCANCEL;
+    const int ports = GetMidiOutPortCount();
+    CMetroPropPage metro;
+    metro.Load(song->GetMetronome(), ports);
+    CMidiInputPropPage input;
+    input.Load(*song, GetLocalOnPort(), ports);
+    CMidiOutPropPage out;
+    out.Load(song->GetMidiOutSettings());
+    CClockPropPage clock;
+    clock.Load(*song);
+
+    // The pages' time and pitch fields read and write in this song.
+    CSeq* const previous = GetActiveSong();
+    SetActiveSong(song);
+    const bool remembered = startPage < 0;
+    const QString title = LoadUiString(17162);
+    COptionsSheet sheet(&doc, title, parent, remembered ? g_rememberedPage : startPage);
+    sheet.AddPage(&metro);
+    sheet.AddPage(&input);
+    sheet.AddPage(&out);
+    sheet.AddPage(&clock);
+    const int result = sheet.DoModal();
+    if (remembered)
+        g_rememberedPage = sheet.GetClosingPage();
+    if (result == IDOK)
+        Apply(doc, metro, input, out, clock);
+    SetActiveSong(previous);
+    return result;
+}

@@ -218,7 +218,6 @@ play)
   start_capture
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
@@ -250,7 +249,6 @@ lost)
 KEYS
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"; server="$server"
 launch "$file1"
@@ -306,7 +304,6 @@ noserver)
   export JACK_NO_START_SERVER=1
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window focus_song key shot count_commands)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
@@ -331,7 +328,6 @@ windows)
   start_server
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-source "$(dirname "$0")/../support/e2e.sh"
 $(declare -f launch settle wait_trace wait_window focus_song key shot)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"

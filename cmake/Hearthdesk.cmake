@@ -54,13 +54,14 @@ function(hd_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# hd_add_test_suite(<label> [GUI] LIBS <targets>...)
-# One GoogleTest executable of every .cpp in the calling folder, its tests labelled <label>. GUI: the
-# suite makes widgets, so the leak checker learns of the font caches (tests/support/LeakSuppressions.cpp).
+# hd_add_test_suite(<label> LIBS <targets>...)
+# One GoogleTest executable of every .cpp in the calling folder, its tests labelled <label>. The leak
+# checker learns of the caches that font and JACK libraries keep for the process's life
+# (tests/support/LeakSuppressions.cpp).
 # Tests with "Jack" in their name run on a real JACK server in real time; they are also labelled
 # "realtime", so that scripts/test can give only them more than one try.
 function(hd_add_test_suite label)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -68,9 +69,7 @@ function(hd_add_test_suite label)
     return()
   endif()
   set(exe ${label}_tests)
-  if(ARG_GUI)
-    list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
-  endif()
+  list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
   add_executable(${exe} ${srcs})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -174,22 +174,6 @@ focus_song() {  # the main window active: the keyboard is in the song window's t
   sleep 0.2
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-settle() {  # until the program is ready, answering its start-up boxes; then the tip goes
-  local ready=0 id
-  for _ in $(seq 1 300); do
-    for id in $(xdotool search --onlyvisible --name '^Hearthdesk$' 2>/dev/null || true); do
-      xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Return; sleep 0.2
-    done
-    grep -q '^start ready' "$work/trace" 2>/dev/null && ready=$((ready + 1))
-    if [ "$ready" -gt 0 ]; then
-      id=$(xdotool search --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1 || true)
-      if [ -n "$id" ]; then xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Escape; sleep 0.3; return 0; fi
-      [ "$ready" -gt 20 ] && return 0
-    fi
-    sleep 0.1
-  done
-  echo "the program did not become ready"; cat "$work/trace" "$work/program.log" 2>/dev/null | tail -40; return 1
-}
 shot() { [ -n "$grab" ] && { "$grab" "$out/$1" || echo "no screen grab"; } || true; }
 count_commands() { grep -c "^command $1 " "$work/trace" || true; }
 wait_command() {  # id count: until the trace has more than count runs of the command
@@ -218,10 +202,10 @@ play)
   start_capture
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
+$(declare -f launch e2e_settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
-settle
+e2e_settle
 grep -q '^start jack-server running' "$work/trace" || { echo "a server was running: none may be started"; exit 1; }
 port=\$(our_port)
 jack_connect "\$port" hdcapture:capture
@@ -249,10 +233,10 @@ lost)
 KEYS
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
+$(declare -f launch e2e_settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"; server="$server"
 launch "$file1"
-settle
+e2e_settle
 wait_trace "^start jack-server started jackd -n $server -S -t 2000 -d dummy" 5
 auto=\$(pgrep -f "jackd -n $server " | head -1)
 [ -n "\$auto" ] || { echo "no server of ours runs"; exit 1; }
@@ -304,10 +288,10 @@ noserver)
   export JACK_NO_START_SERVER=1
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch settle wait_trace wait_window focus_song key shot count_commands)
+$(declare -f launch e2e_settle wait_trace wait_window focus_song key shot count_commands)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
-settle
+e2e_settle
 wait_trace '^start jack-server forbidden' 5
 focus_song
 key space
@@ -328,10 +312,10 @@ windows)
   start_server
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch settle wait_trace wait_window focus_song key shot)
+$(declare -f launch e2e_settle wait_trace wait_window focus_song key shot)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
-settle
+e2e_settle
 "$program" "$file2" >>"$work/program.log" 2>&1
 main=\$(wait_window '^Hearthdesk - \\[?music001\\.mid - Track')
 xdotool windowactivate --sync "\$main" 2>/dev/null || true

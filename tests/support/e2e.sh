@@ -5,6 +5,8 @@
 #   e2e_workdir             $work with a private runtime folder; the program's folders point into it
 #   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
+#   e2e_settle              (on the screen) until the program is ready, answering its start-up
+#                           boxes; then the tip of the day goes. Pass it into SCRIPT with declare -f
 
 e2e_require() {
   for tool in "$@"; do
@@ -64,4 +66,21 @@ e2e_xvfb() {
   wait "$xvfb_pid" 2>/dev/null || true
   rm -f "$display_file"
   return "$status"
+}
+
+e2e_settle() {
+  local ready=0 id
+  for _ in $(seq 1 300); do
+    for id in $(xdotool search --onlyvisible --name '^Hearthdesk$' 2>/dev/null || true); do
+      xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Return; sleep 0.2
+    done
+    grep -q '^start ready' "$work/trace" 2>/dev/null && ready=$((ready + 1))
+    if [ "$ready" -gt 0 ]; then
+      id=$(xdotool search --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1 || true)
+      if [ -n "$id" ]; then xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Escape; sleep 0.3; return 0; fi
+      [ "$ready" -gt 20 ] && return 0
+    fi
+    sleep 0.1
+  done
+  echo "the program did not become ready"; cat "$work/trace" "$work/program.log" 2>/dev/null | tail -40; return 1
 }

@@ -26,7 +26,7 @@ parts = data.split(maxsplit=4)
 assert parts[0] == b'P6'
 w, h = int(parts[1]), int(parts[2])
 pixels = parts[4]
-clip = bytes((160, 196, 236))
+clip = bytes((255, 255, 128))  # the default colour of clips playing on MIDI ports
 for y in range(h):
     row = pixels[3 * w * y: 3 * w * (y + 1)]
     runs, x = [], 0
@@ -47,19 +47,19 @@ FIND
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
+$(declare -f e2e_settle)
+work="$work"
 "$program" "$file" >"$work/program.log" 2>&1 &
 pid=\$!
-for _ in \$(seq 1 200); do
-  xdotool search --onlyvisible --name '^Hearthdesk - .*source\.mid' >/dev/null 2>&1 && break
-  sleep 0.1
+e2e_settle
+# A loaded machine may draw the song a while after it says it is ready.
+at=
+for _ in \$(seq 1 50); do
+  "$grab" "$work/before.ppm"
+  at=\$(/usr/bin/python3 "$work/find_clip.py" "$work/before.ppm") && break
+  sleep 0.2
 done
-xdotool search --onlyvisible --name '^Hearthdesk - .*source\.mid' >/dev/null || { echo "no window for the file"; cat "$work/program.log"; exit 1; }
-sleep 1
-# The tip of the day, when it shows, goes first.
-xdotool key Escape
-sleep 0.5
-"$grab" "$work/before.ppm"
-at=\$(/usr/bin/python3 "$work/find_clip.py" "$work/before.ppm") || { echo "no clip on the screen"; "$grab" "$out/e2e-delete-clip-noclip.png" || true; exit 1; }
+[ -n "\$at" ] || { echo "no clip on the screen"; "$grab" "$out/e2e-delete-clip-noclip.png" || true; exit 1; }
 xdotool mousemove \$at click 1
 sleep 0.5
 "$grab" "$out/e2e-delete-clip-selected.png" || true

@@ -1,5 +1,16 @@
 // CSeq: the song, root of the song model. It owns the tracks, maps, markers, banks, the audio
 // engine's document and bridge, the song-wide settings the transport applies, and the texts.
+//
+// Threads. The user-interface thread owns the song: only it adds or removes tracks, clips, map
+// entries and markers. While the song is the engine's play song, two more threads read it without
+// a lock of the song's own: the play thread (the renderer reads the clips in the play-stream list,
+// the tempo and meter maps and each track's port, channel, mute and effect chain a window ahead)
+// and the MIDI input thread (the live track looked up by number; the recorder's takes). So an
+// edit that exchanges the play song's clips or maps runs with playback paused (CEditPauseGuard,
+// through the IEditTransport the application installs), and whoever adds or removes a track while
+// the song plays holds the renderer's live-input lock (CMidiRenderer::LiveInputLock) around it,
+// the lock the input thread holds for its look-up. Settings read once at play start (clock,
+// timebase, loop) change only while stopped, or through the transport, which applies them.
 #pragma once
 
 #include <cstdint>

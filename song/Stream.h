@@ -1,5 +1,14 @@
 // CStream: a clip, a run of events on one track placed by a start offset, over storage that linked
 // clips and the scratch songs of undo and the clipboard share until one side is edited.
+//
+// Threads. A clip of the play song is read by the play thread while it is in the engine's
+// play-stream list, under that list's lock (CPlayStreamList::Lock); the user-interface thread
+// changes such a clip only with playback paused (CEditPauseGuard), and edits reach the song by
+// swapping whole clips (CDuperSwapper), never by changing events under the renderer. A recording
+// take is the one clip written on another thread: the recorder appends to it on the MIDI input
+// thread under the play-stream list's lock, and the take joins its track only at Stop, on the
+// user-interface thread. The event storage comes from SeqHeap, whose blocks may be freed and grown
+// on any thread; payloads (texts, system-exclusive data) are handles into CEventPayloadTable.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "editing/dialogs/CloneDlg.h"
 #include "editing/dialogs/CommandSheets.h"
 #include "editing/dialogs/SortTracksDlg.h"
+#include "editing/dialogs/TempoDlg.h"
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -65,6 +66,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32891, 32891, &CTunemillDocCommands::OnInsertBankPatch, &CTunemillDocCommands::OnUpdateNotPlaying},
     {33055, 33055, &CTunemillDocCommands::OnInsertTime, &CTunemillDocCommands::OnUpdateNotPlaying},
     {32897, 32897, &CTunemillDocCommands::OnInsertControllers, nullptr},
+    {32893, 32893, &CTunemillDocCommands::OnInsertTempo, nullptr},
     {32898, 32898, &CTunemillDocCommands::OnInsertTempos, &CTunemillDocCommands::OnUpdateNotPlaying},
     // Realtime and Go.
     {32903, 32903, &CTunemillDocCommands::OnUpdatePatchCache, &CTunemillDocCommands::OnUpdateUpdatePatchCache},
@@ -177,6 +179,11 @@ void CTunemillDocCommands::OnInsertTime(int)
 void CTunemillDocCommands::OnInsertControllers(int)
 {
     Run(new (std::nothrow) CCmdInsertControllers);
+}
+
+void CTunemillDocCommands::OnInsertTempo(int)
+{
+    RunTempoDialog(Song(), true, nullptr, Parent());
 }
 
 void CTunemillDocCommands::OnInsertTempos(int)

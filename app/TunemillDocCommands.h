@@ -60,6 +60,7 @@ private:
     void OnInsertBankPatch(int id);
     void OnInsertTime(int id);
     void OnInsertControllers(int id);
+    void OnInsertTempo(int id);
     void OnInsertTempos(int id);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);

@@ -1,6 +1,8 @@
 #include "editing/CmdInsertTempos.h"
 
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "QRVUtil/StringDictDict.h"
 #include "editing/CommandDialogs.h"
@@ -8,6 +10,7 @@
 #include "editing/EditMessages.h"
 #include "editing/OptionArguments.h"
 #include "editing/Selection.h"
+#include "editing/TempoEdits.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 
@@ -80,6 +83,12 @@ bool CCmdInsertTempos::InsertSeries(CTempoMap& map, int from, int thru, int begi
     const int distance = std::abs(end - begin);
     const int direction = end > begin ? 1 : -1;
     const int count = distance / step;
+    std::vector<TempoEntry> series;
+    try {
+        series.reserve(static_cast<size_t>(count) + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     int previous = -1;
     for (int k = 0; k <= count; ++k) {
         const int value = begin + direction * k * step;
@@ -87,10 +96,10 @@ bool CCmdInsertTempos::InsertSeries(CTempoMap& map, int from, int thru, int begi
         if (tick != previous || value == begin || value == end) {
             entry.tick = tick;
             entry.tempo = value;
-            if (!map.InsertEntry(entry))
-                return false;
+            series.push_back(entry);
         }
         previous = tick;
     }
-    return true;
+    // In one merge: a long series on a large map would otherwise move the map once per change.
+    return InsertTempoEntries(map, std::move(series));
 }

@@ -230,7 +230,7 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
         {32891, "Insert Bank/Patch", "11000", -1},
         {33055, "Insert Time", "11000", -1},
         {32897, "Series of Controllers", "11111", -1},
-        {32893, "Insert Tempo (auxiliary views, not built)", "00000", -1},
+        {32893, "Insert Tempo", "11111", -1},
         {32903, "Update Patch Cache without a caching port", "00000", -1},
         {32912, "Search", "11000", -1},
         {32913, "Search Next", "11000", -1},

@@ -10,7 +10,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
-#include "views/piano/PianoRollGutter.h"
+#include "views/timeline/TimelineGutter.h"
 #include "views/piano/PianoRollLabelView.h"
 #include "views/piano/PianoRollView.h"
 #include "views/piano/PianoRollViewFrame.h"
@@ -384,8 +384,8 @@ void CNoteToolSelect::OnLButtonUp(QWidget* view, unsigned flags, QPoint pt)
             if (band.width() == 0 || band.height() == 0) {
                 const bool alt = QApplication::keyboardModifiers() & Qt::AltModifier;
                 if (frame) {
-                    frame->OnCommand(alt ? CPianoRollViewFrame::ID_ZOOM_OUT_V : CPianoRollViewFrame::ID_ZOOM_IN_V, CPianoRollGutter::kPressed, pane);
-                    frame->OnCommand(alt ? CPianoRollViewFrame::ID_ZOOM_OUT_H : CPianoRollViewFrame::ID_ZOOM_IN_H, CPianoRollGutter::kPressed, pane);
+                    frame->OnCommand(alt ? CPianoRollViewFrame::ID_ZOOM_OUT_V : CPianoRollViewFrame::ID_ZOOM_IN_V, CTimelineGutter::kPressed, pane);
+                    frame->OnCommand(alt ? CPianoRollViewFrame::ID_ZOOM_OUT_H : CPianoRollViewFrame::ID_ZOOM_IN_H, CTimelineGutter::kPressed, pane);
                     frame->CenterOnKey(low);
                 }
                 if (ruler)

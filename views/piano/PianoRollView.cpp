@@ -33,7 +33,7 @@
 #include "views/piano/NoteNameListDlg.h"
 #include "views/piano/NotePropsDlg.h"
 #include "views/piano/NoteTools.h"
-#include "views/piano/PianoRollGutter.h"
+#include "views/timeline/TimelineGutter.h"
 #include "views/piano/PianoRollLabelView.h"
 #include "views/piano/PianoRollViewFrame.h"
 #include "views/piano/PianoRollZoom.h"
@@ -1115,14 +1115,14 @@ void CPianoRollView::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_I:
         if (m_frame) {
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_IN_V, CPianoRollGutter::kPressed, this);
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_IN_H, CPianoRollGutter::kPressed, this);
+            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_IN_V, CTimelineGutter::kPressed, this);
+            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_IN_H, CTimelineGutter::kPressed, this);
         }
         return;
     case Qt::Key_O:
         if (m_frame) {
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_OUT_V, CPianoRollGutter::kPressed, this);
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_OUT_H, CPianoRollGutter::kPressed, this);
+            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_OUT_V, CTimelineGutter::kPressed, this);
+            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_OUT_H, CTimelineGutter::kPressed, this);
         }
         return;
     case Qt::Key_U:

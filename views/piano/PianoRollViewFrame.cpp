@@ -12,12 +12,12 @@
 #include "ui/ZoomedFader.h"
 #include "views/base/CmdUI.h"
 #include "views/base/EmptyPaneView.h"
-#include "views/piano/PianoRollGutter.h"
 #include "views/piano/PianoRollLabelView.h"
 #include "views/piano/PianoRollView.h"
 #include "views/piano/PianoRollViewFactory.h"
 #include "views/piano/PianoRollZoom.h"
 #include "views/timeline/TimeRulerView.h"
+#include "views/timeline/TimelineFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,19 +43,16 @@ QString Res(int id)
     return QString::fromUtf8(text ? text : "");
 }
 
-// Scroll-bar actions as the scroll codes the panes understand.
-int ScrollCode(int action)
+// The vertical fader runs from 12 (out) to 2 (in), the horizontal one from 1 to 100; the snap
+// button is on the tool bar.
+CTimelineGutter::SOptions GutterOptions()
 {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum: return 6;
-    case QAbstractSlider::SliderToMaximum: return 7;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: return SB_NONE;
-    }
+    CTimelineGutter::SOptions o;
+    o.buttons = {CTimelineGutter::ID_LASSO, CTimelineGutter::ID_ZOOM_IN_H, CTimelineGutter::ID_ZOOM_OUT_H,
+                 CTimelineGutter::ID_ZOOM_IN_V, CTimelineGutter::ID_ZOOM_OUT_V};
+    o.vertical = {12.0f, 2.0f, 12.0f, 0};
+    o.horizontal = {1.0f, 100.0f, 1.0f, 0};
+    return o;
 }
 
 // Our own faces of the tool-bar buttons (16 x 15).
@@ -219,7 +216,7 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     layout->addWidget(m_splitter, 1);
     setWidget(host);
 
-    m_gutter = std::make_unique<CPianoRollGutter>();
+    m_gutter = std::make_unique<CTimelineGutter>(GutterOptions());
     m_gutter->Create(m_splitter);
 
     const int d = PianoRollZoom::RowHeight(CPianoRollView::LineHeight(), m_verticalZoom);
@@ -290,7 +287,7 @@ void CPianoRollViewFrame::ConnectScrollBars()
 {
     if (QScrollBar* bar = m_splitter->GetVScrollBar(1)) {
         QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = ScrollCode(action);
+            const int code = TimelineScrollCode(action);
             CPianoRollView* notes = GetNotePane();
             if (code == SB_NONE || !notes)
                 return;
@@ -300,7 +297,7 @@ void CPianoRollViewFrame::ConnectScrollBars()
     }
     if (QScrollBar* bar = m_splitter->GetHScrollBar(1)) {
         QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = ScrollCode(action);
+            const int code = TimelineScrollCode(action);
             CPianoRollView* notes = GetNotePane();
             if (code == SB_NONE || !notes)
                 return;
@@ -609,30 +606,17 @@ void CPianoRollViewFrame::ApplyState(const SPianoRollState& state, bool forNewVi
 
 bool CPianoRollViewFrame::SaveState(CFile& file)
 {
-    const std::vector<uint8_t> bytes = EncodePianoRollState(MakeState());
-    try {
-        file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    } catch (const CFileException&) {
-        return false;
-    }
-    return true;
+    return WriteViewStateRecord(file, EncodePianoRollState(MakeState()));
 }
 
 bool CPianoRollViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bool forNewView)
 {
-    const bool old = guid == CPianoRollViewFactory::kOldGuid;
-    if (!old && guid != CPianoRollViewFactory::kGuid)
+    const SViewStateKinds kinds{CPianoRollViewFactory::kGuid, SPianoRollState::kSize, CPianoRollViewFactory::kOldGuid,
+                                SPianoRollState::kOldSize};
+    std::vector<uint8_t> bytes;
+    bool old = false;
+    if (!ReadViewStateRecord(file, guid, size, kinds, bytes, old))
         return false;
-    const uint32_t expected = old ? SPianoRollState::kOldSize : SPianoRollState::kSize;
-    if (size != expected)
-        return false;
-    std::vector<uint8_t> bytes(expected);
-    try {
-        if (file.Read(bytes.data(), expected) != expected)
-            return false;
-    } catch (const CFileException&) {
-        return false;
-    }
     SPianoRollState state;
     if (!DecodePianoRollState(bytes.data(), bytes.size(), old, state))
         return false;
@@ -658,10 +642,7 @@ CView* CPianoRollViewFrame::GetView()
 
 void CPianoRollViewFrame::GetFrameTitle(std::string& title)
 {
-    CTunemillDoc* doc = GetDocument();
-    if (doc && doc->IsModified())
-        title += "*";
-    title += " - ";
+    BeginTimelineFrameTitle(GetDocument(), title);
     CPianoRollView* notes = GetNotePane();
     CTrack* track = notes ? notes->GetTrack() : nullptr;
     if (!track)
@@ -740,7 +721,7 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
         if (ui)
             ui->Enable(id == ID_ZOOM_IN_V ? m_verticalZoom > 2 : m_verticalZoom < 12);
         else
-            OnCommand(id, CPianoRollGutter::kPressed, nullptr);
+            OnCommand(id, CTimelineGutter::kPressed, nullptr);
         return true;
     case ID_LASSO:
         if (!ui)
@@ -750,13 +731,8 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
         if (ui) {
             ui->Enable(true);
         } else if (ruler) {
-            int moveMode = ruler->GetSnapMoveMode();
-            if (ruler->GetSnapGrid().RunDialog(-1, -1, &moveMode))
-                ruler->SetSnapMoveMode(moveMode);
-            // Snapping is on afterwards, whichever way the dialog ended.
-            ruler->GetSnapGrid().Enable(true);
+            RunTimelineSnapDialog(*ruler);
             UpdateToolButtons();
-            ruler->update();
         }
         return true;
     default:
@@ -770,27 +746,24 @@ bool CPianoRollViewFrame::OnCommand(int id, int code, QWidget*)
     CTimeRulerView* ruler = GetTimeRuler();
     switch (id) {
     case ID_ZOOM_IN_V:
-        if (code == CPianoRollGutter::kPressed)
+        if (code == CTimelineGutter::kPressed)
             OnZoomInVertical(shift);
         return true;
     case ID_ZOOM_OUT_V:
-        if (code == CPianoRollGutter::kPressed)
+        if (code == CTimelineGutter::kPressed)
             OnZoomOutVertical(shift);
         return true;
     case ID_VZOOM_CONTROL:
-        if (code == CPianoRollGutter::kControlChanged)
+        if (code == CTimelineGutter::kControlChanged)
             OnVerticalZoomControl();
         return true;
     case ID_HZOOM_CONTROL:
-        if (code == CPianoRollGutter::kControlChanged && ruler && m_gutter) {
-            const int zoom = static_cast<int>(m_gutter->HorizontalZoomPos());
-            if (zoom != ruler->GetZoom())
-                ruler->SetZoom(zoom);
-        }
+        if (code == CTimelineGutter::kControlChanged && m_gutter)
+            ApplyHorizontalZoomControl(*m_gutter, ruler);
         return true;
     case ID_ZOOM_IN_H:
     case ID_ZOOM_OUT_H:
-        if (ruler && code == CPianoRollGutter::kPressed) {
+        if (ruler && code == CTimelineGutter::kPressed) {
             ruler->OnCmdMsg(id, nullptr);
             if (m_gutter)
                 m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);

@@ -11,6 +11,7 @@
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWndEx.h"
 #include "views/piano/PianoRollState.h"
+#include "views/timeline/TimelineGutter.h"
 
 #include <QCursor>
 #include <QString>
@@ -19,7 +20,6 @@
 #include <vector>
 
 class CEmptyPaneView;
-class CPianoRollGutter;
 class CPianoRollLabelView;
 class CPianoRollView;
 class CTimeRulerView;
@@ -37,12 +37,14 @@ class CPianoRollViewFrame : public CChildFrame,
 public:
     enum {
         ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815,
-        ID_SNAP = 32816, ID_PICK_TRACK = 33027, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942,
-        ID_ZOOM_OUT_V = 32943, ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125,
+        ID_SNAP = CTimelineGutter::ID_SNAP, ID_PICK_TRACK = 33027, ID_ZOOM_IN_H = CTimelineGutter::ID_ZOOM_IN_H,
+        ID_ZOOM_OUT_H = CTimelineGutter::ID_ZOOM_OUT_H, ID_ZOOM_IN_V = CTimelineGutter::ID_ZOOM_IN_V,
+        ID_ZOOM_OUT_V = CTimelineGutter::ID_ZOOM_OUT_V, ID_LASSO = CTimelineGutter::ID_LASSO,
+        ID_VZOOM_CONTROL = CTimelineGutter::ID_VZOOM_CONTROL, ID_HZOOM_CONTROL = CTimelineGutter::ID_HZOOM_CONTROL,
         ID_SNAP_PROPERTIES = 33155, ID_CONTROLLER_KIND = 1652, ID_CONTROLLER_NUMBER = 1653, ID_CHANNEL = 1654,
         kViewCommand = 32803,
     };
-    static constexpr int kGutter = 18;
+    static constexpr int kGutter = CTimelineGutter::kSize;
     static constexpr int kStrControllers = 17239, kStrPianoRoll = 17240, kStrTrackTitle = 17232;
 
     // notes: the note pane the factory made; one is made when none is given.
@@ -59,7 +61,7 @@ public:
     QWidget* GetControllerPane() const;
     QToolBar* GetToolBar() const { return m_toolBar; }
     QComboBox* GetCombo(int id) const;
-    CPianoRollGutter* GetGutter() const { return m_gutter.get(); }
+    CTimelineGutter* GetGutter() const { return m_gutter.get(); }
 
     void SetInfoText(const QString& text);
     QString GetInfoText() const;
@@ -137,7 +139,7 @@ private:
     QAction* m_snapAction = nullptr;
     QComboBox* m_combos[3] = {nullptr, nullptr, nullptr};
     CSplitterWndEx* m_splitter = nullptr;
-    std::unique_ptr<CPianoRollGutter> m_gutter;
+    std::unique_ptr<CTimelineGutter> m_gutter;
     int m_verticalZoom = 2;
     bool m_automation = false;
     int m_rememberedTool = 6;

@@ -12,9 +12,9 @@
 #include "views/track/TrackViewFactory.h"
 #include "song/Seq.h"
 #include "views/timeline/TimeRulerView.h"
+#include "views/timeline/TimelineFrame.h"
 #include "views/track/TrackPropsHeaderView.h"
 #include "views/track/TrackView.h"
-#include "views/track/TrackViewGutter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,19 +30,17 @@ constexpr int kSplitterId = 0xE900;
 constexpr int kDoubleClickColumnBar = CSplitterWnd::hSplitterBar1;
 constexpr int kMaxGridChars = 1000;
 
-// Scroll-bar actions as the scroll codes the panes understand.
-int ScrollCode(int action)
+// The vertical fader runs over the row factors 1 to 32, the horizontal one (logarithmic) over
+// the ruler's zooms 1 to 1000; the snap button sits left of the horizontal zoom.
+CTimelineGutter::SOptions GutterOptions()
 {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum: return 6;
-    case QAbstractSlider::SliderToMaximum: return 7;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: return SB_NONE;
-    }
+    CTimelineGutter::SOptions o;
+    o.buttons = {CTimelineGutter::ID_ZOOM_IN_H, CTimelineGutter::ID_ZOOM_OUT_H, CTimelineGutter::ID_LASSO,
+                 CTimelineGutter::ID_ZOOM_IN_V, CTimelineGutter::ID_ZOOM_OUT_V, CTimelineGutter::ID_SNAP};
+    o.vertical = {1.0f, 32.0f, 2.0f, 0};
+    o.horizontal = {1.0f, 1000.0f, 10.0f, 1};
+    o.focusable = true;
+    return o;
 }
 
 } // namespace
@@ -131,7 +129,7 @@ bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
     setWidget(m_splitter);
     m_splitter->installEventFilter(this);
 
-    m_gutter = std::make_unique<CTrackViewGutter>();
+    m_gutter = std::make_unique<CTimelineGutter>(GutterOptions());
     m_gutter->Create(m_splitter);
 
     auto* header = new CTrackPropsHeaderView;
@@ -187,7 +185,7 @@ void CTrackViewFrame::ConnectScrollBars()
         if (!bar)
             continue;
         QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar, row](int action) {
-            const int code = ScrollCode(action);
+            const int code = TimelineScrollCode(action);
             QWidget* pane = m_splitter->GetPane(row, 0);
             if (code == SB_NONE || !pane)
                 return;
@@ -201,7 +199,7 @@ void CTrackViewFrame::ConnectScrollBars()
         if (!bar)
             continue;
         QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar, col](int action) {
-            const int code = ScrollCode(action);
+            const int code = TimelineScrollCode(action);
             QWidget* pane = m_splitter->GetPane(1, col);
             if (code == SB_NONE || !pane)
                 return;
@@ -333,12 +331,8 @@ void CTrackViewFrame::OnVerticalZoomControl()
 
 void CTrackViewFrame::OnHorizontalZoomControl()
 {
-    CTimeRulerView* ruler = GetTimeRuler();
-    if (!m_gutter || !ruler)
-        return;
-    const int zoom = static_cast<int>(m_gutter->HorizontalZoomPos());
-    if (zoom != ruler->GetZoom())
-        ruler->SetZoom(zoom);
+    if (m_gutter)
+        ApplyHorizontalZoomControl(*m_gutter, GetTimeRuler());
 }
 
 void CTrackViewFrame::OnSnapProperties()
@@ -346,14 +340,9 @@ void CTrackViewFrame::OnSnapProperties()
     CTimeRulerView* ruler = GetTimeRuler();
     if (!ruler)
         return;
-    int moveMode = ruler->GetSnapMoveMode();
-    if (ruler->GetSnapGrid().RunDialog(-1, -1, &moveMode))
-        ruler->SetSnapMoveMode(moveMode);
-    // Snapping is on afterwards, whichever way the dialog ended.
-    ruler->GetSnapGrid().Enable(true);
+    RunTimelineSnapDialog(*ruler);
     if (m_gutter)
         m_gutter->SetSnapCheck(true);
-    ruler->update();
 }
 
 TrackViewState CTrackViewFrame::MakeState() const
@@ -451,11 +440,8 @@ CView* CTrackViewFrame::GetView()
 
 void CTrackViewFrame::GetFrameTitle(std::string& title)
 {
-    CTunemillDoc* doc = GetDocument();
-    if (doc && doc->IsModified())
-        title += "*";
+    BeginTimelineFrameTitle(GetDocument(), title);
     const char* track = GetResString(GetResourceModule(), 16698);
-    title += " - ";
     title += track ? track : "Track";
 }
 
@@ -494,30 +480,17 @@ bool CTrackViewFrame::SaveState(CFile& file)
     SWindowPlacement wp;
     if (GetPlacement(wp))
         std::memcpy(state.placement.data(), &wp, sizeof wp);
-    const std::vector<uint8_t> bytes = EncodeTrackViewState(state);
-    try {
-        file.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    } catch (const CFileException&) {
-        return false;
-    }
-    return true;
+    return WriteViewStateRecord(file, EncodeTrackViewState(state));
 }
 
 bool CTrackViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bool)
 {
-    const bool old = guid == CTrackViewFactory::kOldGuid;
-    if (!old && guid != CTrackViewFactory::kGuid)
+    const SViewStateKinds kinds{CTrackViewFactory::kGuid, TrackViewState::kSize, CTrackViewFactory::kOldGuid,
+                                TrackViewState::kOldSize};
+    std::vector<uint8_t> bytes;
+    bool old = false;
+    if (!ReadViewStateRecord(file, guid, size, kinds, bytes, old))
         return false;
-    const uint32_t expected = old ? TrackViewState::kOldSize : TrackViewState::kSize;
-    if (size != expected)
-        return false;
-    std::vector<uint8_t> bytes(expected);
-    try {
-        if (file.Read(bytes.data(), expected) != expected)
-            return false;
-    } catch (const CFileException&) {
-        return false;
-    }
     if (!LoadState(bytes.data(), bytes.size(), old))
         return false;
     SWindowPlacement wp;
@@ -555,7 +528,7 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
         if (ui)
             ui->Enable(id == ID_ZOOM_IN_V ? CanZoomInVertical() : CanZoomOutVertical());
         else
-            OnCommand(id, CTrackViewGutter::kPressed, nullptr);
+            OnCommand(id, CTimelineGutter::kPressed, nullptr);
         return true;
     case ID_LASSO:
     case ID_SNAP_PROPERTIES:
@@ -577,19 +550,19 @@ bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
     CTimeRulerView* ruler = GetTimeRuler();
     switch (id) {
     case ID_ZOOM_IN_V:
-        if (code == CTrackViewGutter::kPressed)
+        if (code == CTimelineGutter::kPressed)
             OnZoomInVertical(shift);
         return true;
     case ID_ZOOM_OUT_V:
-        if (code == CTrackViewGutter::kPressed)
+        if (code == CTimelineGutter::kPressed)
             OnZoomOutVertical(shift);
         return true;
     case ID_VZOOM_CONTROL:
-        if (code == CTrackViewGutter::kControlChanged)
+        if (code == CTimelineGutter::kControlChanged)
             OnVerticalZoomControl();
         return true;
     case ID_HZOOM_CONTROL:
-        if (code == CTrackViewGutter::kControlChanged)
+        if (code == CTimelineGutter::kControlChanged)
             OnHorizontalZoomControl();
         return true;
     case ID_LASSO:
@@ -603,7 +576,7 @@ bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
     case ID_ZOOM_IN_H:
     case ID_ZOOM_OUT_H:
         // The ruler owns the horizontal zoom; the buttons step it while they are held.
-        if (ruler && code == CTrackViewGutter::kPressed)
+        if (ruler && code == CTimelineGutter::kPressed)
             ruler->OnCmdMsg(id, nullptr);
         return true;
     case ID_SNAP:

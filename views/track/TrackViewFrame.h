@@ -8,6 +8,7 @@
 #include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWndEx.h"
+#include "views/timeline/TimelineGutter.h"
 #include "views/track/TrackViewState.h"
 
 #include <memory>
@@ -18,7 +19,6 @@ class CClipsView;
 class CTimeRulerView;
 class CTrackPropsHeaderView;
 class CTrackView;
-class CTrackViewGutter;
 class CTunemillDoc;
 class CZoomFader;
 
@@ -30,12 +30,15 @@ class CTrackViewFrame : public CChildFrame,
                         public CSplitterWndEx::IDoubleClickHook {
 public:
     enum {
-        ID_SNAP = 32816, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942, ID_ZOOM_OUT_V = 32943,
-        ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125, ID_SNAP_PROPERTIES = 33155,
+        ID_SNAP = CTimelineGutter::ID_SNAP, ID_ZOOM_IN_H = CTimelineGutter::ID_ZOOM_IN_H,
+        ID_ZOOM_OUT_H = CTimelineGutter::ID_ZOOM_OUT_H, ID_ZOOM_IN_V = CTimelineGutter::ID_ZOOM_IN_V,
+        ID_ZOOM_OUT_V = CTimelineGutter::ID_ZOOM_OUT_V, ID_LASSO = CTimelineGutter::ID_LASSO,
+        ID_VZOOM_CONTROL = CTimelineGutter::ID_VZOOM_CONTROL, ID_HZOOM_CONTROL = CTimelineGutter::ID_HZOOM_CONTROL,
+        ID_SNAP_PROPERTIES = 33155,
     };
     static constexpr int kMinZoom = 1;
     static constexpr int kMaxZoom = 32;
-    static constexpr int kGutter = 18;
+    static constexpr int kGutter = CTimelineGutter::kSize;
 
     // grid: the view the factory made for the lower left pane; one is made when none is given.
     explicit CTrackViewFrame(CTunemillDoc* doc, CTrackView* grid = nullptr);
@@ -116,7 +119,7 @@ private:
     void UpdateZoomButtons();
 
     CSplitterWndEx* m_splitter = nullptr;
-    std::unique_ptr<CTrackViewGutter> m_gutter;
+    std::unique_ptr<CTimelineGutter> m_gutter;
     int m_verticalZoom = 2;
     int m_rememberedGridWidth = 0;
     std::vector<std::pair<int, int>> m_history;  // (factor, first visible track)

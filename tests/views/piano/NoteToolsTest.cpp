@@ -150,7 +150,7 @@ TEST_F(NoteToolsTest, DrawingInEmptySpaceMakesOneNoteOnTheGridAsOneUndoStep)
     Tool(CPianoRollViewFrame::ID_DRAW);
     // A click a little after the third beat, on key 65.
     const QPoint pt = At(2 * tpq + tpq / 5, 65);
-    Drag(pane, {pt});
+    DragLeft(pane, {pt});
     EXPECT_EQ(Notes(), (std::vector<Note>{{0, 60, 120, 90}, {2 * tpq, 65, tpq, 100}}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
@@ -163,18 +163,18 @@ TEST_F(NoteToolsTest, DrawToolMovesByTheFrontThirdChangesPitchByTheMiddleAndLeng
     Open({{4 * tpq, 60, 2 * tpq}});
     Tool(CPianoRollViewFrame::ID_DRAW);
     // Front third: two grid steps later, the key stays.
-    Drag(pane, {At(4 * tpq + 10, 60), At(6 * tpq + 10, 60 + 1), At(6 * tpq + 10, 60)});
+    DragLeft(pane, {At(4 * tpq + 10, 60), At(6 * tpq + 10, 60 + 1), At(6 * tpq + 10, 60)});
     EXPECT_EQ(Notes(), (std::vector<Note>{{6 * tpq, 60, 2 * tpq, 90}}));
     // Middle third: three rows up, heard at each key in turn, each silenced before the next.
     spy.sent.clear();
     const int32_t mid = 6 * tpq + tpq;
-    Drag(pane, {At(mid, 60), At(mid, 61), At(mid, 62), At(mid, 63)});
+    DragLeft(pane, {At(mid, 60), At(mid, 61), At(mid, 62), At(mid, 63)});
     EXPECT_EQ(Notes(), (std::vector<Note>{{6 * tpq, 63, 2 * tpq, 90}}));
     EXPECT_EQ(spy.sent, (std::vector<std::pair<int, bool>>{
                             {60, true}, {60, false}, {61, true}, {61, false}, {62, true}, {62, false}, {63, true},
                             {63, false}}));
     // Last third: the end follows the mouse to the absolute grid.
-    Drag(pane, {At(8 * tpq - 5, 63), At(9 * tpq + 10, 63)});
+    DragLeft(pane, {At(8 * tpq - 5, 63), At(9 * tpq + 10, 63)});
     EXPECT_EQ(Notes(), (std::vector<Note>{{6 * tpq, 63, 3 * tpq, 90}}));
     // Three changes, three steps back to where it was.
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 3);
@@ -187,9 +187,9 @@ TEST_F(NoteToolsTest, DrawWithCtrlCopiesAndADragPastTheStartLandsAtZero)
 {
     Open({{2 * tpq, 60, tpq}});
     Tool(CPianoRollViewFrame::ID_DRAW);
-    Drag(pane, {At(2 * tpq + 5, 60), At(4 * tpq + 5, 60)}, Qt::ControlModifier);
+    DragLeft(pane, {At(2 * tpq + 5, 60), At(4 * tpq + 5, 60)}, Qt::ControlModifier);
     EXPECT_EQ(Notes(), (std::vector<Note>{{2 * tpq, 60, tpq, 90}, {4 * tpq, 60, tpq, 90}}));
-    Drag(pane, {At(2 * tpq + 5, 60), QPoint(-40, Y(60))});
+    DragLeft(pane, {At(2 * tpq + 5, 60), QPoint(-40, Y(60))});
     EXPECT_EQ(Notes(), (std::vector<Note>{{0, 60, tpq, 90}, {4 * tpq, 60, tpq, 90}}));
 }
 
@@ -197,16 +197,16 @@ TEST_F(NoteToolsTest, EscapeDropsNothingAndDeleteDuringADragDeletesTheNote)
 {
     Open({{2 * tpq, 60, tpq}, {4 * tpq, 62, tpq}});
     Tool(CPianoRollViewFrame::ID_DRAW);
-    Mouse(pane, QEvent::MouseButtonPress, At(2 * tpq + 5, 60), Qt::LeftButton, Qt::LeftButton);
-    Mouse(pane, QEvent::MouseMove, At(3 * tpq + 5, 60), Qt::NoButton, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseButtonPress, At(2 * tpq + 5, 60), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseMove, At(3 * tpq + 5, 60), Qt::NoButton, Qt::LeftButton);
     Key(pane, Qt::Key_Escape);
-    Mouse(pane, QEvent::MouseButtonRelease, At(3 * tpq + 5, 60), Qt::LeftButton, Qt::NoButton);
+    SendMouse(pane, QEvent::MouseButtonRelease, At(3 * tpq + 5, 60), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Notes(), (std::vector<Note>{{2 * tpq, 60, tpq, 90}, {4 * tpq, 62, tpq, 90}}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
-    Mouse(pane, QEvent::MouseButtonPress, At(2 * tpq + 5, 60), Qt::LeftButton, Qt::LeftButton);
-    Mouse(pane, QEvent::MouseMove, At(3 * tpq + 5, 60), Qt::NoButton, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseButtonPress, At(2 * tpq + 5, 60), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseMove, At(3 * tpq + 5, 60), Qt::NoButton, Qt::LeftButton);
     Key(pane, Qt::Key_Delete);
-    Mouse(pane, QEvent::MouseButtonRelease, At(3 * tpq + 5, 60), Qt::LeftButton, Qt::NoButton);
+    SendMouse(pane, QEvent::MouseButtonRelease, At(3 * tpq + 5, 60), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Notes(), (std::vector<Note>{{4 * tpq, 62, tpq, 90}}));
 }
 
@@ -214,7 +214,7 @@ TEST_F(NoteToolsTest, ErasingThreeNotesIsThreeUndoSteps)
 {
     Open({{0, 60, tpq}, {tpq, 60, tpq}, {2 * tpq, 60, tpq}, {2 * tpq, 64, tpq}});
     Tool(CPianoRollViewFrame::ID_ERASE);
-    Drag(pane, {At(10, 60), At(tpq + 10, 60), At(2 * tpq + 10, 60), At(3 * tpq + 10, 60)});
+    DragLeft(pane, {At(10, 60), At(tpq + 10, 60), At(2 * tpq + 10, 60), At(3 * tpq + 10, 60)});
     EXPECT_EQ(Notes(), (std::vector<Note>{{2 * tpq, 64, tpq, 90}}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 3);
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
@@ -226,7 +226,7 @@ TEST_F(NoteToolsTest, ABandSelectsTheNotesWhollyInsideTheRowsItCovers)
     Open({{tpq, 71, tpq}, {tpq, 70, tpq}, {tpq, 69, tpq}, {2 * tpq, 70, 6 * tpq}, {tpq, 72, tpq}});
     Tool(CPianoRollViewFrame::ID_SELECT);
     // From half a row down to three and a half: rows of keys top - 1 and top - 2 lie wholly inside.
-    Drag(pane, {QPoint(1, R / 2), QPoint(X(4 * tpq), 3 * R + R / 2)});
+    DragLeft(pane, {QPoint(1, R / 2), QPoint(X(4 * tpq), 3 * R + R / 2)});
     const std::vector<Note> all = Notes();
     CStream* clip = doc->GetSong()->GetTrack(2)->GetStreams().GetAt(0);
     std::vector<int> keys;
@@ -246,10 +246,10 @@ TEST_F(NoteToolsTest, DraggingTheSelectionMovesByOrToTheGridAndStopsAtZero)
         Open({{tpq + 30, 60, tpq}, {2 * tpq + 30, 62, tpq}});
         ruler->SetSnapMoveMode(mode);
         Tool(CPianoRollViewFrame::ID_SELECT);
-        Drag(pane, {QPoint(1, Y(63) - R), QPoint(X(4 * tpq), Y(59) + R)});
+        DragLeft(pane, {QPoint(1, Y(63) - R), QPoint(X(4 * tpq), Y(59) + R)});
         ASSERT_EQ(SelectedCount(), 2);
         // Two grid steps right, one row up.
-        Drag(pane, {At(tpq + 40, 60), At(3 * tpq + 40, 61)});
+        DragLeft(pane, {At(tpq + 40, 60), At(3 * tpq + 40, 61)});
         if (mode)
             EXPECT_EQ(Notes(), (std::vector<Note>{{3 * tpq, 61, tpq, 90}, {4 * tpq, 63, tpq, 90}}));
         else
@@ -257,7 +257,7 @@ TEST_F(NoteToolsTest, DraggingTheSelectionMovesByOrToTheGridAndStopsAtZero)
         EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
         // Far to the left: the earliest lands at 0 ("Move by" keeps its offset from the grid).
         const int32_t first = Notes()[0].time;
-        Drag(pane, {At(first + 10, 61), QPoint(X(first + 10) - X(6 * tpq), Y(61))});
+        DragLeft(pane, {At(first + 10, 61), QPoint(X(first + 10) - X(6 * tpq), Y(61))});
         EXPECT_EQ(Notes()[0].time, mode ? 0 : 30);
         EXPECT_EQ(Notes()[1].time - Notes()[0].time, tpq);
         ASSERT_TRUE(doc->GetUndoHistory().Undo());
@@ -273,10 +273,10 @@ TEST_F(NoteToolsTest, DeleteDuringASelectionDragDeletesItUnlessCtrlIsHeld)
     Open({{tpq, 60, tpq}, {3 * tpq, 64, tpq}});
     Tool(CPianoRollViewFrame::ID_SELECT);
     for (bool ctrl : {true, false}) {
-        Mouse(pane, QEvent::MouseButtonPress, At(tpq + 10, 60), Qt::LeftButton, Qt::LeftButton);
-        Mouse(pane, QEvent::MouseMove, At(2 * tpq + 10, 60), Qt::NoButton, Qt::LeftButton);
+        SendMouse(pane, QEvent::MouseButtonPress, At(tpq + 10, 60), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(pane, QEvent::MouseMove, At(2 * tpq + 10, 60), Qt::NoButton, Qt::LeftButton);
         Key(pane, Qt::Key_Delete, ctrl ? Qt::ControlModifier : Qt::NoModifier);
-        Mouse(pane, QEvent::MouseButtonRelease, At(2 * tpq + 10, 60), Qt::LeftButton, Qt::NoButton);
+        SendMouse(pane, QEvent::MouseButtonRelease, At(2 * tpq + 10, 60), Qt::LeftButton, Qt::NoButton);
         if (ctrl)
             EXPECT_EQ(Notes().size(), 2u);
         else
@@ -289,13 +289,13 @@ TEST_F(NoteToolsTest, KeyboardDragPlaysEachKeyAndSelectsTheirNotesInTheWholeTrac
     Open({{0, 59, tpq}, {tpq, 60, tpq}, {40 * tpq, 62, tpq}, {2 * tpq, 64, tpq}, {3 * tpq, 65, tpq}});
     CPianoRollLabelView* keys = frame->GetLabelPane();
     ASSERT_TRUE(keys);
-    Drag(keys, {QPoint(5, Y(60)), QPoint(5, Y(61)), QPoint(5, Y(62)), QPoint(5, Y(63)), QPoint(5, Y(64))});
+    DragLeft(keys, {QPoint(5, Y(60)), QPoint(5, Y(61)), QPoint(5, Y(62)), QPoint(5, Y(63)), QPoint(5, Y(64))});
     EXPECT_EQ(spy.sent, (std::vector<std::pair<int, bool>>{{60, true}, {60, false}, {61, true}, {61, false},
                                                             {62, true}, {62, false}, {63, true}, {63, false},
                                                             {64, true}, {64, false}}));
     EXPECT_EQ(SelectedCount(), 3);
     // With Ctrl the same keys flip.
-    Drag(keys, {QPoint(5, Y(64)), QPoint(5, Y(65))}, Qt::ControlModifier);
+    DragLeft(keys, {QPoint(5, Y(64)), QPoint(5, Y(65))}, Qt::ControlModifier);
     EXPECT_EQ(SelectedCount(), 3);  // 64 off, 65 on
 }
 
@@ -303,9 +303,9 @@ TEST_F(NoteToolsTest, ScrubSoundsANoteOnEnteringAndSilencesItOnLeaving)
 {
     Open({{2 * tpq, 60, 2 * tpq}});
     Tool(CPianoRollViewFrame::ID_SCRUB);
-    Drag(pane, {At(tpq, 50), At(3 * tpq, 50), At(5 * tpq, 50)});
+    DragLeft(pane, {At(tpq, 50), At(3 * tpq, 50), At(5 * tpq, 50)});
     EXPECT_EQ(spy.sent, (std::vector<std::pair<int, bool>>{{60, true}, {60, false}}));
     spy.sent.clear();
-    Drag(pane, {At(3 * tpq, 50)});
+    DragLeft(pane, {At(3 * tpq, 50)});
     EXPECT_EQ(spy.sent, (std::vector<std::pair<int, bool>>{{60, true}, {60, false}}));
 }

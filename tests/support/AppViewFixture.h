@@ -1,0 +1,94 @@
+// The application in-process for the views' tests: a private program-data folder, message boxes
+// answered OK and kept in `messages`, the view factories the suite registers, and the main window
+// shown at 1300 x 900. Songs open through the real loader, as File > Open opens them.
+#pragma once
+
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "document/TunemillDoc.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AppViewFixture : public ::testing::Test {
+protected:
+    // The factories of the views the suite opens; the track view's at the least.
+    virtual void RegisterFactories() = 0;
+
+    void SetUp() override
+    {
+        RegUnloadAll();
+        CUiApp::Ensure();
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
+            messages.push_back(text.toStdString());
+            return IDOK;
+        });
+        RegisterFactories();
+        app = std::make_unique<CTunemillApp>();
+        ASSERT_TRUE(app->InitApplication({}));
+        ASSERT_TRUE(app->InitInstance());
+        app->GetMainFrame()->resize(1300, 900);
+        app->GetMainFrame()->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+    }
+
+public:
+    // Output of a shell command; empty when it failed.
+    static std::string Run(const std::string& command)
+    {
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return out;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        return pclose(pipe) == 0 ? out : std::string();
+    }
+
+protected:
+    // Opens a song file (a new song for an empty path) as File > Open does.
+    CTunemillDoc* OpenDocument(const std::string& path)
+    {
+        doc = path.empty() ? app->OpenDocumentFile(std::string()) : app->OpenDocumentFile(path);
+        if (doc)
+            QApplication::processEvents();
+        return doc;
+    }
+
+    // The widget's picture under test-output/<folder>.
+    static void GrabTo(QWidget* w, const char* folder, const char* name)
+    {
+        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/") + QString::fromUtf8(folder);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + "/" + name));
+    }
+
+    TestHome home;
+    std::unique_ptr<CTunemillApp> app;
+    CTunemillDoc* doc = nullptr;
+    std::vector<std::string> messages;
+};

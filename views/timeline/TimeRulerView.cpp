@@ -109,6 +109,11 @@ void CTimeRulerView::SetScrollLockQuery(std::function<bool()> query)
     g_scrollLock = std::move(query);
 }
 
+bool CTimeRulerView::IsScrollLocked()
+{
+    return g_scrollLock && g_scrollLock();
+}
+
 int CTimeRulerView::RowHeight()
 {
     return CInterfaceFont::LineHeight();

@@ -90,6 +90,8 @@ public:
     static void SetMarkerDialog(std::function<bool(CSeq* song, CMarker& marker, QWidget* parent)> dialog);
     // Whether Scroll Lock is on (the Now line then does not scroll the view).
     static void SetScrollLockQuery(std::function<bool()> query);
+    // What that query answers now; off without one.
+    static bool IsScrollLocked();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

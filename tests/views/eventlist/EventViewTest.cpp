@@ -1,0 +1,361 @@
+// The event list in the program: rows and cells of a real file, editing with real keys checked
+// with python3-mido after saving, insert and delete, the kind filter, the state record, printing.
+#include "EventListFixture.h"
+
+#include "editing/Hints.h"
+#include "editing/UndoHistory.h"
+#include "editing/EnsureTrack.h"
+#include "platform/sys/File.h"
+#include "platform/ui/Wnd.h"
+#include "song/MeterKeyMap.h"
+#include "views/base/CmdUI.h"
+#include "views/eventlist/EventKindDlg.h"
+#include "views/eventlist/EventListManagerDlg.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+using EventViewTest = EventListFixture;
+
+// The rows mido reads for the tracks shown.
+std::vector<Row> MidoRowsOf(const std::string& path, std::initializer_list<int> tracks)
+{
+    std::vector<Row> rows;
+    for (const Row& r : MidoRows(path))
+        if (std::find(tracks.begin(), tracks.end(), r.track) != tracks.end())
+            rows.push_back(r);
+    return rows;
+}
+
+TEST_F(EventViewTest, ShowsTheRowsOfAFileInKindColoursAndFollowsNow)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenEventList(kBlupi, {0, 1}), nullptr);
+    const std::vector<Row> mido = MidoRowsOf(kBlupi, {0, 1});
+    ASSERT_EQ(view->GetRowCount(), static_cast<int>(mido.size()));
+    const int note = FindRow(CEvent::Note);
+    ASSERT_GE(note, 0);
+    CEvent e;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(note, &e));
+    EXPECT_EQ(Cell(note, 1), std::to_string(mido[static_cast<size_t>(note)].track + 1));
+    EXPECT_EQ(Cell(note, 5), "Note");
+    EXPECT_EQ(Cell(note, 7), std::to_string(e.GetData2() & 0x7F));
+    EXPECT_FALSE(Cell(note, 6).empty()) << "the key's name";
+    EXPECT_FALSE(Cell(note, 8).empty()) << "the duration";
+    EXPECT_EQ(Cell(note, 4), std::to_string(e.GetChannel() + 1));
+    EXPECT_EQ(Cell(view->GetRowCount(), 5), "?") << "the end row has no event";
+
+    // The title names the song, the list and its tracks.
+    EXPECT_NE(frame->windowTitle().indexOf("Event List - Multiple Tracks"), -1) << frame->windowTitle().toStdString();
+
+    // Now moves the current row to the first event at or after it.
+    const int32_t now = mido[mido.size() / 2].time;
+    doc->GetSong()->SetNow(now);
+    doc->NotifyViews(nullptr, hintNow, now);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetCurrentRow(), view->GetCursor().SeekTime(now));
+    EXPECT_GE(view->GetCurrentRow(), view->GetTopRow());
+    EXPECT_LT(view->GetCurrentRow(), view->GetTopRow() + view->RowsThatFit());
+    Grab(frame, "list.png");
+
+    // Scrolling by whole columns moves the titles with the rows.
+    EXPECT_TRUE(view->OnScroll(CEventView::SB_LINEDOWN, CEventView::SB_NONE, 0));
+    EXPECT_EQ(view->GetFirstColumn(), 1);
+    view->OnScroll(CEventView::SB_BOTTOM, CEventView::SB_NONE, 0);
+    EXPECT_EQ(view->GetFirstColumn(), 8) << "the last column stays in view";
+    QApplication::processEvents();
+    Grab(frame, "list-scrolled.png");
+}
+
+TEST_F(EventViewTest, TypedVelocityWithTabAndKeypadPlusAreOneModifyEventEachAndOnlyThatChanges)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenEventList(kBlupi, {0, 1}), nullptr);
+    const std::vector<Row> before = MidoRowsOf(kBlupi, {0, 1});
+    const int row = FindRow(CEvent::Note, 5);
+    ASSERT_GE(row, 0);
+    view->SetCurrentCell(row, 7);
+    QString firstText;
+    QTimer::singleShot(0, [&] {
+        auto* edit = view->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << "the in-place editor is open";
+        firstText = edit->text();
+        QTest::keyClick(edit, Qt::Key_Tab);
+    });
+    QTest::keyClick(view, Qt::Key_5);
+    QApplication::processEvents();
+    EXPECT_EQ(firstText, "5");
+    EXPECT_EQ(view->GetCurrentColumn(), 8) << "Tab committed and moved on, opening nothing";
+    EXPECT_EQ(view->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(UndoSteps(), 1);
+    std::string name;
+    doc->GetUndoHistory().GetUndoMenuText(name);
+    EXPECT_NE(name.find("Modify Event"), std::string::npos) << name;
+
+    // Keypad plus on the velocity: one more step, one more unit.
+    view->SetCurrentCell(row, 7);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(UndoSteps(), 2);
+    EXPECT_EQ(Cell(row, 7), "6");
+    // Keypad plus on a text-less column beeps and records nothing.
+    view->SetCurrentCell(row, 4);
+    view->SetCurrentCell(row, 0);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(UndoSteps(), 2);
+
+    // Velocity 0 is no velocity: typed, the edit is refused and the value stays.
+    view->SetCurrentCell(row, 7);
+    QTimer::singleShot(0, [&] {
+        if (auto* edit = view->findChild<QLineEdit*>()) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTimer::singleShot(0, [&] {
+                if (auto* again = view->findChild<QLineEdit*>())
+                    QTest::keyClick(again, Qt::Key_Escape);
+            });
+        }
+    });
+    QTest::keyClick(view, Qt::Key_0);
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(row, 7), "6");
+
+    const std::string saved = SaveAndRead("velocity.mid");
+    const std::vector<Row> after = MidoRowsOf(saved, {0, 1});
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (!(after[i] == before[i])) {
+            ++changed;
+            EXPECT_EQ(static_cast<int>(i), row);
+            EXPECT_NE(after[i].text.find(" v6 "), std::string::npos) << after[i];
+        }
+    EXPECT_EQ(changed, 1);
+}
+
+TEST_F(EventViewTest, ATimeEditThatSortsElsewhereMovesTheRowAndNow)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenEventList(kBlupi, {0}), nullptr);
+    const int row = FindRow(CEvent::Note, 3);
+    ASSERT_GE(row, 0);
+    CEvent e;
+    view->GetCursor().GetEventAt(row, &e);
+    const int key = e.GetKey();
+    view->SetCurrentCell(row, 3);
+    QTimer::singleShot(0, [&] {
+        auto* edit = view->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText("40:1:000");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    const int32_t time = doc->GetSong()->GetMeterKeyMap()->MBTToTicks(40, 1, 0);
+    EXPECT_EQ(doc->GetSong()->GetNow(), time);
+    ASSERT_NE(view->GetCurrentRow(), row);
+    CEvent moved;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(view->GetCurrentRow(), &moved));
+    EXPECT_EQ(moved.GetTime(), time);
+    EXPECT_EQ(moved.GetKey(), key);
+    EXPECT_EQ(UndoSteps(), 1);
+
+    // Beyond the clip's 24-bit reach the time is refused, not clamped.
+    const int current = view->GetCurrentRow();
+    QTimer::singleShot(0, [&] {
+        if (auto* edit = view->findChild<QLineEdit*>()) {
+            edit->setText("99999:1:000");
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(UndoSteps(), 1);
+    CEvent same;
+    view->GetCursor().GetEventAt(current, &same);
+    EXPECT_EQ(same.GetTime(), time);
+}
+
+TEST_F(EventViewTest, InsertOnTheEndRowAndInAnEmptyListDeleteKeepsTheRowNumber)
+{
+    ASSERT_NE(OpenEventList(std::string(), {}), nullptr);
+    CSeq* song = doc->GetSong();
+    CTrack* track = EnsureTrackWithStream(song, 3);
+    ASSERT_NE(track, nullptr);
+    view->SetTracks({track});
+    ASSERT_EQ(view->GetRowCount(), 0);
+    song->SetNow(song->GetTimebase() * 2);
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_EQ(view->GetRowCount(), 1);
+    CEvent made;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(0, &made));
+    EXPECT_EQ(made.GetType(), CEvent::Note);
+    EXPECT_EQ(made.GetKey(), 60);
+    EXPECT_EQ(made.GetData2() & 0x7F, 100);
+    EXPECT_EQ(made.GetDuration(), song->GetTimebase());
+    EXPECT_EQ(made.GetTime(), song->GetTimebase() * 2);
+
+    // On the end row: a copy of the last event at Now.
+    song->SetNow(song->GetTimebase() * 5);
+    view->SetCurrentCell(1, 2);
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_EQ(view->GetRowCount(), 2);
+    CEvent copy;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(1, &copy));
+    EXPECT_EQ(copy.GetTime(), song->GetTimebase() * 5);
+    EXPECT_EQ(copy.GetKey(), 60);
+
+    // Delete on row 0 keeps row 0, now showing the next event.
+    view->SetCurrentCell(0, 2);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(view->GetRowCount(), 1);
+    EXPECT_EQ(view->GetCurrentRow(), 0);
+    CEvent next;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(0, &next));
+    EXPECT_EQ(next.GetTime(), song->GetTimebase() * 5);
+    EXPECT_EQ(UndoSteps(), 3);
+    Grab(frame, "insert-delete.png");
+}
+
+TEST_F(EventViewTest, KindFilterFromTheKeyTheToolBarAndTheEventManager)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenEventList(kBlupi, {0, 1}), nullptr);
+    const int all = view->GetRowCount();
+    const std::vector<Row> mido = MidoRowsOf(kBlupi, {0, 1});
+    const auto notes = std::count_if(mido.begin(), mido.end(), [](const Row& r) { return r.text.rfind("note", 0) == 0; });
+    QTest::keyClick(view, Qt::Key_N);
+    EXPECT_EQ(view->GetRowCount(), all - static_cast<int>(notes));
+    EXPECT_TRUE(frame->GetToolAction(33183)->isChecked()) << "the button stays pressed while notes are hidden";
+    CCmdUI probe(33183);
+    view->OnCmdMsg(33183, &probe);
+    EXPECT_EQ(probe.GetCheck(), 0) << "the menu item is checked while notes are shown";
+    frame->GetToolAction(33183)->trigger();
+    EXPECT_EQ(view->GetRowCount(), all);
+    EXPECT_FALSE(frame->GetToolAction(33183)->isChecked());
+
+    // All/None of MIDI with Note checked hides all eight MIDI kinds; again shows them.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CEventListManagerDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->GetBox(0)->isChecked());
+        dialog->grab().save(OutputPath("event-manager.png"));
+        auto* allNone = qobject_cast<QPushButton*>(GetDlgItem(dialog, CEventListManagerDlg::kAllMidiId));
+        ASSERT_NE(allNone, nullptr);
+        allNone->click();
+        EXPECT_EQ(view->GetRowCount(), 0) << "the file holds only MIDI kinds";
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FALSE(dialog->GetBox(i)->isChecked());
+        allNone->click();
+        EXPECT_EQ(view->GetRowCount(), all);
+        dialog->GetBox(0)->click();
+        EXPECT_EQ(view->GetRowCount(), all - static_cast<int>(notes));
+        qobject_cast<QPushButton*>(GetDlgItem(dialog, IDOK))->click();
+    });
+    QTest::keyClick(view, Qt::Key_V);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetRowCount(), all - static_cast<int>(notes));
+}
+
+TEST_F(EventViewTest, StateRecordOfThreeTracksIsSixtyBytesAndOtherSizesAreRefused)
+{
+    ASSERT_NE(OpenEventList(std::string(), {}), nullptr);
+    CSeq* song = doc->GetSong();
+    std::vector<CTrack*> tracks;
+    for (int n : {1, 4, 9})
+        tracks.push_back(EnsureTrackWithStream(song, n));
+    view->SetTracks(tracks);
+    CMemFile saved;
+    ASSERT_TRUE(frame->SaveState(saved));
+    ASSERT_EQ(saved.GetLength(), 60);
+    for (uint32_t size : {56u, 64u, 47u, 0u}) {
+        CMemFile file(saved.Data());
+        view->SetTracks({tracks[0]});
+        EXPECT_FALSE(frame->LoadState(file, CEventViewFactory::kGuid, size, false)) << size;
+        EXPECT_EQ(view->GetTrackDict().GetCount(), 1) << "a refused record changes nothing";
+    }
+    {
+        CMemFile file(saved.Data());
+        EXPECT_TRUE(frame->LoadState(file, CEventViewFactory::kGuid, 60, false));
+        EXPECT_EQ(view->GetTrackDict().GetCount(), 3);
+        EXPECT_EQ(view->GetCurrentColumn(), 1);
+    }
+    // A track the song no longer has is skipped; the others come back.
+    std::vector<uint8_t> bytes = saved.Data();
+    bytes[52] = 200;
+    CMemFile missing(bytes);
+    view->SetTracks({tracks[0]});
+    EXPECT_TRUE(frame->LoadState(missing, CEventViewFactory::kGuid, 60, false));
+    ASSERT_EQ(view->GetTrackDict().GetCount(), 2);
+    EXPECT_TRUE(view->GetTrackDict().Contains(1));
+    EXPECT_TRUE(view->GetTrackDict().Contains(9));
+}
+
+TEST_F(EventViewTest, KindOfEventPreselectsTheKindAndConvertsAWheelIntoAChord)
+{
+    ASSERT_NE(OpenEventList(std::string(), {}), nullptr);
+    CSeq* song = doc->GetSong();
+    CTrack* track = EnsureTrackWithStream(song, 0);
+    CEvent wheel;
+    wheel.InitWithData(0xE0, 0, 64);
+    wheel.SetTime(10);
+    track->GetStreams().GetAt(0)->AppendEvent(wheel);
+    view->SetTracks({track});
+    view->SetCurrentCell(0, 5);
+    bool preselected = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CEventKindDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* wheelRadio = qobject_cast<QRadioButton*>(GetDlgItem(dialog, 1193));
+        preselected = wheelRadio && wheelRadio->isChecked();
+        dialog->grab().save(OutputPath("kind-of-event.png"));
+        qobject_cast<QRadioButton*>(GetDlgItem(dialog, 1210))->setChecked(true);
+        qobject_cast<QPushButton*>(GetDlgItem(dialog, IDOK))->click();
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(preselected) << "\"Pitch &Wheel\" is preselected";
+    CEvent chord;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(0, &chord));
+    EXPECT_EQ(chord.GetType(), CEvent::Chord);
+    EXPECT_EQ(Cell(0, 5), "Chord");
+    EXPECT_EQ(UndoSteps(), 1);
+
+    // The chord cell opens the chord dialog; a keyboard edit ending clears its guard, so the next
+    // Enter opens the dialog again instead of committing the chord unchanged.
+    int opened = 0;
+    CEventView::SetChordDialog([&](QWidget*, CEvent&, CTrack*) {
+        ++opened;
+        return false;
+    });
+    view->SetCurrentCell(0, 6);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(CEventView::IsChordDialogGuardSet());
+    view->SetCurrentCell(0, 8);
+    view->SetCurrentCell(0, 4);  // the channel column of a chord beeps
+    view->SetCurrentCell(0, 2);
+    QTimer::singleShot(0, [&] {
+        if (auto* edit = view->findChild<QLineEdit*>())
+            QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(CEventView::IsChordDialogGuardSet());
+    view->SetCurrentCell(0, 6);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(UndoSteps(), 1);
+    CEventView::SetChordDialog(nullptr);
+}
+
+} // namespace

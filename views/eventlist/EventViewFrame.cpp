@@ -1,0 +1,242 @@
+#include "views/eventlist/EventViewFrame.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "document/TunemillDoc.h"
+#include "platform/sys/File.h"
+#include "platform/ui/InterfaceFont.h"
+#include "platform/ui/SysColor.h"
+#include "resources/CommandTable.h"
+#include "views/base/CmdUI.h"
+#include "views/eventlist/EventView.h"
+#include "views/eventlist/EventViewFactory.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The column titles between the tool bar and the list, scrolled with the list's first column.
+class CEventListHeader : public QWidget {
+public:
+    explicit CEventListHeader(CEventView* view, QWidget* parent) : QWidget(parent), m_view(view)
+    {
+        setFixedHeight(std::max(CEventView::RowHeight() * 3 / 2, 15) + 3);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ToQColor(GetSysColor(COLOR_BTNFACE)));
+        p.setFont(CInterfaceFont::Normal());
+        const int cw = CEventView::CharWidth();
+        const int first = m_view->GetFirstColumn();
+        for (int c = first; c < CEventView::kColumns; ++c) {
+            const int left = (CEventView::ColumnX(c) - CEventView::ColumnX(first)) * cw + 2;
+            const int right = c == 8 ? width() : left + (CEventView::ColumnWidth(c) + 1) * cw;
+            const QRect r(left, 0, right - left, height() - 1);
+            p.setPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)));
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+            p.setPen(ToQColor(GetSysColor(COLOR_BTNTEXT)));
+            const char* title = GetResString(GetResourceModule(), CEventView::ColumnTitleId(c));
+            p.drawText(r.adjusted(1, 1, -1, -1), Qt::AlignCenter, QString::fromUtf8(title ? title : ""));
+        }
+    }
+
+private:
+    CEventView* m_view;
+};
+
+// Our own small faces: the kind's accelerator letter, or a sign for the event commands.
+QIcon ToolFace(int id, char letter)
+{
+    QImage image(16, 15, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = CInterfaceFont::Bold();
+    font.setPixelSize(11);
+    p.setFont(font);
+    p.setPen(id <= CEventView::ID_KIND_LAST ? QColor(0, 0, 128) : QColor(128, 0, 0));
+    QString text = QString(QChar(letter));
+    if (id == CEventView::ID_INSERT_EVENT)
+        text = QStringLiteral("+");
+    else if (id == CEventView::ID_DELETE_EVENT)
+        text = QStringLiteral("\u2212");
+    p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, text);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+const std::pair<char, int> CEventViewFrame::kAccelerators[21] = {
+    {'A', 33186}, {'B', 33188}, {'C', 33185}, {'D', 33202}, {'E', 33197}, {'F', 33187}, {'H', 33198},
+    {'I', 33201}, {'K', 33184}, {'L', 33194}, {'M', 33195}, {'N', 33183}, {'O', 33199}, {'P', 33190},
+    {'S', 33191}, {'T', 33217}, {'U', 33196}, {'V', 33200}, {'X', 33193}, {'Y', 33192}, {'Z', 33189},
+};
+
+CEventViewFrame::CEventViewFrame(CTunemillDoc* doc, CEventView* view) : CChildFrame(doc, nullptr)
+{
+    m_view = view ? view : new CEventView(doc);
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar(host);
+    layout->addWidget(m_toolBar);
+    m_header = new CEventListHeader(m_view, host);
+    layout->addWidget(m_header);
+    layout->addWidget(m_view, 1);
+    setWidget(host);
+    m_view->installEventFilter(this);
+    m_view->SetColumnTitlesChanged([this] { m_header->update(); });
+    m_view->SetTitleChanged([this] {
+        OnUpdateFrameTitle();
+        UpdateToolButtons();
+    });
+    m_view->setFocus();
+    UpdateToolButtons();
+}
+
+CEventViewFrame::~CEventViewFrame()
+{
+    SaveStateToRegistry();
+}
+
+void CEventViewFrame::CreateToolBar(QWidget* host)
+{
+    m_toolBar = new QToolBar(host);
+    m_toolBar->setIconSize(QSize(16, 15));
+    m_toolBar->setFocusPolicy(Qt::NoFocus);
+    auto letterOf = [](int id) {
+        for (const auto& [letter, command] : kAccelerators)
+            if (command == id)
+                return letter;
+        return ' ';
+    };
+    const int order[] = {33183, 33184, 33185, 33186, 33187, 33188, 33189, 33190, 0, 33191, 33192, 33193, 33194,
+                         33195, 33196, 0, 33197, 33198, 33199, 0, 33200, 33201, 33202, 33217};
+    for (int id : order) {
+        if (!id) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(ToolFace(id, letterOf(id)), QString());
+        action->setCheckable(id <= CEventView::ID_KIND_LAST);
+        if (const SCommandInfo* info = FindCommandInfo(id)) {
+            const QString prompt = QString::fromUtf8(info->prompt);
+            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
+            action->setStatusTip(prompt.left(prompt.indexOf('\n')));
+        }
+        QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] {
+            OnCmdMsg(id, nullptr);
+            UpdateToolButtons();
+            m_view->setFocus();
+        });
+        m_actions.emplace_back(id, action);
+    }
+}
+
+QAction* CEventViewFrame::GetToolAction(int id) const
+{
+    for (const auto& [command, action] : m_actions)
+        if (command == id)
+            return action;
+    return nullptr;
+}
+
+void CEventViewFrame::UpdateToolButtons()
+{
+    // A kind's button is pressed while the kind is hidden.
+    for (const auto& [id, action] : m_actions)
+        if (id <= CEventView::ID_KIND_LAST)
+            action->setChecked(!m_view->GetCursor().IsShown(CEventView::kKindOfCommand[id - CEventView::ID_KIND_FIRST]));
+}
+
+bool CEventViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    for (const auto& [letter, id] : kAccelerators)
+        if (key == letter) {
+            OnCmdMsg(id, nullptr);
+            UpdateToolButtons();
+            return true;
+        }
+    return false;
+}
+
+bool CEventViewFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress && QWidget::mouseGrabber() != m_view) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TranslateAccelerator(key->key(), key->modifiers()))
+            return true;
+    }
+    return CChildFrame::eventFilter(watched, event);
+}
+
+CAppViewFactory* CEventViewFrame::GetFactory()
+{
+    return GetEventViewFactory();
+}
+
+CView* CEventViewFrame::GetView()
+{
+    return m_view;
+}
+
+void CEventViewFrame::GetFrameTitle(std::string& title)
+{
+    CTunemillDoc* doc = GetDocument();
+    if (doc && doc->IsModified())
+        title += "*";
+    m_view->GetTitleText(title);
+}
+
+bool CEventViewFrame::GetTracks(int flag, std::set<CTrack*>& tracks)
+{
+    return m_view->GetTracks(flag, tracks);
+}
+
+bool CEventViewFrame::OnCmdMsg(int id, CCmdUI* ui)
+{
+    return m_view->OnCmdMsg(id, ui);
+}
+
+bool CEventViewFrame::SaveState(CFile& file)
+{
+    try {
+        if (!WritePlacement(file))
+            return false;
+        m_view->WriteTrackNumbers(file);
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CEventViewFrame::LoadState(CFile& file, const GUID&, uint32_t size, bool keepTracks)
+{
+    // Everything is read before anything changes: a short or wrong record leaves the view as it was.
+    SWindowPlacement placement;
+    std::vector<int> numbers;
+    try {
+        if (size < 48 || !ReadPlacement(file, size, placement) || !CEventView::ReadTrackNumbers(file, size, numbers))
+            return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    RestorePlacement(placement);
+    m_view->ApplyState(numbers, keepTracks);
+    return true;
+}

@@ -1,0 +1,134 @@
+// Shift held and Space tapped plays the list event after event on a private JACK server: a
+// capture client receives each row's message (a note's note-off on Space's release) in row order.
+#include "JackTestServer.h"
+
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "document/TunemillDoc.h"
+#include "editing/EnsureTrack.h"
+#include "engine/MidiPorts.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "support/TestHome.h"
+#include "views/base/AppViews.h"
+#include "views/eventlist/EventView.h"
+#include "views/eventlist/EventViewFactory.h"
+#include "views/eventlist/EventViewFrame.h"
+#include "views/track/TrackViewFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+class EventListAuditionJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegUnloadAll();
+        CUiApp::Ensure();
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+        RegisterTrackViewFactory();
+        RegisterEventViewFactory();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+    }
+    static void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods)
+    {
+        QKeyEvent e(type, key, mods, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QApplication::sendEvent(w, &e);
+    }
+
+    TestHome home;
+    std::unique_ptr<CTunemillApp> app;
+};
+
+TEST_F(EventListAuditionJack, ShiftSpacePlaysTheRowsInOrder)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdlistcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
+                                            << capture.CaptureName() << "\n";
+    app = std::make_unique<CTunemillApp>();
+    ASSERT_TRUE(app->InitApplication({}));
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+
+    CTunemillDoc* doc = app->OpenDocumentFile(std::string());
+    ASSERT_NE(doc, nullptr);
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_NE(track, nullptr);
+    CStream* clip = track->GetStreams().GetAt(0);
+    auto add = [&](int kind, int32_t time, int a, int b) {
+        CEvent e;
+        e.Init(kind, time);
+        if ((kind & 0xF0) == CEvent::Note) {
+            e.SetKey(a);
+            e.SetVelocity(b);
+            e.SetDuration(60);
+        } else {
+            e.SetData1(a);
+            e.SetData2(b);
+        }
+        clip->AppendEvent(e);
+    };
+    add(0x92, 0, 60, 100);
+    add(0xB2, 10, 7, 90);
+    add(0x92, 20, 64, 80);
+    ASSERT_TRUE(OpenView(doc, CEventViewFactory::kCommand));
+    QApplication::processEvents();
+    auto* frame = dynamic_cast<CEventViewFrame*>(GetAppMdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CEventView* view = frame->GetEventView();
+    view->SetTracks({track});
+    view->SetCurrentCell(0, 2);
+    ASSERT_EQ(view->GetRowCount(), 3);
+
+    const size_t before = capture.CapturedCount();
+    for (int i = 0; i < 3; ++i) {
+        Key(view, QEvent::KeyPress, Qt::Key_Space, Qt::ShiftModifier);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Key(view, QEvent::KeyRelease, Qt::Key_Space, Qt::ShiftModifier);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    Key(view, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    ASSERT_TRUE(capture.WaitCaptured(before + 5, 3000)) << capture.CapturedCount() - before << " messages";
+    std::vector<std::vector<int>> got;
+    const auto events = capture.Captured();
+    for (size_t i = before; i < events.size(); ++i)
+        got.push_back(std::vector<int>(events[i].bytes, events[i].bytes + events[i].size));
+    // Note on and its note-off (a note-on of velocity 0), the controller, the second note.
+    const int ch = track->GetChannel() >= 0 ? track->GetChannel() : 2;
+    const std::vector<std::vector<int>> expected = {
+        {0x90 | ch, 60, 100}, {0x90 | ch, 60, 0}, {0xB0 | ch, 7, 90}, {0x90 | ch, 64, 80}, {0x90 | ch, 64, 0}};
+    std::vector<std::vector<int>> notes;
+    for (const auto& m : got)
+        if (!m.empty() && ((m[0] & 0xF0) == 0x90 || (m[0] & 0xF0) == 0x80 || (m[0] & 0xF0) == 0xB0))
+            notes.push_back(m[0] >= 0x80 && (m[0] & 0xF0) == 0x80 ? std::vector<int>{0x90 | (m[0] & 15), m[1], 0} : m);
+    EXPECT_EQ(notes, expected);
+    EXPECT_EQ(view->GetCurrentRow(), 2) << "releasing Shift leaves the current cell on the last row played";
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "app/TunemillApp.h"
 #include "options/ActivityMonitor.h"
 #include "options/GlobalOptions.h"
+#include "options/IniFilesDlg.h"
 #include "options/MidiPortsDlg.h"
 #include "options/ProjectOptions.h"
 #include "options/ScreenColorsDlg.h"
@@ -16,7 +17,7 @@
 namespace {
 
 enum { kMidiDevices = 32933, kProjectOptions = 32914, kMetronomeSettings = 33149, kGlobalOptions = 33015,
-       kActivityMonitor = 32889, kColors = 32881 };
+       kActivityMonitor = 32889, kColors = 32881, kIniFile = 32967 };
 
 QWidget* MainWindow()
 {
@@ -71,6 +72,16 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             return true;
         }
         ShowScreenColorsDlg(MainWindow());
+        return true;
+    case kIniFile:
+        if (ui) {
+            ui->Enable(app != nullptr);
+            return true;
+        }
+        if (app) {
+            CIniFilesDlg dlg(app->GetIniPath(), MainWindow());
+            dlg.DoModal();
+        }
         return true;
     default:
         return false;

@@ -1,5 +1,5 @@
-// The Options commands the application runs: "MIDI Devices...", "Colors...", Project Options (and the
-// metronome button's page), Global Options, the activity monitor's switch
+// The Options commands the application runs: "MIDI Devices...", "Colors...", "Initialization File...",
+// Project Options (and the metronome button's page), Global Options, the activity monitor's switch
 // and the port check at start-up.
 #pragma once
 

@@ -22,6 +22,10 @@ QWidget* CDataExchange::PrepareCtrl(int id)
     return m_pLastControl;
 }
 
+namespace {
+void GiveLabelsTheirBuddies(QWidget* dialog);
+}
+
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId)
 {
     setFont(CInterfaceFont::Normal());
@@ -41,7 +45,32 @@ void CDialog::EnsureInitialized()
         return;
     m_bInitialized = true;
     OnInitDialog();
+    GiveLabelsTheirBuddies(this);
 }
+
+namespace {
+
+void GiveLabelsTheirBuddies(QWidget* dialog)
+{
+    // As in a dialog template, a static's mnemonic moves the focus to the control that follows it
+    // (the next sibling in creation order that takes the focus). A label without a buddy would show
+    // its "&" as it stands.
+    const QObjectList& children = dialog->children();
+    for (int i = 0; i < children.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(children[i]);
+        if (!label || label->buddy() || !label->text().contains(QLatin1Char('&')))
+            continue;
+        for (int k = i + 1; k < children.size(); ++k) {
+            auto* next = qobject_cast<QWidget*>(children[k]);
+            if (!next || next->isWindow() || qobject_cast<QLabel*>(next) || !(next->focusPolicy() & Qt::TabFocus))
+                continue;
+            label->setBuddy(next);
+            break;
+        }
+    }
+}
+
+}  // namespace
 
 bool CDialog::UpdateData(bool save)
 {

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -93,58 +94,11 @@ protected:
         engine = std::make_unique<CEngine>();
         ASSERT_EQ(engine->Open("virtual"), CEngine::openOk);
     }
-    std::string ConfigParser(const std::string& file, const std::string& section) const
-    {
-        WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);  // flush the cache to disk
-        const std::string cmd = "python3 -c \"import configparser,sys\n"
-                                "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                                "c.optionxform=str\nc.read(sys.argv[1])\n"
-                                "[print(k+'='+v) for k,v in c[sys.argv[2]].items()]\" '" +
-                                home.Path() + "/" + file + "' '" + section + "'";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
-        return out;
-    }
-
     TestHome home;
     CTestHost host;
     std::unique_ptr<CEngine> engine;
     std::vector<std::string> messages;
 };
-
-QWidget* Item(CGenPropertySheet* sheet, int id) { return GetDlgItem(sheet->GetActivePage(), id); }
-
-void Type(CGenPropertySheet* sheet, int id, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(Item(sheet, id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void ClickTab(CGenPropertySheet* sheet, int index)
-{
-    QTabBar* tabs = sheet->GetTabControl();
-    // A tab scrolled out of the bar's view is brought in first, as its scroll button would.
-    if (!tabs->rect().contains(tabs->tabRect(index)))
-        tabs->setCurrentIndex(index);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    ASSERT_EQ(sheet->GetActiveIndex(), index);
-}
-
-void Click(CGenPropertySheet* sheet, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(Item(sheet, id));
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
-bool Checked(CGenPropertySheet* sheet, int id) { return qobject_cast<QAbstractButton*>(Item(sheet, id))->isChecked(); }
 
 // "Changes." alone rewrites both auto-save values; the one-project mode is stored every time.
 TEST_F(GlobalOptionsTest, AutoSaveValuesAreWrittenTogether)
@@ -200,6 +154,35 @@ TEST_F(GlobalOptionsTest, GeneralValuesRoundTripThroughTheSettings)
         EXPECT_FALSE(Checked(sheet, CGeneralPropPage::kAskSysxId));
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CGeneralPropPage::kBaseOctaveId))->text(), "-2");
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CGeneralPropPage::kAuditionId))->text(), "7");
+    });
+    RunGlobalOptions(0, nullptr);
+    EXPECT_TRUE(answer->Answered());
+}
+
+// The General page's labels in front of edit fields show no "&"; Alt with the letter moves the
+// focus into the field after the label.
+TEST_F(GlobalOptionsTest, LabelMnemonicsMoveTheFocusToTheirFields)
+{
+    auto answer = AnswerModal<CGenPropertySheet>(IDCANCEL, [](CGenPropertySheet* sheet) {
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        const struct { const char* text; int field; Qt::Key key; } cases[] = {
+            {"&Auto-save Every", CGeneralPropPage::kAutoSaveMinutesId, Qt::Key_A},
+            {"&Base Octave for Pitches:", CGeneralPropPage::kBaseOctaveId, Qt::Key_B}};
+        for (const auto& c : cases) {
+            QLabel* label = nullptr;
+            for (QLabel* l : sheet->GetActivePage()->findChildren<QLabel*>())
+                if (l->text() == QLatin1String(c.text))
+                    label = l;
+            ASSERT_NE(label, nullptr) << c.text;
+            EXPECT_EQ(label->buddy(), Item(sheet, c.field)) << c.text;
+            QLabel bare(QString::fromLatin1(c.text).remove(QLatin1Char('&')));
+            bare.setFont(label->font());
+            EXPECT_EQ(label->sizeHint().width(), bare.sizeHint().width()) << c.text;
+            Item(sheet, CGeneralPropPage::kAuditionId)->setFocus();
+            QTest::keyClick(sheet, c.key, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), Item(sheet, c.field)) << c.text;
+        }
     });
     RunGlobalOptions(0, nullptr);
     EXPECT_TRUE(answer->Answered());
@@ -267,11 +250,11 @@ TEST_F(GlobalOptionsTest, MidiPageRangesEnablingAndEngineSettings)
     EXPECT_EQ(GetPumpDataMsec(), 250);
     EXPECT_EQ(GetDefaultRecordFilter().kindMask, 0x43u);
     EXPECT_EQ(CRegKey().GetDword("RxEventMask", 99), 0x43u);
-    const std::string parsed = ConfigParser("RODOVI.INI", "Options");
-    EXPECT_NE(parsed.find("PumpDataMsec=250\n"), std::string::npos) << parsed;
-    EXPECT_NE(parsed.find("SysxRecordBuffers=40\n"), std::string::npos) << parsed;
-    EXPECT_NE(parsed.find("SysxEchoEnabled=1\n"), std::string::npos) << parsed;
-    EXPECT_NE(parsed.find("SysxRecordEnabled=0\n"), std::string::npos) << parsed;
+    const std::string parsed = ConfigParser(home.Path() + "/RODOVI.INI");
+    EXPECT_NE(parsed.find("Options/PumpDataMsec=250\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Options/SysxRecordBuffers=40\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Options/SysxEchoEnabled=1\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Options/SysxRecordEnabled=0\n"), std::string::npos) << parsed;
 }
 
 // A folder typed in another case is the same folder; a new one is stored under "UserPaths";

@@ -76,24 +76,6 @@ protected:
             names.push_back(GetPortName(p));
         return names;
     }
-    // The sections as Python's configparser reads them, one "section/key=value" a line.
-    std::string ConfigParser() const
-    {
-        const std::string cmd = "python3 -c \"import configparser,sys\n"
-                                "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                                "c.optionxform=str\nc.read(sys.argv[1])\n"
-                                "[print(s+'/'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\" " +
-                                IniPath();
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
-        return out;
-    }
-
     TestHome home;
     std::unique_ptr<CVirtualMidi> midi;
     int beeps = 0;
@@ -134,7 +116,7 @@ TEST_F(MidiPortsDlgTest, MovedDevicesBecomeTheFirstPortsAndAreSaved)
     // The hooks run after the ports are in place, the SoundFont support's first.
     EXPECT_EQ(order, (std::vector<std::string>{"soundfont 2", "surface"}));
     EXPECT_EQ(OutPortNames(), (std::vector<std::string>{"synth:three", "synth:five"}));
-    const std::string parsed = ConfigParser();
+    const std::string parsed = ConfigParser(IniPath());
     EXPECT_NE(parsed.find("MIDI Output Devices/0=synth:three\n"), std::string::npos) << parsed;
     EXPECT_NE(parsed.find("MIDI Output Devices/1=synth:five\n"), std::string::npos) << parsed;
     EXPECT_NE(parsed.find("MIDI Output Devices/MaxOutPort=1\n"), std::string::npos) << parsed;
@@ -185,7 +167,7 @@ TEST_F(MidiPortsDlgTest, NoOutputWarnsAndItsButtonsReturnOrClose)
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(GetMidiOutPortCount(), 0);
-    EXPECT_NE(ConfigParser().find("MIDI Output Devices/MaxOutPort=-1\n"), std::string::npos);
+    EXPECT_NE(ConfigParser(IniPath()).find("MIDI Output Devices/MaxOutPort=-1\n"), std::string::npos);
 
     answered = AnswerModal<CNoMidiPortsDlg>(IDCANCEL);
     Press(dlg, IDOK);

@@ -1,19 +1,29 @@
-// The option dialogs' tests: the widget application, pictures under test-output/options, and
-// answering the small modal dialogs a dialog under test opens on its own.
+// The option dialogs' tests: the widget application, pictures under test-output/options,
+// answering the small modal dialogs a dialog under test opens on its own, driving a sheet's pages
+// with real clicks and keys, and settings files as Python's configparser reads them.
 #pragma once
 
+#include "platform/profile/PrivateProfile.h"
+#include "platform/ui/PropertyPage.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "ui/GenPropertySheet.h"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 inline QString OptionsOutputPath(const QString& fileName)
 {
@@ -65,11 +75,74 @@ std::unique_ptr<CModalAnswer> AnswerModal(int buttonId, std::function<void(T*)> 
     return CModalAnswer::For<T>(buttonId, std::move(look));
 }
 
+// A control of the sheet's active page.
+inline QWidget* Item(CGenPropertySheet* sheet, int id) { return GetDlgItem(sheet->GetActivePage(), id); }
+
+// Replaces an edit field's text by typing.
+inline void Type(CGenPropertySheet* sheet, int id, const QString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(Item(sheet, id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+inline void ClickTab(CGenPropertySheet* sheet, int index)
+{
+    QTabBar* tabs = sheet->GetTabControl();
+    // A tab scrolled out of the bar's view is brought in first, as its scroll button would.
+    if (!tabs->rect().contains(tabs->tabRect(index)))
+        tabs->setCurrentIndex(index);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    ASSERT_EQ(sheet->GetActiveIndex(), index);
+}
+
+// Clicks a button of the window near its left end (on a check box's box).
+inline void Click(QWidget* parent, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(parent, id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// A button of the active page, else one of the sheet's own (OK, Cancel).
+inline void Click(CGenPropertySheet* sheet, int id)
+{
+    Click(GetDlgItem(sheet->GetActivePage(), id) ? sheet->GetActivePage() : static_cast<QWidget*>(sheet), id);
+}
+
+inline bool Checked(CGenPropertySheet* sheet, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(Item(sheet, id));
+    return button && button->isChecked();
+}
+
+// Every section of a settings file as Python's configparser reads it, one "section/key=value" a
+// line, in file order (the cached contents are written out first).
+inline std::string ConfigParser(const std::string& path)
+{
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    const std::string cmd = "python3 -c \"import configparser,sys\n"
+                            "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                            "c.optionxform=str\nc.read(sys.argv[1])\n"
+                            "[print(s+'/'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\" '" +
+                            path + "'";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
 // MIDI devices of a virtual core with these names, the ports of a settings text opened, as the
 // engine would open them; closed and forgotten when it goes.
 #include "engine/MidiPorts.h"
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
+#include "platform/ui/PropertyPage.h"
 #include "platform/sys/File.h"
 #include "platform/sys/SysEvent.h"
 

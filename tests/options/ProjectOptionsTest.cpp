@@ -51,33 +51,6 @@ protected:
     std::vector<std::string> messages;
 };
 
-QWidget* Item(CGenPropertySheet* sheet, int id) { return GetDlgItem(sheet->GetActivePage(), id); }
-
-void Type(CGenPropertySheet* sheet, int id, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(Item(sheet, id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void ClickTab(CGenPropertySheet* sheet, int index)
-{
-    QTabBar* tabs = sheet->GetTabControl();
-    // A tab scrolled out of the bar's view is brought in first, as its scroll button would.
-    if (!tabs->rect().contains(tabs->tabRect(index)))
-        tabs->setCurrentIndex(index);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-    ASSERT_EQ(sheet->GetActiveIndex(), index);
-}
-
-void Click(QWidget* parent, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(parent, id));
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
 TEST(ClockPropPage, TimebaseTable)
 {
     const struct { int timebase, index; } toIndex[] = {{48, 0}, {100, 3}, {120, 3}, {360, 9}, {480, 11}, {0, 3}, {960, 3}};

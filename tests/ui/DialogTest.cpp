@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRadioButton>
@@ -240,6 +241,46 @@ TEST_F(DialogTest, DoubleClickOnARadioButtonActsAsOk)
     EXPECT_EQ(d.result(), IDOK);
     EXPECT_EQ(d.choice.m_value, 0);
     EXPECT_EQ(d.a.m_value, 4);
+}
+
+// A static's "&" marks its mnemonic: the label shows its text without the "&", and Alt with the
+// letter moves the focus to the next control that takes it (statics between are passed over).
+TEST_F(DialogTest, LabelMnemonicsMoveTheFocusToTheNextControl)
+{
+    CDialog d(901, nullptr);
+    QLabel* name = d.AddStatic(-1, "&Name:", CRect(10, 10, 80, 30));
+    QLineEdit* nameEdit = d.AddEdit(2001, CRect(90, 10, 200, 30));
+    QLabel* level = d.AddStatic(-1, "&Level", CRect(10, 40, 80, 60));
+    d.AddStatic(-1, "dB", CRect(210, 40, 240, 60));
+    QComboBox* combo = d.AddCombo(2002, CRect(90, 40, 200, 60), false);
+    QLabel* plain = d.AddStatic(-1, "Plain", CRect(10, 70, 80, 90));
+    QLineEdit* other = d.AddEdit(2003, CRect(90, 70, 200, 90));
+    QLabel* tail = d.AddStatic(-1, "&Tail", CRect(10, 100, 80, 120));  // nothing follows it
+    d.SetClientSize(250, 130);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+
+    const struct {
+        QLabel* label;
+        QWidget* buddy;
+        const char* shown;
+        Qt::Key key;
+    } cases[] = {{name, nameEdit, "Name:", Qt::Key_N}, {level, combo, "Level", Qt::Key_L}, {plain, nullptr, "Plain", Qt::Key_unknown}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.label->buddy(), c.buddy) << c.shown;
+        // The width the label asks for is that of its text without the "&".
+        QLabel bare(QString::fromLatin1(c.shown));
+        bare.setFont(c.label->font());
+        EXPECT_EQ(c.label->sizeHint().width(), bare.sizeHint().width()) << c.shown;
+        if (!c.buddy)
+            continue;
+        other->setFocus();
+        QTest::keyClick(&d, c.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.buddy) << c.shown;
+    }
+    EXPECT_EQ(tail->buddy(), nullptr);
+    d.grab().save(TestOutputPath("label-mnemonics.png"));
 }
 
 TEST_F(DialogTest, SinglePropertyPromptSizesItsEdit)

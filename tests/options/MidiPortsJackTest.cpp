@@ -1,0 +1,119 @@
+// "MIDI Ports" on a private JACK server: the five inputs of a client started before the program are
+// listed as devices; devices 3 and 5 moved to the top and confirmed become ports 1 and 2 (no input
+// device exists, so no warning comes), and a file played with the saved settings reaches device 3
+// only.
+#include "OptionsTestKit.h"
+
+#include "JackTestServer.h"
+#include "engine/Engine.h"
+#include "engine/MidiPorts.h"
+#include "options/MidiPortsDlg.h"
+#include "platform/registry/Registry.h"
+#include "support/CommandLine.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+
+#include <fstream>
+
+namespace {
+
+// The rows of the peer's devices in list order, "*" marking the selected ones.
+QStringList PeerRows(QListWidget* list, const QString& peer)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().startsWith(peer + QLatin1Char(':')))
+            out << list->item(i)->text() + (list->item(i)->isSelected() ? "*" : "");
+    return out;
+}
+
+int Row(QListWidget* list, const QString& text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : list->row(found.first());
+}
+
+void ClickRow(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+}  // namespace
+
+TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
+{
+    std::string why;
+    if (!jacktest::EnsureServer(&why))
+        GTEST_SKIP() << why;
+    CUiApp::Ensure();
+    TestHome home;
+    RegUnloadAll();
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\nMaxOutPort=-1\n"
+                                             "[MIDI Input Devices]\nMaxInPort=-1\n";
+
+    // The peer is there before the program starts.
+    const QString peerName = QString::fromStdString(jacktest::UniqueName("ports"));
+    QProcess peer;
+    peer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HD_MIDI_PORTS_PEER), peerName});
+    ASSERT_TRUE(peer.waitForReadyRead(15000)) << peer.readAllStandardError().toStdString();
+    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+
+    {
+        CEngine engine;
+        engine.Open("");
+        ASSERT_TRUE(engine.IsOpen());
+        CMidiPortsDlg dlg(nullptr);
+        dlg.EnsureInitialized();
+        dlg.show();
+        QStringList five;
+        for (int i = 1; i <= 5; ++i)
+            five << peerName + QStringLiteral(":in%1").arg(i);
+        ASSERT_EQ(PeerRows(dlg.GetOutList(), peerName), five);
+        // Only devices 3 and 5: the program's own output, port 1 while none was chosen, is let go.
+        for (int i = 0; i < dlg.GetOutList()->count(); ++i)
+            if (dlg.GetOutList()->item(i)->isSelected())
+                ClickRow(dlg.GetOutList(), i);
+        ClickRow(dlg.GetOutList(), Row(dlg.GetOutList(), five[2]));
+        ClickRow(dlg.GetOutList(), Row(dlg.GetOutList(), five[4]));
+        QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(&dlg, CMidiPortsDlg::kMoveToTopId)), Qt::LeftButton);
+        EXPECT_EQ(PeerRows(dlg.GetOutList(), peerName),
+                  (QStringList{five[2] + "*", five[4] + "*", five[0], five[1], five[3]}));
+        EXPECT_EQ(Row(dlg.GetOutList(), five[2]), 0);
+        EXPECT_EQ(Row(dlg.GetOutList(), five[4]), 1);
+        SavePicture(&dlg, "midi-ports-jack.png");
+        // No device sends MIDI here, so OK closes without the no-input warning.
+        QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(&dlg, IDOK)), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_FALSE(dlg.isVisible());
+        ASSERT_EQ(GetMidiOutPortCount(), 2);
+        EXPECT_EQ(GetPortName(0), five[2].toStdString());
+        EXPECT_EQ(GetPortName(1), five[4].toStdString());
+        engine.Close();
+    }
+    RegUnloadAll();
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+
+    // A file of four notes on port 1, written by mido, played with the saved settings.
+    const std::string song = home.File("four notes.mid");
+    auto [made, madeStatus] = RunCommandLine(
+        "/usr/bin/python3 -c \"import mido, sys\n"
+        "f = mido.MidiFile(ticks_per_beat=480)\nt = mido.MidiTrack()\nf.tracks.append(t)\n"
+        "for k in (60, 62, 64, 65):\n"
+        "    t.append(mido.Message('note_on', note=k, velocity=90, time=0))\n"
+        "    t.append(mido.Message('note_off', note=k, velocity=0, time=240))\n"
+        "f.save(sys.argv[1])\" '" + song + "' 2>&1");
+    ASSERT_EQ(madeStatus, 0) << made;
+    auto [played, status] = RunCommandLine(std::string(HD_SONGPLAY) + " '" + song + "' --seconds 3 2>&1");
+    EXPECT_EQ(status, 0) << played;
+
+    peer.closeWriteChannel();
+    ASSERT_TRUE(peer.waitForFinished(15000));
+    const QString counts = QString::fromUtf8(peer.readAllStandardOutput());
+    EXPECT_EQ(counts, QStringLiteral("in1 0\nin2 0\nin3 4\nin4 0\nin5 0\n")) << played;
+}

@@ -1,5 +1,6 @@
 // An outside program of the Tools menu: started with an argument template in which "$(FILE)"
-// stands for the active song's path and "$(FILEBASE)" for its file name without the folder.
+// stands for the active song's path and "$(FILEBASE)" for its file name without the folder; or a
+// wave editor, started on a wave file of each selected audio clip (OutsideWaveEdit.h).
 #pragma once
 
 #include <QString>
@@ -9,6 +10,11 @@
 
 class CGenericTool {
 public:
+    enum EType { kGeneric, kWaveEditor };
+    EType type = kGeneric;
+    // Wave editors: "TOOL0001.wav" names rather than the clip's, and a "/REGION:start,length" argument.
+    bool shortNames = false;
+    bool region = false;
     QString menuText;
     QString exePath;
     QString currentDirectory; // empty: the program's own folder

@@ -14,6 +14,7 @@
 #include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
 #include "app/PlugInMenu.h"
+#include "app/ToolFileFolder.h"
 #include "app/ToolsMenu.h"
 #include "app/bars/ToolBarLoop.h"
 #include "app/bars/ToolBarMarkers.h"
@@ -26,6 +27,7 @@
 #include "app/bars/ToolbarDlg.h"
 #include "app/bars/TransportBar.h"
 #include "app/transport/TransportCommands.h"
+#include "app/OutsideWaveEdit.h"
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/WindowMenu.h"
@@ -567,7 +569,13 @@ void CMainFrame::OnGo(int id)
 void CMainFrame::OnUpdateRunTool(CCmdUI* ui)
 {
     CTunemillApp* app = CTunemillApp::Get();
-    ui->Enable(CToolsMenu::Find(ui->GetId()) && app && app->GetActiveTunemillDoc());
+    const CGenericTool* tool = CToolsMenu::Find(ui->GetId());
+    CTunemillDoc* doc = app ? app->GetActiveTunemillDoc() : nullptr;
+    // A wave editor takes selected audio, which must not change under the playing engine.
+    if (tool && doc && tool->type == CGenericTool::kWaveEditor)
+        ui->Enable(!app->IsTransportRunning() && SelectionHoldsAudioEvent(*doc));
+    else
+        ui->Enable(tool && doc);
 }
 
 void CMainFrame::OnRunTool(int id)
@@ -577,6 +585,12 @@ void CMainFrame::OnRunTool(int id)
     CTunemillDoc* doc = app ? app->GetActiveTunemillDoc() : nullptr;
     if (!tool || !doc)
         return;
+    if (tool->type == CGenericTool::kWaveEditor) {
+        if (!app->IsTransportRunning())
+            RunWaveEditorTool(*tool, *doc);
+        return;
+    }
+    EnsureToolFileFolder();
     const QString path = QString::fromStdString(doc->GetPathName());
     const QString fileBase = path.isEmpty() ? LoadResText(16707) : QFileInfo(path).fileName();
     // Said, rather than nothing happening at all: a wrong program path is a settings mistake.

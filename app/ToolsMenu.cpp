@@ -43,9 +43,14 @@ void CToolsMenu::Read()
         const QString type = text("Type");
         tool.menuText = text("MenuText");
         tool.exePath = text("ExePath");
-        if (type.compare(QStringLiteral("Generic"), Qt::CaseInsensitive) != 0 || tool.menuText.isEmpty() ||
-            tool.exePath.isEmpty())
+        if (type.compare(QStringLiteral("WaveEditor"), Qt::CaseInsensitive) == 0)
+            tool.type = CGenericTool::kWaveEditor;
+        else if (type.compare(QStringLiteral("Generic"), Qt::CaseInsensitive) != 0)
             continue;
+        if (tool.menuText.isEmpty() || tool.exePath.isEmpty())
+            continue;
+        tool.shortNames = sub.GetDword("ShortNames", 0) != 0;
+        tool.region = sub.GetDword("Region", 0) != 0;
         tool.currentDirectory = text("CurrentDirectory");
         tool.helpFilePath = text("HelpFilePath");
         tool.helpTopic = int32_t(sub.GetDword("HelpFileTopic", uint32_t(-1)));

@@ -1,8 +1,9 @@
 // The outside programs of the Tools menu. They are read once per run from the maker's shared
 // settings key "Tools Menu" below the local machine root (one subkey per program, values "Type",
 // "MenuText", "ExePath", "CurrentDirectory", "HelpFilePath", "HelpFileTopic", "StatusBarText",
-// "Args"); only "Generic" programs with a menu text and a program path are taken. Each gets a
-// command id from kFirstToolCommand on, in the order of the subkeys.
+// "Args"); only "Generic" programs and "WaveEditor" programs (with the numbers "ShortNames" and
+// "Region") with a menu text and a program path are taken. Each gets a command id from
+// kFirstToolCommand on, in the order of the subkeys.
 #pragma once
 
 #include "app/GenericTool.h"

@@ -38,6 +38,7 @@
 #include "views/base/ViewAccelerators.h"
 #include "app/TunemillDocCommands.h"
 #include "app/transport/TransportCommands.h"
+#include "app/ToolFileFolder.h"
 #include "app/Watcher.h"
 #include "document/DocEngine.h"
 #include "document/DocFile.h"
@@ -521,6 +522,7 @@ int CTunemillApp::ExitInstance()
     ExitScreenColors();
     AppTrace("exit clipboard");
     DeleteWatchers();
+    ResetToolFileFolder();
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
         RemoveDocument(doc);
     InstallKspAppHost(false);

@@ -7,8 +7,14 @@ namespace {
 
 std::vector<CWatcher*> g_watchers;
 bool g_polling = false;
+SWatchPass g_pass;
 
 } // namespace
+
+SWatchPass& GetWatchPass()
+{
+    return g_pass;
+}
 
 void AddWatcher(CWatcher* watcher)
 {
@@ -26,6 +32,7 @@ void PollWatchers()
     if (g_polling)
         return;
     g_polling = true;
+    g_pass = SWatchPass();
     // By index: a watcher may add another while it is asked.
     for (std::size_t i = 0; i < g_watchers.size();) {
         CWatcher* watcher = g_watchers[i];

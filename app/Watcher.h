@@ -9,6 +9,13 @@ public:
     virtual bool Poll() = 0;
 };
 
+// The answers that hold for the rest of one PollWatchers pass: "Yes to All", "No to All".
+struct SWatchPass {
+    bool yesToAll = false;
+    bool noToAll = false;
+};
+SWatchPass& GetWatchPass();
+
 // The program-wide list: new watchers go to the front; the list owns them.
 void AddWatcher(CWatcher* watcher);
 int GetWatcherCount();

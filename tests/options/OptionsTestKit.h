@@ -7,6 +7,7 @@
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "support/ConfigParser.h"
 #include "ui/GenPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -122,19 +123,7 @@ inline bool Checked(CGenPropertySheet* sheet, int id)
 inline std::string ConfigParser(const std::string& path)
 {
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-    const std::string cmd = "python3 -c \"import configparser,sys\n"
-                            "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                            "c.optionxform=str\nc.read(sys.argv[1])\n"
-                            "[print(s+'/'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\" '" +
-                            path + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
+    return ConfigParserDump(path);
 }
 
 // MIDI devices of a virtual core with these names, the ports of a settings text opened, as the

@@ -8,6 +8,7 @@
 #include "settings/OlderSettingsFile.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
+#include "support/ConfigParser.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -49,22 +50,7 @@ protected:
         };
     }
     // "section/key=value" lines as configparser reads the file.
-    std::string ConfigParser() const
-    {
-        const std::string cmd = "python3 -c \"import configparser,sys\n"
-                                "c=configparser.ConfigParser(interpolation=None,strict=False)\n"
-                                "c.optionxform=str\nc.read(sys.argv[1])\n"
-                                "[print(s+'/'+k+'='+v) for s in c.sections() for k,v in c[s].items()]\" '" +
-                                Path("TUNEMILL.INI") + "'";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
-        return out;
-    }
+    std::string ConfigParser() const { return ConfigParserDump(Path("TUNEMILL.INI")); }
 
     std::string songs = Path("older/songs"), waves = Path("older/waves"), videos = Path("videos");
     std::string fixture;

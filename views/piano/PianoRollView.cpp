@@ -60,20 +60,6 @@ namespace {
 int32_t g_shownTime = INT32_MIN;
 int g_shownKey = INT32_MIN;
 
-unsigned MouseFlags(const QMouseEvent* e)
-{
-    unsigned flags = 0;
-    if (e->buttons() & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (e->buttons() & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (e->modifiers() & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (e->modifiers() & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
 int Clamp16(int v)
 {
     return std::clamp(v, -32768, 32767);
@@ -888,23 +874,12 @@ bool CPianoRollView::OnScroll(unsigned code, int pos, bool doScroll)
     bool moved = false;
     const unsigned h = code & 0xFF, v = (code >> 8) & 0xFF;
     if (h <= 7) {
-        int64_t left = m_left;
-        const int64_t q = m_tpq;
-        const int32_t vis = PixelsToTicks(width());
-        switch (h) {
-        case CTimeZoom::kLineLeft: left = std::max<int64_t>(0, left - q); break;
-        case CTimeZoom::kLineRight: left += q; break;
-        case CTimeZoom::kPageLeft: left = left >= vis ? left - vis : 0; break;
-        case CTimeZoom::kPageRight: left += vis; break;
-        case CTimeZoom::kLeftEdge: left = 0; break;
-        case CTimeZoom::kRightEdge: left = GetSong() ? GetSong()->GetEndTime() : left; break;
-        default: left = int64_t(pos) * q; break;
-        }
-        left = std::clamp<int64_t>(left, 0, INT32_MAX / 2);
+        const int32_t left = CTimeZoom::ScrollLeftTime(h, pos, m_left, m_tpq, PixelsToTicks(width()),
+                                                       GetSong() ? GetSong()->GetEndTime() : m_left);
         if (left != m_left) {
             moved = true;
             if (doScroll)
-                m_left = static_cast<int32_t>(left);
+                m_left = left;
         }
     }
     if (v <= 7) {
@@ -1026,23 +1001,23 @@ void CPianoRollView::mousePressEvent(QMouseEvent* e)
         if (m_now >= m_left && m_now < RightTime())
             InvalidateNowColumn(m_now);
         if (m_tool)
-            m_tool->OnLButtonDown(this, MouseFlags(e), pt);
+            m_tool->OnLButtonDown(this, CTool::MouseFlags(e), pt);
     } else if (e->button() == Qt::RightButton) {
         if (m_lassoMode && (e->buttons() & Qt::LeftButton) && m_tool)
-            m_tool->OnRButtonDown(this, MouseFlags(e), pt);
+            m_tool->OnRButtonDown(this, CTool::MouseFlags(e), pt);
     }
 }
 
 void CPianoRollView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && m_tool)
-        m_tool->OnLButtonDblClk(this, MouseFlags(e), e->position().toPoint());
+        m_tool->OnLButtonDblClk(this, CTool::MouseFlags(e), e->position().toPoint());
 }
 
 void CPianoRollView::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_tool)
-        m_tool->OnMouseMove(this, MouseFlags(e), e->position().toPoint());
+        m_tool->OnMouseMove(this, CTool::MouseFlags(e), e->position().toPoint());
 }
 
 void CPianoRollView::mouseReleaseEvent(QMouseEvent* e)
@@ -1053,7 +1028,7 @@ void CPianoRollView::mouseReleaseEvent(QMouseEvent* e)
     if (m_now >= m_left && m_now < RightTime())
         InvalidateNowColumn(m_now);
     if (m_tool)
-        m_tool->OnLButtonUp(this, MouseFlags(e), e->position().toPoint());
+        m_tool->OnLButtonUp(this, CTool::MouseFlags(e), e->position().toPoint());
 }
 
 void CPianoRollView::timerEvent(QTimerEvent* e)

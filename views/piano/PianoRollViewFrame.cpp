@@ -12,6 +12,8 @@
 #include "ui/ZoomedFader.h"
 #include "views/base/CmdUI.h"
 #include "views/base/EmptyPaneView.h"
+#include "views/piano/ControllerLabelView.h"
+#include "views/piano/ControllerView.h"
 #include "views/piano/PianoRollLabelView.h"
 #include "views/piano/PianoRollView.h"
 #include "views/piano/PianoRollViewFactory.h"
@@ -22,6 +24,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -31,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -109,6 +114,22 @@ QIcon ToolFace(int id)
     return QIcon(QPixmap::fromImage(image));
 }
 
+// Esc in the controller number box: its text goes back to the number shown.
+class CEscapeFilter : public QObject {
+public:
+    CEscapeFilter(QObject* parent, std::function<void()> onEscape) : QObject(parent), m_onEscape(std::move(onEscape)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+            return false;
+        m_onEscape();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onEscape;
+};
+
 } // namespace
 
 CPianoRollViewFrame::CPianoRollViewFrame(CTunemillDoc* doc, CPianoRollView* notes) : CChildFrame(doc, nullptr)
@@ -150,6 +171,11 @@ QWidget* CPianoRollViewFrame::GetControllerLabelPane() const
 QWidget* CPianoRollViewFrame::GetControllerPane() const
 {
     return m_splitter ? m_splitter->GetPane(2, 1) : nullptr;
+}
+
+CControllerView* CPianoRollViewFrame::GetControllerView() const
+{
+    return dynamic_cast<CControllerView*>(GetControllerPane());
 }
 
 QComboBox* CPianoRollViewFrame::GetCombo(int id) const
@@ -230,9 +256,10 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     if (!notes)
         notes = new CPianoRollView(GetDocument());
     m_splitter->SetPane(1, 1, notes);
-    // The controller row waits for its panes.
-    m_splitter->SetPane(2, 0, new CEmptyPaneView);
-    m_splitter->SetPane(2, 1, new CEmptyPaneView);
+    auto* values = new CControllerLabelView(GetDocument());
+    m_splitter->SetPane(2, 0, values);
+    auto* controllers = new CControllerView(GetDocument());
+    m_splitter->SetPane(2, 1, controllers);
     m_splitter->SetRowInfo(0, std::max(2 * d, 2 * CTimeRulerView::RowHeight()), 2 * d);
     m_splitter->SetRowInfo(1, 1000 * d, 2 * d);
     m_splitter->SetRowInfo(2, 0, 2 * d);
@@ -242,6 +269,29 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     notes->SetRuler(ruler);
     label->SetFrame(this);
     label->SetNotePane(notes);
+    controllers->SetFrame(this);
+    controllers->SetRuler(ruler);
+    controllers->SetLabelPane(values);
+    values->SetControllerPane(controllers);
+    // The controller row's boxes report to its pane; the focus goes back to the pane after a choice.
+    QObject::connect(m_combos[0], &QComboBox::activated, controllers, [controllers](int i) {
+        controllers->OnKindChosen(i);
+        controllers->setFocus();
+    });
+    QObject::connect(m_combos[1], &QComboBox::activated, controllers, [controllers](int i) { controllers->OnNumberChosen(i); });
+    // Enter applies the typed name or number; it adds nothing to the list.
+    m_combos[1]->setInsertPolicy(QComboBox::NoInsert);
+    if (QLineEdit* edit = m_combos[1]->lineEdit()) {
+        QObject::connect(edit, &QLineEdit::returnPressed, controllers, [controllers] { controllers->ApplyNumberText(); });
+        edit->installEventFilter(new CEscapeFilter(edit, [controllers] {
+            controllers->RestoreNumberText();
+            controllers->setFocus();
+        }));
+    }
+    QObject::connect(m_combos[2], &QComboBox::activated, controllers, [controllers](int i) {
+        controllers->OnChannelChosen(i);
+        controllers->setFocus();
+    });
     ruler->SetMaxZoom(kMaxHorzZoom);
     ruler->SetTrackSource([this](std::vector<int>& tracks) {
         CPianoRollView* pane = GetNotePane();
@@ -272,6 +322,11 @@ void CPianoRollViewFrame::InitialUpdatePanes()
         m_initialised = true;
         ruler->OnInitialUpdate(GetDocument());
         ruler->SetMaxZoom(kMaxHorzZoom);
+        if (CControllerView* controllers = GetControllerView()) {
+            controllers->OnInitialUpdate();
+            if (CView* values = dynamic_cast<CView*>(GetControllerLabelPane()))
+                values->OnInitialUpdate();
+        }
     }
     ruler->SyncPanes();
     SetTopKey(notes->TopKeyForTrack());
@@ -304,6 +359,16 @@ void CPianoRollViewFrame::ConnectScrollBars()
             m_splitter->SyncScroll(notes, code, -1, bar->sliderPosition(), true);
             if (CTimeRulerView* ruler = GetTimeRuler())
                 ruler->UpdateScrollBar();
+        });
+    }
+    if (QScrollBar* bar = m_splitter->GetVScrollBar(2)) {
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
+            const int code = TimelineScrollCode(action);
+            CControllerView* controllers = GetControllerView();
+            if (code == SB_NONE || !controllers)
+                return;
+            m_splitter->SyncScroll(controllers, -1, code, bar->sliderPosition(), true);
+            controllers->UpdateScrollBar();
         });
     }
 }
@@ -453,6 +518,8 @@ void CPianoRollViewFrame::SetTrack(CTrack* track)
 {
     if (CPianoRollView* notes = GetNotePane())
         notes->SetTrack(track);
+    if (CControllerView* controllers = GetControllerView())
+        controllers->SetTrack(track);
     for (QWidget* w : {GetLabelPane() ? static_cast<QWidget*>(GetLabelPane()) : nullptr, GetControllerPane(),
                        GetControllerLabelPane()})
         if (w)
@@ -522,7 +589,7 @@ void CPianoRollViewFrame::EndLasso()
         OnLasso();
 }
 
-bool CPianoRollViewFrame::EditAutomation(int trackNumber, int, int)
+bool CPianoRollViewFrame::EditAutomation(int trackNumber, int controller, int channel)
 {
     CSeq* song = GetDocument() ? GetDocument()->GetSong() : nullptr;
     CTrack* track = song ? song->GetTrack(trackNumber) : nullptr;
@@ -530,6 +597,8 @@ bool CPianoRollViewFrame::EditAutomation(int trackNumber, int, int)
     if (!track)
         return false;
     SetTrack(track);
+    if (CControllerView* controllers = GetControllerView())
+        controllers->ShowController(track, controller, channel);
     // The note row folds away; the controller row takes the frame.
     m_splitter->SetRowInfo(1, 0, 0);
     m_splitter->RecalcLayout();
@@ -552,6 +621,8 @@ SPianoRollState CPianoRollViewFrame::MakeState()
     const bool snap = ruler && ruler->GetSnapGrid().IsEnabled();
     s.snapOn = snap ? 1 : 0;
     s.controllerRowHeight = m_splitter ? m_splitter->GetRowSize(2) : 0;
+    if (CControllerView* controllers = GetControllerView())
+        controllers->GetSavedState(s.controllerScale, s.controllerKind, s.controllerNumber, s.controllerChannel);
     s.snapMoveMode = ruler ? ruler->GetSnapMoveMode() : 1;
     s.gridLength = snap ? ruler->GetSnapGrid().GetGrid() : 1;
     return s;
@@ -573,6 +644,8 @@ void CPianoRollViewFrame::ApplyState(const SPianoRollState& state, bool forNewVi
     SelectTool(s.tool);
     if (notes)
         notes->ApplyStateFields(s.track, s.topKey, forNewView);
+    if (CControllerView* controllers = GetControllerView())
+        controllers->ApplySavedState(s.track, s.controllerKind, s.controllerNumber, s.controllerChannel, forNewView);
     if (ruler) {
         CSeq* song = GetDocument() ? GetDocument()->GetSong() : nullptr;
         int grid = s.gridLength;
@@ -711,8 +784,12 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     case ID_DRAW_LINE:
         if (!notes || !notes->OnCmdMsg(id, ui))
             return false;
-        if (!ui)
+        if (!ui) {
+            // Both panes take a tool of the kind chosen.
+            if (CControllerView* controllers = GetControllerView())
+                controllers->OnCmdMsg(id, nullptr);
             UpdateToolButtons();
+        }
         return true;
     case ID_PICK_TRACK:
         return notes && notes->OnCmdMsg(id, ui);

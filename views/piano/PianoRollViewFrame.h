@@ -1,6 +1,7 @@
 // The piano roll's frame: a tool bar (the five note tools, the controller row's three combo
 // boxes, Snap to Grid, Pick Track) over a splitter of three rows and two columns: the info pane
-// and the time ruler, the keyboard and the note pane, the controller row. The frame owns the
+// and the time ruler, the keyboard and the note pane, the controller row (its label pane and the
+// controller pane, which the combo boxes and the tool commands reach). The frame owns the
 // vertical zoom of the key rows with its history, the lasso mode, the gutter controls, the
 // routing of commands to the panes, its title and the 100-byte view state.
 #pragma once
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class CControllerView;
 class CEmptyPaneView;
 class CPianoRollLabelView;
 class CPianoRollView;
@@ -59,6 +61,7 @@ public:
     CPianoRollView* GetNotePane() const;
     QWidget* GetControllerLabelPane() const;
     QWidget* GetControllerPane() const;
+    CControllerView* GetControllerView() const;
     QToolBar* GetToolBar() const { return m_toolBar; }
     QComboBox* GetCombo(int id) const;
     CTimelineGutter* GetGutter() const { return m_gutter.get(); }

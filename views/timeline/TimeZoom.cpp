@@ -156,3 +156,20 @@ void CTimeZoom::Restore(int zoom, int32_t left)
         m_zoom = zoom;
     SetLeft(left);
 }
+
+int32_t CTimeZoom::ScrollLeftTime(unsigned code, int pos, int32_t left, int unit, int32_t visibleTicks, int32_t endTime)
+{
+    int64_t t = left;
+    switch (code) {
+    case kLineLeft: t = std::max<int64_t>(0, t - unit); break;
+    case kLineRight: t += unit; break;
+    case kPageLeft: t = t >= visibleTicks ? t - visibleTicks : 0; break;
+    case kPageRight: t += visibleTicks; break;
+    case kLeftEdge: t = 0; break;
+    case kRightEdge: t = endTime; break;
+    case kThumbPosition:
+    case kThumbTrack: t = int64_t(pos) * unit; break;
+    default: return left;
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(t, 0, INT32_MAX / 2));
+}

@@ -9,6 +9,12 @@
 
 class CTimeZoom {
 public:
+    // A pane's left time after a horizontal scroll code (a line is one unit of ticks, a page the
+    // visible ticks, the right edge the song's end, the thumb pos units), held to 0..INT32_MAX / 2;
+    // left unchanged for codes above the thumb's and the edges'.
+    static int32_t ScrollLeftTime(unsigned code, int pos, int32_t left, int unit, int32_t visibleTicks,
+                                  int32_t endTime);
+
     // Horizontal scroll codes.
     enum { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kThumbPosition = 4, kThumbTrack = 5,
            kLeftEdge = 6, kRightEdge = 7 };

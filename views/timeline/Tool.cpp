@@ -1,5 +1,7 @@
 #include "views/timeline/Tool.h"
 
+#include "platform/ui/Wnd.h"
+
 namespace {
 
 bool SameCursor(const QCursor& a, const QCursor& b)
@@ -54,3 +56,17 @@ void CTool::OnCancelMode(QWidget* view)
 
 void CTool::OnControlKey(QWidget*, int) {}
 void CTool::OnTimer(QWidget*, int) {}
+
+unsigned CTool::MouseFlags(const QMouseEvent* e)
+{
+    unsigned flags = 0;
+    if (e->buttons() & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +33,9 @@ public:
     enum { kFlagsCancel = 0xFFFE, kFlagsDelete = 0xFFFF };
 
     const QCursor* GetCursor() const { return m_cursor; }
+
+    // The flags a tool takes with a mouse event: the buttons held, Shift and Ctrl.
+    static unsigned MouseFlags(const QMouseEvent* e);
 
 protected:
     // Shows the tool's cursor over the view, when it has one.

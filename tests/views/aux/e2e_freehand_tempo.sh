@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: the real program opens a MIDI file of another program, View > Tempo
+# opens the tempo view, snapping goes off (N), a free-hand stroke moves one pixel at a time over
+# 200 columns of the graph, and Ctrl+S saves. Read by python3-mido, the file holds one tempo per
+# column whose height changed inside the stroked range, all within 8..250 BPM, and every tempo
+# outside it as before. Ctrl+Z and Ctrl+S then save the file as it was before the stroke.
+# Usage: e2e_freehand_tempo.sh HEARTHDESK SCREENGRAB TEMPO_REFERENCE_PY SOURCE_MID OUTPUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+reference=$3
+source_mid=$4
+out=$5
+source "$(dirname "$0")/../../support/e2e.sh"
+e2e_require Xvfb xdotool jackd
+[ -f "$source_mid" ] || { echo "SKIP: $source_mid is not installed"; exit 77; }
+/usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
+e2e_workdir
+mkdir -p "$out" "$work/files"
+file="$work/files/song.mid"
+cp "$source_mid" "$file"
+/usr/bin/python3 "$reference" tempos "$file" >"$work/before.txt"
+e2e_start_jackd hd-e2e-tempo
+
+# The graph's area: scrolled to its bottom the whole graph is the grey band below 8.00 BPM; the
+# bounding box of the largest run of that grey, printed as "left top right bottom".
+cat >"$work/find_graph.py" <<'FIND'
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(maxsplit=4)
+w, h = int(parts[1]), int(parts[2])
+pixels = parts[4]
+grey = bytes((192, 192, 192))
+rows = []
+for y in range(h):
+    row = pixels[3 * w * y: 3 * w * (y + 1)]
+    best, x = (0, 0), 0
+    while x < w:
+        if row[3 * x: 3 * x + 3] == grey:
+            start = x
+            while x < w and row[3 * x: 3 * x + 3] in (grey, bytes((0, 0, 0)), bytes((128, 128, 128))):
+                x += 1
+            if x - start > best[1] - best[0]:
+                best = (start, x)
+        else:
+            x += 1
+    if best[1] - best[0] >= 300:
+        rows.append((y, best))
+if len(rows) < 100:
+    sys.exit(1)
+left = max(r[1][0] for r in rows)
+right = min(r[1][1] for r in rows)
+print(left, rows[0][0], right, rows[-1][0])
+FIND
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle)
+work="$work"
+"$program" "$file" >"$work/program.log" 2>&1 &
+pid=\$!
+e2e_settle
+sleep 1
+xdotool key alt+v
+sleep 0.5
+xdotool key t
+sleep 1.5
+# Focus in the graph: End scrolls it to its bottom, all grey.
+xdotool key End
+sleep 0.8
+box=
+for _ in \$(seq 1 30); do
+  "$grab" "$work/bottom.ppm"
+  box=\$(/usr/bin/python3 "$work/find_graph.py" "$work/bottom.ppm") && break
+  xdotool key End
+  sleep 0.3
+done
+[ -n "\$box" ] || { echo "no tempo graph on the screen"; "$grab" "$out/e2e-tempo-nograph.png" || true; exit 1; }
+echo "\$box" >"$work/box.txt"
+read -r left top right bottom <<<"\$box"
+xdotool key Home
+sleep 0.3
+xdotool key n
+sleep 0.3
+x0=\$(( left + 40 ))
+y0=\$(( top + (bottom - top) / 3 ))
+xdotool mousemove \$x0 \$y0
+sleep 0.2
+xdotool mousedown 1
+for i in \$(seq 0 199); do
+  # A stair of 3-pixel steps every 4 columns: the height changes on 50 of the 200 columns.
+  xdotool mousemove \$(( x0 + i )) \$(( y0 + (i / 4 % 10) * 3 ))
+done
+"$grab" "$out/e2e-tempo-stroke.png" || true
+xdotool mouseup 1
+sleep 0.8
+"$grab" "$out/e2e-tempo-drawn.png" || true
+xdotool key ctrl+s
+for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break; sleep 0.1; done
+cp "$file" "$work/drawn.mid"
+xdotool key ctrl+z
+sleep 0.5
+xdotool key ctrl+s
+for _ in \$(seq 1 100); do [ "\$(grep -c '^document save .* ok' "$work/trace" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
+"$grab" "$out/e2e-tempo-undone.png" || true
+kill \$pid 2>/dev/null || true
+wait \$pid 2>/dev/null || true
+INSIDE
+e2e_xvfb 1280 900 "$work/inside.sh"
+[ "$(grep -c '^document save .*song.mid ok' "$work/trace")" -ge 2 ] || { echo "the song was not saved twice"; cat "$work/trace"; exit 1; }
+
+/usr/bin/python3 "$reference" tempos "$work/drawn.mid" >"$work/drawn.txt"
+/usr/bin/python3 "$reference" tempos "$file" >"$work/undone.txt"
+/usr/bin/python3 - "$work/before.txt" "$work/drawn.txt" <<'CHECK'
+import sys
+def read(p):
+    return [(int(a[0]), int(a[1])) for a in (l.split() for l in open(p))]
+before, drawn = read(sys.argv[1]), read(sys.argv[2])
+new = sorted(set(drawn) - set(before))
+assert new, "the stroke wrote no tempo"
+first, last = new[0][0], new[-1][0]
+inside = [t for t in drawn if first <= t[0] <= last]
+# 200 columns in 50 runs of four at one height: one change per run.
+assert len(inside) == 50, "%d tempos inside the stroke, not 50" % len(inside)
+assert all(800 <= v <= 25000 for _, v in inside), "a tempo beyond 8..250 BPM"
+heights = [v for _, v in inside]
+assert all(a != b for a, b in zip(heights, heights[1:])), "two neighbours of one height"
+# The stroke's last three columns lie after its last change, within one run's ticks.
+thru = last + (last - first) // 49
+outside_before = [t for t in before if not first <= t[0] <= thru]
+outside_drawn = [t for t in drawn if not first <= t[0] <= thru]
+assert outside_before == outside_drawn, "tempos outside the stroke changed"
+print("%d tempos drawn between ticks %d and %d, %d outside unchanged" % (len(inside), first, last, len(outside_drawn)))
+CHECK
+if ! diff -u "$work/before.txt" "$work/undone.txt"; then echo "after Undo the tempos differ from before the stroke"; exit 1; fi
+echo "after Undo the saved file has the tempos it had before the stroke"

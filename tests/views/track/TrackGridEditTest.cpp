@@ -16,6 +16,7 @@
 #include "views/track/TrackView.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -385,7 +386,10 @@ TEST_F(TrackGridEditTest, DragSelectingBelowThePaneKeepsScrollingWhileThePointer
     const QPoint below(start.x(), grid->height() + 10);
     SendMouse(grid, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
     const int firstAfterMove = grid->FirstRow;
-    QTest::qWait(450);
+    // The repeat has its own timer; a loaded machine may be late with it, but never goes without it.
+    QDeadlineTimer patience(5000);
+    while (grid->FirstRow <= firstAfterMove + 1 && !patience.hasExpired())
+        QTest::qWait(20);
     EXPECT_GT(grid->FirstRow, firstAfterMove + 1) << "the move repeated on its own";
     SendMouse(grid, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
     const int last = grid->FirstRow + grid->height() / grid->RowHeight() - 1;

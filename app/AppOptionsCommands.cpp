@@ -3,6 +3,8 @@
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
 #include "options/ActivityMonitor.h"
+#include "options/AudioHardwareDlg.h"
+#include "options/AudioOptionsDlg.h"
 #include "options/GlobalOptions.h"
 #include "options/IniFilesDlg.h"
 #include "options/MidiPortsDlg.h"
@@ -16,8 +18,8 @@
 
 namespace {
 
-enum { kMidiDevices = 32933, kProjectOptions = 32914, kMetronomeSettings = 33149, kGlobalOptions = 33015,
-       kActivityMonitor = 32889, kColors = 32881, kIniFile = 32967 };
+enum { kMidiDevices = 32933, kAudioHardware = 32934, kAudioOptions = 32935, kProjectOptions = 32914,
+       kMetronomeSettings = 33149, kGlobalOptions = 33015, kActivityMonitor = 32889, kColors = 32881, kIniFile = 32967 };
 
 QWidget* MainWindow()
 {
@@ -31,6 +33,20 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
 {
     CTunemillApp* app = CTunemillApp::Get();
     switch (id) {
+    case kAudioHardware:
+    case kAudioOptions:
+        // The audio engine's device choices change only while the transport is stopped.
+        if (ui) {
+            ui->Enable(app && !app->IsTransportRunning());
+            return true;
+        }
+        if (id == kAudioOptions) {
+            AudUserConfigure(MainWindow());
+        } else {
+            CAudioHardwareDlg dlg(MainWindow());
+            dlg.DoModal();
+        }
+        return true;
     case kMidiDevices:
     case kGlobalOptions:
         // Ports and options change only while the transport is stopped.

@@ -350,7 +350,8 @@ void CTunemillApp::OpenEngine()
     m_engine = std::make_unique<CEngine>();
     // One built-in SoundFont synthesizer unless the settings ask for more.
     m_engine->SetSoundFontDeviceCount(int(CRegKey("SoundFonts").GetDword("Devices", 1)));
-    const int result = m_engine->Open("");
+    // The device layer chosen in "Audio Hardware" (the default one when none was chosen).
+    const int result = m_engine->Open(GetIniString("AudExtDLL", "").c_str());
     AppTrace("start engine-open %d", result);
     if (int id = CEngine::OpenResultStringId(result))
         WarningMessage(id);

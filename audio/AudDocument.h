@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "QRVUtil/Dict.h"
+#include "audio/AudMixAutomation.h"
 
 class CAudTrack;
 
@@ -43,6 +44,10 @@ public:
     int GetCurrentCtrlValue(int channel, int controller) const;
     bool SetCurrentCtrlValue(int channel, int controller, int value);
 
+    // Envelopes the song's controllers build when the document becomes the play document.
+    CAudMixAutomation* GetMixAutomation() { return &m_mix; }
+    const CAudMixAutomation* GetMixAutomation() const { return &m_mix; }
+
 private:
     CAudDocument() = default;
     ~CAudDocument();
@@ -55,4 +60,5 @@ private:
     int64_t m_loopThru = 0;
     CDict<int, CAudTrack*> m_tracks;
     CDict<int, int> m_ctrlValues;
+    CAudMixAutomation m_mix{*this};
 };

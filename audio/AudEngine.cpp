@@ -2,6 +2,8 @@
 #include "audio/AudEngine.h"
 
 #include "audio/AudChannels.h"
+#include "audio/AudCoreAdvise.h"
+#include "audio/AudTransport.h"
 
 #include <jack/jack.h>
 
@@ -25,6 +27,12 @@ bool JackServerRunning()
     return true;
 }
 }  // namespace
+
+std::vector<SAudBackend> AudGetBackends()
+{
+    return {{"jack", "JACK audio server driver for Tunemill Velluma"},
+            {"virtual", "Silent engine without devices driver for Tunemill Velluma"}};
+}
 
 void AudSetMidiOutPorts(IMidiOutPorts* ports) { g_midiOut = ports; }
 IMidiOutPorts* AudGetMidiOutPorts() { return g_midiOut; }
@@ -50,11 +58,15 @@ void AudClose()
 {
     g_open.store(false);
     g_midiOut = nullptr;
+    CAudTransport::Shutdown();
+    CAudChannels::SetCounts(0, 0);
 }
 
 bool AudIsOpen() { return g_open.load(); }
-bool AudIsHardwareInstalled() { return false; }
-void* AudGetCoreAdvise() { return nullptr; }
+bool AudIsHardwareInstalled() { return g_open.load() && CAudChannels::GetOutputCount() > 0; }
+
+IAudCoreAdvise* AudTransportAdvise();  // AudTransport.cpp
+IAudCoreAdvise* AudGetCoreAdvise() { return g_open.load() ? AudTransportAdvise() : nullptr; }
 int AudGetLastError() { return g_lastError.load(); }
 void AudSetLastError(int error) { g_lastError.store(error); }
 

@@ -1,9 +1,11 @@
-// The audio engine's start and stop and the queries the MIDI engine makes of it. There is no audio
-// hardware layer yet: the engine opens with no outputs when the device layer (JACK) is present.
+// The audio engine's start and stop and the queries the MIDI engine makes of it. The engine renders
+// inside the sequencer core's process cycle (AudGetCoreAdvise): its outputs and inputs are the
+// ports the core registers for it, so the counts are known once the core has them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The program's MIDI outputs as the audio engine sees them.
 class IMidiOutPorts {
@@ -38,10 +40,25 @@ int AudOpen(const char* driver, int flags, int maxValue);
 void AudClose();
 bool AudIsOpen();
 bool AudIsHardwareInstalled();
-// The advise the sequencer core is given; none while there is no audio hardware.
-void* AudGetCoreAdvise();
+class IAudCoreAdvise;
+// What the sequencer core calls in its process cycle; null while the engine is closed.
+IAudCoreAdvise* AudGetCoreAdvise();
+// The ports the engine asks of the core at the next open: stereo outputs, mono inputs.
+void AudSetWantedPorts(int stereoOutputs, int monoInputs);
+// Peak levels since the last call, in dB (-inf for silence): an output's side (2 x output,
+// + 1 for the right) and a mono input.
+double AudTakeOutputPeakDb(int side);
+double AudTakeInputPeakDb(int input);
 int AudGetLastError();
 void AudSetLastError(int error);
+
+// The device layers the engine can open, as "Audio Hardware" lists them: the name AudOpen takes
+// (stored under "AudExtDLL") and the description the list shows.
+struct SAudBackend {
+    std::string path;
+    std::string description;
+};
+std::vector<SAudBackend> AudGetBackends();
 
 // Channel queries beyond the counts of CAudChannels.
 std::string AudGetOutputDescription(int channel);

@@ -1,5 +1,6 @@
 // Creation, copying, settings and the sample edits of the engine's audio clips.
 #include "audio/AudEvent.h"
+#include "audio/AutomationTrack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,39 @@ CAudEvent::CAudEvent(const CAudEvent& other)
       m_duration(other.m_duration), m_hotSpot(other.m_hotSpot), m_anchor(other.m_anchor), m_offset(other.m_offset),
       m_description(other.m_description), m_audio(other.m_audio), m_wave(other.m_wave)
 {
+    // The envelopes are the clip's own: a clone edits its copies. Out of memory, it has none.
+    for (int k = 0; k < 2; ++k)
+        if (other.m_envelopes[k]) {
+            try {
+                m_envelopes[k] = std::make_shared<CAutomationTrack>(*other.m_envelopes[k]);
+            } catch (...) {
+            }
+        }
+}
+
+CAutomationTrack* CAudEvent::GetAutomationTrack(int kind) const
+{
+    return kind == VolumeEnvelope || kind == PanEnvelope ? m_envelopes[kind].get() : nullptr;
+}
+
+CAutomationTrack* CAudEvent::CreateAutomationTrack(int kind)
+{
+    if (kind != VolumeEnvelope && kind != PanEnvelope)
+        return nullptr;
+    if (!m_envelopes[kind]) {
+        try {
+            m_envelopes[kind] = std::make_shared<CAutomationTrack>();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return m_envelopes[kind].get();
+}
+
+void CAudEvent::DestroyAutomationTrack(int kind)
+{
+    if (kind == VolumeEnvelope || kind == PanEnvelope)
+        m_envelopes[kind].reset();
 }
 
 CAudEvent* CAudEvent::Create()

@@ -12,6 +12,7 @@
 #include "audio/AudWaveData.h"
 
 class CAudDocument;
+class CAutomationTrack;
 
 class CAudEvent {
 public:
@@ -77,8 +78,15 @@ public:
     // without audio reads as silence. False outside the clip or where a store file is missing.
     bool GetWaveData(int64_t first, int64_t count, double* out) const;
 
+    // The clip's envelopes: 0 volume (gain), 1 pan (0..1); null without one. A clone gets copies.
+    enum { VolumeEnvelope = 0, PanEnvelope = 1 };
+    CAutomationTrack* GetAutomationTrack(int kind) const;
+    CAutomationTrack* CreateAutomationTrack(int kind);
+    void DestroyAutomationTrack(int kind);
+
     // Samples from elsewhere than the store (tests and tools give them); shared by the clones.
     void SetWaveData(std::shared_ptr<const IAudWaveData> data) { m_wave = std::move(data); }
+    const std::shared_ptr<const IAudWaveData>& GetWaveDataSource() const { return m_wave; }
     // Samples first..last (both included) into buffer, the channels' mean as signed 32-bit values
     // of full scale; false without audio or outside the clip.
     bool GetWaveDataLong(int64_t first, int64_t last, int32_t* buffer) const;
@@ -103,4 +111,5 @@ private:
     std::string m_description;
     AudMaterialPtr m_audio;
     std::shared_ptr<const IAudWaveData> m_wave;
+    std::shared_ptr<CAutomationTrack> m_envelopes[2];
 };

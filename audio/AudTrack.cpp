@@ -1,6 +1,11 @@
 // Clip list and mixer settings of an audio track.
 #include "audio/AudTrack.h"
 
+#include "audio/AudEvent.h"
+#include "audio/AudTransport.h"
+
+#include <algorithm>
+
 namespace {
 int CtrlKey(int channel, int controller)
 {
@@ -8,11 +13,85 @@ int CtrlKey(int channel, int controller)
 }
 } // namespace
 
+bool CAudTrack::Add(int64_t position, CAudEvent* event)
+{
+    if (!event)
+        return false;
+    try {
+        m_entries.push_back({position, event});
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool CAudTrack::Remove(CAudEvent* event)
+{
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.event == event; });
+    if (it == m_entries.end())
+        return false;
+    m_entries.erase(it);
+    return true;
+}
+
+bool CAudTrack::Remove(int64_t position, CAudEvent* event)
+{
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [&](const Entry& e) { return e.event == event && e.position == position; });
+    if (it == m_entries.end())
+        return Remove(event);
+    m_entries.erase(it);
+    return true;
+}
+
 bool CAudTrack::RemoveAt(int i)
 {
-    if (i < 0 || i >= m_events.GetCount())
+    if (i < 0 || i >= GetLength())
         return false;
-    return m_events.RemoveAt(i);
+    m_entries.erase(m_entries.begin() + i);
+    return true;
+}
+
+int64_t CAudTrack::AudioStart(const Entry& e)
+{
+    return e.position - e.event->GetHotSpot() - e.event->GetAnchorPoint();
+}
+
+int64_t CAudTrack::GetDuration() const
+{
+    int64_t end = 0;
+    for (const Entry& e : m_entries)
+        end = std::max(end, AudioStart(e) + e.event->GetDuration());
+    return end;
+}
+
+void CAudTrack::Sort()
+{
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& a, const Entry& b) { return AudioStart(a) < AudioStart(b); });
+}
+
+std::vector<CAudTrack::Piece> CAudTrack::Flatten(int64_t from, int64_t to) const
+{
+    std::vector<Entry> sorted = m_entries;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Entry& a, const Entry& b) { return AudioStart(a) < AudioStart(b); });
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        int64_t start = std::max(AudioStart(sorted[i]), from);
+        int64_t end = std::min(AudioStart(sorted[i]) + sorted[i].event->GetDuration(), to);
+        if (i + 1 < sorted.size())
+            end = std::min(end, AudioStart(sorted[i + 1]));
+        if (end > start)
+            pieces.push_back({start, end, sorted[i].event});
+    }
+    return pieces;
+}
+
+void CAudTrack::OnController(int channel, int controller, int value)
+{
+    SetCurrentCtrlValue(channel, controller, value);
+    CAudTransport::OnTrackController(this, channel, controller, value);
 }
 
 void CAudTrack::CopyPropsTo(CAudTrack* other) const

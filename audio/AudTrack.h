@@ -1,24 +1,53 @@
-// One track of the audio engine's in-memory document: its clips and mixer settings.
+// One track of the audio engine's in-memory document: its clips at their sample positions and
+// its mixer settings.
 #pragma once
 
 #include "QRVUtil/Dict.h"
-#include "QRVUtil/WArray.h"
+
+#include <cstdint>
+#include <vector>
 
 class CAudEvent;
 
 class CAudTrack {
 public:
+    // A clip at its sample position: the song sample its hot spot plays at. Its audio begins
+    // at position - hot spot - anchor point.
+    struct Entry {
+        int64_t position;
+        CAudEvent* event;
+    };
+    // A span of the track where one clip plays alone (Flatten).
+    struct Piece {
+        int64_t start, end;
+        CAudEvent* event;
+    };
+
     CAudTrack() = default;
     ~CAudTrack() = default; // the clips belong to the song's events, not to the track
     CAudTrack(const CAudTrack&) = delete;
     CAudTrack& operator=(const CAudTrack&) = delete;
 
-    bool Add(CAudEvent* event) { return m_events.Add(event); }
-    bool Remove(CAudEvent* event) { return m_events.Remove(event); }
-    void RemoveAll() { m_events.RemoveAll(); }
+    bool Add(CAudEvent* event) { return Add(0, event); }
+    bool Add(int64_t position, CAudEvent* event);
+    // Removes the clip (at that position, when one is given); false when it is not there.
+    bool Remove(CAudEvent* event);
+    bool Remove(int64_t position, CAudEvent* event);
+    void RemoveAll() { m_entries.clear(); }
     bool RemoveAt(int i);
-    CAudEvent* GetAt(int i) const { return i >= 0 && i < m_events.GetCount() ? m_events.GetAt(i) : nullptr; }
-    int GetLength() const { return m_events.GetCount(); }
+    CAudEvent* GetAt(int i) const { return i >= 0 && i < GetLength() ? m_entries[static_cast<size_t>(i)].event : nullptr; }
+    int64_t GetPositionAt(int i) const { return i >= 0 && i < GetLength() ? m_entries[static_cast<size_t>(i)].position : 0; }
+    int GetLength() const { return static_cast<int>(m_entries.size()); }
+    const std::vector<Entry>& GetEntries() const { return m_entries; }
+    // Where a clip's audio begins on the song's sample line.
+    static int64_t AudioStart(const Entry& e);
+    // The first sample after the last clip's audio (0 without clips).
+    int64_t GetDuration() const;
+    // Orders the clips by where their audio begins.
+    void Sort();
+    // The track as spans in time order where a single clip plays: where clips overlap, the one
+    // that begins later covers the earlier one.
+    std::vector<Piece> Flatten(int64_t from, int64_t to) const;
 
     // Mixer settings that move between tracks with the track's properties.
     void CopyPropsTo(CAudTrack* other) const;
@@ -38,13 +67,13 @@ public:
     void SetUseAuxBus(int bus, bool use);
 
     // Live controller values (volume 7, pan 10, ...) by channel and controller; -1 when never set.
-    void OnController(int channel, int controller, int value) { SetCurrentCtrlValue(channel, controller, value); }
+    void OnController(int channel, int controller, int value);
     int GetCurrentCtrlValue(int channel, int controller) const;
     bool SetCurrentCtrlValue(int channel, int controller, int value);
     const CDict<int, int>& GetCtrlValDict() const { return m_ctrlValues; }
 
 private:
-    CWArray<CAudEvent*> m_events;
+    std::vector<Entry> m_entries;
     CDict<int, int> m_ctrlValues;
     bool m_mute = false;
     bool m_archive = false;

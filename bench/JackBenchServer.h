@@ -24,6 +24,7 @@ constexpr uint32_t kRate = 48000, kPeriod = 256;
 
 struct PrivateServer {
     pid_t pid = -1;
+    uint32_t period = kPeriod;
     bool Start()
     {
         std::string name = "hdbench" + std::to_string(getpid());
@@ -37,9 +38,9 @@ struct PrivateServer {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::string rate = std::to_string(kRate), period = std::to_string(kPeriod);
+        std::string rate = std::to_string(kRate), frames = std::to_string(period);
         const char* argv[] = {"/usr/bin/jackd", "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
-                              "-r", rate.c_str(), "-p", period.c_str(), nullptr};
+                              "-r", rate.c_str(), "-p", frames.c_str(), nullptr};
         int rc = posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0)

@@ -4,6 +4,8 @@
 
 #include "audio/AudEngine.h"
 #include "engine/AudMidiOutPorts.h"
+#include "engine/AudioCoreClient.h"
+#include "engine/EngineAudBridge.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/InternalTimerManager.h"
@@ -13,6 +15,7 @@
 #include "engine/LiveInputSink.h"
 #include "engine/MidiPorts.h"
 #include "engine/OutputBlocks.h"
+#include "engine/core/JackSeqCore.h"
 #include "engine/core/SeqCore.h"
 #include "engine/core/SeqCoreFactory.h"
 #include "instruments/Instrument.h"
@@ -35,6 +38,8 @@
 namespace {
 // The audio engine keeps this for the life of the process: it has no state of its own.
 CAudMidiOutPorts g_audMidiOut;
+// The audio engine on the core's cycle, while an engine has it open.
+std::unique_ptr<CAudioCoreClient> g_audioClient;
 std::atomic<CEngine*> g_current{nullptr};
 
 // The audio driver's file name without folder and extension names its instrument.
@@ -173,12 +178,22 @@ int CEngine::Open(const char* audioDriver)
     int audStatus = AudOpen(audioDriver, 0, 2147483647);
     m_audioOpened = audStatus == AUD_OK || audStatus == AUD_OK_NO_HARDWARE;
     if (m_audioOpened) {
-        if (void* advise = AudGetCoreAdvise())
-            m_core->Seq16SetAudCoreAdvise(advise);
+        // Songs made from now on keep their audio document in step for the audio transport.
+        CEngineAudBridge::Install();
+        if (IAudCoreAdvise* advise = AudGetCoreAdvise()) {
+            AudSetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
+                              GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
+            g_audioClient = std::make_unique<CAudioCoreClient>(advise);
+            m_core->Seq16SetAudCoreAdvise(g_audioClient.get());
+            if (GetPrivateProfileInt("Options", "AudioConnectSystem", 1, ini))
+                if (auto* jack = dynamic_cast<CJackSeqCore*>(m_core.get()))
+                    jack->ConnectAudioToSystem();
+        }
     }
 
     if (!StartEngineThreads(*m_playData, *m_input, *m_core, ini)) {
         StopEngineThreads();
+        m_core->Seq16SetAudCoreAdvise(nullptr);
         if (m_audioOpened)
             AudClose();
         m_audioOpened = false;
@@ -231,6 +246,8 @@ void CEngine::Close()
     bool threadsEnded = StopEngineThreads();
     m_pump->sysx.OnStop();
     m_pump->sysx.OnStopEcho();
+    if (m_core)
+        m_core->Seq16SetAudCoreAdvise(nullptr);
     if (m_audioOpened)
         AudClose();
     m_audioOpened = false;

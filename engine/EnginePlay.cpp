@@ -1,6 +1,10 @@
 // The engine's playback half: the play song and its clock source, Play, Stop, the idle step that
 // notices the end and the queued next song.
 #include "engine/Engine.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEngine.h"
+#include "audio/AudTransport.h"
+#include "engine/EngineAudBridge.h"
 
 #include "engine/DeferredEvents.h"
 #include "engine/EngineSeqTransport.h"
@@ -112,6 +116,12 @@ bool CEngine::SetPlaySong(CSeq* song)
     }
     m_pump->play.song.store(song);
     SetCallbackSong(song);
+    if (AudIsOpen()) {
+        if (auto* bridge = song ? dynamic_cast<CEngineAudBridge*>(song->GetAudBridge()) : nullptr)
+            bridge->SetPlayDocument();
+        else
+            CAudTransport::SetPlayDocument(nullptr);
+    }
     m_pump->clock.store(nullptr);
     m_pump->play.clockCanLoop.store(false);
     if (!song)
@@ -152,6 +162,31 @@ bool CEngine::SetPlaySong(CSeq* song)
     return true;
 }
 
+// The audio transport takes the song's audio as it is now, from the start tick's sample, and
+// starts with the core's first frame of playback.
+namespace {
+void PrepareAudio(CSeq& song, bool loop, int32_t start, bool recording)
+{
+    auto* bridge = dynamic_cast<CEngineAudBridge*>(song.GetAudBridge());
+    if (!AudIsOpen() || !bridge)
+        return;
+    bridge->SetPlayDocument();
+    const CSeq::Loop& l = song.GetLoop();
+    bridge->SetLoop(loop, l.start, l.end);
+    // The output blocks end a pass on the loop's end tick itself: the audio wraps on that
+    // tick's sample too, or it would drift a tick a pass from the MIDI.
+    if (loop)
+        CAudTransport::EnableLoopPlay(song.TicksToSamples(l.start), song.TicksToSamples(l.end));
+    else
+        CAudTransport::DisableLoopPlay();
+    CAudTransport::SetPosition(song.TicksToSamples(start));
+    if (recording)
+        CAudTransport::BeginStartRecord();
+    if (CAudTransport::PreRoll())
+        CAudTransport::Start();
+}
+}  // namespace
+
 bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* startTick)
 {
     CSeq* song = GetPlaySong();
@@ -174,6 +209,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
         std::lock_guard<std::mutex> lock(m_pump->lock);
         clock->Seek(start);
     }
+    PrepareAudio(*song, loop, start, m_pump->play.recording.load());
     m_pump->play.playing.store(true);
     while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -291,6 +327,7 @@ bool CEngine::StartRecording()
             return false;
     }
     m_pump->play.recording.store(true);
+    CAudTransport::StartRecord();
     return true;
 }
 
@@ -305,6 +342,7 @@ bool CEngine::StopRecording()
         if (CInputThread* input = GetInputThread())
             input->Drain();
     m_pump->play.recording.store(false);
+    CAudTransport::StopRecord();
     {
         CCritSecLock lock(COutputBlocks::RenderLock());
         m_pump->recorder.StopRecording(song, now, false);
@@ -317,9 +355,17 @@ void CEngine::SetPunchWindow(int32_t in, int32_t out)
     // The recorder's window ends before its end tick.
     int32_t end = out == INT32_MAX ? out : out + 1;
     m_pump->recorder.SetPunch(true, in, end);
+    // The audio inputs record the same window, in samples.
+    if (CSeq* song = GetPlaySong())
+        CAudTransport::EnableAutoPunch(song->TicksToSamples(in),
+                                       end == INT32_MAX ? INT64_MAX : song->TicksToSamples(end));
 }
 
-void CEngine::ClearPunchWindow() { m_pump->recorder.SetPunch(false, 0, 0); }
+void CEngine::ClearPunchWindow()
+{
+    m_pump->recorder.SetPunch(false, 0, 0);
+    CAudTransport::DisableAutoPunch();
+}
 
 void CEngine::ApplyLoop()
 {
@@ -368,6 +414,10 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
             input->Drain();
     m_pump->play.playing.store(false);
     m_pump->play.recording.store(false);
+    // The audio stops with the core; what the inputs recorded is on disk before the takes join.
+    CAudTransport::Stop();
+    if (recording)
+        CAudTransport::StopRecord();
     if (recording && song)
         m_pump->recorder.StopRecording(song, now, false);
     m_pump->deferred.SendAllDeferredEvents();
@@ -403,6 +453,9 @@ int CEngine::PumpAudio(void* caller)
     bool failed = false;
     if (CPlayThread* play = GetPlayThread())
         failed = play->TakePumpFailed();
+    // A disk that could not keep the audio fed fails the pump like the MIDI side's.
+    if (CAudTransport::IsPlaying() && CAudTransport::PumpData() == 0)
+        failed = true;
     if (!failed) {
         int32_t now = COutputBlocks::GetPlayTick();
         m_pump->deferred.SendDeferredEventsUpTo(now);
@@ -423,6 +476,8 @@ int CEngine::PumpAudio(void* caller)
                 return 0;
         } else if (!loop.stopAtEnd) {
             if (!clock->EndReached() || !m_pump->renderer.IsPlayedOut(now))
+                return 0;
+            if (CAudTransport::IsPlaying() && CAudTransport::IsMoreAudioRemaining())
                 return 0;
             ISeqCore* core = GetCore();
             CPlayStreamList& list = m_pump->streams;

@@ -489,5 +489,5 @@ void CSeq::SendTempoToCore(int tempo)
 void CSeq::OnTempoMapChanged(CTempoMap& /*map*/)
 {
     if (m_bridge)
-        m_bridge->ReplaceAudioTracks();
+        m_bridge->OnTempoMapChanged();
 }

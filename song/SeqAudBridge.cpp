@@ -19,3 +19,25 @@ void CSeqAudBridge::SetFactory(Factory factory)
 {
     g_factory.store(factory);
 }
+
+void CSeqAudBridge::OnTempoMapChanged()
+{
+    if (m_refillHolds > 0)
+        m_refillPending = true;
+    else
+        ReplaceAudioTracks();
+}
+
+CSeqAudBridge::CRefillHold::CRefillHold(CSeqAudBridge* bridge) : m_bridge(bridge)
+{
+    if (m_bridge)
+        ++m_bridge->m_refillHolds;
+}
+
+CSeqAudBridge::CRefillHold::~CRefillHold()
+{
+    if (!m_bridge || --m_bridge->m_refillHolds > 0 || !m_bridge->m_refillPending)
+        return;
+    m_bridge->m_refillPending = false;
+    m_bridge->ReplaceAudioTracks();
+}

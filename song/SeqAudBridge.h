@@ -26,6 +26,20 @@ public:
 
     CSeq* GetSeq() const { return m_song; }
 
+    // The tempo map changed: the clips' sample positions follow (ReplaceAudioTracks), at once
+    // or, while a hold is on (a song being loaded), once when the last hold ends.
+    void OnTempoMapChanged();
+    class CRefillHold {
+    public:
+        explicit CRefillHold(CSeqAudBridge* bridge);
+        ~CRefillHold();
+        CRefillHold(const CRefillHold&) = delete;
+        CRefillHold& operator=(const CRefillHold&) = delete;
+
+    private:
+        CSeqAudBridge* m_bridge;
+    };
+
     // Clips and their audio events.
     virtual void RegisterAudioEvent(CStream* /*clip*/, const CEvent* /*event*/) {}
     virtual void UnregisterAudioEvent(CStream* /*clip*/, const CEvent* /*event*/) {}
@@ -78,4 +92,6 @@ public:
 
 private:
     CSeq* m_song;
+    int m_refillHolds = 0;
+    bool m_refillPending = false;
 };

@@ -217,6 +217,8 @@ int LoadSong(CSeq* song, CFile& file, const char* path)
     int64_t start = file.GetPosition();
     if (start < 0)
         return sfsReadError;
+    // Every tempo entry read would move the audio clips again: they move once, at the end.
+    CSeqAudBridge::CRefillHold refillOnce(song->GetAudBridge());
 
     // A file too short for the header is simply not a native file.
     int headerStatus = sfsSuccess;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 CJackSeqCore::CJackSeqCore(std::string clientName) : m_clientName(std::move(clientName))
 {
@@ -415,6 +416,15 @@ bool CJackSeqCore::ReopenDeviceLayer()
             m_inPorts[s].store(jack_port_register(m_client, ("in_" + std::to_string(s + 1)).c_str(),
                                                   JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
     }
+    // The audio engine's ports under their names (no cycle runs on the server yet).
+    for (int i = 0; i < m_audOutCount.load(); ++i) {
+        const std::string name = "audio_out_" + std::to_string(i / 2 + 1) + (i % 2 ? "_R" : "_L");
+        m_audOut[static_cast<size_t>(i)] = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    }
+    for (int i = 0; i < m_audInCount.load(); ++i) {
+        const std::string name = "audio_in_" + std::to_string(i + 1);
+        m_audIn[static_cast<size_t>(i)] = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    }
     m_pendingLinks = std::move(links);
     m_pendingSince = std::chrono::steady_clock::now();
     ConnectPendingLinks();
@@ -525,4 +535,154 @@ int32_t CJackSeqCore::GetMidiOutDevVoices(int32_t id)
 CSoundFontSynth* CJackSeqCore::GetSoundFontSynth(int32_t id)
 {
     return IsSynthDev(id) ? m_synths[id - m_firstSynthDev].get() : nullptr;
+}
+
+// ---- the audio engine's ports ----------------------------------------------------------------
+
+void CJackSeqCore::BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPorts& got)
+{
+    got = {};
+    m_audScratch.assign(static_cast<size_t>(MaxFreeRunFrames) * MaxAudioPorts * 2, 0.0f);
+    if (!m_client || !m_alive.load())
+        return;
+    int outs = 0, ins = 0;
+    for (int o = 0; o < outputs && 2 * o + 1 < MaxAudioPorts; ++o) {
+        const std::string base = "audio_out_" + std::to_string(o + 1);
+        jack_port_t* l = jack_port_register(m_client, (base + "_L").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_port_t* r = l ? jack_port_register(m_client, (base + "_R").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0) : nullptr;
+        if (!r) {
+            if (l)
+                jack_port_unregister(m_client, l);
+            break;
+        }
+        m_audOut[static_cast<size_t>(2 * o)] = l;
+        m_audOut[static_cast<size_t>(2 * o + 1)] = r;
+        ++outs;
+    }
+    for (int i = 0; i < inputs && i < MaxAudioPorts; ++i) {
+        const std::string name = "audio_in_" + std::to_string(i + 1);
+        jack_port_t* p = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (!p)
+            break;
+        m_audIn[static_cast<size_t>(i)] = p;
+        ++ins;
+    }
+    m_audOutCount.store(outs * 2, std::memory_order_release);
+    m_audInCount.store(ins, std::memory_order_release);
+    got.stereoOutputs = outs;
+    got.monoInputs = ins;
+    got.captureLatency = GetAudioCaptureLatency();
+    if (outs > 0) {
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(m_audOut[0], JackPlaybackLatency, &range);
+        got.playbackLatency = static_cast<int32_t>(range.max);
+    }
+}
+
+void CJackSeqCore::BackendCloseAudio()
+{
+    const int outs = m_audOutCount.exchange(0);
+    const int ins = m_audInCount.exchange(0);
+    WaitForCycle();
+    for (int i = 0; i < outs; ++i)
+        if (jack_port_t* p = std::exchange(m_audOut[static_cast<size_t>(i)], nullptr); p && m_alive.load())
+            jack_port_unregister(m_client, p);
+    for (int i = 0; i < ins; ++i)
+        if (jack_port_t* p = std::exchange(m_audIn[static_cast<size_t>(i)], nullptr); p && m_alive.load())
+            jack_port_unregister(m_client, p);
+}
+
+int32_t CJackSeqCore::GetAudioCaptureLatency()
+{
+    if (!m_client || !m_alive.load() || m_audInCount.load() == 0)
+        return 0;
+    jack_latency_range_t range{};
+    jack_port_get_latency_range(m_audIn[0], JackCaptureLatency, &range);
+    return static_cast<int32_t>(range.max);
+}
+
+std::vector<std::string> CJackSeqCore::GetAudioPortNames(bool inputs)
+{
+    std::vector<std::string> names;
+    const int n = inputs ? m_audInCount.load() : m_audOutCount.load();
+    for (int i = 0; i < n; ++i)
+        if (jack_port_t* p = inputs ? m_audIn[static_cast<size_t>(i)] : m_audOut[static_cast<size_t>(i)])
+            names.emplace_back(jack_port_name(p));
+    return names;
+}
+
+void CJackSeqCore::ConnectAudioToSystem()
+{
+    if (!m_client || !m_alive.load())
+        return;
+    auto link = [this](unsigned long flags, bool inputs) {
+        const char** system = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | flags);
+        const std::vector<std::string> ours = GetAudioPortNames(inputs);
+        for (size_t i = 0; system && system[i] && i < ours.size(); ++i) {
+            if (inputs)
+                jack_connect(m_client, system[i], ours[i].c_str());
+            else
+                jack_connect(m_client, ours[i].c_str(), system[i]);
+        }
+        if (system)
+            jack_free(system);
+    };
+    link(JackPortIsInput, false);
+    link(JackPortIsOutput, true);
+}
+
+bool CJackSeqCore::ConnectAudioTo(const std::string& client)
+{
+    if (!m_client || !m_alive.load())
+        return false;
+    const std::string pattern = "^" + client + ":";
+    const char** ports = jack_get_ports(m_client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+    const std::vector<std::string> ours = GetAudioPortNames(false);
+    bool ok = ports && ports[0] && !ours.empty();
+    for (size_t i = 0; ok && ports[i] && i < ours.size(); ++i)
+        ok = jack_connect(m_client, ours[i].c_str(), ports[i]) == 0;
+    if (ports)
+        jack_free(ports);
+    return ok;
+}
+
+void CJackSeqCore::CycleAudioBuffers(uint32_t nframes, float* const*& outs, int& outCount, const float* const*& ins,
+                                     int& inCount)
+{
+    outCount = m_audOutCount.load(std::memory_order_acquire);
+    inCount = m_audInCount.load(std::memory_order_acquire);
+    outs = m_audOutBuf.data();
+    ins = m_audInBuf.data();
+    if (outCount == 0 && inCount == 0)
+        return;
+    if (nframes > MaxFreeRunFrames || m_audScratch.empty()) {
+        outCount = inCount = 0;
+    } else if (!m_cycleLive) {
+        // The core's own clock: the server's buffers are gone, the cycle mixes into scratch.
+        {
+            for (int i = 0; i < outCount; ++i)
+                m_audOutBuf[static_cast<size_t>(i)] = &m_audScratch[static_cast<size_t>(i) * MaxFreeRunFrames];
+            for (int i = 0; i < inCount; ++i) {
+                float* b = &m_audScratch[static_cast<size_t>(MaxAudioPorts + i) * MaxFreeRunFrames];
+                std::fill(b, b + nframes, 0.0f);
+                m_audInBuf[static_cast<size_t>(i)] = b;
+            }
+        }
+    } else {
+        // A port the server refused again after a loss mixes into scratch.
+        for (int i = 0; i < outCount; ++i) {
+            jack_port_t* p = m_audOut[static_cast<size_t>(i)];
+            m_audOutBuf[static_cast<size_t>(i)] = p ? static_cast<float*>(jack_port_get_buffer(p, nframes))
+                                                    : &m_audScratch[static_cast<size_t>(i) * MaxFreeRunFrames];
+        }
+        for (int i = 0; i < inCount; ++i) {
+            jack_port_t* p = m_audIn[static_cast<size_t>(i)];
+            float* silent = &m_audScratch[static_cast<size_t>(MaxAudioPorts + i) * MaxFreeRunFrames];
+            if (!p)
+                std::fill(silent, silent + nframes, 0.0f);
+            m_audInBuf[static_cast<size_t>(i)] = p ? static_cast<const float*>(jack_port_get_buffer(p, nframes)) : silent;
+        }
+    }
+    outs = m_audOutBuf.data();
+    ins = m_audInBuf.data();
 }

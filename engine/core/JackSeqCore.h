@@ -48,6 +48,21 @@ protected:
     void CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size) override;
     bool CycleOutputsConfirmed() override;
     void CycleForgetUnconfirmed() override;
+    void BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPorts& got) override;
+    void BackendCloseAudio() override;
+    void CycleAudioBuffers(uint32_t nframes, float* const*& outs, int& outCount, const float* const*& ins,
+                           int& inCount) override;
+
+public:
+    int32_t GetAudioCaptureLatency() override;
+    // The full names of the audio ports (outputs left and right in turn, then inputs).
+    std::vector<std::string> GetAudioPortNames(bool inputs);
+    // Connects the audio outputs to the system's playback ports and its capture ports to the
+    // inputs, in order, as far as both have ports.
+    void ConnectAudioToSystem();
+    // Connects the audio outputs to the audio inputs of the named client, in order; false when
+    // it has none or a connection fails.
+    bool ConnectAudioTo(const std::string& client);
 
 private:
     static int OnProcess(jack_nframes_t nframes, void* arg);
@@ -111,6 +126,15 @@ private:
     // after us): tried again at each ReopenDeviceLayer for half a minute.
     std::set<std::pair<std::string, std::string>> m_pendingLinks;
     std::chrono::steady_clock::time_point m_pendingSince;
+    // The audio engine's ports: registered once, their buffers taken in each cycle; while the
+    // core's own clock runs, the cycle gets silent buffers of its own instead.
+    static constexpr int MaxAudioPorts = 64;
+    static constexpr uint32_t MaxFreeRunFrames = 8192;  // the longest period JACK runs
+    std::array<jack_port_t*, MaxAudioPorts> m_audOut{}, m_audIn{};
+    std::atomic<int> m_audOutCount{0}, m_audInCount{0};
+    std::array<float*, MaxAudioPorts> m_audOutBuf{};
+    std::array<const float*, MaxAudioPorts> m_audInBuf{};
+    std::vector<float> m_audScratch;
     // The client the server's notices belong to (they arrive on a thread of the library).
     std::atomic<jack_client_t*> m_notifyClient{nullptr};
 };

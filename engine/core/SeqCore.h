@@ -7,6 +7,7 @@
 #include <string>
 
 class CSoundFontSynth;
+class ISeqAudioClient;
 class CSysEvent;
 
 // Called by the core from a non-real-time context; answers through a and b.
@@ -211,7 +212,12 @@ public:
     virtual uint32_t Seq16GetTimeMasterParam() = 0;
     virtual uint32_t Seq16GetTimeAdviseParam() = 0;
     virtual void Seq16SetSampleRate(int32_t rate) = 0;
-    virtual void Seq16SetAudCoreAdvise(void* advise) = 0;
+    // The audio engine, called in every cycle; the core registers the audio ports it asks for
+    // (a stereo output is a pair of ports, an input one port) and tells it what it got. Null
+    // takes the ports away again.
+    virtual void Seq16SetAudCoreAdvise(ISeqAudioClient* advise) = 0;
+    // The frames the inputs' sources lie behind us, as the device layer reports them now.
+    virtual int32_t GetAudioCaptureLatency() { return 0; }
     virtual void Seq16AudioClockReset() = 0;
     virtual void Seq16AudioClockAdvance(int64_t counts) = 0;
     virtual void Seq16AudioClockSetStart(int64_t counts) = 0;

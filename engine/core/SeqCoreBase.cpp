@@ -151,6 +151,10 @@ void CSeqCoreBase::Seq16Close()
         }
     }
     WaitForCycle();
+    if (m_audClient.exchange(nullptr)) {
+        WaitForCycle();
+        BackendCloseAudio();
+    }
     BackendClose();
     for (int s = 0; s < MaxPorts; ++s) {
         m_outDevice[s] = 0;
@@ -422,7 +426,22 @@ void CSeqCoreBase::Seq16SetAudioActive(int32_t on) { m_audioActive.store(on); }
 uint32_t CSeqCoreBase::Seq16GetTimeMasterParam() { return 0; }
 uint32_t CSeqCoreBase::Seq16GetTimeAdviseParam() { return 0; }
 void CSeqCoreBase::Seq16SetSampleRate(int32_t) {}
-void CSeqCoreBase::Seq16SetAudCoreAdvise(void* advise) { m_audCoreAdvise = advise; }
+void CSeqCoreBase::Seq16SetAudCoreAdvise(ISeqAudioClient* advise)
+{
+    std::lock_guard lock(m_portLock);
+    if (ISeqAudioClient* old = m_audClient.exchange(nullptr)) {
+        WaitForCycle();
+        BackendCloseAudio();
+        old->OnAudioPorts(SeqAudioPorts{0, 0, static_cast<int32_t>(m_sampleRate), 0, 0});
+    }
+    if (!advise)
+        return;
+    SeqAudioPorts got;
+    BackendOpenAudio(advise->GetWantedOutputs(), advise->GetWantedInputs(), got);
+    got.sampleRate = static_cast<int32_t>(BackendSampleRate());
+    advise->OnAudioPorts(got);
+    m_audClient.store(advise);
+}
 void CSeqCoreBase::Seq16AudioClockReset() { m_audioClock.store(0); }
 void CSeqCoreBase::Seq16AudioClockAdvance(int64_t counts) { m_audioClock.store(counts); }
 void CSeqCoreBase::Seq16AudioClockSetStart(int64_t counts) { m_audioClock.store(counts); }
@@ -811,6 +830,7 @@ void CSeqCoreBase::StartPlay(int32_t tick, int64_t frame)
     m_anchorTick = tick;
     m_anchorScaled = static_cast<__int128>(frame) * d + (exact - rounded);
     m_playing = true;
+    m_audioStarted = true;
     int64_t tpc = std::max(m_timebase / 24, 1);
     if (m_metroOn) {
         // A count-in's clicks run on into the song: its tick 0 lies count-in ticks before the start.
@@ -1200,6 +1220,7 @@ void CSeqCoreBase::HandleShortInput(int slot, int64_t frame, uint32_t offset, co
                     m_anchorTick = clockTick;
                     m_anchorScaled = static_cast<__int128>(frame) * 1000000 * m_timebase;
                     m_playing = true;
+                    m_audioStarted = true;
                     m_extArmed = false;
                     m_extStartPending = false;
                     m_nextClockTick = INT64_MAX;
@@ -1379,6 +1400,7 @@ void CSeqCoreBase::RunSmpteFollower(int64_t cycleFrame, uint32_t nframes)
     m_smpteStartFrame = start;
     m_smpteLocked = true;
     m_playing = true;
+    m_audioStarted = true;
     m_extArmed = false;
     m_smpteTargetSet = false;
     int64_t tpc = std::max(m_timebase / 24, 1);
@@ -1413,11 +1435,20 @@ void CSeqCoreBase::HandleInput(int64_t cycleFrame, uint32_t nframes)
     }
 }
 
+namespace {
+std::atomic<CSeqCoreBase::CycleObserver> g_cycleObserver{nullptr};
+}
+
+void CSeqCoreBase::SetCycleObserver(CycleObserver observer) { g_cycleObserver.store(observer); }
+
 void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
 {
     auto t0 = std::chrono::steady_clock::now();
     if (nframes == 0)
         return;
+    const CycleObserver observer = g_cycleObserver.load(std::memory_order_acquire);
+    if (observer)
+        observer(true);
     m_lastCycleFrame.store(cycleFrame, std::memory_order_relaxed);
     CycleBegin(nframes);
     m_eventCount = 0;
@@ -1513,7 +1544,32 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
     if (m_eventCount)
         m_activity.fetch_or(2, std::memory_order_relaxed);
 
+    // The audio engine renders the same frames, told whether the song plays through them.
+    {
+        float* const* outs = nullptr;
+        const float* const* ins = nullptr;
+        int outCount = 0, inCount = 0;
+        CycleAudioBuffers(nframes, outs, outCount, ins, inCount);
+        for (int i = 0; i < outCount; ++i)
+            std::fill(outs[i], outs[i] + nframes, 0.0f);
+        if (ISeqAudioClient* client = m_audClient.load(std::memory_order_acquire)) {
+            SeqAudioCycle audio;
+            audio.frame = cycleFrame;
+            audio.nframes = nframes;
+            audio.playing = m_playing;
+            audio.started = m_audioStarted;
+            audio.outs = outs;
+            audio.outCount = outCount;
+            audio.ins = ins;
+            audio.inCount = inCount;
+            client->OnAudioCycle(audio);
+        }
+        m_audioStarted = false;
+    }
+
     int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
     if (ns > m_worstCycleNs.load(std::memory_order_relaxed))
         m_worstCycleNs.store(ns, std::memory_order_relaxed);
+    if (observer)
+        observer(false);
 }

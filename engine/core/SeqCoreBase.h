@@ -3,6 +3,7 @@
 // lists devices, opens ports and moves bytes in and out of a cycle.
 #pragma once
 
+#include "engine/core/SeqAudioClient.h"
 #include "engine/core/SeqCommands.h"
 #include "engine/core/SeqCore.h"
 #include "engine/core/SeqRing.h"
@@ -89,7 +90,7 @@ public:
     uint32_t Seq16GetTimeMasterParam() override;
     uint32_t Seq16GetTimeAdviseParam() override;
     void Seq16SetSampleRate(int32_t rate) override;
-    void Seq16SetAudCoreAdvise(void* advise) override;
+    void Seq16SetAudCoreAdvise(ISeqAudioClient* advise) override;
     void Seq16AudioClockReset() override;
     void Seq16AudioClockAdvance(int64_t counts) override;
     void Seq16AudioClockSetStart(int64_t counts) override;
@@ -122,6 +123,11 @@ public:
     // pool was full, since the core was made.
     uint64_t GetDroppedEventCount() const { return m_droppedEvents.load(std::memory_order_relaxed); }
 
+    // Called on the cycle's thread as every process cycle begins (true) and ends (false); for
+    // checks that the cycle keeps its rules (it allocates nothing). Null: none.
+    using CycleObserver = void (*)(bool entering);
+    static void SetCycleObserver(CycleObserver observer);
+
     // Microseconds per quarter note of a tempo in hundredths of BPM, as the tempo map has it.
     static int64_t UsPerQuarter(int32_t tempo);
 
@@ -148,6 +154,17 @@ protected:
     // what the cycle sends to it would be lost. Forget takes such outputs as they are.
     virtual bool CycleOutputsConfirmed() { return true; }
     virtual void CycleForgetUnconfirmed() {}
+    // Audio ports: registered for the audio engine (non-real-time; the number of stereo outputs
+    // and mono inputs made), gone again, and each cycle's buffers (outputs zeroed by the core).
+    virtual void BackendOpenAudio(int32_t /*outputs*/, int32_t /*inputs*/, SeqAudioPorts& got) { got = {}; }
+    virtual void BackendCloseAudio() {}
+    virtual void CycleAudioBuffers(uint32_t /*nframes*/, float* const*& outs, int& outCount, const float* const*& ins,
+                                   int& inCount)
+    {
+        outs = nullptr;
+        ins = nullptr;
+        outCount = inCount = 0;
+    }
 
     // One process cycle of nframes frames starting at the absolute frame cycleFrame.
     void Process(int64_t cycleFrame, uint32_t nframes);
@@ -362,5 +379,6 @@ private:
     // Audio clock (kept for the time master; no audio engine drives it yet).
     std::atomic<int64_t> m_audioClock{0};
     std::atomic<int32_t> m_audioActive{0};
-    void* m_audCoreAdvise = nullptr;
+    std::atomic<ISeqAudioClient*> m_audClient{nullptr};
+    bool m_audioStarted = false;  // the cycle's: playback began in it
 };

@@ -47,6 +47,8 @@ void CVirtualSeqCore::Advance(int64_t frames)
         {
             std::lock_guard<std::mutex> cycle(m_cycle);
             Process(frame, n);
+            for (size_t i = 0; i < m_audOut.size(); ++i)
+                m_audPlayed[i].insert(m_audPlayed[i].end(), m_audOut[i].begin(), m_audOut[i].begin() + n);
         }
         m_frame.store(frame + n, std::memory_order_release);
         frames -= n;
@@ -121,4 +123,92 @@ void CVirtualSeqCore::CycleWrite(int slot, uint32_t offset, const uint8_t* data,
     if (dev < 0)
         return;
     m_captured[dev].push_back({m_frame.load(std::memory_order_relaxed) + offset, std::vector<uint8_t>(data, data + size)});
+}
+
+// ---- audio ports ----------------------------------------------------------------------------
+
+void CVirtualSeqCore::BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPorts& got)
+{
+    std::lock_guard<std::mutex> cycle(m_cycle);
+    outputs = std::clamp(outputs, 0, 32);
+    inputs = std::clamp(inputs, 0, 32);
+    m_audOut.assign(static_cast<size_t>(outputs) * 2, std::vector<float>(m_period));
+    m_audIn.assign(static_cast<size_t>(inputs), std::vector<float>(m_period));
+    m_audOutPtr.clear();
+    for (auto& b : m_audOut)
+        m_audOutPtr.push_back(b.data());
+    m_audInPtr.clear();
+    for (auto& b : m_audIn)
+        m_audInPtr.push_back(b.data());
+    m_audPlayed.assign(m_audOut.size(), {});
+    m_audioStart = m_frame.load();
+    got.stereoOutputs = outputs;
+    got.monoInputs = inputs;
+    got.captureLatency = m_captureLatency;
+}
+
+void CVirtualSeqCore::BackendCloseAudio()
+{
+    std::lock_guard<std::mutex> cycle(m_cycle);
+    m_audOut.clear();
+    m_audIn.clear();
+    m_audOutPtr.clear();
+    m_audInPtr.clear();
+}
+
+void CVirtualSeqCore::CycleAudioBuffers(uint32_t nframes, float* const*& outs, int& outCount, const float* const*& ins,
+                                        int& inCount)
+{
+    // The test's clock thread runs the cycle: buffers may grow with the period.
+    for (size_t i = 0; i < m_audOut.size(); ++i) {
+        if (m_audOut[i].size() < nframes)
+            m_audOut[i].resize(nframes);
+        m_audOutPtr[i] = m_audOut[i].data();
+    }
+    const int64_t frame = m_frame.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < m_audIn.size(); ++i) {
+        auto& b = m_audIn[i];
+        if (b.size() < nframes)
+            b.resize(nframes);
+        std::fill(b.begin(), b.end(), 0.0f);
+        auto it = m_audSignal.find(static_cast<int>(i));
+        if (it != m_audSignal.end())
+            for (uint32_t f = 0; f < nframes; ++f) {
+                const int64_t at = frame + f - it->second.first;
+                if (at >= 0 && at < static_cast<int64_t>(it->second.second.size()))
+                    b[f] = it->second.second[static_cast<size_t>(at)];
+            }
+        m_audInPtr[i] = b.data();
+    }
+    outs = m_audOutPtr.data();
+    outCount = static_cast<int>(m_audOutPtr.size());
+    ins = m_audInPtr.data();
+    inCount = static_cast<int>(m_audInPtr.size());
+}
+
+const std::vector<float>& CVirtualSeqCore::GetAudioOutput(int side) const
+{
+    static const std::vector<float> none;
+    return side >= 0 && side < static_cast<int>(m_audPlayed.size()) ? m_audPlayed[static_cast<size_t>(side)] : none;
+}
+
+std::vector<float> CVirtualSeqCore::TakeAudioOutput(int side)
+{
+    std::vector<float> out;
+    if (side >= 0 && side < static_cast<int>(m_audPlayed.size()))
+        out.swap(m_audPlayed[static_cast<size_t>(side)]);
+    return out;
+}
+
+void CVirtualSeqCore::ClearAudioOutput()
+{
+    for (auto& p : m_audPlayed)
+        p.clear();
+    m_audioStart = m_frame.load();
+}
+
+void CVirtualSeqCore::SetAudioInput(int input, int64_t frame, std::vector<float> samples)
+{
+    std::lock_guard<std::mutex> cycle(m_cycle);
+    m_audSignal[input] = {frame, std::move(samples)};
 }

@@ -37,6 +37,17 @@ public:
     void SetDeviceBroken(int32_t outDevice, bool broken) { m_broken[outDevice] = broken; }
     void SetServerMissing(bool missing) { m_serverMissing = missing; }
 
+    // Audio ports. What each output side (2 x output, + 1 for the right) played, frame by frame
+    // from GetAudioStartFrame on; TakeAudioOutput also empties it.
+    const std::vector<float>& GetAudioOutput(int side) const;
+    std::vector<float> TakeAudioOutput(int side);
+    void ClearAudioOutput();
+    int64_t GetAudioStartFrame() const { return m_audioStart; }
+    // The signal a mono input gets, its first sample at an absolute frame (silence elsewhere).
+    void SetAudioInput(int input, int64_t frame, std::vector<float> samples);
+    void SetAudioLatency(int32_t capture) { m_captureLatency = capture; }
+    int32_t GetAudioCaptureLatency() override { return m_captureLatency; }
+
 protected:
     bool BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices) override;
     void BackendClose() override {}
@@ -52,6 +63,10 @@ protected:
     uint32_t CycleInputCount(int slot) override;
     bool CycleInput(int slot, uint32_t index, uint32_t& offset, const uint8_t*& data, size_t& size) override;
     void CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size) override;
+    void BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPorts& got) override;
+    void BackendCloseAudio() override;
+    void CycleAudioBuffers(uint32_t nframes, float* const*& outs, int& outCount, const float* const*& ins,
+                           int& inCount) override;
 
 private:
     struct Pending {
@@ -72,4 +87,12 @@ private:
     std::map<int32_t, std::vector<Captured>> m_captured;
     std::map<int32_t, std::vector<Pending>> m_pending;   // by input device, in frame order
     std::array<std::vector<Pending>, MaxPorts> m_cycleInput;
+    // Audio: each side's and input's buffer for one cycle, what the outputs played, the inputs' signals.
+    std::vector<std::vector<float>> m_audOut, m_audIn;
+    std::vector<float*> m_audOutPtr;
+    std::vector<const float*> m_audInPtr;
+    std::vector<std::vector<float>> m_audPlayed;
+    std::map<int, std::pair<int64_t, std::vector<float>>> m_audSignal;
+    int64_t m_audioStart = 0;
+    int32_t m_captureLatency = 0;
 };

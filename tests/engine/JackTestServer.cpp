@@ -195,6 +195,55 @@ PeerClient::~PeerClient()
     }
 }
 
+bool PeerClient::OpenAudio(int captures, int sources, size_t frames)
+{
+    if (!m_client || m_audioReady.load() || sources > 16)
+        return false;
+    for (int i = 0; i < captures; ++i) {
+        jack_port_t* p = jack_port_register(m_client, ("audio_capture_" + std::to_string(i + 1)).c_str(),
+                                            JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (!p)
+            return false;
+        m_audioCap.push_back(p);
+        m_audioCapBuf.emplace_back(frames, 0.0f);
+    }
+    for (int i = 0; i < sources; ++i) {
+        jack_port_t* p = jack_port_register(m_client, ("audio_source_" + std::to_string(i + 1)).c_str(),
+                                            JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        if (!p)
+            return false;
+        m_audioSrc.push_back(p);
+    }
+    m_audioReady.store(1, std::memory_order_release);
+    return true;
+}
+
+std::string PeerClient::AudioCaptureName(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_audioCap.size()) ? jack_port_name(m_audioCap[static_cast<size_t>(i)]) : "";
+}
+
+std::string PeerClient::AudioSourceName(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_audioSrc.size()) ? jack_port_name(m_audioSrc[static_cast<size_t>(i)]) : "";
+}
+
+std::vector<float> PeerClient::AudioCaptured(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(m_audioCapBuf.size()))
+        return {};
+    const int64_t n = m_audioCount.load(std::memory_order_acquire);
+    return std::vector<float>(m_audioCapBuf[static_cast<size_t>(i)].begin(), m_audioCapBuf[static_cast<size_t>(i)].begin() + n);
+}
+
+void PeerClient::SetAudioSource(int i, int64_t frame, std::vector<float> samples)
+{
+    if (i < 0 || i >= static_cast<int>(m_audioSrc.size()))
+        return;
+    m_sourceOwned.push_back(std::make_unique<AudioSource>(AudioSource{frame, std::move(samples)}));
+    m_sources[static_cast<size_t>(i)].store(m_sourceOwned.back().get(), std::memory_order_release);
+}
+
 std::string PeerClient::CaptureName() const { return m_capture ? jack_port_name(m_capture) : ""; }
 std::string PeerClient::SourceName() const { return m_source ? jack_port_name(m_source) : ""; }
 
@@ -260,6 +309,30 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
         int64_t off = std::max<int64_t>(e.frame - start, 0);
         jack_midi_event_write(out, static_cast<jack_nframes_t>(off), e.size > 8 ? e.longBytes.data() : e.bytes, e.size);
         ++self->m_outRead;
+    }
+    if (self->m_audioReady.load(std::memory_order_acquire)) {
+        int64_t from = self->m_audioFrom.load(std::memory_order_relaxed);
+        if (from < 0) {
+            from = start;
+            self->m_audioFrom.store(from, std::memory_order_release);
+        }
+        const int64_t at = start - from;
+        for (size_t i = 0; i < self->m_audioCap.size(); ++i) {
+            auto* buf = static_cast<const float*>(jack_port_get_buffer(self->m_audioCap[i], n));
+            auto& dst = self->m_audioCapBuf[i];
+            for (jack_nframes_t f = 0; f < n && at + f < static_cast<int64_t>(dst.size()); ++f)
+                dst[static_cast<size_t>(at + f)] = buf[f];
+        }
+        self->m_audioCount.store(std::min<int64_t>(at + n, static_cast<int64_t>(self->m_audioCapBuf.empty() ? 0 : self->m_audioCapBuf[0].size())),
+                                 std::memory_order_release);
+        for (size_t i = 0; i < self->m_audioSrc.size(); ++i) {
+            auto* buf = static_cast<float*>(jack_port_get_buffer(self->m_audioSrc[i], n));
+            const AudioSource* src = self->m_sources[i].load(std::memory_order_acquire);
+            for (jack_nframes_t f = 0; f < n; ++f) {
+                const int64_t k = src ? start + f - src->frame : -1;
+                buf[f] = k >= 0 && k < static_cast<int64_t>(src->samples.size()) ? src->samples[static_cast<size_t>(k)] : 0.0f;
+            }
+        }
     }
     self->m_frameDone.store(start + n, std::memory_order_release);
     return 0;

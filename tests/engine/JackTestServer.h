@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,17 @@ public:
     // Connections of the capture port in the graph the server runs now.
     int CaptureConnections() const { return m_capture ? jack_port_connected(m_capture) : 0; }
 
+    // Audio ports: captures record every frame from the first cycle after they open (room for
+    // frames of them each); a source plays its signal from an absolute frame, silence elsewhere.
+    bool OpenAudio(int captures, int sources, size_t frames);
+    std::string AudioCaptureName(int i) const;
+    std::string AudioSourceName(int i) const;
+    int64_t AudioCaptureStart() const { return m_audioFrom.load(std::memory_order_acquire); }
+    // What a capture port got so far, from AudioCaptureStart on.
+    std::vector<float> AudioCaptured(int i) const;
+    // Set before the frame comes; the signal is kept until the client closes.
+    void SetAudioSource(int i, int64_t frame, std::vector<float> samples);
+
 private:
     static int OnProcess(jack_nframes_t n, void* arg);
 
@@ -69,6 +81,18 @@ private:
     std::vector<Event> m_out;
     std::atomic<size_t> m_outWrite{0};
     size_t m_outRead = 0;
+
+    struct AudioSource {
+        int64_t frame;
+        std::vector<float> samples;
+    };
+    std::vector<jack_port_t*> m_audioCap, m_audioSrc;
+    std::vector<std::vector<float>> m_audioCapBuf;
+    std::atomic<int> m_audioReady{0};
+    std::atomic<int64_t> m_audioFrom{-1};
+    std::atomic<int64_t> m_audioCount{0};
+    std::vector<std::atomic<AudioSource*>> m_sources = std::vector<std::atomic<AudioSource*>>(16);
+    std::vector<std::unique_ptr<AudioSource>> m_sourceOwned;
 };
 
 }  // namespace jacktest

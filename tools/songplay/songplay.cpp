@@ -1,4 +1,4 @@
-// songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] [--record OUT [--input PORT]]
+// songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] [--record OUT [--input PORT]] [--audio-out CLIENT]
 // [--send-bank N]: opens the engine, loads a song (a MIDI file or a project file), sends our output
 // to the named JACK port and plays the song or the loop for the given time, printing the engine's
 // warnings and the transport's state changes. With --record it records from the named input port
@@ -7,17 +7,23 @@
 // song's system-exclusive banks before playing. With --clock midi|smpte --input PORT it waits for
 // an outside MIDI clock or time code from that port and follows it; --clock-out sends clock and
 // song position on the output port, --mtc-out 24|25|30|30df time code, --mmc machine control
-// (with the SMPTE clock).
+// (with the SMPTE clock). The song's audio tracks play on the engine's audio outputs (connected to
+// the system's playback ports, or with --audio-out CLIENT to that client's audio inputs in order);
+// with --record the record-enabled tracks with an audio input record from the engine's inputs.
 #include "TakeSaver.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "audio/AudChannels.h"
+#include "engine/AudioInputArming.h"
 #include "engine/Engine.h"
+#include "engine/EngineAudBridge.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/SeqStartPlayAdvise.h"
 #include "engine/SysxTransfer.h"
+#include "engine/core/JackSeqCore.h"
 #include "engine/core/SeqCore.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
@@ -42,7 +48,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: songplay [FILE] [--port NAME] [--loop FROM THRU] [--seconds N] "
                          "[--record OUT [--input PORT]] [--send-bank N] [--clock midi|smpte --input PORT] "
-                         "[--clock-out] [--mtc-out 24|25|30|30df] [--mmc]\n");
+                         "[--clock-out] [--mtc-out 24|25|30|30df] [--mmc] [--audio-out CLIENT]\n");
     return 2;
 }
 
@@ -88,7 +94,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
-    std::string file, port, recordPath, input;
+    std::string file, port, recordPath, input, audioOut;
     int clock = -1, mtcFps = 0, mtcDrop = 0;
     bool clockOut = false, mmc = false;
     long from = -1, thru = -1, seconds = -1, sendBank = -1;
@@ -99,6 +105,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
             port = argv[++i];
+        } else if (a == "--audio-out" && i + 1 < argc) {
+            audioOut = argv[++i];
         } else if (a == "--record" && i + 1 < argc) {
             recordPath = argv[++i];
         } else if (a == "--input" && i + 1 < argc) {
@@ -140,6 +148,8 @@ int main(int argc, char** argv)
         return Usage();
 
     CSysxBankHost::InstallIfNone();
+    // The song keeps its audio document in step for the audio transport from the start.
+    CEngineAudBridge::Install();
     CSeq* song = CSeq::Create();
     if (!song) {
         std::fprintf(stderr, "songplay: out of memory\n");
@@ -179,6 +189,15 @@ int main(int argc, char** argv)
     }
     if (GetMidiOutPortCount() == 0)
         std::printf("warning: no MIDI output port is open\n");
+    if (!audioOut.empty()) {
+        auto* jack = dynamic_cast<CJackSeqCore*>(engine.GetCore());
+        if (!jack || !jack->ConnectAudioTo(audioOut)) {
+            std::printf("warning: cannot connect the audio outputs to %s\n", audioOut.c_str());
+            engine.Close();
+            CSeq::Destroy(song);
+            return 1;
+        }
+    }
     if (!recordPath.empty()) {
         // Input from the named port, or from every device there is.
         CloseMidiInPorts();
@@ -270,6 +289,9 @@ int main(int argc, char** argv)
     int status = 0;
     int32_t start = 0;
     WaitReport wait(seconds);
+    CAudioInputArming audioInputs;
+    if (recording)
+        audioInputs.ArmAudioInputs(*song);
     bool started = engine.SetPlaySong(song) &&
                    (recording ? engine.Record(nullptr, &wait, &start) : engine.Play(nullptr, &wait, &start));
     if (!started) {

@@ -1,0 +1,45 @@
+// The play document's mix automation: envelopes of points that the transport applies at their
+// samples. Each track of the document offers a pair (volume as gain, pan as 0..1), each output a
+// pair (left and right gain); effect loops offer none until the engine has effects.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CAudDocument;
+
+class CAudMixAutomation {
+public:
+    struct Point {
+        int64_t sample;
+        float value;
+    };
+    using Envelope = std::vector<Point>;
+    enum { TrackVolume = 0, TrackPan = 1 };
+
+    explicit CAudMixAutomation(const CAudDocument& doc) : m_doc(doc) {}
+
+    // Empties every envelope before a new build.
+    bool Prepare();
+    // Whether the engine offers an envelope pair: a track of the document has one, an output
+    // below the outputs the engine has one, an effect loop none.
+    bool HasTrackPair(int track) const;
+    bool HasOutputPair(int output) const;
+    bool HasLoopPair(int loop, int pair) const;
+    bool HasSendPair(int track, int loop) const;
+    // Points; false when the target has no envelope. Points of one envelope are kept in sample
+    // order, a later point at the same sample replacing the earlier one.
+    bool AddTrackPoint(int track, int which, int64_t sample, float value);
+    bool AddOutputPoint(int output, int which, int64_t sample, float value);
+
+    const Envelope* GetTrackEnvelope(int track, int which) const;
+    const Envelope* GetOutputEnvelope(int output, int which) const;
+
+private:
+    static void Insert(Envelope& env, int64_t sample, float value);
+
+    const CAudDocument& m_doc;
+    std::map<int, Envelope> m_track[2];
+    std::map<int, Envelope> m_output[2];
+};

@@ -1,0 +1,193 @@
+// Recording of the armed inputs (see AudRecorder.h).
+#include "audio/AudRecorder.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudEvent.h"
+#include "audio/AudMaterial.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+CAudRecorder::CAudRecorder() = default;
+CAudRecorder::~CAudRecorder() = default;
+
+void CAudRecorder::SetInputs(int count, int rate)
+{
+    count = std::clamp(count, 0, MaxInputs);
+    for (int i = 0; i < count; ++i)
+        if (!m_inputs[static_cast<size_t>(i)].ring)
+            m_inputs[static_cast<size_t>(i)].ring.reset(new float[static_cast<size_t>(RingFrames)]());
+    m_count.store(count);
+    if (rate > 0)
+        m_rate = rate;
+}
+
+void CAudRecorder::SetFormat(int rate, int format)
+{
+    if (rate > 0)
+        m_rate = rate;
+    m_format = format;
+}
+
+bool CAudRecorder::SetRecording(bool on)
+{
+    if (on) {
+        for (int i = 0; i < m_count.load(); ++i)
+            m_inputs[static_cast<size_t>(i)].armed.store(CAudChannels::IsArmedForRecord(i));
+    }
+    m_recording.store(on);
+    return true;
+}
+
+void CAudRecorder::SetPunch(bool on, int64_t in, int64_t out)
+{
+    m_punchIn.store(in);
+    m_punchOut.store(out);
+    m_punch.store(on && out > in);
+}
+
+float CAudRecorder::TakePeak(int input)
+{
+    if (input < 0 || input >= m_count.load())
+        return 0;
+    return m_inputs[static_cast<size_t>(input)].peak.exchange(0);
+}
+
+// ---- the process cycle ----
+
+void CAudRecorder::EndTake(Input& in)
+{
+    if (!in.inTake)
+        return;
+    in.inTake = false;
+    const int w = in.markWrite.load(std::memory_order_relaxed);
+    if (w - in.markRead.load(std::memory_order_acquire) >= MaxMarks)
+        return;  // the disk side is far behind: the take runs on into the next
+    in.marks[static_cast<size_t>(w % MaxMarks)] = {in.written.load(std::memory_order_relaxed), INT64_MIN};
+    in.markWrite.store(w + 1, std::memory_order_release);
+}
+
+void CAudRecorder::OnPlayStop()
+{
+    for (int i = 0; i < m_count.load(std::memory_order_relaxed); ++i)
+        EndTake(m_inputs[static_cast<size_t>(i)]);
+}
+
+void CAudRecorder::OnLoopPass()
+{
+    // Each pass of a loop is a take of its own.
+    OnPlayStop();
+}
+
+void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos)
+{
+    const int count = std::min(m_count.load(std::memory_order_relaxed), inCount);
+    const bool recording = m_recording.load(std::memory_order_relaxed);
+    const bool punch = m_punch.load(std::memory_order_relaxed);
+    const int64_t pin = m_punchIn.load(std::memory_order_relaxed), pout = m_punchOut.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        Input& in = m_inputs[static_cast<size_t>(i)];
+        if (!recording || !in.armed.load(std::memory_order_relaxed)) {
+            EndTake(in);
+            continue;
+        }
+        // The frames of [pos, pos + n) inside the punch window.
+        int64_t a = pos, b = pos + n;
+        if (punch) {
+            a = std::max(a, pin);
+            b = std::min(b, pout);
+        }
+        if (a >= b) {
+            EndTake(in);
+            continue;
+        }
+        if (in.inTake && a != pos)
+            EndTake(in);
+        const int64_t w = in.written.load(std::memory_order_relaxed);
+        if (!in.inTake) {
+            const int mw = in.markWrite.load(std::memory_order_relaxed);
+            if (mw - in.markRead.load(std::memory_order_acquire) >= MaxMarks)
+                continue;
+            in.marks[static_cast<size_t>(mw % MaxMarks)] = {w, a};
+            in.markWrite.store(mw + 1, std::memory_order_release);
+            in.inTake = true;
+        }
+        const int64_t room = RingFrames - (w - in.read.load(std::memory_order_acquire));
+        const int64_t k = std::min(b - a, room);  // a full ring drops the rest of the cycle
+        const float* src = ins[i] + offset + (a - pos);
+        for (int64_t f = 0; f < k; ++f)
+            in.ring[static_cast<size_t>((w + f) & (RingFrames - 1))] = src[f];
+        in.written.store(w + k, std::memory_order_release);
+        if (b < pos + n)
+            EndTake(in);
+    }
+}
+
+void CAudRecorder::Meter(const float* const* ins, int inCount, uint32_t n)
+{
+    const int count = std::min(m_count.load(std::memory_order_relaxed), inCount);
+    for (int i = 0; i < count; ++i) {
+        float peak = 0;
+        for (uint32_t f = 0; f < n; ++f)
+            peak = std::max(peak, std::fabs(ins[i][f]));
+        Input& in = m_inputs[static_cast<size_t>(i)];
+        if (peak > in.peak.load(std::memory_order_relaxed))
+            in.peak.store(peak, std::memory_order_relaxed);
+    }
+}
+
+// ---- the disk side ----
+
+void CAudRecorder::Finish(int input, Input& in)
+{
+    if (!in.writer)
+        return;
+    AudStoreFilePtr file = in.writer->Commit();
+    in.writer.reset();
+    if (!file || in.takeFrames == 0)
+        return;
+    CAudEvent* event = CAudEvent::Create();
+    if (!event)
+        return;
+    event->SetMaterial(std::make_shared<CAudMaterial>(1, m_rate, std::vector<SAudSegment>{{file, -1, 0, in.takeFrames}}));
+    // What an input hands in left the source its capture latency earlier.
+    CAudChannels::AddRecordedEvent(input, std::max<int64_t>(in.takeStart - m_latency.load(), 0), event);
+}
+
+void CAudRecorder::Drain()
+{
+    std::vector<double> buffer(4096);
+    for (int i = 0; i < m_count.load(); ++i) {
+        Input& in = m_inputs[static_cast<size_t>(i)];
+        for (;;) {
+            const int64_t w = in.written.load(std::memory_order_acquire);
+            int64_t r = in.read.load(std::memory_order_relaxed);
+            const int mr = in.markRead.load(std::memory_order_relaxed);
+            const bool haveMark = mr != in.markWrite.load(std::memory_order_acquire);
+            const Mark mark = haveMark ? in.marks[static_cast<size_t>(mr % MaxMarks)] : Mark{INT64_MAX, 0};
+            if (haveMark && mark.at == r) {
+                Finish(i, in);
+                if (mark.start != INT64_MIN) {
+                    in.writer = std::make_unique<CAudStore::CWriter>();
+                    if (!in.writer->Create(1, m_rate, m_format))
+                        in.writer.reset();
+                    in.takeStart = mark.start;
+                    in.takeFrames = 0;
+                }
+                in.markRead.store(mr + 1, std::memory_order_release);
+                continue;
+            }
+            const int64_t end = std::min(w, mark.at);
+            if (end <= r)
+                break;
+            const int64_t n = std::min<int64_t>(end - r, static_cast<int64_t>(buffer.size()));
+            for (int64_t f = 0; f < n; ++f)
+                buffer[static_cast<size_t>(f)] = in.ring[static_cast<size_t>((r + f) & (RingFrames - 1))];
+            if (in.writer && in.writer->Write(buffer.data(), n))
+                in.takeFrames += n;
+            in.read.store(r + n, std::memory_order_release);
+        }
+    }
+}

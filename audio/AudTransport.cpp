@@ -1,0 +1,638 @@
+// The audio transport: play list, disk thread, process-cycle mixing and recording (see
+// AudTransport.h).
+#include "audio/AudTransport.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudCoreAdvise.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEngine.h"
+#include "audio/AudEvent.h"
+#include "audio/AudGain.h"
+#include "audio/AudMaterial.h"
+#include "audio/AudRecorder.h"
+#include "audio/AudTrack.h"
+#include "audio/AutomationTrack.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kRingFrames = int64_t(1) << 15;  // per track, about 0.7 s at 48 kHz
+constexpr int64_t kRingMask = kRingFrames - 1;
+constexpr int64_t kDiskChunk = 4096;
+constexpr int kMaxOutputs = 32;
+
+// A span where one clip plays, with what the disk thread needs to read it: the clip's audio is
+// held here, so an edit that replaces it while the list plays frees nothing under the reader.
+struct PlayPiece {
+    int64_t start, end;      // song samples
+    int64_t clipStart;       // the song sample of the clip's first frame
+    AudMaterialPtr material;
+    std::shared_ptr<const IAudWaveData> wave;
+    int64_t waveOffset = 0;
+    double gain = 1.0;
+    std::shared_ptr<const CAutomationTrack> envelope;  // the clip's volume envelope, a copy
+};
+
+struct PlayTrack {
+    const CAudTrack* track = nullptr;
+    int output = 0;
+    bool mute = false;
+    float volume = 1.0f;     // gain when no automation point lies before the position
+    float pan = 64.0f / 127.0f;
+    std::vector<PlayPiece> pieces;
+    CAudMixAutomation::Envelope volumeEnv, panEnv;
+    std::unique_ptr<float[]> ring;  // stereo frames, written by the disk thread
+    // Live controller values from the user-interface thread (NaN: none waiting).
+    std::atomic<float> liveVolume{NAN}, livePan{NAN};
+    // The cycle's own: the values in force and the next automation points.
+    float curVolume = 1.0f, curPan = 0.5f;
+    size_t volCursor = 0, panCursor = 0;
+};
+
+struct PlayList {
+    std::vector<std::unique_ptr<PlayTrack>> tracks;
+    int64_t duration = 0;
+};
+
+// The value of an envelope at a sample, and the index of the first point after it.
+bool ValueAt(const CAudMixAutomation::Envelope& env, int64_t sample, float& value, size_t& next)
+{
+    auto it = std::upper_bound(env.begin(), env.end(), sample,
+                               [](int64_t s, const CAudMixAutomation::Point& p) { return s < p.sample; });
+    next = static_cast<size_t>(it - env.begin());
+    if (it == env.begin())
+        return false;
+    value = (it - 1)->value;
+    return true;
+}
+
+class CTransportState final : public IAudCoreAdvise {
+public:
+    // ---- the user-interface side ----
+    std::mutex lock;                      // the disk thread's work and every change of the list
+    std::condition_variable wake;
+    CAudDocument* doc = nullptr;
+    std::unique_ptr<PlayList> owned;      // the list the cycle and the disk thread use
+    std::atomic<PlayList*> list{nullptr};
+    std::atomic<bool> inCycle{false};
+    std::thread disk;
+    bool diskStop = false;
+    CAudTimeMaster* master = nullptr;
+    uint32_t masterParam = 0;
+    CAudTimeAdvise* advise = nullptr;
+    uint32_t adviseParam = 0;
+    int64_t reportedUnderruns = 0;
+
+    // ---- shared with the cycle ----
+    std::atomic<bool> loopOn{false};
+    std::atomic<int64_t> loopFrom{0}, loopEnd{0};
+    std::atomic<int64_t> startPos{0};     // where the next start plays from
+    std::atomic<int64_t> position{0};     // the cycle's position, published
+    std::atomic<bool> armed{false};       // playback begins with the core's next start
+    std::atomic<bool> playing{false};
+    std::atomic<int64_t> written{0}, read{0};  // frames through the rings (all tracks in step)
+    std::atomic<int64_t> underruns{0};
+    std::atomic<int64_t> startFrame{-1};
+    std::atomic<int> outputs{0}, inputs{0}, rate{0}, captureLatency{0}, playbackLatency{0};
+    std::array<std::atomic<float>, kMaxOutputs * 2> peaks{};
+    CAudRecorder recorder;
+
+    // ---- the disk thread's own ----
+    int64_t diskPos = 0;
+    std::vector<double> scratch = std::vector<double>(static_cast<size_t>(kDiskChunk) * 2);
+    std::vector<float> chunk = std::vector<float>(static_cast<size_t>(kDiskChunk) * 2);
+
+    // ---- the cycle's own ----
+    int64_t cyclePos = 0;
+    int64_t skip = 0;                     // frames of the rings that an underrun passed by
+
+    ~CTransportState() { StopDisk(); }
+
+    void EnsureDisk()
+    {
+        if (disk.joinable())
+            return;
+        diskStop = false;
+        disk = std::thread([this] { DiskLoop(); });
+    }
+    void StopDisk()
+    {
+        {
+            std::lock_guard g(lock);
+            diskStop = true;
+        }
+        wake.notify_all();
+        if (disk.joinable())
+            disk.join();
+    }
+    // Takes the list away from the cycle; returns once no cycle uses it.
+    void Unpublish()
+    {
+        list.store(nullptr);
+        while (inCycle.load())
+            std::this_thread::yield();
+    }
+
+    int64_t Wrap(int64_t pos) const
+    {
+        if (loopOn.load(std::memory_order_relaxed)) {
+            const int64_t from = loopFrom.load(std::memory_order_relaxed);
+            const int64_t end = loopEnd.load(std::memory_order_relaxed);
+            if (end > from && pos >= end)
+                return from;
+        }
+        return pos;
+    }
+    int64_t SpanToLoopEnd(int64_t pos, int64_t n) const
+    {
+        if (loopOn.load(std::memory_order_relaxed)) {
+            const int64_t from = loopFrom.load(std::memory_order_relaxed);
+            const int64_t end = loopEnd.load(std::memory_order_relaxed);
+            if (end > from && pos < end)
+                return std::min(n, end - pos);
+        }
+        return n;
+    }
+
+    // Renders frames [pos, pos + n) of a track into the chunk buffer (stereo).
+    void RenderTrack(const PlayTrack& t, int64_t pos, int64_t n)
+    {
+        std::fill(chunk.begin(), chunk.begin() + n * 2, 0.0f);
+        for (const PlayPiece& p : t.pieces) {
+            const int64_t a = std::max(pos, p.start), b = std::min(pos + n, p.end);
+            if (a >= b)
+                continue;
+            const int64_t count = b - a, first = a - p.clipStart;
+            int channels = 1;
+            bool ok = true;
+            if (p.material) {
+                channels = p.material->GetChannels();
+                ok = p.material->Read(first, count, scratch.data());
+            } else if (p.wave) {
+                std::vector<int32_t> longs(static_cast<size_t>(count));
+                ok = p.wave->Read(first + p.waveOffset, first + p.waveOffset + count - 1, longs.data());
+                for (int64_t i = 0; i < count; ++i)
+                    scratch[static_cast<size_t>(i)] = longs[static_cast<size_t>(i)] / 2147483648.0;
+            } else {
+                std::fill(scratch.begin(), scratch.begin() + count, 0.0);
+            }
+            (void)ok;  // a missing store file reads as silence
+            float* out = chunk.data() + (a - pos) * 2;
+            for (int64_t i = 0; i < count; ++i) {
+                const double l = scratch[static_cast<size_t>(i * channels)];
+                const double r = channels > 1 ? scratch[static_cast<size_t>(i * channels + 1)] : l;
+                const double g = p.envelope ? p.gain * p.envelope->GetValueAtSample(first + i) : p.gain;
+                out[i * 2] = static_cast<float>(l * g);
+                out[i * 2 + 1] = static_cast<float>(r * g);
+            }
+        }
+    }
+
+    // Fills the rings as far as they have room; the lock is held.
+    void Fill(PlayList& pl)
+    {
+        for (;;) {
+            const int64_t w = written.load(std::memory_order_relaxed);
+            const int64_t space = kRingFrames - (w - read.load(std::memory_order_acquire));
+            if (space < 256)
+                return;
+            const int64_t n = SpanToLoopEnd(diskPos, std::min(space, kDiskChunk));
+            for (auto& t : pl.tracks) {
+                RenderTrack(*t, diskPos, n);
+                for (int64_t i = 0; i < n; ++i) {
+                    const int64_t at = ((w + i) & kRingMask) * 2;
+                    t->ring[static_cast<size_t>(at)] = chunk[static_cast<size_t>(i * 2)];
+                    t->ring[static_cast<size_t>(at + 1)] = chunk[static_cast<size_t>(i * 2 + 1)];
+                }
+            }
+            written.store(w + n, std::memory_order_release);
+            diskPos = Wrap(diskPos + n);
+        }
+    }
+
+    void DiskLoop()
+    {
+        std::unique_lock g(lock);
+        while (!diskStop) {
+            if (PlayList* pl = owned.get())
+                Fill(*pl);
+            recorder.Drain();
+            wake.wait_for(g, std::chrono::milliseconds(4));
+        }
+    }
+
+    // ---- the process cycle ----
+    void OnCycle(const SAudCycle& c) override
+    {
+        inCycle.store(true);
+        PlayList* pl = list.load();
+        if (c.started && pl && armed.load(std::memory_order_acquire)) {
+            armed.store(false, std::memory_order_relaxed);
+            cyclePos = startPos.load(std::memory_order_relaxed);
+            startFrame.store(c.frame, std::memory_order_relaxed);
+            skip = 0;
+            for (auto& t : pl->tracks)
+                Reseek(*t, cyclePos);
+            playing.store(true, std::memory_order_release);
+            recorder.OnPlayStart();
+        }
+        if (!c.playing && playing.load(std::memory_order_relaxed)) {
+            playing.store(false, std::memory_order_release);
+            recorder.OnPlayStop();
+        }
+        if (playing.load(std::memory_order_relaxed) && pl) {
+            uint32_t offset = 0;
+            while (offset < c.nframes) {
+                const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
+                Mix(*pl, c, offset, seg);
+                recorder.Capture(c.ins, c.inCount, offset, static_cast<uint32_t>(seg), cyclePos);
+                offset += static_cast<uint32_t>(seg);
+                const int64_t next = Wrap(cyclePos + seg);
+                if (next != cyclePos + seg) {
+                    for (auto& t : pl->tracks)
+                        Reseek(*t, next);
+                    recorder.OnLoopPass();
+                }
+                cyclePos = next;
+            }
+            position.store(cyclePos, std::memory_order_release);
+        }
+        for (int o = 0; o < c.outCount && o < kMaxOutputs * 2; ++o) {
+            float peak = 0;
+            for (uint32_t i = 0; i < c.nframes; ++i)
+                peak = std::max(peak, std::fabs(c.outs[o][i]));
+            if (peak > peaks[static_cast<size_t>(o)].load(std::memory_order_relaxed))
+                peaks[static_cast<size_t>(o)].store(peak, std::memory_order_relaxed);
+        }
+        recorder.Meter(c.ins, c.inCount, c.nframes);
+        inCycle.store(false);
+    }
+
+    static void Reseek(PlayTrack& t, int64_t pos)
+    {
+        float v;
+        t.curVolume = ValueAt(t.volumeEnv, pos, v, t.volCursor) ? v : t.volume;
+        t.curPan = ValueAt(t.panEnv, pos, v, t.panCursor) ? v : t.pan;
+    }
+
+    void Mix(PlayList& pl, const SAudCycle& c, uint32_t offset, int64_t n)
+    {
+        const int64_t r = read.load(std::memory_order_relaxed);
+        int64_t avail = written.load(std::memory_order_acquire) - r;
+        const int64_t dropped = std::min(skip, avail);
+        skip -= dropped;
+        avail -= dropped;
+        const int64_t k = std::min(n, avail);
+        if (k < n) {
+            underruns.fetch_add(1, std::memory_order_relaxed);
+            skip += n - k;
+        }
+        const int64_t base = r + dropped;
+        for (auto& tp : pl.tracks) {
+            PlayTrack& t = *tp;
+            const float lv = t.liveVolume.exchange(NAN, std::memory_order_relaxed);
+            if (!std::isnan(lv))
+                t.curVolume = lv;
+            const float lp = t.livePan.exchange(NAN, std::memory_order_relaxed);
+            if (!std::isnan(lp))
+                t.curPan = lp;
+            if (t.mute || t.output < 0 || 2 * t.output + 1 >= c.outCount)
+                continue;
+            float* L = c.outs[2 * t.output] + offset;
+            float* R = c.outs[2 * t.output + 1] + offset;
+            for (int64_t i = 0; i < k; ++i) {
+                const int64_t pos = cyclePos + i;
+                while (t.volCursor < t.volumeEnv.size() && t.volumeEnv[t.volCursor].sample <= pos)
+                    t.curVolume = t.volumeEnv[t.volCursor++].value;
+                while (t.panCursor < t.panEnv.size() && t.panEnv[t.panCursor].sample <= pos)
+                    t.curPan = t.panEnv[t.panCursor++].value;
+                double gl, gr;
+                AudPanToGains(static_cast<int>(std::lround(t.curPan * 127.0f)), &gl, &gr);
+                const int64_t at = ((base + i) & kRingMask) * 2;
+                L[i] += t.ring[static_cast<size_t>(at)] * t.curVolume * static_cast<float>(gl);
+                R[i] += t.ring[static_cast<size_t>(at + 1)] * t.curVolume * static_cast<float>(gr);
+            }
+        }
+        read.store(base + k, std::memory_order_release);
+    }
+
+    // ---- ports ----
+    int GetWantedOutputs() const override { return wantedOutputs; }
+    int GetWantedInputs() const override { return wantedInputs; }
+    void OnPortsReady(int outs, int ins, int sampleRate, int capture, int playback) override
+    {
+        outputs.store(outs);
+        inputs.store(ins);
+        rate.store(sampleRate);
+        captureLatency.store(capture);
+        playbackLatency.store(playback);
+        CAudChannels::SetCounts(outs, ins);
+        recorder.SetInputs(ins, sampleRate);
+        recorder.SetLatency(capture);
+    }
+    int wantedOutputs = 1, wantedInputs = 2;
+};
+
+CTransportState& S()
+{
+    static CTransportState state;
+    return state;
+}
+
+std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
+{
+    auto pl = std::make_unique<PlayList>();
+    const CAudMixAutomation* mix = doc.GetMixAutomation();
+    const auto& tracks = doc.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        const int number = tracks.GetKeyAt(i);
+        const CAudTrack* track = tracks.GetValueAt(i);
+        if (!track || track->GetArchive() || track->GetLength() == 0)
+            continue;
+        auto t = std::make_unique<PlayTrack>();
+        t->track = track;
+        t->output = track->GetOutputChannel();
+        t->mute = track->GetMute();
+        const int vol = track->GetCurrentCtrlValue(std::max(t->output, 0), 7);
+        const int pan = track->GetCurrentCtrlValue(std::max(t->output, 0), 10);
+        t->volume = static_cast<float>(AudMidiVolToGain(vol >= 0 ? vol : track->GetVolume() >= 0 ? track->GetVolume() : 127));
+        t->pan = (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f;
+        if (const auto* env = mix->GetTrackEnvelope(number, CAudMixAutomation::TrackVolume))
+            t->volumeEnv = *env;
+        if (const auto* env = mix->GetTrackEnvelope(number, CAudMixAutomation::TrackPan))
+            t->panEnv = *env;
+        for (const CAudTrack::Piece& p : track->Flatten(INT64_MIN / 2, INT64_MAX / 2)) {
+            PlayPiece piece;
+            piece.start = std::max<int64_t>(p.start, 0);
+            piece.end = p.end;
+            int64_t clipStart = p.start;
+            for (const auto& e : track->GetEntries())
+                if (e.event == p.event)
+                    clipStart = CAudTrack::AudioStart(e);
+            piece.clipStart = clipStart;
+            piece.material = p.event->GetMaterial();
+            piece.wave = p.event->GetWaveDataSource();
+            piece.waveOffset = p.event->GetMaterialOffset();
+            piece.gain = static_cast<double>(p.event->GetVolume()) / static_cast<int>(CAudEvent::MaxVolume);
+            if (const CAutomationTrack* env = p.event->GetAutomationTrack(CAudEvent::VolumeEnvelope))
+                piece.envelope = std::make_shared<const CAutomationTrack>(*env);
+            if (piece.end > piece.start)
+                t->pieces.push_back(std::move(piece));
+        }
+        pl->duration = std::max(pl->duration, track->GetDuration());
+        t->ring.reset(new float[static_cast<size_t>(kRingFrames) * 2]());
+        pl->tracks.push_back(std::move(t));
+    }
+    return pl;
+}
+
+}  // namespace
+
+IAudCoreAdvise* AudTransportAdvise() { return &S(); }
+
+void AudSetWantedPorts(int stereoOutputs, int monoInputs)
+{
+    S().wantedOutputs = std::clamp(stereoOutputs, 0, kMaxOutputs);
+    S().wantedInputs = std::clamp(monoInputs, 0, CAudRecorder::MaxInputs);
+}
+
+bool CAudTransport::SetPlayDocument(CAudDocument* doc)
+{
+    CTransportState& s = S();
+    if (IsPlaying())
+        return false;
+    s.Unpublish();
+    std::lock_guard g(s.lock);
+    s.owned.reset();
+    s.doc = doc;
+    if (doc) {
+        if (doc->GetLoopFrom() >= 0 && doc->GetLoopThru() > doc->GetLoopFrom())
+            EnableLoopPlay(doc->GetLoopFrom(), doc->GetLoopThru());
+        else
+            DisableLoopPlay();
+    }
+    return true;
+}
+
+CAudDocument* CAudTransport::GetPlayDocument() { return S().doc; }
+
+void CAudTransport::SetTimeMaster(CAudTimeMaster* master, uint32_t param)
+{
+    S().master = master;
+    S().masterParam = param;
+}
+
+void CAudTransport::SetTimeAdvise(CAudTimeAdvise* advise, uint32_t param)
+{
+    S().advise = advise;
+    S().adviseParam = param;
+}
+
+void CAudTransport::EnableLoopPlay(int64_t from, int64_t thru)
+{
+    CTransportState& s = S();
+    if (from < 0 || thru <= from) {
+        DisableLoopPlay();
+        return;
+    }
+    s.loopFrom.store(from);
+    s.loopEnd.store(thru);
+    s.loopOn.store(true);
+}
+
+void CAudTransport::DisableLoopPlay() { S().loopOn.store(false); }
+bool CAudTransport::IsLoopPlayEnabled() { return S().loopOn.load(); }
+
+bool CAudTransport::SetPosition(int64_t sample)
+{
+    CTransportState& s = S();
+    if (IsPlaying())
+        return false;
+    s.startPos.store(std::max<int64_t>(sample, 0));
+    s.position.store(std::max<int64_t>(sample, 0));
+    if (s.advise)
+        s.advise->OnAudioTime(sample, s.adviseParam);
+    return true;
+}
+
+int64_t CAudTransport::GetPosition()
+{
+    CTransportState& s = S();
+    return s.playing.load() ? s.position.load() : s.startPos.load();
+}
+
+bool CAudTransport::PreRoll()
+{
+    CTransportState& s = S();
+    if (IsPlaying() || !s.doc)
+        return false;
+    s.armed.store(false);
+    s.Unpublish();
+    std::unique_ptr<PlayList> pl;
+    try {
+        pl = BuildList(*s.doc);
+    } catch (...) {
+        AudSetLastError(AUD_ERR_NO_MEMORY);
+        return false;
+    }
+    s.EnsureDisk();
+    {
+        std::lock_guard g(s.lock);
+        s.recorder.SetFormat(s.doc->GetSampleRate(), s.doc->GetBitDepth());
+        s.owned = std::move(pl);
+        s.written.store(0);
+        s.read.store(0);
+        s.skip = 0;
+        s.diskPos = s.startPos.load();
+        s.Fill(*s.owned);
+        s.list.store(s.owned.get());
+    }
+    s.wake.notify_all();
+    return true;
+}
+
+bool CAudTransport::Start()
+{
+    CTransportState& s = S();
+    if (!s.list.load())
+        return false;
+    s.armed.store(true, std::memory_order_release);
+    return true;
+}
+
+bool CAudTransport::Stop()
+{
+    CTransportState& s = S();
+    s.armed.store(false);
+    const bool was = s.playing.exchange(false);
+    s.Unpublish();
+    s.recorder.OnPlayStop();
+    if (was)
+        s.startPos.store(s.position.load());
+    return true;
+}
+
+bool CAudTransport::IsPlaying() { return S().playing.load(); }
+
+bool CAudTransport::StartRecord() { return S().recorder.SetRecording(true); }
+bool CAudTransport::StopRecord()
+{
+    bool ok = S().recorder.SetRecording(false);
+    std::lock_guard g(S().lock);
+    S().recorder.Drain();
+    return ok;
+}
+bool CAudTransport::IsRecordEnabled() { return S().recorder.IsRecording(); }
+void CAudTransport::EnableAutoPunch(int64_t in, int64_t out) { S().recorder.SetPunch(true, in, out); }
+void CAudTransport::DisableAutoPunch() { S().recorder.SetPunch(false, 0, 0); }
+bool CAudTransport::BeginStartRecord() { return S().recorder.SetRecording(true); }
+
+int CAudTransport::PumpData()
+{
+    CTransportState& s = S();
+    s.wake.notify_all();
+    const int64_t n = s.underruns.load();
+    if (n != s.reportedUnderruns) {
+        s.reportedUnderruns = n;
+        return 0;
+    }
+    return 1;
+}
+
+int64_t CAudTransport::GetUnderrunCount() { return S().underruns.load(); }
+int64_t CAudTransport::GetStartFrame() { return S().startFrame.load(); }
+
+void CAudTransport::FillNow()
+{
+    CTransportState& s = S();
+    std::lock_guard g(s.lock);
+    if (s.owned)
+        s.Fill(*s.owned);
+    s.recorder.Drain();
+}
+
+void CAudTransport::LoopBack(int64_t samples)
+{
+    CTransportState& s = S();
+    if (!IsPlaying())
+        s.startPos.store(std::max<int64_t>(s.startPos.load() - samples, 0));
+}
+
+int64_t CAudTransport::GetAudioDuration()
+{
+    CTransportState& s = S();
+    if (!s.doc)
+        return 0;
+    int64_t end = 0;
+    const auto& tracks = s.doc->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        if (const CAudTrack* t = tracks.GetValueAt(i))
+            end = std::max(end, t->GetDuration());
+    return end;
+}
+
+bool CAudTransport::IsMoreAudioRemaining() { return GetPosition() < GetAudioDuration(); }
+
+int CAudTransport::GetTracks()
+{
+    CTransportState& s = S();
+    return s.doc ? s.doc->GetTracks().GetCount() : 0;
+}
+
+void CAudTransport::SetSmpteFormat(int) {}
+void CAudTransport::SetSmpteOffset(int, int, int, int, int) {}
+
+void CAudTransport::OnTrackController(CAudTrack* track, int, int controller, int value)
+{
+    CTransportState& s = S();
+    if (controller != 7 && controller != 10)
+        return;
+    std::lock_guard g(s.lock);
+    PlayList* pl = s.owned.get();
+    if (!pl)
+        return;
+    for (auto& t : pl->tracks) {
+        if (t->track != track)
+            continue;
+        // Automation of the same target is in charge while the song plays.
+        if (controller == 7 && t->volumeEnv.empty())
+            t->liveVolume.store(static_cast<float>(AudMidiVolToGain(value)));
+        else if (controller == 10 && t->panEnv.empty())
+            t->livePan.store(std::clamp(value, 0, 127) / 127.0f);
+    }
+}
+
+int CAudTransport::GetDeviceRate() { return S().rate.load(); }
+int CAudTransport::GetCaptureLatency() { return S().captureLatency.load(); }
+
+void CAudTransport::Shutdown()
+{
+    CTransportState& s = S();
+    s.armed.store(false);
+    s.playing.store(false);
+    s.Unpublish();
+    s.StopDisk();
+    std::lock_guard g(s.lock);
+    s.owned.reset();
+    s.doc = nullptr;
+}
+
+// Meters of the outputs' sides and inputs, in dB since the last call.
+double AudTakeOutputPeakDb(int side)
+{
+    if (side < 0 || side >= kMaxOutputs * 2)
+        return AudGainToDb(0);
+    return AudGainToDb(S().peaks[static_cast<size_t>(side)].exchange(0.0f));
+}
+
+double AudTakeInputPeakDb(int input) { return AudGainToDb(S().recorder.TakePeak(input)); }

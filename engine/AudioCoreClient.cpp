@@ -1,0 +1,26 @@
+// The audio engine on the core's cycle (see AudioCoreClient.h).
+#include "engine/AudioCoreClient.h"
+
+#include "audio/AudCoreAdvise.h"
+
+void CAudioCoreClient::OnAudioCycle(const SeqAudioCycle& c)
+{
+    SAudCycle a;
+    a.frame = c.frame;
+    a.nframes = c.nframes;
+    a.playing = c.playing;
+    a.started = c.started;
+    a.outs = c.outs;
+    a.outCount = c.outCount;
+    a.ins = c.ins;
+    a.inCount = c.inCount;
+    m_advise->OnCycle(a);
+}
+
+int32_t CAudioCoreClient::GetWantedOutputs() { return m_advise->GetWantedOutputs(); }
+int32_t CAudioCoreClient::GetWantedInputs() { return m_advise->GetWantedInputs(); }
+
+void CAudioCoreClient::OnAudioPorts(const SeqAudioPorts& p)
+{
+    m_advise->OnPortsReady(p.stereoOutputs, p.monoInputs, p.sampleRate, p.captureLatency, p.playbackLatency);
+}

@@ -1,0 +1,429 @@
+// The song model's bridge to the audio engine (see EngineAudBridge.h).
+#include "engine/EngineAudBridge.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "audio/AudGain.h"
+#include "audio/AudTrack.h"
+#include "audio/AudTransport.h"
+#include "audio/AutomationTrack.h"
+#include "engine/MidiPorts.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+#include <new>
+
+namespace {
+CAudDocument* DocOf(const CSeqAudBridge& b)
+{
+    return b.GetSeq() ? b.GetSeq()->GetAudDocument() : nullptr;
+}
+
+CAudTrack* ExistingTrack(const CSeqAudBridge& b, const CTrack* track)
+{
+    CAudDocument* doc = DocOf(b);
+    return doc && track ? doc->GetTrack(track->GetNumber()) : nullptr;
+}
+
+CSeqAudBridge* MakeBridge(CSeq* song)
+{
+    // A new song's audio takes the device layer's rate (a loaded file then sets its own).
+    if (CAudDocument* doc = song ? song->GetAudDocument() : nullptr)
+        if (const int rate = CAudTransport::GetDeviceRate(); rate > 0)
+            doc->SetSampleRate(rate);
+    return new (std::nothrow) CEngineAudBridge(song);
+}
+}  // namespace
+
+void CEngineAudBridge::Install() { CSeqAudBridge::SetFactory(&MakeBridge); }
+
+int CEngineAudBridge::OutputChannelOf(const CTrack* track)
+{
+    return CTrack::IsAudioPort(track->GetPort()) ? PortToAudioChannel(track->GetPort()) : -1;
+}
+
+int64_t CEngineAudBridge::SamplePosition(const CStream* clip, const CEvent* event) const
+{
+    const CSeq* song = GetSeq();
+    if (!song || !clip || !event)
+        return 0;
+    return song->TicksToSamples(static_cast<int64_t>(clip->GetStartOffset()) + event->GetTime());
+}
+
+// ---- tracks -------------------------------------------------------------------------------------
+
+bool CEngineAudBridge::SyncTrack(CTrack* track, CAudTrack** out)
+{
+    if (out)
+        *out = nullptr;
+    CAudDocument* doc = DocOf(*this);
+    if (!doc || !track)
+        return false;
+    CAudTrack* audio = doc->SetTrack(track->GetNumber());
+    if (!audio)
+        return false;
+    audio->SetMute(track->IsSilenced());
+    audio->SetArchive(track->IsArchived());
+    audio->SetOutputChannel(OutputChannelOf(track));
+    audio->SetVelPlus(track->GetVelPlus());
+    if (track->GetVolume() != -1)
+        audio->SetVolume(track->GetVolume());
+    if (track->GetPan() != -1)
+        audio->SetPan(track->GetPan());
+    if (out)
+        *out = audio;
+    return true;
+}
+
+void CEngineAudBridge::EnsureAudioTrack(CTrack* track)
+{
+    if (track && CTrack::IsAudioPort(track->GetPort()))
+        SyncTrack(track);
+}
+
+void CEngineAudBridge::DestroyTrack(CTrack* track)
+{
+    if (CAudDocument* doc = DocOf(*this); doc && track)
+        doc->DestroyTrack(track->GetNumber());
+}
+
+void CEngineAudBridge::RenumberTrack(int oldNumber, int newNumber)
+{
+    if (CAudDocument* doc = DocOf(*this))
+        doc->RenumberTrack(oldNumber, newNumber);
+}
+
+void CEngineAudBridge::SwapTrackDocument(CTrack* track, CSeqAudBridge* to)
+{
+    CAudDocument* doc = DocOf(*this);
+    CAudDocument* other = to ? DocOf(*to) : nullptr;
+    if (!doc || !other || !track)
+        return;
+    doc->SwapTrackDocument(track->GetNumber(), other);
+    SyncAllMutes();
+    to->SyncAllMutes();
+}
+
+void CEngineAudBridge::CopyTrackProps(CTrack* from, CTrack* to)
+{
+    CAudTrack* source = ExistingTrack(*this, from);
+    CSeq* other = to ? to->GetSeq() : nullptr;
+    CAudDocument* doc = other ? other->GetAudDocument() : nullptr;
+    if (!source || !doc)
+        return;
+    if (CAudTrack* target = doc->SetTrack(to->GetNumber()))
+        source->CopyPropsTo(target);
+}
+
+void CEngineAudBridge::SwapTrackProps(CTrack* a, CTrack* b)
+{
+    CAudTrack* first = ExistingTrack(*this, a);
+    CAudTrack* second = b && b->GetSeq() && b->GetSeq()->GetAudDocument()
+                            ? b->GetSeq()->GetAudDocument()->GetTrack(b->GetNumber()) : nullptr;
+    if (!first || !second)
+        return;
+    CAudTrack scratch;
+    first->CopyPropsTo(&scratch);
+    second->CopyPropsTo(first);
+    scratch.CopyPropsTo(second);
+}
+
+void CEngineAudBridge::SyncOutput(CTrack* track)
+{
+    if (!track)
+        return;
+    CAudTrack* audio = ExistingTrack(*this, track);
+    if (!audio && CTrack::IsAudioPort(track->GetPort())) {
+        SyncTrack(track);
+        return;
+    }
+    if (audio)
+        audio->SetOutputChannel(OutputChannelOf(track));
+}
+
+void CEngineAudBridge::SyncMute(CTrack* track)
+{
+    if (CAudTrack* audio = ExistingTrack(*this, track))
+        audio->SetMute(track->IsSilenced());
+}
+
+void CEngineAudBridge::SyncAllMutes()
+{
+    CSeq* song = GetSeq();
+    if (!song)
+        return;
+    const auto& tracks = song->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        SyncMute(tracks.GetValueAt(i));
+}
+
+void CEngineAudBridge::SyncArchive(CTrack* track)
+{
+    if (CAudTrack* audio = ExistingTrack(*this, track))
+        audio->SetArchive(track->IsArchived());
+}
+
+void CEngineAudBridge::SyncVelPlus(CTrack* track)
+{
+    if (CAudTrack* audio = ExistingTrack(*this, track))
+        audio->SetVelPlus(track->GetVelPlus());
+}
+
+void CEngineAudBridge::SyncVolume(CTrack* track)
+{
+    if (CAudTrack* audio = ExistingTrack(*this, track); audio && track->GetVolume() != -1)
+        audio->SetVolume(track->GetVolume());
+}
+
+void CEngineAudBridge::SyncPan(CTrack* track)
+{
+    if (CAudTrack* audio = ExistingTrack(*this, track); audio && track->GetPan() != -1)
+        audio->SetPan(track->GetPan());
+}
+
+bool CEngineAudBridge::GetUseAuxBus(CTrack* track, int bus) const
+{
+    CAudTrack* audio = ExistingTrack(*this, track);
+    return audio && audio->GetUseAuxBus(bus);
+}
+
+bool CEngineAudBridge::SetUseAuxBus(CTrack* track, int bus, bool use)
+{
+    CAudTrack* audio = ExistingTrack(*this, track);
+    if (!audio)
+        return false;
+    audio->SetUseAuxBus(bus, use);
+    return true;
+}
+
+// ---- audio events ------------------------------------------------------------------------------
+
+void CEngineAudBridge::RegisterAudioEvent(CStream* clip, const CEvent* event)
+{
+    CAudEvent* aud = event ? event->GetAudEvent() : nullptr;
+    CTrack* track = clip ? clip->GetTrack() : nullptr;
+    CAudTrack* audio = nullptr;
+    if (!aud || !SyncTrack(track, &audio))
+        return;
+    const int64_t position = SamplePosition(clip, event);
+    if (position - aud->GetHotSpot() - aud->GetAnchorPoint() < 0) {
+        aud->SetHotSpot(0);
+        aud->SetAnchorPoint(0);
+    }
+    if (track->GetPatch() > 0 && aud->GetMaterialType() <= 0)
+        aud->SetMaterialType(track->GetPatch());
+    if (!audio->Add(position, aud))
+        return;
+    if (clip->GetEventCount() == 1 && CTrack::IsMidiPort(track->GetPort())) {
+        // The first audio of a MIDI track takes it to the audio output of its input, panned to
+        // that input's side of a stereo pair.
+        const int channel = track->GetAudioInput() >= 0 ? track->GetAudioInput() : track->GetNumber();
+        track->SetPort(AudioChannelToPort(channel));
+        track->SetPan(channel % 2 ? 127 : 0);
+        SyncPan(track);
+    }
+}
+
+void CEngineAudBridge::UnregisterAudioEvent(CStream* clip, const CEvent* event)
+{
+    CAudEvent* aud = event ? event->GetAudEvent() : nullptr;
+    CAudTrack* audio = clip ? ExistingTrack(*this, clip->GetTrack()) : nullptr;
+    if (aud && audio)
+        audio->Remove(SamplePosition(clip, event), aud);
+}
+
+void CEngineAudBridge::MoveAudioEvents(CStream* clip, int32_t oldStartOffset, int64_t deltaSamples)
+{
+    CSeq* song = GetSeq();
+    CAudTrack* audio = clip ? ExistingTrack(*this, clip->GetTrack()) : nullptr;
+    if (!song || !audio)
+        return;
+    for (int i = 0; i < clip->GetEventCount(); ++i) {
+        const CEvent* e = clip->GetEventPtr(i, nullptr);
+        CAudEvent* aud = e ? e->GetAudEvent() : nullptr;
+        if (!aud)
+            continue;
+        audio->Remove(song->TicksToSamples(static_cast<int64_t>(oldStartOffset) + e->GetTime()), aud);
+        aud->SetHotSpot(aud->GetHotSpot() - deltaSamples);
+        audio->Add(SamplePosition(clip, e), aud);
+    }
+}
+
+void CEngineAudBridge::ReplaceAudioTracks()
+{
+    CSeq* song = GetSeq();
+    CAudDocument* doc = DocOf(*this);
+    if (!song || !doc)
+        return;
+    const auto& tracks = doc->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CTrack* track = song->GetTrack(tracks.GetKeyAt(i));
+        CAudTrack* audio = tracks.GetValueAt(i);
+        if (!track || !audio)
+            continue;
+        audio->RemoveAll();
+        bool added = false;
+        const auto& clips = track->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c) {
+            CStream* clip = clips.GetAt(c);
+            if (!clip->GetAudioEventCount())
+                continue;
+            clip->SetChanged();  // its cached end lies where its audio ends, in ticks
+            for (int k = 0; k < clip->GetEventCount(); ++k) {
+                const CEvent* e = clip->GetEventPtr(k, nullptr);
+                if (CAudEvent* aud = e ? e->GetAudEvent() : nullptr)
+                    added = audio->Add(SamplePosition(clip, e), aud) || added;
+            }
+        }
+        if (added)
+            audio->Sort();
+    }
+}
+
+bool CEngineAudBridge::HasAudio() const
+{
+    CAudDocument* doc = DocOf(*this);
+    if (!doc)
+        return false;
+    const auto& tracks = doc->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        if (tracks.GetValueAt(i) && tracks.GetValueAt(i)->GetLength() > 0)
+            return true;
+    return false;
+}
+
+// ---- transport ---------------------------------------------------------------------------------
+
+void CEngineAudBridge::SetLoop(bool active, int32_t from, int32_t thru)
+{
+    CSeq* song = GetSeq();
+    CAudDocument* doc = DocOf(*this);
+    if (!song || !doc)
+        return;
+    if (active)
+        doc->SetLoop(song->TicksToSamples(from), song->TicksToSamples(static_cast<int64_t>(thru) + 1));
+    else
+        doc->SetLoop(-1, -1);
+}
+
+bool CEngineAudBridge::SetPlayDocument()
+{
+    if (!CAudTransport::SetPlayDocument(DocOf(*this)))
+        return false;
+    return BuildMixAutomation();
+}
+
+bool CEngineAudBridge::BuildMixAutomation()
+{
+    CSeq* song = GetSeq();
+    CAudDocument* doc = DocOf(*this);
+    if (!song || !doc)
+        return true;
+    CAudMixAutomation* mix = doc->GetMixAutomation();
+    if (!mix)
+        return true;
+    if (!mix->Prepare())
+        return false;
+    auto docValue = [&](int channel, int controller, int fallback) {
+        const int v = doc->GetCurrentCtrlValue(channel, controller);
+        return v >= 0 ? v : fallback;
+    };
+    // The outputs' volumes: controllers 40..55, two channels (left, right) for each output.
+    for (int j = 0; j < CAudChannels::GetOutputCount(); ++j) {
+        if (!mix->HasOutputPair(j))
+            continue;
+        const int controller = 40 + j / 8, channel = 2 * (j % 8);
+        mix->AddOutputPoint(j, 0, 0, static_cast<float>(AudMidiVelToGain(docValue(channel, controller, 103))));
+        mix->AddOutputPoint(j, 1, 0, static_cast<float>(AudMidiVelToGain(docValue(channel + 1, controller, 103))));
+    }
+    const auto& tracks = song->GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        CTrack* track = tracks.GetValueAt(i);
+        if (!track || track->IsArchived())
+            continue;
+        const bool flag = track->GetMixAutomationFlag();
+        if (!CTrack::IsAudioPort(track->GetPort()) && !flag)
+            continue;
+        CAudTrack* audio = ExistingTrack(*this, track);
+        if (!audio && !flag)
+            return false;
+        const int number = track->GetNumber();
+        const bool pair = mix->HasTrackPair(number);
+        int pan = 64;
+        if (pair || flag) {
+            const int output = audio ? std::max(audio->GetOutputChannel(), 0) : 0;
+            int volume = track->GetVolume();
+            if (volume == -1)
+                volume = audio && audio->GetCurrentCtrlValue(output, 7) >= 0 ? audio->GetCurrentCtrlValue(output, 7) : 127;
+            pan = track->GetPan();
+            if (pan == -1)
+                pan = audio && audio->GetCurrentCtrlValue(output, 10) >= 0 ? audio->GetCurrentCtrlValue(output, 10) : 64;
+            if (pair)
+                mix->AddTrackPoint(number, CAudMixAutomation::TrackVolume, 0, static_cast<float>(AudMidiVolToGain(volume)));
+        }
+        // The pan curve: the track's pan, its pan controllers, then the clips' own pan envelopes.
+        CAutomationTrack panCurve;
+        if (pair)
+            panCurve.Insert(0, pan / 127.0, CAutomationTrack::Jump);
+        // Every controller of the track's clips at its sample.
+        const auto& clips = track->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c) {
+            const CStream* clip = clips.GetAt(c);
+            for (int k = 0; k < clip->GetEventCount(); ++k) {
+                int32_t tick = 0;
+                const CEvent* e = clip->GetEventPtr(k, &tick);
+                if (!e || e->GetType() != CEvent::Control)
+                    continue;
+                const int64_t at = song->TicksToSamples(tick);
+                const int controller = e->GetParamNumber(), value = e->GetParamValue();
+                if (controller == 7) {
+                    if (pair)
+                        mix->AddTrackPoint(number, CAudMixAutomation::TrackVolume, at, static_cast<float>(AudMidiVolToGain(value)));
+                } else if (controller == 10) {
+                    if (pair)
+                        panCurve.Insert(at, value / 127.0, CAutomationTrack::Jump);
+                } else if (controller >= 40 && controller <= 55) {
+                    const int output = (controller - 40) * 8 + e->GetChannel() / 2;
+                    mix->AddOutputPoint(output, e->GetChannel() % 2, at, static_cast<float>(AudMidiVelToGain(value)));
+                }
+                // Sends (91..96) wait for the effect loops.
+            }
+        }
+        if (!pair || !audio)
+            continue;
+        bool before = false;
+        for (const CAudTrack::Piece& piece : audio->Flatten(INT64_MIN / 2, INT64_MAX / 2)) {
+            const CAutomationTrack* clipPan = piece.event->GetAutomationTrack(CAudEvent::PanEnvelope);
+            if (clipPan && clipPan->GetCount() > 0) {
+                // The clip's nodes count from its audio's first sample; only the piece's span plays.
+                CAutomationTrack span;
+                int64_t clipStart = piece.start;
+                for (const auto& e : audio->GetEntries())
+                    if (e.event == piece.event)
+                        clipStart = CAudTrack::AudioStart(e);
+                span.Insert(piece.start - clipStart, clipPan->GetValueAtSample(piece.start - clipStart),
+                            CAutomationTrack::Linear);
+                for (int n = 0; n < clipPan->GetCount(); ++n) {
+                    const auto& node = clipPan->GetAt(n);
+                    if (node.offset > piece.start - clipStart && node.offset < piece.end - clipStart)
+                        span.Insert(node.offset, node.value, node.curve);
+                }
+                if (!panCurve.Paste(span, clipStart))
+                    return false;
+                before = true;
+            } else {
+                if (before)
+                    panCurve.Insert(piece.start, pan / 127.0, CAutomationTrack::Jump);
+                before = false;
+            }
+        }
+        for (int n = 0; n < panCurve.GetCount(); ++n)
+            if (!mix->AddTrackPoint(number, CAudMixAutomation::TrackPan, panCurve.GetAt(n).offset,
+                                    static_cast<float>(panCurve.GetAt(n).value)))
+                return false;
+    }
+    return true;
+}

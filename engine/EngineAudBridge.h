@@ -1,0 +1,55 @@
+// The song model's bridge to the audio engine, as the engine installs it: each song track that
+// plays audio has a track of the song's audio document with its mute, archive, output, velocity
+// offset, volume and pan; every audio event of the song sits in it at its sample position; the
+// song's loop and, when the song becomes the play song, its mix automation go to the audio
+// transport.
+#pragma once
+
+#include "song/SeqAudBridge.h"
+
+class CAudTrack;
+
+class CEngineAudBridge : public CSeqAudBridge {
+public:
+    explicit CEngineAudBridge(CSeq* song) : CSeqAudBridge(song) {}
+    // Makes every song made from now on get this bridge.
+    static void Install();
+
+    // Clips and their audio events.
+    void RegisterAudioEvent(CStream* clip, const CEvent* event) override;
+    void UnregisterAudioEvent(CStream* clip, const CEvent* event) override;
+    void ReplaceAudioTracks() override;
+    void MoveAudioEvents(CStream* clip, int32_t oldStartOffset, int64_t deltaSamples) override;
+    bool HasAudio() const override;
+
+    // Tracks.
+    void EnsureAudioTrack(CTrack* track) override;
+    void DestroyTrack(CTrack* track) override;
+    void RenumberTrack(int oldNumber, int newNumber) override;
+    void SwapTrackDocument(CTrack* track, CSeqAudBridge* to) override;
+    void CopyTrackProps(CTrack* from, CTrack* to) override;
+    void SwapTrackProps(CTrack* a, CTrack* b) override;
+    void SyncOutput(CTrack* track) override;
+    void SyncMute(CTrack* track) override;
+    void SyncAllMutes() override;
+    void SyncArchive(CTrack* track) override;
+    void SyncVelPlus(CTrack* track) override;
+    void SyncVolume(CTrack* track) override;
+    void SyncPan(CTrack* track) override;
+    bool GetUseAuxBus(CTrack* track, int bus) const override;
+    bool SetUseAuxBus(CTrack* track, int bus, bool use) override;
+
+    // Creates the track's audio track and sets every value; false without one.
+    bool SyncTrack(CTrack* track, CAudTrack** audio = nullptr);
+    // The song's loop to the audio document: samples of from and thru + 1, or none.
+    void SetLoop(bool active, int32_t from, int32_t thru);
+    // Makes the song's audio document the audio transport's play document with its mix automation.
+    bool SetPlayDocument();
+    bool BuildMixAutomation();
+
+    // The sample position of an audio event: its clip's start offset plus its tick, in samples.
+    int64_t SamplePosition(const CStream* clip, const CEvent* event) const;
+
+private:
+    static int OutputChannelOf(const CTrack* track);
+};

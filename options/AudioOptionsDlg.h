@@ -1,0 +1,30 @@
+// "Audio Options", the audio engine's own settings: how many stereo outputs and mono inputs it
+// asks the device layer for, how many aux buses it mixes, and whether its ports are connected to
+// the system's playback and capture ports. Kept in the engine's settings file; the engine takes
+// them when it opens next.
+#pragma once
+
+#include "props/PropBool.h"
+#include "props/PropInt.h"
+#include "ui/GenDialog.h"
+
+#include <string>
+
+class CAudioOptionsDlg : public CGenDialog {
+public:
+    enum EIds { kTemplateId = 220, kOutputsId = 1150, kInputsId = 1151, kAuxBusesId = 1152, kConnectId = 1153 };
+
+    // iniPath: the engine's settings file ("RODOVI.INI").
+    CAudioOptionsDlg(const std::string& iniPath, QWidget* parent);
+
+protected:
+    void OnOK() override;
+
+private:
+    std::string m_ini;
+    CPropInt m_outputs{1, 1, 16}, m_inputs{2, 0, 16}, m_auxBuses{2, 0, 8};
+    CPropBool m_connect;
+};
+
+// The audio engine's configuration dialog with the main window as owner.
+void AudUserConfigure(QWidget* owner);

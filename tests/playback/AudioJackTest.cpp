@@ -1,0 +1,293 @@
+// Audio tracks on a private JACK server: wave files written by sox play through the engine's
+// audio ports beside a MIDI track, and the test's own client captures both. The captured audio is
+// lined up on the frame the engine reports playback began at (never on the signal) and must equal
+// the files' samples at their clips' positions; the notes land on their ticks' frames. An armed
+// track records what the test client sends into an input.
+#include "EngineFixture.h"
+#include "JackTestServer.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudTransport.h"
+#include "audio/AudWaveFile.h"
+#include "engine/AudioInputArming.h"
+#include "engine/MidiPorts.h"
+#include "engine/core/JackSeqCore.h"
+#include "engine/core/SeqCoreBase.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's allocation hooks (its public interface).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#define HD_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+
+// Allocations made on the thread of a process cycle while it runs, counted by the sanitizer's
+// allocation hook (the sanitized builds have one; others count nothing).
+thread_local bool t_inCycle = false;
+std::atomic<int> g_cycleAllocations{0};
+#ifdef HD_COUNT_ALLOCATIONS
+void OnAllocation(const volatile void*, size_t)
+{
+    if (t_inCycle)
+        g_cycleAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void OnFree(const volatile void*) {}
+#endif
+struct CycleAllocationCount {
+    CycleAllocationCount()
+    {
+#ifdef HD_COUNT_ALLOCATIONS
+        static bool installed = __sanitizer_install_malloc_and_free_hooks(&OnAllocation, &OnFree) != 0;
+        (void)installed;
+#endif
+        g_cycleAllocations.store(0);
+        CSeqCoreBase::SetCycleObserver([](bool entering) { t_inCycle = entering; });
+    }
+    ~CycleAllocationCount() { CSeqCoreBase::SetCycleObserver(nullptr); }
+    int Count() const { return g_cycleAllocations.load(); }
+};
+
+class AudioJack : public EngineFixture {
+protected:
+    void TearDown() override
+    {
+        if (patch)
+            jack_client_close(patch);
+        if (engine)
+            engine->Close();
+        CSeq::Destroy(song);
+        CAudFileSys::SetFolder("");
+        EngineFixture::TearDown();
+    }
+    // The engine with the peer's MIDI capture as its output and one stereo output, one input.
+    void OpenWith(jacktest::PeerClient& peer)
+    {
+        WriteIni("[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=1\n[MIDI Output Devices]\n0=" +
+                 peer.CaptureName() + "\n");
+        ASSERT_EQ(engine->Open(""), CEngine::openOk);
+        ASSERT_EQ(CAudChannels::GetOutputCount(), 1);
+        ASSERT_EQ(CAudChannels::GetInputCount(), 1);
+        CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+        song = CSeq::Create();
+        ASSERT_NE(song, nullptr);
+        ASSERT_EQ(song->GetAudDocument()->GetSampleRate(), static_cast<int>(jacktest::Rate));
+        jack_status_t st;
+        patch = jack_client_open(jacktest::UniqueName("hdaudio_patch").c_str(), JackNoStartServer, &st);
+        ASSERT_NE(patch, nullptr);
+    }
+    void Connect(const std::string& from, const std::string& to)
+    {
+        ASSERT_EQ(jack_connect(patch, from.c_str(), to.c_str()), 0) << from << " -> " << to;
+    }
+    std::vector<std::string> Ports(bool inputs)
+    {
+        auto* core = dynamic_cast<CJackSeqCore*>(engine->GetCore());
+        return core ? core->GetAudioPortNames(inputs) : std::vector<std::string>{};
+    }
+    std::string Sox(const std::string& name, const std::string& args)
+    {
+        const std::string path = (std::filesystem::path(home) / name).string();
+        const std::string cmd = "sox -n -r " + std::to_string(jacktest::Rate) + " -b 16 " + args + " '" + path +
+                                "' synth 1 " + (args.find("-c 2") != std::string::npos ? "sine 300 sine 700" : "sine 440") +
+                                " gain -6 2>/dev/null";
+        return std::system(cmd.c_str()) == 0 ? path : std::string();
+    }
+    // A clip of the wave file at a tick on an audio track of the output, panned.
+    const CAudEvent* AddWave(int number, const std::string& path, int32_t tick, int pan)
+    {
+        CTrack* track = CTrack::Create(song, number);
+        track->SetPort(AudioChannelToPort(0));
+        track->SetPan(pan);
+        CStream* clip = CStream::Create(track, 4, true);
+        CAudEvent* aud = CAudEvent::Create();
+        CAudEvent* right = CAudEvent::Create();
+        EXPECT_TRUE(aud->ImportRiffWave(song->GetAudDocument(), path.c_str()));
+        CAudEvent::Destroy(right);
+        CEvent e;
+        e.InitAudio(aud);
+        e.SetTime(tick);
+        EXPECT_TRUE(clip->InsertEvents(0, e, 1));
+        return clip->GetEventPtr(0, nullptr)->GetAudEvent();
+    }
+    void RunUntil(jacktest::PeerClient& peer, int64_t frame)
+    {
+        for (int guard = 0; guard < 4000 && (peer.FrameNow() < frame || peer.FrameDone() < frame); ++guard) {
+            engine->PumpAudio(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    static std::vector<double> Samples(const CAudEvent* aud)
+    {
+        std::vector<double> s(static_cast<size_t>(aud->GetDuration() * aud->GetChannels()));
+        EXPECT_TRUE(aud->GetWaveData(0, aud->GetDuration(), s.data()));
+        return s;
+    }
+
+    CSeq* song = nullptr;
+    jack_client_t* patch = nullptr;
+};
+
+TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_peer"));
+    ASSERT_TRUE(peer.IsOpen());
+    ASSERT_TRUE(peer.OpenAudio(2, 0, jacktest::Rate * 10));
+    OpenWith(peer);
+    const std::string monoA = Sox("a.wav", "-c 1"), stereo = Sox("s.wav", "-c 2");
+    ASSERT_FALSE(monoA.empty());
+    ASSERT_FALSE(stereo.empty());
+    const std::vector<std::string> outs = Ports(false);
+    ASSERT_EQ(outs.size(), 2u);
+    Connect(outs[0], peer.AudioCaptureName(0));
+    Connect(outs[1], peer.AudioCaptureName(1));
+
+    // Two mono tracks panned hard left and right, the right one later, and a MIDI track.
+    const CAudEvent* left = AddWave(1, monoA, 0, 0);
+    const CAudEvent* right = AddWave(2, monoA, 240, 127);
+    CTrack* midiTrack = CTrack::Create(song, 3);
+    midiTrack->SetPort(0);
+    CStream* midi = CStream::Create(midiTrack, 4, true);
+    for (int32_t tick : {0, 120}) {
+        CEvent n;
+        n.Init(CEvent::Note, tick);
+        n.SetKey(60);
+        n.SetVelocity(100);
+        n.SetDuration(10);
+        midi->AppendEvent(n);
+    }
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    CycleAllocationCount allocations;
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    const int64_t rightAt = song->TicksToSamples(240);
+    const int64_t total = rightAt + right->GetDuration() + 256;
+    for (int i = 0; i < 400 && CAudTransport::GetStartFrame() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int64_t start = CAudTransport::GetStartFrame();
+    ASSERT_GE(start, peer.AudioCaptureStart());
+    RunUntil(peer, start + total + 1024);
+    engine->Stop(nullptr, false);  // the song may have ended by itself
+
+    const std::vector<float> L = peer.AudioCaptured(0), R = peer.AudioCaptured(1);
+    const int64_t at = start - peer.AudioCaptureStart();
+    ASSERT_GE(static_cast<int64_t>(L.size()), at + total);
+    const std::vector<double> a = Samples(left), b = Samples(right);
+    int wrong = 0;
+    for (int64_t i = 0; i < total; ++i) {
+        const float wantL = i < left->GetDuration() ? static_cast<float>(a[static_cast<size_t>(i)]) : 0.0f;
+        const int64_t j = i - rightAt;
+        const float wantR = j >= 0 && j < right->GetDuration() ? static_cast<float>(b[static_cast<size_t>(j)]) : 0.0f;
+        wrong += L[static_cast<size_t>(at + i)] != wantL || R[static_cast<size_t>(at + i)] != wantR;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::vector<int64_t> ons;
+    for (const auto& e : peer.Captured())
+        if (e.size == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0)
+            ons.push_back(e.frame);
+    ASSERT_EQ(ons.size(), 2u);
+    EXPECT_EQ(ons[0], start);
+    EXPECT_EQ(ons[1], start + song->TicksToSamples(120));
+    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    // The cycles that played all this allocated nothing.
+    EXPECT_EQ(allocations.Count(), 0);
+
+    // A stereo file at pan 64 keeps both its sides at unity.
+    CTrack::Destroy(song->GetTrack(1));
+    CTrack::Destroy(song->GetTrack(2));
+    CTrack::Destroy(song->GetTrack(3));
+    const CAudEvent* both = AddWave(4, stereo, 0, 64);
+    ASSERT_EQ(both->GetChannels(), 2);
+    song->SetNow(0);
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    for (int i = 0; i < 400 && CAudTransport::GetStartFrame() == start; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int64_t start2 = CAudTransport::GetStartFrame();
+    ASSERT_NE(start2, start);
+    RunUntil(peer, start2 + both->GetDuration() + 1024);
+    engine->Stop(nullptr, false);
+    const std::vector<float> L2 = peer.AudioCaptured(0), R2 = peer.AudioCaptured(1);
+    const int64_t at2 = start2 - peer.AudioCaptureStart();
+    ASSERT_GE(static_cast<int64_t>(L2.size()), at2 + both->GetDuration());
+    const std::vector<double> s = Samples(both);
+    wrong = 0;
+    for (int64_t i = 0; i < both->GetDuration(); ++i)
+        wrong += L2[static_cast<size_t>(at2 + i)] != static_cast<float>(s[static_cast<size_t>(2 * i)]) ||
+                 R2[static_cast<size_t>(at2 + i)] != static_cast<float>(s[static_cast<size_t>(2 * i + 1)]);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_rec"));
+    ASSERT_TRUE(peer.IsOpen());
+    ASSERT_TRUE(peer.OpenAudio(0, 1, 0));
+    OpenWith(peer);
+    const std::vector<std::string> ins = Ports(true);
+    ASSERT_EQ(ins.size(), 1u);
+    Connect(peer.AudioSourceName(0), ins[0]);
+    // Whole 16-bit steps, so that the file holds exactly what was sent.
+    std::vector<float> signal(jacktest::Rate * 3);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
+    const int64_t signalAt = peer.FrameNow() + jacktest::Rate / 10;
+    peer.SetAudioSource(0, signalAt, signal);
+
+    CTrack* track = CTrack::Create(song, 1);
+    track->SetPort(AudioChannelToPort(0));
+    track->SetAudioInput(0);
+    track->SetRecordArmed(true);
+    CAudioInputArming arming;
+    arming.ArmAudioInputs(*song);
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    for (int i = 0; i < 400 && CAudTransport::GetStartFrame() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int64_t start = CAudTransport::GetStartFrame();
+    ASSERT_GE(start, 0);
+    RunUntil(peer, start + jacktest::Rate);
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    arming.DisarmAudioInputs();
+
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
+    ASSERT_NE(aud, nullptr);
+    ASSERT_GT(aud->GetDuration(), jacktest::Rate / 2);
+    // The take's store file, read back as a wave file, is what the client sent from the start on.
+    ASSERT_TRUE(aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty());
+    const std::string path = aud->GetMaterial()->GetSegments()[0].file->GetPath();
+    CAudWaveReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    ASSERT_EQ(reader.GetInfo().channels, 1);
+    ASSERT_EQ(reader.GetInfo().frames, aud->GetDuration());
+    std::vector<double> got(static_cast<size_t>(aud->GetDuration()));
+    ASSERT_EQ(reader.ReadFrames(got.data(), aud->GetDuration()), aud->GetDuration());
+    int wrong = 0;
+    for (int64_t i = 0; i < aud->GetDuration(); ++i) {
+        const int64_t k = start + i - signalAt;
+        const double want = k >= 0 && k < static_cast<int64_t>(signal.size()) ? signal[static_cast<size_t>(k)] : 0.0;
+        wrong += got[static_cast<size_t>(i)] != want;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// Audio tracks on the virtual core's audio ports: the bridge's placement rules, the mix of clips
+// into the outputs frame by frame with the MIDI of the same song, loops, volume steps, disk
+// underruns, and recording from an input into an armed track.
+#include "PlaybackFixture.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEngine.h"
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudGain.h"
+#include "audio/AudMixAutomation.h"
+#include "audio/AudTrack.h"
+#include "audio/AudTransport.h"
+#include "audio/AutomationTrack.h"
+#include "engine/AudioInputArming.h"
+#include "engine/EngineAudBridge.h"
+#include "engine/MidiPorts.h"
+
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// Samples of a clip as the tests give them: whole steps of 2^16, so that they pass through the
+// float mix exactly.
+class VectorWave : public IAudWaveData {
+public:
+    explicit VectorWave(std::vector<int32_t> s, int slowAfter = -1) : m_samples(std::move(s)), m_slowAfter(slowAfter) {}
+    bool Read(int64_t first, int64_t last, int32_t* out) const override
+    {
+        if (m_slowAfter >= 0 && m_reads.fetch_add(1) >= m_slowAfter)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int64_t i = first; i <= last; ++i)
+            out[i - first] = i >= 0 && i < static_cast<int64_t>(m_samples.size()) ? m_samples[static_cast<size_t>(i)] : 0;
+        return true;
+    }
+    std::vector<int32_t> m_samples;
+    int m_slowAfter;
+    mutable std::atomic<int> m_reads{0};
+};
+
+std::vector<int32_t> Ramp(int count, int seed)
+{
+    std::vector<int32_t> s(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        s[static_cast<size_t>(i)] = ((i * seed + 11) % 2001 - 1000) * 65536;
+    return s;
+}
+
+float AsFloat(int32_t v) { return static_cast<float>(v / 2147483648.0); }
+
+class AudioPlayback : public PlaybackFixture {
+protected:
+    void SetUp() override
+    {
+        PlaybackFixture::SetUp();
+        engine->Close();
+        CSeq::Destroy(song);
+        WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nPumpDataMsec=500\nAudioOutputs=4\nAudioInputs=4\n"
+                 "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
+        ASSERT_EQ(engine->Open("virtual"), 0);
+        song = CSeq::Create();
+        ASSERT_NE(song, nullptr);
+        ASSERT_EQ(song->GetAudDocument()->GetSampleRate(), 48000);  // the device layer's rate
+    }
+    void TearDown() override
+    {
+        CAudFileSys::SetFolder("");
+        PlaybackFixture::TearDown();
+    }
+    CEngineAudBridge* Bridge() { return dynamic_cast<CEngineAudBridge*>(song->GetAudBridge()); }
+
+    CAudEvent* AddAudio(CStream* clip, int32_t tick, std::shared_ptr<const IAudWaveData> wave, int64_t frames)
+    {
+        CAudEvent* aud = CAudEvent::Create();
+        aud->SetDuration(frames);
+        aud->SetWaveData(std::move(wave));
+        CEvent e;
+        e.InitAudio(aud);
+        e.SetTime(tick);
+        EXPECT_TRUE(clip->InsertEvents(clip->FindTimeAfter(tick), e, 1));
+        return aud;
+    }
+    // An audio track on audio output 0 with the pan given.
+    CStream* AudioTrack(int number, int pan)
+    {
+        CStream* clip = AddClip(number, AudioChannelToPort(0));
+        clip->GetTrack()->SetPan(pan);
+        return clip;
+    }
+    // Runs whole periods with the disk kept ahead, as a real-time clock would leave it time to.
+    int RunFed(int64_t frames)
+    {
+        int result = 0;
+        for (int64_t done = 0; done < frames && result == 0; done += Virtual().GetPeriod()) {
+            CAudTransport::FillNow();
+            Virtual().Advance(Virtual().GetPeriod());
+            engine->PumpPlayback();
+            result = engine->PumpAudio(nullptr);
+        }
+        return result;
+    }
+    // What an output side played from the frame playback began on.
+    std::vector<float> Played(int side)
+    {
+        const std::vector<float>& all = Virtual().GetAudioOutput(side);
+        const int64_t from = CAudTransport::GetStartFrame() - Virtual().GetAudioStartFrame();
+        EXPECT_GE(from, 0);
+        return from >= 0 && from <= static_cast<int64_t>(all.size()) ? std::vector<float>(all.begin() + from, all.end())
+                                                                      : std::vector<float>{};
+    }
+};
+
+TEST_F(AudioPlayback, TheBridgePlacesClipsTracksAndLoopsAsTheEngineNeedsThem)
+{
+    ASSERT_EQ(CAudChannels::GetOutputCount(), 4);
+    ASSERT_EQ(CAudChannels::GetInputCount(), 4);
+    auto wave = std::make_shared<VectorWave>(Ramp(100, 3));
+
+    // The first audio recorded into a MIDI track with audio input 3 takes it to the audio port of
+    // channel 3, panned to the right (an odd channel); input 2 to the left.
+    struct Move {
+        int input, channel, pan;
+    } moves[] = {{3, 3, 127}, {2, 2, 0}};
+    int number = 10;
+    for (const Move& m : moves) {
+        CStream* clip = AddClip(number, 0);
+        clip->GetTrack()->SetAudioInput(m.input);
+        AddAudio(clip, 0, wave, 100);
+        EXPECT_EQ(clip->GetTrack()->GetPort(), AudioChannelToPort(m.channel)) << m.input;
+        EXPECT_EQ(PortToAudioChannel(clip->GetTrack()->GetPort()), m.channel);
+        EXPECT_EQ(clip->GetTrack()->GetPan(), m.pan);
+        CAudTrack* audio = song->GetAudDocument()->GetTrack(number);
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->GetOutputChannel(), m.channel);
+        EXPECT_EQ(audio->GetPan(), m.pan);
+        ++number;
+    }
+
+    // A hot spot and anchor that would start the audio before sample 0 are both set to 0;
+    // one that still starts at or after 0 is kept.
+    struct Place {
+        int32_t tick;
+        int64_t hot, anchor, wantHot, wantAnchor;
+    } places[] = {{0, 5, 0, 0, 0}, {120, 30000, 1, 0, 0}, {120, 20000, 0, 20000, 0}, {120, 0, 24000, 0, 24000}};
+    CStream* clip = AudioTrack(20, 64);
+    for (const Place& p : places) {
+        CAudEvent* aud = CAudEvent::Create();
+        aud->SetDuration(10);
+        aud->SetHotSpot(p.hot);
+        aud->SetAnchorPoint(p.anchor);
+        CEvent e;
+        e.InitAudio(aud);
+        e.SetTime(p.tick);
+        const int at = clip->FindTimeAfter(p.tick);
+        ASSERT_TRUE(clip->InsertEvents(at, e, 1));
+        const CAudEvent* stored = clip->GetEventPtr(at, nullptr)->GetAudEvent();
+        EXPECT_EQ(stored->GetHotSpot(), p.wantHot) << p.tick << " " << p.hot;
+        EXPECT_EQ(stored->GetAnchorPoint(), p.wantAnchor);
+    }
+    CAudTrack* audio = song->GetAudDocument()->GetTrack(20);
+    ASSERT_EQ(audio->GetLength(), 4);
+    EXPECT_EQ(audio->GetPositionAt(1), song->TicksToSamples(120));
+
+    // A loop that ends at tick 959 reaches the engine as the samples of ticks 0 and 960.
+    Bridge()->SetLoop(true, 0, 959);
+    EXPECT_EQ(song->GetAudDocument()->GetLoopFrom(), 0);
+    EXPECT_EQ(song->GetAudDocument()->GetLoopThru(), song->TicksToSamples(960));
+    Bridge()->SetLoop(false, 0, 959);
+    EXPECT_EQ(song->GetAudDocument()->GetLoopFrom(), -1);
+}
+
+TEST_F(AudioPlayback, MixAutomationTakesTrackControllersOnlyWhereAnEnvelopePairExists)
+{
+    CStream* audioClip = AudioTrack(1, 64);
+    AddAudio(audioClip, 0, std::make_shared<VectorWave>(Ramp(10, 1)), 10);
+    AddController(audioClip, 480, 7, 100);
+    AddController(audioClip, 480, 10, 20);
+    AddController(audioClip, 960, 41, 127, 3);  // output 8 + 1 (none here) ...
+    AddController(audioClip, 960, 40, 79, 3);   // output 1, right side
+    // A MIDI track with the automation flag but no audio track: its pan adds no point anywhere.
+    CStream* midiClip = AddClip(2, 0);
+    midiClip->GetTrack()->SetMixAutomationFlag(true);
+    AddController(midiClip, 240, 10, 100);
+    ASSERT_TRUE(Bridge()->SetPlayDocument());
+    const CAudMixAutomation* mix = song->GetAudDocument()->GetMixAutomation();
+    const auto* vol = mix->GetTrackEnvelope(1, CAudMixAutomation::TrackVolume);
+    const auto* pan = mix->GetTrackEnvelope(1, CAudMixAutomation::TrackPan);
+    ASSERT_TRUE(vol && pan);
+    ASSERT_EQ(vol->size(), 2u);
+    EXPECT_EQ((*vol)[0].value, 1.0f);
+    EXPECT_EQ((*vol)[1].sample, song->TicksToSamples(480));
+    EXPECT_FLOAT_EQ((*vol)[1].value, static_cast<float>(AudMidiVolToGain(100)));
+    ASSERT_EQ(pan->size(), 2u);
+    EXPECT_FLOAT_EQ((*pan)[1].value, 20 / 127.0f);
+    EXPECT_EQ(mix->GetTrackEnvelope(2, CAudMixAutomation::TrackPan), nullptr);
+    EXPECT_EQ(mix->GetTrackEnvelope(2, CAudMixAutomation::TrackVolume), nullptr);
+    const auto* right1 = mix->GetOutputEnvelope(1, 1);
+    ASSERT_NE(right1, nullptr);
+    ASSERT_EQ(right1->size(), 2u);
+    EXPECT_EQ((*right1)[0].value, 1.0f);  // velocity 103 at the start
+    EXPECT_FLOAT_EQ((*right1)[1].value, 0.125f);
+}
+
+TEST_F(AudioPlayback, TwoMonoClipsPannedApartPlaySampleExactlyWithTheMidi)
+{
+    const int n = 30000;
+    auto left = std::make_shared<VectorWave>(Ramp(n, 7));
+    auto right = std::make_shared<VectorWave>(Ramp(n, 13));
+    AddAudio(AudioTrack(1, 0), 0, left, n);
+    AddAudio(AudioTrack(2, 127), 240, right, n);
+    CStream* midi = AddClip(3, 0);
+    AddNote(midi, 0, 60, 100, 10);
+    AddNote(midi, 120, 62, 100, 10);
+    Virtual().ClearAudioOutput();
+    Start();
+    RunFed(48000);
+    const std::vector<float> L = Played(0), R = Played(1);
+    ASSERT_GE(L.size(), size_t(40000));
+    const int64_t rightAt = song->TicksToSamples(240);
+    int wrong = 0;
+    for (int64_t i = 0; i < 40000; ++i) {
+        const float wantL = i < n ? AsFloat(left->m_samples[static_cast<size_t>(i)]) : 0.0f;
+        const int64_t j = i - rightAt;
+        const float wantR = j >= 0 && j < n ? AsFloat(right->m_samples[static_cast<size_t>(j)]) : 0.0f;
+        wrong += L[static_cast<size_t>(i)] != wantL || R[static_cast<size_t>(i)] != wantR;
+    }
+    EXPECT_EQ(wrong, 0);
+    // The notes land on the frames of their ticks counted from the same start frame.
+    std::vector<Sent> ons = NoteOns(Take(0));
+    ASSERT_EQ(ons.size(), 2u);
+    EXPECT_EQ(ons[0].frame, CAudTransport::GetStartFrame());
+    EXPECT_EQ(ons[1].frame, CAudTransport::GetStartFrame() + song->TicksToSamples(120));
+    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+TEST_F(AudioPlayback, ALoopRepeatsSampleExactlyAndAVolumeStepLandsOnItsFrame)
+{
+    const int n = 300000;
+    auto wave = std::make_shared<VectorWave>(Ramp(n, 5));
+    CStream* clip = AudioTrack(1, 0);
+    AddAudio(clip, 0, wave, n);
+    AddController(clip, 600, 7, 64);  // within the loop's pass
+    CStream* midi = AddClip(3, 0);
+    AddNote(midi, 0, 60, 100, 10);
+    // 1:1 to 3:1: the blocks end a pass on the loop's end tick, and so does the audio.
+    CSeq::Loop loop;
+    loop.stopAtEnd = loop.loopContinuously = 1;
+    loop.start = 0;
+    loop.end = 960;
+    song->SetLoop(loop);
+    Virtual().ClearAudioOutput();
+    Start();
+    const int64_t pass = song->TicksToSamples(960), step = song->TicksToSamples(600);
+    RunFed(3 * pass + 1024);
+    const std::vector<float> L = Played(0);
+    ASSERT_GE(static_cast<int64_t>(L.size()), 3 * pass);
+    const float half = static_cast<float>(AudMidiVolToGain(64));
+    int wrong = 0;
+    for (int64_t i = 0; i < 3 * pass; ++i) {
+        const int64_t at = i % pass;
+        const float gain = at < step ? 1.0f : half;
+        wrong += L[static_cast<size_t>(i)] != AsFloat(wave->m_samples[static_cast<size_t>(at)]) * gain;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::vector<Sent> ons = NoteOns(Take(0));
+    ASSERT_GE(ons.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ons[i].frame, CAudTransport::GetStartFrame() + static_cast<int64_t>(i) * pass) << i;
+    EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+TEST_F(AudioPlayback, ALinearClipEnvelopeRampsTheClipWithinOneStep)
+{
+    const int n = 20000;
+    auto wave = std::make_shared<VectorWave>(Ramp(n, 9));
+    CStream* clip = AudioTrack(1, 0);
+    AddAudio(clip, 0, wave, n);
+    CAudEvent* aud = clip->GetEventPtr(0, nullptr)->GetAudEvent();
+    CAutomationTrack* env = aud->CreateAutomationTrack(CAudEvent::VolumeEnvelope);
+    ASSERT_NE(env, nullptr);
+    env->Insert(1000, 0.0);
+    env->Insert(1000 + 16000, 1.0);  // then 1.0 to the end
+    Virtual().ClearAudioOutput();
+    Start();
+    RunFed(24000);
+    const std::vector<float> L = Played(0);
+    ASSERT_GE(L.size(), size_t(n));
+    int wrong = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const double ramp = i < 1000 ? 0.0 : i >= 17000 ? 1.0 : (i - 1000) / 16000.0;
+        const double want = wave->m_samples[static_cast<size_t>(i)] / 2147483648.0 * ramp;
+        wrong += std::fabs(L[static_cast<size_t>(i)] - want) > 1.0 / 32768;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(AudioPlayback, ADiskThatFallsBehindFailsThePumpAndStopsThePlay)
+{
+    const int n = 48000 * 20;
+    // The first reads come quickly, then the disk is slow: the rings run dry.
+    auto wave = std::make_shared<VectorWave>(Ramp(n, 3), 12);
+    AddAudio(AudioTrack(1, 0), 0, wave, n);
+    const int64_t before = CAudTransport::GetUnderrunCount();
+    Start();
+    int result = Run(48000 * 3);
+    EXPECT_GT(CAudTransport::GetUnderrunCount(), before);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(engine->IsPlaying());
+}
+
+TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWindow)
+{
+    std::filesystem::path folder = std::filesystem::path(home) / "audio";
+    CAudFileSys::SetFolder(folder.string());
+    CTrack* track = CTrack::Create(song, 5);
+    track->SetPort(AudioChannelToPort(0));
+    track->SetAudioInput(1);
+    track->SetRecordArmed(true);
+    CAudioInputArming arming;
+    arming.ArmAudioInputs(*song);
+    ASSERT_TRUE(CAudChannels::IsArmedForRecord(1));
+    std::vector<float> signal(48000 * 2);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>((static_cast<int>(i * 31 % 513) - 256) / 512.0);
+    Virtual().SetAudioInput(1, Virtual().GetFrame(), signal);
+    const int64_t signalStart = Virtual().GetFrame();
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    engine->SetPunchWindow(60, 119);
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    RunFed(48000);
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    arming.DisarmAudioInputs();
+    // The one take of the input, in the track, holding exactly the punch window.
+    const auto& clips = track->GetStreams();
+    ASSERT_EQ(clips.GetCount(), 1);
+    const CStream* take = clips.GetAt(0);
+    int32_t tick = -1;
+    const CEvent* e = take->GetEventPtr(0, &tick);
+    ASSERT_NE(e, nullptr);
+    const CAudEvent* aud = e->GetAudEvent();
+    ASSERT_NE(aud, nullptr);
+    const int64_t in = song->TicksToSamples(60), out = song->TicksToSamples(120);
+    EXPECT_EQ(tick, 60);
+    ASSERT_EQ(aud->GetDuration(), out - in);
+    std::vector<double> got(static_cast<size_t>(out - in));
+    ASSERT_TRUE(aud->GetWaveData(0, out - in, got.data()));
+    const int64_t offset = CAudTransport::GetStartFrame() - signalStart + in;
+    int wrong = 0;
+    for (int64_t i = 0; i < out - in; ++i)
+        wrong += std::fabs(got[static_cast<size_t>(i)] - signal[static_cast<size_t>(offset + i)]) > 1.0 / 32768;
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace

@@ -287,6 +287,8 @@ public:
 
     void Mix(PlayList& pl, const SAudCycle& c, uint32_t offset, int64_t n)
     {
+        if (pl.tracks.empty())
+            return;  // nothing to read: no ring can run dry
         const int64_t r = read.load(std::memory_order_relaxed);
         int64_t avail = written.load(std::memory_order_acquire) - r;
         const int64_t dropped = std::min(skip, avail);

@@ -168,7 +168,8 @@ namespace {
 void PrepareAudio(CSeq& song, bool loop, int32_t start, bool recording)
 {
     auto* bridge = dynamic_cast<CEngineAudBridge*>(song.GetAudBridge());
-    if (!AudIsOpen() || !bridge)
+    // A song without audio that records none leaves the audio transport alone.
+    if (!AudIsOpen() || !bridge || (!bridge->HasAudio() && !recording))
         return;
     bridge->SetPlayDocument();
     const CSeq::Loop& l = song.GetLoop();

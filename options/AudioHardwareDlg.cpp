@@ -31,7 +31,7 @@ std::string CutDriverDescription(const std::string& description)
 CAudioHardwareDlg::CAudioHardwareDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
 {
     setWindowTitle(QStringLiteral("Audio Hardware"));
-    AddStatic(-1, QStringLiteral("&Audio driver:"), CRect(10, 10, 290, 26));
+    AddStatic(-1, QStringLiteral("Audio driver:"), CRect(10, 10, 290, 26));
     m_list = new QListWidget(this);
     m_list->setGeometry(10, 28, 280, 120);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

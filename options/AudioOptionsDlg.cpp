@@ -22,11 +22,11 @@ CAudioOptionsDlg::CAudioOptionsDlg(const std::string& iniPath, QWidget* parent)
     m_inputs.m_value = std::clamp(GetPrivateProfileInt(kSection, "AudioInputs", 2, ini), 0, 16);
     m_auxBuses.m_value = std::clamp(GetPrivateProfileInt(kSection, "AuxBuses", 2, ini), 0, 8);
     m_connect.m_value = GetPrivateProfileInt(kSection, "AudioConnectSystem", 1, ini) != 0;
-    AddStatic(-1, QStringLiteral("&Stereo outputs:"), CRect(10, 14, 170, 32));
+    AddStatic(-1, QStringLiteral("Stereo outputs:"), CRect(10, 14, 170, 32));
     AddEdit(kOutputsId, CRect(176, 10, 236, 32));
-    AddStatic(-1, QStringLiteral("&Mono inputs:"), CRect(10, 44, 170, 62));
+    AddStatic(-1, QStringLiteral("Mono inputs:"), CRect(10, 44, 170, 62));
     AddEdit(kInputsId, CRect(176, 40, 236, 62));
-    AddStatic(-1, QStringLiteral("A&ux buses:"), CRect(10, 74, 170, 92));
+    AddStatic(-1, QStringLiteral("Aux buses:"), CRect(10, 74, 170, 92));
     AddEdit(kAuxBusesId, CRect(176, 70, 236, 92));
     AddCheckBox(kConnectId, QStringLiteral("&Connect to the system's playback and capture ports"), CRect(10, 104, 380, 122));
     AddButton(IDOK, QStringLiteral("OK"), CRect(390, 10, 480, 34), true);

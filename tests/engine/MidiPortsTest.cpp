@@ -18,7 +18,7 @@ protected:
     {
         EngineFixture::SetUp();
         CAudChannels::SetCounts(4, 0);
-        WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\n"
+        WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=4\n"
                  "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
         ASSERT_EQ(engine->Open("virtual"), 0);
     }

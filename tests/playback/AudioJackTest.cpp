@@ -134,6 +134,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // The frame the audio transport reports playback began at, once it differs from before.
+    static int64_t WaitForStart(int64_t before)
+    {
+        for (int i = 0; i < 400 && CAudTransport::GetStartFrame() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return CAudTransport::GetStartFrame();
+    }
     static std::vector<double> Samples(const CAudEvent* aud)
     {
         std::vector<double> s(static_cast<size_t>(aud->GetDuration() * aud->GetChannels()));
@@ -176,12 +183,11 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
     }
     ASSERT_TRUE(engine->SetPlaySong(song));
     CycleAllocationCount allocations;
+    const int64_t before = CAudTransport::GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t rightAt = song->TicksToSamples(240);
     const int64_t total = rightAt + right->GetDuration() + 256;
-    for (int i = 0; i < 400 && CAudTransport::GetStartFrame() < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int64_t start = CAudTransport::GetStartFrame();
+    const int64_t start = WaitForStart(before);
     ASSERT_GE(start, peer.AudioCaptureStart());
     RunUntil(peer, start + total + 1024);
     engine->Stop(nullptr, false);  // the song may have ended by itself
@@ -218,9 +224,7 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
     song->SetNow(0);
     ASSERT_TRUE(engine->SetPlaySong(song));
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
-    for (int i = 0; i < 400 && CAudTransport::GetStartFrame() == start; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int64_t start2 = CAudTransport::GetStartFrame();
+    const int64_t start2 = WaitForStart(start);
     ASSERT_NE(start2, start);
     RunUntil(peer, start2 + both->GetDuration() + 1024);
     engine->Stop(nullptr, false);
@@ -259,11 +263,10 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
     CAudioInputArming arming;
     arming.ArmAudioInputs(*song);
     ASSERT_TRUE(engine->SetPlaySong(song));
+    const int64_t before = CAudTransport::GetStartFrame();
     ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
-    for (int i = 0; i < 400 && CAudTransport::GetStartFrame() < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int64_t start = CAudTransport::GetStartFrame();
-    ASSERT_GE(start, 0);
+    const int64_t start = WaitForStart(before);
+    ASSERT_NE(start, before);
     RunUntil(peer, start + jacktest::Rate);
     ASSERT_TRUE(engine->Stop(nullptr, false));
     arming.DisarmAudioInputs();

@@ -16,6 +16,7 @@
 #include "views/timeline/TimeRulerView.h"
 #include "views/timeline/TimelineFrame.h"
 #include "views/timeline/TimelineGutter.h"
+#include "ui/UiStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +41,6 @@ std::map<const CTunemillDoc*, CTempoViewFrame*>& Frames()
     return frames;
 }
 
-QString Res(int id)
-{
-    const char* text = GetResString(GetResourceModule(), id);
-    return QString::fromUtf8(text ? text : "");
-}
 
 // The vertical fader runs from 100 (out) to 1 (in) tempo units per pixel, the horizontal one from
 // 1 to 1000 pixels per quarter note.
@@ -460,7 +456,7 @@ CView* CTempoViewFrame::GetView()
 void CTempoViewFrame::GetFrameTitle(std::string& title)
 {
     BeginTimelineFrameTitle(GetDocument(), title);
-    const QString name = Res(kStrTempo);
+    const QString name = LoadUiString(kStrTempo);
     title += name.isEmpty() ? std::string("Tempo") : name.toStdString();
 }
 

@@ -5,18 +5,9 @@
 #include "views/eventlist/EventView.h"
 
 #include "platform/ui/Wnd.h"
+#include "ui/UiStrings.h"
 
 #include <QCheckBox>
-
-namespace {
-
-QString Res(int id)
-{
-    const char* text = GetResString(GetResourceModule(), id);
-    return QString::fromUtf8(text ? text : "");
-}
-
-} // namespace
 
 const int CEventListManagerDlg::kBoxIds[17] = {1760, 1778, 1761, 1762, 1763, 1764, 1779, 1765, 1766,
                                                1767, 1768, 1769, 1770, 1771, 1772, 1773, 1774};
@@ -24,20 +15,20 @@ const int CEventListManagerDlg::kBoxIds[17] = {1760, 1778, 1761, 1762, 1763, 176
 CEventListManagerDlg::CEventListManagerDlg(CEventView* view, QWidget* parent)
     : CGenDialog(kTemplateId, parent), m_view(view)
 {
-    setWindowTitle(Res(17408));
-    AddStatic(0, Res(17409), CRect(10, 6, 160, 22));
-    AddStatic(0, Res(17410), CRect(170, 6, 320, 22));
-    AddStatic(0, Res(17411), CRect(330, 6, 480, 22));
+    setWindowTitle(LoadUiString(17408));
+    AddStatic(0, LoadUiString(17409), CRect(10, 6, 160, 22));
+    AddStatic(0, LoadUiString(17410), CRect(170, 6, 320, 22));
+    AddStatic(0, LoadUiString(17411), CRect(330, 6, 480, 22));
     for (int i = 0; i < 17; ++i) {
         const int column = i < 8 ? 0 : i < 14 ? 1 : 2;
         const int row = i < 8 ? i : i < 14 ? i - 8 : i - 14;
-        AddCheckBox(kBoxIds[i], Res(17390 + i), CRect(16 + 160 * column, 26 + 22 * row, 160 + 160 * column, 46 + 22 * row));
+        AddCheckBox(kBoxIds[i], LoadUiString(17390 + i), CRect(16 + 160 * column, 26 + 22 * row, 160 + 160 * column, 46 + 22 * row));
     }
-    AddButton(kAllMidiId, Res(17412), CRect(16, 210, 110, 233));
-    AddButton(kAllSpecialId, Res(17412), CRect(176, 210, 270, 233));
-    AddButton(kAllNotationId, Res(17412), CRect(336, 210, 430, 233));
-    AddButton(IDOK, Res(17413), CRect(500, 10, 575, 33), true);
-    AddButton(ID_HELP, Res(17251), CRect(500, 39, 575, 62));
+    AddButton(kAllMidiId, LoadUiString(17412), CRect(16, 210, 110, 233));
+    AddButton(kAllSpecialId, LoadUiString(17412), CRect(176, 210, 270, 233));
+    AddButton(kAllNotationId, LoadUiString(17412), CRect(336, 210, 430, 233));
+    AddButton(IDOK, LoadUiString(17413), CRect(500, 10, 575, 33), true);
+    AddButton(ID_HELP, LoadUiString(17251), CRect(500, 39, 575, 62));
     SetClientSize(585, 245);
 }
 

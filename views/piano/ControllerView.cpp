@@ -26,6 +26,7 @@
 #include "views/piano/ValueTools.h"
 #include "views/timeline/ScreenColors.h"
 #include "views/timeline/TimeRulerView.h"
+#include "ui/UiStrings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,11 +50,6 @@ namespace {
 int32_t g_shownTime = INT32_MIN;
 int g_shownValue = INT32_MIN;
 
-QString Res(int id)
-{
-    const char* text = GetResString(GetResourceModule(), id);
-    return QString::fromUtf8(text ? text : "");
-}
 
 // Every number the list (or a list it is based on) names, ascending.
 std::vector<int> NamedEntries(const CNameList* list)
@@ -281,7 +277,7 @@ void CControllerView::Warn(EControllerEdit result)
         id = CPianoRollView::kStrNoteBeyondClip;
     if (!id)
         return;
-    const QString text = Res(id);
+    const QString text = LoadUiString(id);
     if (IViewHost* host = IViewHost::GetInstalled())
         host->WarningMessageText(text.toStdString());
     else
@@ -467,7 +463,7 @@ void CControllerView::FillCombos()
         QSignalBlocker block(kind);
         kind->clear();
         for (int id : kStrKindNames)
-            kind->addItem(Res(id));
+            kind->addItem(LoadUiString(id));
         kind->setCurrentIndex(m_kind.kind);
         kind->setEnabled(true);
     }
@@ -494,7 +490,7 @@ void CControllerView::FillCombos()
         const bool channelled = m_kind.kind != SControllerKind::kVelocity;
         channel->setEnabled(channelled);
         if (channelled) {
-            const QString format = Res(kStrChannel);
+            const QString format = LoadUiString(kStrChannel);
             for (int c = 1; c <= 16; ++c) {
                 char text[64];
                 std::snprintf(text, sizeof text, format.isEmpty() ? "Channel %d" : format.toUtf8().constData(), c);

@@ -6,34 +6,25 @@
 #include "instruments/NameListArray.h"
 #include "instruments/dialogs/AssignInstrumentsDlg.h"
 #include "platform/ui/Window.h"
+#include "ui/UiStrings.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <algorithm>
 
-namespace {
-
-QString Res(int id)
-{
-    const char* text = GetResString(GetResourceModule(), id);
-    return QString::fromUtf8(text ? text : "");
-}
-
-} // namespace
-
 CNoteNameListDlg::CNoteNameListDlg(int port, int channel, QWidget* parent)
     : CGenDialog(kTemplateId, parent), m_port(port), m_channel(channel)
 {
-    setWindowTitle(Res(17252));
-    AddRadio(kInstrumentId, Res(17253), CRect(10, 10, 260, 30), true);
-    AddButton(kConfigureId, Res(17257), CRect(28, 34, 120, 57));
-    AddRadio(kTheseId, Res(17254), CRect(10, 66, 260, 86), false);
-    AddStatic(0, Res(17255), CRect(28, 92, 110, 110))->setBuddy(AddCombo(kListId, CRect(110, 90, 300, 112), false, true));
-    AddCheckBox(kDrumId, Res(17256), CRect(28, 118, 200, 138));
-    AddButton(IDOK, Res(16560), CRect(315, 10, 390, 33), true);
-    AddButton(IDCANCEL, Res(16561), CRect(315, 39, 390, 62));
-    AddButton(ID_HELP, Res(17251), CRect(315, 68, 390, 91));
+    setWindowTitle(LoadUiString(17252));
+    AddRadio(kInstrumentId, LoadUiString(17253), CRect(10, 10, 260, 30), true);
+    AddButton(kConfigureId, LoadUiString(17257), CRect(28, 34, 120, 57));
+    AddRadio(kTheseId, LoadUiString(17254), CRect(10, 66, 260, 86), false);
+    AddStatic(0, LoadUiString(17255), CRect(28, 92, 110, 110))->setBuddy(AddCombo(kListId, CRect(110, 90, 300, 112), false, true));
+    AddCheckBox(kDrumId, LoadUiString(17256), CRect(28, 118, 200, 138));
+    AddButton(IDOK, LoadUiString(16560), CRect(315, 10, 390, 33), true);
+    AddButton(IDCANCEL, LoadUiString(16561), CRect(315, 39, 390, 62));
+    AddButton(ID_HELP, LoadUiString(17251), CRect(315, 68, 390, 91));
     SetClientSize(400, 148);
     BindProperty(kInstrumentId, &m_mode);
     BindProperty(kDrumId, &m_drumMode);

@@ -4,35 +4,26 @@
 #include "QRVUtil/StringDictDict.h"
 #include "platform/ui/Window.h"
 #include "song/Event.h"
+#include "ui/UiStrings.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-QString Res(int id)
-{
-    const char* text = GetResString(GetResourceModule(), id);
-    return QString::fromUtf8(text ? text : "");
-}
-
-} // namespace
-
 CNotePropsDlg::CNotePropsDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
 {
-    setWindowTitle(Res(17242));
+    setWindowTitle(LoadUiString(17242));
     const struct {
         int id;
         int label;
     } rows[] = {{kTimeId, 17243}, {kPitchId, 17244}, {kVelocityId, 17245}, {kDurationId, 17246}, {kChannelId, 17247}};
     int y = 10;
     for (const auto& row : rows) {
-        AddStatic(0, Res(row.label), CRect(10, y + 2, 80, y + 20))->setBuddy(AddEdit(row.id, CRect(84, y, 200, y + 20)));
+        AddStatic(0, LoadUiString(row.label), CRect(10, y + 2, 80, y + 20))->setBuddy(AddEdit(row.id, CRect(84, y, 200, y + 20)));
         y += 30;
     }
-    AddButton(IDOK, Res(16560), CRect(215, 10, 290, 33), true);
-    AddButton(IDCANCEL, Res(16561), CRect(215, 39, 290, 62));
-    AddButton(ID_HELP, Res(17251), CRect(215, 68, 290, 91));
+    AddButton(IDOK, LoadUiString(16560), CRect(215, 10, 290, 33), true);
+    AddButton(IDCANCEL, LoadUiString(16561), CRect(215, 39, 290, 62));
+    AddButton(ID_HELP, LoadUiString(17251), CRect(215, 68, 290, 91));
     SetClientSize(300, y);
     BindProperty(kTimeId, &m_time);
     BindProperty(kPitchId, &m_pitch);

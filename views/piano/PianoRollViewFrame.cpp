@@ -20,6 +20,7 @@
 #include "views/piano/PianoRollZoom.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/timeline/TimelineFrame.h"
+#include "ui/UiStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,11 +43,6 @@ namespace {
 constexpr int kSplitterId = 0xE900;
 constexpr int kMaxHorzZoom = 100;
 
-QString Res(int id)
-{
-    const char* text = GetResString(GetResourceModule(), id);
-    return QString::fromUtf8(text ? text : "");
-}
 
 // The vertical fader runs from 12 (out) to 2 (in), the horizontal one from 1 to 100; the snap
 // button is on the tool bar.
@@ -721,9 +717,9 @@ void CPianoRollViewFrame::GetFrameTitle(std::string& title)
     if (!track)
         return;
     const bool audio = CTrack::IsAudioPort(track->GetPort());
-    title += Res(m_automation && audio ? kStrControllers : kStrPianoRoll).toStdString();
+    title += LoadUiString(m_automation && audio ? kStrControllers : kStrPianoRoll).toStdString();
     title += " - ";
-    const QString format = Res(kStrTrackTitle);
+    const QString format = LoadUiString(kStrTrackTitle);
     char text[400];
     std::snprintf(text, sizeof text, format.isEmpty() ? "Track %d %s" : format.toUtf8().constData(),
                   track->GetNumber() + 1, track->GetName());

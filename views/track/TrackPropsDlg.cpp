@@ -16,6 +16,7 @@
 #include "views/track/TrackCellText.h"
 #include "views/track/TrackColumn.h"
 #include "views/track/TrackView.h"
+#include "ui/UiStrings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,10 +28,6 @@
 
 namespace {
 
-QString Res(int id)
-{
-    return QString::fromUtf8(GetResString(GetResourceModule(), id));
-}
 
 // The audio engine names no material types yet: their numbers stand in.
 constexpr int kMaterialTypes = 14;
@@ -169,7 +166,7 @@ bool CTrackPropsDlg::OnInitDialog()
                    m_track->GetKeyPlus(), m_track->GetVelPlus(), m_track->GetPan(), m_track->GetVolume(),
                    m_track->GetBankMethod()};
         const int current = m_doc ? m_doc->GetCurrentTrack() : m_track->GetNumber();
-        m_title->setText(Res(16683).replace("%d", QString::number(current + 1)) + QString::fromUtf8(m_track->GetName()));
+        m_title->setText(LoadUiString(16683).replace("%d", QString::number(current + 1)) + QString::fromUtf8(m_track->GetName()));
     }
     FillPatchList(m_port, m_channel, m_bank, m_patch + 1);
     FillPortList();
@@ -179,7 +176,7 @@ bool CTrackPropsDlg::OnInitDialog()
         const int methods[][2] = {{16571, 0}, {16573, 1}, {16572, 2}, {16574, 3}};
         CInstrument* instrument = GetAssignedInstrument(std::max(0, m_port), std::max(0, m_channel));
         for (auto [id, data] : methods) {
-            QString text = Res(id);
+            QString text = LoadUiString(id);
             // The instrument's own method is marked.
             if (instrument && instrument->GetBankSelectMethod() == data)
                 text += QStringLiteral(" *");
@@ -191,7 +188,7 @@ bool CTrackPropsDlg::OnInitDialog()
     {
         const QSignalBlocker block(m_channelList);
         m_channelList->clear();
-        m_channelList->addItem(Res(16749));
+        m_channelList->addItem(LoadUiString(16749));
         for (int c = 1; c <= 16; ++c)
             m_channelList->addItem(QString::number(c));
         m_channelList->setCurrentIndex(std::clamp(m_channel + 1, 0, 16));
@@ -201,7 +198,7 @@ bool CTrackPropsDlg::OnInitDialog()
         m_source->clear();
         const QIcon audioIcon(QPixmap::fromImage(CTrackView::PortIcon(true)));
         const QIcon midiIcon(QPixmap::fromImage(CTrackView::PortIcon(false)));
-        m_source->addItem(Res(16749), kSourceNone);
+        m_source->addItem(LoadUiString(16749), kSourceNone);
         const int inputs = CAudChannels::GetInputCount();
         for (int i = 0; i < inputs; ++i)
             m_source->addItem(audioIcon, QString::fromStdString(CAudChannels::GetInputDescription(i)), kSourceAudio);
@@ -241,7 +238,7 @@ void CTrackPropsDlg::FillPatchList(int port, int channel, int bank, int selectio
     if (selection == -1)
         selection = m_patchList->currentIndex();
     m_patchList->clear();
-    m_patchList->addItem(Res(16749));
+    m_patchList->addItem(LoadUiString(16749));
     if (CTrack::IsAudioPort(port)) {
         for (int i = 1; i <= kMaterialTypes; ++i)
             m_patchList->addItem(QString::number(i));
@@ -263,7 +260,7 @@ void CTrackPropsDlg::FillBankList(int port, int channel, int bank)
 {
     const QSignalBlocker block(m_bankBox);
     m_bankBox->clear();
-    m_bankBox->addItem(Res(16749), -1);
+    m_bankBox->addItem(LoadUiString(16749), -1);
     int selected = bank == -1 ? 0 : -1;
     if (CInstrument* instrument = CTrack::IsMidiPort(port) ? GetAssignedInstrument(port, std::max(0, channel)) : nullptr) {
         const auto& lists = instrument->GetBankPatchLists();
@@ -281,7 +278,7 @@ void CTrackPropsDlg::FillBankList(int port, int channel, int bank)
     if (selected >= 0)
         m_bankBox->setEditText(m_bankBox->itemText(selected));
     else
-        m_bankBox->setEditText(bank == -1 ? Res(16749) : QString::number(bank));
+        m_bankBox->setEditText(bank == -1 ? LoadUiString(16749) : QString::number(bank));
 }
 
 void CTrackPropsDlg::ShowTrackMethod()
@@ -335,7 +332,7 @@ void CTrackPropsDlg::OnBankEdited(const QString& text)
         return;
     m_inBankEdit = true;
     m_track->SetBank(ParseBank(text));
-    if (text == Res(16749) && m_bankBox->lineEdit()) {
+    if (text == LoadUiString(16749) && m_bankBox->lineEdit()) {
         // So that the next keystroke overwrites it.
         m_bankBox->lineEdit()->selectAll();
     }

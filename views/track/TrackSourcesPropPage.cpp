@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "ui/UiStrings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,15 +17,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTreeWidget>
-
-namespace {
-
-QString Res(int id)
-{
-    return QString::fromUtf8(GetResString(GetResourceModule(), id));
-}
-
-} // namespace
 
 CTrackSourcesPropPage::CTrackSourcesPropPage(CTunemillDoc* doc, int track, QWidget* parent)
     : CGenDialog(kTemplateId, parent), m_doc(doc), m_song(doc ? doc->GetSong() : nullptr)
@@ -50,7 +42,7 @@ CTrackSourcesPropPage::CTrackSourcesPropPage(CTunemillDoc* doc, int track, QWidg
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({Res(16698), Res(16794)});
+    m_list->setHeaderLabels({LoadUiString(16698), LoadUiString(16794)});
     m_none = AddRadio(kNoneId, tr("&None"), CRect(295, 10, 440, 30), true);
     m_omni = AddRadio(kOmniId, tr("MIDI &Omni"), CRect(295, 34, 440, 54), false);
     m_audio = AddRadio(kAudioId, tr("&Audio"), CRect(295, 58, 440, 78), false);
@@ -103,7 +95,7 @@ bool CTrackSourcesPropPage::OnInitDialog()
         m_inputs->addItem(QString::fromStdString(CAudChannels::GetInputDescription(i)));
     const int width = m_list->width() - 2 * m_list->frameWidth() - m_list->verticalScrollBar()->sizeHint().width();
     m_list->setColumnWidth(0, width * 3 / 5);
-    const QString format = Res(16683);
+    const QString format = LoadUiString(16683);
     for (int n = 0; n < 256; ++n) {
         QString text = QString(format).replace("%d", QString::number(n + 1));
         if (CTrack* track = m_song ? m_song->GetTrack(n) : nullptr)
@@ -192,15 +184,15 @@ void CTrackSourcesPropPage::UpdateRowText(int row)
     if (AudioInputs[row] != -1) {
         text = QString::fromStdString(CAudChannels::GetInputDescription(AudioInputs[row]));
     } else if (static_cast<int32_t>(mask) > 0) {
-        text = Res(17316);
+        text = LoadUiString(17316);
         for (int c = 0; c < 16; ++c)
             if (mask & (1u << c))
                 text += QStringLiteral(" %1,").arg(c + 1);
         text.chop(1);
     } else if (static_cast<int32_t>(mask) < 0) {
-        text = Res(17318);
+        text = LoadUiString(17318);
     } else {
-        text = Res(16749);
+        text = LoadUiString(16749);
     }
     item->setText(1, text);
 }
@@ -270,7 +262,7 @@ bool CTrackSourcesPropPage::Apply()
         if (!track) {
             track = CTrack::Create(m_song, n);
             if (!track) {
-                WarningMessageText(Res(16408));
+                WarningMessageText(LoadUiString(16408));
                 ok = false;
                 break;
             }

@@ -1,7 +1,8 @@
 // Audio tracks on a private JACK server: wave files written by sox play through the engine's
 // audio ports beside a MIDI track, and the test's own client captures both. The captured audio is
 // lined up on the frame the engine reports playback began at (never on the signal) and must equal
-// the files' samples at their clips' positions; the notes land on their ticks' frames.
+// the files' samples at their clips' positions; the notes land on their ticks' frames. An armed
+// track records what the test client sends into an input.
 #include "EngineFixture.h"
 #include "JackTestServer.h"
 
@@ -10,6 +11,8 @@
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudTransport.h"
+#include "audio/AudWaveFile.h"
+#include "engine/AudioInputArming.h"
 #include "engine/MidiPorts.h"
 #include "engine/core/JackSeqCore.h"
 #include "engine/core/SeqCoreBase.h"
@@ -233,6 +236,64 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
     for (int64_t i = 0; i < both->GetDuration(); ++i)
         wrong += L2[static_cast<size_t>(at2 + i)] != static_cast<float>(s[static_cast<size_t>(2 * i)]) ||
                  R2[static_cast<size_t>(at2 + i)] != static_cast<float>(s[static_cast<size_t>(2 * i + 1)]);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_rec"));
+    ASSERT_TRUE(peer.IsOpen());
+    OpenWith(peer);
+    // The sender is a client of its own: were it also the engine's MIDI capture, the graph would be
+    // a loop and the server would hand the engine the sender's audio one period late.
+    jacktest::PeerClient sender(jacktest::UniqueName("hdaudio_send"));
+    ASSERT_TRUE(sender.IsOpen());
+    ASSERT_TRUE(sender.OpenAudio(0, 1, 0));
+    const std::vector<std::string> ins = Ports(true);
+    ASSERT_EQ(ins.size(), 1u);
+    Connect(sender.AudioSourceName(0), ins[0]);
+    // Whole 16-bit steps, so that the file holds exactly what was sent.
+    std::vector<float> signal(jacktest::Rate * 3);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
+    const int64_t signalAt = sender.FrameNow() + jacktest::Rate / 10;
+    sender.SetAudioSource(0, signalAt, signal);
+
+    CTrack* track = CTrack::Create(song, 1);
+    track->SetPort(AudioChannelToPort(0));
+    track->SetAudioInput(0);
+    track->SetRecordArmed(true);
+    CAudioInputArming arming;
+    arming.ArmAudioInputs(*song);
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    const int64_t before = CAudTransport::GetStartFrame();
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    const int64_t start = WaitForStart(before);
+    ASSERT_NE(start, before);
+    RunUntil(peer, start + jacktest::Rate);
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    arming.DisarmAudioInputs();
+
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
+    ASSERT_NE(aud, nullptr);
+    ASSERT_GT(aud->GetDuration(), jacktest::Rate / 2);
+    // The take's store file, read back as a wave file, is what the client sent from the start on.
+    ASSERT_TRUE(aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty());
+    const std::string path = aud->GetMaterial()->GetSegments()[0].file->GetPath();
+    CAudWaveReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    ASSERT_EQ(reader.GetInfo().channels, 1);
+    ASSERT_EQ(reader.GetInfo().frames, aud->GetDuration());
+    std::vector<double> got(static_cast<size_t>(aud->GetDuration()));
+    ASSERT_EQ(reader.ReadFrames(got.data(), aud->GetDuration()), aud->GetDuration());
+    int wrong = 0;
+    for (int64_t i = 0; i < aud->GetDuration(); ++i) {
+        const int64_t k = start + i - signalAt;
+        const double want = k >= 0 && k < static_cast<int64_t>(signal.size()) ? signal[static_cast<size_t>(k)] : 0.0;
+        wrong += got[static_cast<size_t>(i)] != want;
+    }
     EXPECT_EQ(wrong, 0);
 }
 

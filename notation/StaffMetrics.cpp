@@ -8,7 +8,7 @@ StaffMetrics StaffMetrics::FromStaffSpace(int staffSpace, const StaffGlyphPropor
 {
     StaffMetrics m;
     int s = std::max(staffSpace, 2);
-    int w = std::max(StaffMulDiv(s, 151, 128), 2);
+    int w = std::max(StaffMulDiv(s, p.headWidth, 128), 2);
     m.staffSpace = static_cast<int16_t>(s);
     m.headWidth = static_cast<int16_t>(w);
     m.doubleFlatWidth = static_cast<int16_t>(StaffMulDiv(w, p.doubleFlatWidth, 128));
@@ -23,6 +23,7 @@ StaffMetrics StaffMetrics::FromStaffSpace(int staffSpace, const StaffGlyphPropor
 
 StaffMetrics StaffMetrics::ForPointSize(int pointSize, int dotsPerInch, const StaffGlyphProportions& p)
 {
-    // A music font's em is four staff spaces.
-    return FromStaffSpace(StaffMulDiv(pointSize, dotsPerInch, 72 * 4), p);
+    // The font is made at 0.76 of the point size's height, four staff spaces to its em (the
+    // drawing layer's NotationStaffSpace).
+    return FromStaffSpace(StaffMulDiv(pointSize * dotsPerInch, 19, 7200), p);
 }

@@ -110,3 +110,13 @@ bool CAudDocument::SetCurrentCtrlValue(int channel, int controller, int value)
 {
     return m_ctrlValues.SetAt((channel & 0xFFFF) << 8 | (controller & 0xFF), value);
 }
+
+CAudFxLoop* CAudDocument::GetFxLoop(int index)
+{
+    return index >= 0 && index < GetFxLoopCount() ? &m_loops[static_cast<size_t>(index)] : nullptr;
+}
+
+const CAudFxLoop* CAudDocument::GetFxLoop(int index) const
+{
+    return index >= 0 && index < GetFxLoopCount() ? &m_loops[static_cast<size_t>(index)] : nullptr;
+}

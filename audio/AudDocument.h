@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "QRVUtil/Dict.h"
+#include "audio/AudFxLoop.h"
 #include "audio/AudMixAutomation.h"
+
+#include <array>
 
 class CAudTrack;
 
@@ -44,6 +47,11 @@ public:
     int GetCurrentCtrlValue(int channel, int controller) const;
     bool SetCurrentCtrlValue(int channel, int controller, int value);
 
+    // The aux buses: as many as the engine mixes; null outside them.
+    int GetFxLoopCount() const { return CAudFxLoop::GetCount(); }
+    CAudFxLoop* GetFxLoop(int index);
+    const CAudFxLoop* GetFxLoop(int index) const;
+
     // Envelopes the song's controllers build when the document becomes the play document.
     CAudMixAutomation* GetMixAutomation() { return &m_mix; }
     const CAudMixAutomation* GetMixAutomation() const { return &m_mix; }
@@ -60,5 +68,6 @@ private:
     int64_t m_loopThru = 0;
     CDict<int, CAudTrack*> m_tracks;
     CDict<int, int> m_ctrlValues;
+    std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};
 };

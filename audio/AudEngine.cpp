@@ -76,7 +76,10 @@ std::string AudGetOutputDescription(int channel)
                                                                      : std::string();
 }
 
-void AudChannelsOnController(int, int, int, int) {}
+void AudChannelsOnController(int, int channel, int controller, int value)
+{
+    CAudTransport::OnChannelsController(channel, controller, value);
+}
 int AudGetControllerCount() { return 0; }
 
 bool AudGetControllerInfo(int, int* id, char* name, int size)

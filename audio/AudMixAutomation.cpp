@@ -12,13 +12,24 @@ bool CAudMixAutomation::Prepare()
         m.clear();
     for (auto& m : m_output)
         m.clear();
+    for (auto& m : m_send)
+        m.clear();
+    for (auto& pair : m_loop)
+        for (auto& m : pair)
+            m.clear();
     return true;
 }
 
 bool CAudMixAutomation::HasTrackPair(int track) const { return m_doc.GetTrack(track) != nullptr; }
 bool CAudMixAutomation::HasOutputPair(int output) const { return output >= 0 && output < CAudChannels::GetOutputCount(); }
-bool CAudMixAutomation::HasLoopPair(int, int) const { return false; }
-bool CAudMixAutomation::HasSendPair(int, int) const { return false; }
+bool CAudMixAutomation::HasLoopPair(int loop, int pair) const
+{
+    return (pair == LoopSend || pair == LoopReturn) && m_doc.GetFxLoop(loop) != nullptr;
+}
+bool CAudMixAutomation::HasSendPair(int track, int loop) const
+{
+    return HasTrackPair(track) && m_doc.GetFxLoop(loop) != nullptr;
+}
 
 void CAudMixAutomation::Insert(Envelope& env, int64_t sample, float value)
 {
@@ -54,6 +65,30 @@ bool CAudMixAutomation::AddOutputPoint(int output, int which, int64_t sample, fl
     return true;
 }
 
+bool CAudMixAutomation::AddSendPoint(int track, int loop, int which, int64_t sample, float value)
+{
+    if (which < 0 || which > 1 || !HasSendPair(track, loop))
+        return false;
+    try {
+        Insert(m_send[which][{track, loop}], sample, value);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool CAudMixAutomation::AddLoopPoint(int loop, int pair, int which, int64_t sample, float value)
+{
+    if (which < 0 || which > 1 || !HasLoopPair(loop, pair))
+        return false;
+    try {
+        Insert(m_loop[pair][which][loop], sample, value);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 const CAudMixAutomation::Envelope* CAudMixAutomation::GetTrackEnvelope(int track, int which) const
 {
     if (which < 0 || which > 1)
@@ -68,4 +103,20 @@ const CAudMixAutomation::Envelope* CAudMixAutomation::GetOutputEnvelope(int outp
         return nullptr;
     auto it = m_output[which].find(output);
     return it == m_output[which].end() ? nullptr : &it->second;
+}
+
+const CAudMixAutomation::Envelope* CAudMixAutomation::GetSendEnvelope(int track, int loop, int which) const
+{
+    if (which < 0 || which > 1)
+        return nullptr;
+    auto it = m_send[which].find({track, loop});
+    return it == m_send[which].end() ? nullptr : &it->second;
+}
+
+const CAudMixAutomation::Envelope* CAudMixAutomation::GetLoopEnvelope(int loop, int pair, int which) const
+{
+    if (pair < 0 || pair > 1 || which < 0 || which > 1)
+        return nullptr;
+    auto it = m_loop[pair][which].find(loop);
+    return it == m_loop[pair][which].end() ? nullptr : &it->second;
 }

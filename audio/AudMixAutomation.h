@@ -1,10 +1,12 @@
 // The play document's mix automation: envelopes of points that the transport applies at their
-// samples. Each track of the document offers a pair (volume as gain, pan as 0..1), each output a
-// pair (left and right gain); effect loops offer none until the engine has effects.
+// samples. Each track of the document offers a pair (volume as gain, pan as 0..1) and a send pair
+// for each aux bus (level as gain, balance as 0..1); each output a pair (left and right gain);
+// each aux bus two pairs: its send (level 95, balance 96) and its return (level 92, balance 93).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CAudDocument;
@@ -17,6 +19,8 @@ public:
     };
     using Envelope = std::vector<Point>;
     enum { TrackVolume = 0, TrackPan = 1 };
+    enum { Level = 0, Balance = 1 };            // the two envelopes of a send or loop pair
+    enum { LoopSend = 0, LoopReturn = 1 };      // the two pairs of an aux bus
 
     explicit CAudMixAutomation(const CAudDocument& doc) : m_doc(doc) {}
 
@@ -32,9 +36,13 @@ public:
     // order, a later point at the same sample replacing the earlier one.
     bool AddTrackPoint(int track, int which, int64_t sample, float value);
     bool AddOutputPoint(int output, int which, int64_t sample, float value);
+    bool AddSendPoint(int track, int loop, int which, int64_t sample, float value);
+    bool AddLoopPoint(int loop, int pair, int which, int64_t sample, float value);
 
     const Envelope* GetTrackEnvelope(int track, int which) const;
     const Envelope* GetOutputEnvelope(int output, int which) const;
+    const Envelope* GetSendEnvelope(int track, int loop, int which) const;
+    const Envelope* GetLoopEnvelope(int loop, int pair, int which) const;
 
 private:
     static void Insert(Envelope& env, int64_t sample, float value);
@@ -42,4 +50,6 @@ private:
     const CAudDocument& m_doc;
     std::map<int, Envelope> m_track[2];
     std::map<int, Envelope> m_output[2];
+    std::map<std::pair<int, int>, Envelope> m_send[2];  // by (track, loop)
+    std::map<int, Envelope> m_loop[2][2];              // by pair, envelope, then loop
 };

@@ -7,6 +7,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
+#include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "audio/AudMaterial.h"
 #include "audio/AudRecorder.h"
@@ -43,24 +44,70 @@ struct PlayPiece {
     std::shared_ptr<const CAutomationTrack> envelope;  // the clip's volume envelope, a copy
 };
 
+// A mixer value that automation moves at its samples; live controller values from the
+// user-interface thread count only where no automation is in charge.
+struct AutoValue {
+    CAudMixAutomation::Envelope env;
+    float base = 0.0f;   // when no point lies before the position
+    float cur = 0.0f;    // the cycle's own: the value in force
+    size_t cursor = 0;   // the cycle's own: the next point
+    std::atomic<float> live{NAN};  // NaN: none waiting
+
+    void Set(const CAudMixAutomation::Envelope* e, float value)
+    {
+        if (e)
+            env = *e;
+        base = cur = value;
+    }
+    void Reseek(int64_t pos);
+    void TakeLive()
+    {
+        const float v = live.exchange(NAN, std::memory_order_relaxed);
+        if (!std::isnan(v))
+            cur = v;
+    }
+    float At(int64_t pos)
+    {
+        while (cursor < env.size() && env[cursor].sample <= pos)
+            cur = env[cursor++].value;
+        return cur;
+    }
+    void Offer(float v)
+    {
+        if (env.empty())
+            live.store(v);
+    }
+};
+
+// A track's send into an aux bus.
+struct PlaySend {
+    int bus = 0;
+    AutoValue level, balance;
+};
+
 struct PlayTrack {
     const CAudTrack* track = nullptr;
     int output = 0;
     bool mute = false;
-    float volume = 1.0f;     // gain when no automation point lies before the position
-    float pan = 64.0f / 127.0f;
     std::vector<PlayPiece> pieces;
-    CAudMixAutomation::Envelope volumeEnv, panEnv;
+    AutoValue volume, pan;  // gain; pan as 0..1
+    std::vector<std::unique_ptr<PlaySend>> sends;
     std::unique_ptr<float[]> ring;  // stereo frames, written by the disk thread
-    // Live controller values from the user-interface thread (NaN: none waiting).
-    std::atomic<float> liveVolume{NAN}, livePan{NAN};
-    // The cycle's own: the values in force and the next automation points.
-    float curVolume = 1.0f, curPan = 0.5f;
-    size_t volCursor = 0, panCursor = 0;
+};
+
+constexpr int64_t kBlock = 512;  // frames the buses sum at a time
+
+struct PlayBus {
+    int output = 0;
+    bool post = true;
+    AutoValue sendLevel, sendBalance, returnLevel, returnBalance;
+    float sum[kBlock * 2] = {};  // the cycle's own: the sends of one block
 };
 
 struct PlayList {
     std::vector<std::unique_ptr<PlayTrack>> tracks;
+    std::vector<std::unique_ptr<PlayBus>> buses;  // by bus number
+    std::array<AutoValue, kMaxOutputs * 2> outputGain;  // each output side
     int64_t duration = 0;
 };
 
@@ -74,6 +121,20 @@ bool ValueAt(const CAudMixAutomation::Envelope& env, int64_t sample, float& valu
         return false;
     value = (it - 1)->value;
     return true;
+}
+
+void AutoValue::Reseek(int64_t pos)
+{
+    float v;
+    cur = ValueAt(env, pos, v, cursor) ? v : base;
+}
+
+inline void PanGains(float pan, float& l, float& r)
+{
+    double gl, gr;
+    AudPanToGains(static_cast<int>(std::lround(pan * 127.0f)), &gl, &gr);
+    l = static_cast<float>(gl);
+    r = static_cast<float>(gr);
 }
 
 class CTransportState final : public IAudCoreAdvise {
@@ -114,6 +175,7 @@ public:
 
     // ---- the cycle's own ----
     int64_t cyclePos = 0;
+    uint32_t cycleOffset = 0;             // the frame of the cycle where cyclePos plays
     int64_t skip = 0;                     // frames of the rings that an underrun passed by
 
     ~CTransportState() { StopDisk(); }
@@ -241,8 +303,7 @@ public:
             cyclePos = startPos.load(std::memory_order_relaxed);
             startFrame.store(c.frame, std::memory_order_relaxed);
             skip = 0;
-            for (auto& t : pl->tracks)
-                Reseek(*t, cyclePos);
+            Reseek(*pl, cyclePos);
             playing.store(true, std::memory_order_release);
             recorder.OnPlayStart();
         }
@@ -254,13 +315,13 @@ public:
             uint32_t offset = 0;
             while (offset < c.nframes) {
                 const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
+                cycleOffset = offset;
                 Mix(*pl, c, offset, seg);
                 recorder.Capture(c.ins, c.inCount, offset, static_cast<uint32_t>(seg), cyclePos);
                 offset += static_cast<uint32_t>(seg);
                 const int64_t next = Wrap(cyclePos + seg);
                 if (next != cyclePos + seg) {
-                    for (auto& t : pl->tracks)
-                        Reseek(*t, next);
+                    Reseek(*pl, next);
                     recorder.OnLoopPass();
                 }
                 cyclePos = next;
@@ -278,11 +339,24 @@ public:
         inCycle.store(false);
     }
 
-    static void Reseek(PlayTrack& t, int64_t pos)
+    static void Reseek(PlayList& pl, int64_t pos)
     {
-        float v;
-        t.curVolume = ValueAt(t.volumeEnv, pos, v, t.volCursor) ? v : t.volume;
-        t.curPan = ValueAt(t.panEnv, pos, v, t.panCursor) ? v : t.pan;
+        for (auto& t : pl.tracks) {
+            t->volume.Reseek(pos);
+            t->pan.Reseek(pos);
+            for (auto& send : t->sends) {
+                send->level.Reseek(pos);
+                send->balance.Reseek(pos);
+            }
+        }
+        for (auto& bus : pl.buses) {
+            bus->sendLevel.Reseek(pos);
+            bus->sendBalance.Reseek(pos);
+            bus->returnLevel.Reseek(pos);
+            bus->returnBalance.Reseek(pos);
+        }
+        for (AutoValue& g : pl.outputGain)
+            g.Reseek(pos);
     }
 
     void Mix(PlayList& pl, const SAudCycle& c, uint32_t offset, int64_t n)
@@ -300,32 +374,98 @@ public:
             skip += n - k;
         }
         const int64_t base = r + dropped;
-        for (auto& tp : pl.tracks) {
-            PlayTrack& t = *tp;
-            const float lv = t.liveVolume.exchange(NAN, std::memory_order_relaxed);
-            if (!std::isnan(lv))
-                t.curVolume = lv;
-            const float lp = t.livePan.exchange(NAN, std::memory_order_relaxed);
-            if (!std::isnan(lp))
-                t.curPan = lp;
-            if (t.mute || t.output < 0 || 2 * t.output + 1 >= c.outCount)
-                continue;
-            float* L = c.outs[2 * t.output] + offset;
-            float* R = c.outs[2 * t.output + 1] + offset;
-            for (int64_t i = 0; i < k; ++i) {
-                const int64_t pos = cyclePos + i;
-                while (t.volCursor < t.volumeEnv.size() && t.volumeEnv[t.volCursor].sample <= pos)
-                    t.curVolume = t.volumeEnv[t.volCursor++].value;
-                while (t.panCursor < t.panEnv.size() && t.panEnv[t.panCursor].sample <= pos)
-                    t.curPan = t.panEnv[t.panCursor++].value;
-                double gl, gr;
-                AudPanToGains(static_cast<int>(std::lround(t.curPan * 127.0f)), &gl, &gr);
-                const int64_t at = ((base + i) & kRingMask) * 2;
-                L[i] += t.ring[static_cast<size_t>(at)] * t.curVolume * static_cast<float>(gl);
-                R[i] += t.ring[static_cast<size_t>(at + 1)] * t.curVolume * static_cast<float>(gr);
+        for (auto& t : pl.tracks) {
+            t->volume.TakeLive();
+            t->pan.TakeLive();
+            for (auto& send : t->sends) {
+                send->level.TakeLive();
+                send->balance.TakeLive();
             }
         }
+        for (auto& bus : pl.buses) {
+            bus->sendLevel.TakeLive();
+            bus->sendBalance.TakeLive();
+            bus->returnLevel.TakeLive();
+            bus->returnBalance.TakeLive();
+        }
+        for (AutoValue& g : pl.outputGain)
+            g.TakeLive();
+        for (int64_t b0 = 0; b0 < k; b0 += kBlock) {
+            const int64_t m = std::min(kBlock, k - b0);
+            for (auto& bus : pl.buses)
+                std::fill(bus->sum, bus->sum + m * 2, 0.0f);
+            for (auto& tp : pl.tracks)
+                MixTrack(*tp, pl, c, offset + static_cast<uint32_t>(b0), base + b0, m);
+            for (auto& bus : pl.buses)
+                MixBus(*bus, c, offset + static_cast<uint32_t>(b0), m);
+        }
+        // The outputs' own volumes over everything that plays on them.
+        for (int o = 0; o < c.outCount && o < kMaxOutputs * 2; ++o) {
+            AutoValue& g = pl.outputGain[static_cast<size_t>(o)];
+            float* out = c.outs[o] + offset;
+            for (int64_t i = 0; i < k; ++i)
+                out[i] *= g.At(cyclePos + i);
+        }
         read.store(base + k, std::memory_order_release);
+    }
+
+    // m frames of a track from ring frame at: into its output through its fader and pan, and into
+    // the buses it uses through its sends.
+    void MixTrack(PlayTrack& t, PlayList& pl, const SAudCycle& c, uint32_t offset, int64_t at, int64_t m)
+    {
+        const int64_t pos0 = cyclePos + (offset - cycleOffset);
+        if (t.mute)
+            return;
+        float* L = nullptr;
+        float* R = nullptr;
+        if (t.output >= 0 && 2 * t.output + 1 < c.outCount) {
+            L = c.outs[2 * t.output] + offset;
+            R = c.outs[2 * t.output + 1] + offset;
+        }
+        for (int64_t i = 0; i < m; ++i) {
+            const int64_t pos = pos0 + i;
+            const int64_t ringAt = ((at + i) & kRingMask) * 2;
+            const float sl = t.ring[static_cast<size_t>(ringAt)];
+            const float sr = t.ring[static_cast<size_t>(ringAt + 1)];
+            const float volume = t.volume.At(pos);
+            const float pan = t.pan.At(pos);
+            if (L) {
+                float gl, gr;
+                PanGains(pan, gl, gr);
+                L[i] += sl * volume * gl;
+                R[i] += sr * volume * gr;
+            }
+            for (auto& send : t.sends) {
+                PlayBus& bus = *pl.buses[static_cast<size_t>(send->bus)];
+                const float level = send->level.At(pos);
+                const float balance = send->balance.At(pos);
+                const float g = bus.post ? level * volume : level;
+                float gl, gr;
+                PanGains(balance, gl, gr);
+                bus.sum[i * 2] += sl * g * gl;
+                bus.sum[i * 2 + 1] += sr * g * gr;
+            }
+        }
+    }
+
+    // A bus's sends of m frames through its send level and balance and (until it has effects)
+    // straight to its return on its output.
+    void MixBus(PlayBus& bus, const SAudCycle& c, uint32_t offset, int64_t m)
+    {
+        if (bus.output < 0 || 2 * bus.output + 1 >= c.outCount)
+            return;
+        const int64_t pos0 = cyclePos + (offset - cycleOffset);
+        float* L = c.outs[2 * bus.output] + offset;
+        float* R = c.outs[2 * bus.output + 1] + offset;
+        for (int64_t i = 0; i < m; ++i) {
+            const int64_t pos = pos0 + i;
+            float sgl, sgr, rgl, rgr;
+            PanGains(bus.sendBalance.At(pos), sgl, sgr);
+            PanGains(bus.returnBalance.At(pos), rgl, rgr);
+            const float in = bus.sendLevel.At(pos), ret = bus.returnLevel.At(pos);
+            L[i] += bus.sum[i * 2] * in * sgl * ret * rgl;
+            R[i] += bus.sum[i * 2 + 1] * in * sgr * ret * rgr;
+        }
     }
 
     // ---- ports ----
@@ -367,12 +507,22 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
         t->mute = track->GetMute();
         const int vol = track->GetCurrentCtrlValue(std::max(t->output, 0), 7);
         const int pan = track->GetCurrentCtrlValue(std::max(t->output, 0), 10);
-        t->volume = static_cast<float>(AudMidiVolToGain(vol >= 0 ? vol : track->GetVolume() >= 0 ? track->GetVolume() : 127));
-        t->pan = (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f;
-        if (const auto* env = mix->GetTrackEnvelope(number, CAudMixAutomation::TrackVolume))
-            t->volumeEnv = *env;
-        if (const auto* env = mix->GetTrackEnvelope(number, CAudMixAutomation::TrackPan))
-            t->panEnv = *env;
+        t->volume.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackVolume),
+                      static_cast<float>(AudMidiVolToGain(vol >= 0 ? vol : track->GetVolume() >= 0 ? track->GetVolume() : 127)));
+        t->pan.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackPan),
+                   (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f);
+        for (int bus = 0; bus < doc.GetFxLoopCount(); ++bus) {
+            if (!track->GetUseAuxBus(bus))
+                continue;
+            auto send = std::make_unique<PlaySend>();
+            send->bus = bus;
+            const int level = track->GetCurrentCtrlValue(bus, 91), balance = track->GetCurrentCtrlValue(bus, 94);
+            send->level.Set(mix->GetSendEnvelope(number, bus, CAudMixAutomation::Level),
+                            static_cast<float>(AudMidiVolToGain(level >= 0 ? level : 0)));
+            send->balance.Set(mix->GetSendEnvelope(number, bus, CAudMixAutomation::Balance),
+                              (balance >= 0 ? balance : 64) / 127.0f);
+            t->sends.push_back(std::move(send));
+        }
         for (const CAudTrack::Piece& p : track->Flatten(INT64_MIN / 2, INT64_MAX / 2)) {
             PlayPiece piece;
             piece.start = std::max<int64_t>(p.start, 0);
@@ -394,6 +544,28 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
         pl->duration = std::max(pl->duration, track->GetDuration());
         t->ring.reset(new float[static_cast<size_t>(kRingFrames) * 2]());
         pl->tracks.push_back(std::move(t));
+    }
+    auto value = [&](int channel, int controller, int fallback) {
+        const int v = doc.GetCurrentCtrlValue(channel, controller);
+        return v >= 0 ? v : fallback;
+    };
+    for (int b = 0; b < doc.GetFxLoopCount(); ++b) {
+        auto bus = std::make_unique<PlayBus>();
+        const CAudFxLoop* loop = doc.GetFxLoop(b);
+        bus->output = loop->GetOutputChannel();
+        bus->post = loop->IsPostFader();
+        using M = CAudMixAutomation;
+        bus->sendLevel.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 95, 127))));
+        bus->sendBalance.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Balance), value(b, 96, 64) / 127.0f);
+        bus->returnLevel.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 92, 0))));
+        bus->returnBalance.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Balance), value(b, 93, 64) / 127.0f);
+        pl->buses.push_back(std::move(bus));
+    }
+    for (int side = 0; side < kMaxOutputs * 2; ++side) {
+        // Output volumes are velocity-law gains on controllers 40..55, two channels an output.
+        const int output = side / 2, controller = 40 + output / 8, channel = 2 * (output % 8) + side % 2;
+        pl->outputGain[static_cast<size_t>(side)].Set(mix->GetOutputEnvelope(output, side % 2),
+                                                      static_cast<float>(AudMidiVelToGain(value(channel, controller, 103))));
     }
     return pl;
 }
@@ -594,23 +766,59 @@ int CAudTransport::GetTracks()
 void CAudTransport::SetSmpteFormat(int) {}
 void CAudTransport::SetSmpteOffset(int, int, int, int, int) {}
 
-void CAudTransport::OnTrackController(CAudTrack* track, int, int controller, int value)
+void CAudTransport::OnTrackController(CAudTrack* track, int channel, int controller, int value)
 {
     CTransportState& s = S();
-    if (controller != 7 && controller != 10)
+    if (controller != 7 && controller != 10 && controller != 91 && controller != 94)
         return;
     std::lock_guard g(s.lock);
     PlayList* pl = s.owned.get();
     if (!pl)
         return;
+    // Automation of the same target is in charge while the song plays (Offer).
     for (auto& t : pl->tracks) {
         if (t->track != track)
             continue;
-        // Automation of the same target is in charge while the song plays.
-        if (controller == 7 && t->volumeEnv.empty())
-            t->liveVolume.store(static_cast<float>(AudMidiVolToGain(value)));
-        else if (controller == 10 && t->panEnv.empty())
-            t->livePan.store(std::clamp(value, 0, 127) / 127.0f);
+        if (controller == 7)
+            t->volume.Offer(static_cast<float>(AudMidiVolToGain(value)));
+        else if (controller == 10)
+            t->pan.Offer(std::clamp(value, 0, 127) / 127.0f);
+        for (auto& send : t->sends) {
+            if (send->bus != channel)
+                continue;
+            if (controller == 91)
+                send->level.Offer(static_cast<float>(AudMidiVolToGain(value)));
+            else if (controller == 94)
+                send->balance.Offer(std::clamp(value, 0, 127) / 127.0f);
+        }
+    }
+}
+
+void CAudTransport::OnChannelsController(int channel, int controller, int value)
+{
+    CTransportState& s = S();
+    if (s.doc)
+        s.doc->SetCurrentCtrlValue(channel, controller, value);
+    std::lock_guard g(s.lock);
+    PlayList* pl = s.owned.get();
+    if (!pl)
+        return;
+    const float gain = static_cast<float>(AudMidiVolToGain(value)), balance = std::clamp(value, 0, 127) / 127.0f;
+    if (controller >= 40 && controller <= 55) {
+        const int side = ((controller - 40) * 8 + channel / 2) * 2 + channel % 2;
+        if (channel >= 0 && side < kMaxOutputs * 2)
+            pl->outputGain[static_cast<size_t>(side)].Offer(static_cast<float>(AudMidiVelToGain(value)));
+        return;
+    }
+    if (channel < 0 || channel >= static_cast<int>(pl->buses.size()))
+        return;
+    PlayBus& bus = *pl->buses[static_cast<size_t>(channel)];
+    switch (controller) {
+    case 95: bus.sendLevel.Offer(gain); break;
+    case 96: bus.sendBalance.Offer(balance); break;
+    case 92: bus.returnLevel.Offer(gain); break;
+    case 93: bus.returnBalance.Offer(balance); break;
+    default: break;
     }
 }
 

@@ -82,8 +82,13 @@ public:
     static void SetSmpteFormat(int format);
     static void SetSmpteOffset(int hours, int minutes, int seconds, int frames, int subframes);
 
-    // A controller of a track of the play document changed live (volume 7, pan 10).
+    // A controller of a track of the play document changed live (volume 7, pan 10; send level
+    // 91 and balance 94 of the aux bus numbered by the channel).
     static void OnTrackController(CAudTrack* track, int channel, int controller, int value);
+    // A controller of the engine's channels changed live: it becomes the play document's current
+    // value; aux bus controllers (92, 93, 95, 96 on the bus's channel) and output volumes (40..55)
+    // take effect at once unless automation is in charge of them.
+    static void OnChannelsController(int channel, int controller, int value);
 
     // The sample rate of the device layer (0 without one).
     static int GetDeviceRate();

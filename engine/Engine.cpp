@@ -3,6 +3,7 @@
 #include "engine/SysxTransfer.h"
 
 #include "audio/AudEngine.h"
+#include "audio/AudFxLoop.h"
 #include "engine/AudMidiOutPorts.h"
 #include "engine/AudioCoreClient.h"
 #include "engine/EngineAudBridge.h"
@@ -183,6 +184,7 @@ int CEngine::Open(const char* audioDriver)
         if (IAudCoreAdvise* advise = AudGetCoreAdvise()) {
             AudSetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
                               GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
+            CAudFxLoop::SetCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
             g_audioClient = std::make_unique<CAudioCoreClient>(advise);
             m_core->Seq16SetAudCoreAdvise(g_audioClient.get());
             if (GetPrivateProfileInt("Options", "AudioConnectSystem", 1, ini))

@@ -4,6 +4,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
+#include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
@@ -199,6 +200,17 @@ bool CEngineAudBridge::SetUseAuxBus(CTrack* track, int bus, bool use)
     return true;
 }
 
+bool CEngineAudBridge::GetFxLoop(int index, void** loop, void** chain)
+{
+    CAudDocument* doc = DocOf(*this);
+    CAudFxLoop* found = doc ? doc->GetFxLoop(index) : nullptr;
+    if (loop)
+        *loop = found;
+    if (chain)
+        *chain = nullptr;  // no effect chains yet (the loops lack flag 0x04)
+    return found != nullptr;
+}
+
 // ---- audio events ------------------------------------------------------------------------------
 
 void CEngineAudBridge::RegisterAudioEvent(CStream* clip, const CEvent* event)
@@ -331,6 +343,18 @@ bool CEngineAudBridge::BuildMixAutomation()
         const int v = doc->GetCurrentCtrlValue(channel, controller);
         return v >= 0 ? v : fallback;
     };
+    // The aux buses: send level and balance (95, 96), return level and balance (92, 93).
+    using M = CAudMixAutomation;
+    for (int loop = 0; loop < doc->GetFxLoopCount(); ++loop) {
+        if (mix->HasLoopPair(loop, M::LoopSend)) {
+            mix->AddLoopPoint(loop, M::LoopSend, M::Level, 0, static_cast<float>(AudMidiVolToGain(docValue(loop, 95, 127))));
+            mix->AddLoopPoint(loop, M::LoopSend, M::Balance, 0, docValue(loop, 96, 64) / 127.0f);
+        }
+        if (mix->HasLoopPair(loop, M::LoopReturn)) {
+            mix->AddLoopPoint(loop, M::LoopReturn, M::Level, 0, static_cast<float>(AudMidiVolToGain(docValue(loop, 92, 0))));
+            mix->AddLoopPoint(loop, M::LoopReturn, M::Balance, 0, docValue(loop, 93, 64) / 127.0f);
+        }
+    }
     // The outputs' volumes: controllers 40..55, two channels (left, right) for each output.
     for (int j = 0; j < CAudChannels::GetOutputCount(); ++j) {
         if (!mix->HasOutputPair(j))
@@ -364,6 +388,15 @@ bool CEngineAudBridge::BuildMixAutomation()
             if (pair)
                 mix->AddTrackPoint(number, CAudMixAutomation::TrackVolume, 0, static_cast<float>(AudMidiVolToGain(volume)));
         }
+        // Each bus's send: the audio track's current level (91) and balance (94) on the bus's channel.
+        for (int loop = 0; loop < doc->GetFxLoopCount(); ++loop) {
+            if (!mix->HasSendPair(number, loop))
+                continue;
+            const int level = audio ? audio->GetCurrentCtrlValue(loop, 91) : -1;
+            const int balance = audio ? audio->GetCurrentCtrlValue(loop, 94) : -1;
+            mix->AddSendPoint(number, loop, M::Level, 0, static_cast<float>(AudMidiVolToGain(level >= 0 ? level : 0)));
+            mix->AddSendPoint(number, loop, M::Balance, 0, (balance >= 0 ? balance : 64) / 127.0f);
+        }
         // The pan curve: the track's pan, its pan controllers, then the clips' own pan envelopes.
         CAutomationTrack panCurve;
         if (pair)
@@ -388,8 +421,19 @@ bool CEngineAudBridge::BuildMixAutomation()
                 } else if (controller >= 40 && controller <= 55) {
                     const int output = (controller - 40) * 8 + e->GetChannel() / 2;
                     mix->AddOutputPoint(output, e->GetChannel() % 2, at, static_cast<float>(AudMidiVelToGain(value)));
+                } else if (controller >= 91 && controller <= 96) {
+                    // Sends and buses, the bus numbered by the event's channel.
+                    const int loop = e->GetChannel();
+                    const float gain = static_cast<float>(AudMidiVolToGain(value)), balance = value / 127.0f;
+                    switch (controller) {
+                    case 91: mix->AddSendPoint(number, loop, M::Level, at, gain); break;
+                    case 94: mix->AddSendPoint(number, loop, M::Balance, at, balance); break;
+                    case 95: mix->AddLoopPoint(loop, M::LoopSend, M::Level, at, gain); break;
+                    case 96: mix->AddLoopPoint(loop, M::LoopSend, M::Balance, at, balance); break;
+                    case 92: mix->AddLoopPoint(loop, M::LoopReturn, M::Level, at, gain); break;
+                    case 93: mix->AddLoopPoint(loop, M::LoopReturn, M::Balance, at, balance); break;
+                    }
                 }
-                // Sends (91..96) wait for the effect loops.
             }
         }
         if (!pair || !audio)

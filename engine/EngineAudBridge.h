@@ -38,6 +38,8 @@ public:
     void SyncPan(CTrack* track) override;
     bool GetUseAuxBus(CTrack* track, int bus) const override;
     bool SetUseAuxBus(CTrack* track, int bus, bool use) override;
+    // The aux bus of that number as a CAudFxLoop; no chain until the engine has effects.
+    bool GetFxLoop(int index, void** loop, void** chain) override;
 
     // Creates the track's audio track and sets every value; false without one.
     bool SyncTrack(CTrack* track, CAudTrack** audio = nullptr);

@@ -8,6 +8,7 @@
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
+#include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "audio/AudMixAutomation.h"
 #include "audio/AudTrack.h"
@@ -273,6 +274,74 @@ TEST_F(AudioPlayback, ALoopRepeatsSampleExactlyAndAVolumeStepLandsOnItsFrame)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(ons[i].frame, CAudTransport::GetStartFrame() + static_cast<int64_t>(i) * pass) << i;
     EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+// A track sends into aux bus 0, whose return plays on output 1: the send's level (controller 91
+// on the bus's channel) and its step land on their frames, before or after the track's fader,
+// and nothing reaches the bus without the track's switch or with the return at its default 0.
+TEST_F(AudioPlayback, AnAuxSendReachesTheBusOutputAtItsLevelBeforeOrAfterTheFader)
+{
+    ASSERT_EQ(CAudFxLoop::GetCount(), 2);  // the engine's default
+    const int n = 40000;
+    auto wave = std::make_shared<VectorWave>(Ramp(n, 7));
+    CStream* clip = AudioTrack(1, 64);
+    AddAudio(clip, 0, wave, n);
+    CTrack* track = clip->GetTrack();
+    track->SetVolume(64);
+    AddController(clip, 0, 91, 100, 0);   // send level into bus 0
+    AddController(clip, 0, 91, 30, 1);    // bus 1 is not used by the track
+    AddController(clip, 300, 7, 127);     // the fader steps up
+    AddController(clip, 600, 91, 127, 0); // the send steps up
+    const int64_t faderAt = song->TicksToSamples(300), sendAt = song->TicksToSamples(600);
+    const float low = static_cast<float>(AudMidiVolToGain(64)), send = static_cast<float>(AudMidiVolToGain(100));
+    CStream* busTrack = AddClip(9, AudioChannelToPort(0));
+    AddController(busTrack, 0, 92, 127, 0);  // bus 0's return at unity
+    AddController(busTrack, 0, 92, 127, 1);
+    CAudFxLoop* bus = song->GetAudDocument()->GetFxLoop(0);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(song->GetAudDocument()->GetFxLoop(2), nullptr);
+    EXPECT_EQ(bus->GetFlags() & CAudFxLoop::HasChain, 0u);
+    bus->SetOutputChannel(1);
+    song->GetAudDocument()->GetFxLoop(1)->SetOutputChannel(1);
+
+    struct Case {
+        const char* name;
+        bool use, post, returnOpen;
+    } cases[] = {
+        {"post-fader", true, true, true},
+        {"pre-fader", true, false, true},
+        {"switched off", false, true, true},
+        {"return at its default", true, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(track->SetUseAuxBus(0, k.use));
+        EXPECT_EQ(track->GetUseAuxBus(0), k.use);
+        bus->SetPostFader(k.post);
+        if (!k.returnOpen)
+            busTrack->DeleteEvents(0, 1);  // bus 0's return level event
+        song->SetNow(0);
+        Virtual().ClearAudioOutput();
+        Start();
+        RunFed(n);
+        ASSERT_TRUE(engine->Stop(nullptr, false));
+        const std::vector<float> direct = Played(0), busL = Played(2), busR = Played(3);
+        ASSERT_GE(direct.size(), size_t(n));
+        ASSERT_GE(busL.size(), size_t(n));
+        int wrong = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            const float s = AsFloat(wave->m_samples[static_cast<size_t>(i)]);
+            const float volume = i < faderAt ? low : 1.0f;
+            const float level = i < sendAt ? send : 1.0f;
+            float want = k.post ? s * (level * volume) : s * level;
+            if (!k.use || !k.returnOpen)
+                want = 0;
+            wrong += std::fabs(direct[static_cast<size_t>(i)] - s * volume) > 2e-7f;
+            wrong += std::fabs(busL[static_cast<size_t>(i)] - want) > 2e-7f;
+            wrong += std::fabs(busR[static_cast<size_t>(i)] - want) > 2e-7f;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(AudioPlayback, ALinearClipEnvelopeRampsTheClipWithinOneStep)

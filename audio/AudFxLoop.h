@@ -1,0 +1,33 @@
+// An aux bus (effect loop) of the audio engine. Tracks that use the bus send into it at their own
+// level and balance (controllers 91 and 94 on the bus's channel), taken before or after their
+// volume fader; the bus takes the sum at its send level and balance (95, 96), and its return
+// (level 92, balance 93) goes to the bus's output. The bus's controllers are the audio
+// document's current values on the channel of the bus number. Until the engine has effects the
+// loop passes its input straight through, and it offers no chain (no flag 0x04).
+#pragma once
+
+class CAudFxLoop {
+public:
+    // What the bus offers, as the console reads it.
+    enum Flags : unsigned {
+        HasSend = 0x01, HasReturn = 0x02, HasChain = 0x04, NoSendBalance = 0x08, NoReturnBalance = 0x10,
+        NoOutput = 0x20, AlwaysOn = 0x40,
+    };
+    enum { MaxLoops = 16 };
+
+    // The number of aux buses the engine mixes (Audio Options), 0..MaxLoops.
+    static void SetCount(int count);
+    static int GetCount();
+
+    unsigned GetFlags() const { return HasSend | HasReturn; }
+    // Post-fader (the default): a track's send follows its volume; pre-fader it does not.
+    bool IsPostFader() const { return m_postFader; }
+    void SetPostFader(bool post) { m_postFader = post; }
+    // The stereo output the return plays on.
+    int GetOutputChannel() const { return m_output; }
+    void SetOutputChannel(int output) { m_output = output < 0 ? 0 : output; }
+
+private:
+    bool m_postFader = true;
+    int m_output = 0;
+};

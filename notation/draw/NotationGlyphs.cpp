@@ -344,10 +344,14 @@ int BeamThickness(int s)
 
 void DrawBeams(CNotationDC& dc, const StaffMetrics& m, int x1, int y, int x2, int count, bool stemUp)
 {
+    DrawBeamBars(dc, m, x1, y, x2, 0, std::clamp(count, 1, 4), stemUp);
+}
+
+void DrawBeamBars(CNotationDC& dc, const StaffMetrics& m, int x1, int y, int x2, int from, int to, bool stemUp)
+{
     const int w = m.headWidth, s = m.staffSpace;
     const int t = BeamThickness(s), p = s * 6 / 8;
-    count = std::clamp(count, 1, 4);
-    for (int i = 0; i < count; ++i) {
+    for (int i = std::max(from, 0); i < std::min(to, 4); ++i) {
         if (stemUp) {
             const int top = y - t + i * p;
             dc.FillRect(x1 + w - 1, top, x2 + w - 1 + 1, top + t);

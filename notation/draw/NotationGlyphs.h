@@ -40,6 +40,8 @@ bool StemUpByPosition(int lowest, int highest, const StaffInfo& staff);
 // Beam bar thickness and the distance of two bars.
 int BeamThickness(int s);
 void DrawBeams(CNotationDC& dc, const StaffMetrics& m, int x1, int y, int x2, int count, bool stemUp);
+// Bars from..to-1 of a beam (bar 0 at y), for stubs and shared bars.
+void DrawBeamBars(CNotationDC& dc, const StaffMetrics& m, int x1, int y, int x2, int from, int to, bool stemUp);
 // A rest at a position of its slot (-1: the whole measure, centred); restStep with bit 7 set is
 // the middle line.
 void DrawRest(CNotationDC& dc, const StaffMetrics& m, const MeasureSlot& slot, const StaffInfo& staff, int position,

@@ -55,7 +55,9 @@ public:
     }
     void Arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye) override
     {
-        Add({'A', l, t, r, b});
+        DrawOp op{'A', l, t, r, b};
+        op.code = ys; // the start point's y: below the head or above it
+        Add(op);
         CNotationDC::Arc(l, t, r, b, xs, ys, xe, ye);
     }
     void Glyph(int code, int x, int y) override

@@ -9,13 +9,42 @@
 #include "notation/draw/NotationFont.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/SysColor.h"
+#include "song/Event.h"
+
+#include <functional>
 
 #include <cstdint>
 #include <climits>
 
 class CNotationDC;
 class CTrkEvtSelection;
-class CEvent;
+class CTrack;
+class CView;
+
+// What a hit test found (StaffHitTest.cpp): copies of the group, note and event under the point, and
+// where they are.
+struct StaffHit {
+    NoteGroup group{};
+    NoteItem note{};
+    int entry = 0;
+    int staff = 0;
+    int slot = 0;
+    int32_t tickOffset = 0;
+    CTrack* track = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    CEvent event;
+    int32_t position = 0;
+    int32_t groupX = 0;
+    int32_t headLeft = 0;
+    int32_t displacement = 0;
+};
+
+enum EStaffHit {
+    HitNote = 1, HitTiedNote = 2, HitStaff = 3, HitLyric = 4, HitLyricPlace = 5, HitChord = 6, HitChordPlace = 7,
+    HitExpression = 8, HitExpressionPlace = 9, HitHairpin = 10, HitHairpinPlace = 11, HitPedal = 12,
+    HitPedalPlace = 13, HitOutOfRange = 14, HitNothing = 16, HitLeft = 17, HitRight = 18,
+};
 
 // What a beam or a tuplet run carries while the notes of one voice are painted.
 struct BeamContext {
@@ -94,6 +123,23 @@ public:
     // The head-left x of the later piece of a tied note from a slot on, right of minX; -1 none.
     int FindNotePieceX(int startSlot, int staff, const NoteItem& note, int minX) const;
 
+    // What lies under client point (x, y): a StaffHit kind. mode is the palette's event kind while
+    // the draw tool is current (a note, CEvent::Lyric, Chord, Expression, Hairpin, Control), else
+    // a note; snapTicks 0 is no snapping. The measure at the view's left time is leftMeasure.
+    int HitTest(int leftMeasure, int x, int y, StaffHit& hit, bool findObjects, bool chromatic, int snapTicks,
+                int mode = CEvent::Note);
+    // The time at client x, snapped as a hit test snaps.
+    int32_t TimeAtX(int x, int snapTicks);
+    // More than one beat of slot 1's meter from the left time.
+    bool IsFarFromLeft(int32_t time, int32_t leftTime) const;
+    // Replaces an event as one undo step, keeping it selected when the old one was.
+    static bool ReplaceEvent(CTrkEvtSelection* selection, CStream* oldClip, int oldIndex, CStream* newClip,
+                             const CEvent& event, CView* view = nullptr);
+    // Puts the pointer back onto a line while percussion bindings are cycled (client coordinates).
+    std::function<void(int x, int y)> warpCursor;
+    // The take being recorded: its symbols are not hit.
+    CStream* recordingClip = nullptr;
+
     int TopExtent(int staff) const { return m_top[staff]; }
     int BottomExtent(int staff) const { return m_bottom[staff]; }
 
@@ -107,6 +153,8 @@ private:
     int32_t NextSymbolTime(int staff, int slot, const SymbolRef* ref, int type) const;
     void DrawExpressionText(CNotationDC& dc, int x, int y, const QString& text) const;
     int ClientLeft() const { return m_layout.GetOriginX(); }
+    int FindObjects(int slot, int staff, int entryIndex, int lx, int ly, StaffHit& hit, bool findObjects, int mode,
+                    const bool rows[4], int32_t measureStart);
 
     CStaffLayout& m_layout;
     const CNotationFonts& m_fonts;

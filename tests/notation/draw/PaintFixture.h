@@ -26,7 +26,8 @@ protected:
         CUiApp::Ensure();
     }
 
-    CStaffPainter& Lay(std::vector<int> tracks, const std::function<void(CStaffDoc&)>& tweak = {}, int width = 100000)
+    CStaffPainter& Lay(std::vector<int> tracks, const std::function<void(CStaffDoc&)>& tweak = {}, int width = 100000,
+                       int pointSize = 26)
     {
         SaveAndLoad();
         m_doc = std::make_unique<CStaffDoc>(m_song.get());
@@ -35,7 +36,7 @@ protected:
         m_doc->trim = false;
         if (tweak)
             tweak(*m_doc);
-        EXPECT_TRUE(m_fonts.Create(*m_doc, 26, 96));
+        EXPECT_TRUE(m_fonts.Create(*m_doc, pointSize, 96));
         m_layout = std::make_unique<CStaffLayout>(m_song.get(), m_doc.get());
         m_layout->SetMetrics(m_fonts.metrics);
         EXPECT_EQ(m_layout->SetStaffTracks(tracks), 1);

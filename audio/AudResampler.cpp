@@ -10,7 +10,7 @@ CAudResampler::~CAudResampler()
         src_delete(static_cast<SRC_STATE*>(m_state));
 }
 
-bool CAudResampler::Start(int channels, int fromRate, int toRate)
+bool CAudResampler::Start(int channels, int fromRate, int toRate, Quality quality)
 {
     if (m_state)
         src_delete(static_cast<SRC_STATE*>(m_state));
@@ -18,7 +18,7 @@ bool CAudResampler::Start(int channels, int fromRate, int toRate)
     if (channels <= 0 || fromRate <= 0 || toRate <= 0)
         return false;
     int error = 0;
-    m_state = src_new(SRC_SINC_BEST_QUALITY, channels, &error);
+    m_state = src_new(quality == Best ? SRC_SINC_BEST_QUALITY : SRC_SINC_MEDIUM_QUALITY, channels, &error);
     m_channels = channels;
     m_ratio = double(toRate) / fromRate;
     return m_state && src_is_valid_ratio(m_ratio);

@@ -1,4 +1,5 @@
-// Sample-rate conversion of a stream of interleaved frames through libsamplerate (best sinc).
+// Sample-rate conversion of a stream of interleaved frames through libsamplerate: the best sinc
+// for imports, a medium one that keeps up with many tracks while they play.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@ public:
     CAudResampler(const CAudResampler&) = delete;
     CAudResampler& operator=(const CAudResampler&) = delete;
 
-    bool Start(int channels, int fromRate, int toRate);
+    enum Quality { Best, Medium };
+    bool Start(int channels, int fromRate, int toRate, Quality quality = Best);
     // Converts count frames (the last call with last set flushes what the filter holds) and
     // appends the frames made to out; false when the converter fails.
     bool Process(const double* in, int64_t count, bool last, std::vector<double>& out);

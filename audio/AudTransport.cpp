@@ -11,6 +11,7 @@
 #include "audio/AudGain.h"
 #include "audio/AudMaterial.h"
 #include "audio/AudRecorder.h"
+#include "audio/AudResampler.h"
 #include "audio/AudTrack.h"
 #include "audio/AutomationTrack.h"
 
@@ -34,14 +35,28 @@ constexpr int kMaxOutputs = 32;
 
 // A span where one clip plays, with what the disk thread needs to read it: the clip's audio is
 // held here, so an edit that replaces it while the list plays frees nothing under the reader.
+// The disk thread's conversion of one clip from the document's rate to the device's: a stream
+// through libsamplerate that goes on while the reads follow each other and starts afresh at the
+// clip frame a read jumps to (a locate, a loop pass).
+struct PieceResampler {
+    CAudResampler src;
+    int64_t outNext = INT64_MIN;   // the clip frame (device rate) the next converted frame is
+    int64_t srcNext = 0;           // the clip frame (document rate) to feed next
+    std::vector<double> pending;   // converted frames not handed out yet, from frame taken on
+    size_t taken = 0;
+    std::vector<double> in;
+};
+
 struct PlayPiece {
-    int64_t start, end;      // song samples
-    int64_t clipStart;       // the song sample of the clip's first frame
+    int64_t start, end;      // samples of the play list (device frames)
+    int64_t clipStart;       // where the clip's first frame plays, likewise
     AudMaterialPtr material;
     std::shared_ptr<const IAudWaveData> wave;
     int64_t waveOffset = 0;
+    int64_t length = 0;      // the clip's frames at the document's rate
     double gain = 1.0;
     std::shared_ptr<const CAutomationTrack> envelope;  // the clip's volume envelope, a copy
+    std::unique_ptr<PieceResampler> resampler;         // when the rates differ
 };
 
 // A mixer value that automation moves at its samples; live controller values from the
@@ -53,10 +68,15 @@ struct AutoValue {
     size_t cursor = 0;   // the cycle's own: the next point
     std::atomic<float> live{NAN};  // NaN: none waiting
 
-    void Set(const CAudMixAutomation::Envelope* e, float value)
+    // Takes the envelope with its samples moved to the device's rate.
+    void Set(const CAudMixAutomation::Envelope* e, float value, double ratio = 1.0)
     {
-        if (e)
+        if (e) {
             env = *e;
+            if (ratio != 1.0)
+                for (auto& point : env)
+                    point.sample = std::llround(static_cast<double>(point.sample) * ratio);
+        }
         base = cur = value;
     }
     void Reseek(int64_t pos);
@@ -158,6 +178,15 @@ public:
     std::atomic<bool> loopOn{false};
     std::atomic<int64_t> loopFrom{0}, loopEnd{0};
     std::atomic<int64_t> startPos{0};     // where the next start plays from
+    // The play list's time line is the device's frames: a document at another rate is converted
+    // as the disk reads it. Positions, loops and punches the transport is given and gives back
+    // stay samples of the document. Set while the list is unpublished.
+    double ratio = 1.0;                   // device rate / document rate
+    int docRate = 0, deviceRate = 0;
+    std::atomic<int64_t> startFrames{0};  // startPos on the list's time line
+    int64_t loopFromDoc = 0, loopThruDoc = 0;  // the user-interface thread's
+    int64_t ToList(int64_t sample) const { return ratio == 1.0 ? sample : std::llround(static_cast<double>(sample) * ratio); }
+    int64_t ToDoc(int64_t frame) const { return ratio == 1.0 ? frame : std::llround(static_cast<double>(frame) / ratio); }
     std::atomic<int64_t> position{0};     // the cycle's position, published
     std::atomic<bool> armed{false};       // playback begins with the core's next start
     std::atomic<bool> playing{false};
@@ -227,33 +256,82 @@ public:
     }
 
     // Renders frames [pos, pos + n) of a track into the chunk buffer (stereo).
-    void RenderTrack(const PlayTrack& t, int64_t pos, int64_t n)
+    // Frames [first, first + count) of a clip at the document's rate into out (interleaved);
+    // frames outside the clip and a missing store file read as silence.
+    static int ReadSource(const PlayPiece& p, int64_t first, int64_t count, double* out)
+    {
+        const int channels = p.material ? std::max(p.material->GetChannels(), 1) : 1;
+        std::fill(out, out + count * channels, 0.0);
+        const int64_t a = std::max<int64_t>(first, 0), b = std::min(first + count, p.length);
+        if (a >= b)
+            return channels;
+        double* at = out + (a - first) * channels;
+        if (p.material) {
+            if (!p.material->Read(a, b - a, at))
+                std::fill(at, at + (b - a) * channels, 0.0);
+        } else if (p.wave) {
+            std::vector<int32_t> longs(static_cast<size_t>(b - a));
+            if (p.wave->Read(a + p.waveOffset, b - 1 + p.waveOffset, longs.data()))
+                for (int64_t i = 0; i < b - a; ++i)
+                    at[i] = longs[static_cast<size_t>(i)] / 2147483648.0;
+        }
+        return channels;
+    }
+
+    // Frames [first, first + count) of a clip converted to the device's rate.
+    int ReadResampled(PlayPiece& p, int64_t first, int64_t count, double* out)
+    {
+        if (!p.resampler)
+            p.resampler = std::make_unique<PieceResampler>();
+        PieceResampler& rs = *p.resampler;
+        const int channels = p.material ? std::max(p.material->GetChannels(), 1) : 1;
+        if (first != rs.outNext) {
+            rs.src.Start(channels, docRate, deviceRate, CAudResampler::Medium);
+            rs.srcNext = std::llround(static_cast<double>(first) / ratio);
+            rs.outNext = first;
+            rs.pending.clear();
+            rs.taken = 0;
+        }
+        constexpr int64_t kFeed = 1024;
+        rs.in.resize(static_cast<size_t>(kFeed * channels));
+        while (static_cast<int64_t>(rs.pending.size() / channels - rs.taken) < count) {
+            ReadSource(p, rs.srcNext, kFeed, rs.in.data());
+            if (!rs.src.Process(rs.in.data(), kFeed, false, rs.pending)) {
+                std::fill(out, out + count * channels, 0.0);
+                rs.outNext = INT64_MIN;
+                return channels;
+            }
+            rs.srcNext += kFeed;
+        }
+        const auto from = rs.pending.begin() + static_cast<std::ptrdiff_t>(rs.taken * channels);
+        std::copy(from, from + count * channels, out);
+        rs.taken += static_cast<size_t>(count);
+        rs.outNext += count;
+        if (rs.taken >= 16384) {
+            rs.pending.erase(rs.pending.begin(), rs.pending.begin() + static_cast<std::ptrdiff_t>(rs.taken * channels));
+            rs.taken = 0;
+        }
+        return channels;
+    }
+
+    // Renders frames [pos, pos + n) of a track into the chunk buffer (stereo).
+    void RenderTrack(PlayTrack& t, int64_t pos, int64_t n)
     {
         std::fill(chunk.begin(), chunk.begin() + n * 2, 0.0f);
-        for (const PlayPiece& p : t.pieces) {
+        for (PlayPiece& p : t.pieces) {
             const int64_t a = std::max(pos, p.start), b = std::min(pos + n, p.end);
             if (a >= b)
                 continue;
             const int64_t count = b - a, first = a - p.clipStart;
-            int channels = 1;
-            bool ok = true;
-            if (p.material) {
-                channels = p.material->GetChannels();
-                ok = p.material->Read(first, count, scratch.data());
-            } else if (p.wave) {
-                std::vector<int32_t> longs(static_cast<size_t>(count));
-                ok = p.wave->Read(first + p.waveOffset, first + p.waveOffset + count - 1, longs.data());
-                for (int64_t i = 0; i < count; ++i)
-                    scratch[static_cast<size_t>(i)] = longs[static_cast<size_t>(i)] / 2147483648.0;
-            } else {
-                std::fill(scratch.begin(), scratch.begin() + count, 0.0);
-            }
-            (void)ok;  // a missing store file reads as silence
+            const int channels = ratio == 1.0 ? ReadSource(p, first, count, scratch.data())
+                                              : ReadResampled(p, first, count, scratch.data());
             float* out = chunk.data() + (a - pos) * 2;
             for (int64_t i = 0; i < count; ++i) {
                 const double l = scratch[static_cast<size_t>(i * channels)];
                 const double r = channels > 1 ? scratch[static_cast<size_t>(i * channels + 1)] : l;
-                const double g = p.envelope ? p.gain * p.envelope->GetValueAtSample(first + i) : p.gain;
+                // The envelope's nodes count clip frames at the document's rate.
+                const int64_t at = ratio == 1.0 ? first + i : std::llround(static_cast<double>(first + i) / ratio);
+                const double g = p.envelope ? p.gain * p.envelope->GetValueAtSample(at) : p.gain;
                 out[i * 2] = static_cast<float>(l * g);
                 out[i * 2 + 1] = static_cast<float>(r * g);
             }
@@ -300,7 +378,7 @@ public:
         PlayList* pl = list.load();
         if (c.started && pl && armed.load(std::memory_order_acquire)) {
             armed.store(false, std::memory_order_relaxed);
-            cyclePos = startPos.load(std::memory_order_relaxed);
+            cyclePos = startFrames.load(std::memory_order_relaxed);
             startFrame.store(c.frame, std::memory_order_relaxed);
             skip = 0;
             Reseek(*pl, cyclePos);
@@ -317,7 +395,7 @@ public:
                 const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
                 cycleOffset = offset;
                 Mix(*pl, c, offset, seg);
-                recorder.Capture(c.ins, c.inCount, offset, static_cast<uint32_t>(seg), cyclePos);
+                recorder.Capture(c.ins, c.inCount, offset, static_cast<uint32_t>(seg), ToDoc(cyclePos));
                 offset += static_cast<uint32_t>(seg);
                 const int64_t next = Wrap(cyclePos + seg);
                 if (next != cyclePos + seg) {
@@ -326,7 +404,7 @@ public:
                 }
                 cyclePos = next;
             }
-            position.store(cyclePos, std::memory_order_release);
+            position.store(ToDoc(cyclePos), std::memory_order_release);
         }
         for (int o = 0; o < c.outCount && o < kMaxOutputs * 2; ++o) {
             float peak = 0;
@@ -491,8 +569,11 @@ CTransportState& S()
     return state;
 }
 
-std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
+std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
 {
+    auto frames = [ratio](int64_t sample) {
+        return ratio == 1.0 ? sample : std::llround(static_cast<double>(sample) * ratio);
+    };
     auto pl = std::make_unique<PlayList>();
     const CAudMixAutomation* mix = doc.GetMixAutomation();
     const auto& tracks = doc.GetTracks();
@@ -508,9 +589,9 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
         const int vol = track->GetCurrentCtrlValue(std::max(t->output, 0), 7);
         const int pan = track->GetCurrentCtrlValue(std::max(t->output, 0), 10);
         t->volume.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackVolume),
-                      static_cast<float>(AudMidiVolToGain(vol >= 0 ? vol : track->GetVolume() >= 0 ? track->GetVolume() : 127)));
+                      static_cast<float>(AudMidiVolToGain(vol >= 0 ? vol : track->GetVolume() >= 0 ? track->GetVolume() : 127)), ratio);
         t->pan.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackPan),
-                   (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f);
+                   (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f, ratio);
         for (int bus = 0; bus < doc.GetFxLoopCount(); ++bus) {
             if (!track->GetUseAuxBus(bus))
                 continue;
@@ -518,20 +599,21 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
             send->bus = bus;
             const int level = track->GetCurrentCtrlValue(bus, 91), balance = track->GetCurrentCtrlValue(bus, 94);
             send->level.Set(mix->GetSendEnvelope(number, bus, CAudMixAutomation::Level),
-                            static_cast<float>(AudMidiVolToGain(level >= 0 ? level : 0)));
+                            static_cast<float>(AudMidiVolToGain(level >= 0 ? level : 0)), ratio);
             send->balance.Set(mix->GetSendEnvelope(number, bus, CAudMixAutomation::Balance),
-                              (balance >= 0 ? balance : 64) / 127.0f);
+                              (balance >= 0 ? balance : 64) / 127.0f, ratio);
             t->sends.push_back(std::move(send));
         }
         for (const CAudTrack::Piece& p : track->Flatten(INT64_MIN / 2, INT64_MAX / 2)) {
             PlayPiece piece;
-            piece.start = std::max<int64_t>(p.start, 0);
-            piece.end = p.end;
+            piece.start = frames(std::max<int64_t>(p.start, 0));
+            piece.end = frames(p.end);
             int64_t clipStart = p.start;
             for (const auto& e : track->GetEntries())
                 if (e.event == p.event)
                     clipStart = CAudTrack::AudioStart(e);
-            piece.clipStart = clipStart;
+            piece.clipStart = frames(clipStart);
+            piece.length = p.event->GetDuration();
             piece.material = p.event->GetMaterial();
             piece.wave = p.event->GetWaveDataSource();
             piece.waveOffset = p.event->GetMaterialOffset();
@@ -555,17 +637,17 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc)
         bus->output = loop->GetOutputChannel();
         bus->post = loop->IsPostFader();
         using M = CAudMixAutomation;
-        bus->sendLevel.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 95, 127))));
-        bus->sendBalance.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Balance), value(b, 96, 64) / 127.0f);
-        bus->returnLevel.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 92, 0))));
-        bus->returnBalance.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Balance), value(b, 93, 64) / 127.0f);
+        bus->sendLevel.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 95, 127))), ratio);
+        bus->sendBalance.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Balance), value(b, 96, 64) / 127.0f, ratio);
+        bus->returnLevel.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 92, 0))), ratio);
+        bus->returnBalance.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Balance), value(b, 93, 64) / 127.0f, ratio);
         pl->buses.push_back(std::move(bus));
     }
     for (int side = 0; side < kMaxOutputs * 2; ++side) {
         // Output volumes are velocity-law gains on controllers 40..55, two channels an output.
         const int output = side / 2, controller = 40 + output / 8, channel = 2 * (output % 8) + side % 2;
         pl->outputGain[static_cast<size_t>(side)].Set(mix->GetOutputEnvelope(output, side % 2),
-                                                      static_cast<float>(AudMidiVelToGain(value(channel, controller, 103))));
+                                                      static_cast<float>(AudMidiVelToGain(value(channel, controller, 103))), ratio);
     }
     return pl;
 }
@@ -619,8 +701,10 @@ void CAudTransport::EnableLoopPlay(int64_t from, int64_t thru)
         DisableLoopPlay();
         return;
     }
-    s.loopFrom.store(from);
-    s.loopEnd.store(thru);
+    s.loopFromDoc = from;
+    s.loopThruDoc = thru;
+    s.loopFrom.store(s.ToList(from));
+    s.loopEnd.store(s.ToList(thru));
     s.loopOn.store(true);
 }
 
@@ -654,7 +738,13 @@ bool CAudTransport::PreRoll()
     s.Unpublish();
     std::unique_ptr<PlayList> pl;
     try {
-        pl = BuildList(*s.doc);
+        s.docRate = s.doc->GetSampleRate();
+        s.deviceRate = s.rate.load();
+        // Without a device layer, or with a rate libsamplerate cannot take, the document's rate.
+        s.ratio = s.docRate > 0 && s.deviceRate > 0 && s.docRate != s.deviceRate
+                          && s.deviceRate <= 256 * s.docRate && s.docRate <= 256 * s.deviceRate
+                      ? static_cast<double>(s.deviceRate) / s.docRate : 1.0;
+        pl = BuildList(*s.doc, s.ratio);
     } catch (...) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
         return false;
@@ -667,7 +757,10 @@ bool CAudTransport::PreRoll()
         s.written.store(0);
         s.read.store(0);
         s.skip = 0;
-        s.diskPos = s.startPos.load();
+        s.startFrames.store(s.ToList(s.startPos.load()));
+        s.loopFrom.store(s.ToList(s.loopFromDoc));
+        s.loopEnd.store(s.ToList(s.loopThruDoc));
+        s.diskPos = s.startFrames.load();
         s.Fill(*s.owned);
         s.list.store(s.owned.get());
     }

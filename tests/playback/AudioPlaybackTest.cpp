@@ -21,7 +21,9 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -342,6 +344,58 @@ TEST_F(AudioPlayback, AnAuxSendReachesTheBusOutputAtItsLevelBeforeOrAfterTheFade
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A 44.1 kHz document on the 48 kHz core plays converted: the same as sox makes of the file at
+// 48 kHz, within a small tolerance, at the file's pitch and length.
+TEST_F(AudioPlayback, ADocumentAtAnotherRatePlaysConvertedToTheDevicesRate)
+{
+    const std::string in = home + "/tone44.wav", ref = home + "/tone48.f32";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -b 16 -c 1 '" + in + "' synth 0.5 sine 1000 gain -6").c_str()), 0);
+    ASSERT_EQ(std::system(("sox '" + in + "' -r 48000 -t raw -e floating-point -b 32 '" + ref + "'").c_str()), 0);
+    std::vector<float> want;
+    {
+        std::ifstream f(ref, std::ios::binary);
+        float v;
+        while (f.read(reinterpret_cast<char*>(&v), sizeof v))
+            want.push_back(v);
+    }
+    ASSERT_NEAR(static_cast<double>(want.size()), 24000, 2);
+    CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+    song->GetAudDocument()->SetSampleRate(44100);
+    CAudEvent* aud = CAudEvent::Create();
+    ASSERT_TRUE(aud->ImportRiffWave(song->GetAudDocument(), in.c_str()));
+    ASSERT_EQ(aud->GetDuration(), 22050);
+    CEvent e;
+    e.InitAudio(aud);
+    ASSERT_TRUE(AudioTrack(1, 64)->InsertEvents(0, e, 1));
+    AddNote(AddClip(3, 0), 1920, 60, 100, 10);  // the song goes on after the audio
+    Virtual().ClearAudioOutput();
+    Start();
+    RunFed(36000);
+    EXPECT_TRUE(engine->Stop(nullptr, false));
+    const std::vector<float> L = Played(0);
+    ASSERT_GE(L.size(), size_t(30000));
+    // Two converters differ most where the tone starts and stops at once.
+    double worst = 0, edges = 0;
+    for (size_t i = 0; i < 30000; ++i) {
+        const double d = std::fabs(static_cast<double>(L[i]) - (i < want.size() ? want[i] : 0.0));
+        double& bound = i < 100 || (i > 23900 && i < 24100) ? edges : worst;
+        bound = std::max(bound, d);
+    }
+    EXPECT_LT(worst, 1e-4);
+    EXPECT_LT(edges, 2e-3);
+    // The length: the tone ends where the file's 22050 frames end at 48 kHz.
+    size_t last = 0;
+    for (size_t i = 0; i < L.size(); ++i)
+        if (std::fabs(L[i]) > 0.01)
+            last = i;
+    EXPECT_NEAR(static_cast<double>(last), 24000, 4);
+    // The pitch: 1000 rising zero crossings a second of the 48 kHz output.
+    int rises = 0;
+    for (size_t i = 1000; i < 1000 + 19200; ++i)
+        rises += L[i - 1] < 0 && L[i] >= 0;
+    EXPECT_NEAR(rises, 400, 1);
 }
 
 TEST_F(AudioPlayback, ALinearClipEnvelopeRampsTheClipWithinOneStep)

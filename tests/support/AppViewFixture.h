@@ -27,6 +27,8 @@ class AppViewFixture : public ::testing::Test {
 protected:
     // The factories of the views the suite opens; the track view's at the least.
     virtual void RegisterFactories() = 0;
+    // What the program-data folder holds before the application starts (a device list, ...).
+    virtual void PrepareHome() {}
 
     void SetUp() override
     {
@@ -38,6 +40,9 @@ protected:
             return IDOK;
         });
         RegisterFactories();
+        PrepareHome();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         app = std::make_unique<CTunemillApp>();
         ASSERT_TRUE(app->InitApplication({}));
         ASSERT_TRUE(app->InitInstance());

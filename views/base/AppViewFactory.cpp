@@ -52,9 +52,12 @@ CAppView* CAppViewFactory::CreateView(CTunemillDoc* doc)
     if (GetHelpId())
         frame->setProperty("hdHelpId", GetHelpId());
     TrackFramePlacement(frame);
+    CAppView* opener = GetActiveAppView();
     area->addSubWindow(frame);
     frame->show();
+    SetOpeningView(opener, true);
     view->OnInitialUpdate();
+    SetOpeningView(nullptr, false);
     if (auto* child = dynamic_cast<CChildFrame*>(frame))
         child->OnUpdateFrameTitle();
     return FindAppView(frame);

@@ -15,6 +15,8 @@
 namespace {
 
 bool g_closingViews = false;
+bool g_opening = false;
+CAppView* g_opener = nullptr;
 
 // The views of kinds that exist once per document close when chosen again while active.
 bool TogglesClosed(int id)
@@ -96,7 +98,8 @@ CAppView* FindTrackAppView(CTunemillDoc* doc)
 
 bool GetTracksForCommand(CTunemillDoc* doc, int flag, std::set<CTrack*>& tracks)
 {
-    if (CAppView* active = GetActiveAppView(); active && active->GetTracks(flag, tracks))
+    CAppView* active = g_opening ? g_opener : GetActiveAppView();
+    if (active && active->GetTracks(flag, tracks))
         return true;
     CAppView* trackView = FindTrackAppView(doc);
     return trackView && trackView->GetTracks(flag, tracks);
@@ -116,6 +119,12 @@ void CloseDocumentViews(CTunemillDoc* doc)
             view->DestroyFrame();
     }
     g_closingViews = wasClosing;
+}
+
+void SetOpeningView(CAppView* opener, bool opening)
+{
+    g_opener = opening ? opener : nullptr;
+    g_opening = opening;
 }
 
 bool IsClosingDocumentViews()

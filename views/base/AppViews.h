@@ -21,6 +21,10 @@ CAppView* GetActiveAppView();
 CAppView* FindTrackAppView(CTunemillDoc* doc);
 // The active view's tracks, else the document's track view's.
 bool GetTracksForCommand(CTunemillDoc* doc, int flag, std::set<CTrack*>& tracks);
+// While a new view has its first update, its frame is already the active one: the view it was
+// opened from (null: none) answers GetTracksForCommand in its place. The factory sets it around
+// OnInitialUpdate.
+void SetOpeningView(CAppView* opener, bool opening);
 
 // Closes every closable view of the document (with none: of no document), newest address first,
 // without asking.

@@ -598,6 +598,9 @@ bool CPianoRollViewFrame::EditAutomation(int trackNumber, int controller, int ch
     // The note row folds away; the controller row takes the frame.
     m_splitter->SetRowInfo(1, 0, 0);
     m_splitter->RecalcLayout();
+    // 128 pixels show one value a row; a taller controller row only gives the frame away.
+    if (QWidget* pane = GetControllerPane(); pane && pane->height() > kAutomationRowHeight)
+        resize(width(), height() - (pane->height() - kAutomationRowHeight));
     OnUpdateFrameTitle();
     return true;
 }

@@ -47,6 +47,8 @@ public:
         kViewCommand = 32803,
     };
     static constexpr int kGutter = CTimelineGutter::kSize;
+    // The controller row's height at most, once the frame edits automation.
+    static constexpr int kAutomationRowHeight = 128;
     static constexpr int kStrControllers = 17239, kStrPianoRoll = 17240, kStrTrackTitle = 17232;
 
     // notes: the note pane the factory made; one is made when none is given.

@@ -3,11 +3,13 @@
 #include "EventListFixture.h"
 
 #include "editing/Hints.h"
+#include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "editing/EnsureTrack.h"
 #include "platform/sys/File.h"
 #include "platform/ui/Wnd.h"
 #include "song/MeterKeyMap.h"
+#include "support/MouseInput.h"
 #include "views/base/CmdUI.h"
 #include "views/eventlist/EventKindDlg.h"
 #include "views/eventlist/EventListManagerDlg.h"
@@ -359,3 +361,136 @@ TEST_F(EventViewTest, KindOfEventPreselectsTheKindAndConvertsAWheelIntoAChord)
 }
 
 } // namespace
+
+namespace {
+
+QPoint CellPoint(const CEventView* view, int row, int column)
+{
+    const int x = (CEventView::ColumnX(column) + 1) * CEventView::CharWidth();
+    return QPoint(x, (row - view->GetTopRow()) * CEventView::RowHeight() + CEventView::RowHeight() / 2);
+}
+
+} // namespace
+
+TEST_F(EventViewTest, DraggingOverAValueCellStepsOncePerMouseMessageAndTenWithTheRightButton)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenEventList(kBlupi, {0}), nullptr);
+    const int row = FindRow(CEvent::Note, 3);
+    ASSERT_GE(row, 0);
+    view->SetCurrentCell(row, 1);
+    const int start = std::stoi(Cell(row, 7));
+    ASSERT_GE(start, 20);
+    ASSERT_LE(start, 100);
+    const QPoint at = CellPoint(view, row, 7);
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(view->GetCurrentColumn(), 7) << "the press makes the cell current";
+    // The first move only records y; then each message is one step, however far it went: up,
+    // up by many pixels, down, and up with the right button also held (ten).
+    const std::tuple<int, Qt::MouseButtons, int> moves[] = {
+        {0, Qt::LeftButton, 0}, {-1, Qt::LeftButton, 1}, {-40, Qt::LeftButton, 2},
+        {-20, Qt::LeftButton, 1}, {-41, Qt::LeftButton | Qt::RightButton, 11},
+    };
+    for (const auto& [dy, held, expected] : moves) {
+        SendMouse(view, QEvent::MouseMove, at + QPoint(0, dy), Qt::NoButton, held);
+        EXPECT_EQ(Cell(row, 7), std::to_string(start + expected)) << "move by " << dy;
+    }
+    SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // Four steps, each its own "Modify Event"; a move after the release changes nothing.
+    EXPECT_EQ(UndoSteps(), 4);
+    SendMouse(view, QEvent::MouseMove, at + QPoint(0, -30), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Cell(row, 7), std::to_string(start + 11));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Cell(row, 7), std::to_string(start));
+}
+
+TEST_F(EventViewTest, MarkerColumnDragSelectsOrDeselectsTheRowsItCrossesAndScrollsAtTheEdge)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenEventList(kBlupi, {0}), nullptr);
+    CTrkEvtSelection* selection = doc->GetSelection();
+    auto selected = [&](int row) {
+        CStream* clip = nullptr;
+        int index = 0;
+        return view->GetCursor().GetAt(row, &clip, &index) && selection->IsEventSelected(clip, index);
+    };
+    auto selectedRows = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < view->GetRowCount(); ++r)
+            if (selected(r))
+                rows.push_back(r);
+        return rows;
+    };
+    selection->SelectNone();
+    const QPoint mark(CEventView::CharWidth(), 0);
+    auto rowY = [&](int row) { return CellPoint(view, row, 0).y(); };
+
+    // Press on row 2, drag down to row 6 and back up to 4: rows 2..6 stay selected.
+    SendMouse(view, QEvent::MouseButtonPress, mark + QPoint(0, rowY(2)), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2}));
+    SendMouse(view, QEvent::MouseMove, mark + QPoint(0, rowY(6)), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, mark + QPoint(0, rowY(4)), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, mark + QPoint(0, rowY(4)), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2, 3, 4, 5, 6}));
+    Grab(frame, "marker-drag.png");
+
+    // Pressing a selected row deselects it and what the drag crosses, upwards too.
+    SendMouse(view, QEvent::MouseButtonPress, mark + QPoint(0, rowY(5)), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, mark + QPoint(0, rowY(3)), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, mark + QPoint(0, rowY(3)), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2, 6}));
+    EXPECT_EQ(UndoSteps(), 0) << "selecting is no edit";
+
+    // Below the pane the list scrolls a row and selects down to the new last row in view.
+    selection->SelectNone();
+    const int rows = view->RowsThatFit();
+    ASSERT_GT(view->GetRowCount(), rows + 2);
+    const int lastInView = view->GetTopRow() + rows - 1;
+    SendMouse(view, QEvent::MouseButtonPress, mark + QPoint(0, rowY(lastInView)), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, mark + QPoint(0, view->height() + 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, mark + QPoint(0, view->height() + 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->GetTopRow(), 1);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{lastInView, lastInView + 1}));
+
+    // Past the last event there is nothing to mark.
+    view->SetCurrentCell(view->GetRowCount(), 1);
+    selection->SelectNone();
+    SendMouse(view, QEvent::MouseButtonPress, mark + QPoint(0, rowY(view->GetRowCount())), Qt::LeftButton,
+              Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, mark + QPoint(0, rowY(view->GetRowCount())), Qt::LeftButton,
+              Qt::NoButton);
+    EXPECT_TRUE(selectedRows().empty());
+}
+
+TEST_F(EventViewTest, ANewListShowsTheTracksOfTheViewItWasOpenedFrom)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    doc = app->OpenDocumentFile(kBlupi);
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    doc->SetCurrentTrack(2);
+    // Opened from the track view: its current track. The list's own frame is active by the time
+    // the list first updates, and has no tracks yet.
+    ASSERT_TRUE(OpenView(doc, CEventViewFactory::kCommand));
+    QApplication::processEvents();
+    auto* first = dynamic_cast<CEventViewFrame*>(GetAppMdiArea()->activeSubWindow());
+    ASSERT_NE(first, nullptr);
+    std::set<CTrack*> shown;
+    ASSERT_TRUE(first->GetTracks(1, shown));
+    EXPECT_EQ(shown, (std::set<CTrack*>{doc->GetSong()->GetTrack(2)}));
+    EXPECT_GT(first->GetEventView()->GetRowCount(), 0);
+    // Opened from that list: the list's tracks.
+    ASSERT_TRUE(OpenView(doc, CEventViewFactory::kCommand));
+    QApplication::processEvents();
+    auto* second = dynamic_cast<CEventViewFrame*>(GetAppMdiArea()->activeSubWindow());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    shown.clear();
+    ASSERT_TRUE(second->GetTracks(1, shown));
+    EXPECT_EQ(shown, (std::set<CTrack*>{doc->GetSong()->GetTrack(2)}));
+}

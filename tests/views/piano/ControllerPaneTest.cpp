@@ -346,3 +346,55 @@ TEST_F(ControllerPaneTest, TheViewStateCarriesWhatThePaneShows)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->GetTopValue(), 16383);
 }
+
+TEST_F(ControllerPaneTest, EditingAutomationFoldsTheNotesAndGivesAwayTheRowBeyond128Pixels)
+{
+    OpenSong();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    CTrack* track = pane->GetTrack();
+    int number = -1;
+    for (int i = 0; i < doc->GetSong()->GetTracks().GetCount(); ++i)
+        if (doc->GetSong()->GetTracks().GetValueAt(i) == track)
+            number = doc->GetSong()->GetTracks().GetKeyAt(i);
+    frame->showNormal();
+    frame->resize(900, 700);
+    QApplication::processEvents();
+    const int before = frame->height();
+
+    ASSERT_TRUE(frame->EditAutomation(number, 7, 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->IsAutomationMode());
+    EXPECT_EQ(frame->GetNotePane()->GetTrack(), track);
+    EXPECT_EQ(frame->GetNotePane()->height(), 0) << "the note row folds away";
+    EXPECT_EQ(pane->GetKindNumber(), SControllerKind::kControl);
+    EXPECT_EQ(pane->GetNumber(), 7);
+    EXPECT_EQ(pane->GetChannel(), 3);
+    // The row took the notes' height and the frame gave back what lies beyond 128 pixels.
+    EXPECT_EQ(pane->height(), CPianoRollViewFrame::kAutomationRowHeight);
+    EXPECT_LT(frame->height(), before);
+    Grab(frame, "automation.png");
+
+    // A pane of 128 pixels or less keeps the frame as it is.
+    const int shortened = frame->height();
+    ASSERT_TRUE(frame->EditAutomation(number, 10, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(frame->height(), shortened);
+
+    // A track the song lacks: false, and nothing changes.
+    EXPECT_FALSE(frame->EditAutomation(200, 7, 0));
+    EXPECT_EQ(frame->GetNotePane()->GetTrack(), track);
+    EXPECT_EQ(pane->GetNumber(), 10);
+
+    // The console's opener makes a new piano roll in automation mode on the track.
+    ASSERT_TRUE(OpenAutomationEditor(doc, number, 1, 0));
+    QApplication::processEvents();
+    auto* other = dynamic_cast<CPianoRollViewFrame*>(GetAppMdiArea()->activeSubWindow());
+    ASSERT_TRUE(other);
+    ASSERT_NE(other, frame);
+    EXPECT_TRUE(other->IsAutomationMode());
+    auto* otherPane = dynamic_cast<CControllerView*>(other->GetControllerPane());
+    ASSERT_TRUE(otherPane);
+    EXPECT_EQ(otherPane->GetNumber(), 1);
+    EXPECT_LE(otherPane->height(), CPianoRollViewFrame::kAutomationRowHeight);
+}

@@ -9,6 +9,7 @@ grab=$2
 songs=$3
 out=$4
 source "$(dirname "$0")/../../support/e2e.sh"
+finder="$(cd "$(dirname "$0")/../../support" && pwd)/find_midi_clip.py"
 e2e_require Xvfb xdotool jackd
 e2e_workdir
 mkdir -p "$out" "$work/files"
@@ -16,34 +17,6 @@ mkdir -p "$out" "$work/files"
 file="$work/files/source.mid"
 cp "$file" "$work/original.mid"
 e2e_start_jackd hd-e2e-clip
-
-# Where a MIDI clip is drawn: the first row from the top holding a long run of the MIDI clip
-# colour, its rightmost such run (the grid's cells lie left of the clips); prints "x y" inside it.
-cat >"$work/find_clip.py" <<'FIND'
-import sys
-data = open(sys.argv[1], 'rb').read()
-parts = data.split(maxsplit=4)
-assert parts[0] == b'P6'
-w, h = int(parts[1]), int(parts[2])
-pixels = parts[4]
-clip = bytes((255, 255, 128))  # the default colour of clips playing on MIDI ports
-for y in range(h):
-    row = pixels[3 * w * y: 3 * w * (y + 1)]
-    runs, x = [], 0
-    while x < w:
-        if row[3 * x: 3 * x + 3] == clip:
-            start = x
-            while x < w and row[3 * x: 3 * x + 3] == clip:
-                x += 1
-            if x - start >= 30:
-                runs.append(start)
-        else:
-            x += 1
-    if runs:
-        print(max(runs) + 8, y + 8)
-        sys.exit(0)
-sys.exit(1)
-FIND
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
@@ -56,7 +29,7 @@ e2e_settle
 at=
 for _ in \$(seq 1 50); do
   "$grab" "$work/before.ppm"
-  at=\$(/usr/bin/python3 "$work/find_clip.py" "$work/before.ppm") && break
+  at=\$(/usr/bin/python3 "$finder" "$work/before.ppm") && break
   sleep 0.2
 done
 [ -n "\$at" ] || { echo "no clip on the screen"; "$grab" "$out/e2e-delete-clip-noclip.png" || true; exit 1; }

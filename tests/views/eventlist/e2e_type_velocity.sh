@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: with the event list as the MIDI clips' viewer, the real program opens a
+# MIDI file of another program, a double-click on the first clip opens the event list of its track,
+# Tab moves from the time to the velocity column of the current row (a note), "77" and Return type a velocity,
+# Ctrl+S saves. Read back by python3-mido, only that note's velocity changed.
+# Usage: e2e_type_velocity.sh HEARTHDESK SCREENGRAB MIDO_REFERENCE_PY SOURCE_MID OUTPUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+reference=$3
+source_mid=$4
+out=$5
+source "$(dirname "$0")/../../support/e2e.sh"
+finder="$(cd "$(dirname "$0")/../../support" && pwd)/find_midi_clip.py"
+e2e_require Xvfb xdotool jackd
+[ -f "$source_mid" ] || { echo "SKIP: $source_mid is not installed"; exit 77; }
+/usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
+e2e_workdir
+mkdir -p "$out" "$work/files" "$HEARTHDESK_HOME"
+file="$work/files/song.mid"
+cp "$source_mid" "$file"
+/usr/bin/python3 "$reference" expect "$file" >"$work/before.txt"
+# A double-click on a MIDI clip opens the event list (viewer 2) instead of the piano roll.
+cat >"$HEARTHDESK_HOME/settings-user.reg" <<'REG'
+HEARTHDESK-SETTINGS 1
+[Software\Tunemill Music Software\Tunemill Hearthdesk Demo\8.0\Track View]
+dword MidiViewer=2
+REG
+e2e_start_jackd hd-e2e-eventlist
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle)
+work="$work"
+"$program" "$file" >"$work/program.log" 2>&1 &
+pid=\$!
+e2e_settle
+at=
+for _ in \$(seq 1 50); do
+  "$grab" "$work/before.ppm"
+  at=\$(/usr/bin/python3 "$finder" "$work/before.ppm") && break
+  sleep 0.2
+done
+[ -n "\$at" ] || { echo "no clip on the screen"; "$grab" "$out/e2e-eventlist-noclip.png" || true; exit 1; }
+xdotool mousemove \$at click --repeat 2 --delay 80 1
+# The event list opens as a window inside the main window, which xdotool does not see.
+sleep 2
+"$grab" "$out/e2e-eventlist-opened.png" || true
+# The list opens in the time column: five steps right to the velocity.
+for _ in 1 2 3 4 5; do xdotool key Tab; sleep 0.1; done
+xdotool type --delay 150 77
+sleep 0.3
+xdotool key Return
+sleep 0.5
+"$grab" "$out/e2e-eventlist-typed.png" || true
+xdotool key ctrl+s
+for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break; sleep 0.1; done
+kill \$pid 2>/dev/null || true
+wait \$pid 2>/dev/null || true
+INSIDE
+e2e_xvfb 1280 900 "$work/inside.sh"
+grep -q "^document save .*song.mid ok" "$work/trace" || { echo "the song was not saved"; cat "$work/trace"; exit 1; }
+
+/usr/bin/python3 "$reference" expect "$file" >"$work/after.txt"
+/usr/bin/python3 - "$work/before.txt" "$work/after.txt" <<'CHECK'
+import re, sys
+before, after = (open(p).read().splitlines() for p in sys.argv[1:3])
+assert len(before) == len(after), "%d lines before, %d after" % (len(before), len(after))
+changed = [(b, a) for b, a in zip(before, after) if b != a]
+assert len(changed) == 1, "%d lines changed: %s" % (len(changed), changed[:4])
+b, a = changed[0]
+assert " note " in b and " v77 " in a, "not a velocity typed into a note: %s -> %s" % (b, a)
+assert re.sub(r" v[0-9]+ ", " v77 ", b) == a, "more than the velocity changed: %s -> %s" % (b, a)
+print("only one note's velocity changed: %s -> %s" % (b.strip(), a.strip()))
+CHECK

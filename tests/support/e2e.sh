@@ -7,6 +7,11 @@
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
 #                           boxes; then the tip of the day goes. Pass it into SCRIPT with declare -f
+#   e2e_find_clip GRAB PNG  (on the screen) prints "x y" inside the first MIDI clip the track view
+#                           draws, once the song is drawn; none: the screen to PNG and a failure.
+#                           Pass it in with declare -f, and $e2e_finder with it
+
+e2e_finder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/find_midi_clip.py"
 
 e2e_require() {
   for tool in "$@"; do
@@ -83,4 +88,17 @@ e2e_settle() {
     sleep 0.1
   done
   echo "the program did not become ready"; cat "$work/trace" "$work/program.log" 2>/dev/null | tail -40; return 1
+}
+
+e2e_find_clip() {
+  local at
+  # A loaded machine may draw the song a while after it says it is ready.
+  for _ in $(seq 1 50); do
+    "$1" "$work/clip.ppm"
+    at=$(/usr/bin/python3 "$e2e_finder" "$work/clip.ppm") && { echo "$at"; return 0; }
+    sleep 0.2
+  done
+  echo "no clip on the screen" >&2
+  "$1" "$2" || true
+  return 1
 }

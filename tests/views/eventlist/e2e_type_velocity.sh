@@ -11,7 +11,6 @@ reference=$3
 source_mid=$4
 out=$5
 source "$(dirname "$0")/../../support/e2e.sh"
-finder="$(cd "$(dirname "$0")/../../support" && pwd)/find_midi_clip.py"
 e2e_require Xvfb xdotool jackd
 [ -f "$source_mid" ] || { echo "SKIP: $source_mid is not installed"; exit 77; }
 /usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
@@ -30,18 +29,13 @@ e2e_start_jackd hd-e2e-eventlist
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle)
+$(declare -f e2e_settle e2e_find_clip)
 work="$work"
+e2e_finder="$e2e_finder"
 "$program" "$file" >"$work/program.log" 2>&1 &
 pid=\$!
 e2e_settle
-at=
-for _ in \$(seq 1 50); do
-  "$grab" "$work/before.ppm"
-  at=\$(/usr/bin/python3 "$finder" "$work/before.ppm") && break
-  sleep 0.2
-done
-[ -n "\$at" ] || { echo "no clip on the screen"; "$grab" "$out/e2e-eventlist-noclip.png" || true; exit 1; }
+at=\$(e2e_find_clip "$grab" "$out/e2e-eventlist-noclip.png")
 xdotool mousemove \$at click --repeat 2 --delay 80 1
 # The event list opens as a window inside the main window, which xdotool does not see.
 sleep 2

@@ -9,7 +9,6 @@ grab=$2
 songs=$3
 out=$4
 source "$(dirname "$0")/../../support/e2e.sh"
-finder="$(cd "$(dirname "$0")/../../support" && pwd)/find_midi_clip.py"
 e2e_require Xvfb xdotool jackd
 e2e_workdir
 mkdir -p "$out" "$work/files"
@@ -20,19 +19,13 @@ e2e_start_jackd hd-e2e-clip
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle)
+$(declare -f e2e_settle e2e_find_clip)
 work="$work"
+e2e_finder="$e2e_finder"
 "$program" "$file" >"$work/program.log" 2>&1 &
 pid=\$!
 e2e_settle
-# A loaded machine may draw the song a while after it says it is ready.
-at=
-for _ in \$(seq 1 50); do
-  "$grab" "$work/before.ppm"
-  at=\$(/usr/bin/python3 "$finder" "$work/before.ppm") && break
-  sleep 0.2
-done
-[ -n "\$at" ] || { echo "no clip on the screen"; "$grab" "$out/e2e-delete-clip-noclip.png" || true; exit 1; }
+at=\$(e2e_find_clip "$grab" "$out/e2e-delete-clip-noclip.png")
 xdotool mousemove \$at click 1
 sleep 0.5
 "$grab" "$out/e2e-delete-clip-selected.png" || true

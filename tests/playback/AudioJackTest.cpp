@@ -2,12 +2,15 @@
 // audio ports beside a MIDI track, and the test's own client captures both. The captured audio is
 // lined up on the frame the engine reports playback began at (never on the signal) and must equal
 // the files' samples at their clips' positions; the notes land on their ticks' frames. An armed
-// track records what the test client sends into an input.
+// track records what the test client sends into an input, read back with soundfile, and within
+// the punch window when one is set. The output meters read while a file plays match numpy's
+// peaks of the same 40 ms windows.
 #include "EngineFixture.h"
 #include "JackTestServer.h"
 
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
+#include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudTransport.h"
@@ -23,11 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -148,9 +154,52 @@ protected:
         return s;
     }
 
+    // Runs wavecheck.py (soundfile and numpy) with lines on its input; its output, or nothing
+    // with *missing set when a module is missing.
+    std::string WaveCheck(const std::string& args, const std::string& input, bool* missing)
+    {
+        const std::filesystem::path in = std::filesystem::path(home) / "wavecheck.in";
+        const std::filesystem::path out = std::filesystem::path(home) / "wavecheck.out";
+        std::ofstream(in) << input;
+        const int rc = std::system(("/usr/bin/python3 '" HD_WAVECHECK "' " + args + " < '" + in.string() + "' > '" +
+                                    out.string() + "'").c_str());
+        *missing = WIFEXITED(rc) && WEXITSTATUS(rc) == 77;
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        EXPECT_TRUE(*missing || (WIFEXITED(rc) && WEXITSTATUS(rc) == 0)) << args;
+        return text.str();
+    }
+
     CSeq* song = nullptr;
     jack_client_t* patch = nullptr;
 };
+
+// Output meter readings taken on the process thread at the end of the cycle where each 40 ms of
+// the play ends: the play's frames each reading covers, and the left side's peak in dB.
+struct MeterTaps {
+    static constexpr int64_t kWindow = jacktest::Rate / 25;
+    static constexpr int kMax = 256;
+    std::array<int64_t, kMax> to{};
+    std::array<double, kMax> db{};
+    std::atomic<int> count{0};
+    int64_t next = kWindow;
+};
+std::atomic<MeterTaps*> g_taps{nullptr};
+
+void TakeMeterAtWindowEnd(bool entering)
+{
+    MeterTaps* taps = g_taps.load(std::memory_order_acquire);
+    if (entering || !taps || !CAudTransport::IsPlaying())
+        return;
+    const int64_t pos = CAudTransport::GetPosition();
+    const int n = taps->count.load(std::memory_order_relaxed);
+    if (pos < taps->next || n >= MeterTaps::kMax)
+        return;
+    taps->to[static_cast<size_t>(n)] = pos;
+    taps->db[static_cast<size_t>(n)] = AudTakeOutputPeakDb(0);
+    taps->count.store(n + 1, std::memory_order_release);
+    taps->next = (pos / MeterTaps::kWindow + 1) * MeterTaps::kWindow;
+}
 
 TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi)
 {
@@ -257,44 +306,135 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
     std::vector<float> signal(jacktest::Rate * 3);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
-    const int64_t signalAt = sender.FrameNow() + jacktest::Rate / 10;
-    sender.SetAudioSource(0, signalAt, signal);
 
-    CTrack* track = CTrack::Create(song, 1);
-    track->SetPort(AudioChannelToPort(0));
-    track->SetAudioInput(0);
-    track->SetRecordArmed(true);
-    CAudioInputArming arming;
-    arming.ArmAudioInputs(*song);
+    // Without a punch the take holds everything from the start frame on; with auto punch exactly
+    // the window's samples.
+    struct Case {
+        const char* name;
+        int track;
+        int32_t punchIn, punchOut;  // -1: no punch
+    } cases[] = {{"no punch", 1, -1, -1}, {"auto punch 24..119", 2, 24, 119}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int64_t signalAt = sender.FrameNow() + jacktest::Rate / 10;
+        sender.SetAudioSource(0, signalAt, signal);
+        CTrack* track = CTrack::Create(song, k.track);
+        track->SetPort(AudioChannelToPort(0));
+        track->SetAudioInput(0);
+        track->SetRecordArmed(true);
+        CAudioInputArming arming;
+        arming.ArmAudioInputs(*song);
+        song->SetNow(0);
+        ASSERT_TRUE(engine->SetPlaySong(song));
+        if (k.punchIn >= 0)
+            engine->SetPunchWindow(k.punchIn, k.punchOut);
+        const int64_t before = CAudTransport::GetStartFrame();
+        ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+        const int64_t start = WaitForStart(before);
+        ASSERT_NE(start, before);
+        ASSERT_LT(song->TicksToSamples(120), jacktest::Rate);
+        RunUntil(peer, start + jacktest::Rate);
+        ASSERT_TRUE(engine->Stop(nullptr, false));
+        arming.DisarmAudioInputs();
+        track->SetRecordArmed(false);
+        if (k.punchIn >= 0)
+            engine->SetPunchWindow(-1, -1);
+
+        ASSERT_EQ(track->GetStreams().GetCount(), 1);
+        int32_t tick = -1;
+        const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, &tick)->GetAudEvent();
+        ASSERT_NE(aud, nullptr);
+        int64_t from = 0;  // the first sample of the play the take holds
+        if (k.punchIn >= 0) {
+            from = song->TicksToSamples(k.punchIn);
+            EXPECT_EQ(tick, k.punchIn);
+            ASSERT_EQ(aud->GetDuration(), song->TicksToSamples(k.punchOut + 1) - from);
+        } else {
+            ASSERT_GT(aud->GetDuration(), jacktest::Rate / 2);
+        }
+        // The take's store file, read back as a wave file by our reader and by soundfile, is what
+        // the client sent over those samples.
+        ASSERT_TRUE(aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty());
+        const std::string path = aud->GetMaterial()->GetSegments()[0].file->GetPath();
+        CAudWaveReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        ASSERT_EQ(reader.GetInfo().channels, 1);
+        ASSERT_EQ(reader.GetInfo().frames, aud->GetDuration());
+        std::vector<double> got(static_cast<size_t>(aud->GetDuration()));
+        ASSERT_EQ(reader.ReadFrames(got.data(), aud->GetDuration()), aud->GetDuration());
+        std::vector<float> want(static_cast<size_t>(aud->GetDuration()));
+        int wrong = 0;
+        for (int64_t i = 0; i < aud->GetDuration(); ++i) {
+            const int64_t j = start + from + i - signalAt;
+            want[static_cast<size_t>(i)] = j >= 0 && j < static_cast<int64_t>(signal.size()) ? signal[static_cast<size_t>(j)] : 0.0f;
+            wrong += got[static_cast<size_t>(i)] != want[static_cast<size_t>(i)];
+        }
+        EXPECT_EQ(wrong, 0);
+        const std::filesystem::path raw = std::filesystem::path(home) / "want.f32";
+        std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(want.data()),
+                                                   static_cast<std::streamsize>(want.size() * sizeof(float)));
+        bool missing = false;
+        const std::string differ = WaveCheck("equals '" + path + "' '" + raw.string() + "'", "", &missing);
+        if (!missing)
+            EXPECT_EQ(differ, "0\n");
+    }
+}
+
+// alsa-utils' spoken "Front Center" played at unity: each meter reading, taken on the process
+// thread where a 40 ms window of the play ends, is numpy's peak of the frames it covered.
+TEST_F(AudioJack, TheOutputMetersMatchNumpysPeaksOfTheSameWindows)
+{
+    REQUIRE_JACK();
+    const std::string wave = "/usr/share/sounds/alsa/Front_Center.wav";
+    if (!std::filesystem::exists(wave))
+        GTEST_SKIP() << wave << " is missing (alsa-utils)";
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_meter"));
+    ASSERT_TRUE(peer.IsOpen());
+    OpenWith(peer);
+    const CAudEvent* aud = AddWave(1, wave, 0, 64);
+    ASSERT_GT(aud->GetDuration(), jacktest::Rate);
     ASSERT_TRUE(engine->SetPlaySong(song));
+    MeterTaps taps;
+    AudTakeOutputPeakDb(0);  // what earlier plays left
+    g_taps.store(&taps);
+    CSeqCoreBase::SetCycleObserver(&TakeMeterAtWindowEnd);
     const int64_t before = CAudTransport::GetStartFrame();
-    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t start = WaitForStart(before);
     ASSERT_NE(start, before);
-    RunUntil(peer, start + jacktest::Rate);
-    ASSERT_TRUE(engine->Stop(nullptr, false));
-    arming.DisarmAudioInputs();
+    RunUntil(peer, start + aud->GetDuration() + jacktest::Rate / 10);
+    engine->Stop(nullptr, false);  // the song may have ended by itself
+    CSeqCoreBase::SetCycleObserver(nullptr);
+    g_taps.store(nullptr);
 
-    ASSERT_EQ(track->GetStreams().GetCount(), 1);
-    const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
-    ASSERT_NE(aud, nullptr);
-    ASSERT_GT(aud->GetDuration(), jacktest::Rate / 2);
-    // The take's store file, read back as a wave file, is what the client sent from the start on.
-    ASSERT_TRUE(aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty());
-    const std::string path = aud->GetMaterial()->GetSegments()[0].file->GetPath();
-    CAudWaveReader reader;
-    ASSERT_TRUE(reader.Open(path));
-    ASSERT_EQ(reader.GetInfo().channels, 1);
-    ASSERT_EQ(reader.GetInfo().frames, aud->GetDuration());
-    std::vector<double> got(static_cast<size_t>(aud->GetDuration()));
-    ASSERT_EQ(reader.ReadFrames(got.data(), aud->GetDuration()), aud->GetDuration());
-    int wrong = 0;
-    for (int64_t i = 0; i < aud->GetDuration(); ++i) {
-        const int64_t k = start + i - signalAt;
-        const double want = k >= 0 && k < static_cast<int64_t>(signal.size()) ? signal[static_cast<size_t>(k)] : 0.0;
-        wrong += got[static_cast<size_t>(i)] != want;
+    const int n = taps.count.load();
+    ASSERT_GE(n, static_cast<int>(aud->GetDuration() / MeterTaps::kWindow) - 1);
+    std::string spans;
+    for (int i = 0; i < n; ++i)
+        spans += std::to_string(i ? taps.to[static_cast<size_t>(i - 1)] : 0) + " " +
+                 std::to_string(taps.to[static_cast<size_t>(i)]) + "\n";
+    bool missing = false;
+    std::istringstream peaks(WaveCheck("peaks '" + wave + "'", spans, &missing));
+    if (missing)
+        GTEST_SKIP() << "no numpy or soundfile";
+    int compared = 0, wrong = 0;
+    for (int i = 0; i < n; ++i) {
+        std::string text;
+        ASSERT_TRUE(peaks >> text) << i;
+        const double want = text == "-inf" ? -INFINITY : std::stod(text), got = taps.db[static_cast<size_t>(i)];
+        if (std::isinf(want)) {
+            wrong += !(std::isinf(got) && got < 0);
+            continue;
+        }
+        ++compared;
+        if (std::fabs(got - want) > 0.1) {
+            ++wrong;
+            ADD_FAILURE() << "window " << i << " ending at " << taps.to[static_cast<size_t>(i)] << ": meter " << got
+                          << " dB, numpy " << want << " dB";
+        }
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_GE(compared, 20);
 }
 
 }  // namespace

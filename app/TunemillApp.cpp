@@ -105,6 +105,7 @@ CTunemillApp::FileNameHook g_fileNameHook;
 constexpr int kPlayCommand = 32797;
 constexpr int kVirtualPianoCommand = 32972;
 constexpr int kUpdatePatchCacheCommand = 32903;
+constexpr int kViewFileInfo = 32842; // View > Info, whose view the song may ask for at open
 
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
@@ -739,6 +740,10 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (!path.empty()) {
         CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
+        // A song saved with its File Info view open opens with it.
+        CAppViewFactory* info = CAppViewFactory::Find(kViewFileInfo);
+        if (doc->GetSong() && doc->GetSong()->GetShowInfo() && info && !info->HasViewFor(doc))
+            OpenView(doc, kViewFileInfo);
     }
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);

@@ -1,0 +1,139 @@
+// Printing the file information: the header "Comments :: %s :: Page %d", on the first page the six
+// labelled texts and a rule, then the comments broken into words to the page width, an empty line
+// after every line break. The pages are laid out once per job.
+#include "views/aux/FileInfoView.h"
+
+#include "QRVUtil/StringDictDict.h"
+#include "document/TunemillDoc.h"
+#include "ui/ScreenColors.h"
+#include "ui/UiStrings.h"
+#include "views/base/CmdUI.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPageHeader = 16670;
+constexpr int kPrintFace = 16674;
+constexpr int kFirstPrintLabel = 16676;
+constexpr int kInstructionsWidth = 16720;
+
+} // namespace
+
+QString CFileInfoView::GetPrintTitle()
+{
+    CTunemillDoc* doc = GetDocument();
+    return doc ? QString::fromStdString(doc->GetSongTitle()) : QString();
+}
+
+bool CFileInfoView::OnCmdMsg(int id, CCmdUI* ui)
+{
+    if (id != ID_FILE_PRINT && id != ID_FILE_PRINT_PREVIEW)
+        return false;
+    if (ui) {
+        ui->Enable(true);
+        return true;
+    }
+    if (id == ID_FILE_PRINT) {
+        RunPrintDialog(*this, window());
+    } else {
+        std::unique_ptr<QPrintPreviewDialog> preview(CreatePrintPreview(*this, window()));
+        preview->exec();
+    }
+    return true;
+}
+
+void CFileInfoView::OnPreparePrinting(SPrintInfo& info)
+{
+    m_lastPage = 0;
+    info.maxPage = 0x7FFF;
+}
+
+bool CFileInfoView::OnBeginPrinting(SPrintInfo& info)
+{
+    // "Times New Roman" comes as its metric twin (Liberation Serif) from the font system.
+    m_printFont = QFont(LoadUiString(kPrintFace));
+    m_printFont.setStyleHint(QFont::Serif);
+    m_printFont.setPixelSize(std::max(1, 12 * std::max(1, info.dpiY) / 72));
+    m_printFont.setWeight(QFont::Normal);
+    const QFontMetrics metrics(m_printFont, info.printer);
+    m_printLineHeight = metrics.height();
+    m_printPages.clear();
+    if (m_printLineHeight <= 0)
+        return false;
+    const int h = m_printLineHeight;
+    const int m = info.dpiX / 2, t = info.dpiY / 2;
+    const int width = info.pageRect.width() - 2 * m;
+    const int bottom = info.pageRect.height() - t;
+    m_valueX = m + metrics.horizontalAdvance(LoadUiString(kInstructionsWidth));
+    const int textTop = t + h * 3 / 2;
+    // The first page's comments start below the six rows, the rule and half a line.
+    const int firstTop = textTop + 6 * (h * 3 / 2) + 1 + h / 2;
+
+    // The comments as lines: words while the line stays narrower than the page, and an empty line
+    // after every line break.
+    std::vector<QString> lines;
+    const QStringList paragraphs = GetFieldText(6).split(QLatin1Char('\n'));
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        QString line;
+        for (const QString& word : paragraphs[p].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(candidate) >= width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        lines.push_back(line);
+        if (p + 1 < paragraphs.size())
+            lines.emplace_back();
+    }
+    m_printPages.emplace_back();
+    int y = firstTop;
+    for (const QString& line : lines) {
+        if (y + h > bottom && !m_printPages.back().empty()) {
+            m_printPages.emplace_back();
+            y = textTop;
+        }
+        m_printPages.back().push_back(line);
+        y += h;
+    }
+    m_lastPage = int(m_printPages.size());
+    info.maxPage = m_lastPage;
+    return true;
+}
+
+void CFileInfoView::OnPrint(SPrintInfo& info)
+{
+    if (info.currentPage < 1 || info.currentPage > int(m_printPages.size()))
+        return;
+    QPainter& p = *info.painter;
+    p.setFont(m_printFont);
+    p.setPen(Qt::black);
+    const int h = m_printLineHeight, m = info.dpiX / 2, t = info.dpiY / 2;
+    const int pageWidth = info.pageRect.width();
+    char header[600];
+    const std::string song = GetPrintTitle().toStdString();
+    std::snprintf(header, sizeof header, GetResString(GetResourceModule(), kPageHeader), song.c_str(), info.currentPage);
+    p.drawText(QRect(0, t, pageWidth, h), Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(header));
+    int y = t + h * 3 / 2;
+    if (info.currentPage == 1) {
+        for (int k = 0; k < 6; ++k) {
+            p.drawText(QRect(m, y, m_valueX - m, h), Qt::AlignLeft | Qt::AlignTop, LoadUiString(kFirstPrintLabel + k));
+            p.drawText(QRect(m_valueX, y, pageWidth - m - m_valueX, h), Qt::AlignLeft | Qt::AlignTop, GetFieldText(k));
+            y += h * 3 / 2;
+        }
+        p.fillRect(QRect(m, y, pageWidth - 2 * m, 1), Qt::black);
+        y += 1 + h / 2;
+    }
+    for (const QString& line : m_printPages[size_t(info.currentPage - 1)]) {
+        p.drawText(QRect(m, y, pageWidth - 2 * m, h), Qt::AlignLeft | Qt::AlignTop, line);
+        y += h;
+    }
+}

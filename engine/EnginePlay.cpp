@@ -574,8 +574,11 @@ void CEngine::ClosePlayback()
     }
     m_pump->streams.ClearPlayStreams();
     m_pump->deferred.ClearDeferredEvents();
-    // The play thread's pump stays: it does nothing without a play song, and a pump that is
-    // still running must not be waited for here.
-    COutputBlocks::Detach();
+    // The play thread's pump stays: it does nothing without a play song. A pump running now reads
+    // the blocks being detached, so they go once it is out, as Stop waits for it too.
+    {
+        std::lock_guard<std::mutex> lock(m_pump->lock);
+        COutputBlocks::Detach();
+    }
     SetEngineInputSink(nullptr);
 }

@@ -159,8 +159,9 @@ bool CSoundFontSynth::Post(uint32_t frame, const uint8_t* bytes, size_t size)
 void CSoundFontSynth::DropDue(uint32_t now)
 {
     RecordHead head;
+    // A message whose bytes the core is still writing stays: skipping it would pass the writer.
     while (jack_ringbuffer_peek(m_ring, reinterpret_cast<char*>(&head), sizeof head) == sizeof head &&
-           static_cast<int32_t>(now - head.frame) > 0) {
+           static_cast<int32_t>(now - head.frame) > 0 && jack_ringbuffer_read_space(m_ring) >= sizeof head + head.size) {
         jack_ringbuffer_read_advance(m_ring, sizeof head + head.size);
         m_dropped.fetch_add(1, std::memory_order_relaxed);
     }

@@ -159,9 +159,12 @@ TEST_F(KspAppHostTest, GetIntWithAStartValueOutOfRangeIsRefusedUntilOneInRange)
     QString shown;
     bool stayedOpen = false;
     QString refusal;
-    int stage = 0;
+    bool clickPending = false;
+    int ticks = 0;
     QTimer user;
     user.setInterval(50);
+    // Driven by what is on screen, not by counting ticks: on a loaded machine a late tick can come
+    // before the click it follows.
     QObject::connect(&user, &QTimer::timeout, [&] {
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible())
@@ -179,23 +182,28 @@ TEST_F(KspAppHostTest, GetIntWithAStartValueOutOfRangeIsRefusedUntilOneInRange)
             }
             return;
         }
-        if (stage == 0) {
-            shown = edit->text();
-            Grab(w, "GetIntPrompt.png");
-            // Clicked from the event loop: the refusal opens its own box, and a timer's slot does
-            // not run again until it has returned.
-            QTimer::singleShot(0, ok, &QPushButton::click);
-            stage = 1;
-        } else if (stage == 1) {
-            stayedOpen = !refusal.isEmpty();
-            edit->setText(QStringLiteral("50"));
-            QTimer::singleShot(0, ok, &QPushButton::click);
-            stage = 2;
-        } else if (stage > 20) {
+        if (++ticks > 200) {
             w->close();  // never hang the suite
-        } else {
-            ++stage;
+            return;
         }
+        if (clickPending)
+            return;
+        if (refusal.isEmpty()) {
+            if (shown.isNull()) {
+                shown = edit->text();
+                Grab(w, "GetIntPrompt.png");
+            }
+        } else {
+            stayedOpen = true;
+            edit->setText(QStringLiteral("50"));
+        }
+        // Clicked from the event loop: the refusal opens its own box, and a timer's slot does
+        // not run again until it has returned.
+        clickPending = true;
+        QTimer::singleShot(0, ok, [&clickPending, ok] {
+            clickPending = false;
+            ok->click();
+        });
     });
     user.start();
     EXPECT_EQ(Run("(do (int x 500) (getInt x \"Value?\" 0 100) x)"), "50 ");

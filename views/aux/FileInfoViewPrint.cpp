@@ -7,6 +7,7 @@
 #include "document/TunemillDoc.h"
 #include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
+#include "views/aux/PrintPages.h"
 #include "views/base/CmdUI.h"
 
 #include <QFontMetrics>
@@ -94,16 +95,7 @@ bool CFileInfoView::OnBeginPrinting(SPrintInfo& info)
         if (p + 1 < paragraphs.size())
             lines.emplace_back();
     }
-    m_printPages.emplace_back();
-    int y = firstTop;
-    for (const QString& line : lines) {
-        if (y + h > bottom && !m_printPages.back().empty()) {
-            m_printPages.emplace_back();
-            y = textTop;
-        }
-        m_printPages.back().push_back(line);
-        y += h;
-    }
+    m_printPages = SplitIntoPages(lines, firstTop, textTop, bottom, h);
     m_lastPage = int(m_printPages.size());
     info.maxPage = m_lastPage;
     return true;

@@ -7,6 +7,7 @@
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "views/aux/LyricsViewEdit.h"
+#include "views/aux/PrintPages.h"
 #include "views/base/CmdUI.h"
 
 #include <QFontMetrics>
@@ -106,16 +107,7 @@ bool CLyricsView::OnBeginPrinting(SPrintInfo& info)
     std::vector<QString> lines;
     for (const QString& paragraph : QString::fromUtf8(joined.data(), qsizetype(joined.size())).split(QLatin1Char('\n')))
         BreakParagraph(paragraph, metrics, width, lines);
-    m_printPages.emplace_back();
-    int y = top;
-    for (const QString& line : lines) {
-        if (y + m_printLineHeight > bottom && !m_printPages.back().empty()) {
-            m_printPages.emplace_back();
-            y = top;
-        }
-        m_printPages.back().push_back(line);
-        y += m_printLineHeight;
-    }
+    m_printPages = SplitIntoPages(lines, top, top, bottom, m_printLineHeight);
     m_lastPage = int(m_printPages.size());
     info.maxPage = m_lastPage;
     return true;

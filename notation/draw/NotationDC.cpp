@@ -17,6 +17,34 @@ CNotationDC::CNotationDC(QPainter& painter) : m_p(painter), m_dc(painter), m_fon
 
 CNotationDC::~CNotationDC() = default;
 
+void CNotationDC::SetNotationFont(const QRawFont& font)
+{
+    if (font == m_notation)
+        return;
+    m_notation = font;
+    for (GlyphCache& c : m_cache)
+        c.known = false;
+}
+
+const CNotationDC::GlyphCache& CNotationDC::Cached(int code) const
+{
+    static const GlyphCache none;
+    if (code < 0 || code >= 128)
+        return none;
+    GlyphCache& c = m_cache[code];
+    if (!c.known) {
+        c.known = true;
+        c.index = NotationGlyphIndex(m_notation, code);
+        const GlyphBox b = ::GetGlyphBox(m_notation, code);
+        c.advance = b.advance;
+        c.width = b.width;
+        c.height = b.height;
+        c.left = b.left;
+        c.ascent = b.ascent;
+    }
+    return c;
+}
+
 COLORREF CNotationDC::SetColor(COLORREF c)
 {
     const COLORREF old = m_color;
@@ -108,7 +136,7 @@ void CNotationDC::Arc(int left, int top, int right, int bottom, int xStart, int 
 
 void CNotationDC::Glyph(int code, int x, int y)
 {
-    const quint32 index = NotationGlyphIndex(m_notation, code);
+    const quint32 index = Cached(code).index;
     if (!index)
         return;
     QGlyphRun run;
@@ -163,14 +191,19 @@ void CNotationDC::InvertLine(int x, int y1, int y2)
 
 int CNotationDC::GlyphAdvance(int code) const
 {
-    const quint32 index = NotationGlyphIndex(m_notation, code);
-    const QList<QPointF> a = m_notation.advancesForGlyphIndexes({index});
-    return a.isEmpty() ? 0 : qRound(a.first().x());
+    return Cached(code).advance;
 }
 
 GlyphBox CNotationDC::GetGlyphBox(int code) const
 {
-    return ::GetGlyphBox(m_notation, code);
+    const GlyphCache& c = Cached(code);
+    GlyphBox b;
+    b.width = c.width;
+    b.height = c.height;
+    b.left = c.left;
+    b.ascent = c.ascent;
+    b.advance = c.advance;
+    return b;
 }
 
 QSize CNotationDC::TextExtent(const QString& text) const

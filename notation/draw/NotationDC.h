@@ -32,7 +32,7 @@ public:
 
     COLORREF SetColor(COLORREF c);
     COLORREF GetColor() const { return m_color; }
-    void SetNotationFont(const QRawFont& font) { m_notation = font; }
+    void SetNotationFont(const QRawFont& font);
     const QRawFont& GetNotationFont() const { return m_notation; }
     QFont SetTextFont(const QFont& font);
     const QFont& GetTextFont() const { return m_font; }
@@ -70,4 +70,15 @@ protected:
     QRawFont m_notation;
     QFont m_font;
     unsigned m_align = NtaLeft | NtaBaseline;
+
+private:
+    // The notation font's glyph indexes and boxes by code, measured once per font.
+    struct GlyphCache {
+        bool known = false;
+        quint32 index = 0;
+        int advance = 0;
+        int width = 0, height = 0, left = 0, ascent = 0;
+    };
+    const GlyphCache& Cached(int code) const;
+    mutable GlyphCache m_cache[128];
 };

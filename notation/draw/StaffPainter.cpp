@@ -971,7 +971,7 @@ int32_t CStaffPainter::TimeToX(int32_t time, int* slotOut, int* offsetOut) const
 {
     const CSeq* song = m_layout.GetSong();
     const int last = m_layout.GetLastSlot();
-    if (!song || last < 1)
+    if (!song || last < 1 || time < 0)
         return INT32_MIN;
     int measure = 0, beat = 1, tick = 0;
     song->GetMeterKeyMap()->TicksToMBT(time, measure, beat, tick);

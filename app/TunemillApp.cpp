@@ -13,6 +13,7 @@
 #include "app/AppUserFolders.h"
 #include "app/KspAppHost.h"
 #include "app/AppLayoutHost.h"
+#include "views/base/SysxSend.h"
 #include "views/base/AppView.h"
 #include "app/AppViewCommands.h"
 #include "app/transport/DeviceLayerWatch.h"
@@ -748,6 +749,8 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
+    // The question about the song's auto-send banks comes before its hardware state is sent.
+    AskAutoSendBanks(doc);
     CHardwareUpdate::UpdateHardwareState(doc);
     return doc;
 }

@@ -8,20 +8,16 @@
 #include "engine/Engine.h"
 #include "engine/SoundFontBanks.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
+#include "views/base/SysxSend.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <set>
-
 namespace {
 // Never owned: a closing document is forgotten before it goes.
 CTunemillDoc* g_lastUpdated = nullptr;
 CTunemillDoc* g_pending = nullptr;
-// Documents whose auto-send banks were dealt with (sent, or found to have none).
-std::set<CTunemillDoc*> g_sysxDecided;
 std::function<bool()> g_monitoringProbe;
 
 CFrameTimers* Timers()
@@ -121,21 +117,7 @@ void CHardwareUpdate::ForgetHardwareDocument(CTunemillDoc* doc)
         StopHardwareTimer();
         g_pending = nullptr;
     }
-    g_sysxDecided.erase(doc);
-}
-
-void CHardwareUpdate::SendAutoSysxOnce(CTunemillDoc* doc)
-{
-    if (!g_sysxDecided.insert(doc).second)
-        return;
-    CSeq* song = doc->GetSong();
-    const ISeqMidiHost& host = CSeqServices::MidiHost();
-    bool any = false;
-    for (int i = 0; i < song->GetSysxBanks().GetCount() && !any; ++i)
-        any = host.IsAutoSendBank(song->GetSysxBanks().GetValueAt(i));
-    // The banks are kept in bank-number order.
-    if (any)
-        song->SendAutoSysxBanks();
+    ForgetSysxAutoSendDecision(doc);
 }
 
 void CHardwareUpdate::UpdateHardwareState(CTunemillDoc* doc)
@@ -160,7 +142,8 @@ void CHardwareUpdate::UpdateHardwareState(CTunemillDoc* doc)
         engine->SetPlaySong(song);
     if (song->GetTrack(doc->GetCurrentTrack()))
         doc->UpdateTrackOutput(doc->GetCurrentTrack());
-    SendAutoSysxOnce(doc);
+    // Every sending of the state sends them again; only the first asks.
+    SendAutoBanks(doc);
     song->CachePatches();
     if (app)
         app->SetStatusText("%s", "");

@@ -39,5 +39,4 @@ private:
     static bool IsUserBusy();
     static bool IsMonitoring();
     static bool IsTransportRunning();
-    static void SendAutoSysxOnce(CTunemillDoc* doc);
 };

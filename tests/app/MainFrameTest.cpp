@@ -265,6 +265,8 @@ TEST_F(MainFrameFixture, StatusBarLightsTrackFlagsAndShowsTheDiskSpace)
     EXPECT_EQ(CMainStatusBar::DiskSpaceText(0, 5), "");
 
     const std::string song = CopyData("sqp/full-old.sqp", "full.sqp");
+    // The song has an auto-send bank: sent without a question.
+    CRegKey(nullptr, CRegKey::modeCreate).SetDword("AskSysxAutoSend", 0);
     CTunemillApp app;
     ASSERT_TRUE(app.InitApplication({song}));
     ASSERT_TRUE(app.InitInstance());

@@ -7,6 +7,7 @@
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/Window.h"
+#include "settings/RegKey.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -124,6 +125,8 @@ TEST_F(ClipsViewTest, EveryNoteOfARealMidiFileIsDrawnAtItsTimeInsideItsClip)
 {
     if (!MakeReferenceFiles())
         GTEST_SKIP() << "python3-mido is not available";
+    // The last file's set-up system exclusive becomes an auto-send bank: sent without a question.
+    CRegKey(nullptr, CRegKey::modeCreate).SetDword("AskSysxAutoSend", 0);
     const std::vector<std::string> files = {
         home.File("f0_channels.mid"), home.File("f1_parts.mid"), home.File("f1_long.mid"),
         HD_TEST_DATA_DIR "/smf/empty-title.mid", HD_TEST_DATA_DIR "/smf/stray-note-off.mid",

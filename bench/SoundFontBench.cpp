@@ -12,6 +12,7 @@
 #include "engine/core/JackSeqCore.h"
 #include "engine/core/SoundFontSynth.h"
 #include "song/Seq.h"
+#include "support/SoundFontQueueHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,21 +92,28 @@ void BM_SoundFontSongChangeWithTheSameBanks(benchmark::State& state)
         state.SkipWithError("no SoundFont synth");
         return;
     }
+    // Loads finish on this thread, as on the program's user-interface thread.
+    SoundFontQueueHost host;
+    ISoundFontHost::Install(&host);
     CEngineSoundFontOps ops(*engine.GetCore());
     StartSoundFonts(&ops);
     CSeq* songs[2] = {CSeq::Create(), CSeq::Create()};
     for (CSeq* song : songs)
         song->GetStringTable().Set(1, kTimGm);
     LoadSongSoundFonts("/tmp/a.sqp", songs[0]);
-    for (int i = 0; i < 3000 && GetPendingSoundFontLoads() > 0; ++i)
+    for (int i = 0; i < 3000 && GetPendingSoundFontLoads() > 0; ++i) {
+        host.Drain();
         SleepMsec(10);
+    }
     int n = 0;
     for (auto _ : state) {
         LoadSongSoundFonts("/tmp/b.sqp", songs[++n % 2]);
+        host.Drain();
         benchmark::DoNotOptimize(GetPendingSoundFontLoads());
     }
     state.counters["loads_queued"] = GetPendingSoundFontLoads();
     StopSoundFonts();
+    ISoundFontHost::Install(nullptr);
     for (CSeq* song : songs)
         CSeq::Destroy(song);
     engine.Close();

@@ -18,6 +18,7 @@
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/SysClock.h"
 #include "song/Seq.h"
+#include "support/SoundFontQueueHost.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -95,35 +96,6 @@ std::string SynthLeftPort(jack_client_t* any, const std::string& client)
         jack_free(ports);
     return found;
 }
-
-// Loads end on the synthesizer's thread; the test's thread takes them over as the program's
-// user-interface thread does.
-class QueueHost : public ISoundFontHost {
-public:
-    void Post(std::function<void()> fn) override
-    {
-        std::lock_guard lock(m_lock);
-        m_queue.push_back(std::move(fn));
-    }
-    void Drain()
-    {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::lock_guard lock(m_lock);
-                if (m_queue.empty())
-                    return;
-                fn = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            fn();
-        }
-    }
-
-private:
-    std::mutex m_lock;
-    std::deque<std::function<void()>> m_queue;
-};
 
 const char* kTimGm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
@@ -232,7 +204,7 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
     const std::string ini = "[Options]\nSendLocalOff=0\n";
     ASSERT_TRUE(WriteWholeFileSafely(home.File("RODOVI.INI"), ini.data(), ini.size()));
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-    QueueHost host;
+    SoundFontQueueHost host;
     ISoundFontHost::Install(&host);
     std::unique_ptr<CSeq, void (*)(CSeq*)> owned(CSeq::Create(), [](CSeq* s) { CSeq::Destroy(s); });
     CSeq* song = owned.get();

@@ -18,6 +18,8 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/dialogs/CloneDlg.h"
 #include "editing/dialogs/CommandSheets.h"
+#include "editing/dialogs/MarkerDlg.h"
+#include "editing/dialogs/MeterKeyDlg.h"
 #include "editing/dialogs/SortTracksDlg.h"
 #include "editing/dialogs/TempoDlg.h"
 #include "platform/ui/Wnd.h"
@@ -68,6 +70,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32897, 32897, &CTunemillDocCommands::OnInsertControllers, nullptr},
     {32893, 32893, &CTunemillDocCommands::OnInsertTempo, nullptr},
     {32898, 32898, &CTunemillDocCommands::OnInsertTempos, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {32894, 32894, &CTunemillDocCommands::OnInsertMeterKey, nullptr},
+    {32895, 32895, &CTunemillDocCommands::OnInsertMarker, nullptr},
     // Realtime and Go.
     {32903, 32903, &CTunemillDocCommands::OnUpdatePatchCache, &CTunemillDocCommands::OnUpdateUpdatePatchCache},
     {32912, 32912, &CTunemillDocCommands::OnGoSearch, &CTunemillDocCommands::OnUpdateNotPlaying},
@@ -189,6 +193,16 @@ void CTunemillDocCommands::OnInsertTempo(int)
 void CTunemillDocCommands::OnInsertTempos(int)
 {
     Run(new (std::nothrow) CCmdInsertTempos);
+}
+
+void CTunemillDocCommands::OnInsertMeterKey(int)
+{
+    RunMeterKeyChangeDialog(Song(), Parent());
+}
+
+void CTunemillDocCommands::OnInsertMarker(int)
+{
+    InsertMarkerAtNow(Song(), Playing(), nullptr, Parent());
 }
 
 // ---- Realtime and Go

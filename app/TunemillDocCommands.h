@@ -62,6 +62,8 @@ private:
     void OnInsertControllers(int id);
     void OnInsertTempo(int id);
     void OnInsertTempos(int id);
+    void OnInsertMeterKey(int id);
+    void OnInsertMarker(int id);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
     void OnGoSearch(int id);

@@ -1,0 +1,56 @@
+// The meter/key view, one per document: a tool bar (Insert, Delete, Change) over the list of the
+// song's meter and key changes, one row "measure<TAB>beats/value<TAB>key" each. Insert, Delete and
+// Change are each one undo step "Change Meter/Key" on a copy of the map; the first change (measure
+// 1) is never deleted. Its state is the frame's 44-byte placement.
+#pragma once
+
+#include "views/aux/AuxListView.h"
+
+struct MeterKeyEntry;
+
+class CMeterKeyView : public CAuxListView, public CPlacementStateView {
+public:
+    enum { ID_DELETE = 33158, ID_CHANGE = 33159, ID_INSERT = 33160, kViewCommand = 32883 };
+    static constexpr int kStrTitle = 17229;
+    static constexpr int kStrChangeMeterKey = 16881;
+    static constexpr int kStrOutOfMemory = 17146;
+
+    explicit CMeterKeyView(CTunemillDoc* doc, QWidget* parent = nullptr);
+    ~CMeterKeyView() override;
+
+    // The open meter/key view of a document, or null.
+    static CMeterKeyView* FindFor(const CTunemillDoc* doc);
+
+    QString RowText(int row) const override;
+    // Insert at the Now time's measure through the dialog; Delete the selected changes but the
+    // first; Change the one selected change through the dialog.
+    bool InsertChange();
+    bool DeleteSelected();
+    bool ChangeSelected();
+
+    // CView
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
+    // CCmdTarget
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+    // CAppView
+    CAppViewFactory* GetFactory() override;
+    int GetViewCommandId() override { return kViewCommand; }
+    void GetFrameTitle(std::string& title) override;
+
+protected:
+    int ItemCount() const override;
+    bool IsItemInSelection(int row) const override;
+    int32_t ItemTime(int row) const override;
+    int ItemAtTick(int32_t tick) const override;
+    void PaintRow(QPainter& p, const QStyleOptionViewItem& option, int row) const override;
+
+private:
+    // Copies the map, lets edit change the copy, swaps it in as one undo step; "Out of memory."
+    // when a step fails.
+    template <class Edit>
+    bool EditMap(Edit edit);
+};
+
+// The row text of a change: "%5u\t%2d/%2d\t%s".
+QString MeterKeyRowText(const MeterKeyEntry& entry);

@@ -25,11 +25,13 @@
 #include "views/aux/MarkersViewFactory.h"
 #include "views/base/AppViews.h"
 #include "views/base/RulerTransport.h"
+#include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -312,4 +314,30 @@ TEST_F(MarkersViewTest, WithoutMarkersPreviewIsOffAndNowLeavesTheCaret)
     ASSERT_TRUE(Markers()->Insert(CMarker(0, false, "One")));
     view->OnUpdate(nullptr, 0, -1);
     EXPECT_TRUE(view->IsCommandEnabled(CMarkersView::ID_FILE_PRINT_PREVIEW));
+}
+
+// The program's start installs the Marker dialog as the time ruler's: its context menu on a flag
+// edits that marker through it.
+TEST_F(MarkersViewTest, TheRulerEditsMarkersThroughTheMarkerDialog)
+{
+    ASSERT_TRUE(OpenDocument(MidoFile("write", "markers.mid")));
+    CTimeRulerView ruler;
+    const int h = CTimeRulerView::RowHeight();
+    ruler.resize(800, 2 * h);
+    ruler.show();
+    ruler.OnInitialUpdate(doc);
+    ruler.RestoreZoom(10, 0);
+    QApplication::processEvents();
+    AnswerWhenOpen<CMarkerDlg>([](CMarkerDlg& dlg) {
+        EXPECT_EQ(static_cast<QLineEdit*>(GetDlgItem(&dlg, CMarkerDlg::kNameId))->text(), "Verse");
+        static_cast<QLineEdit*>(GetDlgItem(&dlg, CMarkerDlg::kNameId))->setText("First Verse");
+        dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+    });
+    // Verse at tick 960 is 80 pixels in at 12 ticks a pixel.
+    const QPoint flag(81, h / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, flag, ruler.mapToGlobal(flag));
+    QApplication::sendEvent(&ruler, &menu);
+    EXPECT_STREQ(Markers()->GetEntry(1).GetName(), "First Verse");
+    ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);
+    EXPECT_STREQ(doc->GetUndoHistory().GetAt(0)->GetName(), "Change Marker");
 }

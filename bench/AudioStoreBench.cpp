@@ -80,6 +80,25 @@ void BM_ImportWave10Minutes(benchmark::State& state)
 }
 BENCHMARK(BM_ImportWave10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The outside wave editor's round: the clip written out for the editor (reading it back is the
+// import above).
+void BM_ExportWave10Minutes(benchmark::State& state)
+{
+    Fixture& f = Files();
+    Doc d;
+    CAudEvent* clip = CAudEvent::Create();
+    if (!clip->ImportRiffWave(d.doc, f.source.c_str()))
+        state.SkipWithError("import failed");
+    const std::string out = f.root + "/export.wav";
+    for (auto _ : state)
+        if (!clip->ExportRiffWave(kRate, out.c_str()))
+            state.SkipWithError("export failed");
+    CAudEvent::Destroy(clip);
+    std::filesystem::remove(out);
+    f.EmptyStore();
+}
+BENCHMARK(BM_ExportWave10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The goal's measure: sox copying the same file.
 void BM_SoxCopy10Minutes(benchmark::State& state)
 {

@@ -45,7 +45,14 @@ e2e_start_jackd() {
   export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
   jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
   e2e_jackd_pid=$!
-  timeout 10 jack_wait -w >/dev/null 2>&1 || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+  # A client that knocks while the server is still registering its own ports is turned away
+  # ("Cannot create new client") though the server comes up: ask again while it runs.
+  for _ in 1 2 3 4 5; do
+    timeout 10 jack_wait -w >/dev/null 2>&1 && return 0
+    kill -0 "$e2e_jackd_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1
 }
 
 # Xvfb picks a free display itself (-displayfd): xvfb-run -a lets two parallel tests race for one

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // Map befriends this template; it uses the map's entry storage and count, Reserve, ShrinkToFit
@@ -135,13 +136,15 @@ struct TimeMapRangeEdit {
         }
         Erase(map, i, read);
         if (closeGap) {
-            const int gap = thru - from + 1;
+            // The range may span more than an int (from far below the origin); what moves lands at
+            // from or later, which always fits.
+            const int64_t gap = int64_t(thru) - from + 1;
             while (i < map.m_count && map.m_pEntries[i].*Pos <= thru)
                 ++i;
             int write = i;
             for (int j = i; j < map.m_count; ++j) {
                 Entry moved = map.m_pEntries[j];
-                moved.*Pos -= gap;
+                moved.*Pos = static_cast<std::remove_reference_t<decltype(moved.*Pos)>>(moved.*Pos - gap);
                 // An entry landing on the position of the one before it takes that one's place;
                 // two entries at one position would break the search order.
                 if (write > 0 && moved.*Pos <= map.m_pEntries[write - 1].*Pos) {

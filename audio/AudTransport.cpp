@@ -149,12 +149,27 @@ void AutoValue::Reseek(int64_t pos)
     cur = ValueAt(env, pos, v, cursor) ? v : base;
 }
 
+// The pan law at its 128 positions, made once before any cycle: the render looks a track's and a
+// send's gains up for every frame.
+struct PanTable {
+    float left[128], right[128];
+    PanTable()
+    {
+        for (int pan = 0; pan < 128; ++pan) {
+            double gl, gr;
+            AudPanToGains(pan, &gl, &gr);
+            left[pan] = static_cast<float>(gl);
+            right[pan] = static_cast<float>(gr);
+        }
+    }
+};
+const PanTable kPanTable;
+
 inline void PanGains(float pan, float& l, float& r)
 {
-    double gl, gr;
-    AudPanToGains(static_cast<int>(std::lround(pan * 127.0f)), &gl, &gr);
-    l = static_cast<float>(gl);
-    r = static_cast<float>(gr);
+    const int at = std::clamp(static_cast<int>(std::lround(pan * 127.0f)), 0, 127);
+    l = kPanTable.left[at];
+    r = kPanTable.right[at];
 }
 
 class CTransportState final : public IAudCoreAdvise {

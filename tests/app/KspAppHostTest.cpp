@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -159,8 +160,21 @@ TEST_F(KspAppHostTest, GetIntWithAStartValueOutOfRangeIsRefusedUntilOneInRange)
     QString shown;
     bool stayedOpen = false;
     QString refusal;
-    bool clickPending = false;
     int ticks = 0;
+    // Clicked from a timer of its own, and nothing more is done until that click has returned:
+    // the refusal opens a box of its own inside the click. A queued call would not do, as one
+    // posted while that box was closing could be lost with the box's event loop.
+    QPointer<QPushButton> okToClick;
+    bool inClick = false;
+    QTimer clicker;
+    clicker.setSingleShot(true);
+    clicker.setInterval(0);
+    QObject::connect(&clicker, &QTimer::timeout, [&okToClick, &inClick] {
+        inClick = true;
+        if (okToClick)
+            okToClick->click();
+        inClick = false;
+    });
     QTimer user;
     user.setInterval(50);
     // Driven by what is on screen, not by counting ticks: on a loaded machine a late tick can come
@@ -186,7 +200,7 @@ TEST_F(KspAppHostTest, GetIntWithAStartValueOutOfRangeIsRefusedUntilOneInRange)
             w->close();  // never hang the suite
             return;
         }
-        if (clickPending)
+        if (clicker.isActive() || inClick)
             return;
         if (refusal.isEmpty()) {
             if (shown.isNull()) {
@@ -197,13 +211,8 @@ TEST_F(KspAppHostTest, GetIntWithAStartValueOutOfRangeIsRefusedUntilOneInRange)
             stayedOpen = true;
             edit->setText(QStringLiteral("50"));
         }
-        // Clicked from the event loop: the refusal opens its own box, and a timer's slot does
-        // not run again until it has returned.
-        clickPending = true;
-        QTimer::singleShot(0, ok, [&clickPending, ok] {
-            clickPending = false;
-            ok->click();
-        });
+        okToClick = ok;
+        clicker.start();
     });
     user.start();
     EXPECT_EQ(Run("(do (int x 500) (getInt x \"Value?\" 0 100) x)"), "50 ");

@@ -123,12 +123,14 @@ bool CCmdGrooveQuantize::Prepare(CSelection* selection, CDuperSwapper*)
 
 bool CCmdGrooveQuantize::Apply(CSelection* working)
 {
-    GrooveOptions& o = GetGrooveOptions();
+    GrooveOptions& shared = GetGrooveOptions();
     if (!m_song || !m_song->GetMeterKeyMap() || !GetCurrentGroovePattern())
         return false;
-    int& choice = o.outside.m_value;
-    if (choice < 0 || choice > 3 || (choice == outsideQuantize && o.resolution.m_value <= 0))
+    int& choice = shared.outside.m_value;
+    if (choice < 0 || choice > 3 || (choice == outsideQuantize && shared.resolution.m_value <= 0))
         choice = outsideDoNotChange;
+    m_options = shared;
+    const GrooveOptions& o = m_options;
     if (o.timeStrength.m_value == 0 && o.durationStrength.m_value == 0 && o.velocityStrength.m_value == 0)
         return true;
     m_halfWidth = static_cast<int64_t>(o.resolution.m_value / 2) * o.sensitivity.m_value / 100;
@@ -139,7 +141,7 @@ bool CCmdGrooveQuantize::Apply(CSelection* working)
 
 int CCmdGrooveQuantize::OnStream(CSelection* selection, CStream* clip)
 {
-    const GrooveOptions& o = GetGrooveOptions();
+    const GrooveOptions& o = m_options;
     const GroovePattern& pattern = *GetCurrentGroovePattern();
     const CMeterKeyMap& map = *m_song->GetMeterKeyMap();
     bool changed = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editing/Command.h"
+#include "editing/GrooveOptions.h"
 #include "editing/GroovePattern.h"
 #include "editing/SelectionCallbacks.h"
 
@@ -34,4 +35,7 @@ private:
     int32_t m_from = 0;
     int32_t m_thru = 0;
     int64_t m_halfWidth = 0;
+    // The options as they stood when the pass began (the page may change the shared record
+    // while an audition runs).
+    GrooveOptions m_options;
 };

@@ -64,8 +64,9 @@ bool CCmdQuantize::Prepare(CSelection* selection, CDuperSwapper*)
 
 bool CCmdQuantize::Apply(CSelection* working)
 {
+    m_options = GetQuantizeOptions();
     // A grid cell below one tick has no grid: refuse rather than divide by it.
-    if (!m_song || !m_song->GetMeterKeyMap() || GetQuantizeOptions().resolution.m_value < 1)
+    if (!m_song || !m_song->GetMeterKeyMap() || m_options.resolution.m_value < 1)
         return false;
     if (!working->ForEachEvent(this, false))
         return false;
@@ -75,7 +76,7 @@ bool CCmdQuantize::Apply(CSelection* working)
 
 int CCmdQuantize::OnEvent(CSelection*, CStream* clip, int index)
 {
-    const QuantizeOptions& o = GetQuantizeOptions();
+    const QuantizeOptions& o = m_options;
     CEvent event;
     if (!clip->GetEvent(event, index))
         return walkNext;

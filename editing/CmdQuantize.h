@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editing/Command.h"
+#include "editing/QuantizeOptions.h"
 #include "editing/SelectionCallbacks.h"
 
 class CSeq;
@@ -27,4 +28,7 @@ public:
 private:
     bool m_canAudition = true;
     CSeq* m_song = nullptr; // the song the selection belongs to: its meter lays out the grid
+    // The options as they stood when the pass began: the page may change the shared record while
+    // an audition runs, and every event of one pass must see the same grid.
+    QuantizeOptions m_options;
 };

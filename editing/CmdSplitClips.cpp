@@ -54,6 +54,7 @@ bool CCmdSplitClips::Apply(CSelection* working)
 {
     const Props& options = GetOptions();
     m_kind = options.kind.GetValue();
+    m_silence = options.silenceMeasures.m_value;
     CSeq* song = working->GetSong();
     switch (m_kind) {
     case splitAtTime:
@@ -142,7 +143,7 @@ int CCmdSplitClips::SplitWhenSilent(CSelection* selection, CStream* clip)
         return walkNext;
     CSeq* song = selection->GetSong();
     const CMeterKeyMap* map = song->GetMeterKeyMap();
-    const int64_t silence = GetOptions().silenceMeasures.m_value;
+    const int64_t silence = m_silence;
     // latestEnd[k]: the latest end among events 0 .. k - 1; cuts only shorten the clip from the
     // back, so the prefix stays valid.
     std::vector<int64_t> latestEnd(static_cast<size_t>(count), 0);

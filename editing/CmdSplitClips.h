@@ -47,4 +47,5 @@ private:
 
     ESplitType m_kind = splitAtTime;
     int32_t m_time = 0;
+    int64_t m_silence = 1; // measures of silence that split, as the options stood when the pass began
 };

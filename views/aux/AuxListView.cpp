@@ -295,9 +295,11 @@ bool CAuxListView::eventFilter(QObject* watched, QEvent* event)
         default: break;
         }
         if (mods == Qt::NoModifier)
-            for (const auto& [letter, command] : m_keys.letters)
+            for (const auto& [letter, bound] : m_keys.letters)
                 if (key->key() == letter) {
-                    // The view's accelerators: the command runs when it is enabled.
+                    // The view's accelerators: the command runs when it is enabled. A copy is
+                    // captured: the clang the fuzz build uses cannot capture a structured binding.
+                    const int command = bound;
                     if (IsCommandEnabled(command))
                         QMetaObject::invokeMethod(this, [this, command] {
                             OnCmdMsg(command, nullptr);

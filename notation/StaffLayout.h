@@ -77,6 +77,13 @@ public:
     int32_t GetOriginY() const { return m_originY; }
     int GetFirstVisibleStaff() const { return m_firstVisibleStaff; }
     void SetFirstVisibleStaff(int staff);
+    // Every track entry's number through the map (tracks inserted, removed or reordered).
+    template <class F>
+    void RenumberTracks(F map)
+    {
+        for (int i = 0; i < m_trackCount; ++i)
+            m_tracks[i].track = static_cast<int16_t>(map(m_tracks[i].track));
+    }
     int GetFirstMeasure() const { return m_firstMeasure; }
 
     // The steps of a measure's notation, one staff in one slot (public for the tests).

@@ -236,8 +236,16 @@ void CStaffPainter::PaintMeasureHeaders(CNotationDC& dc, int firstMeasure, int r
                     const QString name = QString::asprintf("%d: %s", entry.track + 1, track ? track->GetName() : "");
                     const int top = StaffBottomY(st, s) + s;
                     const int noteStart = slot.xOrigin - slot.leadIn - (st.clef == ClefPercussionLine ? 2 * w : w / 2);
-                    dc.TextInRect(name, CRect(x - w - clefWidth, top, std::max(noteStart, x - w), top + st.bottomMargin),
-                                  DT_NOPREFIX | DT_WORDBREAK);
+                    // Whole lines only, and none reaching the clef of the staff below (which rises
+                    // about two spaces over its top line): a long name loses its last lines.
+                    int bottom = top + st.bottomMargin;
+                    if (lastStaff + 1 < m_layout.GetStaffCount())
+                        bottom = std::min(bottom, m_layout.GetStaff(lastStaff + 1).y - 3 * s);
+                    const int lineHeight = std::max(dc.TextExtent(QStringLiteral("0")).height(), 1);
+                    bottom = top + std::max(bottom - top, 0) / lineHeight * lineHeight;
+                    if (bottom > top)
+                        dc.TextInRect(name, CRect(x - w - clefWidth, top, std::max(noteStart, x - w), bottom),
+                                      DT_NOPREFIX | DT_WORDBREAK);
                 }
             }
             if (m_layout.GetStaffCount() > 0) {
@@ -988,13 +996,25 @@ int32_t CStaffPainter::TimeToX(int32_t time, int* slotOut, int* offsetOut) const
         *offsetOut = offset;
     const int resolution = std::min<int>(d.resolution, 3);
     const int grid = std::max<int>(d.gridTicks, 1);
-    const int position = ((d.halfGridTicks + offset) / grid) << (3 - resolution);
     int x;
-    if (position >= ms.Length32())
-        x = (slot + 1 < SlotCount ? m_layout.GetSlot(slot + 1).xOrigin : PositionX(slot, ms.Length32(), 32)) +
-            Metrics().headWidth / 2;
-    else
-        x = PositionX(slot, position, 32) + Metrics().headWidth / 2;
+    const int nextX =
+        (slot + 1 < SlotCount ? m_layout.GetSlot(slot + 1).xOrigin : PositionX(slot, ms.Length32(), 32)) +
+        Metrics().headWidth / 2;
+    if (insertDivision != 32) {
+        // Triplets: the offset rounded to the display grid's triplet step, in forty-eighths.
+        const int64_t step = static_cast<int64_t>(T) << (6 - resolution);
+        const int64_t position =
+            (((static_cast<int64_t>(T) << (5 - resolution)) + static_cast<int64_t>(offset) * 48) / step)
+            << (4 - resolution);
+        if (position >= static_cast<int64_t>(ms.Length32()) * 3 / 2)
+            x = nextX;
+        else
+            x = ms.xOrigin + static_cast<int>((((position * ms.pixelsPerWhole + 16) & ~int64_t(31)) + 24) / 48) +
+                Metrics().headWidth / 2;
+    } else {
+        const int position = ((d.halfGridTicks + offset) / grid) << (3 - resolution);
+        x = position >= ms.Length32() ? nextX : PositionX(slot, position, 32) + Metrics().headWidth / 2;
+    }
     const int ox = m_layout.GetOriginX();
     if (x > ox && x < ox + clientWidth)
         return x;

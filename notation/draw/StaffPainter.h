@@ -84,6 +84,8 @@ public:
     int draggedIndex = -1;
     bool paintDeferred = false;
     bool repaintPending = false;
+    // The palette's division: 32 plain, 48 triplets (time to x rounds to forty-eighths then).
+    int insertDivision = 32;
 
     const CStaffLayout& Layout() const { return m_layout; }
     const StaffMetrics& Metrics() const { return m_layout.GetMetrics(); }

@@ -253,3 +253,27 @@ TEST_F(StaffPainterTest, DynamicsAreWrittenInTwoFonts)
     EXPECT_EQ(texts, expected);
     Save(QStringLiteral("dynamics.png"));
 }
+
+TEST_F(StaffPainterTest, TrackNamesKeepWholeLinesClearOfTheClefBelow)
+{
+    // A name long enough to wrap into more lines than the room under its staff holds.
+    AddTrack(1, {{0, 72, 480}}, ClefTreble)->SetName("Melody with a rather long name that wraps many times");
+    AddTrack(2, {{0, 48, 480}}, ClefBass)->SetName("Bass");
+    Lay({1, 2});
+    RecordingDC& dc = Paint(400);
+    const int s = m_fonts.metrics.staffSpace;
+    dc.SetTextFont(m_fonts.text[StaffFontTrack]);
+    const int lineHeight = dc.TextExtent(QStringLiteral("0")).height();
+    int names = 0;
+    for (const DrawOp& t : dc.Ops('T')) {
+        if (t.text.find(": ") == std::string::npos)
+            continue;
+        ++names;
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ((t.y2 - t.y1) % lineHeight, 0);
+        if (t.text.rfind("2: ", 0) == 0)
+            EXPECT_LE(t.y2, m_layout->GetStaff(1).y - 3 * s);
+    }
+    EXPECT_EQ(names, 2);
+    Save(QStringLiteral("track_names.png"), 300);
+}

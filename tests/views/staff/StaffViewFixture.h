@@ -1,0 +1,59 @@
+// The application in-process with a private program-data folder, songs opened through the real
+// loader, and staff views opened from View > Staff as the menu opens them.
+#pragma once
+
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+#include "support/AppViewFixture.h"
+#include "views/base/AppViews.h"
+#include "views/staff/StaffView.h"
+#include "views/staff/StaffViewFactory.h"
+#include "views/staff/StaffViewFrame.h"
+#include "views/track/TrackViewFactory.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+class StaffViewFixture : public AppViewFixture {
+protected:
+    static constexpr const char* kBlupi = "/usr/share/planetblupi/music/music000.mid";
+
+    void RegisterFactories() override
+    {
+        RegisterTrackViewFactory();
+        RegisterStaffViewFactory();
+    }
+
+    bool HaveBlupi() const { return QFile::exists(kBlupi); }
+
+    // View > Staff on the open document; the new frame (maximised) or null.
+    CStaffViewFrame* OpenStaff()
+    {
+        QMdiArea* area = GetAppMdiArea();
+        const int before = area ? static_cast<int>(area->subWindowList().size()) : 0;
+        if (!doc || !OpenView(doc, CStaffViewFactory::kCommand))
+            return nullptr;
+        QApplication::processEvents();
+        if (!area || static_cast<int>(area->subWindowList().size()) == before)
+            return nullptr;
+        auto* frame = dynamic_cast<CStaffViewFrame*>(area->activeSubWindow());
+        if (frame) {
+            frame->showMaximized();
+            QApplication::processEvents();
+        }
+        return frame;
+    }
+
+    static void Grab(QWidget* w, const char* name) { GrabTo(w, "staff", name); }
+
+    static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(w, &up);
+    }
+};

@@ -1,0 +1,199 @@
+// The staff view opened from View > Staff: its frame, bars and caption on planetblupi's
+// music000.mid, scrolling by the keys and the scroll bars, and the songs it refuses.
+#include "StaffViewFixture.h"
+
+#include "ui/ZoomFader.h"
+#include "ui/ZoomedFader.h"
+#include "views/staff/OverlongMeter.h"
+#include "views/staff/ResolutionComboBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QToolBar>
+
+TEST_F(StaffViewFixture, OpensFromTheViewMenuWithCaptionBarsFaderAndResolutionBox)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_TRUE(OpenDocument(kBlupi));
+    doc->SetCurrentTrack(1);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    ASSERT_TRUE(view);
+    ASSERT_GE(view->GetPickedTracks().size(), 1u);
+    EXPECT_GT(view->GetLayout()->GetStaffCount(), 0);
+    EXPECT_GE(view->GetLayout()->GetLastSlot(), 2);
+
+    const QString caption = frame->windowTitle();
+    EXPECT_TRUE(caption.contains(QStringLiteral(" - Staff - "))) << caption.toStdString();
+    if (view->GetPickedTracks().size() == 1)
+        EXPECT_TRUE(caption.contains(QStringLiteral("Track ") +
+                                     QString::number(view->GetPickedTracks().begin()->first + 1)))
+            << caption.toStdString();
+    else
+        EXPECT_TRUE(caption.endsWith(QStringLiteral("Multiple tracks"))) << caption.toStdString();
+
+    ASSERT_TRUE(frame->GetToolBar(0) && frame->GetToolBar(1));
+    CZoomFader* zoom = frame->GetZoomFader();
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->GetMin(), 7.0f);
+    EXPECT_EQ(zoom->GetMax(), 128.0f);
+    EXPECT_EQ(zoom->GetPos(), 26.0f);
+    EXPECT_EQ(zoom->GetTitleText(), QStringLiteral("Zoom"));
+    ASSERT_EQ(zoom->GetMarkingCount(), 2);
+    EXPECT_EQ(zoom->GetMarking(0).label, QStringLiteral("Out"));
+    EXPECT_EQ(zoom->GetMarking(1).label, QStringLiteral("In"));
+    ASSERT_TRUE(frame->GetResolutionBox());
+    EXPECT_EQ(frame->GetResolutionBox()->count(), 4);
+    EXPECT_EQ(frame->GetResolutionBox()->currentIndex(), view->GetStaffDoc()->resolution);
+    ASSERT_TRUE(frame->GetDurationField());
+    EXPECT_FALSE(frame->GetDurationField()->text().isEmpty());
+    EXPECT_FALSE(frame->GetSnapField()->text().isEmpty());
+
+    // One measure a unit, at least 128 of them; one staff a unit.
+    QScrollBar* h = view->GetHorizontalBar();
+    QScrollBar* v = view->GetVerticalBar();
+    ASSERT_TRUE(h && v);
+    EXPECT_EQ(h->minimum(), 1);
+    EXPECT_GE(h->maximum(), 128);
+    EXPECT_EQ(h->value(), 1);
+    EXPECT_EQ(v->maximum(), view->GetLayout()->GetStaffCount() - 1);
+    Grab(frame, "open_music000.png");
+
+    // The zoom fader makes the notation larger.
+    const int space = view->GetLayout()->GetMetrics().staffSpace;
+    zoom->SetPos(40.0f, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetDisplayPointSize(), 40);
+    EXPECT_GT(view->GetLayout()->GetMetrics().staffSpace, space);
+    Grab(frame, "zoom40_music000.png");
+}
+
+TEST_F(StaffViewFixture, KeysScrollByBeatMeasureStaffAndToTheEnds)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_TRUE(OpenDocument(kBlupi));
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    CSeq* song = doc->GetSong();
+    const CMeterKeyMap* map = song->GetMeterKeyMap();
+    ASSERT_EQ(view->GetLeftTime(), 0);
+    std::set<CTrack*> all;
+    for (int i = 0; i < 64; ++i)
+        if (CTrack* t = song->GetTrack(i); t && t->GetEventCount() > 0)
+            all.insert(t);
+    std::map<int, CTrack*> picked;
+    for (CTrack* t : all)
+        picked[t->GetNumber()] = t;
+    ASSERT_TRUE(view->ApplyPickedTracks(picked));
+    ASSERT_GE(view->GetLayout()->GetStaffCount(), 2);
+
+    // Up with the first staff at the top does nothing.
+    Key(view, Qt::Key_Up);
+    EXPECT_EQ(view->GetFirstVisibleStaff(), 0);
+    Key(view, Qt::Key_Down);
+    EXPECT_EQ(view->GetFirstVisibleStaff(), 1);
+    EXPECT_EQ(view->GetVerticalBar()->value(), 1);
+    Key(view, Qt::Key_Up);
+    EXPECT_EQ(view->GetFirstVisibleStaff(), 0);
+
+    struct Step {
+        int key;
+        int32_t left;
+        bool startShown;
+    };
+    const int32_t bar2 = map->NextMeasureStart(0);
+    const int32_t bar3 = map->NextMeasureStart(bar2);
+    const int32_t lastBar = map->MBTToTicks(map->MeasureAt(song->GetLastEventTime()), 1, 0);
+    const Step steps[] = {
+        {Qt::Key_PageDown, bar2, true},
+        {Qt::Key_PageDown, bar3, true},
+        {Qt::Key_Right, map->NextBeatStart(bar3), false}, // one beat: no clef or key repeated
+        {Qt::Key_Left, bar3, false},
+        {Qt::Key_PageUp, bar2, true},
+        {Qt::Key_End, lastBar, true},
+        {Qt::Key_Home, 0, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE("key " + std::to_string(s.key));
+        Key(view, s.key);
+        EXPECT_EQ(view->GetLeftTime(), s.left);
+        EXPECT_EQ(view->GetLayout()->IsSongStartShown(), s.startShown);
+        EXPECT_EQ(view->GetHorizontalBar()->value(), map->MeasureAt(s.left));
+        EXPECT_EQ(view->GetLayout()->GetFirstMeasure(), map->MeasureAt(s.left));
+        if (s.key == Qt::Key_Right)
+            Grab(frame, "beat_step.png");
+        if (s.key == Qt::Key_Home)
+            Grab(frame, "all_tracks_start.png");
+    }
+    // The scroll bar's thumb goes to a measure.
+    view->ScrollHorizontally(5, 7);
+    EXPECT_EQ(view->GetLeftTime(), map->MBTToTicks(7, 1, 0));
+    // Landing on the left time changes nothing.
+    EXPECT_FALSE(view->ScrollHorizontally(5, 7));
+}
+
+TEST_F(StaffViewFixture, AnEmptySongScrollsOverAHundredAndTwentyEightMeasures)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    QScrollBar* h = view->GetHorizontalBar();
+    EXPECT_EQ(h->maximum(), 128);
+    h->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(view->GetLeftTime(), 0); // the end is the song's last event, the start
+    h->setSliderPosition(128);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetLeftTime(), doc->GetSong()->GetMeterKeyMap()->MBTToTicks(128, 1, 0));
+    EXPECT_EQ(h->value(), 128);
+    Grab(frame, "empty_song_measure128.png");
+}
+
+TEST_F(StaffViewFixture, SongsWithMeasuresOfSixteenQuartersOrBeatsWithoutLengthAreRefused)
+{
+    struct Case {
+        int beats, beatValue;
+        bool refused;
+    };
+    const Case cases[] = {
+        {16, 2, true},  // exactly 16 quarters: refused
+        {15, 2, false}, // 120 thirty-seconds
+        {31, 3, false},
+        {32, 3, true},
+        {4, 6, true},   // a 64th beat: no length in thirty-seconds
+        {4, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.beats) + "/" + std::to_string(1 << c.beatValue));
+        MeterKeyEntry e;
+        e.beats = c.beats;
+        e.beatValue = c.beatValue;
+        EXPECT_EQ(IsOverlongMeter(e), c.refused);
+    }
+
+    for (const Case& c : {cases[0], cases[1], cases[4]}) {
+        SCOPED_TRACE(std::to_string(c.beats) + "/" + std::to_string(1 << c.beatValue));
+        ASSERT_TRUE(OpenDocument(std::string()));
+        MeterKeyEntry e;
+        e.measure = 3;
+        e.beats = c.beats;
+        e.beatValue = c.beatValue;
+        ASSERT_TRUE(doc->GetSong()->GetMeterKeyMap()->InsertEntry(e));
+        messages.clear();
+        CStaffViewFrame* frame = OpenStaff();
+        if (c.refused) {
+            EXPECT_FALSE(frame);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "The Staff view cannot handle meters that are longer than 16 quarter notes");
+        } else {
+            EXPECT_TRUE(frame);
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}

@@ -1,0 +1,183 @@
+// CStaffView: a song's picked tracks as staves of common notation from a left time on, as far as the
+// window is wide. It owns the layout (notation), the painter over it (notation/draw) and the fonts
+// of the screen, follows the document's hints and the Now time, scrolls by beat, measure and staff
+// (StaffViewScroll.cpp), keeps the palette's insert values, and answers the frame's read-out.
+#pragma once
+
+#include "notation/StaffLayout.h"
+#include "notation/draw/NotationFont.h"
+#include "notation/draw/StaffPainter.h"
+#include "views/base/View.h"
+#include "views/timeline/SnapGrid.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class CFile;
+class CStaffViewFrame;
+class CTrack;
+class QMenu;
+class QScrollBar;
+
+class CStaffView : public CView, public IStaffLayoutHost {
+public:
+    // Private messages every staff view hears (posted by PostToStaffViews).
+    enum { MsgNowTime = 0x80C8, MsgPedalDisplay = 0x80CA, MsgResolution = 0x80CB, MsgFill = 0x80CC, MsgTrim = 0x80CD };
+    // The tool a view state names.
+    enum { ToolSelect = 0, ToolDraw = 1, ToolErase = 2, ToolScrub = 3 };
+    static constexpr int kStrOverlongMeter = 16538, kStrTiedHead = 16620, kStrOutOfMemory = 17146;
+
+    explicit CStaffView(CTunemillDoc* doc);
+    ~CStaffView() override;
+
+    void SetFrame(CStaffViewFrame* frame) { m_frame = frame; }
+    CStaffViewFrame* GetFrame() const { return m_frame; }
+    // The frame's two bars; the view keeps them as its own.
+    void SetScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
+    QScrollBar* GetHorizontalBar() const { return m_hBar; }
+    QScrollBar* GetVerticalBar() const { return m_vBar; }
+
+    CStaffDoc* GetStaffDoc() const { return m_settings; }
+    CStaffLayout* GetLayout() const { return m_layout.get(); }
+    CStaffPainter* GetPainter() const { return m_painter.get(); }
+    CSnapGrid& GetSnapGrid() { return m_snapGrid; }
+    const std::map<int, CTrack*>& GetPickedTracks() const { return m_picked; }
+
+    // The tracks of the command become the staves; the first layout.
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
+    // The private messages (MsgNowTime and the others): queued to the view.
+    void PostMessage(int message, intptr_t wparam, intptr_t lparam);
+    void OnMessage(int message, intptr_t wparam, intptr_t lparam);
+
+    // Every picked track (all) or the first one.
+    bool GetTracks(bool all, std::set<CTrack*>& tracks) const;
+    // True when the track is shown; top and bottom of its band in client coordinates.
+    bool GetTrackBand(int track, int* top = nullptr, int* bottom = nullptr) const;
+    // The staves of a new set of tracks; false when they cannot be assigned.
+    bool ApplyPickedTracks(const std::map<int, CTrack*>& picked);
+    // Closes the frame at once; true when there was one.
+    bool CloseView();
+
+    // The layout from the measure at the left time over the client width (all tracks or one):
+    // -2 nothing done, -1 all laid out, else the track.
+    int Relayout(int track = -1);
+    // The measure (1-based) holding the left time.
+    int LeftMeasure() const;
+    int32_t GetLeftTime() const { return m_leftTime; }
+    int32_t GetNowTime() const { return m_nowTime; }
+    int GetFirstVisibleStaff() const;
+
+    // Scrolling (codes of the scroll bars: 0/1 line, 2/3 page, 5 thumb, 6/7 ends); true when moved.
+    bool ScrollHorizontally(int code, int position);
+    bool ScrollVertically(int code, int position);
+    // Sets only what changed; a negative maximum counts as 0.
+    static void SetScrollBar(QScrollBar* bar, int position, int maximum, int minimum);
+    void UpdateHorizontalScrollBar(int measure);
+    void UpdateVerticalScrollBar();
+
+    // The point size of the notation, 7..128 (26 outside); the fonts are made again.
+    void SetDisplayPointSize(int size);
+    int GetDisplayPointSize() const { return m_pointSize; }
+
+    // The tool a state names (its commands are the tools' own).
+    int GetToolKind() const { return m_toolKind; }
+    void SetToolKind(int kind) { m_toolKind = kind; }
+    bool IsSnapOn() const { return m_snapOn; }
+
+    // The read-out "time" or "time  pitch (number)"; time -1 reads the mouse.
+    void UpdateNoteInfo(bool snap, int32_t time, int track, int staff, int pitch);
+    void ShowInsertDuration(int ticks);
+    void ShowSnapValue(int ticks);
+    // The snap step of a length in thirty-seconds (-1: the insert length or phase).
+    int SnapForLength(int n) const;
+
+    // Insert values of the palette.
+    int insertDuration = 120;
+    int insertLength32 = 8;
+    int insertPhase = 0;
+    int insertDivision = 32;
+    bool insertDotted = false;
+    bool insertTied = false;
+    int insertChannel = 0;
+    int insertVelocity = 100;
+    bool insertsNotes = true;
+
+    // IStaffLayoutHost
+    int TextWidth(EStaffFont font, const char* text, int length, int staffSpace) override;
+    void WarningMessage(int stringId) override;
+    void CloseFrame() override { CloseView(); }
+
+    // The state record (StaffViewState.h): written after the placement, and read back.
+    bool SaveState(CFile& file);
+    bool LoadState(CFile& file, uint32_t size, bool placementOnly, bool legacy);
+
+    // The context menu at a screen point: the property dialog of the symbol under it, or the edit
+    // menu (StaffViewContextMenu.cpp).
+    void OnContextMenu(const QPoint& screen);
+
+    // The edit menu (menu 571's first popup); tests take it through the hook instead of a popup.
+    std::unique_ptr<QMenu> MakeEditMenu();
+    void SetEditMenuHook(std::function<void(QMenu*)> hook) { m_editMenuHook = std::move(hook); }
+
+    // True once the first layout succeeded.
+    bool IsLayoutReady() const { return m_layoutReady; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    bool SetStaffTracks();
+    void RenumberPicked();
+    bool CreateFonts();
+    void OnNowTime(int32_t now);
+    void OnResolutionChanged();
+    void InvalidateAll();
+    void InvalidateBand(int track);
+    int32_t TimeToX(int32_t time, bool scroll, int* slot = nullptr);
+    bool IsPlaying() const;
+
+    CStaffViewFrame* m_frame = nullptr;
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    CStaffDoc* m_settings = nullptr;
+    CNotationFonts m_fonts;
+    std::unique_ptr<CStaffLayout> m_layout;
+    std::unique_ptr<CStaffPainter> m_painter;
+    CSnapGrid m_snapGrid;
+    std::map<int, CTrack*> m_picked;
+    int32_t m_leftTime = 0;
+    int32_t m_nowTime = 0;
+    int m_pointSize = 26;
+    int m_toolKind = ToolDraw;
+    bool m_snapOn = true;
+    bool m_layoutReady = false;
+    bool m_rightButtonConsumed = false;
+    bool m_showNotesDuringRecording = true;
+    int32_t m_shownTime = INT32_MAX;
+    int m_shownPitch = -2;
+    int m_shownDuration = -1;
+    int m_shownSnap = -1;
+    std::function<void(QMenu*)> m_editMenuHook;
+};
+
+// The templates the draw tool copies for new hairpins and pedal marks; the context menu's dialogs
+// replace them with the event edited (a pedal mark only when pressed down).
+const CEvent& StaffHairpinTemplate();
+const CEvent& StaffPedalTemplate();
+
+// Every staff view of the program (of every song), in no particular order.
+std::set<CStaffView*> AllStaffViews();
+// Queues the message to every staff view but skip.
+void PostToStaffViews(CStaffView* skip, int message, intptr_t wparam, intptr_t lparam);
+// The transport's start (1) and stop (0) with the Now time, to every staff view.
+void NotifyStaffViewsNowTime(bool start, int32_t time);

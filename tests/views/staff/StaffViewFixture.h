@@ -2,6 +2,7 @@
 // loader, and staff views opened from View > Staff as the menu opens them.
 #pragma once
 
+#include "editing/Hints.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 
 class StaffViewFixture : public AppViewFixture {
 protected:

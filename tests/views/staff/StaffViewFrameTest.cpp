@@ -1,0 +1,104 @@
+// The staff frame's tool-bar controls: the resolution box shared by the views of a song, the
+// duration field's commit keys, and the palette bar wrapping below the first bar when narrow.
+#include "StaffViewFixture.h"
+
+#include "views/staff/ResolutionComboBox.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+
+TEST_F(StaffViewFixture, AResolutionChosenShowsInEveryViewOfTheSongAndTheSameOnePostsNothing)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CStaffViewFrame* a = OpenStaff();
+    CStaffViewFrame* b = OpenStaff();
+    ASSERT_TRUE(a && b && a != b);
+    CStaffDoc* settings = a->GetStaffView()->GetStaffDoc();
+    ASSERT_EQ(settings, b->GetStaffView()->GetStaffDoc());
+    const int first = settings->resolution;
+    const int chosen = first == 1 ? 0 : 1;
+    b->GetStaffView()->insertLength32 = 2;
+    a->GetResolutionBox()->setCurrentIndex(chosen);
+    emit a->GetResolutionBox()->activated(chosen);
+    QApplication::processEvents();
+    EXPECT_EQ(settings->resolution, chosen);
+    EXPECT_EQ(b->GetResolutionBox()->currentIndex(), chosen);
+    // A note value shorter than twice the new grid falls back to the grid's own.
+    EXPECT_EQ(b->GetStaffView()->insertLength32, 8 >> chosen);
+
+    // The same choice again: no message, so a short insert length stays.
+    b->GetStaffView()->insertLength32 = 1;
+    emit a->GetResolutionBox()->activated(chosen);
+    QApplication::processEvents();
+    EXPECT_EQ(b->GetStaffView()->insertLength32, 1);
+    settings->SetResolution(first);
+}
+
+TEST_F(StaffViewFixture, TheDurationFieldTakesATypedValueOnlyWhenLeftByItsKeys)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    QLineEdit* field = frame->GetDurationField();
+    ASSERT_TRUE(field);
+    const int T = doc->GetSong()->GetTimebase();
+    frame->activateWindow();
+    QApplication::processEvents();
+
+    struct Case {
+        Qt::Key key;
+        const char* typed;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, "2:000", 2 * T},
+        {Qt::Key_Tab, "3:000", 3 * T},
+        {Qt::Key_Up, "0:060", 60 * T / 120},
+        {Qt::Key_Down, "1:000", T},
+        {Qt::Key_Escape, "4:000", T}, // Esc drops it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, c.key);
+        QApplication::processEvents();
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(view->insertDuration, c.expected);
+    }
+    // A click elsewhere drops the text and shows the duration again.
+    const QString shown = field->text();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("5:000"));
+    view->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(view->insertDuration, T);
+    EXPECT_EQ(field->text(), shown);
+}
+
+TEST_F(StaffViewFixture, ANarrowFramePutsThePaletteBarOnASecondRow)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    frame->showNormal();
+    frame->resize(1100, 500);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsPaletteWrapped());
+    EXPECT_EQ(frame->GetToolBar(1)->y(), frame->GetToolBar(0)->y());
+    frame->resize(260, 400);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->IsPaletteWrapped());
+    EXPECT_GT(frame->GetToolBar(1)->y(), frame->GetToolBar(0)->y());
+    Grab(frame, "narrow_frame.png");
+    frame->resize(1100, 500);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsPaletteWrapped());
+    EXPECT_EQ(frame->GetToolBar(1)->y(), frame->GetToolBar(0)->y());
+}

@@ -1,13 +1,17 @@
-// The MIDI activity icon in a real notification area: run by e2e_tray.sh on an Xvfb screen with
-// trayer (skipped on the offscreen platform of the other tests). The icon shows in the tray (a
-// picture of the screen), and two quick toggles leave one icon.
+// The MIDI activity icon in a real notification area: the icon shows in the tray (a picture of the
+// screen), and two quick toggles leave one icon. The offscreen platform of the other tests has no
+// notification area, so there the test runs itself again through e2e_tray.sh, on an Xvfb screen
+// with trayer docked at its top.
 #include "OptionsTestKit.h"
 
 #include "options/ActivityMonitor.h"
 #include "platform/registry/Registry.h"
+#include "support/CommandLine.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -29,8 +33,17 @@ int ShownTrayIcons()
 TEST(ActivityMonitorTray, TheIconShowsInTheTrayAndTwoTogglesLeaveOne)
 {
     CUiApp::Ensure();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !QSystemTrayIcon::isSystemTrayAvailable())
-        GTEST_SKIP() << "needs an X screen with a notification area (tests/options/e2e_tray.sh)";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        auto [out, status] = RunCommandLine(std::string(HD_TRAY_SCRIPT) + " '" + self + "' 2>&1");
+        if (status == 77)
+            GTEST_SKIP() << out;
+        ASSERT_EQ(status, 0) << out;
+        ASSERT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this X screen has no notification area";
     TestHome home;
     RegUnloadAll();
     CActivityMonitor& monitor = CActivityMonitor::Get();

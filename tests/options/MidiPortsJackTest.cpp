@@ -1,14 +1,17 @@
 // "MIDI Ports" on a private JACK server: the five inputs of a client started before the program are
 // listed as devices; devices 3 and 5 moved to the top and confirmed become ports 1 and 2 (no input
 // device exists, so no warning comes), and a file played with the saved settings reaches device 3
-// only.
+// only. With every output let go, OK warns (264): "Choose MIDI Ports Now..." returns to the ports,
+// "Continue With No MIDI Output" closes.
 #include "OptionsTestKit.h"
 
 #include "JackTestServer.h"
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "options/MidiPortsDlg.h"
+#include "options/NoMidiPortsDlg.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
 #include "support/CommandLine.h"
 #include "support/TestHome.h"
 
@@ -43,26 +46,30 @@ void ClickRow(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
-}  // namespace
-
-TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
+// Settings without ports chosen, and the peer with five inputs started before the program.
+void StartWithPeer(TestHome& home, QProcess& peer, const QString& peerName)
 {
-    std::string why;
-    if (!jacktest::EnsureServer(&why))
-        GTEST_SKIP() << why;
     CUiApp::Ensure();
-    TestHome home;
     RegUnloadAll();
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\nMaxOutPort=-1\n"
                                              "[MIDI Input Devices]\nMaxInPort=-1\n";
-
-    // The peer is there before the program starts.
-    const QString peerName = QString::fromStdString(jacktest::UniqueName("ports"));
-    QProcess peer;
     peer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HD_MIDI_PORTS_PEER), peerName});
     ASSERT_TRUE(peer.waitForReadyRead(15000)) << peer.readAllStandardError().toStdString();
     ASSERT_EQ(peer.readLine().trimmed(), "ready");
+}
+
+}  // namespace
+
+TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
+{
+    REQUIRE_JACK();
+    TestHome home;
+    const QString peerName = QString::fromStdString(jacktest::UniqueName("ports"));
+    QProcess peer;
+    StartWithPeer(home, peer, peerName);
+    if (HasFatalFailure())
+        return;
 
     {
         CEngine engine;
@@ -116,4 +123,52 @@ TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
     ASSERT_TRUE(peer.waitForFinished(15000));
     const QString counts = QString::fromUtf8(peer.readAllStandardOutput());
     EXPECT_EQ(counts, QStringLiteral("in1 0\nin2 0\nin3 4\nin4 0\nin5 0\n")) << played;
+}
+
+TEST(MidiPortsJack, NoOutputWarnsAndItsButtonsReturnOrClose)
+{
+    REQUIRE_JACK();
+    TestHome home;
+    QProcess peer;
+    StartWithPeer(home, peer, QString::fromStdString(jacktest::UniqueName("noout")));
+    if (HasFatalFailure())
+        return;
+    int beeps = 0;
+    SetBeepHook([&beeps] { ++beeps; });
+    {
+        CEngine engine;
+        engine.Open("");
+        ASSERT_TRUE(engine.IsOpen());
+        ASSERT_GE(GetMidiOutPortCount(), 1);  // our own output while none was chosen
+        CMidiPortsDlg dlg(nullptr);
+        dlg.EnsureInitialized();
+        dlg.show();
+        for (int i = 0; i < dlg.GetOutList()->count(); ++i)
+            if (dlg.GetOutList()->item(i)->isSelected())
+                ClickRow(dlg.GetOutList(), i);
+        auto* ok = qobject_cast<QPushButton*>(GetDlgItem(&dlg, IDOK));
+        auto answered = AnswerModal<CNoMidiPortsDlg>(IDOK, [](CNoMidiPortsDlg* w) {
+            EXPECT_EQ(w->GetTemplateId(), CNoMidiPortsDlg::kOutputsTemplateId);
+            SavePicture(w, "no-midi-outputs-jack.png");
+        });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(answered->Answered());
+        EXPECT_EQ(beeps, 1);
+        EXPECT_TRUE(dlg.isVisible()) << "Choose MIDI Ports Now... returns to the ports";
+        EXPECT_EQ(GetMidiOutPortCount(), 0);
+
+        answered = AnswerModal<CNoMidiPortsDlg>(IDCANCEL);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(answered->Answered());
+        EXPECT_EQ(beeps, 2);
+        EXPECT_FALSE(dlg.isVisible()) << "Continue With No MIDI Output closes";
+        // The server has no device that sends MIDI: never the input warning.
+        EXPECT_EQ(GetMidiInDevices().GetCount(), 0);
+        engine.Close();
+    }
+    SetBeepHook({});
+    RegUnloadAll();
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    peer.closeWriteChannel();
+    EXPECT_TRUE(peer.waitForFinished(15000));
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The MIDI activity icon in a real notification area: an Xvfb screen with trayer docked at its top,
-# then the options suite's tray test on it (the other options tests run offscreen).
+# then the options suite's tray test on it (the test itself calls this script when it runs offscreen).
 # Usage: e2e_tray.sh OPTIONS_TESTS
 set -euo pipefail
 tests=$1

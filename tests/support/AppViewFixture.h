@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "support/CommandLine.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -61,18 +62,7 @@ protected:
 
 public:
     // Output of a shell command; empty when it failed.
-    static std::string Run(const std::string& command)
-    {
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return out;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        return pclose(pipe) == 0 ? out : std::string();
-    }
+    static std::string Run(const std::string& command) { return ShellOutput(command); }
 
 protected:
     // Opens a song file (a new song for an empty path) as File > Open does.

@@ -24,6 +24,13 @@ inline std::pair<std::string, int> RunCommandLine(const std::string& command)
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+// The standard output of a shell command line; empty when it failed.
+inline std::string ShellOutput(const std::string& command)
+{
+    auto [out, status] = RunCommandLine(command);
+    return status == 0 ? out : std::string();
+}
+
 // The bytes of a file; empty when it cannot be read.
 inline std::string ReadWholeFile(const std::string& path)
 {

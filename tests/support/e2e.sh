@@ -3,6 +3,8 @@
 # when the script exits.
 #   e2e_require TOOL...     skips (exit 77) when a tool is missing
 #   e2e_workdir             $work with a private runtime folder; the program's folders point into it
+#   e2e_song SOURCE         skips (exit 77) without SOURCE or python3-mido; else e2e_workdir, and
+#                           $file, a copy of SOURCE as $work/files/song.mid, to open and save
 #   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
@@ -10,6 +12,10 @@
 #   e2e_find_clip GRAB PNG  (on the screen) prints "x y" inside the first MIDI clip the track view
 #                           draws, once the song is drawn; none: the screen to PNG and a failure.
 #                           Pass it in with declare -f, and $e2e_finder with it
+#   e2e_save [N]            (on the screen) Ctrl+S, then until the trace tells of N saves done (1)
+#   e2e_quit                (on the screen) the program started as $pid goes. Pass both in with
+#                           declare -f
+#   e2e_saved NAME [N]      fails unless the trace tells of N saves of a file named NAME (1)
 
 e2e_finder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/find_midi_clip.py"
 
@@ -39,6 +45,15 @@ e2e_workdir() {
   export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
   export ASAN_OPTIONS=detect_leaks=0
   unset QT_QPA_PLATFORM
+}
+
+e2e_song() {
+  [ -f "$1" ] || { echo "SKIP: $1 is not installed"; exit 77; }
+  /usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
+  e2e_workdir
+  mkdir -p "$work/files"
+  file="$work/files/song.mid"
+  cp "$1" "$file"
 }
 
 e2e_start_jackd() {
@@ -108,4 +123,22 @@ e2e_find_clip() {
   echo "no clip on the screen" >&2
   "$1" "$2" || true
   return 1
+}
+
+e2e_save() {
+  xdotool key ctrl+s
+  for _ in $(seq 1 100); do
+    [ "$(grep -c '^document save .* ok' "$work/trace" 2>/dev/null)" -ge "${1:-1}" ] 2>/dev/null && return 0
+    sleep 0.1
+  done
+}
+
+e2e_quit() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+e2e_saved() {
+  [ "$(grep -c "^document save .*$1 ok" "$work/trace" 2>/dev/null)" -ge "${2:-1}" ] 2>/dev/null && return 0
+  echo "the song was not saved${2:+ $2 times}"; cat "$work/trace"; exit 1
 }

@@ -4,6 +4,7 @@
 #include "ui/print/PrintJob.h"
 
 #include "platform/ui/UiApp.h"
+#include "support/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : std::string();
-}
 
 QString OutputPath(const QString& name)
 {
@@ -90,7 +77,7 @@ private:
 int PdfPages(const QString& path)
 {
     int pages = 0;
-    const std::string info = Shell("pdfinfo '" + path.toStdString() + "'");
+    const std::string info = ShellOutput("pdfinfo '" + path.toStdString() + "'");
     const auto at = info.find("Pages:");
     if (at != std::string::npos)
         std::sscanf(info.c_str() + at, "Pages: %d", &pages);
@@ -100,7 +87,7 @@ int PdfPages(const QString& path)
 TEST(PrintJob, PdfHoldsEveryLineInOrderOnPagesLaidOutOnce)
 {
     CUiApp::Ensure();
-    if (Shell("command -v pdftotext").empty())
+    if (ShellOutput("command -v pdftotext").empty())
         GTEST_SKIP() << "poppler-utils is not installed";
     CLinesView view(300);
     const QString path = OutputPath(QStringLiteral("lines.pdf"));
@@ -109,7 +96,7 @@ TEST(PrintJob, PdfHoldsEveryLineInOrderOnPagesLaidOutOnce)
     EXPECT_EQ(view.ends, 1);
     ASSERT_GT(view.pages, 2);
     EXPECT_EQ(PdfPages(path), view.pages);
-    const std::string text = Shell("pdftotext -layout '" + path.toStdString() + "' -");
+    const std::string text = ShellOutput("pdftotext -layout '" + path.toStdString() + "' -");
     size_t at = 0;
     for (int i = 1; i <= 300; ++i) {
         const std::string line = "Line " + std::to_string(i) + "\n";
@@ -123,7 +110,7 @@ TEST(PrintJob, PdfHoldsEveryLineInOrderOnPagesLaidOutOnce)
 TEST(PrintJob, PageRangeAndRefusedBeginPrintNothingElse)
 {
     CUiApp::Ensure();
-    if (Shell("command -v pdftotext").empty())
+    if (ShellOutput("command -v pdftotext").empty())
         GTEST_SKIP() << "poppler-utils is not installed";
     CLinesView view(300);
     QPrinter printer(QPrinter::HighResolution);
@@ -134,7 +121,7 @@ TEST(PrintJob, PageRangeAndRefusedBeginPrintNothingElse)
     printer.setFromTo(2, 2);
     ASSERT_TRUE(PrintOnPrinter(view, printer));
     EXPECT_EQ(view.pages, 1);
-    const std::string text = Shell("pdftotext '" + path.toStdString() + "' -");
+    const std::string text = ShellOutput("pdftotext '" + path.toStdString() + "' -");
     EXPECT_NE(text.find("Page 2"), std::string::npos);
     EXPECT_EQ(text.find("Page 1"), std::string::npos);
 

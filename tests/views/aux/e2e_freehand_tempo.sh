@@ -13,12 +13,8 @@ source_mid=$4
 out=$5
 source "$(dirname "$0")/../../support/e2e.sh"
 e2e_require Xvfb xdotool jackd
-[ -f "$source_mid" ] || { echo "SKIP: $source_mid is not installed"; exit 77; }
-/usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
-e2e_workdir
-mkdir -p "$out" "$work/files"
-file="$work/files/song.mid"
-cp "$source_mid" "$file"
+e2e_song "$source_mid"
+mkdir -p "$out"
 /usr/bin/python3 "$reference" tempos "$file" >"$work/before.txt"
 e2e_start_jackd hd-e2e-tempo
 
@@ -44,7 +40,7 @@ FIND
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle)
+$(declare -f e2e_settle e2e_save e2e_quit)
 work="$work"
 "$program" "$file" >"$work/program.log" 2>&1 &
 pid=\$!
@@ -88,19 +84,16 @@ done
 xdotool mouseup 1
 sleep 0.8
 "$grab" "$out/e2e-tempo-drawn.png" || true
-xdotool key ctrl+s
-for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break; sleep 0.1; done
+e2e_save
 cp "$file" "$work/drawn.mid"
 xdotool key ctrl+z
 sleep 0.5
-xdotool key ctrl+s
-for _ in \$(seq 1 100); do [ "\$(grep -c '^document save .* ok' "$work/trace" 2>/dev/null)" -ge 2 ] && break; sleep 0.1; done
+e2e_save 2
 "$grab" "$out/e2e-tempo-undone.png" || true
-kill \$pid 2>/dev/null || true
-wait \$pid 2>/dev/null || true
+e2e_quit
 INSIDE
 e2e_xvfb 1280 900 "$work/inside.sh"
-[ "$(grep -c '^document save .*song.mid ok' "$work/trace")" -ge 2 ] || { echo "the song was not saved twice"; cat "$work/trace"; exit 1; }
+e2e_saved song.mid 2
 
 /usr/bin/python3 "$reference" tempos "$work/drawn.mid" >"$work/drawn.txt"
 /usr/bin/python3 "$reference" tempos "$file" >"$work/undone.txt"

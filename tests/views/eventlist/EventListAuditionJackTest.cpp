@@ -1,31 +1,10 @@
 // Shift held and Space tapped plays the list event after event on a private JACK server: a
 // capture client receives each row's message (a note's note-off on Space's release) in row order.
+#include "EventListFixture.h"
 #include "JackTestServer.h"
 
-#include "app/MainFrame.h"
-#include "app/TunemillApp.h"
-#include "document/TunemillDoc.h"
 #include "editing/EnsureTrack.h"
 #include "engine/MidiPorts.h"
-#include "platform/registry/Registry.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiApp.h"
-#include "platform/ui/Wnd.h"
-#include "song/Seq.h"
-#include "song/Stream.h"
-#include "song/Track.h"
-#include "support/TestHome.h"
-#include "views/base/AppViews.h"
-#include "views/eventlist/EventView.h"
-#include "views/eventlist/EventViewFactory.h"
-#include "views/eventlist/EventViewFrame.h"
-#include "views/track/TrackViewFactory.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMdiArea>
 
 #include <chrono>
 #include <fstream>
@@ -33,25 +12,16 @@
 
 namespace {
 
-class EventListAuditionJack : public ::testing::Test {
+class EventListAuditionJack : public EventListFixture {
 protected:
-    void SetUp() override
+    // The program plays to the capture peer.
+    void PrepareHome() override
     {
-        RegUnloadAll();
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
-        RegisterTrackViewFactory();
-        RegisterEventViewFactory();
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-        }
-        SetMessageBoxHook(nullptr);
-        RegUnloadAll();
+        REQUIRE_JACK();
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdlistcap"));
+        ASSERT_TRUE(capture->IsOpen());
+        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
+                                                << capture->CaptureName() << "\n";
     }
     static void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods)
     {
@@ -59,25 +29,13 @@ protected:
         QApplication::sendEvent(w, &e);
     }
 
-    TestHome home;
-    std::unique_ptr<CTunemillApp> app;
+    std::unique_ptr<jacktest::PeerClient> capture;
 };
 
 TEST_F(EventListAuditionJack, ShiftSpacePlaysTheRowsInOrder)
 {
-    REQUIRE_JACK();
-    jacktest::PeerClient capture(jacktest::UniqueName("hdlistcap"));
-    ASSERT_TRUE(capture.IsOpen());
-    std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
-                                            << capture.CaptureName() << "\n";
-    app = std::make_unique<CTunemillApp>();
-    ASSERT_TRUE(app->InitApplication({}));
-    ASSERT_TRUE(app->InitInstance());
-    QApplication::processEvents();
     ASSERT_EQ(GetMidiOutPortCount(), 1);
-
-    CTunemillDoc* doc = app->OpenDocumentFile(std::string());
-    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(OpenEventList("", {}), nullptr);
     CTrack* track = doc->EnsureTrackWithStream(0);
     ASSERT_NE(track, nullptr);
     CStream* clip = track->GetStreams().GetAt(0);
@@ -97,16 +55,11 @@ TEST_F(EventListAuditionJack, ShiftSpacePlaysTheRowsInOrder)
     add(0x92, 0, 60, 100);
     add(0xB2, 10, 7, 90);
     add(0x92, 20, 64, 80);
-    ASSERT_TRUE(OpenView(doc, CEventViewFactory::kCommand));
-    QApplication::processEvents();
-    auto* frame = dynamic_cast<CEventViewFrame*>(GetAppMdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    CEventView* view = frame->GetEventView();
     view->SetTracks({track});
     view->SetCurrentCell(0, 2);
     ASSERT_EQ(view->GetRowCount(), 3);
 
-    const size_t before = capture.CapturedCount();
+    const size_t before = capture->CapturedCount();
     for (int i = 0; i < 3; ++i) {
         Key(view, QEvent::KeyPress, Qt::Key_Space, Qt::ShiftModifier);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -114,9 +67,9 @@ TEST_F(EventListAuditionJack, ShiftSpacePlaysTheRowsInOrder)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     Key(view, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-    ASSERT_TRUE(capture.WaitCaptured(before + 5, 3000)) << capture.CapturedCount() - before << " messages";
+    ASSERT_TRUE(capture->WaitCaptured(before + 5, 3000)) << capture->CapturedCount() - before << " messages";
     std::vector<std::vector<int>> got;
-    const auto events = capture.Captured();
+    const auto events = capture->Captured();
     for (size_t i = before; i < events.size(); ++i)
         got.push_back(std::vector<int>(events[i].bytes, events[i].bytes + events[i].size));
     // Note on and its note-off (a note-on of velocity 0), the controller, the second note.

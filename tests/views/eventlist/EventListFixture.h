@@ -1,19 +1,13 @@
-// The application in-process with a private program-data folder, a MIDI file opened through the
-// real loader, and event lists opened on it as the View menu opens them.
+// The application fixture of the views' tests with the track view and the event list registered:
+// a MIDI file opened through the real loader, and event lists opened on it as the View menu opens
+// them.
 #pragma once
 
-#include "app/MainFrame.h"
-#include "app/TunemillApp.h"
 #include "document/DocFile.h"
-#include "document/TunemillDoc.h"
-#include "platform/registry/Registry.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/UiApp.h"
-#include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
-#include "support/TestHome.h"
+#include "support/AppViewFixture.h"
 #include "views/base/AppViews.h"
 #include "views/eventlist/EventView.h"
 #include "views/eventlist/EventViewFactory.h"
@@ -22,47 +16,23 @@
 
 #include "MidoRows.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <memory>
-#include <string>
-#include <vector>
 
-class EventListFixture : public ::testing::Test {
+class EventListFixture : public AppViewFixture {
 protected:
-    void SetUp() override
+    void RegisterFactories() override
     {
-        RegUnloadAll();
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
-            messages.push_back(text.toStdString());
-            return IDOK;
-        });
         RegisterTrackViewFactory();
         RegisterEventViewFactory();
-        app = std::make_unique<CTunemillApp>();
-        ASSERT_TRUE(app->InitApplication({}));
-        ASSERT_TRUE(app->InitInstance());
-        app->GetMainFrame()->resize(1300, 900);
-        app->GetMainFrame()->show();
-        QApplication::processEvents();
     }
     void TearDown() override
     {
         CEventView::SetKindDialog(nullptr);
-        if (app)
-            app->ExitInstance();
-        app.reset();
-        SetMessageBoxHook(nullptr);
-        RegUnloadAll();
+        AppViewFixture::TearDown();
     }
 
     bool HaveBlupi() const { return QFile::exists(kBlupi); }
@@ -71,10 +41,8 @@ protected:
     // the given tracks.
     CEventViewFrame* OpenEventList(const std::string& path, const std::vector<int>& tracks)
     {
-        doc = path.empty() ? app->OpenDocumentFile(std::string()) : app->OpenDocumentFile(path);
-        if (!doc)
+        if (!OpenDocument(path))
             return nullptr;
-        QApplication::processEvents();
         if (!OpenView(doc, CEventViewFactory::kCommand))
             return nullptr;
         QApplication::processEvents();
@@ -100,7 +68,7 @@ protected:
         QDir().mkpath(dir);
         return dir + "/" + name;
     }
-    static void Grab(QWidget* w, const char* name) { EXPECT_TRUE(w->grab().save(OutputPath(name))); }
+    static void Grab(QWidget* w, const char* name) { GrabTo(w, "eventlist", name); }
 
     static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
     {
@@ -141,10 +109,6 @@ protected:
     }
     int UndoSteps() const { return doc->GetUndoHistory().GetCursor(); }
 
-    TestHome home;
-    std::unique_ptr<CTunemillApp> app;
-    CTunemillDoc* doc = nullptr;
     CEventViewFrame* frame = nullptr;
     CEventView* view = nullptr;
-    std::vector<std::string> messages;
 };

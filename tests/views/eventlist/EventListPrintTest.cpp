@@ -17,7 +17,7 @@ using EventListPrintTest = EventListFixture;
 int PdfPages(const std::string& path)
 {
     int pages = 0;
-    const std::string info = Shell("pdfinfo '" + path + "'");
+    const std::string info = ShellOutput("pdfinfo '" + path + "'");
     const auto at = info.find("Pages:");
     if (at != std::string::npos)
         std::sscanf(info.c_str() + at, "Pages: %d", &pages);
@@ -28,7 +28,7 @@ TEST_F(EventListPrintTest, PdfHoldsTheRowsInOrderWithPageTitlesAndThePreviewHasI
 {
     if (!HaveBlupi())
         GTEST_SKIP() << "planetblupi-music-midi is not installed";
-    if (Shell("command -v pdftotext").empty())
+    if (ShellOutput("command -v pdftotext").empty())
         GTEST_SKIP() << "poppler-utils is not installed";
     ASSERT_NE(OpenEventList(kBlupi, {1}), nullptr);
     // A part of the song keeps the file small: the notes and aftertouch of track 2.
@@ -46,7 +46,7 @@ TEST_F(EventListPrintTest, PdfHoldsTheRowsInOrderWithPageTitlesAndThePreviewHasI
     ASSERT_GT(pages, 1);
     EXPECT_EQ(view->GetLastPrintedPage(), pages);
 
-    const std::string text = Shell("pdftotext -layout '" + path + "' -");
+    const std::string text = ShellOutput("pdftotext -layout '" + path + "' -");
     // Every page has its title with the song's title and its number.
     const std::string title = doc->GetSongTitle();
     for (int page = 1; page <= pages; ++page)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "song/Event.h"
+#include "support/CommandLine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,19 +15,6 @@
 namespace {
 
 constexpr const char* kBlupi = "/usr/share/planetblupi/music/music001.mid";
-
-inline std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : std::string();
-}
 
 struct Row {
     int32_t time;
@@ -44,7 +32,7 @@ inline std::ostream& operator<<(std::ostream& os, const Row& r)
 inline std::vector<Row> MidoRows(const std::string& path)
 {
     std::vector<Row> rows;
-    std::istringstream in(Shell("/usr/bin/python3 " HD_MIDO_REFERENCE " expect " + path + " 2>/dev/null"));
+    std::istringstream in(ShellOutput("/usr/bin/python3 " HD_MIDO_REFERENCE " expect " + path + " 2>/dev/null"));
     std::string line;
     int track = -1;
     while (std::getline(in, line)) {

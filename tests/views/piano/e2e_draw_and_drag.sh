@@ -16,12 +16,8 @@ source_mid=$4
 out=$5
 source "$(dirname "$0")/../../support/e2e.sh"
 e2e_require Xvfb xdotool jackd
-[ -f "$source_mid" ] || { echo "SKIP: $source_mid is not installed"; exit 77; }
-/usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
-e2e_workdir
-mkdir -p "$out" "$work/files"
-file="$work/files/song.mid"
-cp "$source_mid" "$file"
+e2e_song "$source_mid"
+mkdir -p "$out"
 /usr/bin/python3 "$reference" expect "$file" >"$work/before.txt"
 # The song this script knows: 120 ticks a quarter, in 4/4, its first track opening with key 81
 # at 1920 ticks, three and a half quarters long, nothing before it.
@@ -76,7 +72,7 @@ GEOMETRY
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_find_clip)
+$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
 work="$work"
 e2e_finder="$e2e_finder"
 "$program" "$file" >"$work/program.log" 2>&1 &
@@ -112,13 +108,11 @@ sleep 0.2
 xdotool mouseup 1
 sleep 0.5
 "$grab" "$out/e2e-piano-done.png" || true
-xdotool key ctrl+s
-for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break; sleep 0.1; done
-kill \$pid 2>/dev/null || true
-wait \$pid 2>/dev/null || true
+e2e_save
+e2e_quit
 INSIDE
 e2e_xvfb 1280 900 "$work/inside.sh"
-grep -q "^document save .*song.mid ok" "$work/trace" || { echo "the song was not saved"; cat "$work/trace"; exit 1; }
+e2e_saved song.mid
 echo "geometry (x0 measure row top81): $(cat "$work/geometry.txt")"
 
 /usr/bin/python3 "$reference" expect "$file" >"$work/after.txt"

@@ -19,7 +19,7 @@ e2e_start_jackd hd-e2e-clip
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_find_clip)
+$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
 work="$work"
 e2e_finder="$e2e_finder"
 "$program" "$file" >"$work/program.log" 2>&1 &
@@ -31,14 +31,12 @@ sleep 0.5
 "$grab" "$out/e2e-delete-clip-selected.png" || true
 xdotool key Delete
 sleep 0.5
-xdotool key ctrl+s
-for _ in \$(seq 1 100); do grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break; sleep 0.1; done
+e2e_save
 "$grab" "$out/e2e-delete-clip-saved.png" || true
-kill \$pid 2>/dev/null || true
-wait \$pid 2>/dev/null || true
+e2e_quit
 INSIDE
 e2e_xvfb 1280 900 "$work/inside.sh"
-grep -q "^document save .*source.mid ok" "$work/trace" || { echo "the song was not saved"; cat "$work/trace"; exit 1; }
+e2e_saved source.mid
 
 # The saved file lacks exactly the first part's notes (channel 0), and every note ends.
 /usr/bin/python3 "$songs" notes "$work/original.mid" | grep -v '^tpb' | sort >"$work/before.txt"

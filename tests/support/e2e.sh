@@ -8,7 +8,8 @@
 #   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
-#                           boxes; then the tip of the day goes. Pass it into SCRIPT with declare -f
+#                           boxes; then the tip of the day goes; fails at once when the program
+#                           started as $pid has ended. Pass it into SCRIPT with declare -f
 #   e2e_find_clip GRAB PNG  (on the screen) prints "x y" inside the first MIDI clip the track view
 #                           draws, once the song is drawn; none: the screen to PNG and a failure.
 #                           Pass it in with declare -f, and $e2e_finder with it
@@ -98,6 +99,10 @@ e2e_xvfb() {
 e2e_settle() {
   local ready=0 id
   for _ in $(seq 1 300); do
+    # A program started as $pid that is gone (no display, a crash) is not waited for.
+    if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+      echo "the program ended before it was ready"; tail -20 "$work/program.log" 2>/dev/null; return 1
+    fi
     for id in $(xdotool search --onlyvisible --name '^Hearthdesk$' 2>/dev/null || true); do
       xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Return; sleep 0.2
     done

@@ -1,6 +1,7 @@
 // The song document's handler table, and its Insert, Realtime, Go, Track and toolbar commands.
 #include "app/TunemillDocCommands.h"
 
+#include "app/InsertWaveFileDlg.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontsDlg.h"
 #include "app/TunemillApp.h"
@@ -26,6 +27,7 @@
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "props/PropEnum.h"
+#include "views/base/WaveImport.h"
 
 #include <QGuiApplication>
 
@@ -72,6 +74,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32898, 32898, &CTunemillDocCommands::OnInsertTempos, &CTunemillDocCommands::OnUpdateNotPlaying},
     {32894, 32894, &CTunemillDocCommands::OnInsertMeterKey, nullptr},
     {32895, 32895, &CTunemillDocCommands::OnInsertMarker, nullptr},
+    {32892, 32892, &CTunemillDocCommands::OnInsertWaveFile, &CTunemillDocCommands::OnUpdateNotPlaying},
     // Realtime and Go.
     {32903, 32903, &CTunemillDocCommands::OnUpdatePatchCache, &CTunemillDocCommands::OnUpdateUpdatePatchCache},
     {32912, 32912, &CTunemillDocCommands::OnGoSearch, &CTunemillDocCommands::OnUpdateNotPlaying},
@@ -203,6 +206,14 @@ void CTunemillDocCommands::OnInsertMeterKey(int)
 void CTunemillDocCommands::OnInsertMarker(int)
 {
     InsertMarkerAtNow(Song(), Playing(), nullptr, Parent());
+}
+
+void CTunemillDocCommands::OnInsertWaveFile(int)
+{
+    // At the current track and Now; the file's events are one undo step.
+    const QString path = RunInsertWaveFileDialog(Parent());
+    if (!path.isEmpty())
+        ImportWaveIntoDocument(m_doc, m_doc.GetCurrentTrack(), Song()->GetNow(), path.toStdString());
 }
 
 // ---- Realtime and Go

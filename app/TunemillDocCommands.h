@@ -64,6 +64,7 @@ private:
     void OnInsertTempos(int id);
     void OnInsertMeterKey(int id);
     void OnInsertMarker(int id);
+    void OnInsertWaveFile(int id);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
     void OnGoSearch(int id);

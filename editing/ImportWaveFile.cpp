@@ -1,5 +1,6 @@
 #include "editing/ImportWaveFile.h"
 
+#include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
@@ -14,8 +15,11 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -40,6 +44,54 @@ CTrack* EnsureTrackWithStream(CSeq* song, int number, bool& created)
 CStream* ClipFor(CTrack* track, bool created)
 {
     return created ? track->GetStreams().GetAt(0) : CStream::Create(track, 1, true);
+}
+
+constexpr int kMono = 16800, kStereo = 16801;
+
+uint32_t Le32(const unsigned char* b) { return b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24; }
+
+// The format tag of a RIFF wave's "fmt " chunk (the sub-format's for an extensible one), -1 when
+// there is none. Chunk sizes are followed only within the file.
+int ReadFormatTag(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
+        return -1;
+    in.seekg(0, std::ios::end);
+    const int64_t end = in.tellg();
+    int64_t at = 12;
+    while (at + 8 <= end) {
+        unsigned char chunk[8];
+        in.seekg(at);
+        if (!in.read(reinterpret_cast<char*>(chunk), 8))
+            return -1;
+        const int64_t size = Le32(chunk + 4);
+        if (!std::memcmp(chunk, "fmt ", 4)) {
+            unsigned char fmt[26] = {};
+            in.read(reinterpret_cast<char*>(fmt), std::min<int64_t>(size, sizeof fmt));
+            if (in.gcount() < 2)
+                return -1;
+            const int tag = fmt[0] | fmt[1] << 8;
+            return tag == 0xFFFE && size >= 26 && in.gcount() >= 26 ? (fmt[24] | fmt[25] << 8) | 0x10000 : tag;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+std::string FormatTagName(int tag)
+{
+    const bool extensible = tag & 0x10000;
+    const char* name = nullptr;
+    switch (tag & 0xFFFF) {
+    case 1: name = "PCM"; break;
+    case 3: name = "IEEE Float"; break;
+    case 6: name = "A-Law"; break;
+    case 7: name = "u-Law"; break;
+    default: return std::string();
+    }
+    return extensible ? std::string("Extensible ") + name : name;
 }
 
 } // namespace
@@ -145,8 +197,10 @@ SWaveFileDetails DescribeWaveFile(const std::string& path)
     const SAudWaveInfo& info = reader.GetInfo();
     char text[160];
     std::snprintf(text, sizeof text, "%ld Hz, %d Bits, %s", static_cast<long>(info.rate),
-                  info.format < 0 ? -info.format : info.format, info.channels == 1 ? "Mono" : "Stereo");
+                  info.format < 0 ? -info.format : info.format,
+                  GetResString(GetResourceModule(), info.channels == 1 ? kMono : kStereo));
     details.format = text;
+    details.tag = FormatTagName(ReadFormatTag(path));
     // In 64 bits: frames x 100 overflows 32 bits after six hours at 48 kHz.
     const int64_t rate = info.rate < 2 ? 1 : info.rate;
     const int64_t hundredths = info.frames * 100 / rate;

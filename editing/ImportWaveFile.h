@@ -32,9 +32,11 @@ EWaveImport ReadWaveFileForImport(CSeq* song, CAudEvent* left, CAudEvent* right,
 EWaveImport ImportWaveFile(ISongDocument* doc, int number, int32_t time, const std::string& path, int firstAudioPort,
                            bool transportRunning);
 
-// "%ld Hz, %d Bits, %s" and the length line of the open dialog's side panel: frames and seconds
-// with two decimals ("44100 Samples (1.00 Seconds)"); empty texts when the file is no wave.
+// The open dialog's side panel: the format tag's name ("PCM", "IEEE Float", ...; empty when the
+// file names none we know), "%ld Hz, %d Bits, %s" and the length line, frames and seconds with
+// two decimals ("44100 Samples (1.00 Seconds)"); empty texts when the file is no wave.
 struct SWaveFileDetails {
+    std::string tag;
     std::string format;
     std::string length;
 };

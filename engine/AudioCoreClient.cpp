@@ -2,6 +2,7 @@
 #include "engine/AudioCoreClient.h"
 
 #include "audio/AudCoreAdvise.h"
+#include "engine/WavePreview.h"
 
 void CAudioCoreClient::OnAudioCycle(const SeqAudioCycle& c)
 {
@@ -15,6 +16,8 @@ void CAudioCoreClient::OnAudioCycle(const SeqAudioCycle& c)
     a.ins = c.ins;
     a.inCount = c.inCount;
     m_advise->OnCycle(a);
+    // A wave file's preview sounds over whatever the engine rendered.
+    CWavePreview::MixInto(c.outs, c.outCount, c.nframes);
 }
 
 int32_t CAudioCoreClient::GetWantedOutputs() { return m_advise->GetWantedOutputs(); }

@@ -135,16 +135,19 @@ TEST_F(ImportWave, TheDialogsDetailsOfAFile)
 {
     struct Case {
         const char* sox;
+        const char* tag;
         const char* format;
         const char* length;
     } cases[] = {
-        {"-r 44100 -c 1 -b 16 synth 1 sine 300", "44100 Hz, 16 Bits, Mono", "44100 Samples (1.00 Seconds)"},
-        {"-r 44100 -c 2 -b 24 synth 1.05 sine 300", "44100 Hz, 24 Bits, Stereo", "46305 Samples (1.05 Seconds)"},
-        {"-r 48000 -c 2 -e floating-point -b 32 synth 47999s sine 300", "48000 Hz, 32 Bits, Stereo",
+        {"-r 44100 -c 1 -b 16 synth 1 sine 300", "PCM", "44100 Hz, 16 Bits, Mono", "44100 Samples (1.00 Seconds)"},
+        {"-r 44100 -c 2 -b 24 synth 1.05 sine 300", "Extensible PCM", "44100 Hz, 24 Bits, Stereo",
+         "46305 Samples (1.05 Seconds)"},
+        {"-r 48000 -c 2 -e floating-point -b 32 synth 47999s sine 300", "IEEE Float", "48000 Hz, 32 Bits, Stereo",
          "47999 Samples (0.99 Seconds)"},
     };
     for (const Case& c : cases) {
         const SWaveFileDetails d = DescribeWaveFile(Wave("d.wav", c.sox));
+        EXPECT_EQ(d.tag, c.tag);
         EXPECT_EQ(d.format, c.format);
         EXPECT_EQ(d.length, c.length);
     }

@@ -33,6 +33,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/dialogs/ClipboardMimeData.h"
 #include "editing/dialogs/DragDropPropPage.h"
+#include "views/base/WaveImport.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
 #include "song/Seq.h"
@@ -795,14 +796,15 @@ bool CClipsViewEditor::DropFiles(const QMimeData* data, QPoint pt)
 
 bool CClipsViewEditor::MergeDroppedFile(const QString& path, int32_t time, int track)
 {
-    if (path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
-        // Wave files come in with the audio engine.
-        WarningMessageText(QStringLiteral("Wave files cannot be imported yet: this version has no audio engine."));
-        return false;
-    }
     CTunemillDoc* doc = Doc();
     if (!doc)
         return false;
+    if (path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
+        if (!ImportWaveIntoDocument(*doc, track, time, path.toStdString()))
+            return false;
+        NotifySelection();
+        return true;
+    }
     CClipboardSong& clipboard = CClipboardSong::Get();
     bool loaded = false;
     try {

@@ -3,6 +3,8 @@
 // by saving the songs and reading them back with python3-mido.
 #include "TrackViewFixture.h"
 
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
 #include "document/DocFile.h"
 #include "editing/CmdSplitClips.h"
 #include "editing/DragDropOptions.h"
@@ -389,8 +391,8 @@ TEST_F(ClipsEditTest, DroppedFilesMergeASongAndRefuseWhatTheyCannotTake)
     EXPECT_EQ(pasted, source.ons);
     EXPECT_TRUE(messages.isEmpty());
 
-    // Two files at once, a wave file (no audio engine yet) and a file that is no song: refused
-    // with a word to the user, the song unchanged.
+    // Two files at once, a ".WAV" that holds no wave and a file that is no song: refused with a
+    // word to the user, the song unchanged.
     std::filesystem::copy_file(File("source.mid"), File("clip.WAV"));
     {
         FILE* junk = std::fopen(File("junk.mid").c_str(), "wb");
@@ -411,6 +413,51 @@ TEST_F(ClipsEditTest, DroppedFilesMergeASongAndRefuseWhatTheyCannotTake)
         EXPECT_EQ(w.doc->GetUndoHistory().GetCount(), 1);
     }
     SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+}
+
+TEST_F(ClipsEditTest, ADroppedWaveFileComesInAtTheDropRowAndTimeAsOneStep)
+{
+    Window w = Open(File("target.mid"));
+    ASSERT_TRUE(w.pane && w.editor);
+    Raise(w);
+    std::filesystem::create_directories(File("audio"));
+    CAudFileSys::SetFolder(File("audio"));
+    QStringList messages;
+    SetMessageBoxHook([&messages](const QString& text, const QString&, unsigned) {
+        messages << text;
+        return IDOK;
+    });
+    const std::string wave = File("Tone.wav");
+    ASSERT_EQ(std::system(("sox -D -n -r 44100 -c 1 -b 16 '" + wave + "' synth 2 sine 440 2>/dev/null").c_str()), 0);
+    CSeq* song = w.doc->GetSong();
+    const int row = song->GetTracks().GetKeyAt(song->GetTracks().GetCount() - 1) + 2;
+    ASSERT_FALSE(song->GetTrack(row));
+    const int32_t aim = song->GetMeterKeyMap()->MBTToTicks(3, 1, 0);
+    const QPoint pt(w.pane->XOfTime(aim), w.pane->GetTrackRowRect(row).top + 2);
+    const int32_t at = w.pane->TimeAtX(pt.x());
+    const int steps = w.doc->GetUndoHistory().GetCount();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(wave))});
+    EXPECT_NE(DropAt(w.pane, &data, pt, Qt::NoModifier), Qt::IgnoreAction);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_EQ(w.doc->GetUndoHistory().GetCount(), steps + 1);
+    // One mono event named after the file on a new track at the drop row, centred.
+    CTrack* track = song->GetTrack(row);
+    ASSERT_TRUE(track);
+    std::vector<std::tuple<std::string, int32_t, int64_t>> events;
+    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
+        for (int i = 0; i < track->GetStreams().GetAt(c)->GetEventCount(); ++i) {
+            int32_t time = 0;
+            const CEvent* e = track->GetStreams().GetAt(c)->GetEventPtr(i, &time);
+            if (const CAudEvent* audio = e->GetAudEvent())
+                events.emplace_back(audio->GetDescription(), time, audio->GetDuration());
+        }
+    EXPECT_EQ(events, (std::vector<std::tuple<std::string, int32_t, int64_t>>{{"Tone", at, 2 * song->GetSampleRate()}}));
+    EXPECT_EQ(track->GetPan(), 64);
+    QApplication::processEvents();
+    GrabTo(w.pane, "audio", "clips-wave-drop.png");
+    SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+    CAudFileSys::SetFolder("");
 }
 
 TEST_F(ClipsEditTest, DropsOntoThemselvesDoNothingAndLeftwardsStopAtTimeZero)

@@ -1,0 +1,157 @@
+#include "app/InsertWaveFileDlg.h"
+
+#include "app/AppUserFolders.h"
+#include "editing/ImportWaveFile.h"
+#include "engine/WavePreview.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Wnd.h"
+#include "settings/UserPath.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFilter = 16797, kDefaultExt = 16798, kPlayText = 16799, kStopText = 16841, kCannotPlay = 16601;
+
+} // namespace
+
+CInsertWaveFileDlg::CInsertWaveFileDlg(QWidget* parent)
+    : CGenFileDialog(true, LoadResText(kDefaultExt), QString(), LoadFilterText(kFilter), parent)
+{
+    setWindowTitle(QStringLiteral("Open"));
+    setOption(QFileDialog::ReadOnly, true);
+    if (CUserPath* folder = GetAppUserFolder("WavFileFolder"))
+        setDirectory(QString::fromStdString(folder->GetPath()));
+
+    m_panel = new QWidget(this);
+    SetDlgCtrlID(m_panel, kTemplateId);
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(6, 0, 0, 0);
+    m_play = new QPushButton(LoadResText(kPlayText), m_panel);
+    SetDlgCtrlID(m_play, IDC_PLAY);
+    m_split = new QCheckBox(QStringLiteral("Stereo &Split"), m_panel);
+    SetDlgCtrlID(m_split, IDC_STEREO_SPLIT);
+    m_split->setChecked(GetStereoSplit());
+    m_unknown = QStringLiteral("Unknown");
+    m_tag = new QLabel(m_unknown, m_panel);
+    SetDlgCtrlID(m_tag, IDC_FORMAT_TAG);
+    m_attributes = new QLabel(m_panel);
+    SetDlgCtrlID(m_attributes, IDC_ATTRIBUTES);
+    m_length = new QLabel(m_panel);
+    SetDlgCtrlID(m_length, IDC_FILE_LENGTH);
+    column->addWidget(m_play, 0, Qt::AlignLeft);
+    column->addWidget(m_split);
+    column->addSpacing(8);
+    // Each value under its label, indented: the panel stays narrow beside the file list.
+    const std::pair<const char*, QLabel*> rows[] = {
+        {"Format Tag:", m_tag}, {"Attributes:", m_attributes}, {"File Length:", m_length}};
+    for (const auto& [text, value] : rows) {
+        column->addWidget(new QLabel(QString::fromLatin1(text), m_panel));
+        value->setContentsMargins(12, 0, 0, 4);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(value);
+    }
+    column->addStretch(1);
+    m_panel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("88888888 Samples (8888.88 Seconds)")) + 24);
+    // Beside the dialog's list and fields, over all its rows.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    resize(sizeHint().expandedTo(size()));
+
+    connect(m_split, &QCheckBox::toggled, this, [](bool on) { SetStereoSplit(on); });
+    connect(m_play, &QPushButton::clicked, this, [this] { OnPlay(); });
+    m_watch = new QTimer(this);
+    m_watch->setInterval(100);
+    connect(m_watch, &QTimer::timeout, this, [this] { OnWatch(); });
+    // A file picked in the list or typed in the name field.
+    connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { ShowDetails(path); });
+    if (QLineEdit* name = NameEdit())
+        connect(name, &QLineEdit::textChanged, this, [this] { ShowDetails(CurrentPath()); });
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString&) { ShowDetails(QString()); });
+}
+
+CInsertWaveFileDlg::~CInsertWaveFileDlg()
+{
+    StopPreview();
+}
+
+void CInsertWaveFileDlg::ShowDetails(const QString& path)
+{
+    SWaveFileDetails details;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        details = DescribeWaveFile(path.toStdString());
+    m_tag->setText(details.tag.empty() ? m_unknown : QString::fromStdString(details.tag));
+    m_attributes->setText(QString::fromStdString(details.format));
+    m_length->setText(QString::fromStdString(details.length));
+}
+
+QString CInsertWaveFileDlg::CurrentPath() const
+{
+    const QLineEdit* name = NameEdit();
+    if (name && !name->text().isEmpty())
+        return directory().absoluteFilePath(name->text());
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void CInsertWaveFileDlg::OnPlay()
+{
+    const QString path = CurrentPath();
+    if (QWidget* list = findChild<QWidget*>(QStringLiteral("listView")))
+        list->setFocus();
+    if (m_playing) {
+        StopPreview();
+        return;
+    }
+    m_playing = true;
+    m_play->setText(LoadResText(kStopText));
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !CWavePreview::Play(path.toStdString())) {
+        StopPreview();
+        WarningMessageText(LoadResText(kCannotPlay));
+        return;
+    }
+    m_watch->start();
+}
+
+void CInsertWaveFileDlg::OnWatch()
+{
+    // The file played out.
+    if (m_playing && !CWavePreview::IsPlaying())
+        StopPreview();
+}
+
+void CInsertWaveFileDlg::StopPreview()
+{
+    m_watch->stop();
+    if (!m_playing)
+        return;
+    CWavePreview::Stop();
+    m_playing = false;
+    m_play->setText(LoadResText(kPlayText));
+}
+
+void CInsertWaveFileDlg::done(int result)
+{
+    // OK or Cancel while the preview plays stops it first.
+    StopPreview();
+    CGenFileDialog::done(result);
+}
+
+QString RunInsertWaveFileDialog(QWidget* parent)
+{
+    CInsertWaveFileDlg dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QString path = dialog.GetPathName();
+    if (!path.isEmpty())
+        if (CUserPath* folder = GetAppUserFolder("WavFileFolder"))
+            folder->SetPath(QFileInfo(path).absolutePath().toStdString());
+    return path;
+}

@@ -1,0 +1,52 @@
+#include "views/base/WaveImport.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
+#include "editing/Hints.h"
+#include "editing/ImportWaveFile.h"
+#include "engine/MidiPorts.h"
+#include "platform/ui/MessageBox.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr int kImportFailed = 16885, kOutOfMemory = 17146;
+
+} // namespace
+
+bool ImportWaveIntoDocument(CTunemillDoc& doc, int track, int32_t time, const std::string& path)
+{
+    IDocEngine& engine = IDocEngine::Get();
+    const bool running = engine.IsTransportRunning() || engine.IsRecording();
+    CTrack* before = doc.GetSong()->GetTrack(track);
+    const bool hadClip = before && !before->GetStreams().IsEmpty();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const EWaveImport result = ImportWaveFile(&doc, track, time, path, AudioChannelToPort(0), running);
+    QGuiApplication::restoreOverrideCursor();
+    switch (result) {
+    case waveImported:
+        // Redraws the tracks and marks the song changed (the clock may have moved to audio too).
+        doc.NotifyViews(nullptr, hintTrackReplaced, -1);
+        doc.NotifyViews(nullptr, hintTracksChanged, -1);
+        return true;
+    case waveImportFailed:
+        WarningMessageText(QString::fromUtf8(GetResString(GetResourceModule(), kImportFailed)));
+        break;
+    case waveOutOfMemory:
+        WarningMessageText(QString::fromUtf8(GetResString(GetResourceModule(), kOutOfMemory)));
+        break;
+    default:
+        break;
+    }
+    // A track made for the file stays when the import fails after all.
+    CTrack* after = doc.GetSong()->GetTrack(track);
+    if (!hadClip && after && !after->GetStreams().IsEmpty())
+        doc.NotifyViews(nullptr, hintTrackReplaced, track);
+    return false;
+}

@@ -3,6 +3,8 @@
 #include "app/AboutDlg.h"
 #include "app/AppUserFolders.h"
 #include "app/CanDoCmdUI.h"
+#include "app/CleanAudioDiskDlg.h"
+#include "audio/AudEngine.h"
 #include "app/FileNewDlg.h"
 #include "app/GenFileDialog.h"
 #include "document/DocFile.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-enum { kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966, kNewFromTemplate = 32947, kFileNew = 57600, kPanelView = 32877 };
+enum { kCleanAudioDisk = 32838, kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966, kNewFromTemplate = 32947, kFileNew = 57600, kPanelView = 32877 };
 
 QWidget* MainWindow()
 {
@@ -81,6 +83,14 @@ bool AppDialogCommand(int id, CCmdUI* ui)
         }
         if (app)
             NewFromTemplate(*app);
+        return true;
+    case kCleanAudioDisk:
+        if (ui) {
+            // Not while the transport runs: a file it plays could be deleted.
+            ui->Enable(AudIsHardwareInstalled() && !(app && app->IsTransportRunning()));
+            return true;
+        }
+        RunCleanAudioDisk(MainWindow());
         return true;
     case kKeyBindings:
         if (ui) {

@@ -1,5 +1,5 @@
-// The application's dialog commands: About, Tip of the Day and Key Bindings, and the tip shown
-// at start-up.
+// The application's dialog commands: About, Tip of the Day, Key Bindings and Clean Audio Disk,
+// and the tip shown at start-up.
 #pragma once
 
 class CCmdUI;

@@ -1,6 +1,7 @@
 // The song document's handler table, and its Insert, Realtime, Go, Track and toolbar commands.
 #include "app/TunemillDocCommands.h"
 
+#include "app/AudioDataCommands.h"
 #include "app/InsertWaveFileDlg.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontsDlg.h"
@@ -45,6 +46,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {32846, 32846, &CTunemillDocCommands::OnSelectByFilter, &CTunemillDocCommands::OnUpdateSelectByFilter},
     {32847, 32847, &CTunemillDocCommands::OnSelectByTime, nullptr},
     {32843, 32843, &CTunemillDocCommands::OnSoundFonts, nullptr},
+    {32837, 32837, &CTunemillDocCommands::OnAudioData, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {33245, 33245, &CTunemillDocCommands::OnAudioData, &CTunemillDocCommands::OnUpdateNotPlaying},
     {32792, 32792, &CTunemillDocCommands::OnSelectAllSiblings, &CTunemillDocCommands::OnUpdateSelectAllSiblings},
     {32848, 32848, &CTunemillDocCommands::OnFromNow, nullptr},
     {32849, 32849, &CTunemillDocCommands::OnThruNow, nullptr},
@@ -423,6 +426,16 @@ void CTunemillDocCommands::OnSelectPunchRegion(int)
         return;
     const STransportState& state = app->GetTransportState();
     SelectRange(state.punchIn, std::max(state.punchIn, state.punchOut), state.punchIn < state.punchOut);
+}
+
+void CTunemillDocCommands::OnAudioData(int id)
+{
+    if (Playing())
+        return;
+    if (id == 32837)
+        RunCompactAudioData(m_doc, Parent());
+    else
+        RunChangeAudioFormat(m_doc, Parent());
 }
 
 void CTunemillDocCommands::OnSoundFonts(int)

@@ -32,6 +32,7 @@ private:
     void OnUpdateSelectByFilter(CCmdUI* ui);
     void OnSelectByTime(int id);
     void OnSoundFonts(int id);
+    void OnAudioData(int id);
     void OnSelectAllSiblings(int id);
     void OnUpdateSelectAllSiblings(CCmdUI* ui);
     void OnFromNow(int id);

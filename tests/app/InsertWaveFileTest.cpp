@@ -139,17 +139,13 @@ TEST_F(InsertWaveFileTest, AStereoFileBecomesTwoPannedEventsAtTheCurrentTrackAnd
         ASSERT_TRUE(split);
         EXPECT_TRUE(split->isChecked());
         Save(dlg, "insert-wave-file.png");
-        // Play previews through the engine: with no audio device here it plays out silently at
-        // once and the button reads Play again.
+        // Play previews through the engine (heard only on a device); the same button stops it.
         auto* play = qobject_cast<QPushButton*>(GetDlgItem(dlg->SidePanel(), CInsertWaveFileDlg::IDC_PLAY));
         ASSERT_TRUE(play);
         play->click();
         EXPECT_TRUE(dlg->IsPreviewPlaying());
         EXPECT_EQ(play->text(), "&Stop");
-        QElapsedTimer clock;
-        clock.start();
-        while (dlg->IsPreviewPlaying() && clock.elapsed() < 3000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        play->click();
         EXPECT_FALSE(dlg->IsPreviewPlaying());
         EXPECT_EQ(play->text(), "&Play");
         static_cast<QDialog*>(dlg)->accept();

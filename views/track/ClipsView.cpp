@@ -456,6 +456,11 @@ void CClipsView::OnUpdate(CView*, int hint, intptr_t arg)
     case hintTrackLeaving:
         InvalidateTrackRow(static_cast<int>(arg));
         return;
+    case hintAudioData:
+        // The clips' audio was rewritten: pictures are made again from it.
+        m_pictures.Clear();
+        update();
+        return;
     case hintTimebase: {
         const int newTb = static_cast<int>((static_cast<uint32_t>(arg) >> 16) & 0xFFFF);
         const int oldTb = static_cast<int>(static_cast<uint32_t>(arg) & 0xFFFF);

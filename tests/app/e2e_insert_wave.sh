@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: the real program opens an empty project, Insert > Wave File takes a
+# sox-made file typed into the open dialog's name field, Ctrl+S saves; the saved project's clip,
+# read from outside through songdump's segments with python3-soundfile, equals the file.
+# Usage: e2e_insert_wave.sh HEARTHDESK SCREENGRAB SONGDUMP EMPTY_SQP OUTPUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+songdump=$3
+empty=$4
+out=$5
+source "$(dirname "$0")/../support/e2e.sh"
+e2e_require Xvfb xdotool jackd sox
+/usr/bin/python3 -c 'import soundfile, numpy' 2>/dev/null || { echo "SKIP: python3-soundfile is not available"; exit 77; }
+e2e_workdir
+mkdir -p "$out" "$work/files"
+file="$work/files/song.sqp"
+cp "$empty" "$file"
+wave="$work/files/Voice.wav"
+# At the project's rate (48 kHz), so that the store keeps the samples as they are.
+sox -D -n -r 48000 -c 1 -b 16 "$wave" synth 1.5 sine 330 vol 0.5
+e2e_start_jackd hd-e2e-wave
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle e2e_quit)
+work="$work"
+"$program" "$file" >"$work/program.log" 2>&1 &
+pid=\$!
+e2e_settle
+sleep 1
+# Insert > Wave File: the Insert menu opened with a click on its title (the main window fills the
+# screen's top left, its menu bar first), then its mnemonic.
+main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
+[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+xdotool mousemove 159 9 click 1
+sleep 0.8
+xdotool key w
+dialog=""
+for _ in \$(seq 1 50); do
+  dialog=\$(xdotool search --onlyvisible --name '^Open\$' 2>/dev/null | head -1 || true)
+  [ -n "\$dialog" ] && break
+  sleep 0.1
+done
+[ -n "\$dialog" ] || { "$grab" "$out/e2e-insert-wave-nodialog.png" || true; echo "no open dialog"; exit 1; }
+xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
+# The name field has the focus once the dialog is up; what a slow start lost is typed again.
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 20 "$wave"
+sleep 0.5
+"$grab" "$out/e2e-insert-wave-dialog.png" || true
+xdotool key Return
+for _ in \$(seq 1 50); do
+  xdotool search --onlyvisible --name '^Open\$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+sleep 0.5
+"$grab" "$out/e2e-insert-wave-inserted.png" || true
+# The closed dialog leaves no focus behind without a window manager: File > Save by the mouse.
+xdotool mousemove 35 9 click 1
+sleep 0.8
+xdotool key s
+for _ in \$(seq 1 100); do
+  grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break
+  sleep 0.1
+done
+"$grab" "$out/e2e-insert-wave-saved.png" || true
+e2e_quit
+INSIDE
+e2e_xvfb 1280 900 "$work/inside.sh"
+e2e_saved song.sqp
+
+# The saved clip, frame runs read from the store files its segments name, equals the file.
+"$songdump" "$file" >"$work/dump.json"
+/usr/bin/python3 - "$work/dump.json" "$wave" <<'PY'
+import json, sys
+import numpy as np, soundfile as sf
+song = json.load(open(sys.argv[1]))
+source, rate = sf.read(sys.argv[2], dtype='int16', always_2d=True)
+clips = [e for t in song['tracks'] for c in t['clips'] for e in c['events'] if e.get('segments')]
+if len(clips) != 1:
+    sys.exit(f"{len(clips)} audio clips saved")
+parts = []
+for path, channel, first, count in clips[0]['segments']:
+    data, _ = sf.read(path, dtype='int16', always_2d=True, start=first, frames=count)
+    parts.append(data if channel < 0 else data[:, [channel]])
+saved = np.concatenate(parts)
+if saved.shape != source.shape or not np.array_equal(saved, source):
+    sys.exit(f"the saved clip differs: {saved.shape} vs {source.shape}")
+print(f"the saved clip equals the file: {len(saved)} frames")
+PY

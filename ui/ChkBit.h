@@ -37,6 +37,8 @@ public:
 
     void SetFont(const QFont& font, bool redraw = true);
     bool HasOwnBorder() const { return m_bOwnBorder; }
+    // A double-click locked the button down (until its next press).
+    bool IsLocked() const { return m_bDblLatch != 0; }
 
     // Asks the frame for the command's enabled, checked and text state.
     void OnIdleUpdateCmdUI();

@@ -417,22 +417,9 @@ bool CControllerView::ScrollBy(int hCode, int vCode)
     return OnScroll(static_cast<unsigned>(hCode & 0xFF) | (static_cast<unsigned>(vCode & 0xFF) << 8), 0, true);
 }
 
-void CControllerView::RepeatMouseMove(QPoint pt)
+void CControllerView::RepeatMouseMove()
 {
-    if (m_repeatPending)
-        return;
-    m_repeatPending = true;
-    QPointer<CControllerView> self(this);
-    QTimer::singleShot(kAutoRepeatMsec, this, [self, pt] {
-        if (!self)
-            return;
-        self->m_repeatPending = false;
-        if (!self->m_captured || !(QApplication::mouseButtons() & Qt::LeftButton))
-            return;
-        QMouseEvent move(QEvent::MouseMove, QPointF(pt), QPointF(self->mapToGlobal(pt)), Qt::NoButton, Qt::LeftButton,
-                         QApplication::keyboardModifiers());
-        QApplication::sendEvent(self, &move);
-    });
+    m_autoRepeat.Arm(this, [this] { return m_captured; });
 }
 
 // --- the frame's boxes -------------------------------------------------------------------------
@@ -887,6 +874,7 @@ bool CControllerView::OnCmdMsg(int id, CCmdUI* ui)
 
 void CControllerView::mousePressEvent(QMouseEvent* e)
 {
+    m_autoRepeat.Track(e->position().toPoint());
     if (e->button() == Qt::LeftButton && m_tool)
         m_tool->OnLButtonDown(this, CTool::MouseFlags(e), e->position().toPoint());
 }
@@ -899,6 +887,7 @@ void CControllerView::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CControllerView::mouseMoveEvent(QMouseEvent* e)
 {
+    m_autoRepeat.Track(e->position().toPoint());
     if (m_tool)
         m_tool->OnMouseMove(this, CTool::MouseFlags(e), e->position().toPoint());
 }

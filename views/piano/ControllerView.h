@@ -9,6 +9,7 @@
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
 #include "views/piano/ControllerEdits.h"
+#include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeZoom.h"
 #include "ui/SplitterWnd.h"
@@ -40,7 +41,6 @@ public:
     enum { ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815 };
     static constexpr int kStrKindNames[6] = {17193, 16729, 16728, 16726, 16991, 16992};
     static constexpr int kStrChannel = 17194;
-    static constexpr int kAutoRepeatMsec = 100;
 
     explicit CControllerView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CControllerView() override;
@@ -128,7 +128,8 @@ public:
     void AddStroke(const QRect& r, const QColor& color);
     void ClearStrokes();
     bool ScrollBy(int hCode, int vCode);
-    void RepeatMouseMove(QPoint pt);
+    // While the button is held after an auto-scroll: the move again at the pointer's place.
+    void RepeatMouseMove();
 
     // The frame's combo boxes filled from what is shown.
     void FillCombos();
@@ -186,7 +187,7 @@ private:
     int m_top = 127;
     std::unique_ptr<CValueTool> m_tool;
     bool m_captured = false;
-    bool m_repeatPending = false;
+    CMouseAutoRepeat m_autoRepeat;
     SFeedback m_feedback;
     std::vector<std::pair<QRect, QColor>> m_strokes;
     bool m_filling = false;

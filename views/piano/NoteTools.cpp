@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -336,7 +337,7 @@ void CNoteToolSelect::OnMouseMove(QWidget* view, unsigned flags, QPoint pt)
         pane->ShowPosition(MoveTo(pane) ? t : t + pane->PixelsToTicks(m_gridOffset), pane->KeyAtY(pt.y()));
     }
     if (scrolled)
-        pane->RepeatMouseMove(pt);
+        pane->RepeatMouseMove();
 }
 
 void CNoteToolSelect::OnRButtonDown(QWidget* view, unsigned, QPoint)
@@ -465,9 +466,13 @@ void CNoteToolSelect::OnLButtonUp(QWidget* view, unsigned flags, QPoint pt)
             }
         }
     }
+    // Posted: ending the lasso selects the tool from before it, which deletes this one.
     if (pane->IsLassoMode())
         if (CPianoRollViewFrame* frame = pane->GetFrame())
-            frame->EndLasso();
+            QMetaObject::invokeMethod(frame, [f = QPointer<CPianoRollViewFrame>(frame)] {
+                if (f)
+                    f->EndLasso();
+            }, Qt::QueuedConnection);
     if (m_changed) {
         if (CPianoRollLabelView* label = pane->GetLabelPane())
             label->update();
@@ -623,7 +628,7 @@ void CNoteToolDraw::OnMouseMove(QWidget* view, unsigned, QPoint pt)
         if (pt.y() >= 0 && pt.y() < pane->height())
             pane->ShowPosition(Snap(pane, c), stored.GetKey());
         if (scrolled)
-            pane->RepeatMouseMove(pt);
+            pane->RepeatMouseMove();
         return;
     }
     if (!m_movingTime && !m_movingPitch)
@@ -654,7 +659,7 @@ void CNoteToolDraw::OnMouseMove(QWidget* view, unsigned, QPoint pt)
     const int32_t t = Snap(pane, pane->TimeAtX(pt.x()));
     pane->ShowPosition(MoveTo(pane) ? t : t + pane->PixelsToTicks(m_imageGridOffset), pane->KeyAtY(pt.y()));
     if (scrolled)
-        pane->RepeatMouseMove(pt);
+        pane->RepeatMouseMove();
 }
 
 int32_t CNoteToolDraw::DropTime(CPianoRollView* pane, int x) const

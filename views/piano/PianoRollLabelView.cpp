@@ -27,7 +27,6 @@ namespace {
 
 constexpr QRgb kKeyboardText = qRgb(64, 0, 0);
 constexpr QRgb kKeyboardBackground = qRgb(239, 255, 255);
-constexpr int kAutoScrollMsec = 100;
 
 } // namespace
 
@@ -193,6 +192,7 @@ void CPianoRollLabelView::mouseMoveEvent(QMouseEvent* e)
     if (!m_pressed)
         return;
     const QPoint pt = e->position().toPoint();
+    m_autoRepeat.Track(pt);
     const int key = KeyAtY(pt.y());
     const int old = m_audition.GetKey();
     if (key == old)
@@ -211,17 +211,9 @@ void CPianoRollLabelView::mouseMoveEvent(QMouseEvent* e)
             scrolled = splitter->SyncScroll(this, -1, SB_LINEDOWN, 0, true);
     }
     HighlightKeys(m_startKey, key);
-    if (scrolled) {
-        // While the mouse stays outside, the next step comes at the pace of the auto-repeat.
-        QPointer<CPianoRollLabelView> self(this);
-        QTimer::singleShot(kAutoScrollMsec, this, [self, pt] {
-            if (!self || !self->m_pressed)
-                return;
-            QMouseEvent next(QEvent::MouseMove, QPointF(pt), QPointF(self->mapToGlobal(pt)), Qt::NoButton,
-                             Qt::LeftButton, QApplication::keyboardModifiers());
-            QApplication::sendEvent(self, &next);
-        });
-    }
+    // While the mouse stays outside, the next step comes at the pace of the auto-repeat.
+    if (scrolled)
+        m_autoRepeat.Arm(this, [this] { return m_pressed; });
 }
 
 void CPianoRollLabelView::Release(Qt::KeyboardModifiers mods)

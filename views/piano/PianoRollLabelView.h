@@ -5,6 +5,7 @@
 // chooses the note names and drum mode.
 #pragma once
 
+#include "views/timeline/MouseAutoRepeat.h"
 #include "views/base/View.h"
 #include "ui/SplitterWnd.h"
 #include "song/Event.h"
@@ -53,6 +54,7 @@ private:
     CPianoRollView* m_notes = nullptr;
     int m_topKey = 72;
     bool m_pressed = false;
+    CMouseAutoRepeat m_autoRepeat;
     CEvent m_audition;
     int m_startKey = -1;
     bool m_bandShown = false;

@@ -512,22 +512,9 @@ void CPianoRollView::SetHiddenNote(CStream* clip, int index)
         InvalidateNote(clip, index);
 }
 
-void CPianoRollView::RepeatMouseMove(QPoint pt)
+void CPianoRollView::RepeatMouseMove()
 {
-    if (m_repeatPending)
-        return;
-    m_repeatPending = true;
-    QPointer<CPianoRollView> self(this);
-    QTimer::singleShot(kAutoRepeatMsec, this, [self, pt] {
-        if (!self)
-            return;
-        self->m_repeatPending = false;
-        if (!self->m_captured || !(QApplication::mouseButtons() & Qt::LeftButton))
-            return;
-        QMouseEvent move(QEvent::MouseMove, QPointF(pt), QPointF(self->mapToGlobal(pt)), Qt::NoButton, Qt::LeftButton,
-                         QApplication::keyboardModifiers());
-        QApplication::sendEvent(self, &move);
-    });
+    m_autoRepeat.Arm(this, [this] { return m_captured; });
 }
 
 bool CPianoRollView::ScrollBy(int hCode, int vCode)
@@ -997,6 +984,7 @@ void CPianoRollView::mousePressEvent(QMouseEvent* e)
 {
     const QPoint pt = e->position().toPoint();
     if (e->button() == Qt::LeftButton) {
+        m_autoRepeat.Track(pt);
         m_buttonDown = true;
         if (m_now >= m_left && m_now < RightTime())
             InvalidateNowColumn(m_now);
@@ -1016,6 +1004,7 @@ void CPianoRollView::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CPianoRollView::mouseMoveEvent(QMouseEvent* e)
 {
+    m_autoRepeat.Track(e->position().toPoint());
     if (m_tool)
         m_tool->OnMouseMove(this, CTool::MouseFlags(e), e->position().toPoint());
 }

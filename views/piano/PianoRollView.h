@@ -9,6 +9,7 @@
 
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
+#include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeZoom.h"
 #include "ui/SplitterWnd.h"
@@ -41,7 +42,6 @@ public:
     };
     enum ETool { kToolSelect = 5, kToolDraw = 6, kToolErase = 7, kToolScrub = 8, kToolLine = 9 };
     static constexpr int kDefaultScanBack = 256;  // quarter notes
-    static constexpr int kAutoRepeatMsec = 100;
     static constexpr int kStrOutOfMemory = 17146;
     static constexpr int kStrNoteBeyondClip = 17241;
 
@@ -149,8 +149,9 @@ public:
     bool GetHideNotes() const { return m_hideNotes; }
     // One note left out of the painting (the draw tool's dragged original); null clip for none.
     void SetHiddenNote(CStream* clip, int index);
-    // While the button is held after an auto-scroll: the same mouse move again in 100 ms.
-    void RepeatMouseMove(QPoint pt);
+    // While the button is held after an auto-scroll: a mouse move at the pointer's last place
+    // again in 100 ms.
+    void RepeatMouseMove();
     void SetHideNotes(bool on) { m_hideNotes = on; }
     // The pane holds the mouse for a tool's gesture.
     bool HasCapture() const { return m_captured; }
@@ -238,7 +239,7 @@ private:
     SFeedback m_feedback[kFeedbackSlots];
     CStream* m_hiddenClip = nullptr;
     int m_hiddenIndex = -1;
-    bool m_repeatPending = false;
+    CMouseAutoRepeat m_autoRepeat;
     // Until the user scrolls or a state is applied, the top key follows the pane's height so that
     // the track's notes show in the middle.
     bool m_autoTopKey = false;

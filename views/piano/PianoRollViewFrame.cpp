@@ -581,7 +581,7 @@ void CPianoRollViewFrame::OnLasso()
 void CPianoRollViewFrame::EndLasso()
 {
     CPianoRollView* notes = GetNotePane();
-    if (notes && notes->IsLassoMode() && !notes->IsLassoByKey())
+    if (notes && notes->IsLassoMode() && !notes->IsLassoByKey() && !(m_gutter && m_gutter->IsLassoLocked()))
         OnLasso();
 }
 
@@ -846,7 +846,10 @@ bool CPianoRollViewFrame::OnCommand(int id, int code, QWidget*)
         }
         return true;
     case ID_LASSO:
-        OnLasso();
+        // The button toggles at its release; its press and the lock of a double-click (the
+        // mode already on from the click before it) change nothing.
+        if (code == CTimelineGutter::kClicked)
+            OnLasso();
         return true;
     default:
         return false;

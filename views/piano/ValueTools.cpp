@@ -138,7 +138,7 @@ void CValueToolSelect::OnMouseMove(QWidget* view, unsigned flags, QPoint pt)
     m_corner = pt;
     pane->SetFeedback({CControllerView::SFeedback::kBand, QRect(m_anchor, m_corner), {}, {}, {}});
     if (scrolled)
-        pane->RepeatMouseMove(pt);
+        pane->RepeatMouseMove();
 }
 
 void CValueToolSelect::OnLButtonUp(QWidget* view, unsigned flags, QPoint pt)

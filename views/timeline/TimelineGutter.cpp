@@ -15,6 +15,7 @@
 #include <utility>
 
 const int CTimelineGutter::kPressed = CChkBit::kPressed;
+const int CTimelineGutter::kClicked = CChkBit::kClicked;
 const int CTimelineGutter::kControlChanged = ZFN_CHANGED;
 
 namespace {
@@ -205,6 +206,12 @@ bool CTimelineGutter::IsLassoChecked() const
 {
     CChkBit* b = Button(ID_LASSO);
     return b && b->GetCheck() != 0;
+}
+
+bool CTimelineGutter::IsLassoLocked() const
+{
+    CChkBit* b = Button(ID_LASSO);
+    return b && b->IsLocked();
 }
 
 void CTimelineGutter::Layout(CSplitterWndEx* splitter)

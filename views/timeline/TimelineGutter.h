@@ -19,8 +19,10 @@ public:
         ID_SNAP = 32816, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942, ID_ZOOM_OUT_V = 32943,
         ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125,
     };
-    // Notification codes: a zoom button pressed or repeating, a zoom fader moved.
+    // Notification codes: a zoom button pressed or repeating, a check button toggled at its
+    // release, a zoom fader moved.
     static const int kPressed;
+    static const int kClicked;
     static const int kControlChanged;
     // The gutter's width and a fader's length along its bar.
     static constexpr int kSize = 18;
@@ -66,6 +68,8 @@ public:
     void SetSnapCheck(bool on);
     void SetLassoCheck(bool on);
     bool IsLassoChecked() const;
+    // The lasso button was double-clicked: lasso mode stays after a band.
+    bool IsLassoLocked() const;
 
 private:
     CChkBit* Button(int id) const;

@@ -8,6 +8,10 @@
 #include "song/Event.h"
 #include "song/SeqServices.h"
 #include "views/piano/NoteTools.h"
+#include "views/timeline/TimelineGutter.h"
+
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <algorithm>
 #include <tuple>
@@ -126,6 +130,28 @@ protected:
         return n;
     }
     void Tool(int id) { frame->OnCmdMsg(id, nullptr); }
+    // Mouse input through the window system (so the application knows which buttons are held),
+    // at a point of a widget; the posted commands it causes run before this returns.
+    static QPoint InWindow(QWidget* w, QPoint pt)
+    {
+        return w->window()->windowHandle()->mapFromGlobal(w->mapToGlobal(pt));
+    }
+    static void ScreenClick(QWidget* w, QPoint pt, bool twice = false)
+    {
+        QWindow* window = w->window()->windowHandle();
+        if (twice)
+            QTest::mouseDClick(window, Qt::LeftButton, {}, InWindow(w, pt));
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, InWindow(w, pt));
+        QApplication::processEvents();
+    }
+    static void Wait(int msec)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < msec)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 
     AuditionSpy spy;
     CPianoRollViewFrame* frame = nullptr;
@@ -308,4 +334,75 @@ TEST_F(NoteToolsTest, ScrubSoundsANoteOnEnteringAndSilencesItOnLeaving)
     spy.sent.clear();
     DragLeft(pane, {At(3 * tpq, 50)});
     EXPECT_EQ(spy.sent, (std::vector<std::pair<int, bool>>{{60, true}, {60, false}}));
+}
+
+// The lasso button: a click gives one band (the tool comes back after it), a double-click locks it
+// for any number of bands until the next click; holding Z gives bands until Z is let go.
+TEST_F(NoteToolsTest, TheLassoEndsAfterOneBandUnlessADoubleClickLockedIt)
+{
+    Open({{0, 60, tpq}, {8 * tpq, 64, tpq}});
+    QWidget* lasso = frame->GetGutter()->GetButton(CTimelineGutter::ID_LASSO);
+    ASSERT_TRUE(lasso && lasso->isVisible());
+    const QPoint middle(lasso->width() / 2, lasso->height() / 2);
+    auto band = [&] {
+        DragLeft(pane, {At(tpq, 66), At(4 * tpq, 58)});
+        QApplication::processEvents();
+    };
+
+    ScreenClick(lasso, middle);
+    EXPECT_TRUE(frame->IsLassoMode());
+    EXPECT_EQ(frame->GetCurrentTool(), 5);
+    band();
+    EXPECT_FALSE(frame->IsLassoMode());
+    EXPECT_FALSE(frame->GetGutter()->IsLassoChecked());
+    EXPECT_EQ(frame->GetCurrentTool(), 6);
+
+    ScreenClick(lasso, middle, true);
+    EXPECT_TRUE(frame->IsLassoMode());
+    EXPECT_TRUE(frame->GetGutter()->IsLassoLocked());
+    for (int i = 0; i < 2; ++i) {
+        band();
+        EXPECT_TRUE(frame->IsLassoMode()) << "band " << i;
+        EXPECT_EQ(frame->GetCurrentTool(), 5);
+    }
+    Grab(frame, "lasso_locked.png");
+    ScreenClick(lasso, middle);
+    EXPECT_FALSE(frame->IsLassoMode());
+    EXPECT_EQ(frame->GetCurrentTool(), 6);
+
+    // Z held: bands until it is let go; let go during a band, the band's release ends it.
+    Key(pane, Qt::Key_Z, Qt::NoModifier, false);
+    EXPECT_TRUE(frame->IsLassoMode());
+    band();
+    EXPECT_TRUE(frame->IsLassoMode());
+    SendMouse(pane, QEvent::MouseButtonPress, At(tpq, 66), Qt::LeftButton, Qt::LeftButton);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier);
+    QApplication::sendEvent(pane, &up);
+    EXPECT_TRUE(frame->IsLassoMode());
+    SendMouse(pane, QEvent::MouseButtonRelease, At(4 * tpq, 58), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->IsLassoMode());
+    EXPECT_EQ(frame->GetCurrentTool(), 6);
+}
+
+// A band dragged past the pane's right edge and held there scrolls on by itself, a quarter note
+// per 100 ms, without the mouse moving; letting go stops it.
+TEST_F(NoteToolsTest, ABandHeldPastTheRightEdgeGoesOnScrolling)
+{
+    Open({{0, 60, tpq}});
+    Tool(CPianoRollViewFrame::ID_SELECT);
+    QWindow* window = pane->window()->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(pane, At(tpq, 66)));
+    QTest::mouseMove(window, InWindow(pane, At(2 * tpq, 62)));
+    QTest::mouseMove(window, InWindow(pane, QPoint(pane->width() + 4, Y(62))));
+    const int32_t first = pane->GetLeftTime();
+    EXPECT_EQ(first, tpq);
+    Wait(5 * CMouseAutoRepeat::kMsec + 50);
+    const int32_t held = pane->GetLeftTime();
+    EXPECT_GE(held, first + 3 * tpq);
+    EXPECT_EQ(ruler->GetLeftTime(), held);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(pane, QPoint(pane->width() + 4, Y(62))));
+    const int32_t released = pane->GetLeftTime();
+    Wait(3 * CMouseAutoRepeat::kMsec);
+    EXPECT_EQ(pane->GetLeftTime(), released);
 }

@@ -12,6 +12,7 @@
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
 #include "views/eventlist/EventListCursor.h"
+#include "views/timeline/MouseAutoRepeat.h"
 
 #include <QFont>
 #include <QRect>
@@ -173,6 +174,7 @@ private:
     int m_lastDragY = -1;
     bool m_dragSelects = false;
     int m_dragRow = 0;
+    CMouseAutoRepeat m_autoRepeat;
     bool m_auditionPending = false;
     QScrollBar* m_vbar = nullptr;
     QScrollBar* m_hbar = nullptr;

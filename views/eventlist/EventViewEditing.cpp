@@ -38,6 +38,7 @@
 #include "resources/CommandTable.h"
 #include "ui/CellPropEditCtrl.h"
 #include "ui/PickTracksDlg.h"
+#include "ui/ValueControl.h"
 #include "views/base/ViewHost.h"
 #include "views/eventlist/EventKindDlg.h"
 
@@ -438,7 +439,13 @@ void CEventView::mouseMoveEvent(QMouseEvent* e)
         } else if (y > m_lastDragY) {
             HandleCellKey(large ? '[' : '-', 0);
             m_lastDragY = y - 1;
+        } else {
+            return;
         }
+        // The pointer goes back to the cell's right edge, one pixel from where the step was
+        // counted: it stays on the cell however far the value goes, and the next step needs the
+        // next pixel of movement.
+        WarpCursor(mapToGlobal(QPoint(m_dragCell.right(), m_lastDragY)));
         return;
     }
     if (m_mouseMode == 2) {
@@ -446,12 +453,15 @@ void CEventView::mouseMoveEvent(QMouseEvent* e)
         if (total == 0)
             return;
         int row;
+        m_autoRepeat.Track(e->position().toPoint());
         if (y < 0) {
             OnScroll(SB_NONE, SB_LINEUP, 0);
             row = m_topRow;
+            m_autoRepeat.Arm(this, [this] { return m_mouseMode == 2; });
         } else if (y >= ClientRect().height()) {
             OnScroll(SB_NONE, SB_LINEDOWN, 0);
             row = m_topRow + RowsThatFit() - 1;
+            m_autoRepeat.Arm(this, [this] { return m_mouseMode == 2; });
         } else {
             row = y / RowHeight() + m_topRow;
         }

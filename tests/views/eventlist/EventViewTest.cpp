@@ -15,6 +15,8 @@
 #include "views/eventlist/EventListManagerDlg.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -392,9 +394,20 @@ TEST_F(EventViewTest, DraggingOverAValueCellStepsOncePerMouseMessageAndTenWithTh
         {0, Qt::LeftButton, 0}, {-1, Qt::LeftButton, 1}, {-40, Qt::LeftButton, 2},
         {-20, Qt::LeftButton, 1}, {-41, Qt::LeftButton | Qt::RightButton, 11},
     };
+    int lastStep = start;
     for (const auto& [dy, held, expected] : moves) {
         SendMouse(view, QEvent::MouseMove, at + QPoint(0, dy), Qt::NoButton, held);
         EXPECT_EQ(Cell(row, 7), std::to_string(start + expected)) << "move by " << dy;
+        if (start + expected == lastStep)
+            continue;
+        const bool up = start + expected > lastStep;
+        lastStep = start + expected;
+        // A step puts the pointer back on the cell's right edge, a pixel back from where it went.
+        const QPoint pointer = view->mapFromGlobal(QCursor::pos());
+        EXPECT_EQ(pointer.y(), at.y() + dy + (up ? 1 : -1)) << "move by " << dy;
+        EXPECT_GT(pointer.x(), at.x());
+        EXPECT_LT(pointer.x(), CellPoint(view, row, 8).x());
+        EXPECT_EQ(view->GetCurrentColumn(), 7);
     }
     SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
@@ -455,6 +468,33 @@ TEST_F(EventViewTest, MarkerColumnDragSelectsOrDeselectsTheRowsItCrossesAndScrol
     SendMouse(view, QEvent::MouseButtonRelease, mark + QPoint(0, view->height() + 5), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->GetTopRow(), 1);
     EXPECT_EQ(selectedRows(), (std::vector<int>{lastInView, lastInView + 1}));
+
+    // Held below the pane, the list goes on scrolling by itself every 100 ms, selecting as it goes,
+    // until the button is let go.
+    selection->SelectNone();
+    const int firstTop = view->GetTopRow();
+    const int lastShown = firstTop + rows - 1;
+    QWindow* window = view->window()->windowHandle();
+    auto inWindow = [&](QPoint pt) { return window->mapFromGlobal(view->mapToGlobal(pt)); };
+    const QPoint below = mark + QPoint(0, view->height() + 5);
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow(mark + QPoint(0, rowY(lastShown))));
+    QTest::mouseMove(window, inWindow(below));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 450)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(below));
+    const int top = view->GetTopRow();
+    EXPECT_GE(top, firstTop + 3);
+    const std::vector<int> marked = selectedRows();
+    ASSERT_FALSE(marked.empty());
+    EXPECT_EQ(marked.front(), lastShown);
+    EXPECT_EQ(marked.back(), top + rows - 1);
+    EXPECT_EQ(marked.size(), static_cast<size_t>(top + rows - lastShown));
+    clock.restart();
+    while (clock.elapsed() < 250)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(view->GetTopRow(), top);
 
     // Past the last event there is nothing to mark.
     view->SetCurrentCell(view->GetRowCount(), 1);

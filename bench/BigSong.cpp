@@ -1,6 +1,7 @@
 // The large song of the file benchmarks.
 #include "BigSong.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -91,4 +92,20 @@ std::string BenchFilePath(const char* name)
 {
     static const ScratchFolder folder;
     return folder.path + "/" + name;
+}
+
+void UseBenchHome()
+{
+    static const bool set = setenv("HEARTHDESK_HOME", BenchFilePath("home").c_str(), 1) == 0;
+    (void)set;
+}
+
+std::string WriteBenchFile(const char* name, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = BenchFilePath(name);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
 }

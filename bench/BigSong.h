@@ -19,3 +19,8 @@ void AppendChunk(std::vector<uint8_t>& file, const char* id, const std::vector<u
 
 // A folder under /tmp that lives as long as the benchmark program; the path of a file in it.
 std::string BenchFilePath(const char* name);
+
+// The benchmarks' program-data folder, a folder in the scratch folder, as $HEARTHDESK_HOME (set once).
+void UseBenchHome();
+// The bytes written as a file of the scratch folder; its path.
+std::string WriteBenchFile(const char* name, const std::vector<uint8_t>& bytes);

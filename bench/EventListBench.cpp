@@ -30,17 +30,9 @@ struct BigList {
 
     BigList()
     {
-        static bool homeSet = false;
-        if (!homeSet) {
-            setenv("HEARTHDESK_HOME", BenchFilePath("home").c_str(), 1);
-            homeSet = true;
-        }
+        UseBenchHome();
         CUiApp::Ensure();
-        const std::string path = BenchFilePath("big-song-eventlist.mid");
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(BigSongSmf().data(), 1, BigSongSmf().size(), f);
-            std::fclose(f);
-        }
+        const std::string path = WriteBenchFile("big-song-eventlist.mid", BigSongSmf());
         OnOpenDocument(doc, path);
         view = std::make_unique<CEventView>(&doc);
         std::vector<CTrack*> tracks;

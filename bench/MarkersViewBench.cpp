@@ -26,11 +26,7 @@ struct BigMarkers {
 
     BigMarkers()
     {
-        static bool homeSet = false;
-        if (!homeSet) {
-            setenv("HEARTHDESK_HOME", BenchFilePath("home").c_str(), 1);
-            homeSet = true;
-        }
+        UseBenchHome();
         CUiApp::Ensure();
         CMarkerList* markers = doc.GetSong()->GetMarkers();
         char name[32];

@@ -54,17 +54,9 @@ struct OpenSong {
 
     explicit OpenSong(const char* name, const std::vector<uint8_t>& bytes)
     {
-        static bool homeSet = false;
-        if (!homeSet) {
-            setenv("HEARTHDESK_HOME", BenchFilePath("home").c_str(), 1);
-            homeSet = true;
-        }
+        UseBenchHome();
         CUiApp::Ensure();
-        const std::string path = BenchFilePath(name);
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+        const std::string path = WriteBenchFile(name, bytes);
         OnOpenDocument(doc, path);
         grid = std::make_unique<CTrackView>(&doc);
         const int width = FullColumnsWidth(grid->Columns) * CTrackView::CharWidth();

@@ -1,6 +1,7 @@
 #include "views/aux/AuxListView.h"
 
 #include "document/TunemillDoc.h"
+#include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/InterfaceFont.h"
@@ -9,7 +10,9 @@
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
 #include "views/base/CmdUI.h"
+#include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
+#include "views/timeline/TimelineFrame.h"
 
 #include <QAbstractListModel>
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QTextOption>
 #include <QToolBar>
 #include <algorithm>
 
@@ -77,9 +81,11 @@ CAuxListView::CAuxListView(CTunemillDoc* doc, const std::vector<int>& tools, QIc
                            QWidget* parent)
     : CView(doc, parent), m_keys(std::move(keys))
 {
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(16, 15));
-    m_toolBar->setFocusPolicy(Qt::NoFocus);
+    if (!tools.empty()) {
+        m_toolBar = new QToolBar(this);
+        m_toolBar->setIconSize(QSize(16, 15));
+        m_toolBar->setFocusPolicy(Qt::NoFocus);
+    }
     for (int id : tools) {
         if (!id) {
             m_toolBar->addSeparator();
@@ -142,7 +148,8 @@ void CAuxListView::resizeEvent(QResizeEvent* e)
     CView::resizeEvent(e);
     if (isMinimized())
         return;
-    m_toolBar->setGeometry(0, 0, width(), ToolBarHeight());
+    if (m_toolBar)
+        m_toolBar->setGeometry(0, 0, width(), ToolBarHeight());
     m_list->setGeometry(ListRect());
 }
 
@@ -309,6 +316,67 @@ bool CAuxListView::eventFilter(QObject* watched, QEvent* event)
                 }
     }
     return CView::eventFilter(watched, event);
+}
+
+void CAuxListView::OnUpdate(CView* sender, int hint, intptr_t arg)
+{
+    if (hint == hintSelection) {
+        if (sender != this)
+            Refill();
+    } else if (hint == hintNow) {
+        MoveCaretToNow(static_cast<int32_t>(arg));
+    } else if (IsListHint(hint)) {
+        Refill();
+    }
+}
+
+CAuxListView::SKeys CAuxListView::EditKeys(int insertCommand, int deleteCommand, int changeCommand)
+{
+    SKeys keys;
+    keys.returnCommand = changeCommand;
+    keys.insertCommand = insertCommand;
+    keys.deleteCommand = deleteCommand;
+    keys.letters = {{Qt::Key_A, insertCommand}, {Qt::Key_C, changeCommand}, {Qt::Key_D, deleteCommand}};
+    return keys;
+}
+
+void CAuxListView::DrawTabbedRow(QPainter& p, const QRect& rect, const QString& text, int tabChars)
+{
+    const int w = std::max(1, CInterfaceFont::BoldAvgCharWidth());
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setTabStopDistance(tabChars * w);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(QRectF(rect.adjusted(w / 2, 0, 0, 0)), text, option);
+}
+
+void CAuxListView::AppendViewTitle(std::string& title, int strId, const char* fallback) const
+{
+    BeginTimelineFrameTitle(GetDocument(), title);
+    const QString name = LoadUiString(strId);
+    title += name.isEmpty() ? std::string(fallback) : name.toStdString();
+}
+
+void DrawListToolMark(QPainter& p, EListToolMark mark, int dy)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (mark) {
+    case EListToolMark::kInsert:
+        p.setPen(QPen(QColor(0, 128, 0), 2));
+        p.drawLine(QPointF(12, 4 + dy), QPointF(12, 12 + dy));
+        p.drawLine(QPointF(8, 8 + dy), QPointF(16, 8 + dy));
+        break;
+    case EListToolMark::kDelete:
+        p.setPen(QPen(QColor(192, 0, 0), 2));
+        p.drawLine(QPointF(9, 5 + dy), QPointF(15, 12 + dy));
+        p.drawLine(QPointF(15, 5 + dy), QPointF(9, 12 + dy));
+        break;
+    case EListToolMark::kChange:
+        p.setPen(QPen(QColor(0, 64, 160), 2));
+        p.drawLine(QPointF(9, 13), QPointF(15, 4 + dy));
+        break;
+    }
+    p.restore();
 }
 
 bool CPlacementStateView::SaveState(CFile& file)

@@ -3,7 +3,6 @@
 // after every line break. The pages are laid out once per job.
 #include "views/aux/FileInfoView.h"
 
-#include "QRVUtil/StringDictDict.h"
 #include "document/TunemillDoc.h"
 #include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
@@ -12,10 +11,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include <memory>
 
 namespace {
 
@@ -40,12 +37,7 @@ bool CFileInfoView::OnCmdMsg(int id, CCmdUI* ui)
         ui->Enable(true);
         return true;
     }
-    if (id == ID_FILE_PRINT) {
-        RunPrintDialog(*this, window());
-    } else {
-        std::unique_ptr<QPrintPreviewDialog> preview(CreatePrintPreview(*this, window()));
-        preview->exec();
-    }
+    RunPrintOrPreview(*this, window(), id == ID_FILE_PRINT_PREVIEW);
     return true;
 }
 
@@ -110,11 +102,7 @@ void CFileInfoView::OnPrint(SPrintInfo& info)
     p.setPen(Qt::black);
     const int h = m_printLineHeight, m = info.dpiX / 2, t = info.dpiY / 2;
     const int pageWidth = info.pageRect.width();
-    char header[600];
-    const std::string song = GetPrintTitle().toStdString();
-    std::snprintf(header, sizeof header, GetResString(GetResourceModule(), kPageHeader), song.c_str(), info.currentPage);
-    p.drawText(QRect(0, t, pageWidth, h), Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(header));
-    int y = t + h * 3 / 2;
+    int y = DrawPageHeader(p, pageWidth, t, h, PageHeaderText(kPageHeader, GetPrintTitle(), info.currentPage));
     if (info.currentPage == 1) {
         for (int k = 0; k < 6; ++k) {
             p.drawText(QRect(m, y, m_valueX - m, h), Qt::AlignLeft | Qt::AlignTop, LoadUiString(kFirstPrintLabel + k));
@@ -124,8 +112,5 @@ void CFileInfoView::OnPrint(SPrintInfo& info)
         p.fillRect(QRect(m, y, pageWidth - 2 * m, 1), Qt::black);
         y += 1 + h / 2;
     }
-    for (const QString& line : m_printPages[size_t(info.currentPage - 1)]) {
-        p.drawText(QRect(m, y, pageWidth - 2 * m, h), Qt::AlignLeft | Qt::AlignTop, line);
-        y += h;
-    }
+    DrawPageLines(p, m_printPages[size_t(info.currentPage - 1)], m, y, pageWidth - 2 * m, h);
 }

@@ -3,7 +3,6 @@
 // job, so that every page costs the same.
 #include "views/aux/LyricsView.h"
 
-#include "QRVUtil/StringDictDict.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "views/aux/LyricsViewEdit.h"
@@ -12,10 +11,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include <memory>
 
 namespace {
 
@@ -70,12 +67,7 @@ bool CLyricsView::OnCmdMsg(int id, CCmdUI* ui)
     }
     if (!CanPrint())
         return true;
-    if (id == ID_FILE_PRINT) {
-        RunPrintDialog(*this, window());
-    } else {
-        std::unique_ptr<QPrintPreviewDialog> preview(CreatePrintPreview(*this, window()));
-        preview->exec();
-    }
+    RunPrintOrPreview(*this, window(), id == ID_FILE_PRINT_PREVIEW);
     return true;
 }
 
@@ -121,16 +113,9 @@ void CLyricsView::OnPrint(SPrintInfo& info)
     p.setFont(m_printFont);
     p.setPen(Qt::black);
     const int margin = info.dpiY / 2, h = m_printLineHeight;
-    char header[512];
-    const std::string song = GetPrintTitle().toStdString();
-    std::snprintf(header, sizeof header, GetResString(GetResourceModule(), kPageHeader), song.c_str(),
-                  info.currentPage);
-    p.drawText(QRect(0, margin, info.pageRect.width(), h), Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(header));
-    int y = margin + h * 3 / 2;
-    for (const QString& line : m_printPages[size_t(info.currentPage - 1)]) {
-        p.drawText(QRect(margin, y, info.pageRect.width() - 2 * margin, h), Qt::AlignLeft | Qt::AlignTop, line);
-        y += h;
-    }
+    const int y = DrawPageHeader(p, info.pageRect.width(), margin, h,
+                                 PageHeaderText(kPageHeader, GetPrintTitle(), info.currentPage));
+    DrawPageLines(p, m_printPages[size_t(info.currentPage - 1)], margin, y, info.pageRect.width() - 2 * margin, h);
 }
 
 void CLyricsView::OnEndPrinting(SPrintInfo&)

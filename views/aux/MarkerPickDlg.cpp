@@ -53,8 +53,9 @@ private:
 // Paints a row in its columns, only when it is shown.
 class CPickRowDelegate : public QStyledItemDelegate {
 public:
-    CPickRowDelegate(const std::vector<CMarkerPickDlg::SRow>& rows, CSeq* song, QObject* parent)
-        : QStyledItemDelegate(parent), m_rows(rows), m_song(song)
+    CPickRowDelegate(const std::vector<CMarkerPickDlg::SRow>& rows, CSeq* song, SMarkerColumns columns,
+                     QObject* parent)
+        : QStyledItemDelegate(parent), m_rows(rows), m_song(song), m_columns(columns)
     {
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -67,7 +68,7 @@ public:
         p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         p->setFont(CInterfaceFont::Normal());
         const CMarkerPickDlg::SRow& row = m_rows[index.row()];
-        PaintMarkerRow(*p, option.rect, m_song, row.tick, row.locked, row.text, {27, 29});
+        PaintMarkerRow(*p, option.rect, m_song, row.tick, row.locked, row.text, m_columns);
         if (option.state & QStyle::State_HasFocus) {
             p->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
             p->drawRect(option.rect.adjusted(0, 0, -1, -1));
@@ -82,6 +83,7 @@ public:
 private:
     const std::vector<CMarkerPickDlg::SRow>& m_rows;
     CSeq* m_song;
+    SMarkerColumns m_columns;
 };
 
 } // namespace
@@ -97,15 +99,17 @@ CMarkerPickDlg::CMarkerPickDlg(CSeq* song, QWidget* parent) : CGenDialog(kTempla
     const int headY = 12 + h;
     AddStatic(0, LoadUiString(kStrHeadSmpte), CRect(12 + w, headY, 12 + 13 * w, headY + h));
     AddStatic(0, LoadUiString(kStrHeadLock), CRect(12 + 13 * w, headY, 12 + 15 * w, headY + h));
-    AddStatic(0, LoadUiString(kStrHeadMbt), CRect(12 + 15 * w, headY, 12 + 27 * w, headY + h), SS_RIGHT);
-    AddStatic(0, LoadUiString(kStrHeadName), CRect(12 + 29 * w, headY, 10 + listWidth, headY + h));
+    const QString mbtHeading = LoadUiString(kStrHeadMbt);
+    const SMarkerColumns columns = FitMarkerColumns({27, 29}, mbtHeading);
+    AddStatic(0, mbtHeading, CRect(12 + 15 * w, headY, 12 + columns.mbtRight * w, headY + h), SS_RIGHT);
+    AddStatic(0, LoadUiString(kStrHeadName), CRect(12 + columns.textLeft * w, headY, 10 + listWidth, headY + h));
     const int listTop = headY + h + 2;
     const int listBottom = listTop + 16 * h;
     m_list = new QListView(this);
     SetDlgCtrlID(m_list, kListId);
     m_list->setGeometry(10, listTop, listWidth, listBottom - listTop);
     m_list->setModel(new CPickRowModel(m_rows, m_list));
-    m_list->setItemDelegate(new CPickRowDelegate(m_rows, song, m_list));
+    m_list->setItemDelegate(new CPickRowDelegate(m_rows, song, columns, m_list));
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFont(CInterfaceFont::Normal());

@@ -5,6 +5,7 @@
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -75,4 +76,16 @@ void PaintMarkerRow(QPainter& p, const QRect& rect, CSeq* song, int32_t tick, bo
     p.drawText(QRect(x + columns.textLeft * w, rect.top(), std::max(0, rect.right() - x - columns.textLeft * w),
                      rect.height()),
                flags | Qt::AlignLeft, text);
+}
+
+SMarkerColumns FitMarkerColumns(SMarkerColumns columns, const QString& mbtHeading)
+{
+    const int w = std::max(1, CInterfaceFont::BoldAvgCharWidth());
+    const int heading = QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(mbtHeading);
+    const int needed = (15 * w + w / 2 + heading + w - 1) / w;
+    if (needed > columns.mbtRight) {
+        columns.textLeft += needed - columns.mbtRight;
+        columns.mbtRight = needed;
+    }
+    return columns;
 }

@@ -27,3 +27,7 @@ struct SMarkerColumns {
 };
 void PaintMarkerRow(QPainter& p, const QRect& rect, CSeq* song, int32_t tick, bool locked, const QString& text,
                     SMarkerColumns columns);
+// The columns moved right as far as the measure:beat:tick heading, right-aligned to mbtRight in
+// the interface font, needs to keep half a character clear of the lock column (which ends at 15w);
+// the rows and the headings then share them.
+SMarkerColumns FitMarkerColumns(SMarkerColumns columns, const QString& mbtHeading);

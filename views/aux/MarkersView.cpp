@@ -17,25 +17,17 @@
 #include "views/aux/MarkersViewFactory.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
-#include "views/timeline/TimelineFrame.h"
 
 #include <QGuiApplication>
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QStyleOptionViewItem>
-#include <map>
 #include <memory>
 
 namespace {
 
 enum { kStrHeadSmpte = 16758, kStrHeadLock = 16759, kStrHeadMbt = 16760, kStrHeadName = 16761 };
-
-std::map<const CTunemillDoc*, CMarkersView*>& Views()
-{
-    static std::map<const CTunemillDoc*, CMarkersView*> views;
-    return views;
-}
 
 int CharWidth()
 {
@@ -63,33 +55,17 @@ QIcon MarkersToolFace(int id)
     p.setBrush(QColor(220, 40, 40));
     const QPointF flag[] = {{3, 1.5}, {9, 4}, {3, 6.5}};
     p.drawPolygon(flag, 3);
-    switch (id) {
-    case CMarkersView::ID_INSERT:
-        p.setPen(QPen(QColor(0, 128, 0), 2));
-        p.drawLine(QPointF(12, 6), QPointF(12, 14));
-        p.drawLine(QPointF(8, 10), QPointF(16, 10));
-        break;
-    case CMarkersView::ID_DELETE:
-        p.setPen(QPen(QColor(192, 0, 0), 2));
-        p.drawLine(QPointF(9, 7), QPointF(15, 14));
-        p.drawLine(QPointF(15, 7), QPointF(9, 14));
-        break;
-    default:
-        p.setPen(QPen(QColor(0, 64, 160), 2));
-        p.drawLine(QPointF(8, 14), QPointF(15, 6));
-        break;
-    }
+    DrawListToolMark(p, id == CMarkersView::ID_INSERT   ? EListToolMark::kInsert
+                        : id == CMarkersView::ID_DELETE ? EListToolMark::kDelete
+                                                        : EListToolMark::kChange, 2);
     return QIcon(QPixmap::fromImage(image));
 }
 
 CAuxListView::SKeys MarkersKeys()
 {
-    CAuxListView::SKeys keys;
-    keys.returnCommand = CMarkersView::ID_PROPERTIES;
-    keys.insertCommand = CMarkersView::ID_INSERT;
-    keys.deleteCommand = CMarkersView::ID_DELETE;
-    keys.letters = {{Qt::Key_A, CMarkersView::ID_INSERT}, {Qt::Key_C, CMarkersView::ID_PROPERTIES},
-                    {Qt::Key_D, CMarkersView::ID_DELETE}, {Qt::Key_L, CMarkersView::ID_LOCK}};
+    CAuxListView::SKeys keys =
+        CAuxListView::EditKeys(CMarkersView::ID_INSERT, CMarkersView::ID_DELETE, CMarkersView::ID_PROPERTIES);
+    keys.letters.emplace_back(Qt::Key_L, CMarkersView::ID_LOCK);
     return keys;
 }
 
@@ -111,22 +87,14 @@ CMarkersView::CMarkersView(CTunemillDoc* doc, QWidget* parent)
     : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_PROPERTIES, 0, ID_LOCK}, MarkersToolFace, MarkersKeys(), parent)
 {
     GetList()->setObjectName(QStringLiteral("MarkersList"));
-    Views()[doc] = this;
+    Register(doc, this);
     Refill();
 }
 
 CMarkersView::~CMarkersView()
 {
     SaveStateToRegistry();
-    auto it = Views().find(GetDocument());
-    if (it != Views().end() && it->second == this)
-        Views().erase(it);
-}
-
-CMarkersView* CMarkersView::FindFor(const CTunemillDoc* doc)
-{
-    auto it = Views().find(doc);
-    return it == Views().end() ? nullptr : it->second;
+    Unregister(GetDocument(), this);
 }
 
 CMarkerList* CMarkersView::Markers() const
@@ -166,9 +134,16 @@ void CMarkersView::paintEvent(QPaintEvent*)
     const int flags = Qt::AlignTop | Qt::TextSingleLine;
     p.drawText(QRect(x0 + w, y, 12 * w, h), flags | Qt::AlignLeft, LoadUiString(kStrHeadSmpte));
     p.drawText(QRect(x0 + 13 * w, y, 3 * w, h), flags | Qt::AlignLeft, LoadUiString(kStrHeadLock));
-    p.drawText(QRect(x0 + 15 * w, y, 14 * w, h), flags | Qt::AlignRight, LoadUiString(kStrHeadMbt));
-    p.drawText(QRect(x0 + 30 * w, y, std::max(0, width() - x0 - 30 * w), h), flags | Qt::AlignLeft,
-               LoadUiString(kStrHeadName));
+    const SMarkerColumns columns = Columns();
+    p.drawText(QRect(x0 + 15 * w, y, (columns.mbtRight - 15) * w, h), flags | Qt::AlignRight,
+               LoadUiString(kStrHeadMbt));
+    p.drawText(QRect(x0 + columns.textLeft * w, y, std::max(0, width() - x0 - columns.textLeft * w), h),
+               flags | Qt::AlignLeft, LoadUiString(kStrHeadName));
+}
+
+SMarkerColumns CMarkersView::Columns()
+{
+    return FitMarkerColumns({29, 30}, LoadUiString(kStrHeadMbt));
 }
 
 int CMarkersView::ItemCount() const
@@ -215,7 +190,7 @@ void CMarkersView::PaintRow(QPainter& p, const QStyleOptionViewItem& option, int
     const CMarkerList* markers = Markers();
     const CMarker& marker = markers->GetEntry(row);
     PaintMarkerRow(p, option.rect, markers->GetSeq(), markers->GetTime(marker), marker.IsLocked(),
-                   MarkerRowName(marker.GetName()), {29, 30});
+                   MarkerRowName(marker.GetName()), Columns());
 }
 
 int CMarkersView::GetSelectionLockState() const
@@ -366,27 +341,16 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
 
 void CMarkersView::OnUpdate(CView* sender, int hint, intptr_t arg)
 {
-    switch (hint) {
-    case hintTempoMap:
-        // Locked markers move in ticks with the tempo.
+    // Locked markers move in ticks with the tempo.
+    if (hint == hintTempoMap)
         if (CMarkerList* markers = Markers())
             markers->Sort();
-        Refill();
-        return;
-    case hintMarkers:
-    case hintTimebase:
-        Refill();
-        return;
-    case hintSelection:
-        if (sender != this)
-            Refill();
-        return;
-    case hintNow:
-        MoveCaretToNow(static_cast<int32_t>(arg));
-        return;
-    default:
-        return;
-    }
+    CAuxListView::OnUpdate(sender, hint, arg);
+}
+
+bool CMarkersView::IsListHint(int hint) const
+{
+    return hint == hintTempoMap || hint == hintMarkers || hint == hintTimebase;
 }
 
 CAppViewFactory* CMarkersView::GetFactory()
@@ -396,7 +360,5 @@ CAppViewFactory* CMarkersView::GetFactory()
 
 void CMarkersView::GetFrameTitle(std::string& title)
 {
-    BeginTimelineFrameTitle(GetDocument(), title);
-    const QString name = LoadUiString(kStrTitle);
-    title += name.isEmpty() ? std::string("Markers") : name.toStdString();
+    AppendViewTitle(title, kStrTitle, "Markers");
 }

@@ -9,6 +9,7 @@
 #include "ui/print/PrintFont.h"
 #include "ui/print/PrintJob.h"
 #include "views/aux/AuxListView.h"
+#include "views/aux/MarkerRows.h"
 
 #include <QFont>
 #include <vector>
@@ -16,7 +17,10 @@
 class CMarker;
 class CMarkerList;
 
-class CMarkersView : public CAuxListView, public CPlacementStateView, public IPrintView {
+class CMarkersView : public CAuxListView,
+                     public CPlacementStateView,
+                     public COnePerDocument<CMarkersView>,
+                     public IPrintView {
 public:
     enum { ID_LOCK = 33161, ID_INSERT = 33162, ID_DELETE = 33163, ID_PROPERTIES = 33164,
            ID_CONFIGURE_PRINT_FONT = 33117, ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609,
@@ -27,9 +31,6 @@ public:
 
     explicit CMarkersView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CMarkersView() override;
-
-    // The open markers view of a document, or null.
-    static CMarkersView* FindFor(const CTunemillDoc* doc);
 
     // SMPTE time, tab, "L" when locked, tab, measure:beat:tick, tab, the name's first 255
     // characters: the row as it is painted.
@@ -65,6 +66,7 @@ public:
     QString GetPrintTitle() override;
 
 protected:
+    bool IsListHint(int hint) const override;
     int ItemCount() const override;
     bool IsItemInSelection(int row) const override;
     int32_t ItemTime(int row) const override;
@@ -75,6 +77,8 @@ protected:
 
 private:
     CMarkerList* Markers() const;
+    // The rows' and headings' columns.
+    static SMarkerColumns Columns();
 
     CPrintFont m_printFont;
     QFont m_jobFont;

@@ -12,6 +12,7 @@
 #include "song/MarkerList.h"
 #include "ui/UiStrings.h"
 #include "views/aux/MarkerRows.h"
+#include "views/aux/PrintPages.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -23,19 +24,6 @@
 namespace {
 
 enum { kStrHeader = 17005, kStrHeadSmpte = 16758, kStrHeadLock = 16759, kStrHeadMbt = 16744, kStrHeadName = 16761 };
-
-// The header's "%s" and "%d" filled, whatever the title's length.
-QString PageHeader(const QString& title, int page)
-{
-    QString format = LoadUiString(kStrHeader);
-    const int s = format.indexOf(QStringLiteral("%s"));
-    if (s >= 0)
-        format.replace(s, 2, title);
-    const int d = format.indexOf(QStringLiteral("%d"), s >= 0 ? s + title.size() : 0);
-    if (d >= 0)
-        format.replace(d, 2, QString::number(page));
-    return format;
-}
 
 } // namespace
 
@@ -90,8 +78,7 @@ void CMarkersView::OnPrint(SPrintInfo& info)
     const int rule = std::max(1, info.dpiX / 150);
     const auto at = [&](double chars) { return m + static_cast<int>(chars * a); };
 
-    p.drawText(QRect(0, m, width, c), Qt::AlignHCenter | Qt::AlignTop, PageHeader(GetPrintTitle(), page));
-    int y = m + c + c / 2;
+    int y = DrawPageHeader(p, width, m, c, PageHeaderText(kStrHeader, GetPrintTitle(), page));
     const int flags = Qt::AlignTop | Qt::TextSingleLine;
     p.drawText(QRect(m, y, 12 * a, c), flags | Qt::AlignLeft, LoadUiString(kStrHeadSmpte));
     p.fillRect(QRect(at(12.5), y, rule, height - m - y), Qt::black);

@@ -10,27 +10,17 @@
 #include "platform/ui/InterfaceFont.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
-#include "ui/UiStrings.h"
 #include "views/aux/MeterKeyViewFactory.h"
 #include "views/base/CmdUI.h"
-#include "views/timeline/TimelineFrame.h"
 
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QStyleOptionViewItem>
-#include <QTextOption>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
-
-std::map<const CTunemillDoc*, CMeterKeyView*>& Views()
-{
-    static std::map<const CTunemillDoc*, CMeterKeyView*> views;
-    return views;
-}
 
 CMeterKeyMap* MapOf(CTunemillDoc* doc)
 {
@@ -52,34 +42,10 @@ QIcon MeterKeyToolFace(int id)
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, 9, 8), Qt::AlignCenter, QStringLiteral("4"));
     p.drawText(QRect(0, 7, 9, 8), Qt::AlignCenter, QStringLiteral("4"));
-    switch (id) {
-    case CMeterKeyView::ID_INSERT:
-        p.setPen(QPen(QColor(0, 128, 0), 2));
-        p.drawLine(QPointF(12, 4), QPointF(12, 12));
-        p.drawLine(QPointF(8, 8), QPointF(16, 8));
-        break;
-    case CMeterKeyView::ID_DELETE:
-        p.setPen(QPen(QColor(192, 0, 0), 2));
-        p.drawLine(QPointF(9, 5), QPointF(15, 12));
-        p.drawLine(QPointF(15, 5), QPointF(9, 12));
-        break;
-    default:
-        p.setPen(QPen(QColor(0, 64, 160), 2));
-        p.drawLine(QPointF(9, 13), QPointF(15, 4));
-        break;
-    }
+    DrawListToolMark(p, id == CMeterKeyView::ID_INSERT   ? EListToolMark::kInsert
+                        : id == CMeterKeyView::ID_DELETE ? EListToolMark::kDelete
+                                                         : EListToolMark::kChange, 0);
     return QIcon(QPixmap::fromImage(image));
-}
-
-CAuxListView::SKeys MeterKeyKeys()
-{
-    CAuxListView::SKeys keys;
-    keys.returnCommand = CMeterKeyView::ID_CHANGE;
-    keys.insertCommand = CMeterKeyView::ID_INSERT;
-    keys.deleteCommand = CMeterKeyView::ID_DELETE;
-    keys.letters = {{Qt::Key_A, CMeterKeyView::ID_INSERT}, {Qt::Key_C, CMeterKeyView::ID_CHANGE},
-                    {Qt::Key_D, CMeterKeyView::ID_DELETE}};
-    return keys;
 }
 
 } // namespace
@@ -95,25 +61,18 @@ QString MeterKeyRowText(const MeterKeyEntry& entry)
 }
 
 CMeterKeyView::CMeterKeyView(CTunemillDoc* doc, QWidget* parent)
-    : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_CHANGE}, MeterKeyToolFace, MeterKeyKeys(), parent)
+    : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_CHANGE}, MeterKeyToolFace, EditKeys(ID_INSERT, ID_DELETE, ID_CHANGE),
+                   parent)
 {
     GetList()->setObjectName(QStringLiteral("MeterKeyList"));
-    Views()[doc] = this;
+    Register(doc, this);
     Refill();
 }
 
 CMeterKeyView::~CMeterKeyView()
 {
     SaveStateToRegistry();
-    auto it = Views().find(GetDocument());
-    if (it != Views().end() && it->second == this)
-        Views().erase(it);
-}
-
-CMeterKeyView* CMeterKeyView::FindFor(const CTunemillDoc* doc)
-{
-    auto it = Views().find(doc);
-    return it == Views().end() ? nullptr : it->second;
+    Unregister(GetDocument(), this);
 }
 
 void CMeterKeyView::OnInitialUpdate()
@@ -162,11 +121,7 @@ QString CMeterKeyView::RowText(int row) const
 
 void CMeterKeyView::PaintRow(QPainter& p, const QStyleOptionViewItem& option, int row) const
 {
-    QTextOption text;
-    text.setTabStopDistance(4 * std::max(1, CInterfaceFont::BoldAvgCharWidth()) * 2);
-    text.setWrapMode(QTextOption::NoWrap);
-    const int w = std::max(1, CInterfaceFont::BoldAvgCharWidth());
-    p.drawText(QRectF(option.rect.adjusted(w / 2, 0, 0, 0)), RowText(row), text);
+    DrawTabbedRow(p, option.rect, RowText(row), 8);
 }
 
 template <class Edit>
@@ -271,22 +226,9 @@ bool CMeterKeyView::OnCmdMsg(int id, CCmdUI* ui)
     }
 }
 
-void CMeterKeyView::OnUpdate(CView* sender, int hint, intptr_t arg)
+bool CMeterKeyView::IsListHint(int hint) const
 {
-    switch (hint) {
-    case hintMeterKeyMap:
-        Refill();
-        return;
-    case hintSelection:
-        if (sender != this)
-            Refill();
-        return;
-    case hintNow:
-        MoveCaretToNow(static_cast<int32_t>(arg));
-        return;
-    default:
-        return;
-    }
+    return hint == hintMeterKeyMap;
 }
 
 CAppViewFactory* CMeterKeyView::GetFactory()
@@ -296,7 +238,5 @@ CAppViewFactory* CMeterKeyView::GetFactory()
 
 void CMeterKeyView::GetFrameTitle(std::string& title)
 {
-    BeginTimelineFrameTitle(GetDocument(), title);
-    const QString name = LoadUiString(kStrTitle);
-    title += name.isEmpty() ? std::string("Meter/Key") : name.toStdString();
+    AppendViewTitle(title, kStrTitle, "Meter/Key");
 }

@@ -8,7 +8,7 @@
 
 struct MeterKeyEntry;
 
-class CMeterKeyView : public CAuxListView, public CPlacementStateView {
+class CMeterKeyView : public CAuxListView, public CPlacementStateView, public COnePerDocument<CMeterKeyView> {
 public:
     enum { ID_DELETE = 33158, ID_CHANGE = 33159, ID_INSERT = 33160, kViewCommand = 32883 };
     static constexpr int kStrTitle = 17229;
@@ -17,9 +17,6 @@ public:
 
     explicit CMeterKeyView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CMeterKeyView() override;
-
-    // The open meter/key view of a document, or null.
-    static CMeterKeyView* FindFor(const CTunemillDoc* doc);
 
     QString RowText(int row) const override;
     // Insert at the Now time's measure through the dialog; Delete the selected changes but the
@@ -30,7 +27,6 @@ public:
 
     // CView
     void OnInitialUpdate() override;
-    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
     // CCmdTarget
     bool OnCmdMsg(int id, CCmdUI* ui) override;
     // CAppView
@@ -39,6 +35,7 @@ public:
     void GetFrameTitle(std::string& title) override;
 
 protected:
+    bool IsListHint(int hint) const override;
     int ItemCount() const override;
     bool IsItemInSelection(int row) const override;
     int32_t ItemTime(int row) const override;

@@ -1,50 +1,37 @@
 // The tempo list beside the graph: one row per tempo change (time, tab, tempo), selected where
-// the document's time range holds it. Selecting rows moves Now and selects their time range;
-// Return, Insert and Delete (and a double-click) run Tempo Properties, Insert Tempo and Delete
-// Tempo when they are enabled, else beep. Row 0 is never deleted.
+// the document's time range holds it, on the list base of the aux views without a tool bar.
+// Selecting rows moves Now and selects their time range; Return, Insert and Delete (and a
+// double-click) run Tempo Properties, Insert Tempo and Delete Tempo when they are enabled, else
+// beep. Row 0 is never deleted.
 #pragma once
 
-#include "views/base/CmdTarget.h"
-#include "views/base/View.h"
+#include "views/aux/AuxListView.h"
 
-#include <QString>
-#include <vector>
+class CTempoMap;
 
-class CTempoRowModel;
-class QListView;
-
-class CTempoListView : public CView, public CCmdTarget {
+class CTempoListView : public CAuxListView {
 public:
-    enum { kListId = 0xE900, ID_INSERT_TEMPO = 33165, ID_DELETE_TEMPO = 33166, ID_TEMPO_PROPERTIES = 33167 };
+    enum { ID_INSERT_TEMPO = 33165, ID_DELETE_TEMPO = 33166, ID_TEMPO_PROPERTIES = 33167 };
     static constexpr int kStrChangeTempo = 16895;
     static constexpr int kStrOutOfMemory = 17146;
 
     explicit CTempoListView(CTunemillDoc* doc, QWidget* parent = nullptr);
 
-    QListView* GetList() const { return m_list; }
-    void Refill();
-    int RowCount() const;
-    QString RowText(int row) const;
-    std::vector<int> SelectedRows() const;
-    // Selects the rows (replacing the selection) with the caret on the last, as the user would.
-    void SelectRows(const std::vector<int>& rows);
+    QString RowText(int row) const override;
     // Deletes the selected changes as one undo step "Change Tempo"; false when none could go.
     bool DeleteSelected();
 
-    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
     bool OnCmdMsg(int id, CCmdUI* ui) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* e) override;
+    bool IsListHint(int hint) const override;
+    int ItemCount() const override;
+    bool IsItemInSelection(int row) const override;
+    int32_t ItemTime(int row) const override;
+    int ItemAtTick(int32_t tick) const override;
+    void PaintRow(QPainter& p, const QStyleOptionViewItem& option, int row) const override;
+    QRect ListRect() const override { return rect(); }
 
 private:
-    void OnSelectionChanged();
-    void MoveCaretToNow(int32_t now);
-    // Runs the command when it is enabled, else beeps.
-    void RunIfEnabled(int id);
-
-    QListView* m_list = nullptr;
-    CTempoRowModel* m_model = nullptr;
-    bool m_filling = false;
+    CTempoMap* Map() const;
 };

@@ -20,7 +20,9 @@
 #include "support/AppViewFixture.h"
 #include "ui/ActiveSong.h"
 #include "ui/print/PrintJob.h"
+#include "platform/ui/InterfaceFont.h"
 #include "views/aux/MarkerPickDlg.h"
+#include "views/aux/MarkerRows.h"
 #include "views/aux/MarkersView.h"
 #include "views/aux/MarkersViewFactory.h"
 #include "views/base/AppViews.h"
@@ -32,6 +34,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -129,6 +132,16 @@ TEST_F(MarkersViewTest, RowsShowTimesLockAndTheNameCutForTheRowOnly)
     EXPECT_EQ(view->RowText(4).toStdString(), Smpte(3000) + "\tL\t7:02:000\tLocked");
     Select({4});
     GrabTo(view->GetChildFrame(), "auxviews", "markers-view.png");
+
+    // A heading wider than its column moves the columns right instead of running into the lock's.
+    const int w = std::max(1, CInterfaceFont::BoldAvgCharWidth());
+    for (const char* heading : {"Meas:Beat:Tick", "A much longer measure heading"}) {
+        const SMarkerColumns columns = FitMarkerColumns({29, 30}, heading);
+        const int left = columns.mbtRight * w - QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(heading);
+        EXPECT_GE(left, 15 * w + w / 2) << heading;
+        EXPECT_EQ(columns.textLeft, columns.mbtRight + 1) << heading;
+    }
+    EXPECT_EQ(FitMarkerColumns({29, 30}, "M:B:T").mbtRight, 29);
 
     // Selecting a row: Now at its time, the range up to the next marker.
     Select({1});

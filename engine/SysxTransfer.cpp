@@ -4,6 +4,7 @@
 #include "engine/MidiInputMonitor.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "engine/core/SeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/CritSec.h"
 #include "platform/sys/SysClock.h"
@@ -94,7 +95,18 @@ int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
                 SleepMsec(1);
             }
         }
-        if (dev->SendLongMsg(data + sent, static_cast<uint32_t>(packet)) != 0)
+        // A full queue to the process cycle is no refusal: the packet waits there until the cycle
+        // has taken enough, so that sending without a delay drops nothing; a queue that stays full
+        // for two seconds (no cycle runs) refuses.
+        int32_t result = dev->SendLongMsg(data + sent, static_cast<uint32_t>(packet));
+        const uint32_t fullSince = GetMsecTime();
+        while (result == seqQueueFull && GetMsecTime() - fullSince < 2000) {
+            if (progress && !progress->OnCheckContinue(sent))
+                return sendCancelled;
+            SleepMsec(1);
+            result = dev->SendLongMsg(data + sent, static_cast<uint32_t>(packet));
+        }
+        if (result != 0)
             return sendRefused;
         g_lastHandover.store(GetMsecTime());
         g_anyHandover.store(true);

@@ -484,6 +484,13 @@ void CJackSeqCore::CycleWrite(int slot, uint32_t offset, const uint8_t* data, si
         jack_midi_event_write(m_outBuffers[slot], offset, data, size);
 }
 
+size_t CJackSeqCore::CycleOutputRoom(int slot)
+{
+    if (m_outSynth[slot].load(std::memory_order_acquire) || !m_outBuffers[slot])
+        return SIZE_MAX;
+    return jack_midi_max_event_size(m_outBuffers[slot]);
+}
+
 bool CJackSeqCore::CycleOutputsConfirmed()
 {
     // The cycle runs on the graph whose connections jack_port_connected reads here: a port

@@ -46,6 +46,7 @@ protected:
     uint32_t CycleInputCount(int slot) override;
     bool CycleInput(int slot, uint32_t index, uint32_t& offset, const uint8_t*& data, size_t& size) override;
     void CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size) override;
+    size_t CycleOutputRoom(int slot) override;
     bool CycleOutputsConfirmed() override;
     void CycleForgetUnconfirmed() override;
     void BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPorts& got) override;

@@ -1476,13 +1476,18 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
         StartPlay(m_startTick, cycleFrame);
     }
 
-    // Immediate messages first, in the order they were sent.
+    // Immediate messages first, in the order they were sent. The long messages an output gets in
+    // one cycle take at most half of what its buffer carries (the song's events need the rest); what
+    // does not fit goes next cycle, in order, instead of being dropped by the server.
+    size_t longBytes[MaxPorts] = {};
     while (const Immediate* im = outputsLive ? m_immediates.Peek() : nullptr) {
         int slot = SlotOfOut(im->handle);
         if (im->longLength > 0) {
             size_t len = im->longLength;
             if (m_eventByteCount + len > m_eventBytes.size() && m_eventByteCount > 0)
                 break;  // the pool is full this cycle: the rest goes next cycle, in order
+            if (slot >= 0 && longBytes[slot] > 0 && longBytes[slot] + len > CycleOutputRoom(slot) / 2)
+                break;
             size_t r = m_longRead.load(std::memory_order_relaxed);
             uint8_t* dst = &m_eventBytes[m_eventByteCount];
             size_t n = std::min(len, m_eventBytes.size() - m_eventByteCount);
@@ -1493,6 +1498,7 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
                 m_events[m_eventCount++] = {0, m_seq++, static_cast<int16_t>(slot), static_cast<uint16_t>(n),
                                             static_cast<uint32_t>(m_eventByteCount)};
                 m_eventByteCount += n;
+                longBytes[slot] += n;
             }
         } else {
             EmitShort(slot, 0, im->message);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -150,6 +151,8 @@ protected:
     virtual uint32_t CycleInputCount(int slot) = 0;
     virtual bool CycleInput(int slot, uint32_t index, uint32_t& offset, const uint8_t*& data, size_t& size) = 0;
     virtual void CycleWrite(int slot, uint32_t offset, const uint8_t* data, size_t size) = 0;
+    // The bytes one message to the output could still have this cycle; no limit by default.
+    virtual size_t CycleOutputRoom(int /*slot*/) { return SIZE_MAX; }
     // False while an output opened lately is not yet connected in the graph the server runs:
     // what the cycle sends to it would be lost. Forget takes such outputs as they are.
     virtual bool CycleOutputsConfirmed() { return true; }

@@ -320,3 +320,32 @@ TEST_F(SysxSendJack, ARecordedDumpShowsInTheViewAndSendReturnsItByteForByte)
 }
 
 } // namespace
+
+// Without a pause between packets the banks come faster than a cycle carries them: four banks of
+// 64 KB, each four times the core's queue, reach the peer whole and in order (the sender waits
+// for room in the queue, the cycle keeps what the port's buffer cannot take for the next one).
+TEST_F(SysxSendJack, UnpacedBanksLargerThanTheCoresQueueArriveWhole)
+{
+    REQUIRE_JACK();
+    SysxPeer peer(jacktest::UniqueName("hdsysxfast"));
+    ASSERT_TRUE(peer.IsReady());
+    ASSERT_TRUE(Start(peer.PortName(), nullptr, false));
+    CTunemillDoc* doc = app->OpenDocumentFile(std::string());
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    Bytes all;
+    for (int slot = 0; slot < 4; ++slot) {
+        const Bytes dump = Dump(64 * 1024, slot);
+        CSysxBank* bank = CSysxBank::Create(song, slot);
+        ASSERT_TRUE(bank && bank->AppendData(dump.data(), int(dump.size())));
+        all.insert(all.end(), dump.begin(), dump.end());
+    }
+    CSysxTransfer::SetSettings(4096, 0, false);
+    SendAllSysxBanks(song);
+    CSysxTransfer::SetSettings(1024, 60, true);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const Bytes got = peer.Finish();
+    EXPECT_EQ(got.size(), all.size());
+    EXPECT_TRUE(got == all) << "the bytes arrived out of order or changed";
+}

@@ -1,7 +1,9 @@
 // Layout of the archive chunk: "HDA1", dword file count, then per file dword path length, the
 // path, dword channels, dword rate, signed dword sample format, qword frames. A record part:
 // dword channels, dword rate, dword segment count, then per segment dword file index (all ones
-// for silence), signed dword channel (-1 all), qword first frame, qword frame count.
+// for silence), signed dword channel (-1 all), qword first frame, qword frame count; then, for a
+// clip with a name, dword name length and the name. A clip without audio has zero channels, rate
+// and segments; a clip with neither audio nor name has an empty part.
 #include "audio/AudArchive.h"
 
 #include "audio/AudEvent.h"
@@ -121,13 +123,17 @@ std::vector<uint8_t> CAudArchive::SaveChunk() const
 std::vector<uint8_t> CAudArchive::Write(const CAudEvent* event) const
 {
     Out out;
-    const AudMaterialPtr& m = event ? event->GetMaterial() : AudMaterialPtr();
-    if (!m)
+    if (!event)
         return out.bytes;
-    out.Dword(static_cast<uint32_t>(m->GetChannels()));
-    out.Dword(static_cast<uint32_t>(m->GetRate()));
-    out.Dword(static_cast<uint32_t>(m->GetSegments().size()));
-    for (const SAudSegment& s : m->GetSegments()) {
+    const AudMaterialPtr& m = event->GetMaterial();
+    const std::string& name = event->GetDescription();
+    if (!m && name.empty())
+        return out.bytes;
+    out.Dword(m ? static_cast<uint32_t>(m->GetChannels()) : 0);
+    out.Dword(m ? static_cast<uint32_t>(m->GetRate()) : 0);
+    out.Dword(m ? static_cast<uint32_t>(m->GetSegments().size()) : 0);
+    static const std::vector<SAudSegment> none;
+    for (const SAudSegment& s : m ? m->GetSegments() : none) {
         uint32_t index = kSilence;
         if (s.file) {
             auto it = m_index.find(s.file.get());
@@ -137,6 +143,10 @@ std::vector<uint8_t> CAudArchive::Write(const CAudEvent* event) const
         out.Dword(static_cast<uint32_t>(s.channel));
         out.Qword(s.start);
         out.Qword(s.count);
+    }
+    if (!name.empty()) {
+        out.Dword(static_cast<uint32_t>(name.size()));
+        out.Bytes(name.data(), name.size());
     }
     return out.bytes;
 }
@@ -169,8 +179,11 @@ bool CAudArchive::Read(const uint8_t* data, size_t size, CAudEvent* event) const
     }
     In in(data, size);
     uint32_t channels = 0, rate = 0, count = 0;
-    if (!in.Dword(channels) || !in.Dword(rate) || !in.Dword(count) || channels == 0 || channels > kMaxChannels ||
-        rate > 1000000 || count > in.left / 24)
+    if (!in.Dword(channels) || !in.Dword(rate) || !in.Dword(count) || channels > kMaxChannels || rate > 1000000 ||
+        count > in.left / 24)
+        return false;
+    // No channels: a clip without audio of the store, which keeps its length.
+    if (channels == 0 && (rate != 0 || count != 0))
         return false;
     std::vector<SAudSegment> segments(count);
     int64_t total = 0;
@@ -198,10 +211,16 @@ bool CAudArchive::Read(const uint8_t* data, size_t size, CAudEvent* event) const
         if (!fits || !shape || info.rate != static_cast<int>(rate))
             return false;
     }
-    if (in.left != 0)
-        return false;
-    event->SetMaterial(std::make_shared<const CAudMaterial>(static_cast<int>(channels), static_cast<int>(rate),
-                                                            std::move(segments)));
+    std::string name;
+    if (in.left != 0) {
+        uint32_t length = 0;
+        if (!in.Dword(length) || length == 0 || !in.Text(length, name) || in.left != 0)
+            return false;
+    }
+    if (channels != 0)
+        event->SetMaterial(std::make_shared<const CAudMaterial>(static_cast<int>(channels), static_cast<int>(rate),
+                                                                std::move(segments)));
+    event->SetDescription(std::move(name));
     return true;
 }
 

@@ -46,6 +46,8 @@ public:
     // Controller values of the engine's outputs by channel and controller; -1 when never set.
     int GetCurrentCtrlValue(int channel, int controller) const;
     bool SetCurrentCtrlValue(int channel, int controller, int value);
+    // Every value set, keyed by channel above the controller byte (as the tracks key theirs).
+    const CDict<int, int>& GetCtrlValDict() const { return m_ctrlValues; }
 
     // The aux buses: as many as the engine mixes; null outside them.
     int GetFxLoopCount() const { return CAudFxLoop::GetCount(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/AudMaterial.h"
 #include "audio/AudWaveData.h"
@@ -83,6 +84,11 @@ public:
     CAutomationTrack* GetAutomationTrack(int kind) const;
     CAutomationTrack* CreateAutomationTrack(int kind);
     void DestroyAutomationTrack(int kind);
+    // The envelopes as the project file keeps them, appended to out (AudEnvelopeIo.cpp).
+    bool SaveEnvelopes(std::vector<uint8_t>& out) const;
+    // Reads what SaveEnvelopes wrote from the start of data, setting used to its length; false
+    // (the clip unchanged) when the bytes are malformed or run past size.
+    bool LoadEnvelopes(const uint8_t* data, size_t size, size_t& used);
 
     // Samples from elsewhere than the store (tests and tools give them); shared by the clones.
     void SetWaveData(std::shared_ptr<const IAudWaveData> data) { m_wave = std::move(data); }

@@ -35,10 +35,15 @@ double CAutomationTrack::GetValueAtSample(int64_t offset, double none) const
     if (it == m_nodes.begin())
         return it->value;
     const Node& a = *(it - 1);
-    if (it == m_nodes.end() || a.curve != Linear)
+    if (it == m_nodes.end() || (a.curve != Linear && a.curve != FastCurve && a.curve != SlowCurve))
         return a.value;
     const Node& b = *it;
-    return a.value + (b.value - a.value) * static_cast<double>(offset - a.offset) / static_cast<double>(b.offset - a.offset);
+    double t = static_cast<double>(offset - a.offset) / static_cast<double>(b.offset - a.offset);
+    if (a.curve == FastCurve)
+        t = 1.0 - (1.0 - t) * (1.0 - t);
+    else if (a.curve == SlowCurve)
+        t = t * t;
+    return a.value + (b.value - a.value) * t;
 }
 
 bool CAutomationTrack::Paste(const CAutomationTrack& other, int64_t at)

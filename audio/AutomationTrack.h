@@ -9,7 +9,9 @@
 
 class CAutomationTrack {
 public:
-    enum ECurve { Jump = 0, Linear = 1 };
+    // Fast Curve covers most of its way early (a square towards the next value), Slow Curve late.
+    enum ECurve { Jump = 0, Linear = 1, FastCurve = 2, SlowCurve = -2 };
+    static bool IsCurve(int curve) { return curve == Jump || curve == Linear || curve == FastCurve || curve == SlowCurve; }
     struct Node {
         int64_t offset;
         double value;

@@ -1,5 +1,5 @@
 // Audio, video, effect and per-track chunks of the native project file. What the audio engine
-// cannot take yet is kept with the song as bytes and written back unchanged.
+// cannot take yet (effects, video) is kept with the song as bytes and written back unchanged.
 #include "song/SeqFileChunks.h"
 
 #include "audio/AudArchive.h"
@@ -104,7 +104,29 @@ void ReadAudioArchive(NativeReader& r, CChunkScope& scope)
 }
 void ReadFxLoops(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxLoops, &EmptyFxLoops()); }
 void ReadFxMasters(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxMasters, &EmptyFxMasters()); }
-void ReadEnvelopes(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkEnvelopes, nullptr); }
+// Each audio event's envelopes in walk order. An empty body is a song saved before envelopes
+// were kept: its clips have none.
+void ReadEnvelopes(NativeReader& r, CChunkScope& scope)
+{
+    std::vector<uint8_t> body = Body(scope);
+    DropKeptBytes(r.song, KeptName(chunkEnvelopes));
+    if (!scope.Ok() || body.empty())
+        return;
+    size_t at = 0;
+    ForEachAudioEvent(r.song, [&](CAudEvent* audio) {
+        size_t used = 0;
+        // An event without its clip was written as an empty mask.
+        const bool ok = audio ? audio->LoadEnvelopes(body.data() + at, body.size() - at, used)
+                              : body.size() - at >= 4 && !body[at] && !body[at + 1] && !body[at + 2] && !body[at + 3];
+        used = audio ? used : 4;
+        if (!ok) {
+            r.status = sfsReadError;
+            return false;
+        }
+        at += used;
+        return true;
+    });
+}
 void ReadVideo(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkVideo, &EmptyVideo()); }
 
 void ReadVolumeScale(NativeReader& r, CChunkScope& scope)
@@ -175,19 +197,20 @@ void ReadCtrlValues(NativeReader& r, CChunkScope& scope)
     int64_t docStart = scope.GetFile().GetPosition();
     if (!ReadCtrlPairs(scope, pairs))
         return;
-    // The engine cannot list the document's values, so their bytes are kept for the next save.
     std::string name = KeptName(chunkCtrlValues);
     DropKeptBytes(r.song, name);
-    if (!pairs.empty()) {
+    if (CAudDocument* doc = r.song.GetAudDocument()) {
+        for (const auto& [key, value] : pairs)
+            if (!doc->SetCurrentCtrlValue(static_cast<int16_t>(key), static_cast<int16_t>(key >> 16), value))
+                r.status = sfsOutOfMemory;
+    } else if (!pairs.empty()) {
+        // A song without an audio document keeps the document's pairs as bytes for the next save.
         std::vector<uint8_t> bytes(static_cast<size_t>(scope.GetFile().GetPosition() - docStart));
         scope.GetFile().Seek(docStart, CFile::begin);
         scope.Read(bytes.data(), bytes.size());
         if (!KeepBytes(r.song, name, bytes))
             r.status = sfsOutOfMemory;
     }
-    if (CAudDocument* doc = r.song.GetAudDocument())
-        for (const auto& [key, value] : pairs)
-            doc->SetCurrentCtrlValue(static_cast<int16_t>(key), static_cast<int16_t>(key >> 16), value);
     CDict<int, CTrack*>& tracks = r.song.GetTracks();
     for (int i = 0; i < tracks.GetCount() && scope.Ok(); ++i) {
         if (!ReadCtrlPairs(scope, pairs))
@@ -240,11 +263,26 @@ int32_t AudioInputOf(CTrack& t) { return t.GetAudioInput(); }
 int32_t MidiInputsOf(CTrack& t) { return static_cast<int32_t>(t.GetMidiInputChannels()); }
 int32_t MixAutomationOf(CTrack& t) { return t.GetMixAutomationFlag() ? 1 : 0; }
 
+void WriteCtrlPairs(CMemFile& body, const CDict<int, int>& values)
+{
+    WriteDword(body, static_cast<uint32_t>(values.GetCount()));
+    for (int k = 0; k < values.GetCount(); ++k) {
+        // The engine keys its values by channel above the controller byte.
+        int key = values.GetKeyAt(k);
+        uint32_t channel = static_cast<uint32_t>(key >> 8) & 0xFFFF;
+        uint32_t controller = static_cast<uint32_t>(key) & 0xFF;
+        WriteDword(body, channel | controller << 16);
+        WriteDword(body, static_cast<uint32_t>(values.GetValueAt(k)));
+    }
+}
+
 void WriteCtrlValues(NativeWriter& w)
 {
     CMemFile body;
     std::vector<uint8_t> kept;
-    if (GetKeptBytes(w.song, KeptName(chunkCtrlValues), kept))
+    if (const CAudDocument* doc = w.song.GetAudDocument())
+        WriteCtrlPairs(body, doc->GetCtrlValDict());
+    else if (GetKeptBytes(w.song, KeptName(chunkCtrlValues), kept))
         WriteBytes(body, kept.data(), static_cast<uint32_t>(kept.size()));
     else
         WriteDword(body, 0);
@@ -255,18 +293,23 @@ void WriteCtrlValues(NativeWriter& w)
             WriteDword(body, 0);
             continue;
         }
-        const CDict<int, int>& values = audio->GetCtrlValDict();
-        WriteDword(body, static_cast<uint32_t>(values.GetCount()));
-        for (int k = 0; k < values.GetCount(); ++k) {
-            // The engine keys its values by channel above the controller byte.
-            int key = values.GetKeyAt(k);
-            uint32_t channel = static_cast<uint32_t>(key >> 8) & 0xFFFF;
-            uint32_t controller = static_cast<uint32_t>(key) & 0xFF;
-            WriteDword(body, channel | controller << 16);
-            WriteDword(body, static_cast<uint32_t>(values.GetValueAt(k)));
-        }
+        WriteCtrlPairs(body, audio->GetCtrlValDict());
     }
     WriteFixedChunk(w, chunkCtrlValues, body.Data());
+}
+
+// Each audio event's envelopes in walk order (see ReadEnvelopes).
+void WriteEnvelopes(NativeWriter& w)
+{
+    std::vector<uint8_t> body;
+    ForEachAudioEvent(w.song, [&](CAudEvent* audio) {
+        if (audio ? audio->SaveEnvelopes(body) : (body.resize(body.size() + 4), true))
+            return true;
+        w.status = sfsWriteError;
+        return false;
+    });
+    if (w.Ok())
+        WriteFixedChunk(w, chunkEnvelopes, body);
 }
 
 void WriteAuxBuses(NativeWriter& w)
@@ -340,7 +383,7 @@ void WriteTailChunks(NativeWriter& w)
     if (w.Ok())
         WriteCountInChunk(w);
     if (w.Ok())
-        WriteKeptOr(w, chunkEnvelopes, {});
+        WriteEnvelopes(w);
     if (w.Ok())
         WriteKeptOr(w, chunkVideo, EmptyVideo());
     if (w.Ok())

@@ -338,8 +338,11 @@ bool ReadAudioRecord(NativeReader& r, CChunkScope& scope, CStream& clip, int tim
     audio->SetDuration(std::max<int64_t>(limit(values[0]), 0));
     audio->SetHotSpot(limit(values[1]));
     audio->SetAnchorPoint(limit(values[2]));
-    // Segments read only with an archive chunk of ours; without one they are another writer's.
-    if (!segments.empty() && r.state.audio && !r.state.audio->Read(segments.data(), segments.size(), audio))
+    // Without an archive chunk of ours only a part naming no store file reads (a name, silence);
+    // another writer's segments are left alone.
+    static const CAudArchive noFiles;
+    const CAudArchive& archive = r.state.audio ? *r.state.audio : noFiles;
+    if (!segments.empty() && !archive.Read(segments.data(), segments.size(), audio) && r.state.audio)
         r.status = sfsReadError;
     CEvent e;
     e.InitAudio(audio);
@@ -869,7 +872,8 @@ int WriteRecord(CFile& f, const CEvent& e, bool older, NativeWriter* w = nullptr
         if (!a)
             return 0;
         // The clip's segments follow the fixed fields, as indices into the archive chunk.
-        const std::vector<uint8_t> segments = w && w->audio ? w->audio->Write(a) : std::vector<uint8_t>();
+        static const CAudArchive noFiles;
+        const std::vector<uint8_t> segments = (w && w->audio ? *w->audio : noFiles).Write(a);
         WriteHead(f, time, CEvent::Audio);
         WriteDword(f, static_cast<uint32_t>(kAudioRecordSize + segments.size()));
         WriteDword(f, static_cast<uint32_t>(a->GetVolume()));

@@ -5,6 +5,8 @@
 #include "support/AudioStoreFixture.h"
 
 #include "audio/AudDocument.h"
+#include "audio/AudTrack.h"
+#include "audio/AutomationTrack.h"
 #include "song/AudioFileRefs.h"
 #include "song/WriteAllAudio.h"
 #include "song/Stream.h"
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -116,6 +119,181 @@ TEST_F(AudioProject, SaveAndReloadKeepEveryClipsAudio)
     for (const auto& e : std::filesystem::directory_iterator(Store()))
         files += e.path().extension() == ".wav";
     EXPECT_EQ(files, 3u);
+}
+
+namespace {
+
+// A song of clips in every state the project keeps: store audio cut and padded, silence only, no
+// audio at all; names (none, plain, UTF-8), anchors, envelopes of every curve kind (and empty
+// ones), the document's and the audio tracks' control values.
+SongPtr RandomSong(std::mt19937& rng, const std::string& wave)
+{
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    SongPtr song = NewSong();
+    CAudDocument* doc = song->GetAudDocument();
+    doc->SetSampleRate(48000);
+    for (int k = pick(4); k-- > 0;)
+        doc->SetCurrentCtrlValue(pick(40) - 3, pick(128), pick(200) - 1);
+    const char* names[] = {"", "Take 1", "Gesang \xC3\xA4 \xE2\x99\xAA", "x"};
+    for (int t = 1, tracks = 1 + pick(3); t <= tracks; ++t) {
+        CTrack* track = CTrack::Create(song.get(), t * 3);
+        if (pick(2)) {
+            CAudTrack* audio = doc->SetTrack(t * 3);
+            for (int k = pick(4); k-- > 0;)
+                audio->SetCurrentCtrlValue(pick(16), pick(128), pick(128));
+        }
+        for (int c = pick(3); c-- > 0;) {
+            CStream* clip = CStream::Create(track, 1, true);
+            for (int i = 0, n = 1 + pick(3), time = 0; i < n; ++i) {
+                CAudEvent* a = CAudEvent::Create();
+                switch (pick(3)) {
+                case 0:
+                    EXPECT_TRUE(a->ImportRiffWave(doc, wave.c_str()));
+                    EXPECT_TRUE(a->Delete(pick(1000), 1000 + pick(1000)));
+                    EXPECT_TRUE(a->InsertSilence(pick(500), pick(300)));
+                    break;
+                case 1:
+                    EXPECT_TRUE(a->InsertSilence(0, 1 + pick(5000)));
+                    break;
+                default:
+                    a->SetDuration(pick(9000));
+                }
+                a->SetDescription(names[pick(4)]);
+                a->SetAnchorPoint(pick(3000) - 1000);
+                for (int kind : {CAudEvent::VolumeEnvelope, CAudEvent::PanEnvelope}) {
+                    if (!pick(3))
+                        continue;
+                    CAutomationTrack* env = a->CreateAutomationTrack(kind);
+                    const int curves[] = {CAutomationTrack::Jump, CAutomationTrack::Linear, CAutomationTrack::FastCurve,
+                                          CAutomationTrack::SlowCurve};
+                    for (int k = pick(5); k-- > 0;)
+                        env->Insert(pick(10000), std::ldexp(double(rng()), -31), curves[pick(4)]);
+                }
+                CEvent e;
+                e.InitAudio(a);
+                e.SetTime(time += pick(2000));
+                EXPECT_TRUE(clip->InsertEvents(clip->GetEventCount(), e, 1));
+            }
+        }
+    }
+    return song;
+}
+
+void ExpectSameEnvelopes(const CAudEvent* is, const CAudEvent* was)
+{
+    for (int kind : {CAudEvent::VolumeEnvelope, CAudEvent::PanEnvelope}) {
+        const CAutomationTrack* a = is->GetAutomationTrack(kind);
+        const CAutomationTrack* b = was->GetAutomationTrack(kind);
+        ASSERT_EQ(a != nullptr, b != nullptr) << kind;
+        for (int i = 0; a && i < std::max(a->GetCount(), b->GetCount()); ++i) {
+            ASSERT_LT(i, a->GetCount());
+            ASSERT_LT(i, b->GetCount());
+            EXPECT_EQ(a->GetAt(i).offset, b->GetAt(i).offset);
+            EXPECT_EQ(a->GetAt(i).value, b->GetAt(i).value);
+            EXPECT_EQ(a->GetAt(i).curve, b->GetAt(i).curve);
+        }
+    }
+}
+
+bool SameDict(const CDict<int, int>& a, const CDict<int, int>& b)
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a.GetKeyAt(i) != b.GetKeyAt(i) || a.GetValueAt(i) != b.GetValueAt(i))
+            return false;
+    return true;
+}
+
+// The file with the first chunk of an id given another body.
+std::vector<uint8_t> WithChunkBody(const std::vector<uint8_t>& file, int id, const std::vector<uint8_t>& body)
+{
+    size_t at = 11;
+    while (at + 5 <= file.size() && file[at] != id) {
+        uint32_t len = file[at + 1] | file[at + 2] << 8 | file[at + 3] << 16 | uint32_t(file[at + 4]) << 24;
+        at += 5 + len;
+    }
+    EXPECT_LT(at + 5, file.size());
+    uint32_t len = file[at + 1] | file[at + 2] << 8 | file[at + 3] << 16 | uint32_t(file[at + 4]) << 24;
+    std::vector<uint8_t> out(file.begin(), file.begin() + long(at) + 1);
+    const std::vector<uint8_t> head = Bytes{}.u32(int64_t(body.size())).v();
+    out.insert(out.end(), head.begin(), head.end());
+    out.insert(out.end(), body.begin(), body.end());
+    out.insert(out.end(), file.begin() + long(at + 5 + len), file.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(AudioProject, WhateverLoadsSavesBackTheSame)
+{
+    Sh("sox -D -n -r 48000 -c 2 -b 16 '" + File("base.wav") + "' synth 0.1 whitenoise vol 0.5");
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        SongPtr song = RandomSong(rng, File("base.wav"));
+        int status = -1;
+        const std::vector<uint8_t> first = SaveBytes(song.get(), CSeq::ProjectFile, &status);
+        ASSERT_EQ(status, sfsSuccess);
+        // The audio tracks come from the engine's bridge at open: here the test makes them.
+        SongPtr back = NewSong();
+        for (int i = 0; i < song->GetAudDocument()->GetTracks().GetCount(); ++i)
+            back->GetAudDocument()->SetTrack(song->GetAudDocument()->GetTracks().GetKeyAt(i));
+        ASSERT_EQ(LoadBytes(back.get(), first), sfsSuccess);
+        const auto was = AudioEvents(song.get()), is = AudioEvents(back.get());
+        ASSERT_EQ(was.size(), is.size());
+        for (size_t i = 0; i < was.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(is[i]->GetDescription(), was[i]->GetDescription());
+            EXPECT_EQ(is[i]->GetAnchorPoint(), was[i]->GetAnchorPoint());
+            EXPECT_EQ(is[i]->GetDuration(), was[i]->GetDuration());
+            EXPECT_EQ(Samples(is[i]), Samples(was[i]));
+            ExpectSameEnvelopes(is[i], was[i]);
+        }
+        EXPECT_TRUE(SameDict(back->GetAudDocument()->GetCtrlValDict(), song->GetAudDocument()->GetCtrlValDict()));
+        const auto& tracks = song->GetAudDocument()->GetTracks();
+        for (int i = 0; i < tracks.GetCount(); ++i)
+            EXPECT_TRUE(SameDict(back->GetAudDocument()->GetTrack(tracks.GetKeyAt(i))->GetCtrlValDict(),
+                                 tracks.GetValueAt(i)->GetCtrlValDict()));
+        EXPECT_EQ(SaveBytes(back.get(), CSeq::ProjectFile), first);
+    }
+}
+
+TEST_F(AudioProject, MalformedEnvelopesAreAReadError)
+{
+    SongPtr song = NewSong();
+    CTrack* track = CTrack::Create(song.get(), 1);
+    CStream* clip = CStream::Create(track, 1, true);
+    CAudEvent* a = CAudEvent::Create();
+    a->SetDuration(100);
+    CEvent e;
+    e.InitAudio(a);
+    ASSERT_TRUE(clip->InsertEvents(0, e, 1));
+    const std::vector<uint8_t> file = SaveBytes(song.get(), CSeq::ProjectFile);
+    ASSERT_EQ(ChunkBody(file, 65), Bytes{}.u32(0).v());
+    auto node = [](Bytes b, int64_t offset, uint64_t bits, int32_t curve) {
+        return b.u32(offset).u32(offset >> 32).u32(int64_t(bits & 0xFFFFFFFF)).u32(int64_t(bits >> 32)).u32(curve);
+    };
+    const uint64_t half = 0x3FE0000000000000ull, nan = 0x7FF8000000000000ull;
+    struct Case {
+        const char* what;
+        Bytes body;
+        int status;
+    } cases[] = {
+        {"a volume envelope of two nodes", node(node(Bytes{}.u32(1).u32(2), 0, half, 2), 50, half, -2), sfsSuccess},
+        {"a song saved before envelopes were kept", Bytes{}, sfsSuccess},
+        {"an envelope kind beyond pan", Bytes{}.u32(4), sfsReadError},
+        {"more nodes than bytes", node(Bytes{}.u32(1).u32(3), 0, half, 1), sfsReadError},
+        {"a curve kind of none", node(Bytes{}.u32(1).u32(1), 0, half, 3), sfsReadError},
+        {"a value that is no number", node(Bytes{}.u32(2).u32(1), 0, nan, 1), sfsReadError},
+        {"an offset beyond 32 bits", node(Bytes{}.u32(1).u32(1), int64_t(1) << 40, half, 1), sfsReadError},
+        {"the mask cut short", Bytes{}.u16(1), sfsReadError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongPtr back = NewSong();
+        EXPECT_EQ(LoadBytes(back.get(), WithChunkBody(file, 65, c.body.v())), c.status);
+    }
 }
 
 TEST_F(AudioProject, AMissingStoreFileLoadsAsSilenceWithTheWarning)

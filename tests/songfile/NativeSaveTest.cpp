@@ -2,7 +2,9 @@
 // events, and byte-identical round trips of a song that touches every chunk.
 #include "SongFileSupport.h"
 
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
+#include "audio/AutomationTrack.h"
 #include "song/MeterKeyMap.h"
 #include "song/PercussionBindings.h"
 #include "song/SeqBag.h"
@@ -218,6 +220,12 @@ SongPtr FullSong()
     take->SetHotSpot(100);
     take->SetAnchorPoint(50);
     take->SetVolume(20000);
+    take->SetDescription("Take");
+    CAutomationTrack* fade = take->CreateAutomationTrack(CAudEvent::VolumeEnvelope);
+    fade->Insert(0, 0.0, CAutomationTrack::FastCurve);
+    fade->Insert(4410, 1.0, CAutomationTrack::Linear);
+    take->CreateAutomationTrack(CAudEvent::PanEnvelope)->Insert(0, 0.25, CAutomationTrack::Jump);
+    s->GetAudDocument()->SetCurrentCtrlValue(2, 7, 100);
     CEvent audio;
     audio.InitAudio(take);
     audio.SetTime(960);

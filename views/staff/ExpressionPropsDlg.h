@@ -1,20 +1,10 @@
 // "Expression Text Properties": the time and the text of one expression (event kind 5).
-// The caller fills the properties from the event, runs the dialog and writes them back after OK.
 #pragma once
 
-#include "props/PropText.h"
-#include "props/PropTime.h"
-#include "ui/GenDialog.h"
+#include "views/staff/TimedTextPropsDlg.h"
 
-class CEvent;
-
-class CExpressionPropsDlg : public CGenDialog {
+class CExpressionPropsDlg : public CTimedTextPropsDlg {
 public:
-    enum { kTemplateId = 240, kTimeId = 1019, kTextId = 1204 };
-    explicit CExpressionPropsDlg(QWidget* parent = nullptr);
-    void SetEvent(const CEvent& event);
-    void GetEvent(CEvent& event) const;
-
-    CPropTime m_time{0, 0, 0x7FFFFFFF};
-    CPropText m_text{std::string(), 0x7FFFFFFF};
+    enum { kTemplateId = 240 };
+    explicit CExpressionPropsDlg(QWidget* parent = nullptr) : CTimedTextPropsDlg(kTemplateId, 17290, parent) {}
 };

@@ -1,4 +1,4 @@
-#include "views/staff/LyricPropsDlg.h"
+#include "views/staff/TimedTextPropsDlg.h"
 
 #include "song/Event.h"
 #include "ui/UiStrings.h"
@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-CLyricPropsDlg::CLyricPropsDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
+CTimedTextPropsDlg::CTimedTextPropsDlg(int templateId, int titleId, QWidget* parent) : CGenDialog(templateId, parent)
 {
-    setWindowTitle(LoadUiString(17292));
+    setWindowTitle(LoadUiString(titleId));
     AddStatic(0, LoadUiString(17243), CRect(10, 12, 70, 30))->setBuddy(AddEdit(kTimeId, CRect(74, 10, 200, 30)));
     AddStatic(0, LoadUiString(17291), CRect(10, 42, 70, 60))->setBuddy(AddEdit(kTextId, CRect(74, 40, 200, 60)));
     AddButton(IDOK, LoadUiString(16560), CRect(215, 10, 290, 33), true);
@@ -19,13 +19,13 @@ CLyricPropsDlg::CLyricPropsDlg(QWidget* parent) : CGenDialog(kTemplateId, parent
     BindProperty(kTextId, &m_text);
 }
 
-void CLyricPropsDlg::SetEvent(const CEvent& event)
+void CTimedTextPropsDlg::SetEvent(const CEvent& event)
 {
     m_time.m_value = event.GetTime();
     m_text.m_text = event.GetText();
 }
 
-void CLyricPropsDlg::GetEvent(CEvent& event) const
+void CTimedTextPropsDlg::GetEvent(CEvent& event) const
 {
     event.SetTime(m_time.m_value);
     event.SetText(m_text.m_text.c_str());

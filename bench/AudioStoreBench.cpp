@@ -1,18 +1,22 @@
-// The audio store on a 10-minute stereo 48 kHz float file: importing it (goal: at least as fast
-// as `sox in.wav out.wav`, measured alongside), its waveform picture of the whole clip (goal:
-// under 1 s) and cloning a clip (goal: the same time for any length).
+// The audio store on a 10-minute stereo 48 kHz float file: importing and compacting it (goal: at
+// least as fast as `sox in.wav out.wav`, measured alongside), its waveform picture of the whole
+// clip ready (goal: under 1 s) and cloning a clip (goal: the same time for any length).
+#include "audio/AudDataCompactor.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
+#include "audio/AudPeaks.h"
 #include "audio/AudWaveFile.h"
 #include "audio/AudWavePictures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,7 +114,9 @@ void BM_SoxCopy10Minutes(benchmark::State& state)
 }
 BENCHMARK(BM_SoxCopy10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WavePicture10Minutes(benchmark::State& state)
+// From asking for the whole clip's picture to having it: the peak levels built on their thread
+// from the store file (no peak file yet), as after an import.
+void BM_WavePictureReady10Minutes(benchmark::State& state)
 {
     Fixture& f = Files();
     Doc d;
@@ -119,15 +125,82 @@ void BM_WavePicture10Minutes(benchmark::State& state)
     CAudWavePictures pictures;
     std::vector<int32_t> columns(2 * 1000);
     for (auto _ : state) {
+        state.PauseTiming();
+        CAudPeaks::Forget();
+        for (const auto& e : std::filesystem::directory_iterator(f.store))
+            if (e.path().extension() == ".peak")
+                std::filesystem::remove(e.path());
+        state.ResumeTiming();
         bool notReady = false;
-        if (!pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady))
+        bool ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+        while (!ok && notReady) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (pictures.IsPictureReady(clip))
+                ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+        }
+        if (!ok)
             state.SkipWithError("no picture");
         benchmark::DoNotOptimize(columns.data());
     }
+    CAudPeaks::Forget();
     CAudEvent::Destroy(clip);
     f.EmptyStore();
 }
-BENCHMARK(BM_WavePicture10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WavePictureReady10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A later run: the picture from the peak file beside the store file.
+void BM_WavePictureFromPeakFile10Minutes(benchmark::State& state)
+{
+    Fixture& f = Files();
+    Doc d;
+    CAudEvent* clip = CAudEvent::Create();
+    clip->ImportRiffWave(d.doc, f.source.c_str());
+    CAudWavePictures pictures;
+    std::vector<int32_t> columns(2 * 1000);
+    bool notReady = false;
+    pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+    CAudPeaks::WaitIdle(60000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CAudPeaks::Forget();
+        state.ResumeTiming();
+        bool ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+        while (!ok && notReady) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (pictures.IsPictureReady(clip))
+                ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+        }
+        if (!ok)
+            state.SkipWithError("no picture");
+    }
+    CAudPeaks::Forget();
+    CAudEvent::Destroy(clip);
+    f.EmptyStore();
+}
+BENCHMARK(BM_WavePictureFromPeakFile10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Compaction of the imported clip after an edit: its audio rewritten into a fresh store file
+// (goal: at least as fast as sox's copy above).
+void BM_Compact10Minutes(benchmark::State& state)
+{
+    Fixture& f = Files();
+    Doc d;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CAudEvent* clip = CAudEvent::Create();
+        clip->ImportRiffWave(d.doc, f.source.c_str());
+        clip->Delete(0, kRate); // the first second cut away
+        state.ResumeTiming();
+        CAudDataCompactor compactor;
+        if (!compactor.CreateFile(0) || !compactor.Write(clip) || !compactor.Close())
+            state.SkipWithError("compaction failed");
+        state.PauseTiming();
+        CAudEvent::Destroy(clip);
+        f.EmptyStore();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Compact10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Seconds of audio as the argument: the time stays flat.
 void BM_CreateClone(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "audio/AudArchive.h"
 #include "audio/AudEvent.h"
+#include "audio/AudPeaks.h"
 #include "audio/AudStore.h"
 #include "platform/sys/File.h"
 #include "song/Seq.h"
@@ -194,5 +195,9 @@ bool DeleteUnusedAudioFile(const std::string& folder, const std::string& path)
         return false;
     if (fs::weakly_canonical(p.parent_path(), ec) != fs::weakly_canonical(folder, ec) || ec)
         return false;
-    return fs::remove(p, ec) && !ec;
+    if (!fs::remove(p, ec) || ec)
+        return false;
+    // Its peak levels go with it.
+    fs::remove(CAudPeaks::PeakPath(path), ec);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "support/AudioStoreFixture.h"
 
 #include "audio/AudDocument.h"
+#include "audio/AudPeaks.h"
 #include "song/AudioFileRefs.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -96,11 +97,14 @@ TEST_F(CleanAudioDisk, ListsExactlyTheStoreFilesNothingNames)
         EXPECT_TRUE(scan.unreadable.empty());
     }
 
-    // Deleting: only store files of the audio folder.
+    // Deleting: only store files of the audio folder, with their peak levels; peak files are never listed.
+    std::ofstream(CAudPeaks::PeakPath(files[4])) << "levels";
+    EXPECT_EQ(FindUnusedAudioFiles(roots, 2, Store(), openFiles).unused.size(), 5u);
     EXPECT_FALSE(DeleteUnusedAudioFile(Store(), Store() + "/user-take.wav"));
     EXPECT_FALSE(DeleteUnusedAudioFile(Store(), File("w.wav")));
     EXPECT_TRUE(DeleteUnusedAudioFile(Store(), files[4]));
     EXPECT_FALSE(std::filesystem::exists(files[4]));
+    EXPECT_FALSE(std::filesystem::exists(CAudPeaks::PeakPath(files[4])));
     EXPECT_TRUE(std::filesystem::exists(Store() + "/user-take.wav"));
 }
 

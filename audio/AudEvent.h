@@ -70,6 +70,18 @@ public:
     // nothing left at path.
     bool ExportRiffWave(int sampleRate, const char* path) const;
 
+    // Stretches the clip's audio in time (new length = timeRatio x old) and shifts its pitch by
+    // semitones, offline with Rubber Band, into a new store file of the audio's own format; the
+    // anchor, hot spot and envelope nodes move with the time. The old audio is left as it is (its
+    // clones and undo copies keep it). False, the clip unchanged and the error set, for a ratio
+    // or shift out of range, a clip read through SetWaveData, or a failed write.
+    static constexpr double kMinStretch = 0.05, kMaxStretch = 20.0, kMaxSemitones = 48.0;
+    bool Stretch(double timeRatio, double semitones);
+    // Bracket a batch of stretches (a command's): Begin is refused while a batch is open; End
+    // answers whether every stretch since Begin succeeded, and false without a batch.
+    static bool BeginPolyStretch();
+    static bool EndPolyStretch();
+
     // The clip's audio; null for a clip without audio of the store.
     const AudMaterialPtr& GetMaterial() const { return m_audio; }
     void SetMaterial(AudMaterialPtr material);
@@ -104,6 +116,9 @@ private:
     CAudEvent& operator=(const CAudEvent&) = delete;
 
     bool ImportFrom(class CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second);
+    bool StretchAudio(double timeRatio, double semitones);
+    // Anchor, hot spot and envelope nodes at their places after a stretch by ratio.
+    void ScaleOffsets(double ratio);
     // The store audio to edit: the clip's own, or silence of its length for a clip without.
     AudMaterialPtr EditableMaterial(int channels) const;
 

@@ -1,6 +1,7 @@
 #include "options/ProjectOptions.h"
 
 #include "document/TunemillDoc.h"
+#include "editing/Hints.h"
 #include "engine/MidiPorts.h"
 #include "options/ClockPropPage.h"
 #include "options/MetroPropPage.h"
@@ -36,7 +37,17 @@ void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropP
 
     song.SetMidiOutSettings(out.Get());
     metro.Store(song.GetMetronome());
+    const int oldTimebase = song.GetTimebase();
     clock.Store(song);
+    // Every event was rescaled: the views hear it (hint 14) or they measure in the old ticks. The
+    // sheet still leaves the modified flag as it was.
+    if (song.GetTimebase() != oldTimebase) {
+        const bool modified = doc.IsModified();
+        doc.NotifyViews(nullptr, hintTimebase,
+                        static_cast<intptr_t>((static_cast<uint32_t>(song.GetTimebase()) << 16) |
+                                              static_cast<uint32_t>(oldTimebase & 0xFFFF)));
+        doc.SetModifiedFlag(modified);
+    }
 }
 
 }  // namespace

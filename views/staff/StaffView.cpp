@@ -16,6 +16,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
 #include "views/staff/OverlongMeter.h"
+#include "views/staff/StaffTool.h"
 #include "views/staff/StaffViewFrame.h"
 #include "views/timeline/TimeRulerView.h"
 
@@ -95,6 +96,9 @@ CStaffView::CStaffView(CTunemillDoc* doc) : CView(doc)
 CStaffView::~CStaffView()
 {
     Views().erase(this);
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    m_tool.reset();
     m_painter.reset();
     m_layout.reset();
     DetachStaffDoc(this);
@@ -148,8 +152,11 @@ void CStaffView::OnInitialUpdate()
     // The palette starts on the quarter note: its snap step.
     m_snapGrid.SetGrid(SnapForLength(-1));
     m_snapGrid.Enable(true);
-    if (Relayout() != -2)
+    if (Relayout() != -2) {
         m_layoutReady = true;
+        if (!m_tool)
+            SelectTool(ID_DRAW);
+    }
     UpdateVerticalScrollBar();
     if (m_frame)
         m_frame->OnUpdateFrameTitle();
@@ -342,6 +349,10 @@ void CStaffView::OnUpdate(CView*, int hint, intptr_t arg)
         if (newTb > 0 && oldTb > 0) {
             insertDuration = static_cast<int>(int64_t(insertDuration) * newTb / oldTb);
             m_snapGrid.Rescale(oldTb, newTb);
+            // The left and Now times are ticks too: the same measure stays in view.
+            m_leftTime = static_cast<int32_t>(int64_t(m_leftTime) * newTb / oldTb);
+            m_nowTime = static_cast<int32_t>(int64_t(m_nowTime) * newTb / oldTb);
+            m_painter->now = m_nowTime;
         }
         ShowInsertDuration(insertDuration);
         ShowSnapValue(m_snapGrid.GetGrid());
@@ -401,6 +412,9 @@ void CStaffView::OnNowTime(int32_t now)
     const int32_t previous = m_nowTime;
     m_nowTime = now;
     m_painter->now = now;
+    // The program's transport cannot name the staff views: the playing highlights start and end
+    // with the first Now hint after the transport started or stopped.
+    m_painter->playing = IsPlaying();
     int slot = 0;
     int32_t x = TimeToX(now, false, &slot);
     // While playing, the page turns before the last, partly shown measure.
@@ -519,8 +533,14 @@ void CStaffView::paintEvent(QPaintEvent*)
         CNotationDC dc(p);
         m_painter->PaintLayout(dc, LeftMeasure(), m_layout->GetOriginX() + width(), 0, false);
     }
+    // The scrub line over everything, inverted.
+    if (m_scrubX != INT32_MIN) {
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(QRect(m_scrubX, 0, 1, height()), Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     p.end();
-    const bool snap = m_snapOn && m_toolKind != ToolSelect && m_toolKind != ToolScrub;
+    const bool snap = m_snapOn && !(m_tool && (m_tool->IsSelectTool() || m_tool->IsScrubTool()));
     UpdateNoteInfo(snap, -1, 0, 0, -1);
     ShowInsertDuration(insertDuration);
     ShowSnapValue(m_snapGrid.GetGrid());
@@ -630,11 +650,4 @@ void CStaffView::SetDisplayPointSize(int size)
         m_layout->UpdateVerticalOrigin();
         InvalidateAll();
     }
-}
-
-void CStaffView::mouseMoveEvent(QMouseEvent* e)
-{
-    CView::mouseMoveEvent(e);
-    const bool snap = m_snapOn && m_toolKind != ToolSelect && m_toolKind != ToolScrub;
-    UpdateNoteInfo(snap, -1, 0, 0, -1);
 }

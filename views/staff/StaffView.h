@@ -7,7 +7,9 @@
 #include "notation/StaffLayout.h"
 #include "notation/draw/NotationFont.h"
 #include "notation/draw/StaffPainter.h"
+#include "views/base/CmdTarget.h"
 #include "views/base/View.h"
+#include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/SnapGrid.h"
 
 #include <functional>
@@ -16,17 +18,19 @@
 #include <set>
 
 class CFile;
+class CStaffTool;
 class CStaffViewFrame;
 class CTrack;
 class QMenu;
 class QScrollBar;
 
-class CStaffView : public CView, public IStaffLayoutHost {
+class CStaffView : public CView, public CCmdTarget, public IStaffLayoutHost {
 public:
     // Private messages every staff view hears (posted by PostToStaffViews).
     enum { MsgNowTime = 0x80C8, MsgPedalDisplay = 0x80CA, MsgResolution = 0x80CB, MsgFill = 0x80CC, MsgTrim = 0x80CD };
-    // The tool a view state names.
+    // The tool a view state names, and the tools' commands.
     enum { ToolSelect = 0, ToolDraw = 1, ToolErase = 2, ToolScrub = 3 };
+    enum { ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_SNAP_PROPERTIES = 33155 };
     static constexpr int kStrOverlongMeter = 16538, kStrTiedHead = 16620, kStrOutOfMemory = 17146;
 
     explicit CStaffView(CTunemillDoc* doc);
@@ -82,10 +86,36 @@ public:
     void SetDisplayPointSize(int size);
     int GetDisplayPointSize() const { return m_pointSize; }
 
-    // The tool a state names (its commands are the tools' own).
-    int GetToolKind() const { return m_toolKind; }
-    void SetToolKind(int kind) { m_toolKind = kind; }
+    // The tool a state names: its command runs (0 Select, 2 Erase, 3 Scrub, any other Draw).
+    int GetToolKind() const;
+    void SetToolKind(int kind);
     bool IsSnapOn() const { return m_snapOn; }
+
+    // The tool commands (and Snap Properties); a tool change cancels a gesture first.
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+    void SelectTool(int command);
+    CStaffTool* GetTool() const { return m_tool.get(); }
+    // Ends the gesture of whoever holds the mouse (the view's tool): with kFlagsCancel or
+    // kFlagsDelete as the button-up's flags.
+    void EndMouseGesture(unsigned flags);
+    // The mouse move of the tool again at the pointer (while the view holds the mouse).
+    void ReplayMouseMove();
+    // What lies under a client point, with the view's left measure and snap grid.
+    int HitTest(QPoint pt, StaffHit& hit, bool findObjects, bool chromatic, bool snap);
+    // The time at client x, snapped to the grid when asked and the grid is on.
+    int32_t TimeAtX(int x, bool snap);
+    // A tool's change the song did not take: said in a box; the view stays.
+    void ReportFailedEdit(bool ok);
+    // While scrubbing the notes sounding at the scrub time show highlighted, under the scrub line
+    // (client x, INT32_MIN none).
+    void SetScrubbing(bool on);
+    bool IsScrubbing() const { return m_scrubbing; }
+    void SetScrubLine(int x, int32_t time);
+    int GetScrubLineX() const { return m_scrubX; }
+    // A drag that scrolled goes on every 100 ms while the button stays down.
+    void ArmAutoRepeat();
+    // The index of the track's entry in the layout, -1 when not shown.
+    int FindTrackEntry(int track) const;
 
     // The read-out "time" or "time  pitch (number)"; time -1 reads the mouse.
     void UpdateNoteInfo(bool snap, int32_t time, int track, int staff, int pitch);
@@ -134,6 +164,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
 
 private:
     bool SetStaffTracks();
@@ -158,7 +190,10 @@ private:
     int32_t m_leftTime = 0;
     int32_t m_nowTime = 0;
     int m_pointSize = 26;
-    int m_toolKind = ToolDraw;
+    std::unique_ptr<CStaffTool> m_tool;
+    bool m_scrubbing = false;
+    int m_scrubX = INT32_MIN;
+    CMouseAutoRepeat m_autoRepeat;
     bool m_snapOn = true;
     bool m_layoutReady = false;
     bool m_rightButtonConsumed = false;

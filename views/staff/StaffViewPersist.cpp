@@ -21,7 +21,7 @@ bool CStaffView::SaveState(CFile& file)
     s.resolution = static_cast<int8_t>(m_settings->resolution);
     s.firstVisibleStaff = GetFirstVisibleStaff();
     s.pointSize = static_cast<int16_t>(m_pointSize);
-    s.tool = m_toolKind == ToolSelect || m_toolKind == ToolErase || m_toolKind == ToolScrub ? m_toolKind : ToolDraw;
+    s.tool = GetToolKind();
     for (const auto& [number, track] : m_picked)
         s.tracks.push_back(number);
     const std::vector<uint8_t> bytes = EncodeStaffViewState(s);
@@ -79,7 +79,7 @@ bool CStaffView::LoadState(CFile& file, uint32_t size, bool placementOnly, bool 
         m_frame->RestorePlacement(wp);
     }
     m_snapGrid.Enable(m_snapOn);
-    m_toolKind = s.tool == ToolSelect || s.tool == ToolErase || s.tool == ToolScrub ? s.tool : ToolDraw;
+    SetToolKind(s.tool);
     UpdateVerticalScrollBar();
     InvalidateAll();
     return true;

@@ -2,6 +2,8 @@
 // measure and staff, the keys, and the right button during a left drag.
 #include "views/staff/StaffView.h"
 
+#include "views/staff/StaffTool.h"
+
 #include "document/TunemillDoc.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/TrkEvtSelection.h"
@@ -118,12 +120,15 @@ void CStaffView::keyPressEvent(QKeyEvent* e)
     int horizontal = -1, vertical = -1;
     switch (e->key()) {
     case Qt::Key_Escape:
-        // No gesture to end yet without a tool holding the mouse: a beep either way.
-        MessageBeep();
+        // Esc ends a gesture as cancelled; without one it beeps.
+        if (captured)
+            EndMouseGesture(CTool::kFlagsCancel);
+        else
+            MessageBeep();
         return;
     case Qt::Key_Delete:
         if (captured) {
-            MessageBeep();
+            EndMouseGesture(CTool::kFlagsDelete);
             return;
         }
         if (CTunemillDoc* doc = GetDocument())
@@ -138,7 +143,23 @@ void CStaffView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_End: horizontal = 7; break;
     case Qt::Key_Up: vertical = 0; break;
     case Qt::Key_Down: vertical = 1; break;
+    case Qt::Key_Control:
+        if (m_tool && !e->isAutoRepeat())
+            m_tool->OnStaffControlKey(this, 1);
+        return;
     default:
+        // The tools' letters, alone or with Shift.
+        if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const int tool = e->key() == Qt::Key_S   ? ID_SELECT
+                             : e->key() == Qt::Key_D ? ID_DRAW
+                             : e->key() == Qt::Key_E ? ID_ERASE
+                             : e->key() == Qt::Key_B ? ID_SCRUB
+                                                     : 0;
+            if (tool) {
+                SelectTool(tool);
+                return;
+            }
+        }
         CView::keyPressEvent(e);
         return;
     }
@@ -154,28 +175,9 @@ void CStaffView::keyPressEvent(QKeyEvent* e)
 
 void CStaffView::keyReleaseEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_Control && m_tool && !e->isAutoRepeat())
+        m_tool->OnStaffControlKey(this, 0);
     CView::keyReleaseEvent(e);
-}
-
-void CStaffView::mousePressEvent(QMouseEvent* e)
-{
-    // A right press during a left drag is the tool's (chromatic input), and brings no menu.
-    if (e->button() == Qt::RightButton) {
-        m_rightButtonConsumed = (e->buttons() & Qt::LeftButton) && QWidget::mouseGrabber() != nullptr;
-        if (m_rightButtonConsumed)
-            return;
-    }
-    setFocus();
-    CView::mousePressEvent(e);
-}
-
-void CStaffView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::RightButton && m_rightButtonConsumed) {
-        m_rightButtonConsumed = false;
-        return;
-    }
-    CView::mouseReleaseEvent(e);
 }
 
 void CStaffView::contextMenuEvent(QContextMenuEvent* e)

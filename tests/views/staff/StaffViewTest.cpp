@@ -2,12 +2,18 @@
 // music000.mid, scrolling by the keys and the scroll bars, and the songs it refuses.
 #include "StaffViewFixture.h"
 
+#include "options/ClockPropPage.h"
+#include "song/Stream.h"
+#include "ui/GenPropertySheet.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
 #include "views/staff/OverlongMeter.h"
 #include "views/staff/ResolutionComboBox.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollBar>
@@ -196,4 +202,64 @@ TEST_F(StaffViewFixture, SongsWithMeasuresOfSixteenQuartersOrBeatsWithoutLengthA
             EXPECT_TRUE(messages.empty());
         }
     }
+}
+
+// A new song whose timebase is raised in Project Options (the Clock page) with its staff view
+// open: every measure keeps its width, the first one too, and the notes stay on their beats.
+TEST_F(StaffViewFixture, ATimebaseRaisedInProjectOptionsKeepsTheFirstMeasureAsWideAsTheOthers)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    ASSERT_EQ(song->GetTimebase(), 120);
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_TRUE(track);
+    CStream* clip = track->GetStreams().GetAt(0);
+    for (int i = 0; i < 16; ++i) {
+        CEvent e;
+        e.Init(CEvent::Note, i * 120);
+        e.SetKey(60 + i % 8);
+        e.SetVelocity(90);
+        e.SetDuration(110);
+        ASSERT_TRUE(clip->AppendEvent(e));
+    }
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    const CStaffLayout& layout = *view->GetLayout();
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int k = 1; k + 1 <= layout.GetLastSlot() && k <= 3; ++k)
+            w.push_back(layout.GetSlot(k + 1).xOrigin - layout.GetSlot(k).xOrigin);
+        return w;
+    };
+    const std::vector<int> before = widths();
+    ASSERT_EQ(before.size(), 3u);
+
+    // The Clock page's last timebase, 480, through the menu command and OK.
+    QTimer answer;
+    bool answered = false;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* sheet = dynamic_cast<CGenPropertySheet*>(QApplication::activeModalWidget());
+        if (answered || !sheet || !sheet->isVisible())
+            return;
+        answered = true;
+        sheet->SetActivePage(3);
+        auto* radio = qobject_cast<QAbstractButton*>(::GetDlgItem(sheet->GetActivePage(), CClockPropPage::kFirstTimebaseId + 11));
+        ASSERT_TRUE(radio);
+        QTest::mouseClick(radio, Qt::LeftButton);
+        auto* ok = qobject_cast<QAbstractButton*>(::GetDlgItem(sheet, IDOK));
+        ASSERT_TRUE(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    answer.start(20);
+    ASSERT_TRUE(app->RunCommand(32914));
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(song->GetTimebase(), 480);
+    QApplication::processEvents();
+
+    EXPECT_EQ(view->GetStaffDoc()->timebase, 480);
+    EXPECT_EQ(layout.GetSlot(2).startTick, 4 * 480);
+    EXPECT_EQ(widths(), before);
+    Grab(frame, "timebase_480_after_options.png");
 }

@@ -1,0 +1,259 @@
+// The staff view on the dense piano piece (eight grand staves at measure 600, the window of the
+// program's main window): the hint path after one edit (a note changed as one undo step, the
+// track relaid and its band repainted), one measure of scrolling with its repaint; and playback
+// of planetblupi's music000.mid through the program on a private JACK dummy server with and
+// without a staff view open, where the worst frame error of the captured note-ons is the jitter.
+#include "JackBenchServer.h"
+#include "NotationScreen.h"
+
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "document/DocFile.h"
+#include "document/TunemillDoc.h"
+#include "editing/ModifyEvent.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/UiApp.h"
+#include "song/TempoMap.h"
+#include "views/base/AppViews.h"
+#include "views/staff/StaffView.h"
+#include "views/staff/StaffViewFactory.h"
+#include "views/staff/StaffViewFrame.h"
+#include "views/track/TrackViewFactory.h"
+
+#include <benchmark/benchmark.h>
+#include <jack/midiport.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+struct PianoStaffView {
+    CTunemillDoc doc;
+    CStaffViewFrame* frame = nullptr;
+    CStaffView* view = nullptr;
+    CStream* clip = nullptr;
+    int index = -1;
+
+    PianoStaffView()
+    {
+        UseBenchHome();
+        CUiApp::Ensure();
+        const std::string path = notation_bench::PianoPieceFile();
+        if (path.empty() || !OnOpenDocument(doc, path))
+            return;
+        frame = new CStaffViewFrame(&doc, nullptr);
+        view = frame->GetStaffView();
+        frame->resize(1300, 900);
+        frame->show();
+        std::map<int, CTrack*> all;
+        const auto& tracks = doc.GetSong()->GetTracks();
+        for (int i = 0; i < tracks.GetCount(); ++i)
+            if (tracks.GetValueAt(i)->GetStreams().GetCount() > 0)
+                all[tracks.GetKeyAt(i)] = tracks.GetValueAt(i);
+        view->OnInitialUpdate();
+        view->ApplyPickedTracks(all);
+        view->ScrollHorizontally(5, notation_bench::kFirst);
+        QApplication::processEvents();
+        // A note of track 3 in the first shown measure.
+        CTrack* track = doc.GetSong()->GetTrack(3);
+        clip = track && track->GetStreams().GetCount() ? track->GetStreams().GetAt(0) : nullptr;
+        for (int i = 0; clip && i < clip->GetEventCount() && index < 0; ++i)
+            if (clip->GetEventPtr(i, nullptr)->GetTime() >= view->GetLeftTime() &&
+                clip->GetEventPtr(i, nullptr)->GetType() == CEvent::Note)
+                index = i;
+    }
+    ~PianoStaffView() { delete frame; }
+};
+
+void BM_StaffViewHintPathAfterOneEdit(benchmark::State& state)
+{
+    PianoStaffView s;
+    if (!s.view || s.index < 0 || s.view->GetLayout()->GetStaffCount() < 16) {
+        state.SkipWithError("the piano piece did not open in a staff view");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        // The edit as the context menu's dialogs make it: one undo step, its hint (one track).
+        CEvent e = *s.clip->GetEventPtr(s.index, nullptr);
+        e.SetKey(e.GetKey() + (step++ % 2 ? -1 : 1));
+        int newIndex = -1;
+        if (!ModifyEventUndoable(s.clip, s.index, s.clip, e, nullptr, false, &newIndex, nullptr)) {
+            state.SkipWithError("the edit was refused");
+            return;
+        }
+        s.index = newIndex;
+        int top = 0, bottom = 0;
+        s.view->GetTrackBand(3, &top, &bottom);
+        s.view->repaint(0, top, s.view->width(), bottom - top);
+    }
+    state.counters["staves"] = s.view->GetLayout()->GetStaffCount();
+    state.counters["measures"] = s.view->GetLayout()->GetLastSlot();
+}
+BENCHMARK(BM_StaffViewHintPathAfterOneEdit)->Unit(benchmark::kMillisecond);
+
+void BM_StaffViewScrollOneMeasure(benchmark::State& state)
+{
+    PianoStaffView s;
+    if (!s.view || s.view->GetLayout()->GetStaffCount() < 16) {
+        state.SkipWithError("the piano piece did not open in a staff view");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        s.view->ScrollHorizontally(step++ % 2 ? 2 : 3, 0);
+        s.view->repaint();
+    }
+    state.counters["measures"] = s.view->GetLayout()->GetLastSlot();
+}
+BENCHMARK(BM_StaffViewScrollOneMeasure)->Unit(benchmark::kMillisecond);
+
+// Note-ons with their absolute frames.
+struct NoteCapture {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::vector<int64_t> frames = std::vector<int64_t>(20000);
+    std::atomic<size_t> count{0};
+
+    bool Open()
+    {
+        jack_status_t st;
+        client = jack_client_open("hdstaffbenchcap", JackNoStartServer, &st);
+        if (!client)
+            return false;
+        port = jack_port_register(client, "capture", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, [](jack_nframes_t n, void* arg) {
+            auto* self = static_cast<NoteCapture*>(arg);
+            const int64_t start = jack_last_frame_time(self->client);
+            void* buf = jack_port_get_buffer(self->port, n);
+            for (uint32_t i = 0, k = jack_midi_get_event_count(buf); i < k; ++i) {
+                jack_midi_event_t ev;
+                const size_t c = self->count.load(std::memory_order_relaxed);
+                if (jack_midi_event_get(&ev, buf, i) == 0 && ev.size == 3 && (ev.buffer[0] & 0xF0) == 0x90 &&
+                    ev.buffer[2] > 0 && c < self->frames.size()) {
+                    self->frames[c] = start + ev.time;
+                    self->count.store(c + 1, std::memory_order_release);
+                }
+            }
+            return 0;
+        }, this);
+        return port && jack_activate(client) == 0;
+    }
+    ~NoteCapture()
+    {
+        if (client) {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+    }
+};
+
+// Arg 0: the song window alone; 1: with a staff view of every track open (it follows the Now
+// time and turns its pages). Counters: notes heard, the worst and the mean frame error against the
+// song's tempo map (relative to the first note-on).
+void BM_PlaybackJitterWithStaffView(benchmark::State& state)
+{
+    const char* song = "/usr/share/planetblupi/music/music000.mid";
+    if (!std::filesystem::exists(song)) {
+        state.SkipWithError("planetblupi-music-midi is not installed");
+        return;
+    }
+    benchjack::PrivateServer server;
+    if (!server.Start()) {
+        state.SkipWithError("jackd could not be started");
+        return;
+    }
+    for (auto _ : state) {
+        NoteCapture capture;
+        if (!capture.Open()) {
+            state.SkipWithError("the capture client did not open");
+            return;
+        }
+        UseBenchHome();
+        RegUnloadAll();
+        const char* home = std::getenv("HEARTHDESK_HOME");
+        std::ofstream(std::string(home) + "/RODOVI.INI")
+            << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=hdstaffbenchcap:capture\n";
+        RegisterTrackViewFactory();
+        RegisterStaffViewFactory();
+        CUiApp::Ensure();
+        auto app = std::make_unique<CTunemillApp>();
+        if (!app->InitApplication({}) || !app->InitInstance()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        app->GetMainFrame()->resize(1300, 900);
+        app->GetMainFrame()->show();
+        CTunemillDoc* doc = app->OpenDocumentFile(song);
+        if (!doc) {
+            state.SkipWithError("the song did not open");
+            return;
+        }
+        if (state.range(0)) {
+            OpenView(doc, CStaffViewFactory::kCommand);
+            QApplication::processEvents();
+            if (auto* frame = dynamic_cast<CStaffViewFrame*>(GetAppMdiArea()->activeSubWindow())) {
+                frame->showMaximized();
+                std::map<int, CTrack*> all;
+                const auto& tracks = doc->GetSong()->GetTracks();
+                for (int i = 0; i < tracks.GetCount(); ++i)
+                    if (tracks.GetValueAt(i)->GetEventCount() > 0)
+                        all[tracks.GetKeyAt(i)] = tracks.GetValueAt(i);
+                frame->GetStaffView()->ApplyPickedTracks(all);
+            }
+        }
+        // Every note-on the song holds, at its sample.
+        CSeq* seq = doc->GetSong();
+        std::vector<int64_t> expected;
+        const auto& tracks = seq->GetTracks();
+        for (int t = 0; t < tracks.GetCount(); ++t) {
+            CTrack* track = tracks.GetValueAt(t);
+            for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+                CStream* clip = track->GetStreams().GetAt(c);
+                for (int i = 0; i < clip->GetEventCount(); ++i)
+                    if (const CEvent* e = clip->GetEventPtr(i, nullptr); e->GetType() == CEvent::Note && e->GetVelocity())
+                        expected.push_back(seq->GetTempoMap()->TicksToSamples(e->GetTime() + track->GetTimeOffset(),
+                                                                               benchjack::kRate));
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        app->RunCommand(32797);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents();
+            app->OnIdle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        app->RunCommand(32799);
+        const size_t heard = capture.count.load();
+        std::vector<int64_t> frames(capture.frames.begin(), capture.frames.begin() + static_cast<long>(heard));
+        std::sort(frames.begin(), frames.end());
+        int64_t worst = 0;
+        double sum = 0;
+        const size_t n = std::min(heard, expected.size());
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t error = std::llabs((frames[i] - frames[0]) - (expected[i] - expected[0]));
+            worst = std::max(worst, error);
+            sum += static_cast<double>(error);
+        }
+        state.counters["notes"] = static_cast<double>(heard);
+        state.counters["worst_frames"] = static_cast<double>(worst);
+        state.counters["mean_frames"] = n ? sum / static_cast<double>(n) : 0;
+        app->ExitInstance();
+        app.reset();
+        RegUnloadAll();
+    }
+}
+BENCHMARK(BM_PlaybackJitterWithStaffView)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace

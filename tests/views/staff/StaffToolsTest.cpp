@@ -1,0 +1,201 @@
+// The staff view's tools with real keys and mouse events: the four tool commands and their
+// letters, a letter or Esc ending a gesture, Esc without one beeping, the stored tool number, and
+// the erase tool: a drag over four notes removes four in four undo steps, a double click acts as
+// two clicks, and a tied continuation head is never erased.
+#include "StaffViewFixture.h"
+
+#include "app/MainFrame.h"
+#include "editing/UndoHistory.h"
+#include "song/Stream.h"
+#include "support/MouseInput.h"
+#include "views/base/CmdUI.h"
+#include "views/staff/StaffTool.h"
+
+#include <QStatusBar>
+
+namespace {
+
+class StaffToolsTest : public StaffViewFixture {
+protected:
+    void SetUp() override
+    {
+        StaffViewFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(OpenDocument(std::string()));
+        CSeq* song = doc->GetSong();
+        T = song->GetTimebase();
+        CTrack* track = doc->EnsureTrackWithStream(0);
+        ASSERT_TRUE(track);
+        clip = track->GetStreams().GetAt(0);
+        // Quarters C E G, B tied over the bar line, then D F A C.
+        const struct {
+            int beat, key, beats;
+        } notes[] = {{0, 60, 1}, {1, 64, 1}, {2, 67, 1}, {3, 71, 2}, {5, 62, 1}, {6, 65, 1}, {7, 69, 1}, {8, 72, 1}};
+        for (const auto& n : notes) {
+            CEvent e;
+            e.Init(CEvent::Note, n.beat * T);
+            e.SetKey(n.key);
+            e.SetVelocity(90);
+            e.SetDuration(n.beats * T - 10);
+            ASSERT_TRUE(clip->AppendEvent(e));
+        }
+        doc->SetCurrentTrack(0);
+        frame = OpenStaff();
+        ASSERT_TRUE(frame);
+        view = frame->GetStaffView();
+        view->setFocus();
+        steps = doc->GetUndoHistory().GetCount();
+    }
+
+    // A client point on the head of the note at the time (kind HitNote, or HitTiedNote for a
+    // continuation head at a later time).
+    QPoint Head(int32_t time, int key, int kind = HitNote)
+    {
+        for (int x = 0; x < view->width(); ++x)
+            for (int y = 0; y < view->height(); y += 2) {
+                StaffHit hit;
+                if (view->HitTest({x, y}, hit, true, false, false) == kind && hit.event.GetKey() == key &&
+                    (kind != HitNote || hit.event.GetTime() == time))
+                    return {x + 2, y};
+            }
+        ADD_FAILURE() << "no head of key " << key << " at " << time;
+        return {-1, -1};
+    }
+    std::vector<int> Keys() const
+    {
+        std::vector<int> keys;
+        for (int i = 0; i < clip->GetEventCount(); ++i)
+            if (const CEvent* e = clip->GetEventPtr(i, nullptr); e->GetType() == CEvent::Note)
+                keys.push_back(e->GetKey());
+        return keys;
+    }
+    int Steps() const { return doc->GetUndoHistory().GetCount() - steps; }
+
+    int T = 120;
+    CStream* clip = nullptr;
+    CStaffViewFrame* frame = nullptr;
+    CStaffView* view = nullptr;
+    int steps = 0;
+};
+
+TEST_F(StaffToolsTest, ToolCommandsLettersAndTheStoredToolNumber)
+{
+    // The first update leaves the draw tool.
+    ASSERT_TRUE(view->GetTool());
+    EXPECT_TRUE(view->GetTool()->IsDrawTool());
+    const struct {
+        int key, command, number;
+        const char* status;
+    } letters[] = {
+        {Qt::Key_S, CStaffView::ID_SELECT, 0, "Use this Select tool to select and move single or multiple events."},
+        {Qt::Key_E, CStaffView::ID_ERASE, 2, "Use this Erase tool to erase events."},
+        {Qt::Key_B, CStaffView::ID_SCRUB, 3, "Use this Scrub tool to drag horizontally over time to hear notes."},
+        {Qt::Key_D, CStaffView::ID_DRAW, 1,
+         "Use this Draw tool to add, delete, and move individual events (event type buttons to the right)."},
+    };
+    QStatusBar* status = app->GetMainFrame()->findChild<QStatusBar*>();
+    for (const auto& l : letters) {
+        SCOPED_TRACE(l.command);
+        Key(view, l.key);
+        EXPECT_EQ(view->GetToolKind(), l.number);
+        if (status)
+            EXPECT_EQ(status->currentMessage().toStdString(), l.status);
+        for (int other : {CStaffView::ID_SELECT, CStaffView::ID_DRAW, CStaffView::ID_ERASE, CStaffView::ID_SCRUB}) {
+            CCmdUI ui(other);
+            ASSERT_TRUE(view->OnCmdMsg(other, &ui));
+            EXPECT_TRUE(ui.IsEnabled());
+            EXPECT_EQ(ui.GetCheck(), other == l.command ? 1 : 0);
+        }
+    }
+    // Shift with the letter too; the menu command as well.
+    Key(view, Qt::Key_E, Qt::ShiftModifier);
+    EXPECT_EQ(view->GetToolKind(), 2);
+    ASSERT_TRUE(app->RunCommand(CStaffView::ID_SELECT));
+    EXPECT_TRUE(view->GetTool()->IsSelectTool());
+    // A stored tool of 1, or of any number but 0, 2 and 3, is the draw tool.
+    for (int stored : {1, 7, -1}) {
+        view->SetToolKind(stored);
+        EXPECT_TRUE(view->GetTool()->IsDrawTool()) << stored;
+    }
+}
+
+TEST_F(StaffToolsTest, ALetterOrEscEndsAGestureAndEscWithoutOneBeeps)
+{
+    int beeps = 0;
+    SetBeepHook([&beeps] { ++beeps; });
+    Key(view, Qt::Key_Escape);
+    EXPECT_EQ(beeps, 1);
+
+    // A scrub gesture holds the mouse; E ends it as cancelled before the eraser takes over.
+    Key(view, Qt::Key_B);
+    const QPoint at = Head(T, 64);
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(QWidget::mouseGrabber(), view);
+    EXPECT_TRUE(view->IsScrubbing());
+    Key(view, Qt::Key_E);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(view->IsScrubbing());
+    EXPECT_EQ(view->GetToolKind(), 2);
+    SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+
+    // Esc during a gesture ends it without a beep.
+    Key(view, Qt::Key_B);
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Key(view, Qt::Key_Escape);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(view->IsScrubbing());
+    EXPECT_EQ(beeps, 1);
+    SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), 0);
+    SetBeepHook(nullptr);
+}
+
+TEST_F(StaffToolsTest, EraseTakesFourNotesInFourStepsAndNeverAContinuationHead)
+{
+    Key(view, Qt::Key_E);
+    Grab(frame, "erase_before.png");
+    // The continuation of the tied B (after the bar line) is not erased; only the read-out moves.
+    const QPoint tied = Head(4 * T, 71, HitTiedNote);
+    SendMouse(view, QEvent::MouseButtonPress, tied, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, tied, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(Keys().size(), 8u);
+
+    // A drag from D over F and A to C: four notes, four undo steps. Each removal respaces the
+    // measure, so the next head is looked up where it is drawn now.
+    SendMouse(view, QEvent::MouseButtonPress, Head(5 * T, 62), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(Steps(), 1);
+    QPoint at;
+    for (const auto& [time, key] : {std::pair{6 * T, 65}, std::pair{7 * T, 69}, std::pair{8 * T, 72}}) {
+        at = Head(time, key);
+        SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    }
+    SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), 4);
+    EXPECT_EQ(Keys(), (std::vector<int>{60, 64, 67, 71}));
+    Grab(frame, "erase_after_drag.png");
+
+    // A move without the button erases nothing.
+    const QPoint e = Head(T, 64);
+    SendMouse(view, QEvent::MouseMove, e, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), 4);
+    // A double click is its two clicks: E goes with the first; the second erases whatever the
+    // respaced measure put under the pointer, as a second click would.
+    SendMouse(view, QEvent::MouseButtonPress, e, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, e, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), 5);
+    EXPECT_EQ(Keys(), (std::vector<int>{60, 67, 71}));
+    StaffHit under;
+    const bool note = view->HitTest(e, under, true, false, false) == HitNote;
+    SendMouse(view, QEvent::MouseButtonDblClick, e, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, e, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), note ? 6 : 5);
+    if (note)
+        ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    // Every step undoes on its own.
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Keys(), (std::vector<int>{60, 64, 67, 71}));
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The staff view while the song plays and records on a private JACK server: pages turn when the
+// Now time reaches the last, partly shown measure; notes held at the input show as provisional
+// heads in the play colour, and after Stop the layout holds the take.
+#include "JackTestServer.h"
+#include "StaffViewFixture.h"
+
+#include "engine/MidiPorts.h"
+#include "support/MouseInput.h"
+#include "views/staff/StaffTool.h"
+#include "song/Stream.h"
+#include "ui/ScreenColors.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+class StaffViewJack : public StaffViewFixture {
+protected:
+    void PrepareHome() override
+    {
+        REQUIRE_JACK();
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdstaffcap"));
+        source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdstaffsrc"));
+        ASSERT_TRUE(capture->IsOpen() && source->IsOpen());
+        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
+                                                << capture->CaptureName() << "\n[MIDI Input Devices]\n0="
+                                                << source->SourceName() << "\n";
+    }
+
+    // The program's event loop and idle work (which sends the Now hints) until the peer's clock
+    // passes the frame or the check says stop.
+    template <class Check>
+    void RunUntil(int64_t frame, Check check)
+    {
+        while (source->FrameNow() < frame && !check()) {
+            QApplication::processEvents();
+            app->OnIdle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void RunUntil(int64_t frame)
+    {
+        RunUntil(frame, [] { return false; });
+    }
+
+    // Note heads the layout holds on a staff, over every laid-out slot.
+    static int HeadCount(const CStaffLayout& layout, int staff)
+    {
+        int heads = 0;
+        for (int k = 1; k <= layout.GetLastSlot(); ++k)
+            for (VoiceNode* v = layout.GetSlot(k).voices[staff]; v; v = v->next)
+                for (NoteGroup* g = v->groups; g; g = g->next)
+                    for (NoteItem* n = g->notes; n; n = n->next)
+                        ++heads;
+        return heads;
+    }
+
+    std::unique_ptr<jacktest::PeerClient> capture, source;
+};
+
+TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(kBlupi));
+    doc->SetCurrentTrack(1);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    frame->GetStaffView()->SetDisplayPointSize(40); // few measures a page: turns come soon
+    CStaffView* view = frame->GetStaffView();
+    const CMeterKeyMap* map = doc->GetSong()->GetMeterKeyMap();
+    ASSERT_EQ(view->GetLeftTime(), 0);
+
+    struct Turn {
+        int32_t from, to;
+        int lastMeasureBefore;
+    };
+    std::vector<Turn> turns;
+    int32_t left = view->GetLeftTime();
+    int lastMeasure = view->GetLayout()->GetSlot(view->GetLayout()->GetLastSlot()).measure;
+    ASSERT_TRUE(app->RunCommand(32797));
+    ASSERT_TRUE(app->IsTransportRunning());
+    RunUntil(source->FrameNow() + 40 * jacktest::Rate, [&] {
+        if (view->GetLeftTime() != left) {
+            turns.push_back({left, view->GetLeftTime(), lastMeasure});
+            left = view->GetLeftTime();
+            if (turns.size() == 1)
+                Grab(frame, "playing_after_page_turn.png");
+        }
+        lastMeasure = view->GetLayout()->GetSlot(view->GetLayout()->GetLastSlot()).measure;
+        return turns.size() >= 3;
+    });
+    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_GE(turns.size(), 3u);
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(std::to_string(t.from) + " -> " + std::to_string(t.to));
+        // Forward, to the Now time inside the measure that was last (partly shown) before.
+        EXPECT_GT(t.to, t.from);
+        EXPECT_EQ(map->MeasureAt(t.to), t.lastMeasureBefore);
+        EXPECT_GT(t.lastMeasureBefore, map->MeasureAt(t.from));
+    }
+}
+
+// The scrub tool heard at the capture client: notes start and stop in the pointer's order, a move
+// within the same time sends nothing, a note begun within the pre-scan's 16 measures before the
+// view sounds and an earlier one does not, a short note sounds for the minimum highlight, and the
+// release leaves no note hanging.
+TEST_F(StaffViewJack, ScrubSendsTheNotesUnderThePointerInOrder)
+{
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    const int T = song->GetTimebase();
+    const CMeterKeyMap* map = song->GetMeterKeyMap();
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_TRUE(track);
+    CStream* clip = track->GetStreams().GetAt(0);
+    const int32_t bar20 = map->MBTToTicks(20, 1, 0);
+    auto add = [&](int32_t t, int key, int duration) {
+        CEvent e;
+        e.Init(CEvent::Note, t);
+        e.SetKey(key);
+        e.SetVelocity(80);
+        e.SetDuration(duration);
+        ASSERT_TRUE(clip->AppendEvent(e));
+    };
+    add(0, 36, 0xFFFE);                                  // begun before the pre-scan: not heard
+    add(map->MBTToTicks(10, 1, 0), 48, bar20 + 8 * T - map->MBTToTicks(10, 1, 0)); // heard
+    add(bar20, 60, T - 10);
+    add(bar20 + T, 62, T - 10);
+    add(bar20 + 3 * T, 67, 5);                           // shorter than the minimum highlight
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    view->ScrollHorizontally(5, 20);
+    ASSERT_EQ(view->GetLeftTime(), bar20);
+    view->setFocus();
+    Key(view, Qt::Key_B);
+    ASSERT_TRUE(view->GetTool()->IsScrubTool());
+
+    const int shortest = view->GetStaffDoc()->halfGridTicks + 1;
+    ASSERT_GT(shortest, 5);
+    auto xAt = [&](int32_t from, int32_t to) {
+        for (int x = 0; x < view->width(); ++x)
+            if (const int32_t t = view->TimeAtX(x, false); t >= from && t < to)
+                return x;
+        ADD_FAILURE() << "no x for " << from << ".." << to;
+        return 0;
+    };
+    const int x0 = xAt(bar20 + 1, bar20 + T / 2), x1 = xAt(bar20 + T + 1, bar20 + T + T / 2);
+    const int x2 = xAt(bar20 + 3 * T + 5, bar20 + 3 * T + shortest);
+    const int y = view->height() / 2;
+    size_t mark = capture->CapturedCount();
+    // (key, on) of the notes heard since the mark.
+    auto heard = [&](size_t count) {
+        EXPECT_TRUE(capture->WaitCaptured(mark + count, 3000)) << capture->CapturedCount() - mark;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::pair<int, bool>> notes;
+        const auto events = capture->Captured();
+        for (size_t i = mark; i < events.size(); ++i) {
+            const int status = events[i].size ? events[i].bytes[0] & 0xF0 : 0;
+            if (status == 0x90 || status == 0x80)
+                notes.emplace_back(events[i].bytes[1], status == 0x90 && events[i].bytes[2] > 0);
+        }
+        mark = events.size();
+        return notes;
+    };
+    using Heard = std::vector<std::pair<int, bool>>;
+    SendMouse(view, QEvent::MouseButtonPress, {x0, y}, Qt::LeftButton, Qt::LeftButton);
+    Heard first = heard(2);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (Heard{{48, true}, {60, true}}));
+    Grab(frame, "scrub_line.png");
+    SendMouse(view, QEvent::MouseMove, {x0, y + 7}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(heard(0).empty());
+    SendMouse(view, QEvent::MouseMove, {x1, y}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(heard(2), (Heard{{60, false}, {62, true}}));
+    SendMouse(view, QEvent::MouseMove, {x2, y}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(heard(2), (Heard{{62, false}, {67, true}}));
+    SendMouse(view, QEvent::MouseButtonRelease, {x2, y}, Qt::LeftButton, Qt::NoButton);
+    Heard last = heard(2);
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(last, (Heard{{48, false}, {67, false}}));
+    EXPECT_FALSE(view->IsScrubbing());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+} // namespace

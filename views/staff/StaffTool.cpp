@@ -1,0 +1,178 @@
+#include "views/staff/StaffTool.h"
+
+#include "editing/RemoveEvent.h"
+#include "song/Track.h"
+#include "platform/ui/MessageBox.h"
+#include "ui/UiStrings.h"
+#include "views/piano/NoteTools.h"
+#include "views/staff/StaffView.h"
+
+namespace {
+
+enum { kSelect = 32810, kScrub = 32812, kErase = 32813, kDraw = 32814 };
+
+CStaffView* Staff(QWidget* view)
+{
+    return dynamic_cast<CStaffView*>(view);
+}
+
+} // namespace
+
+// --- base ------------------------------------------------------------------------------------
+
+void CStaffTool::OnInsertSettingsChanged(CStaffView* view)
+{
+    view->ReplayMouseMove();
+}
+
+void CStaffTool::OnLButtonDown(QWidget* view, unsigned flags, QPoint pt)
+{
+    if (CStaffView* staff = Staff(view))
+        OnStaffLButtonDown(staff, flags, pt);
+}
+
+void CStaffTool::OnMouseMove(QWidget* view, unsigned flags, QPoint pt)
+{
+    if (CStaffView* staff = Staff(view))
+        OnStaffMouseMove(staff, flags, pt);
+}
+
+void CStaffTool::OnLButtonUp(QWidget* view, unsigned flags, QPoint pt)
+{
+    if (CStaffView* staff = Staff(view))
+        OnStaffLButtonUp(staff, flags, pt);
+}
+
+void CStaffTool::OnCancelMode(QWidget* view)
+{
+    if (CStaffView* staff = Staff(view))
+        OnStaffCancelMode(staff);
+}
+
+void CStaffTool::OnControlKey(QWidget* view, int down)
+{
+    if (CStaffView* staff = Staff(view))
+        OnStaffControlKey(staff, down);
+}
+
+void CStaffTool::OnTimer(QWidget* view, int timerId)
+{
+    if (CStaffView* staff = Staff(view))
+        OnStaffTimer(staff, timerId);
+}
+
+// The piano roll's pictures are the program's tool cursors.
+const QCursor& CStaffTool::PencilCursor()
+{
+    return CNoteTool::PencilCursor();
+}
+
+const QCursor& CStaffTool::EraserCursor()
+{
+    return CNoteTool::EraserCursor();
+}
+
+const QCursor& CStaffTool::ScrubCursor()
+{
+    return CNoteTool::ScrubCursor();
+}
+
+const QCursor& CStaffTool::ArrowCursor()
+{
+    return CNoteTool::ArrowCursor();
+}
+
+CStaffTool* CStaffTool::Create(int command)
+{
+    switch (command) {
+    case kSelect: return new CStaffToolSelect;
+    case kDraw: return new CStaffToolDraw;
+    case kErase: return new CStaffToolErase;
+    case kScrub: return new CStaffToolScrub;
+    default: return nullptr;
+    }
+}
+
+int CStaffTool::StatusStringOf(int command)
+{
+    switch (command) {
+    case kSelect: return 16962;
+    case kScrub: return 16963;
+    case kDraw: return 16964;
+    case kErase: return 16965;
+    default: return 0;
+    }
+}
+
+// --- select and draw: the cursor and the read-out until their gestures come --------------------
+
+void CStaffToolSelect::OnStaffLButtonDown(CStaffView* view, unsigned, QPoint)
+{
+    m_chromatic = false;
+    ApplyCursor(view);
+}
+
+void CStaffToolSelect::OnStaffMouseMove(CStaffView* view, unsigned, QPoint)
+{
+    ApplyCursor(view);
+    view->UpdateNoteInfo(false, -1, 0, 0, -1);
+}
+
+void CStaffToolSelect::OnStaffLButtonUp(CStaffView* view, unsigned, QPoint)
+{
+    ReleaseCaptureOf(view);
+    m_chromatic = false;
+}
+
+void CStaffToolDraw::OnStaffLButtonDown(CStaffView* view, unsigned, QPoint)
+{
+    ApplyCursor(view);
+}
+
+void CStaffToolDraw::OnStaffMouseMove(CStaffView* view, unsigned, QPoint)
+{
+    ApplyCursor(view);
+    view->UpdateNoteInfo(view->IsSnapOn(), -1, 0, 0, -1);
+}
+
+void CStaffToolDraw::OnStaffLButtonUp(CStaffView* view, unsigned, QPoint)
+{
+    ReleaseCaptureOf(view);
+    m_chromatic = false;
+}
+
+// --- erase -----------------------------------------------------------------------------------
+
+void CStaffToolErase::OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt)
+{
+    OnStaffMouseMove(view, flags | Qt::LeftButton, pt);
+}
+
+void CStaffToolErase::OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt)
+{
+    ApplyCursor(view);
+    StaffHit hit;
+    const int kind = view->HitTest(pt, hit, true, false, view->IsSnapOn());
+    const int track = hit.track ? hit.track->GetNumber() : 0;
+    if (kind == HitNote || kind == HitTiedNote || kind == HitStaff)
+        view->UpdateNoteInfo(false, hit.event.GetTime(), track, hit.staff, hit.event.GetKey());
+    else if (kind != HitNothing)
+        view->UpdateNoteInfo(false, hit.event.GetTime(), track, hit.staff, -1);
+    if (!(flags & Qt::LeftButton))
+        return;
+    // A tied series goes only from its first head.
+    switch (kind) {
+    case HitNote:
+    case HitLyric:
+    case HitChord:
+    case HitExpression:
+    case HitHairpin:
+    case HitPedal:
+        break;
+    default:
+        return;
+    }
+    if (!hit.note.clip || hit.note.event < 0)
+        return;
+    view->ReportFailedEdit(RemoveEventUndoable(hit.note.clip, hit.note.event, view));
+}

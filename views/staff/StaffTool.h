@@ -1,0 +1,113 @@
+// The staff view's mouse tools: Select, Draw, Erase and Scrub on the editing-tool base. The view
+// owns one current tool and hands it its mouse, timer and Ctrl-key messages; the generic calls
+// are forwarded to the staff-typed ones here. Flags are the tool base's: 1 left, 2 right, 4
+// Shift, 8 Ctrl, or kFlagsCancel / kFlagsDelete at a button-up the program makes.
+#pragma once
+
+#include "views/timeline/Tool.h"
+
+#include <QCursor>
+
+class CStaffView;
+
+class CStaffTool : public CTool {
+public:
+    explicit CStaffTool(const QCursor* cursor) : CTool(cursor) {}
+
+    // The tool number a view state keeps: 0 Select, 1 Draw, 2 Erase, 3 Scrub.
+    virtual int GetNumber() const = 0;
+    virtual bool IsDrawTool() const { return false; }
+    virtual bool IsSelectTool() const { return false; }
+    virtual bool IsScrubTool() const { return false; }
+    // The palette or the snap changed: drag feedback follows at once.
+    virtual void OnInsertSettingsChanged(CStaffView* view);
+    virtual void ToggleChromatic() {}
+    virtual void ClearChromatic() {}
+    virtual void SetChromatic() {}
+
+    virtual void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) = 0;
+    virtual void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) = 0;
+    virtual void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) = 0;
+    virtual void OnStaffCancelMode(CStaffView* view) { OnStaffLButtonUp(view, kFlagsCancel, QPoint()); }
+    virtual void OnStaffControlKey(CStaffView*, int) {}
+    virtual void OnStaffTimer(CStaffView*, int) {}
+
+    // CTool: the staff view's calls, typed.
+    void OnLButtonDown(QWidget* view, unsigned flags, QPoint pt) override;
+    void OnMouseMove(QWidget* view, unsigned flags, QPoint pt) override;
+    void OnLButtonUp(QWidget* view, unsigned flags, QPoint pt) override;
+    void OnCancelMode(QWidget* view) override;
+    void OnControlKey(QWidget* view, int down) override;
+    void OnTimer(QWidget* view, int timerId) override;
+
+    // The cursors of the tools, our own pictures.
+    static const QCursor& PencilCursor();
+    static const QCursor& EraserCursor();
+    static const QCursor& ScrubCursor();
+    static const QCursor& ArrowCursor();
+
+    // A tool of the command's kind (32810 Select, 32814 Draw, 32813 Erase, 32812 Scrub), or null.
+    static CStaffTool* Create(int command);
+    // The status text of the command's tool.
+    static int StatusStringOf(int command);
+};
+
+// Select: the arrow; its bands and drags come with the select gestures.
+class CStaffToolSelect : public CStaffTool {
+public:
+    CStaffToolSelect() : CStaffTool(&ArrowCursor()) {}
+    int GetNumber() const override { return 0; }
+    bool IsSelectTool() const override { return true; }
+    void ToggleChromatic() override { m_chromatic = !m_chromatic; }
+    void ClearChromatic() override { m_chromatic = false; }
+    void SetChromatic() override { m_chromatic = true; }
+    bool IsChromatic() const { return m_chromatic; }
+    void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
+
+private:
+    bool m_chromatic = false;
+};
+
+// Draw: the pencil; its gestures come with the draw tool's own work.
+class CStaffToolDraw : public CStaffTool {
+public:
+    CStaffToolDraw() : CStaffTool(&PencilCursor()) {}
+    int GetNumber() const override { return 1; }
+    bool IsDrawTool() const override { return true; }
+    void ToggleChromatic() override { m_chromatic = !m_chromatic; }
+    void ClearChromatic() override { m_chromatic = false; }
+    void SetChromatic() override { m_chromatic = true; }
+    bool IsChromatic() const { return m_chromatic; }
+    void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
+
+private:
+    bool m_chromatic = false;
+};
+
+// Erase: removes the note or symbol under the pointer on the press and on every move with the
+// button down, each removal one undo step; the first head of a tied series only.
+class CStaffToolErase : public CStaffTool {
+public:
+    CStaffToolErase() : CStaffTool(&EraserCursor()) {}
+    int GetNumber() const override { return 2; }
+    void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffLButtonUp(CStaffView*, unsigned, QPoint) override {}
+    void OnStaffCancelMode(CStaffView*) override {}
+};
+
+// Scrub: while the button is held a line follows the pointer and the notes starting or ending
+// sounding at its time are sent at once (StaffToolScrub.cpp).
+class CStaffToolScrub : public CStaffTool {
+public:
+    CStaffToolScrub() : CStaffTool(&ScrubCursor()) {}
+    int GetNumber() const override { return 3; }
+    bool IsScrubTool() const override { return true; }
+    void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
+};

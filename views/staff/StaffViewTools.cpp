@@ -1,0 +1,204 @@
+// The staff view's side of its mouse tools: the tool commands, the messages handed to the current
+// tool, ending a gesture from a key, the scrub line, and what the tools ask of the view.
+#include "views/staff/StaffView.h"
+
+#include "platform/ui/MessageBox.h"
+#include "ui/UiStrings.h"
+#include "views/base/CmdUI.h"
+#include "views/base/ViewHost.h"
+#include "views/staff/StaffTool.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+
+namespace {
+
+int CommandOfKind(int kind)
+{
+    switch (kind) {
+    case CStaffView::ToolSelect: return CStaffView::ID_SELECT;
+    case CStaffView::ToolErase: return CStaffView::ID_ERASE;
+    case CStaffView::ToolScrub: return CStaffView::ID_SCRUB;
+    default: return CStaffView::ID_DRAW;
+    }
+}
+
+} // namespace
+
+int CStaffView::GetToolKind() const
+{
+    return m_tool ? m_tool->GetNumber() : ToolDraw;
+}
+
+void CStaffView::SetToolKind(int kind)
+{
+    SelectTool(CommandOfKind(kind));
+}
+
+bool CStaffView::OnCmdMsg(int id, CCmdUI* ui)
+{
+    switch (id) {
+    case ID_SELECT:
+    case ID_DRAW:
+    case ID_ERASE:
+    case ID_SCRUB:
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(m_tool && CommandOfKind(m_tool->GetNumber()) == id ? 1 : 0);
+        } else {
+            SelectTool(id);
+        }
+        return true;
+    case ID_SNAP_PROPERTIES:
+        if (ui) {
+            ui->Enable(true);
+        } else {
+            int moveMode = 0;
+            m_snapGrid.RunDialog(-1, -1, &moveMode);
+            // Whatever the dialog answered, snapping is on afterwards.
+            m_snapGrid.Enable(true);
+            m_snapOn = true;
+            ShowSnapValue(m_snapGrid.GetGrid());
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CStaffView::SelectTool(int command)
+{
+    CStaffTool* tool = CStaffTool::Create(command);
+    if (!tool)
+        return;
+    // A gesture in progress ends as cancelled before its tool goes.
+    EndMouseGesture(CTool::kFlagsCancel);
+    m_tool.reset(tool);
+    if (IViewHost* host = IViewHost::GetInstalled())
+        if (QWidget* main = host->GetMainWindow())
+            if (auto* status = main->findChild<QStatusBar*>())
+                status->showMessage(LoadUiString(CStaffTool::StatusStringOf(command)));
+    m_tool->OnInsertSettingsChanged(this);
+}
+
+void CStaffView::EndMouseGesture(unsigned flags)
+{
+    if (QWidget::mouseGrabber() == this && m_tool)
+        m_tool->OnStaffLButtonUp(this, flags, QPoint());
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
+
+void CStaffView::ReplayMouseMove()
+{
+    if (QWidget::mouseGrabber() == this && m_tool)
+        m_tool->OnStaffMouseMove(this, 0, mapFromGlobal(QCursor::pos()));
+}
+
+int CStaffView::HitTest(QPoint pt, StaffHit& hit, bool findObjects, bool chromatic, bool snap)
+{
+    if (m_layout->GetLastSlot() < 1)
+        return HitNothing;
+    m_painter->clientWidth = width();
+    m_painter->clientHeight = height();
+    m_painter->insertDivision = insertDivision;
+    const int grid = snap && m_snapOn && m_snapGrid.IsEnabled() ? m_snapGrid.GetGrid() : 0;
+    return m_painter->HitTest(LeftMeasure(), pt.x(), pt.y(), hit, findObjects, chromatic, grid);
+}
+
+int32_t CStaffView::TimeAtX(int x, bool snap)
+{
+    m_painter->clientWidth = width();
+    m_painter->insertDivision = insertDivision;
+    return m_painter->TimeAtX(x, snap && m_snapOn && m_snapGrid.IsEnabled() ? m_snapGrid.GetGrid() : 0);
+}
+
+void CStaffView::ReportFailedEdit(bool ok)
+{
+    // The editing layer does not tell memory from a refusal: the song is unchanged either way,
+    // so the view stays open.
+    if (!ok)
+        WarningMessageText(LoadUiString(kStrOutOfMemory));
+}
+
+void CStaffView::SetScrubbing(bool on)
+{
+    m_scrubbing = on;
+    m_painter->scrubbing = on;
+    if (!on) {
+        m_scrubX = INT32_MIN;
+        m_painter->now = m_nowTime;
+    }
+    update();
+}
+
+void CStaffView::SetScrubLine(int x, int32_t time)
+{
+    m_scrubX = x;
+    if (x != INT32_MIN)
+        m_painter->now = time;
+    update();
+}
+
+void CStaffView::ArmAutoRepeat()
+{
+    m_autoRepeat.Arm(this, [this] { return QWidget::mouseGrabber() == this; });
+}
+
+// --- the mouse handed to the tool ------------------------------------------------------------
+
+void CStaffView::mousePressEvent(QMouseEvent* e)
+{
+    // A right press during a left drag is the tool's (chromatic input), and brings no menu.
+    if (e->button() == Qt::RightButton) {
+        m_rightButtonConsumed = (e->buttons() & Qt::LeftButton) && QWidget::mouseGrabber() != nullptr;
+        if (m_rightButtonConsumed && m_tool)
+            m_tool->SetChromatic();
+        if (m_rightButtonConsumed)
+            return;
+    }
+    setFocus();
+    m_autoRepeat.Track(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && m_tool)
+        m_tool->OnStaffLButtonDown(this, CTool::MouseFlags(e), e->position().toPoint());
+    CView::mousePressEvent(e);
+}
+
+void CStaffView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // No staff tool reacts to a double click: it is its two clicks.
+    mousePressEvent(e);
+}
+
+void CStaffView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::RightButton && m_rightButtonConsumed) {
+        m_rightButtonConsumed = false;
+        return;
+    }
+    if (e->button() == Qt::LeftButton && m_tool) {
+        m_tool->OnStaffLButtonUp(this, CTool::MouseFlags(e), e->position().toPoint());
+        if (m_tool)
+            m_tool->ClearChromatic();
+    }
+    CView::mouseReleaseEvent(e);
+}
+
+void CStaffView::mouseMoveEvent(QMouseEvent* e)
+{
+    CView::mouseMoveEvent(e);
+    m_autoRepeat.Track(e->position().toPoint());
+    if (m_tool) {
+        m_tool->OnStaffMouseMove(this, CTool::MouseFlags(e), e->position().toPoint());
+        return;
+    }
+    UpdateNoteInfo(m_snapOn, -1, 0, 0, -1);
+}
+
+void CStaffView::timerEvent(QTimerEvent* e)
+{
+    if (m_tool)
+        m_tool->OnStaffTimer(this, e->timerId());
+    CView::timerEvent(e);
+}

@@ -1,15 +1,21 @@
 #include "views/staff/StaffTool.h"
 
+#include "document/TunemillDoc.h"
 #include "editing/RemoveEvent.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
 #include "song/Track.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/UiStrings.h"
 #include "views/piano/NoteTools.h"
 #include "views/staff/StaffView.h"
 
+#include <cstdlib>
+
 namespace {
 
 enum { kSelect = 32810, kScrub = 32812, kErase = 32813, kDraw = 32814 };
+enum : unsigned { kShift = 4, kCtrl = 8 };
 
 CStaffView* Staff(QWidget* view)
 {
@@ -104,25 +110,7 @@ int CStaffTool::StatusStringOf(int command)
     }
 }
 
-// --- select and draw: the cursor and the read-out until their gestures come --------------------
-
-void CStaffToolSelect::OnStaffLButtonDown(CStaffView* view, unsigned, QPoint)
-{
-    m_chromatic = false;
-    ApplyCursor(view);
-}
-
-void CStaffToolSelect::OnStaffMouseMove(CStaffView* view, unsigned, QPoint)
-{
-    ApplyCursor(view);
-    view->UpdateNoteInfo(false, -1, 0, 0, -1);
-}
-
-void CStaffToolSelect::OnStaffLButtonUp(CStaffView* view, unsigned, QPoint)
-{
-    ReleaseCaptureOf(view);
-    m_chromatic = false;
-}
+// --- draw: the cursor and the read-out until its gestures come ---------------------------------
 
 void CStaffToolDraw::OnStaffLButtonDown(CStaffView* view, unsigned, QPoint)
 {

@@ -8,7 +8,10 @@
 
 #include <QCursor>
 
+#include <cstdint>
+
 class CStaffView;
+class CStream;
 
 class CStaffTool : public CTool {
 public:
@@ -52,7 +55,10 @@ public:
     static int StatusStringOf(int command);
 };
 
-// Select: the arrow; its bands and drags come with the select gestures.
+// Select (StaffToolSelect.cpp): a click on a note or symbol selects it (Shift or Ctrl add it,
+// Ctrl-click on a selected one takes it out); a drag from elsewhere draws a band that selects what
+// lies inside; holding 300 ms or moving more than 2 pixels on an event starts a drag (moving the
+// selection comes with the drop).
 class CStaffToolSelect : public CStaffTool {
 public:
     CStaffToolSelect() : CStaffTool(&ArrowCursor()) {}
@@ -65,9 +71,32 @@ public:
     void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
+    void OnStaffTimer(CStaffView* view, int timerId) override;
+
+    // 0 idle, 1 pressed on an event, 2 dragging, 3 band.
+    int GetMode() const { return m_mode; }
 
 private:
+    // A band corner: client point, time, staff and row.
+    struct Corner {
+        QPoint pt;
+        int32_t time = 0;
+        int staff = 0;
+        int row = 0;
+    };
+    void EndTimer(CStaffView* view);
+    Corner CornerAt(CStaffView* view, QPoint pt) const;
+    // Every note and symbol inside the band is selected (with Ctrl a selected one is taken out).
+    void SelectBand(CStaffView* view, bool ctrl);
+
+    Corner m_fixed, m_moving;
     bool m_chromatic = false;
+    int m_mode = 0;
+    int m_timer = 0;
+    bool m_wasSelected = false;
+    CStream* m_clip = nullptr;
+    int m_event = -1;
+    QPoint m_press;
 };
 
 // Draw: the pencil; its gestures come with the draw tool's own work.

@@ -91,6 +91,8 @@ CStaffView::CStaffView(CTunemillDoc* doc) : CView(doc)
     CreateFonts();
     m_painter = std::make_unique<CStaffPainter>(*m_layout, m_fonts);
     m_painter->now = m_nowTime;
+    // Selected events paint in the selection colour.
+    m_painter->selection = doc ? doc->GetSelection() : nullptr;
 }
 
 CStaffView::~CStaffView()
@@ -532,6 +534,14 @@ void CStaffView::paintEvent(QPaintEvent*)
     } else {
         CNotationDC dc(p);
         m_painter->PaintLayout(dc, LeftMeasure(), m_layout->GetOriginX() + width(), 0, false);
+    }
+    // The band, dotted and inverted.
+    if (!m_band.isEmpty()) {
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.setPen(QPen(Qt::black, 0, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_band);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     // The scrub line over everything, inverted.
     if (m_scrubX != INT32_MIN) {

@@ -112,6 +112,9 @@ public:
     bool IsScrubbing() const { return m_scrubbing; }
     void SetScrubLine(int x, int32_t time);
     int GetScrubLineX() const { return m_scrubX; }
+    // The select tool's band (client coordinates; empty: none), a dotted inverted frame.
+    void SetBand(const QRect& band);
+    QRect GetBand() const { return m_band; }
     // A drag that scrolled goes on every 100 ms while the button stays down.
     void ArmAutoRepeat();
     // The index of the track's entry in the layout, -1 when not shown.
@@ -193,6 +196,7 @@ private:
     std::unique_ptr<CStaffTool> m_tool;
     bool m_scrubbing = false;
     int m_scrubX = INT32_MIN;
+    QRect m_band;
     CMouseAutoRepeat m_autoRepeat;
     bool m_snapOn = true;
     bool m_layoutReady = false;

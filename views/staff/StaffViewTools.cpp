@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStatusBar>
 
 namespace {
@@ -139,6 +140,20 @@ void CStaffView::SetScrubLine(int x, int32_t time)
     if (x != INT32_MIN)
         m_painter->now = time;
     update();
+}
+
+void CStaffView::SetBand(const QRect& band)
+{
+    // Only the strips of the old and the new frame are painted again.
+    auto frameOf = [](const QRect& r) {
+        QRegion region;
+        if (!r.isEmpty())
+            region = QRegion(r.adjusted(-1, -1, 1, 1)).subtracted(QRegion(r.adjusted(2, 2, -2, -2)));
+        return region;
+    };
+    const QRegion dirty = frameOf(m_band).united(frameOf(band));
+    m_band = band;
+    update(dirty);
 }
 
 void CStaffView::ArmAutoRepeat()

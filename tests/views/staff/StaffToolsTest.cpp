@@ -1,10 +1,12 @@
 // The staff view's tools with real keys and mouse events: the four tool commands and their
 // letters, a letter or Esc ending a gesture, Esc without one beeping, the stored tool number, and
 // the erase tool: a drag over four notes removes four in four undo steps, a double click acts as
-// two clicks, and a tied continuation head is never erased.
+// two clicks, and a tied continuation head is never erased; the select tool's clicks with Shift
+// and Ctrl, its band, and its drag starting after 300 ms or 3 pixels, not 2.
 #include "StaffViewFixture.h"
 
 #include "app/MainFrame.h"
+#include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
@@ -12,6 +14,7 @@
 #include "views/staff/StaffTool.h"
 
 #include <QStatusBar>
+#include <QTest>
 
 namespace {
 
@@ -196,6 +199,97 @@ TEST_F(StaffToolsTest, EraseTakesFourNotesInFourStepsAndNeverAContinuationHead)
     // Every step undoes on its own.
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     EXPECT_EQ(Keys(), (std::vector<int>{60, 64, 67, 71}));
+}
+
+TEST_F(StaffToolsTest, SelectClicksAndTheDragStartAfter300MsOrThreePixels)
+{
+    Key(view, Qt::Key_S);
+    auto* tool = dynamic_cast<CStaffToolSelect*>(view->GetTool());
+    ASSERT_TRUE(tool);
+    CTrkEvtSelection* selection = doc->GetSelection();
+    auto selected = [&] {
+        std::vector<int> keys;
+        for (int i = 0; i < clip->GetEventCount(); ++i)
+            if (selection->IsEventSelected(clip, i))
+                keys.push_back(clip->GetEventPtr(i, nullptr)->GetKey());
+        return keys;
+    };
+    auto click = [&](QPoint at, Qt::KeyboardModifiers mods) {
+        SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+    };
+    const QPoint c = Head(0, 60), e = Head(T, 64), g = Head(2 * T, 67);
+    const struct {
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+        std::vector<int> after;
+    } clicks[] = {
+        {e, Qt::NoModifier, {64}},           // the selection becomes the note
+        {g, Qt::ShiftModifier, {64, 67}},    // Shift adds
+        {c, Qt::ControlModifier, {60, 64, 67}}, // Ctrl adds
+        {g, Qt::ShiftModifier, {60, 64, 67}},   // Shift on a selected one changes nothing
+        {e, Qt::ControlModifier, {60, 67}},     // Ctrl on a selected one takes it out at release
+        {c, Qt::NoModifier, {60, 67}},          // a plain click on a selected one keeps all
+        {QPoint(view->width() - 5, view->height() - 5), Qt::NoModifier, {}}, // elsewhere clears
+    };
+    for (const auto& k : clicks) {
+        click(k.at, k.mods);
+        EXPECT_EQ(selected(), k.after) << k.at.x() << "," << k.at.y();
+        EXPECT_EQ(tool->GetMode(), 0);
+    }
+    click(e, Qt::NoModifier);
+    Grab(frame, "select_clicked.png");
+
+    // Two pixels keep the press pending; three start the drag; so do 300 ms held still.
+    SendMouse(view, QEvent::MouseButtonPress, e, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, e + QPoint(2, -2), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(tool->GetMode(), 1);
+    SendMouse(view, QEvent::MouseMove, e + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(tool->GetMode(), 2);
+    SendMouse(view, QEvent::MouseButtonRelease, e + QPoint(3, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(tool->GetMode(), 0);
+    SendMouse(view, QEvent::MouseButtonPress, e, Qt::LeftButton, Qt::LeftButton);
+    QTest::qWait(150);
+    EXPECT_EQ(tool->GetMode(), 1);
+    QTest::qWait(250);
+    EXPECT_EQ(tool->GetMode(), 2);
+    SendMouse(view, QEvent::MouseButtonRelease, e, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(StaffToolsTest, ABandSelectsTheNotesInsideAndCtrlTakesThemOut)
+{
+    Key(view, Qt::Key_S);
+    CTrkEvtSelection* selection = doc->GetSelection();
+    auto selected = [&] {
+        std::vector<int> keys;
+        for (int i = 0; i < clip->GetEventCount(); ++i)
+            if (selection->IsEventSelected(clip, i))
+                keys.push_back(clip->GetEventPtr(i, nullptr)->GetKey());
+        return keys;
+    };
+    const QPoint e = Head(T, 64), g = Head(2 * T, 67);
+    const int top = view->GetLayout()->GetStaff(0).y - view->GetLayout()->GetOriginY();
+    const int S = view->GetLayout()->GetMetrics().staffSpace;
+    // From above the staff before E to below it after G: E and G, not C or B.
+    const QPoint from(e.x() - 4, top - 2 * S), to(g.x() + 6, top + 6 * S);
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(view->GetBand(), QRect(from, to).normalized());
+    Grab(frame, "select_band.png");
+    SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view->GetBand().isEmpty());
+    EXPECT_EQ(selected(), (std::vector<int>{64, 67}));
+    // With Ctrl at the release the same band takes them out again; Esc ends a band taking nothing.
+    DragLeft(view, {from, to}, Qt::ControlModifier);
+    EXPECT_TRUE(selected().empty());
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Key(view, Qt::Key_Escape);
+    SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_TRUE(view->GetBand().isEmpty());
 }
 
 } // namespace

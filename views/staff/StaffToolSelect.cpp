@@ -1,0 +1,301 @@
+// The select tool: clicks on notes and symbols, and the rubber band that takes every note and
+// symbol inside it, staff by staff and row by row. Rows order what lies on and around a staff
+// from top to bottom: 129 chords with a grid, 128 other chords (and anything above the top line),
+// the pitches 127..0, -1 lyrics (and anything below the bottom line), -2 sustain pedal marks,
+// -3 expressions and hairpins.
+#include "views/staff/StaffTool.h"
+
+#include "document/TunemillDoc.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
+#include "notation/ChordGrid.h"
+#include "notation/StaffAssignment.h"
+#include "notation/StaffMath.h"
+#include "song/MeterKeyMap.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "views/staff/StaffView.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+enum : unsigned { kShift = 4, kCtrl = 8 };
+enum { RowChordGrid = 129, RowChord = 128, RowLyric = -1, RowPedal = -2, RowExpression = -3 };
+constexpr int kDragDelay = 300;
+
+CTrkEvtSelection* SelectionOf(CStaffView* view)
+{
+    CTunemillDoc* doc = view->GetDocument();
+    return doc ? doc->GetSelection() : nullptr;
+}
+
+// The selection changed: every view of the song hears it (hint 11) and the view repaints.
+void SelectionChanged(CStaffView* view)
+{
+    if (CTunemillDoc* doc = view->GetDocument())
+        if (CSelectionHolder* holder = doc->GetSelectionHolder())
+            holder->NotifyChanged(nullptr);
+    view->update();
+}
+
+// A font size of the staff settings times num/den staff spaces in 128ths.
+int Scaled(const CStaffView* view, EStaffFont font, int num, int den)
+{
+    const int s = view->GetLayout()->GetMetrics().staffSpace;
+    return StaffMulDiv(StaffMulDiv(view->GetStaffDoc()->fonts[font].size, num, den), s, 128);
+}
+
+int TopLine(const CStaffView* view, int staff)
+{
+    return view->GetLayout()->GetStaff(staff).y - view->GetLayout()->GetOriginY();
+}
+
+int BottomLine(const CStaffView* view, int staff)
+{
+    const StaffInfo& st = view->GetLayout()->GetStaff(staff);
+    const int s = view->GetLayout()->GetMetrics().staffSpace;
+    return TopLine(view, staff) + (st.clef == ClefPercussionLine ? 0 : 4 * s);
+}
+
+// The staff and row of the event of a track entry; false for kinds a band does not take.
+bool EventRow(const CStaffView* view, const StaffTrackEntry& entry, CTrack* track, const CEvent& e, int& staff,
+              int& row)
+{
+    staff = entry.firstStaff;
+    switch (e.GetType()) {
+    case CEvent::Lyric: row = RowLyric; return true;
+    case CEvent::Expression:
+    case CEvent::Hairpin: row = RowExpression; return true;
+    case CEvent::Chord:
+        row = ChordHasGrid(e) && view->GetStaffDoc()->showChordGrids ? RowChordGrid : RowChord;
+        return true;
+    case CEvent::Note:
+        row = e.GetKey();
+        if (entry.splitPitch && e.GetKey() < entry.splitPitch)
+            ++staff;
+        if (IsPercussionClef(view->GetLayout()->GetStaff(staff).clef))
+            row = std::clamp(PercussionDisplayNote(track, e.GetKey(), nullptr), 0, 127);
+        return true;
+    case CEvent::Control:
+        if (e.GetData1() != 64 || !view->GetStaffDoc()->showPedalEvents)
+            return false;
+        row = RowPedal;
+        if (entry.splitPitch)
+            ++staff;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CStaffToolSelect::EndTimer(CStaffView* view)
+{
+    if (m_timer)
+        view->killTimer(m_timer);
+    m_timer = 0;
+}
+
+CStaffToolSelect::Corner CStaffToolSelect::CornerAt(CStaffView* view, QPoint pt) const
+{
+    Corner c;
+    c.pt = pt;
+    StaffHit hit;
+    view->HitTest(pt, hit, false, m_chromatic, false);
+    c.time = hit.event.GetTime();
+    c.staff = std::clamp(hit.staff, 0, std::max(view->GetLayout()->GetStaffCount() - 1, 0));
+    if (pt.y() > BottomLine(view, c.staff))
+        c.row = RowLyric;
+    else if (pt.y() < TopLine(view, c.staff))
+        c.row = RowChord;
+    else
+        c.row = hit.event.GetKey();
+    return c;
+}
+
+void CStaffToolSelect::OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt)
+{
+    m_chromatic = false;
+    ApplyCursor(view);
+    CTrkEvtSelection* selection = SelectionOf(view);
+    if (!selection || view->GetLayout()->GetStaffCount() == 0)
+        return;
+    StaffHit hit;
+    const int kind = view->HitTest(pt, hit, true, false, false);
+    const bool adding = flags & (kShift | kCtrl);
+    bool changed = false;
+    switch (kind) {
+    case HitNote:
+    case HitLyric:
+    case HitChord:
+    case HitExpression:
+    case HitHairpin:
+    case HitPedal:
+        if (hit.note.clip && hit.note.event >= 0) {
+            m_clip = hit.note.clip;
+            m_event = hit.note.event;
+            m_wasSelected = selection->IsEventSelected(m_clip, m_event);
+            // A press on a selected event keeps the whole selection, to drag it together.
+            if (!m_wasSelected) {
+                if (!adding)
+                    selection->SelectNone();
+                selection->SelectEvent(m_clip, m_event);
+                changed = true;
+            }
+            m_mode = 1;
+            m_press = pt;
+            m_timer = view->startTimer(kDragDelay);
+            view->grabMouse();
+            break;
+        }
+        [[fallthrough]];
+    default:
+        // Elsewhere a band starts; unless Shift or Ctrl add to it the selection goes first.
+        m_mode = 3;
+        m_press = pt;
+        m_fixed = m_moving = CornerAt(view, pt);
+        view->grabMouse();
+        if (!adding && selection->HasAnySelection()) {
+            selection->SelectNone();
+            changed = true;
+        }
+        break;
+    }
+    if (changed)
+        SelectionChanged(view);
+}
+
+void CStaffToolSelect::OnStaffTimer(CStaffView* view, int timerId)
+{
+    if (timerId != m_timer)
+        return;
+    EndTimer(view);
+    if (m_mode == 1)
+        m_mode = 2;
+}
+
+void CStaffToolSelect::OnStaffMouseMove(CStaffView* view, unsigned, QPoint pt)
+{
+    ApplyCursor(view);
+    if (m_mode == 1 && (std::abs(pt.x() - m_press.x()) > 2 || std::abs(pt.y() - m_press.y()) > 2))
+        OnStaffTimer(view, m_timer);
+    if (m_mode == 3) {
+        const QPoint clamped(std::clamp(pt.x(), 0, std::max(view->width() - 1, 0)),
+                             std::clamp(pt.y(), 0, std::max(view->height() - 1, 0)));
+        m_moving = CornerAt(view, clamped);
+        view->SetBand(QRect(m_fixed.pt, m_moving.pt).normalized());
+    }
+    view->UpdateNoteInfo(false, -1, 0, 0, -1);
+}
+
+void CStaffToolSelect::SelectBand(CStaffView* view, bool ctrl)
+{
+    CTrkEvtSelection* selection = SelectionOf(view);
+    CSeq* song = view->GetLayout()->GetSong();
+    if (!selection || !song)
+        return;
+    const Corner& early = m_fixed.time <= m_moving.time ? m_fixed : m_moving;
+    const Corner& late = m_fixed.time <= m_moving.time ? m_moving : m_fixed;
+    const Corner& upper = m_fixed.pt.y() <= m_moving.pt.y() ? m_fixed : m_moving;
+    const Corner& lower = m_fixed.pt.y() <= m_moving.pt.y() ? m_moving : m_fixed;
+    const int S = view->GetLayout()->GetMetrics().staffSpace;
+
+    // The rows by the corners' distances from their staves.
+    int upperRow = upper.row, lowerRow = lower.row;
+    const int uy = upper.pt.y(), ly = lower.pt.y();
+    if (upperRow == RowChord && uy <= TopLine(view, upper.staff) - 6 * S)
+        upperRow = RowChordGrid;
+    else if (upperRow == RowLyric) {
+        const int bottom = BottomLine(view, upper.staff);
+        if (uy <= bottom + Scaled(view, StaffFontLyric, 2, 3))
+            upperRow = RowLyric;
+        else if (uy <= bottom + 2 * (S / 2))
+            upperRow = RowPedal;
+        else if (uy <= bottom + 2 * S + Scaled(view, StaffFontExpr, 1, 2))
+            upperRow = RowExpression;
+        else
+            upperRow = INT_MIN; // nothing of this staff
+    }
+    if (lowerRow == RowChord && ly < TopLine(view, lower.staff) - Scaled(view, StaffFontChordText, 1, 3) - S)
+        lowerRow = INT_MAX; // nothing of this staff
+    else if (lowerRow == RowLyric) {
+        const int bottom = BottomLine(view, lower.staff);
+        if (ly >= bottom + 2 * S + Scaled(view, StaffFontExpr, 1, 1))
+            lowerRow = RowExpression;
+        else if (ly >= bottom + 2 * S + S / 2)
+            lowerRow = RowPedal;
+        else
+            lowerRow = RowLyric;
+    }
+
+    // A band at a bar line takes what is shown there: half a grid before it at the start, and
+    // stops half a grid and a tick before it at the end.
+    const CMeterKeyMap* map = song->GetMeterKeyMap();
+    const int half = view->GetStaffDoc()->halfGridTicks;
+    int32_t start = early.time, end = late.time;
+    if (map->MBTToTicks(map->MeasureAt(std::max(start, 0)), 1, 0) == start)
+        start -= half;
+    if (map->MBTToTicks(map->MeasureAt(std::max(end, 0)), 1, 0) == end)
+        end -= half + 1;
+
+    bool changed = false;
+    const CStaffLayout& layout = *view->GetLayout();
+    for (int t = 0; t < layout.GetTrackEntryCount(); ++t) {
+        const StaffTrackEntry& entry = layout.GetTrackEntry(t);
+        CTrack* track = song->GetTrack(entry.track);
+        if (!track)
+            continue;
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            CStream* clip = track->GetStreams().GetAt(c);
+            for (int i = clip->FindTime(std::max(start, 0)); i < clip->GetEventCount(); ++i) {
+                int32_t time = 0;
+                const CEvent* e = clip->GetEventPtr(i, &time);
+                if (!e || time > end)
+                    break;
+                int staff = 0, row = 0;
+                if (!EventRow(view, entry, track, *e, staff, row))
+                    continue;
+                // A hairpin is taken when its end lies in the band.
+                const int32_t at = e->GetType() == CEvent::Hairpin ? time + e->GetDuration() : time;
+                const bool inside = (staff > upper.staff || (staff == upper.staff && row <= upperRow)) &&
+                                    (staff < lower.staff || (staff == lower.staff && row >= lowerRow)) && at <= end;
+                if (!inside)
+                    continue;
+                if (!selection->IsEventSelected(clip, i))
+                    changed = selection->SelectEvent(clip, i) || changed;
+                else if (ctrl)
+                    changed = selection->DeselectEvent(clip, i) || changed;
+            }
+        }
+    }
+    if (changed)
+        SelectionChanged(view);
+}
+
+void CStaffToolSelect::OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint)
+{
+    if (!QWidget::mouseGrabber())
+        return;
+    const bool ended = flags == kFlagsCancel || flags == kFlagsDelete;
+    if (m_mode == 3) {
+        view->SetBand(QRect());
+        if (!ended)
+            SelectBand(view, flags & kCtrl);
+    }
+    // A Ctrl-click on an event selected before takes it out.
+    if (m_mode == 1 && !ended && (flags & kCtrl) && m_wasSelected)
+        if (CTrkEvtSelection* selection = SelectionOf(view); selection && selection->DeselectEvent(m_clip, m_event))
+            SelectionChanged(view);
+    EndTimer(view);
+    ReleaseCaptureOf(view);
+    ApplyCursor(view);
+    m_mode = 0;
+    m_chromatic = false;
+    m_clip = nullptr;
+    m_event = -1;
+}

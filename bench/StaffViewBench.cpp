@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace {
@@ -122,7 +123,11 @@ BENCHMARK(BM_StaffViewScrollOneMeasure)->Unit(benchmark::kMillisecond);
 struct NoteCapture {
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
-    std::vector<int64_t> frames = std::vector<int64_t>(20000);
+    struct Note {
+        int64_t frame;
+        int channel, key;
+    };
+    std::vector<Note> notes = std::vector<Note>(20000);
     std::atomic<size_t> count{0};
 
     bool Open()
@@ -140,8 +145,8 @@ struct NoteCapture {
                 jack_midi_event_t ev;
                 const size_t c = self->count.load(std::memory_order_relaxed);
                 if (jack_midi_event_get(&ev, buf, i) == 0 && ev.size == 3 && (ev.buffer[0] & 0xF0) == 0x90 &&
-                    ev.buffer[2] > 0 && c < self->frames.size()) {
-                    self->frames[c] = start + ev.time;
+                    ev.buffer[2] > 0 && c < self->notes.size()) {
+                    self->notes[c] = {start + ev.time, ev.buffer[0] & 15, ev.buffer[1]};
                     self->count.store(c + 1, std::memory_order_release);
                 }
             }
@@ -179,10 +184,13 @@ void BM_PlaybackJitterWithStaffView(benchmark::State& state)
             state.SkipWithError("the capture client did not open");
             return;
         }
-        UseBenchHome();
+        // A program-data folder of its own for each run: both runs start alike.
         RegUnloadAll();
-        const char* home = std::getenv("HEARTHDESK_HOME");
-        std::ofstream(std::string(home) + "/RODOVI.INI")
+        const std::string home = BenchFilePath(state.range(0) ? "staff-jitter-view" : "staff-jitter-alone");
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        setenv("HEARTHDESK_HOME", home.c_str(), 1);
+        std::ofstream(home + "/RODOVI.INI")
             << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=hdstaffbenchcap:capture\n";
         RegisterTrackViewFactory();
         RegisterStaffViewFactory();
@@ -212,21 +220,25 @@ void BM_PlaybackJitterWithStaffView(benchmark::State& state)
                 frame->GetStaffView()->ApplyPickedTracks(all);
             }
         }
-        // Every note-on the song holds, at its sample.
+        // Every note-on the song holds, at its sample, by channel and key.
         CSeq* seq = doc->GetSong();
-        std::vector<int64_t> expected;
+        std::map<std::pair<int, int>, std::vector<int64_t>> expected;
         const auto& tracks = seq->GetTracks();
         for (int t = 0; t < tracks.GetCount(); ++t) {
             CTrack* track = tracks.GetValueAt(t);
             for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
                 CStream* clip = track->GetStreams().GetAt(c);
-                for (int i = 0; i < clip->GetEventCount(); ++i)
-                    if (const CEvent* e = clip->GetEventPtr(i, nullptr); e->GetType() == CEvent::Note && e->GetVelocity())
-                        expected.push_back(seq->GetTempoMap()->TicksToSamples(e->GetTime() + track->GetTimeOffset(),
-                                                                               benchjack::kRate));
+                for (int i = 0; i < clip->GetEventCount(); ++i) {
+                    int32_t at = 0;
+                    const CEvent* e = clip->GetEventPtr(i, &at);
+                    if (e->GetType() != CEvent::Note || !e->GetVelocity())
+                        continue;
+                    const int channel = track->GetChannel() >= 0 ? track->GetChannel() : e->GetChannel();
+                    expected[{channel, e->GetKey() + track->GetKeyPlus()}].push_back(
+                        seq->GetTempoMap()->TicksToSamples(at + track->GetTimeOffset(), benchjack::kRate));
+                }
             }
         }
-        std::sort(expected.begin(), expected.end());
         app->RunCommand(32797);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
@@ -235,18 +247,29 @@ void BM_PlaybackJitterWithStaffView(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         app->RunCommand(32799);
+        // Each note heard against the nearest of its channel and key, all relative to the first.
         const size_t heard = capture.count.load();
-        std::vector<int64_t> frames(capture.frames.begin(), capture.frames.begin() + static_cast<long>(heard));
-        std::sort(frames.begin(), frames.end());
-        int64_t worst = 0;
+        int64_t worst = 0, origin = 0;
         double sum = 0;
-        const size_t n = std::min(heard, expected.size());
-        for (size_t i = 0; i < n; ++i) {
-            const int64_t error = std::llabs((frames[i] - frames[0]) - (expected[i] - expected[0]));
-            worst = std::max(worst, error);
-            sum += static_cast<double>(error);
+        size_t matched = 0;
+        for (size_t i = 0; i < heard; ++i) {
+            const NoteCapture::Note& n = capture.notes[i];
+            auto it = expected.find({n.channel, n.key});
+            if (it == expected.end())
+                continue;
+            if (matched == 0) {
+                // The first note heard is the song's first of its kind.
+                origin = n.frame - *std::min_element(it->second.begin(), it->second.end());
+            }
+            int64_t best = INT64_MAX;
+            for (int64_t want : it->second)
+                best = std::min<int64_t>(best, std::llabs(n.frame - origin - want));
+            worst = std::max(worst, best);
+            sum += static_cast<double>(best);
+            ++matched;
         }
-        state.counters["notes"] = static_cast<double>(heard);
+        const size_t n = matched;
+        state.counters["notes"] = static_cast<double>(n);
         state.counters["worst_frames"] = static_cast<double>(worst);
         state.counters["mean_frames"] = n ? sum / static_cast<double>(n) : 0;
         app->ExitInstance();

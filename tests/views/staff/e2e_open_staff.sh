@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End to end under Xvfb: the real program opens a planetblupi MIDI file and, through the View menu
-# typed with xdotool (Alt+V, S), opens the staff view of the current track; Page Down turns to the
-# next measure. The trace tells that the command ran; the screenshots show the notation.
+# End to end under Xvfb: the real program opens a planetblupi MIDI file; a click on the second
+# track's name makes it current, and the View menu opened with xdotool (a click on View, then S)
+# opens its staff view; Page Down turns to the next measure. The trace tells that the command ran;
+# the screenshots show the notation.
 # Usage: e2e_open_staff.sh HEARTHDESK SCREENGRAB SOURCE_MID OUTPUT_DIR
 set -euo pipefail
 program=$1
@@ -23,8 +24,16 @@ pid=\$!
 e2e_settle
 sleep 1
 "$grab" "$out/e2e-staff-before.png" || true
-xdotool key alt+v
+# View > Staff: the View menu opened with a click on its title (the main window fills the screen's
+# top left, its menu bar first), then its mnemonic.
+main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
+[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+# Track 2 ("Acc 1", notes from the first measure on) becomes the current track: its name cell.
+xdotool mousemove 60 183 click 1
 sleep 0.5
+xdotool mousemove 112 9 click 1
+sleep 0.8
+"$grab" "$out/e2e-staff-view-menu.png" || true
 xdotool key s
 # The staff view opens as a window inside the main window, which xdotool does not see.
 for _ in \$(seq 1 50); do grep -q '^command 32875 ' "$work/trace" && break; sleep 0.1; done

@@ -17,7 +17,9 @@
 #include "editing/EditMessages.h"
 #include "editing/EditTransport.h"
 #include "engine/Engine.h"
+#include "engine/MidiRecorder.h"
 #include "engine/edits/EngineEditTransport.h"
+#include "song/RecordingSnapshot.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/RegKey.h"
@@ -78,6 +80,10 @@ public:
     {
         CStream* take = nullptr;
         return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
+    }
+    bool ReadRecordingTake(CSeq* song, int from, SRecordingSnapshot& out) override
+    {
+        return IsPlaySong(song) && m_engine.GetRecorder().ReadTake(from, out);
     }
 
 private:

@@ -7,6 +7,7 @@
 
 class CSeq;
 class CStream;
+struct SRecordingSnapshot;
 
 class IDocEngine : public CInstalled<IDocEngine> {
 public:
@@ -26,4 +27,8 @@ public:
     virtual void SetRecordTrack(int /*track*/) {}
     // The take clip being recorded; null when none.
     virtual CStream* GetRecordingStream() { return nullptr; }
+    // The take being recorded into the song, copied from index `from` on under the recorder's lock
+    // (see SRecordingSnapshot): the read the views draw recorded notes from while the input thread
+    // appends. False when the song records into no take.
+    virtual bool ReadRecordingTake(CSeq* /*song*/, int /*from*/, SRecordingSnapshot& /*out*/) { return false; }
 };

@@ -6,6 +6,7 @@
 #include "engine/RecordedAudio.h"
 #include "song/Event.h"
 #include "song/PatchMessages.h"
+#include "song/RecordingSnapshot.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/SysxBank.h"
@@ -444,6 +445,36 @@ int CMidiRecorder::GetCurrentTakeEventCount() const
     CCritSecLock lock(m_streams.Lock());
     CStream* take = Current();
     return take ? take->GetEventCount() : 0;
+}
+
+bool CMidiRecorder::ReadTake(int from, SRecordingSnapshot& out) const
+{
+    out.Clear();
+    CCritSecLock lock(m_streams.Lock());
+    CStream* take = Current();
+    if (!take)
+        return false;
+    out.take = take;
+    out.track = take->GetTrack() ? take->GetTrack()->GetNumber() : -1;
+    out.eventCount = take->GetEventCount();
+    out.settled = out.eventCount;
+    for (int i = std::max(from, 0); i < out.eventCount; ++i) {
+        int32_t at = 0;
+        const CEvent* e = take->GetEventPtr(i, &at);
+        if (!e || CEvent::IsPayloadType(e->GetType()))
+            continue;
+        if (e->GetType() == CEvent::Note && e->GetDuration() == HeldDuration)
+            out.settled = std::min(out.settled, i);
+        try {
+            out.events.push_back({i, *e});
+        } catch (...) {
+            // Out of memory: what was copied stays, and nothing after it counts as read.
+            out.settled = std::min(out.settled, i);
+            break;
+        }
+        out.events.back().event.SetTime(at);
+    }
+    return true;
 }
 
 int CMidiRecorder::GetTakePass(const CStream* take) const

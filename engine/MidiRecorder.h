@@ -16,6 +16,7 @@
 #include <vector>
 
 class CPlayStreamList;
+struct SRecordingSnapshot;
 class CSeq;
 class CStream;
 class CTrack;
@@ -47,6 +48,12 @@ public:
     bool GetCurrentTake(CStream*& take) const;
     // The current take's event count, read under the take lock (for a view that shows it grow).
     int GetCurrentTakeEventCount() const;
+    // A copy of the current take's events from index `from` on (see SRecordingSnapshot); false and
+    // a cleared snapshot when no take is open. Called on the user-interface thread by the views
+    // that draw the notes being recorded (piano roll, staff view) while the input thread appends:
+    // it holds the take lock (the play-stream list's, which the renderer on the play thread holds
+    // too) only for the copy.
+    bool ReadTake(int from, SRecordingSnapshot& out) const;
     // The takes kept by the last stop (the recording's undo step takes them).
     std::vector<CStream*>& GetFinishedTakes() { return m_finished; }
     // The loop pass (0-based) in which a finished take was recorded, by its index in the finished

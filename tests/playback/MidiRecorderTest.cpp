@@ -4,6 +4,7 @@
 
 #include "engine/MidiRecorder.h"
 #include "engine/PlayStreamList.h"
+#include "song/RecordingSnapshot.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/SysxBank.h"
@@ -302,6 +303,62 @@ TEST_F(MidiRecorder, KeepsSystemExclusiveWhole)
     EXPECT_EQ(events[2].GetType(), CEvent::Note);
 }
 
+TEST_F(MidiRecorder, ReadTakeCopiesTheTakeAndSettlesBeforeTheFirstHeldNote)
+{
+    SRecordingSnapshot snap;
+    EXPECT_FALSE(recorder->ReadTake(0, snap));
+    const uint8_t sysx[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    ASSERT_TRUE(recorder->StartRecording(song));
+    recorder->RecordShortMsg(10, Msg(0x90, 60, 90));
+    recorder->RecordShortMsg(20, Msg(0x91, 62, 80));   // held
+    recorder->RecordShortMsg(30, Msg(0x80, 60, 0));
+    recorder->RecordSysx(35, sysx, 6);                 // a payload kind: left out of the copy
+    recorder->RecordShortMsg(40, Msg(0xB0, 7, 100));
+    ASSERT_TRUE(recorder->ReadTake(0, snap));
+    CStream* take = nullptr;
+    ASSERT_TRUE(recorder->GetCurrentTake(take));
+    EXPECT_EQ(snap.take, take);
+    EXPECT_EQ(snap.track, 0);
+    EXPECT_EQ(snap.eventCount, 4);
+    EXPECT_EQ(snap.settled, 1);
+    struct Want {
+        int index, type, time, key, duration;
+    };
+    auto check = [&](const std::vector<Want>& want) {
+        ASSERT_EQ(snap.events.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CEvent& e = snap.events[i].event;
+            EXPECT_EQ(snap.events[i].index, want[i].index);
+            EXPECT_EQ(e.GetType(), want[i].type);
+            EXPECT_EQ(e.GetTime(), want[i].time);
+            if (want[i].type == CEvent::Note) {
+                EXPECT_EQ(e.GetKey(), want[i].key);
+                EXPECT_EQ(e.GetDuration(), want[i].duration);
+            }
+        }
+    };
+    check({{0, CEvent::Note, 10, 60, 20}, {1, CEvent::Note, 20, 62, 0xFFFF}, {3, CEvent::Control, 40, 0, 0}});
+
+    // Read on from the settled index once the held note ends: nothing is held any more.
+    recorder->RecordShortMsg(50, Msg(0x81, 62, 0));
+    ASSERT_TRUE(recorder->ReadTake(snap.settled, snap));
+    EXPECT_EQ(snap.settled, 4);
+    check({{1, CEvent::Note, 20, 62, 30}, {3, CEvent::Control, 40, 0, 0}});
+
+    // A loop pass moves to another take, which a reader sees by its identity.
+    recorder->OnLoopWrap(60);
+    ASSERT_TRUE(recorder->PrepareNextTake(song));
+    recorder->RecordShortMsg(70, Msg(0x90, 64, 90));
+    ASSERT_TRUE(recorder->ReadTake(0, snap));
+    EXPECT_NE(snap.take, take);
+    check({{0, CEvent::Note, 70, 64, 0xFFFF}});
+    recorder->StopRecording(song, 100, false);
+    EXPECT_FALSE(recorder->ReadTake(0, snap));
+    EXPECT_EQ(snap.take, nullptr);
+    EXPECT_TRUE(snap.events.empty());
+}
+
 TEST_F(MidiRecorder, TakeIsNeverFreedWhileTheInputThreadAppends)
 {
     // The input thread appends while the user-interface thread discards and prepares takes; a
@@ -318,12 +375,22 @@ TEST_F(MidiRecorder, TakeIsNeverFreedWhileTheInputThreadAppends)
             tick += 2;
         }
     });
+    // The views' read runs on this thread too: every copy is a time-sorted prefix of a take (none
+    // is open when the wraps have used up the takes prepared so far).
+    SRecordingSnapshot snap;
+    bool sorted = true;
     for (int i = 0; i < 2000; ++i) {
         ASSERT_TRUE(recorder->PrepareNextTake(song));
         recorder->DiscardLastTake();
+        if (!recorder->ReadTake(0, snap))
+            continue;
+        sorted = sorted && snap.events.size() <= static_cast<size_t>(snap.eventCount);
+        for (size_t k = 1; k < snap.events.size(); ++k)
+            sorted = sorted && snap.events[k - 1].event.GetTime() <= snap.events[k].event.GetTime();
     }
     done.store(true);
     input.join();
+    EXPECT_TRUE(sorted);
     recorder->StopRecording(song, 1 << 20, false);
     for (CStream* take : recorder->GetFinishedTakes())
         EXPECT_GT(take->GetEventCount(), 0);

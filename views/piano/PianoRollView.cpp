@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/Hints.h"
@@ -658,6 +659,11 @@ void CPianoRollView::OnDraw(QPainter& p, const QRect& clip)
         }
     }
 
+    // A take that joined the track at Stop is drawn with the track's clips; until the next hint the
+    // copy is left alone.
+    if (m_track && !m_hideNotes && m_recorded.IsFollowing() && IDocEngine::Get().IsRecording())
+        PaintRecordedNotes(p, clip);
+
     // The Now line, inverted, while no button is down.
     if (!m_buttonDown && m_now >= m_left && m_now < right) {
         p.save();
@@ -819,14 +825,15 @@ void CPianoRollView::OnUpdate(CView* sender, int hint, intptr_t arg)
         if (now >= m_left && now < right)
             InvalidateNowColumn(now);
         // Notes being recorded on this track grow with the Now line.
-        if (m_track && CSeqServices::Transport().IsPlaying(GetSong()))
-            update();
+        FollowRecording(now);
         m_now = now;
         return;
     }
     case hintTrackReplaced:
-        if (arg == -1 || arg == m_trackNumber)
+        if (arg == -1 || arg == m_trackNumber) {
+            FollowRecording(m_now);
             update();
+        }
         return;
     case hintTimebase: {
         const int newTb = static_cast<int>((static_cast<uint32_t>(arg) >> 16) & 0xFFFF);
@@ -851,8 +858,51 @@ void CPianoRollView::OnUpdate(CView* sender, int hint, intptr_t arg)
         }
         return;
     default:
+        FollowRecording(m_now);
         update();
         return;
+    }
+}
+
+void CPianoRollView::FollowRecording(int32_t now)
+{
+    const bool was = m_recorded.IsFollowing();
+    if (!m_track || !m_recorded.Follow(GetSong(), m_trackNumber)) {
+        if (was)
+            update();
+        return;
+    }
+    const int R = RowHeight();
+    const int lowest = std::max(0, m_topKey - VisibleRows());
+    const auto& notes = m_recorded.Notes();
+    QRegion dirty;
+    for (size_t i = m_recorded.FirstChanged(); i < notes.size(); ++i) {
+        const CRecordedNotes::SNote& n = notes[i];
+        const int32_t end = n.held ? now : std::min<int32_t>(now, n.time + DisplayDuration(n.duration));
+        if (n.key < lowest || n.key > m_topKey || end < m_left || end <= n.time)
+            continue;
+        const int top = R * (m_topKey - n.key);
+        dirty += QRect(QPoint(XOfTime(n.time), top), QPoint(XOfTime(end), top + R - 1));
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void CPianoRollView::PaintRecordedNotes(QPainter& p, const QRect& clip)
+{
+    // Each from its start to its end or the Now line, whichever comes first.
+    const int R = RowHeight();
+    const int lowest = std::max(0, m_topKey - VisibleRows());
+    const int32_t right = RightTime();
+    for (const CRecordedNotes::SNote& n : m_recorded.Notes()) {
+        const int32_t end = n.held ? m_now : std::min<int32_t>(m_now, n.time + DisplayDuration(n.duration));
+        if (n.key < lowest || n.key > m_topKey || end < m_left || n.time >= right)
+            continue;
+        const int x1 = XOfTime(n.time), x2 = XOfTime(end);
+        const int top = R * (m_topKey - n.key);
+        if (x2 <= x1 || x2 < clip.left() || x1 > clip.right() + 1 || top > clip.bottom() || top + R - 1 < clip.top())
+            continue;
+        PaintNote(p, 2, QRect(QPoint(x1, top), QPoint(x2, top + R - 1)), false);
     }
 }
 
@@ -1140,6 +1190,10 @@ void CPianoRollView::contextMenuEvent(QContextMenuEvent* e)
         return;
     }
     QMenu menu(this);
+    // The MIDI effects' sub-menu, as the Edit menu has it: no effect can be applied to a selection
+    // yet, so it stays empty and disabled.
+    menu.addMenu(QString::fromUtf8(GetResString(GetResourceModule(), kStrMidiEffects)))->setEnabled(false);
+    menu.addSeparator();
     for (const auto& item : kContextMenu) {
         QAction* action = menu.addAction(QString::fromUtf8(item.text));
         const int id = item.id;

@@ -9,6 +9,7 @@
 
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
+#include "views/piano/RecordedNotes.h"
 #include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeZoom.h"
@@ -44,6 +45,7 @@ public:
     static constexpr int kDefaultScanBack = 256;  // quarter notes
     static constexpr int kStrOutOfMemory = 17146;
     static constexpr int kStrNoteBeyondClip = 17241;
+    static constexpr int kStrMidiEffects = 17337;
 
     // What HitTest found: zone 0 none, 1 the front third (front half in drum mode), 2 the middle
     // third (back half), 3 the last third; the clip and index of the note, the time under x.
@@ -209,6 +211,9 @@ protected:
 private:
     friend class CNoteTool;
     void InvalidateNowColumn(int32_t t);
+    // Reads on in the take being recorded into the track and invalidates what grew up to `now`.
+    void FollowRecording(int32_t now);
+    void PaintRecordedNotes(QPainter& p, const QRect& clip);
     void CancelMode();
     void OnPickTrack();
     void PaintFeedback(QPainter& p, const SFeedback& f);
@@ -240,6 +245,7 @@ private:
     CStream* m_hiddenClip = nullptr;
     int m_hiddenIndex = -1;
     CMouseAutoRepeat m_autoRepeat;
+    CRecordedNotes m_recorded;
     // Until the user scrolls or a state is applied, the top key follows the pane's height so that
     // the track's notes show in the middle.
     bool m_autoTopKey = false;

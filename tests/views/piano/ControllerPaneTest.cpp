@@ -398,3 +398,34 @@ TEST_F(ControllerPaneTest, EditingAutomationFoldsTheNotesAndGivesAwayTheRowBeyon
     EXPECT_EQ(otherPane->GetNumber(), 1);
     EXPECT_LE(otherPane->height(), CPianoRollViewFrame::kAutomationRowHeight);
 }
+
+// A select band dragged past the controller pane's right edge and held there scrolls the row on
+// by itself, a quarter note per repeat, without the mouse moving; letting go stops it.
+TEST_F(ControllerPaneTest, ABandHeldPastTheRightEdgeGoesOnScrolling)
+{
+    OpenSong();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    Choose(CControllerView::ID_CONTROLLER_KIND, SControllerKind::kControl);
+    frame->OnCmdMsg(CPianoRollViewFrame::ID_SELECT, nullptr);
+    const int tpq = doc->GetSong()->GetTimebase();
+    QWindow* window = pane->window()->windowHandle();
+    const int y = pane->height() / 2;
+    const QPoint outside(pane->width() + 4, y + 5);
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(pane, QPoint(pane->XOfTime(tpq), y)));
+    QTest::mouseMove(window, InWindow(pane, QPoint(pane->XOfTime(2 * tpq), y + 5)));
+    QTest::mouseMove(window, InWindow(pane, outside));
+    const int32_t first = pane->GetLeftTime();
+    EXPECT_EQ(first, tpq);
+    Wait(5 * CMouseAutoRepeat::kMsec + 50);
+    const int32_t held = pane->GetLeftTime();
+    EXPECT_GE(held, first + 3 * tpq);
+    EXPECT_EQ(frame->GetTimeRuler()->GetLeftTime(), held) << "the ruler scrolls with the pane";
+    EXPECT_EQ(frame->GetNotePane()->GetLeftTime(), held) << "and so do the notes";
+    Grab(frame, "controller-pane-band-held-right.png");
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(pane, outside));
+    const int32_t released = pane->GetLeftTime();
+    Wait(3 * CMouseAutoRepeat::kMsec);
+    EXPECT_EQ(pane->GetLeftTime(), released);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0) << "a band changes nothing";
+}

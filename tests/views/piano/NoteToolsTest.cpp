@@ -11,6 +11,8 @@
 #include "views/timeline/TimelineGutter.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -130,12 +132,8 @@ protected:
         return n;
     }
     void Tool(int id) { frame->OnCmdMsg(id, nullptr); }
-    // Mouse input through the window system (so the application knows which buttons are held),
-    // at a point of a widget; the posted commands it causes run before this returns.
-    static QPoint InWindow(QWidget* w, QPoint pt)
-    {
-        return w->window()->windowHandle()->mapFromGlobal(w->mapToGlobal(pt));
-    }
+    // Mouse input through the window system (InWindow), at a point of a widget; the posted commands
+    // it causes run before this returns.
     static void ScreenClick(QWidget* w, QPoint pt, bool twice = false)
     {
         QWindow* window = w->window()->windowHandle();
@@ -144,13 +142,6 @@ protected:
         else
             QTest::mouseClick(window, Qt::LeftButton, {}, InWindow(w, pt));
         QApplication::processEvents();
-    }
-    static void Wait(int msec)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < msec)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     AuditionSpy spy;
@@ -405,4 +396,37 @@ TEST_F(NoteToolsTest, ABandHeldPastTheRightEdgeGoesOnScrolling)
     const int32_t released = pane->GetLeftTime();
     Wait(3 * CMouseAutoRepeat::kMsec);
     EXPECT_EQ(pane->GetLeftTime(), released);
+}
+
+// The menu of empty space: the MIDI effects' sub-menu (empty, so disabled), a separator and the
+// ten transforms of the selection, enabled while notes are selected; a click on a note opens Note
+// Properties instead (see NoteDialogsTest).
+TEST_F(NoteToolsTest, TheMenuOfEmptySpaceOffersTheTransformsOfTheSelection)
+{
+    Open({{0, 60, tpq}});
+    doc->GetSelection()->SelectEvent(doc->GetSong()->GetTrack(2)->GetStreams().GetAt(0), 0);
+    std::vector<std::tuple<std::string, bool, bool>> items;   // text, enabled, sub-menu
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !items.empty())
+            return;
+        for (QAction* a : menu->actions())
+            items.emplace_back(a->isSeparator() ? "-" : a->text().toStdString(), a->isEnabled(), a->menu() != nullptr);
+        Grab(menu, "context-menu.png");
+        menu->close();
+    });
+    poll.start();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, At(8 * tpq, 40), pane->mapToGlobal(At(8 * tpq, 40)));
+    QApplication::sendEvent(pane, &event);
+    poll.stop();
+    const std::vector<std::tuple<std::string, bool, bool>> expected = {
+        {"&MIDI Effects", false, true}, {"-", true, false},
+        {"&Slide...", true, false}, {"&Quantize...", true, false}, {"&Groove Quantize...", true, false},
+        {"&Interpolate...", true, false}, {"Lengt&h...", true, false}, {"&Retrograde", true, false},
+        {"Tra&nspose...", true, false}, {"Scale &Velocity...", true, false}, {"Fit to Ti&me...", true, false},
+        {"&Fit Improvisation", true, false},
+    };
+    EXPECT_EQ(items, expected);
 }

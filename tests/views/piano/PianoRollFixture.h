@@ -15,7 +15,9 @@
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFactory.h"
 
+#include <QElapsedTimer>
 #include <QMdiArea>
+#include <QWindow>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <sstream>
@@ -82,6 +84,21 @@ protected:
     }
 
     static void Grab(QWidget* w, const char* name) { GrabTo(w, "pianoroll", name); }
+
+    // A point of a widget in its window, for input through the window system (so the application
+    // knows which buttons are held).
+    static QPoint InWindow(QWidget* w, QPoint pt)
+    {
+        return w->window()->windowHandle()->mapFromGlobal(w->mapToGlobal(pt));
+    }
+    // Runs the event loop for a while (timers fire).
+    static void Wait(int msec)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < msec)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 
     static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool release = true)
     {

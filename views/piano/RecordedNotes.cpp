@@ -1,0 +1,43 @@
+#include "views/piano/RecordedNotes.h"
+
+#include "document/DocEngine.h"
+
+void CRecordedNotes::Clear()
+{
+    m_take = nullptr;
+    m_cursor = 0;
+    m_settled = m_firstChanged = 0;
+    m_notes.clear();
+}
+
+bool CRecordedNotes::Follow(CSeq* song, int track)
+{
+    IDocEngine& engine = IDocEngine::Get();
+    if (!song || !engine.IsRecording() || !engine.ReadRecordingTake(song, m_cursor, m_read) ||
+        m_read.track != track) {
+        Clear();
+        return false;
+    }
+    if (m_read.take != m_take) {
+        // Another take (a loop pass, or the first read): start again from its first event.
+        const bool fromStart = m_cursor == 0;
+        Clear();
+        m_take = m_read.take;
+        if (!fromStart && (!engine.ReadRecordingTake(song, 0, m_read) || m_read.take != m_take)) {
+            Clear();
+            return false;
+        }
+    }
+    m_notes.resize(m_settled);
+    m_firstChanged = m_settled;
+    for (const SRecordedEvent& r : m_read.events) {
+        if (r.event.GetType() != CEvent::Note)
+            continue;
+        const int duration = r.event.GetDuration();
+        m_notes.push_back({r.event.GetTime(), r.event.GetKey(), duration, duration == SRecordedEvent::kHeldDuration});
+        if (r.index < m_read.settled)
+            m_settled = m_notes.size();
+    }
+    m_cursor = m_read.settled;
+    return true;
+}

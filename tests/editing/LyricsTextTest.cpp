@@ -7,7 +7,9 @@
 #include "editing/LyricsText.h"
 #include "support/CommandLine.h"
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -66,6 +68,71 @@ const std::vector<LyricsCase> kCases = {
     {"utf8", {0, 16, 32}, "Grü-ße an dich", {{0, "Grü-"}, {16, "ße"}, {32, "an"}, {48, "dich"}},
      "Grü-ße an dich"},
 };
+
+// A JSON string's text as UTF-8 (the escapes python's json.dumps writes).
+std::string JsonText(const std::string& json)
+{
+    std::string out;
+    for (size_t i = 1; i + 1 < json.size(); ++i) {
+        if (json[i] != '\\') {
+            out += json[i];
+            continue;
+        }
+        const char c = json[++i];
+        if (c == 'n')
+            out += '\n';
+        else if (c == 'r')
+            out += '\r';
+        else if (c == 't')
+            out += '\t';
+        else if (c != 'u')
+            out += c;
+        else {
+            const unsigned u = static_cast<unsigned>(std::stoul(json.substr(i + 1, 4), nullptr, 16));
+            i += 4;
+            if (u < 0x80) {
+                out += static_cast<char>(u);
+            } else if (u < 0x800) {
+                out += static_cast<char>(0xC0 | u >> 6);
+                out += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | u >> 12);
+                out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+                out += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+    }
+    return out;
+}
+
+// What lyrics_mido.py prints of a file: per line a track name, a tick and (for `lyrics` and
+// `words`) the text.
+struct MidoLine {
+    std::string track;
+    int32_t tick = 0;
+    std::string text;
+};
+
+std::vector<MidoLine> ReadMido(const std::string& mode, const std::string& path)
+{
+    std::vector<MidoLine> out;
+    auto [text, status] = RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " " + mode + " " + path);
+    EXPECT_EQ(status, 0) << mode << " " << path;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        MidoLine m;
+        std::string tick, json;
+        std::getline(fields, m.track, '\t');
+        std::getline(fields, tick, '\t');
+        std::getline(fields, json);
+        m.tick = std::stoi(tick);
+        if (!json.empty())
+            m.text = JsonText(json);
+        out.push_back(std::move(m));
+    }
+    return out;
+}
 
 class LyricsTextTest : public EditFixture {
 protected:
@@ -303,4 +370,119 @@ TEST_F(LyricsTextTest, LinkedClipsGetANewClipAndEmptiedClipsGo)
     ASSERT_TRUE(ApplyLyricsText(Sel(), two, "x"));
     EXPECT_EQ(song->GetTrack(1)->GetStreams().GetCount(), 1);
     EXPECT_EQ(LyricsOf(song->GetTrack(1)), (Placed{{0, "x"}}));
+}
+
+// abc2midi lays an abc tune's words ("w:" lines) one syllable on each note of the melody, as text
+// events; typed into the lyrics text, tune 5 of abcmidi's demo (three verses sung over its
+// repeats, with no "*" or "_", abc's own rules for skipping and holding notes) lands on the same
+// ticks.
+TEST_F(LyricsTextTest, AnAbcTunesWordsLandWhereAbc2midiPutsThem)
+{
+    const std::string demo = "/usr/share/doc/abcmidi/examples/demo.abc";
+    if (!std::filesystem::exists("/usr/bin/abc2midi") || !std::filesystem::exists(demo))
+        GTEST_SKIP() << "abcmidi is not installed";
+    const std::string tune = home.File("tune5.mid");
+    auto [log, status] = RunCommandLine("/usr/bin/abc2midi " + demo + " 5 -o " + tune);
+    ASSERT_EQ(status, 0) << log;
+    const std::vector<MidoLine> words = ReadMido("words", tune);
+    ASSERT_EQ(words.size(), 147u);
+
+    ASSERT_TRUE(OnOpenDocument(*doc, tune));
+    CSeq* loaded = doc->GetSong();
+    // The melody: the one track with notes (abc2midi's first track holds the tune's header).
+    CTrack* melody = nullptr;
+    for (int i = 0; i < loaded->GetTracks().GetCount(); ++i) {
+        CTrack* t = loaded->GetTracks().GetValueAt(i);
+        for (int c = 0; c < t->GetStreams().GetCount() && !melody; ++c)
+            if (t->GetStreams().GetAt(c)->GetEventCount() > 100)
+                melody = t;
+    }
+    ASSERT_TRUE(melody);
+    std::string typed;
+    for (const MidoLine& w : words) {
+        typed += w.text;
+        if (w.text.back() != '-' && w.text.back() != '\n')
+            typed += ' ';
+    }
+    ASSERT_TRUE(ApplyLyricsText(Sel(), melody, typed));
+    const std::string saved = home.File("placed.mid");
+    ASSERT_TRUE(OnSaveDocument(*doc, saved));
+    const std::vector<MidoLine> placed = ReadMido("lyrics", saved);
+    ASSERT_EQ(placed.size(), words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(placed[i].tick, words[i].tick) << i << " " << words[i].text;
+        EXPECT_EQ(placed[i].text, words[i].text) << i;
+    }
+    EXPECT_TRUE(g_warnings.empty());
+}
+
+// A karaoke file of another program (150 lyrics on two tracks, some verses sung on the same
+// notes), opened and its lyrics written back unedited: the words keep their order, and each lyric
+// keeps its tick unless it, or one before it on its track, shares a note with another lyric or
+// lies between notes (one syllable to a note pushes the rest on).
+TEST_F(LyricsTextTest, AKaraokeFileWrittenBackUneditedMovesOnlySharedAndInBetweenLyrics)
+{
+    const std::string path = "/usr/share/games/openttd/baseset/openmsx/city_blues_redfarn.mid";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is missing (package openttd-openmsx)";
+    const std::vector<MidoLine> before = ReadMido("lyrics", path);
+    ASSERT_EQ(before.size(), 150u);
+    std::map<std::string, std::set<int32_t>> noteTimes;
+    for (const MidoLine& n : ReadMido("notes", path))
+        noteTimes[n.track].insert(n.tick);
+
+    ASSERT_TRUE(OnOpenDocument(*doc, path));
+    CSeq* loaded = doc->GetSong();
+    std::vector<int> numbers;
+    for (int i = 0; i < loaded->GetTracks().GetCount(); ++i)
+        numbers.push_back(loaded->GetTracks().GetKeyAt(i));
+    int written = 0;
+    for (int number : numbers) {
+        CTrack* track = loaded->GetTrack(number);
+        std::string text;
+        CLyricSyllableMap map;
+        ASSERT_TRUE(BuildText(*track, text, map));
+        if (text.find_first_not_of("- ") == std::string::npos)
+            continue;   // placeholders only: no lyrics
+        ASSERT_TRUE(ApplyLyricsText(Sel(), track, text)) << number;
+        ++written;
+    }
+    EXPECT_EQ(written, 2);
+    const std::string saved = home.File("city.mid");
+    ASSERT_TRUE(OnSaveDocument(*doc, saved));
+    // The song keeps its own timebase: ticks compare in quarter notes.
+    const int64_t ppqBefore = std::stoi(RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " ppq " + path).first);
+    const int64_t ppqAfter = std::stoi(RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " ppq " + saved).first);
+    const std::vector<MidoLine> after = ReadMido("lyrics", saved);
+    ASSERT_EQ(after.size(), before.size());
+    std::map<std::string, std::set<int32_t>> noteTimesAfter;
+    for (const MidoLine& n : ReadMido("notes", saved))
+        noteTimesAfter[n.track].insert(n.tick);
+
+    std::map<std::string, std::vector<const MidoLine*>> was, is;
+    for (const MidoLine& l : before)
+        was[l.track].push_back(&l);
+    for (const MidoLine& l : after)
+        is[l.track].push_back(&l);
+    ASSERT_EQ(was.size(), is.size());
+    int kept = 0;
+    for (auto& [track, lyrics] : was) {
+        SCOPED_TRACE(track);
+        const std::vector<const MidoLine*>& now = is[track];
+        ASSERT_EQ(now.size(), lyrics.size());
+        const std::set<int32_t>& notes = noteTimes[track];
+        bool pushed = false;
+        for (size_t i = 0; i < lyrics.size(); ++i) {
+            EXPECT_EQ(now[i]->text, lyrics[i]->text) << i;
+            // The first of a shared pair keeps its note; the second moves, and so does the rest.
+            pushed = pushed || !notes.count(lyrics[i]->tick) || (i > 0 && lyrics[i - 1]->tick == lyrics[i]->tick);
+            if (!pushed) {
+                EXPECT_EQ(now[i]->tick * ppqBefore, lyrics[i]->tick * ppqAfter) << i << " " << lyrics[i]->text;
+                ++kept;
+            }
+            EXPECT_TRUE(noteTimesAfter[track].count(now[i]->tick)) << i << " " << now[i]->text << " lies on no note";
+        }
+    }
+    EXPECT_GE(kept, 7);   // the first lyric and the second track's six
+    EXPECT_TRUE(g_warnings.empty());
 }

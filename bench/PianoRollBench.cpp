@@ -65,9 +65,15 @@ struct BigRoll {
         frame->resize(1400, 900);
         frame->show();
         frame->InitialUpdatePanes();
+        // No track view names the track for the command here: the frame is given it.
+        frame->SetTrack(densest);
         for (int i = 0; i < 10 && !(frame->windowHandle() && frame->windowHandle()->isExposed()); ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         pane = frame->GetNotePane();
+        if (!pane->GetTrack()) {
+            pane = nullptr;
+            return;
+        }
         defaultZoom = frame->GetTimeRuler()->GetZoom();
         // The keys the song plays in view.
         frame->SetTopKey(pane->TopKeyForTrack());

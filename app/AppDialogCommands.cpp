@@ -23,7 +23,7 @@ namespace {
 
 enum { kCleanAudioDisk = 32838, kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966, kNewFromTemplate = 32947, kFileNew = 57600, kPanelView = 32877 };
 
-QWidget* MainWindow()
+QWidget* DialogParent()
 {
     CTunemillApp* app = CTunemillApp::Get();
     return app ? app->GetMainFrame() : nullptr;
@@ -45,7 +45,7 @@ std::string TemplatePath(const QString& name)
 
 void NewFromTemplate(CTunemillApp& app)
 {
-    CFileNewDlg dlg(MainWindow());
+    CFileNewDlg dlg(DialogParent());
     if (dlg.DoModal() != IDOK)
         return;
     const QString chosen = dlg.GetChosen();
@@ -90,7 +90,7 @@ bool AppDialogCommand(int id, CCmdUI* ui)
             ui->Enable(AudIsHardwareInstalled() && !(app && app->IsTransportRunning()));
             return true;
         }
-        RunCleanAudioDisk(MainWindow());
+        RunCleanAudioDisk(DialogParent());
         return true;
     case kKeyBindings:
         if (ui) {
@@ -107,13 +107,13 @@ bool AppDialogCommand(int id, CCmdUI* ui)
         return true;
     }
     if (id == kAbout) {
-        CAboutDlg dlg(MainWindow());
+        CAboutDlg dlg(DialogParent());
         dlg.DoModal();
     } else if (id == kTipOfTheDay) {
-        CTipDlg dlg(MainWindow());
+        CTipDlg dlg(DialogParent());
         dlg.DoModal();
     } else if (app && app->GetKeyBindings()) {
-        CKeyBindingsDlg dlg(*app->GetKeyBindings(), MainWindow());
+        CKeyBindingsDlg dlg(*app->GetKeyBindings(), DialogParent());
         if (dlg.DoModal() == IDOK)
             if (CMainFrame* frame = app->GetMainFrame())
                 frame->RefreshKeyBindings();

@@ -21,7 +21,7 @@ namespace {
 enum { kMidiDevices = 32933, kAudioHardware = 32934, kAudioOptions = 32935, kProjectOptions = 32914,
        kMetronomeSettings = 33149, kGlobalOptions = 33015, kActivityMonitor = 32889, kColors = 32881, kIniFile = 32967 };
 
-QWidget* MainWindow()
+QWidget* OptionsParent()
 {
     CTunemillApp* app = CTunemillApp::Get();
     return app ? app->GetMainFrame() : nullptr;
@@ -41,9 +41,9 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             return true;
         }
         if (id == kAudioOptions) {
-            AudUserConfigure(MainWindow());
+            AudUserConfigure(OptionsParent());
         } else {
-            CAudioHardwareDlg dlg(MainWindow());
+            CAudioHardwareDlg dlg(OptionsParent());
             dlg.DoModal();
         }
         return true;
@@ -55,9 +55,9 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             return true;
         }
         if (id == kGlobalOptions) {
-            RunGlobalOptions(-1, MainWindow());
+            RunGlobalOptions(-1, OptionsParent());
         } else {
-            CMidiPortsDlg dlg(MainWindow());
+            CMidiPortsDlg dlg(OptionsParent());
             dlg.DoModal();
         }
         return true;
@@ -71,7 +71,7 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
         }
         // The metronome button always opens the metronome page and leaves the remembered one.
         if (doc)
-            RunProjectOptions(*doc, id == kMetronomeSettings ? 0 : -1, MainWindow());
+            RunProjectOptions(*doc, id == kMetronomeSettings ? 0 : -1, OptionsParent());
         return true;
     }
     case kActivityMonitor:
@@ -87,7 +87,7 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             ui->Enable(true);
             return true;
         }
-        ShowScreenColorsDlg(MainWindow());
+        ShowScreenColorsDlg(OptionsParent());
         return true;
     case kIniFile:
         if (ui) {
@@ -95,7 +95,7 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             return true;
         }
         if (app) {
-            CIniFilesDlg dlg(app->GetIniPath(), MainWindow());
+            CIniFilesDlg dlg(app->GetIniPath(), OptionsParent());
             dlg.DoModal();
         }
         return true;

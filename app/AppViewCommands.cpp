@@ -25,7 +25,7 @@ bool IsViewCommand(int id)
     }
 }
 
-CTunemillDoc* ActiveDoc()
+CTunemillDoc* ActiveViewDoc()
 {
     CTunemillApp* app = CTunemillApp::Get();
     return app ? app->GetActiveTunemillDoc() : nullptr;
@@ -50,10 +50,10 @@ bool CAppViewCommands::OnCmdMsg(int id, CCmdUI* ui)
     if (!layouts && !(IsViewCommand(id) && CAppViewFactory::Find(id)))
         return false;
     if (ui) {
-        ui->Enable(ActiveDoc() != nullptr);
+        ui->Enable(ActiveViewDoc() != nullptr);
         return true;
     }
-    if (CTunemillDoc* doc = ActiveDoc()) {
+    if (CTunemillDoc* doc = ActiveViewDoc()) {
         if (layouts)
             OnWindowLayouts();
         else
@@ -64,7 +64,7 @@ bool CAppViewCommands::OnCmdMsg(int id, CCmdUI* ui)
 
 void CAppViewCommands::OnWindowLayouts()
 {
-    CTunemillDoc* doc = ActiveDoc();
+    CTunemillDoc* doc = ActiveViewDoc();
     const std::string folder = GetLayoutFolder();
     std::string name;
     if (g_dialogHook) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kProceed = 102, kScanningTracks = 16843, kCannotWrite = 16884, kOutOfMemory = 17146;
+constexpr int kProceed = 102, kScanningTracks = 16843, kCannotWrite = 16884, kAudioDataOutOfMemory = 17146;
 
 // The percent-done box over the parent, "Scanning tracks", one step per track.
 class CPercentProgress : public IAudioRewriteProgress {
@@ -73,7 +73,7 @@ bool Rewrite(CTunemillDoc& doc, QWidget* parent, int bits, bool dither)
     progress.Close();
     if (!ok) {
         // Any failure but memory is the disk's: the engine writes nothing else.
-        WarningMessageText(LoadResText(AudGetLastError() == AUD_ERR_NO_MEMORY ? kOutOfMemory : kCannotWrite));
+        WarningMessageText(LoadResText(AudGetLastError() == AUD_ERR_NO_MEMORY ? kAudioDataOutOfMemory : kCannotWrite));
     }
     doc.NotifyViews(nullptr, hintAudioData, 0);
     return ok;

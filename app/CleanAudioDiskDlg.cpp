@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kProceed = 102, kDeleteAll = 103, kCannotRead = 16872, kFilesFound = 16893, kCannotPlay = 16601,
-              kPlayText = 16799, kStopText = 16841, kHelpId = 32838;
+constexpr int kCleanProceed = 102, kDeleteAll = 103, kCannotRead = 16872, kFilesFound = 16893, kCleanCannotPlay = 16601,
+              kCleanPlayText = 16799, kCleanStopText = 16841, kHelpId = 32838;
 
 } // namespace
 
@@ -52,7 +52,7 @@ CCleanAudioDiskDlg::CCleanAudioDiskDlg(std::vector<std::string> roots, int first
     warning->setWordWrap(true);
     AddButton(IDOK, QStringLiteral("&Close"), CRect(342, 8, 432, 32), true);
     AddButton(IDC_FIND, QStringLiteral("&Find"), CRect(342, 62, 432, 86));
-    AddButton(IDC_PLAY, LoadResText(kPlayText), CRect(342, 92, 432, 116));
+    AddButton(IDC_PLAY, LoadResText(kCleanPlayText), CRect(342, 92, 432, 116));
     AddButton(IDC_DELETE, QStringLiteral("&Delete"), CRect(342, 122, 432, 146));
     AddButton(IDC_DELETE_ALL, QStringLiteral("Delete &All"), CRect(342, 152, 432, 176));
     AddButton(ID_HELP, QStringLiteral("&Help"), CRect(342, 188, 432, 212));
@@ -114,7 +114,7 @@ void CCleanAudioDiskDlg::EnableListButtons(bool enable)
 
 void CCleanAudioDiskDlg::OnFind()
 {
-    if (MsgBoxOkCancel(kProceed, MB_ICONWARNING) != IDOK) {
+    if (MsgBoxOkCancel(kCleanProceed, MB_ICONWARNING) != IDOK) {
         EndDialog(IDOK);
         return;
     }
@@ -155,11 +155,11 @@ void CCleanAudioDiskDlg::OnPlay()
         return;
     m_playing = true;
     if (auto* play = qobject_cast<QPushButton*>(GetDlgItem(this, IDC_PLAY)))
-        play->setText(LoadResText(kStopText));
+        play->setText(LoadResText(kCleanStopText));
     for (int id : {IDC_FIND, IDC_DELETE, IDC_DELETE_ALL})
         GetDlgItem(this, id)->setEnabled(false);
     if (!CWavePreview::Play(item->text().toStdString())) {
-        WarningMessageText(LoadResText(kCannotPlay));
+        WarningMessageText(LoadResText(kCleanCannotPlay));
         StopPlaying();
         return;
     }
@@ -174,7 +174,7 @@ void CCleanAudioDiskDlg::StopPlaying()
     CWavePreview::Stop();
     m_playing = false;
     if (auto* play = qobject_cast<QPushButton*>(GetDlgItem(this, IDC_PLAY)))
-        play->setText(LoadResText(kPlayText));
+        play->setText(LoadResText(kCleanPlayText));
     for (int id : {IDC_FIND, IDC_DELETE, IDC_DELETE_ALL})
         GetDlgItem(this, id)->setEnabled(true);
 }

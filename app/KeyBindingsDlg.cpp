@@ -13,7 +13,7 @@
 
 namespace {
 
-QString ResText(int id)
+QString BindingResText(int id)
 {
     char buffer[256];
     return GetResourceModule()->LoadString(id, buffer, sizeof buffer) ? QString::fromUtf8(buffer) : QString();
@@ -23,10 +23,10 @@ QString ResText(int id)
 QString SlotKeyName(int slot)
 {
     if (slot < 26)
-        return ResText(16567).replace(QStringLiteral("%c"), QChar('A' + slot));
+        return BindingResText(16567).replace(QStringLiteral("%c"), QChar('A' + slot));
     const int f = (slot - 26) / 3 + 1;
     static const int kFormats[3] = {16568, 16569, 16570};
-    return ResText(kFormats[(slot - 26) % 3]).replace(QStringLiteral("%d"), QString::number(f));
+    return BindingResText(kFormats[(slot - 26) % 3]).replace(QStringLiteral("%d"), QString::number(f));
 }
 
 // Files of a user folder with an extension, as file entries under a header.
@@ -91,10 +91,10 @@ void CKeyBindingsDlg::SetChosen(int slot, BindingCode code)
 QString CKeyBindingsDlg::SlotText(int slot) const
 {
     const BindingCode code = m_codes[slot];
-    QString action = ResText(16558);
+    QString action = BindingResText(16558);
     if (code != kBindingEmpty) {
         const int at = FindBindingEntry(m_entries, code);
-        action = at >= 0 ? QString::fromStdString(m_entries[size_t(at)].text) : ResText(16566);
+        action = at >= 0 ? QString::fromStdString(m_entries[size_t(at)].text) : BindingResText(16566);
     }
     return SlotKeyName(slot) + '\t' + action;
 }
@@ -104,10 +104,10 @@ bool CKeyBindingsDlg::OnInitDialog()
     CGenDialog::OnInitDialog();
     CTunemillApp* app = CTunemillApp::Get();
     CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    m_entries.push_back({ResText(16558).toStdString(), kBindingEmpty});
+    m_entries.push_back({BindingResText(16558).toStdString(), kBindingEmpty});
     for (SBindingEntry& e : BuildBindingList(MenuTreeOf(frame ? frame->menuBar() : nullptr)))
         m_entries.push_back(std::move(e));
-    AddFileEntries(m_entries, ResText(16565), "KspFolder", QStringLiteral("*.KSP"), kBindKspFile, true);
+    AddFileEntries(m_entries, BindingResText(16565), "KspFolder", QStringLiteral("*.KSP"), kBindKspFile, true);
     AddFileEntries(m_entries, QStringLiteral("--- Window Layouts ---"), "LayoutFolder",
                    QStringLiteral("*.TunemillWindowLayout"), kBindLayoutFile, false);
     AddFileEntries(m_entries, QStringLiteral("--- Panelcraft Panels ---"), "PanelFolder",

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString ResText(int id)
+QString MenuResText(int id)
 {
     char buffer[64];
     return GetResourceModule()->LoadString(id, buffer, sizeof buffer) ? QString::fromUtf8(buffer) : QString();
@@ -108,16 +108,16 @@ QString AccelKeyName(SAccelKey key)
 {
     QString name;
     if (key.flags & FCONTROL)
-        name += ResText(16453) + "+";
+        name += MenuResText(16453) + "+";
     if (key.flags & FALT)
-        name += ResText(16455) + "+";
+        name += MenuResText(16455) + "+";
     if (key.flags & FSHIFT)
-        name += ResText(16454) + "+";
+        name += MenuResText(16454) + "+";
     if (!(key.flags & FVIRTKEY))
         return name + QChar(key.key);
     for (const SNamedKey& n : kNamedKeys)
         if (n.vk == key.key)
-            return name + ResText(n.stringId);
+            return name + MenuResText(n.stringId);
     SAccelKey plain = key;
     plain.flags = FVIRTKEY;
     return name + AccelKeySequence(plain).toString(QKeySequence::PortableText).left(64);

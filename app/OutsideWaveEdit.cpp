@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kLastToolFileNumber = 65534;
 
-void Warn(int stringId)
+void WarnWaveEdit(int stringId)
 {
     WarningMessageText(QString::fromUtf8(GetResString(GetResourceModule(), stringId)));
 }
@@ -104,7 +104,7 @@ int EditAudioEventOutside(const CGenericTool& tool, CStream* clip, int index, in
     if (path.isEmpty() || !audio->ExportRiffWave(rate, QFile::encodeName(path).constData())) {
         if (!path.isEmpty())
             QFile::remove(path);
-        Warn(16939);
+        WarnWaveEdit(16939);
         return walkStop;
     }
     auto* watcher = new CWaveWatcher(path, clip, index);
@@ -115,7 +115,7 @@ int EditAudioEventOutside(const CGenericTool& tool, CStream* clip, int index, in
     qint64 pid = 0;
     if (!QProcess::startDetached(tool.exePath, args, tool.WorkingDirectory(), &pid)) {
         delete watcher;
-        Warn(16940);
+        WarnWaveEdit(16940);
         return walkStop;
     }
     watcher->SetProcess(pid);
@@ -139,7 +139,7 @@ void RunWaveEditorTool(const CGenericTool& tool, CTunemillDoc& doc)
     if (!selection)
         return;
     if (!EnsureToolFileFolder()) {
-        Warn(16939);
+        WarnWaveEdit(16939);
         return;
     }
     CWaveEditorWalk walk(tool, selection->GetSampleFrom(), selection->GetSampleThru());

@@ -18,7 +18,7 @@ const char kTipSection[] = "Tip";
 const CRect kFrame(10, 10, 390, 170);
 const int kBulbSize = 48;
 
-QString ResText(int id)
+QString TipText(int id)
 {
     char buffer[256];
     return GetResourceModule()->LoadString(id, buffer, sizeof buffer) ? QString::fromUtf8(buffer) : QString();
@@ -45,7 +45,7 @@ void DrawBulb(QPainter& p, const QPoint& at)
 
 void CorruptWarning()
 {
-    WarningMessageText(ResText(17190));
+    WarningMessageText(TipText(17190));
 }
 
 } // namespace
@@ -77,7 +77,7 @@ CTipDlg::CTipDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
     long pos = long(key.GetDword("FilePos", 0));
     const std::string path = TipFilePath();
     if (!m_file.Open(path)) {
-        m_strTip = ResText(16442);
+        m_strTip = TipText(16442);
         return;
     }
     // A replaced file starts again from its first tip.
@@ -169,6 +169,6 @@ bool CTipDlg::OnEraseBkgnd(CDC& dc)
     p.setFont(heading);
     p.setPen(ToQColor(GetSysColor(COLOR_BTNTEXT)));
     p.drawText(QRect(kFrame.left + kBulbSize + 12, kFrame.top, kFrame.Width() - kBulbSize - 12, kBulbSize),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ResText(16441));
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, TipText(16441));
     return true;
 }

@@ -6,20 +6,20 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_fileSysLock;
 std::string g_folder;
 
 } // namespace
 
 void CAudFileSys::SetFolder(const std::string& folder)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_fileSysLock);
     g_folder = folder;
 }
 
 std::string CAudFileSys::GetFolder()
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_fileSysLock);
     return g_folder;
 }
 

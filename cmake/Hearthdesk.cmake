@@ -7,6 +7,18 @@ if(HD_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# Build speed (docs/ARCHITECTURE.md, "Build speed"). lld links the large test programs in a
+# fraction of the time of the default linker.
+find_program(HD_LLD ld.lld)
+if(HD_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+# The test build links executables at a fixed address: no start-up relocation of their pointers,
+# a good part of the start of every test process under AddressSanitizer.
+if(HD_SANITIZE)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+endif()
 if(HD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 17146;
+constexpr int kCloneOutOfMemory = 17146;
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool CCloneTrack::Do()
     CEditPauseGuard guard(song);
     CSeq* scratch = CSeq::Create();
     if (!scratch) {
-        EditWarning(kOutOfMemory);
+        EditWarning(kCloneOutOfMemory);
         return false;
     }
     scratch->BorrowTempoMap(song->GetTempoMap());
@@ -46,7 +46,7 @@ bool CCloneTrack::Do()
         CTrack::Destroy(clone);
     CSeq::Destroy(scratch); // the borrowed tempo map stays the song's
     if (!ok) {
-        EditWarning(kOutOfMemory);
+        EditWarning(kCloneOutOfMemory);
         return false;
     }
     m_document->NotifyViews(nullptr, hintTrackReplaced, m_destination);
@@ -95,7 +95,7 @@ bool CloneCurrentTrack(ISongDocument* document, bool events, bool properties, in
             }
         }
         delete step;
-        EditWarning(kOutOfMemory);
+        EditWarning(kCloneOutOfMemory);
         return false;
     }
     auto* action = new CCloneTrack(document, destination, source, events, properties);
@@ -106,7 +106,7 @@ bool CloneCurrentTrack(ISongDocument* document, bool events, bool properties, in
     if (!document->GetUndoHistory().Push(action)) {
         action->Undo();
         delete action;
-        EditWarning(kOutOfMemory);
+        EditWarning(kCloneOutOfMemory);
         return false;
     }
     if (properties) {

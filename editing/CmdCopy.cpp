@@ -15,7 +15,7 @@
 
 namespace {
 
-CCmdCopy::DialogHook g_dialog = nullptr;
+CCmdCopy::DialogHook g_copyDialog = nullptr;
 
 } // namespace
 
@@ -39,7 +39,7 @@ CSet<CStream*>& GetDraggedClips()
 
 void CCmdCopy::SetDialogHook(DialogHook hook)
 {
-    g_dialog = hook;
+    g_copyDialog = hook;
 }
 
 bool SelectionHasEvents(CTrkEvtSelection* selection)
@@ -68,7 +68,7 @@ bool CCmdCopy::Execute(CSelection* selection)
     if (present == 1 && only != 0) {
         for (int k = 0; k < 4; ++k)
             kinds[k]->m_value = k == only;
-    } else if (g_dialog && !g_dialog(remembered, tes)) {
+    } else if (g_copyDialog && !g_copyDialog(remembered, tes)) {
         return false;
     }
     static_cast<CCmdCopyProps&>(*this) = remembered;

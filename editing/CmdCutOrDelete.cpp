@@ -18,7 +18,7 @@
 
 namespace {
 
-CCmdCutOrDelete::DialogHook g_dialog = nullptr;
+CCmdCutOrDelete::DialogHook g_cutOrDeleteDialog = nullptr;
 
 bool SelectionHasAudio(CTrkEvtSelection* selection)
 {
@@ -38,7 +38,7 @@ CCmdCutOrDeleteProps& GetCutOrDeleteOptions()
 
 void CCmdCutOrDelete::SetDialogHook(DialogHook hook)
 {
-    g_dialog = hook;
+    g_cutOrDeleteDialog = hook;
 }
 
 bool CCmdCutOrDelete::Execute(CSelection* selection)
@@ -48,7 +48,7 @@ bool CCmdCutOrDelete::Execute(CSelection* selection)
         return false;
     CCmdCutOrDeleteProps& remembered = GetCutOrDeleteOptions();
     remembered.DropKindsAbsentFrom(tes);
-    if (g_dialog && !g_dialog(remembered, tes, SelectionHasAudio(tes), m_isCut))
+    if (g_cutOrDeleteDialog && !g_cutOrDeleteDialog(remembered, tes, SelectionHasAudio(tes), m_isCut))
         return false;
     static_cast<CCmdCutOrDeleteProps&>(*this) = remembered;
     if (!AnyKind())

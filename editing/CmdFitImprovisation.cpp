@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 17146;
+constexpr int kFitImprovOutOfMemory = 17146;
 
 } // namespace
 
@@ -89,7 +89,7 @@ bool CCmdFitImprovisation::Apply(CSelection* working)
             entry.tempo = static_cast<int>(tempo);
             if (!map->InsertEntry(entry)) {
                 reset();
-                EditWarning(kOutOfMemory);
+                EditWarning(kFitImprovOutOfMemory);
                 return false;
             }
             last = entry.tempo;

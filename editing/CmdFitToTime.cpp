@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 17146;
+constexpr int kFitToTimeOutOfMemory = 17146;
 
 } // namespace
 
@@ -85,7 +85,7 @@ bool CCmdFitToTime::FitTempoMap(CSeq* song)
         ok = map->InsertEntry(entry);
     }
     if (!ok) {
-        EditWarning(kOutOfMemory);
+        EditWarning(kFitToTimeOutOfMemory);
         return false;
     }
     for (int i = map->IndexAtTick(from); i < map->GetCount() && map->GetEntry(i).tick <= thru; ++i) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-void AllOptions(CProperty* props[GrooveOptions::kCount])
+void AllGrooveOptions(CProperty* props[GrooveOptions::kCount])
 {
     for (int i = 0; i < GrooveOptions::kCount; ++i)
         props[i] = GetGrooveOptions().At(i);
@@ -86,7 +86,7 @@ void CCmdGrooveQuantize::GetPresetClassId(uint8_t id[16])
 bool CCmdGrooveQuantize::ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out)
 {
     CProperty* props[GrooveOptions::kCount];
-    AllOptions(props);
+    AllGrooveOptions(props);
     if (!old || size < 200)
         return false;
     size_t pos = 200;

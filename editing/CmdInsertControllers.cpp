@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 17146;
+constexpr int kControllersOutOfMemory = 17146;
 
 // Whether an event is of the template's kind, channel and number.
 bool SameSeries(const CEvent& event, const CEvent& model)
@@ -205,7 +205,7 @@ int CCmdInsertControllers::OnTrack(CSelection*, CTrack* track)
         }
     }
     if (!ok) {
-        EditWarning(kOutOfMemory);
+        EditWarning(kControllersOutOfMemory);
         return walkStop;
     }
     return walkNext;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kInvalidValue = 16394;
-constexpr int kOutOfMemory = 17146;
+constexpr int kTemposOutOfMemory = 17146;
 
 } // namespace
 
@@ -57,7 +57,7 @@ bool CCmdInsertTempos::Apply(CSelection* working)
     }
     if (!InsertSeries(*working->GetSong()->GetTempoMap(), m_from.m_value, m_thru.m_value, m_begin.m_value,
                       m_end.m_value, m_step.m_value)) {
-        EditWarning(kOutOfMemory);
+        EditWarning(kTemposOutOfMemory);
         return false;
     }
     return true;

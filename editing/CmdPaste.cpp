@@ -24,7 +24,7 @@
 
 namespace {
 
-CCmdPaste::DialogHook g_dialog = nullptr;
+CCmdPaste::DialogHook g_pasteDialog = nullptr;
 
 // The warning for material that would reach past the last tick a song can hold.
 constexpr int kPastTimeLimitId = 17921;
@@ -57,7 +57,7 @@ CCmdPaste::~CCmdPaste()
 
 void CCmdPaste::SetDialogHook(DialogHook hook)
 {
-    g_dialog = hook;
+    g_pasteDialog = hook;
 }
 
 int CCmdPaste::DestinationTrack(int clipboardTrack, int firstClipboardTrack) const
@@ -153,7 +153,7 @@ bool CCmdPaste::Execute(CSelection* selection)
         o.interval.m_value = o.alignToMeasures.m_value
                                  ? MeasureSpanLength(song, o.start.m_value, o.unalignedInterval)
                                  : o.unalignedInterval;
-        if (g_dialog && !g_dialog(o, song))
+        if (g_pasteDialog && !g_pasteDialog(o, song))
             return false;
         TakeOptions(o);
     }

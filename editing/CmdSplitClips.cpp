@@ -14,7 +14,7 @@
 
 namespace {
 
-CCmdSplitClips::DialogHook g_dialog = nullptr;
+CCmdSplitClips::DialogHook g_splitClipsDialog = nullptr;
 
 } // namespace
 
@@ -26,7 +26,7 @@ CCmdSplitClips::Props& CCmdSplitClips::GetOptions()
 
 void CCmdSplitClips::SetDialogHook(DialogHook hook)
 {
-    g_dialog = hook;
+    g_splitClipsDialog = hook;
 }
 
 const char* CCmdSplitClips::GetName()
@@ -40,9 +40,9 @@ bool CCmdSplitClips::Execute(CSelection* selection)
         return false;
     CSeq* song = selection->GetSong();
     Props& options = GetOptions();
-    if (g_dialog) {
+    if (g_splitClipsDialog) {
         options.time.m_value = std::max<int32_t>(0, song->GetNow());
-        if (!g_dialog(options, song))
+        if (!g_splitClipsDialog(options, song))
             return false;
     }
     if (options.kind.GetValue() == splitRepeatedly)

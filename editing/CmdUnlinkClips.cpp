@@ -6,14 +6,14 @@
 
 namespace {
 
-CCmdUnlinkClips::DialogHook g_dialog = nullptr;
+CCmdUnlinkClips::DialogHook g_unlinkClipsDialog = nullptr;
 int g_dialogChoice = CCmdUnlinkClips::unlinkNewGroup;
 
 } // namespace
 
 void CCmdUnlinkClips::SetDialogHook(DialogHook hook)
 {
-    g_dialog = hook;
+    g_unlinkClipsDialog = hook;
 }
 
 const char* CCmdUnlinkClips::GetName()
@@ -23,8 +23,8 @@ const char* CCmdUnlinkClips::GetName()
 
 bool CCmdUnlinkClips::Execute(CSelection* selection)
 {
-    if (g_dialog) {
-        if (!g_dialog(g_dialogChoice))
+    if (g_unlinkClipsDialog) {
+        if (!g_unlinkClipsDialog(g_dialogChoice))
             return false;
         method.SetValue(static_cast<EUnlinkMethod>(g_dialogChoice));
     }

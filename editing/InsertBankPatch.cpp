@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kInsertBankPatchName = 16892;
-constexpr int kOutOfMemory = 17146;
+constexpr int kBankPatchOutOfMemory = 17146;
 
 EditPatchEventFn g_dialog = nullptr;
 
@@ -49,7 +49,7 @@ bool InsertBankPatchChange(CSelection* selection, EditPatchEventFn chooser)
         CStream* clip = track->FindNearestClip(now);
         if (clip && InsertEventUndoable(clip, clip->FindTime(now), patch, nullptr))
             return true;
-        EditWarning(kOutOfMemory);
+        EditWarning(kBankPatchOutOfMemory);
         return false;
     }
     CTrack* copy = nullptr;
@@ -61,6 +61,6 @@ bool InsertBankPatchChange(CSelection* selection, EditPatchEventFn chooser)
             return true;
     }
     delete step;
-    EditWarning(kOutOfMemory);
+    EditWarning(kBankPatchOutOfMemory);
     return false;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kOutOfMemory = 17146;
+constexpr int kLyricsOutOfMemory = 17146;
 constexpr int kLyricsName = 17236;
 
 // Notes closer than this to the previous syllable (a chord, a loosely played one too) share it.
@@ -307,7 +307,7 @@ bool ApplyLyricsText(CSelection* selection, CTrack* track, std::string_view text
     if (step && copy && WriteLyricEvents(*copy, text, step->GetSwapper()) && step->CommitAndPush())
         return true;
     delete step;
-    ShowEditWarning(kOutOfMemory);
+    ShowEditWarning(kLyricsOutOfMemory);
     return false;
 }
 

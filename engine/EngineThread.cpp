@@ -19,11 +19,11 @@
 
 namespace {
 int g_pumpDataMsec = 500;
-std::string g_iniPath;
+std::string g_threadIniPath;
 std::atomic<int> g_pulseClients{0};
 std::atomic<int> g_loopPasses{0};
 std::atomic<IEngineInputSink*> g_sink{nullptr};
-std::unique_ptr<CPlayThread> g_play;
+std::unique_ptr<CPlayThread> g_playThread;
 std::unique_ptr<CInputThread> g_input;
 // Threads that would not end keep their objects here, reachable and never freed.
 std::vector<std::unique_ptr<CEngineThread>>* g_abandoned = new std::vector<std::unique_ptr<CEngineThread>>;
@@ -255,19 +255,19 @@ void CInputThread::RunPass()
 void SetPumpDataMsec(int msec)
 {
     g_pumpDataMsec = std::max(msec, 20);
-    WritePrivateProfileInt("Options", "PumpDataMsec", g_pumpDataMsec, g_iniPath.c_str());
+    WritePrivateProfileInt("Options", "PumpDataMsec", g_pumpDataMsec, g_threadIniPath.c_str());
 }
 
 int GetPumpDataMsec() { return g_pumpDataMsec; }
 
 bool StartEngineThreads(CSysEvent& playData, CSysEvent& input, ISeqCore& engineCore, const char* iniPath)
 {
-    g_iniPath = iniPath ? iniPath : "";
-    const char* ini = g_iniPath.c_str();
+    g_threadIniPath = iniPath ? iniPath : "";
+    const char* ini = g_threadIniPath.c_str();
     g_pumpDataMsec = std::max(GetPrivateProfileInt("Options", "PumpDataMsec", 500, ini), 20);
-    g_play = std::make_unique<CPlayThread>(playData);
-    if (!g_play->Create(GetPrivateProfileInt("Options", "PlayThreadPriority", -1, ini))) {
-        g_play.reset();
+    g_playThread = std::make_unique<CPlayThread>(playData);
+    if (!g_playThread->Create(GetPrivateProfileInt("Options", "PlayThreadPriority", -1, ini))) {
+        g_playThread.reset();
         return false;
     }
     ISeqCore* core = &engineCore;
@@ -277,8 +277,8 @@ bool StartEngineThreads(CSysEvent& playData, CSysEvent& input, ISeqCore& engineC
         g_input = std::make_unique<CInputThread>(input, queue);
     if (!queue || !g_input->Create(GetPrivateProfileInt("Options", "InputThreadPriority", -1, ini))) {
         g_input.reset();
-        g_play->Stop();
-        g_play.reset();
+        g_playThread->Stop();
+        g_playThread.reset();
         return false;
     }
     return true;
@@ -288,20 +288,20 @@ bool StopEngineThreads()
 {
     // A thread that would not end keeps its object: it is kept, never freed.
     bool clean = true;
-    if (g_play && !g_play->Stop()) {
-        g_abandoned->push_back(std::move(g_play));
+    if (g_playThread && !g_playThread->Stop()) {
+        g_abandoned->push_back(std::move(g_playThread));
         clean = false;
     }
     if (g_input && !g_input->Stop()) {
         g_abandoned->push_back(std::move(g_input));
         clean = false;
     }
-    g_play.reset();
+    g_playThread.reset();
     g_input.reset();
     return clean;
 }
 
-CPlayThread* GetPlayThread() { return g_play.get(); }
+CPlayThread* GetPlayThread() { return g_playThread.get(); }
 CInputThread* GetInputThread() { return g_input.get(); }
 void SetEngineInputSink(IEngineInputSink* sink) { g_sink.store(sink); }
 

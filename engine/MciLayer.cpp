@@ -5,7 +5,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_lock;
+std::mutex g_mciLock;
 std::deque<std::string> g_sent;
 constexpr size_t kKept = 64;
 }  // namespace
@@ -13,7 +13,7 @@ constexpr size_t kKept = 64;
 int CMciLayer::SendString(const char* command, std::string* answer)
 {
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(g_mciLock);
         try {
             g_sent.emplace_back(command ? command : "");
             if (g_sent.size() > kKept)
@@ -28,12 +28,12 @@ int CMciLayer::SendString(const char* command, std::string* answer)
 
 std::vector<std::string> CMciLayer::GetSentCommands()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_mciLock);
     return {g_sent.begin(), g_sent.end()};
 }
 
 void CMciLayer::ClearSentCommands()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_mciLock);
     g_sent.clear();
 }

@@ -112,13 +112,13 @@ bool TitleOf(std::string_view line, std::string_view& title)
     return true;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDefSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A decimal number read as atoi reads it, saturated to the int range instead of overflowing.
 int ReadInt(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
+    while (i < text.size() && IsDefSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -231,7 +231,7 @@ KeyLine ParseKeyLine(std::string_view line)
 {
     KeyLine out;
     size_t i = 0;
-    while (i < line.size() && IsSpace(line[i]))
+    while (i < line.size() && IsDefSpace(line[i]))
         ++i;
     line = line.substr(i);
     size_t cut = line.find_first_of("\r\n");

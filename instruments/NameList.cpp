@@ -11,9 +11,9 @@ namespace {
 
 IDiatonicString* g_diatonic = nullptr;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerNameChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsNameSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 } // namespace
 
@@ -22,7 +22,7 @@ bool NameEqualsNoCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (LowerNameChar(a[i]) != LowerNameChar(b[i]))
             return false;
     return true;
 }
@@ -31,8 +31,8 @@ int CompareNoCase(std::string_view a, std::string_view b)
 {
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(LowerAscii(a[i]));
-        unsigned char cb = static_cast<unsigned char>(LowerAscii(b[i]));
+        unsigned char ca = static_cast<unsigned char>(LowerNameChar(a[i]));
+        unsigned char cb = static_cast<unsigned char>(LowerNameChar(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -46,9 +46,9 @@ std::string CleanName(std::string_view name)
     name = name.substr(0, name.find('\0'));
     size_t begin = 0;
     size_t end = name.size();
-    while (begin < end && IsSpace(name[begin]))
+    while (begin < end && IsNameSpace(name[begin]))
         ++begin;
-    while (end > begin && IsSpace(name[end - 1]))
+    while (end > begin && IsNameSpace(name[end - 1]))
         --end;
     std::string out(name.substr(begin, end - begin));
     for (char& c : out) {

@@ -11,7 +11,7 @@ struct Page {
 };
 
 // The header is pointer-sized here; the rest of each page holds texts.
-constexpr size_t kHeader = sizeof(Page);
+constexpr size_t kArenaHeader = sizeof(Page);
 
 Page* g_current = nullptr;   // the page that serves small requests
 Page* g_chain = nullptr;     // every page, newest first
@@ -57,21 +57,21 @@ char* CNameTextArena::Store(const char* text, size_t len)
 {
     size_t need = len + 1;
     char* out = nullptr;
-    if (need > PageSize - kHeader - 4) {
+    if (need > PageSize - kArenaHeader - 4) {
         // Long texts get a page of their own; the current page keeps serving the short ones.
-        if (need > static_cast<size_t>(-1) - kHeader)
+        if (need > static_cast<size_t>(-1) - kArenaHeader)
             return nullptr;
-        Page* page = TakePage(kHeader + need);
+        Page* page = TakePage(kArenaHeader + need);
         if (!page)
             return nullptr;
-        out = reinterpret_cast<char*>(page) + kHeader;
+        out = reinterpret_cast<char*>(page) + kArenaHeader;
     } else {
         if (!g_current || g_used + need >= PageSize - 4) {
             Page* page = TakePage(PageSize);
             if (!page)
                 return nullptr;
             g_current = page;
-            g_used = kHeader;
+            g_used = kArenaHeader;
         }
         out = reinterpret_cast<char*>(g_current) + g_used;
         g_used += need;

@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSuffix = " driver for Tunemill Velluma";
 constexpr const char* kSection = "WINTUNE";
 constexpr const char* kIni = "TUNEMILL.INI";
-constexpr const char* kKey = "AudExtDLL";
+constexpr const char* kHardwareKey = "AudExtDLL";
 }  // namespace
 
 std::string CutDriverDescription(const std::string& description)
@@ -46,7 +46,7 @@ CAudioHardwareDlg::CAudioHardwareDlg(QWidget* parent) : CGenDialog(kTemplateId, 
 bool CAudioHardwareDlg::OnInitDialog()
 {
     CGenDialog::OnInitDialog();
-    const std::string stored = GetPrivateProfileString(kSection, kKey, "", kIni);
+    const std::string stored = GetPrivateProfileString(kSection, kHardwareKey, "", kIni);
     m_storedIndex = -1;
     for (const SAudBackend& backend : AudGetBackends()) {
         m_list->addItem(QString::fromStdString(CutDriverDescription(backend.description)));
@@ -72,7 +72,7 @@ void CAudioHardwareDlg::OnOK()
     const int row = m_list->selectedItems().isEmpty() ? -1 : m_list->row(m_list->selectedItems().front());
     if (row < 0 || row >= static_cast<int>(m_paths.size()))
         return;
-    WritePrivateProfileString(kSection, kKey, m_paths[static_cast<size_t>(row)].c_str(), kIni);
+    WritePrivateProfileString(kSection, kHardwareKey, m_paths[static_cast<size_t>(row)].c_str(), kIni);
     HRESMODULE module = GetResourceModule();
     MessageBoxText(this, QString::fromUtf8(GetResString(module, 17099)), QString::fromUtf8(GetResString(module, 17100)),
                    MB_OK);

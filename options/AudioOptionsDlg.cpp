@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kSection = "Options";
+constexpr const char* kAudioSection = "Options";
 }
 
 CAudioOptionsDlg::CAudioOptionsDlg(const std::string& iniPath, QWidget* parent)
@@ -18,10 +18,10 @@ CAudioOptionsDlg::CAudioOptionsDlg(const std::string& iniPath, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Audio Options"));
     const char* ini = m_ini.c_str();
-    m_outputs.m_value = std::clamp(GetPrivateProfileInt(kSection, "AudioOutputs", 1, ini), 1, 16);
-    m_inputs.m_value = std::clamp(GetPrivateProfileInt(kSection, "AudioInputs", 2, ini), 0, 16);
-    m_auxBuses.m_value = std::clamp(GetPrivateProfileInt(kSection, "AuxBuses", 2, ini), 0, 8);
-    m_connect.m_value = GetPrivateProfileInt(kSection, "AudioConnectSystem", 1, ini) != 0;
+    m_outputs.m_value = std::clamp(GetPrivateProfileInt(kAudioSection, "AudioOutputs", 1, ini), 1, 16);
+    m_inputs.m_value = std::clamp(GetPrivateProfileInt(kAudioSection, "AudioInputs", 2, ini), 0, 16);
+    m_auxBuses.m_value = std::clamp(GetPrivateProfileInt(kAudioSection, "AuxBuses", 2, ini), 0, 8);
+    m_connect.m_value = GetPrivateProfileInt(kAudioSection, "AudioConnectSystem", 1, ini) != 0;
     AddStatic(-1, QStringLiteral("Stereo outputs:"), CRect(10, 14, 170, 32));
     AddEdit(kOutputsId, CRect(176, 10, 236, 32));
     AddStatic(-1, QStringLiteral("Mono inputs:"), CRect(10, 44, 170, 62));
@@ -44,10 +44,10 @@ void CAudioOptionsDlg::OnOK()
     if (!UpdateData(true))
         return;  // a value out of its range keeps the dialog open
     const char* ini = m_ini.c_str();
-    WritePrivateProfileInt(kSection, "AudioOutputs", m_outputs.m_value, ini);
-    WritePrivateProfileInt(kSection, "AudioInputs", m_inputs.m_value, ini);
-    WritePrivateProfileInt(kSection, "AuxBuses", m_auxBuses.m_value, ini);
-    WritePrivateProfileInt(kSection, "AudioConnectSystem", m_connect.m_value ? 1 : 0, ini);
+    WritePrivateProfileInt(kAudioSection, "AudioOutputs", m_outputs.m_value, ini);
+    WritePrivateProfileInt(kAudioSection, "AudioInputs", m_inputs.m_value, ini);
+    WritePrivateProfileInt(kAudioSection, "AuxBuses", m_auxBuses.m_value, ini);
+    WritePrivateProfileInt(kAudioSection, "AudioConnectSystem", m_connect.m_value ? 1 : 0, ini);
     HRESMODULE module = GetResourceModule();
     MessageBoxText(parentWidget(), QString::fromUtf8(GetResString(module, 17099)),
                    QString::fromUtf8(GetResString(module, 17100)), MB_OK);

@@ -24,11 +24,11 @@
 
 namespace {
 
-int g_rememberedPage = 0;
+int g_globalRememberedPage = 0;
 CSeq::RecordFilter g_defaultFilter{0, 0};
 
 // Update hints: every view repaints its background; pitch names are drawn again.
-constexpr int kHintBackgrounds = 23;
+constexpr int kGlobalHintBackgrounds = 23;
 constexpr int kHintPitchNames = 13;
 
 // The song whose record filter the MIDI page edits: the one that plays, else the active one.
@@ -93,7 +93,7 @@ void ApplyGeneral(const CGeneralPropPage& page, const SGeneralAtOpening& g, IOpt
     if (changed(page.m_gradient, g.gradient)) {
         SetGradientBackgrounds(page.m_gradient.m_value != 0);
         key.SetDword("GradientBackgrounds", page.m_gradient.m_value ? 1 : 0);
-        NotifyAllSongDocuments(kHintBackgrounds, -1);
+        NotifyAllSongDocuments(kGlobalHintBackgrounds, -1);
     }
     if ((page.m_statusBar.m_value != 0) != host.IsStatusBarVisible())
         host.ShowStatusBar(page.m_statusBar.m_value != 0);
@@ -147,7 +147,7 @@ void ApplyFolders(const CFoldersPropPage& page, IOptionsHost& host)
 
 const CSeq::RecordFilter& GetDefaultRecordFilter() { return g_defaultFilter; }
 
-int GetGlobalOptionsPage() { return g_rememberedPage; }
+int GetGlobalOptionsPage() { return g_globalRememberedPage; }
 
 int RunGlobalOptions(int startPage, QWidget* parent)
 {
@@ -173,14 +173,14 @@ int RunGlobalOptions(int startPage, QWidget* parent)
 
     const bool remembered = startPage < 0;
     const QString title = LoadUiString(17222);
-    COptionsSheet sheet(nullptr, title, parent, remembered ? g_rememberedPage : startPage);
+    COptionsSheet sheet(nullptr, title, parent, remembered ? g_globalRememberedPage : startPage);
     sheet.AddPage(&general);
     sheet.AddPage(&midi);
     sheet.AddPage(&folders);
     sheet.AddPage(&dragDrop);
     const int result = sheet.DoModal();
     if (remembered)
-        g_rememberedPage = sheet.GetClosingPage();
+        g_globalRememberedPage = sheet.GetClosingPage();
     if (result != IDOK)
         return result;
     CRegKey key(nullptr, CRegKeyBase::modeCreate);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kSection = "WINTUNE";
+constexpr const char* kIniSection = "WINTUNE";
 
 }  // namespace
 
@@ -56,10 +56,10 @@ void CIniFilesDlg::FillList()
     const QSignalBlocker block(m_list);
     m_list->setUpdatesEnabled(false);
     m_list->clear();
-    for (const std::string& line : GetPrivateProfileSection(kSection, m_file.c_str())) {
+    for (const std::string& line : GetPrivateProfileSection(kIniSection, m_file.c_str())) {
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? line : line.substr(0, eq);
-        const std::string value = GetPrivateProfileString(kSection, key.c_str(), "", m_file.c_str());
+        const std::string value = GetPrivateProfileString(kIniSection, key.c_str(), "", m_file.c_str());
         m_list->addItem(QString::fromStdString(key + "=" + value));
     }
     m_list->setUpdatesEnabled(true);
@@ -99,7 +99,7 @@ void CIniFilesDlg::ShowSelection(bool option)
     // The value comes from the file by its key, not from the line, so it is never cut.
     const QString key = line.left(eq);
     m_value->setText(QString::fromStdString(
-        GetPrivateProfileString(kSection, key.toStdString().c_str(), "", m_file.c_str())));
+        GetPrivateProfileString(kIniSection, key.toStdString().c_str(), "", m_file.c_str())));
     if (option)
         m_option->setText(key);
 }
@@ -108,7 +108,7 @@ void CIniFilesDlg::OnSet()
 {
     const QString key = m_option->text();
     // A key must name something the file can hold: not empty, no "=" or line break in it.
-    if (key.isEmpty() || !WritePrivateProfileString(kSection, key.toStdString().c_str(),
+    if (key.isEmpty() || !WritePrivateProfileString(kIniSection, key.toStdString().c_str(),
                                                    m_value->text().toStdString().c_str(), m_file.c_str())) {
         MessageBeep();
         m_option->setFocus();
@@ -127,7 +127,7 @@ void CIniFilesDlg::OnDelete()
         MessageBeep();
     } else {
         const int row = m_list->row(selected.first());
-        WritePrivateProfileString(kSection, m_option->text().toStdString().c_str(), nullptr, m_file.c_str());
+        WritePrivateProfileString(kIniSection, m_option->text().toStdString().c_str(), nullptr, m_file.c_str());
         FillList();
         SelectRow(row - 1);
         ShowSelection(true);

@@ -13,7 +13,7 @@
 #include "song/TempoMap.h"
 
 namespace {
-size_t Bytes(int count)
+size_t MarkerBytes(int count)
 {
     return static_cast<size_t>(count) * sizeof(CMarker);
 }
@@ -58,12 +58,12 @@ bool CMarkerList::SetCount(int count)
     for (int i = count; i < m_count; ++i)
         m_markers[i].~CMarker();
     if (count == 0) {
-        SeqHeapFree(ESeqHeap::Markers, m_markers, Bytes(m_count));
+        SeqHeapFree(ESeqHeap::Markers, m_markers, MarkerBytes(m_count));
         m_markers = nullptr;
         m_count = 0;
         return true;
     }
-    void* grown = SeqHeapRealloc(ESeqHeap::Markers, m_markers, Bytes(m_count), Bytes(count));
+    void* grown = SeqHeapRealloc(ESeqHeap::Markers, m_markers, MarkerBytes(m_count), MarkerBytes(count));
     if (!grown) {
         if (count < m_count) {
             // The dropped entries are gone already; keep the array as it is, just shorter in use.
@@ -156,7 +156,7 @@ bool CMarkerList::Insert(const CMarker& marker)
         return false;
     CMarker& slot = m_markers[m_count - 1]; // a fresh empty marker
     slot.~CMarker();
-    std::memmove(static_cast<void*>(m_markers + at + 1), m_markers + at, Bytes(m_count - 1 - at));
+    std::memmove(static_cast<void*>(m_markers + at + 1), m_markers + at, MarkerBytes(m_count - 1 - at));
     new (&m_markers[at]) CMarker(std::move(copy));
     return true;
 }
@@ -166,7 +166,7 @@ void CMarkerList::RemoveAt(int index)
     if (index < 0 || index >= m_count)
         return;
     m_markers[index].~CMarker();
-    std::memmove(static_cast<void*>(m_markers + index), m_markers + index + 1, Bytes(m_count - 1 - index));
+    std::memmove(static_cast<void*>(m_markers + index), m_markers + index + 1, MarkerBytes(m_count - 1 - index));
     new (&m_markers[m_count - 1]) CMarker;
     SetCount(m_count - 1);
 }

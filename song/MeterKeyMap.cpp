@@ -17,7 +17,7 @@ namespace {
 using MeterKeyRangeEdit = TimeMapRangeEdit<CMeterKeyMap, MeterKeyEntry, &MeterKeyEntry::measure,
                                            1, &CMeterKeyMap::IndexAtMeasure>;
 
-constexpr int kDefaultTimebase = 120;
+constexpr int kMeterKeyTimebase = 120;
 
 int SaturateInt(int64_t v)
 {
@@ -109,8 +109,8 @@ CSeq* CMeterKeyMap::GetSong() const
 
 int CMeterKeyMap::Timebase() const
 {
-    const int ppq = m_pHost ? m_pHost->GetHostTimebase() : kDefaultTimebase;
-    return ppq > 0 ? ppq : kDefaultTimebase;
+    const int ppq = m_pHost ? m_pHost->GetHostTimebase() : kMeterKeyTimebase;
+    return ppq > 0 ? ppq : kMeterKeyTimebase;
 }
 
 // ---- entries --------------------------------------------------------------------------------

@@ -233,7 +233,7 @@ void ReadAnchors(NativeReader& r, CChunkScope& scope)
     });
 }
 
-const ChunkReader kReaders[] = {
+const ChunkReader kAudioReaders[] = {
     {chunkAudioArchive, ReadAudioArchive},
     {chunkFxLoops, ReadFxLoops},
     {chunkVolumeScale, ReadVolumeScale},
@@ -339,8 +339,8 @@ void WriteAnchors(NativeWriter& w)
 
 const ChunkReader* AudioChunkReaders(int& count)
 {
-    count = static_cast<int>(std::size(kReaders));
-    return kReaders;
+    count = static_cast<int>(std::size(kAudioReaders));
+    return kAudioReaders;
 }
 
 void WriteAudioArchiveChunk(NativeWriter& w)

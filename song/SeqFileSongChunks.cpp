@@ -466,7 +466,7 @@ void ReadKindNames(NativeReader& r, CChunkScope& scope)
     }
 }
 
-const ChunkReader kReaders[] = {
+const ChunkReader kSongReaders[] = {
     {chunkSettings, ReadSettings},       {chunkTempoWhole, ReadTempoWhole},
     {chunkMeterOld, ReadMeterOld},       {chunkInfo, ReadInfo},
     {chunkTimebase, ReadTimebase},       {chunkSmpte, ReadSmpte},
@@ -745,8 +745,8 @@ void WriteTimebase(NativeWriter& w)
 
 const ChunkReader* SongChunkReaders(int& count)
 {
-    count = static_cast<int>(std::size(kReaders));
-    return kReaders;
+    count = static_cast<int>(std::size(kSongReaders));
+    return kSongReaders;
 }
 
 void WriteSongChunksHead(NativeWriter& w)

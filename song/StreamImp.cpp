@@ -31,7 +31,7 @@ void ZeroSlots(CEvent* first, int count)
         std::memset(static_cast<void*>(first), 0, Bytes(count));
 }
 
-CSeqAudBridge* BridgeOf(const CStream* clip)
+CSeqAudBridge* StreamBridge(const CStream* clip)
 {
     CSeq* song = clip->GetSeq();
     return song ? song->GetAudBridge() : nullptr;
@@ -81,7 +81,7 @@ CStream::Imp* CStream::Imp::CloneFor(CStream* newUser) const
         copy->m_buffer[i] = m_buffer[i];
         if (m_buffer[i].GetType() == CEvent::Audio) {
             ++copy->m_audioCount;
-            if (CSeqAudBridge* bridge = newUser ? BridgeOf(newUser) : nullptr)
+            if (CSeqAudBridge* bridge = newUser ? StreamBridge(newUser) : nullptr)
                 bridge->RegisterAudioEvent(newUser, &copy->m_buffer[i]);
         }
     }
@@ -93,7 +93,7 @@ bool CStream::Imp::AddUser(CStream* clip)
     if (!m_users.Add(clip))
         return false;
     if (m_audioCount) {
-        if (CSeqAudBridge* bridge = BridgeOf(clip))
+        if (CSeqAudBridge* bridge = StreamBridge(clip))
             for (int i = 0; i < m_count; ++i)
                 if (m_buffer[i].GetType() == CEvent::Audio)
                     bridge->RegisterAudioEvent(clip, &m_buffer[i]);
@@ -110,7 +110,7 @@ bool CStream::Imp::Release(CStream* clip)
         return true;
     }
     if (m_audioCount) {
-        if (CSeqAudBridge* bridge = BridgeOf(clip))
+        if (CSeqAudBridge* bridge = StreamBridge(clip))
             for (int i = 0; i < m_count; ++i)
                 if (m_buffer[i].GetType() == CEvent::Audio)
                     bridge->UnregisterAudioEvent(clip, &m_buffer[i]);
@@ -173,7 +173,7 @@ void CStream::Imp::RegisterAudio(const CEvent& event)
     ++m_audioCount;
     for (int i = 0; i < m_users.GetCount(); ++i) {
         CStream* user = m_users.GetAt(i);
-        if (CSeqAudBridge* bridge = BridgeOf(user))
+        if (CSeqAudBridge* bridge = StreamBridge(user))
             bridge->RegisterAudioEvent(user, &event);
     }
 }
@@ -183,7 +183,7 @@ void CStream::Imp::UnregisterAudio(const CEvent& event)
     --m_audioCount;
     for (int i = 0; i < m_users.GetCount(); ++i) {
         CStream* user = m_users.GetAt(i);
-        if (CSeqAudBridge* bridge = BridgeOf(user))
+        if (CSeqAudBridge* bridge = StreamBridge(user))
             bridge->UnregisterAudioEvent(user, &event);
     }
 }
@@ -435,7 +435,7 @@ void CStream::Imp::ShiftTimes(int32_t from, int32_t delta)
     if (m_audioCount) {
         CSet<CSeqAudBridge*> bridges;
         for (int i = 0; i < m_users.GetCount(); ++i)
-            if (CSeqAudBridge* bridge = BridgeOf(m_users.GetAt(i)))
+            if (CSeqAudBridge* bridge = StreamBridge(m_users.GetAt(i)))
                 bridges.Add(bridge);
         for (int i = 0; i < bridges.GetCount(); ++i)
             bridges.GetAt(i)->ReplaceAudioTracks();

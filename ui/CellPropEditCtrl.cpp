@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString CellToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Edits whose loop runs now; nested edits are possible (a dialog opened from a field).
 std::vector<CCellPropEditCtrl*>& RunningEdits()
@@ -195,7 +195,7 @@ bool CCellPropEditCtrl::EditInPlace(QWidget* parent, const CRect& cell, unsigned
     std::string text;
     m_pProp->Format(text, m_pSong);
     edit->setFont(font ? *font : CInterfaceFont::Normal());
-    edit->setText(ToQ(text));
+    edit->setText(CellToQ(text));
     edit->selectAll();
     if (firstChar > 0 && m_pProp->IsValidChar(firstChar)) {
         edit->setText(QString(QChar(static_cast<char16_t>(firstChar))));

@@ -71,9 +71,9 @@ private:
 };
 
 // Applies command-update answers to a CChkBit.
-class CChkBitCmdUI : public CCmdUI {
+class CChkBitCmdUI : public CCtrlCmdUI {
 public:
-    CChkBitCmdUI(CChkBit* button, int id) : CCmdUI(id), m_pButton(button) {}
+    CChkBitCmdUI(CChkBit* button, int id) : CCtrlCmdUI(id), m_pButton(button) {}
     void Enable(bool on = true) override;
     void SetCheck(int check = 1) override;
     void SetText(const QString& text) override;

@@ -6,10 +6,10 @@
 
 class QWidget;
 
-class CCmdUI {
+class CCtrlCmdUI {
 public:
-    explicit CCmdUI(int id) : m_nID(id) {}
-    virtual ~CCmdUI() = default;
+    explicit CCtrlCmdUI(int id) : m_nID(id) {}
+    virtual ~CCtrlCmdUI() = default;
 
     virtual void Enable(bool on = true) { (void)on; m_bEnableChanged = true; }
     virtual void SetCheck(int check = 1) { (void)check; }
@@ -25,7 +25,7 @@ public:
 class ICmdUITarget {
 public:
     virtual ~ICmdUITarget() = default;
-    virtual bool OnUpdateCmdUI(CCmdUI* pCmdUI) = 0;
+    virtual bool OnUpdateCmdUI(CCtrlCmdUI* pCmdUI) = 0;
 };
 
 // The nearest ancestor of the window (not the window itself) that answers command updates, or null.

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 namespace {
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString ItemToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 int AsI4(const CProperty& p)
 {
     CVariant v;
@@ -49,7 +49,7 @@ bool CDlgItemEdit::Validate(int id, QWidget* dialog, CSeq* song)
             std::string a, b;
             lo->Format(a, song);
             hi->Format(b, song);
-            WarningMessageText(FillPercentS(LoadUiString(kStrEnterValueRange), {ToQ(a), ToQ(b)}));
+            WarningMessageText(FillPercentS(LoadUiString(kStrEnterValueRange), {ItemToQ(a), ItemToQ(b)}));
         }
     }
     return ok;
@@ -65,7 +65,7 @@ void CDlgItemEdit::Exchange(bool save, int id, QWidget* dialog, CSeq* song)
     } else {
         std::string text;
         m_pProp->Format(text, song);
-        edit->setText(ToQ(text));
+        edit->setText(ItemToQ(text));
     }
 }
 

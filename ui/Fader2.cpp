@@ -54,7 +54,7 @@ QString FromSymbolEncoding(const QString& text)
 
 int g_fader2Count = 0;
 std::unique_ptr<CFader2Class> g_fader2Class;
-constexpr COLORREF kSlotColor = RGB(0x40, 0x40, 0x40);
+constexpr COLORREF kFaderSlotColor = RGB(0x40, 0x40, 0x40);
 }  // namespace
 
 CMFC_Fader2::CMFC_Fader2(QWidget* parent) : CMFC_Fader(parent), m_default(m_min)
@@ -157,7 +157,7 @@ void CMFC_Fader2::OnPaint(CDC& dc)
         }
         if (m_focused)
             DrawDottedFrame(m, 2, 2, sx + bw / 2 + 2, h - 3);
-        m.FillSolidRect(CRect(sx - 2, m_top, sx + 3, m_bottom), kSlotColor);
+        m.FillSolidRect(CRect(sx - 2, m_top, sx + 3, m_bottom), kFaderSlotColor);
         m.SelectSolidPen(GetSysColor(COLOR_BTNSHADOW));
         m.MoveTo(sx - 1, m_bottom - 1);
         m.LineTo(sx - 1, m_top + 1);

@@ -12,7 +12,7 @@
 
 namespace {
 // Gone with its parent when that window is destroyed first.
-QPointer<COngoingProcessDlg> g_box;
+QPointer<COngoingProcessDlg> g_processBox;
 }  // namespace
 
 COngoingProcessDlg::COngoingProcessDlg(const QString& caption, const QString& text, int flags, QWidget* parent)
@@ -97,24 +97,24 @@ int UpdateOngoingProcessDlg(QWidget* parent, const QString& caption, const QStri
     if (!parent)
         parent = GetMainWindow();
     if (!caption.isEmpty()) {
-        if (!g_box) {
-            g_box = new COngoingProcessDlg(caption, text, flags, parent);
-            g_box->EnsureInitialized();
-            ShowCentredOverOwner(g_box);
+        if (!g_processBox) {
+            g_processBox = new COngoingProcessDlg(caption, text, flags, parent);
+            g_processBox->EnsureInitialized();
+            ShowCentredOverOwner(g_processBox);
         }
-        if (g_box->Update(text, false) == 1)
+        if (g_processBox->Update(text, false) == 1)
             return 0;
     } else {
-        if (!g_box)
+        if (!g_processBox)
             return 0;
-        g_box->Update(text, true);
+        g_processBox->Update(text, true);
     }
     if (parent)
         parent->setEnabled(true);
     if (QWidget* mainWnd = GetMainWindow())
         mainWnd->setEnabled(true);
-    COngoingProcessDlg* box = g_box.data();
-    g_box = nullptr;
+    COngoingProcessDlg* box = g_processBox.data();
+    g_processBox = nullptr;
     const int result = box->GetResult();
     box->hide();
     delete box;
@@ -123,5 +123,5 @@ int UpdateOngoingProcessDlg(QWidget* parent, const QString& caption, const QStri
 
 COngoingProcessDlg* GetOngoingProcessDlg()
 {
-    return g_box;
+    return g_processBox;
 }

@@ -25,7 +25,7 @@ std::function<int(bool)>& LastNoteSource()
     static std::function<int(bool)> f;
     return f;
 }
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString PropToQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 void CPropEditCtrl::SetMarkerPicker(std::function<bool(CSeq*, QWidget*, int&)> picker)
@@ -103,7 +103,7 @@ void CPropEditCtrl::SetTextSelected(const std::string& text)
 {
     if (!m_pEdit)
         return;
-    m_pEdit->setText(ToQ(text));
+    m_pEdit->setText(PropToQ(text));
     m_pEdit->selectAll();
 }
 
@@ -219,7 +219,7 @@ void CPropEditCtrl::OnKillFocus()
     if (copy->Parse(m_pEdit->text().toUtf8().constData(), song)) {
         std::string text;
         copy->Format(text, song);
-        m_pEdit->setText(ToQ(text));
+        m_pEdit->setText(PropToQ(text));
     } else {
         MessageBeep();
     }

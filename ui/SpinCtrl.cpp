@@ -9,17 +9,17 @@
 #include <QLineEdit>
 
 namespace {
-std::function<uint32_t()>& Clock()
+std::function<uint32_t()>& SpinClock()
 {
     static std::function<uint32_t()> c = [] { return GetMsecTime(); };
     return c;
 }
-constexpr int kRepeatTimer = 1;
+constexpr int kSpinRepeatTimer = 1;
 }  // namespace
 
 void CSpinCtrl::SetClock(std::function<uint32_t()> clock)
 {
-    Clock() = clock ? std::move(clock) : std::function<uint32_t()>([] { return GetMsecTime(); });
+    SpinClock() = clock ? std::move(clock) : std::function<uint32_t()>([] { return GetMsecTime(); });
 }
 
 CSpinCtrl::CSpinCtrl(CPropEditCtrl* edit) : m_pEdit(edit)
@@ -109,10 +109,10 @@ void CSpinCtrl::Press(QPoint pt, bool right)
         return;
     }
     // The first step comes at once, at the time of the press.
-    m_due = Clock()();
+    m_due = SpinClock()();
     Pump();
     if (m_zone != zoneNone)
-        SetTimer(kRepeatTimer, 10);
+        SetTimer(kSpinRepeatTimer, 10);
 }
 
 void CSpinCtrl::SendStep(bool up)
@@ -137,7 +137,7 @@ void CSpinCtrl::Pump()
         EndTracking();
         return;
     }
-    const uint32_t now = Clock()();
+    const uint32_t now = SpinClock()();
     if (static_cast<int32_t>(now - m_due) < 0)
         return;
     SendStep(m_zone == zoneUp);
@@ -147,7 +147,7 @@ void CSpinCtrl::Pump()
 
 void CSpinCtrl::EndTracking()
 {
-    KillTimer(kRepeatTimer);
+    KillTimer(kSpinRepeatTimer);
     m_zone = zoneNone;
     m_buttons = 0;
     unsetCursor();
@@ -158,7 +158,7 @@ void CSpinCtrl::EndTracking()
 
 void CSpinCtrl::OnTimer(int id)
 {
-    if (id == kRepeatTimer)
+    if (id == kSpinRepeatTimer)
         Pump();
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-const int kButtons[] = {32981, 0, 33050, 32990, 32989, 0, 33012, 0, 33013, 33029, 0, 33154};
+const int kConsoleButtons[] = {32981, 0, 33050, 32990, 32989, 0, 33012, 0, 33013, 33029, 0, 33154};
 enum { kValueId = 1700, kConsolinaCommand = 33250 };
 
 std::function<int()>& SurfaceKindSource()
@@ -59,7 +59,7 @@ bool CToolBarConsole::Create()
 {
     setFont(CInterfaceFont::Normal());
     setIconSize(QSize(16, 15));
-    for (int id : kButtons) {
+    for (int id : kConsoleButtons) {
         if (!id) {
             addSeparator();
             continue;

@@ -15,8 +15,8 @@
 
 namespace {
 
-const int kButtons[] = {32953, 33022, 0, 32900};
-enum { kFromId = 1200, kThruId = 1201 };
+const int kLoopButtons[] = {32953, 33022, 0, 32900};
+enum { kLoopFromId = 1200, kLoopThruId = 1201 };
 
 // Stored through the transport, which pauses a song with audio data around the change and hands
 // the loop to the engine when the song plays.
@@ -43,8 +43,8 @@ CToolBarLoop::~CToolBarLoop() = default;
 
 bool CToolBarLoop::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
-    return AddTimeRangeFields(1, kFromId, QStringLiteral("Loop From"), QStringLiteral("Loop Thru"), fromField,
+    LoadButtons(kLoopButtons, int(std::size(kLoopButtons)));
+    return AddTimeRangeFields(1, kLoopFromId, QStringLiteral("Loop From"), QStringLiteral("Loop Thru"), fromField,
                               thruField);
 }
 
@@ -66,9 +66,9 @@ bool CToolBarLoop::OnCommand(int id, int code, QWidget*)
 {
     if (code != CFakeEdit::kClicked)
         return false;
-    if (id == kFromId)
+    if (id == kLoopFromId)
         EditFrom();
-    else if (id == kThruId)
+    else if (id == kLoopThruId)
         EditThru();
     else
         return false;

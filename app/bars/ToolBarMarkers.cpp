@@ -16,8 +16,8 @@
 
 namespace {
 
-const int kButtons[] = {32823, 32824, 32895, 32826};
-enum { kListId = 99 };
+const int kMarkersButtons[] = {32823, 32824, 32895, 32826};
+enum { kMarkersListId = 99 };
 
 // Each item is its marker's name in the interface font, drawn over the whole item.
 class CMarkerItemDelegate : public QStyledItemDelegate {
@@ -56,10 +56,10 @@ CToolBarMarkers::~CToolBarMarkers() = default;
 
 bool CToolBarMarkers::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kMarkersButtons, int(std::size(kMarkersButtons)));
     const int width = 7 * ButtonWidth(0);
     QWidget* slot = InsertSlot(0, width);
-    markerList = AddList(slot, 0, width, 16, kListId, QStringLiteral("Current Marker"));
+    markerList = AddList(slot, 0, width, 16, kMarkersListId, QStringLiteral("Current Marker"));
     markerList->setItemDelegate(new CMarkerItemDelegate(markerList));
     connect(markerList, &QComboBox::activated, this, [this](int index) { OnMarkerChosen(index); });
     return true;

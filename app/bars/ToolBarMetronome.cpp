@@ -10,7 +10,7 @@
 #include <iterator>
 
 namespace {
-const int kButtons[] = {33151, 33152, 0, 33137, 33138, 33139, 0, 33147, 33148, 0, 33149};
+const int kMetronomeButtons[] = {33151, 33152, 0, 33137, 33138, 33139, 0, 33147, 33148, 0, 33149};
 enum { kCountInId = 100 };
 } // namespace
 
@@ -23,7 +23,7 @@ CToolBarMetronome::~CToolBarMetronome() = default;
 
 bool CToolBarMetronome::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kMetronomeButtons, int(std::size(kMetronomeButtons)));
     const int width = 4 * CharWidth();
     QWidget* slot = InsertSlot(0, width);
     countInField = AddField(slot, 0, width, "0", kCountInId, QStringLiteral("Count In"));

@@ -12,8 +12,8 @@
 #include <iterator>
 
 namespace {
-const int kButtons[] = {32906, 32907};
-enum { kMbtId = 50, kSmpteId = 51, kSliderId = 52, kEditTimeCommand = 32905 };
+const int kNowButtons[] = {32906, 32907};
+enum { kMbtId = 50, kSmpteId = 51, kSliderId = 52, kNowEditTimeCommand = 32905 };
 } // namespace
 
 CToolBarNow::CToolBarNow(const QString& caption, int controlId, QWidget* parent) : CValueBar(caption, controlId, parent)
@@ -24,7 +24,7 @@ CToolBarNow::~CToolBarNow() = default;
 
 bool CToolBarNow::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kNowButtons, int(std::size(kNowButtons)));
     const int cw = CharWidth();
     QWidget* fields = InsertSlot(0, 25 * cw);
     mbtField = AddField(fields, 0, 14 * cw, "", kMbtId, QStringLiteral("Now (Measure:Beat:Tick)"));
@@ -71,7 +71,7 @@ void CToolBarNow::ShowNow(int32_t time, CSeq* song)
 
 bool CToolBarNow::OnCommand(int id, int code, QWidget*)
 {
-    if (id == kEditTimeCommand) {
+    if (id == kNowEditTimeCommand) {
         if (DisplayTimeMBT)
             NowControls::EditNow(this, mbtField, false, 1);
         else

@@ -15,7 +15,7 @@
 
 namespace {
 
-const int kButtons[] = {32976, 0, 32899, 32901};
+const int kRecordButtons[] = {32976, 0, 32899, 32901};
 enum { kPunchInId = 1200, kPunchOutId = 1201, kModeListId = 98 };
 
 STransportState* State()
@@ -35,7 +35,7 @@ CToolBarRecord::~CToolBarRecord() = default;
 
 bool CToolBarRecord::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kRecordButtons, int(std::size(kRecordButtons)));
     const bool fields = AddTimeRangeFields(0, kPunchInId, QStringLiteral("Punch In Time"),
                                            QStringLiteral("Punch Out Time"), punchInField, punchOutField);
     // Before Record options: room for the list, five of that button's widths.

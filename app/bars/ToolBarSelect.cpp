@@ -13,7 +13,7 @@
 #include <iterator>
 
 namespace {
-const int kButtons[] = {32848, 32849};
+const int kSelectButtons[] = {32848, 32849};
 enum { kFromId = 1200, kThruId = 1201 };
 } // namespace
 
@@ -26,7 +26,7 @@ CToolBarSelect::~CToolBarSelect() = default;
 
 bool CToolBarSelect::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kSelectButtons, int(std::size(kSelectButtons)));
     return AddTimeRangeFields(1, kFromId, QStringLiteral("From"), QStringLiteral("Thru"), fromField, thruField);
 }
 

@@ -12,7 +12,7 @@
 #include <iterator>
 
 namespace {
-const int kButtons[] = {32949, 32950, 32952, 32951, 33265};
+const int kSyncButtons[] = {32949, 32950, 32952, 32951, 33265};
 enum { kListId = 33045 };
 } // namespace
 
@@ -25,7 +25,7 @@ CToolBarSync::~CToolBarSync() = default;
 
 bool CToolBarSync::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kSyncButtons, int(std::size(kSyncButtons)));
     QComboBox probe;
     probe.setFont(CInterfaceFont::Normal());
     probe.addItem(QStringLiteral("30N"));

@@ -14,7 +14,7 @@
 #include <string>
 
 namespace {
-const int kButtons[] = {32893, 0, 32774, 32775, 32776};
+const int kTempoButtons[] = {32893, 0, 32774, 32775, 32776};
 enum { kTempoId = 1420 };
 } // namespace
 
@@ -27,7 +27,7 @@ CToolBarTempo::~CToolBarTempo() = default;
 
 bool CToolBarTempo::Create()
 {
-    LoadButtons(kButtons, int(std::size(kButtons)));
+    LoadButtons(kTempoButtons, int(std::size(kTempoButtons)));
     const int width = 10 * CharWidth();
     QWidget* slot = InsertSlot(0, width);
     tempoField = AddField(slot, 0, width, "", kTempoId, QStringLiteral("Tempo"));

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsChecked(QWidget* page, int id)
+bool IsBoxChecked(QWidget* page, int id)
 {
     auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(page, id));
     return button && button->isChecked();
@@ -61,7 +61,7 @@ bool CDragDropPropPage::OnInitDialog()
 void CDragDropPropPage::EnableAlign()
 {
     if (QWidget* align = GetDlgItem(this, kAlignId))
-        align->setEnabled(IsChecked(this, kReplaceId) || IsChecked(this, kSlideId));
+        align->setEnabled(IsBoxChecked(this, kReplaceId) || IsBoxChecked(this, kSlideId));
 }
 
 bool CDragDropPropPage::OnCommand(int id, int code, QWidget* ctrl)

@@ -19,8 +19,8 @@
 
 namespace {
 
-enum { kStrTitle = 17470, kStrMeasure = 17471, kStrBeats = 17472, kStrBeatValue = 17473, kStrKey = 17474,
-       kStrOk = 17475, kStrCancel = 17476, kStrHelp = 17251, kStrChangeMeterKey = 16881 };
+enum { kStrMeterKeyTitle = 17470, kStrMeasure = 17471, kStrBeats = 17472, kStrBeatValue = 17473, kStrKey = 17474,
+       kStrMeterKeyOk = 17475, kStrMeterKeyCancel = 17476, kStrHelp = 17251, kStrChangeMeterKey = 16881 };
 
 QComboBox* Combo(QWidget* dlg, int id)
 {
@@ -33,15 +33,15 @@ CMeterKeyDlg::CMeterKeyDlg(MeterKeyEntry& entry, bool insert, int* meterChanged,
     : CGenDialog(kTemplateId, parent), m_insert(insert), m_entry(&entry), m_meterChanged(meterChanged),
       m_keyChanged(keyChanged)
 {
-    setWindowTitle(LoadUiString(kStrTitle));
+    setWindowTitle(LoadUiString(kStrMeterKeyTitle));
     QLabel* measureLabel =
         AddBuddyLabel(this, LoadUiString(kStrMeasure), CRect(10, 12, 150, 30), AddEdit(kMeasureId, CRect(154, 10, 224, 30)));
     SetDlgCtrlID(measureLabel, kMeasureLabelId);
     AddBuddyLabel(this, LoadUiString(kStrBeats), CRect(10, 42, 150, 60), AddEdit(kBeatsId, CRect(154, 40, 224, 60)));
     AddBuddyLabel(this, LoadUiString(kStrBeatValue), CRect(10, 72, 150, 90), AddCombo(kBeatValueId, CRect(154, 70, 224, 92), false));
     AddBuddyLabel(this, LoadUiString(kStrKey), CRect(10, 102, 150, 120), AddCombo(kKeyId, CRect(154, 100, 330, 122), false));
-    AddButton(IDOK, LoadUiString(kStrOk), CRect(346, 10, 421, 33), true);
-    AddButton(IDCANCEL, LoadUiString(kStrCancel), CRect(346, 39, 421, 62));
+    AddButton(IDOK, LoadUiString(kStrMeterKeyOk), CRect(346, 10, 421, 33), true);
+    AddButton(IDCANCEL, LoadUiString(kStrMeterKeyCancel), CRect(346, 39, 421, 62));
     AddButton(ID_HELP, LoadUiString(kStrHelp), CRect(346, 68, 421, 91));
     SetClientSize(431, 134);
     m_measure.m_value = entry.measure;

@@ -24,10 +24,10 @@ bool g_saveChanges = true;
 
 std::string MapPath() { return GetUserDataPath(InstrumentMapFileName); }
 
-class CWaitCursor {
+class CAssignWaitCursor {
 public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CAssignWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CAssignWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -159,7 +159,7 @@ void CAssignInstrumentsDlg::OnInstrumentChosen()
     if (!GetInstruments().FindByName(chosen.first()->text().toStdString(), instrument) || !instrument)
         return;
     {
-        CWaitCursor wait;
+        CAssignWaitCursor wait;
         const QModelIndexList rows = m_pPairs->selectionModel()->selectedRows();
         for (const QModelIndex& index : rows)
             AssignInstrument(index.row() / 16, index.row() % 16, instrument);

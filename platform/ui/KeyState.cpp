@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kEscapeKeysym = 0xFF1B;
 constexpr auto kReadInterval = std::chrono::milliseconds(20);
 
-std::function<bool()>& Hook()
+std::function<bool()>& EscapeHook()
 {
     static std::function<bool()> hook;
     return hook;
@@ -71,8 +71,8 @@ bool ReadServer()
 
 bool IsEscapeKeyHeld()
 {
-    if (Hook())
-        return Hook()();
+    if (EscapeHook())
+        return EscapeHook()();
     using Clock = std::chrono::steady_clock;
     static Clock::time_point last;
     static bool held = false;
@@ -86,5 +86,5 @@ bool IsEscapeKeyHeld()
 
 void SetEscapeKeyHook(std::function<bool()> hook)
 {
-    Hook() = std::move(hook);
+    EscapeHook() = std::move(hook);
 }

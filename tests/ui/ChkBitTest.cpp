@@ -176,7 +176,7 @@ TEST_F(ChkBitFixture, ABlinkingButtonHidesItsFaceOneQuarterOfTheTime)
 }
 
 struct CmdFrame : CodeParent, ICmdUITarget {
-    bool OnUpdateCmdUI(CCmdUI* ui) override
+    bool OnUpdateCmdUI(CCtrlCmdUI* ui) override
     {
         if (ui->m_nID != 40)
             return false;

@@ -34,7 +34,7 @@ constexpr const char* kKey = "Big Time";
 constexpr int kMaxFaceLength = 128;
 constexpr int kFallbackSize = 8;
 
-std::map<const CTunemillDoc*, CBigTimeView*>& Views()
+std::map<const CTunemillDoc*, CBigTimeView*>& BigTimeViews()
 {
     static std::map<const CTunemillDoc*, CBigTimeView*> views;
     return views;
@@ -47,20 +47,20 @@ CBigTimeView::CBigTimeView(CTunemillDoc* doc, QWidget* parent)
 {
     // Painting covers the whole area: nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    Views().emplace(doc, this);
+    BigTimeViews().emplace(doc, this);
 }
 
 CBigTimeView::~CBigTimeView()
 {
-    auto it = Views().find(GetDocument());
-    if (it != Views().end() && it->second == this)
-        Views().erase(it);
+    auto it = BigTimeViews().find(GetDocument());
+    if (it != BigTimeViews().end() && it->second == this)
+        BigTimeViews().erase(it);
 }
 
 CBigTimeView* CBigTimeView::FindFor(const CTunemillDoc* doc)
 {
-    auto it = Views().find(doc);
-    return it == Views().end() ? nullptr : it->second;
+    auto it = BigTimeViews().find(doc);
+    return it == BigTimeViews().end() ? nullptr : it->second;
 }
 
 CAppViewFactory* CBigTimeView::GetFactory() { return GetBigTimeViewFactory(); }

@@ -57,6 +57,6 @@ void RegisterBigTimeViewFactory()
 namespace {
 
 // The program links this library whole, so that the view is there from the start.
-const bool g_registered = (RegisterBigTimeViewFactory(), true);
+const bool g_bigTimeRegistered = (RegisterBigTimeViewFactory(), true);
 
 } // namespace

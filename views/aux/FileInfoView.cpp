@@ -31,7 +31,7 @@ constexpr int kStatsText = 17003;
 constexpr int kInstructionsWidth = 16720;
 constexpr int kTitleFormat = 17348;
 
-std::map<const CTunemillDoc*, CFileInfoView*>& Views()
+std::map<const CTunemillDoc*, CFileInfoView*>& FileInfoViews()
 {
     static std::map<const CTunemillDoc*, CFileInfoView*> views;
     return views;
@@ -85,7 +85,7 @@ CFileInfoView::CFileInfoView(CTunemillDoc* doc) : CView(doc)
     }
     if (doc) {
         UpdateFileStats(*doc, false);
-        Views()[doc] = this;
+        FileInfoViews()[doc] = this;
     }
     FillFields();
     FocusField(0);
@@ -99,9 +99,9 @@ CFileInfoView::~CFileInfoView()
             doc->GetSong()->SetShowInfo(false);
         StoreFields();
     }
-    for (auto it = Views().begin(); it != Views().end(); ++it)
+    for (auto it = FileInfoViews().begin(); it != FileInfoViews().end(); ++it)
         if (it->second == this) {
-            Views().erase(it);
+            FileInfoViews().erase(it);
             break;
         }
 }
@@ -118,8 +118,8 @@ void CFileInfoView::OnInitialUpdate()
 
 CFileInfoView* CFileInfoView::FindFor(const CTunemillDoc* doc)
 {
-    auto it = Views().find(doc);
-    return it == Views().end() ? nullptr : it->second;
+    auto it = FileInfoViews().find(doc);
+    return it == FileInfoViews().end() ? nullptr : it->second;
 }
 
 CAppViewFactory* CFileInfoView::GetFactory()

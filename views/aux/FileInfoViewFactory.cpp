@@ -53,6 +53,6 @@ void RegisterFileInfoViewFactory()
 namespace {
 
 // The program links this library whole, so that the view is there from the start.
-const bool g_registered = (RegisterFileInfoViewFactory(), true);
+const bool g_fileInfoRegistered = (RegisterFileInfoViewFactory(), true);
 
 } // namespace

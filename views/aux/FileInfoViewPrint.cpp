@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kPageHeader = 16670;
+constexpr int kInfoPageHeader = 16670;
 constexpr int kPrintFace = 16674;
 constexpr int kFirstPrintLabel = 16676;
-constexpr int kInstructionsWidth = 16720;
+constexpr int kInfoInstructionsWidth = 16720;
 
 } // namespace
 
@@ -63,7 +63,7 @@ bool CFileInfoView::OnBeginPrinting(SPrintInfo& info)
     const int m = info.dpiX / 2, t = info.dpiY / 2;
     const int width = info.pageRect.width() - 2 * m;
     const int bottom = info.pageRect.height() - t;
-    m_valueX = m + metrics.horizontalAdvance(LoadUiString(kInstructionsWidth));
+    m_valueX = m + metrics.horizontalAdvance(LoadUiString(kInfoInstructionsWidth));
     const int textTop = t + h * 3 / 2;
     // The first page's comments start below the six rows, the rule and half a line.
     const int firstTop = textTop + 6 * (h * 3 / 2) + 1 + h / 2;
@@ -102,7 +102,7 @@ void CFileInfoView::OnPrint(SPrintInfo& info)
     p.setPen(Qt::black);
     const int h = m_printLineHeight, m = info.dpiX / 2, t = info.dpiY / 2;
     const int pageWidth = info.pageRect.width();
-    int y = DrawPageHeader(p, pageWidth, t, h, PageHeaderText(kPageHeader, GetPrintTitle(), info.currentPage));
+    int y = DrawPageHeader(p, pageWidth, t, h, PageHeaderText(kInfoPageHeader, GetPrintTitle(), info.currentPage));
     if (info.currentPage == 1) {
         for (int k = 0; k < 6; ++k) {
             p.drawText(QRect(m, y, m_valueX - m, h), Qt::AlignLeft | Qt::AlignTop, LoadUiString(kFirstPrintLabel + k));

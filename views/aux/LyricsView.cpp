@@ -41,7 +41,7 @@
 namespace {
 
 constexpr const char* kSettingsKey = "Lyrics view";
-constexpr int kOutOfMemory = 17146;
+constexpr int kLyricsViewOutOfMemory = 17146;
 constexpr int kLyricsTitle = 17236;
 constexpr int kTrackTitle = 17232;
 constexpr int kFontAText = 16750, kFontBText = 16751, kFontDots = 16752, kHyphenateText = 16753;
@@ -307,7 +307,7 @@ bool CLyricsView::RefreshText()
         m_built = false;
         m_edit->setReadOnly(true);
         if (m_track)
-            ShowEditWarning(kOutOfMemory);
+            ShowEditWarning(kLyricsViewOutOfMemory);
         return false;
     }
     m_built = true;
@@ -357,7 +357,7 @@ void CLyricsView::ApplyText()
     const QString text = m_edit->toPlainText();
     if (text.size() > kLyricsTextLimit) {
         // Nothing is cut: the text stays for the user to shorten.
-        ShowEditWarning(kOutOfMemory);
+        ShowEditWarning(kLyricsViewOutOfMemory);
         return;
     }
     // A text back in the form it was built in changes nothing: no undo step for it.

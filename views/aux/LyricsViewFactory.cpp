@@ -42,6 +42,6 @@ void RegisterLyricsViewFactory()
 namespace {
 
 // The program links this library whole, so that the lyrics view is there from the start.
-const bool g_registered = (RegisterLyricsViewFactory(), true);
+const bool g_lyricsRegistered = (RegisterLyricsViewFactory(), true);
 
 } // namespace

@@ -24,8 +24,8 @@
 
 namespace {
 
-enum { kStrTitle = 17481, kStrPick = 17482, kStrHeadSmpte = 16758, kStrHeadLock = 16759, kStrHeadMbt = 17483,
-       kStrHeadName = 16761, kStrOk = 17475, kStrCancel = 17476, kStrNow = 16644, kStrBeginning = 16647,
+enum { kStrTitle = 17481, kStrPick = 17482, kStrPickHeadSmpte = 16758, kStrPickHeadLock = 16759, kStrPickHeadMbt = 17483,
+       kStrPickHeadName = 16761, kStrOk = 17475, kStrCancel = 17476, kStrNow = 16644, kStrBeginning = 16647,
        kStrEnd = 16648, kStrFrom = 16645, kStrThru = 16646, kStrPunchIn = 16896, kStrPunchOut = 16934,
        kStrLoopStart = 16953, kStrLoopEnd = 16954 };
 
@@ -97,12 +97,12 @@ CMarkerPickDlg::CMarkerPickDlg(CSeq* song, QWidget* parent) : CGenDialog(kTempla
     const int listWidth = 71 * w + 24;
     AddStatic(kLabelId, LoadUiString(kStrPick), CRect(10, 8, 10 + listWidth, 8 + h));
     const int headY = 12 + h;
-    AddStatic(0, LoadUiString(kStrHeadSmpte), CRect(12 + w, headY, 12 + 13 * w, headY + h));
-    AddStatic(0, LoadUiString(kStrHeadLock), CRect(12 + 13 * w, headY, 12 + 15 * w, headY + h));
-    const QString mbtHeading = LoadUiString(kStrHeadMbt);
+    AddStatic(0, LoadUiString(kStrPickHeadSmpte), CRect(12 + w, headY, 12 + 13 * w, headY + h));
+    AddStatic(0, LoadUiString(kStrPickHeadLock), CRect(12 + 13 * w, headY, 12 + 15 * w, headY + h));
+    const QString mbtHeading = LoadUiString(kStrPickHeadMbt);
     const SMarkerColumns columns = FitMarkerColumns({27, 29}, mbtHeading);
     AddStatic(0, mbtHeading, CRect(12 + 15 * w, headY, 12 + columns.mbtRight * w, headY + h), SS_RIGHT);
-    AddStatic(0, LoadUiString(kStrHeadName), CRect(12 + columns.textLeft * w, headY, 10 + listWidth, headY + h));
+    AddStatic(0, LoadUiString(kStrPickHeadName), CRect(12 + columns.textLeft * w, headY, 10 + listWidth, headY + h));
     const int listTop = headY + h + 2;
     const int listBottom = listTop + 16 * h;
     m_list = new QListView(this);

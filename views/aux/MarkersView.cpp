@@ -27,7 +27,7 @@
 
 namespace {
 
-enum { kStrHeadSmpte = 16758, kStrHeadLock = 16759, kStrHeadMbt = 16760, kStrHeadName = 16761 };
+enum { kStrListHeadSmpte = 16758, kStrListHeadLock = 16759, kStrListHeadMbt = 16760, kStrListHeadName = 16761 };
 
 int CharWidth()
 {
@@ -69,7 +69,7 @@ CAuxListView::SKeys MarkersKeys()
     return keys;
 }
 
-bool TransportRunning()
+bool MarkersTransportRunning()
 {
     IViewHost* host = IViewHost::GetInstalled();
     return host && host->IsTransportRunning();
@@ -132,18 +132,18 @@ void CMarkersView::paintEvent(QPaintEvent*)
     const int y = ToolBarHeight();
     const int x0 = w / 2 + 2;
     const int flags = Qt::AlignTop | Qt::TextSingleLine;
-    p.drawText(QRect(x0 + w, y, 12 * w, h), flags | Qt::AlignLeft, LoadUiString(kStrHeadSmpte));
-    p.drawText(QRect(x0 + 13 * w, y, 3 * w, h), flags | Qt::AlignLeft, LoadUiString(kStrHeadLock));
+    p.drawText(QRect(x0 + w, y, 12 * w, h), flags | Qt::AlignLeft, LoadUiString(kStrListHeadSmpte));
+    p.drawText(QRect(x0 + 13 * w, y, 3 * w, h), flags | Qt::AlignLeft, LoadUiString(kStrListHeadLock));
     const SMarkerColumns columns = Columns();
     p.drawText(QRect(x0 + 15 * w, y, (columns.mbtRight - 15) * w, h), flags | Qt::AlignRight,
-               LoadUiString(kStrHeadMbt));
+               LoadUiString(kStrListHeadMbt));
     p.drawText(QRect(x0 + columns.textLeft * w, y, std::max(0, width() - x0 - columns.textLeft * w), h),
-               flags | Qt::AlignLeft, LoadUiString(kStrHeadName));
+               flags | Qt::AlignLeft, LoadUiString(kStrListHeadName));
 }
 
 SMarkerColumns CMarkersView::Columns()
 {
-    return FitMarkerColumns({29, 30}, LoadUiString(kStrHeadMbt));
+    return FitMarkerColumns({29, 30}, LoadUiString(kStrListHeadMbt));
 }
 
 int CMarkersView::ItemCount() const
@@ -293,7 +293,7 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
             ui->Enable(true);
         } else {
             CTunemillDoc* doc = GetDocument();
-            InsertMarkerAtNow(doc ? doc->GetSong() : nullptr, TransportRunning(), this, window());
+            InsertMarkerAtNow(doc ? doc->GetSong() : nullptr, MarkersTransportRunning(), this, window());
         }
         return true;
     case ID_DELETE:
@@ -330,7 +330,7 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
         return true;
     case ID_FILE_PRINT_PREVIEW:
         if (ui)
-            ui->Enable(!TransportRunning() && ItemCount() > 0);
+            ui->Enable(!MarkersTransportRunning() && ItemCount() > 0);
         else
             PrintPreview();
         return true;

@@ -80,6 +80,6 @@ void RegisterMarkersViewFactory()
 namespace {
 
 // The program links this library whole, so that the view is there from the start.
-const bool g_registered = (RegisterMarkersViewFactory(), true);
+const bool g_markersRegistered = (RegisterMarkersViewFactory(), true);
 
 } // namespace

@@ -55,6 +55,6 @@ void RegisterMeterKeyViewFactory()
 namespace {
 
 // The program links this library whole, so that the view is there from the start.
-const bool g_registered = (RegisterMeterKeyViewFactory(), true);
+const bool g_meterKeyRegistered = (RegisterMeterKeyViewFactory(), true);
 
 } // namespace

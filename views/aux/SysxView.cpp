@@ -33,7 +33,7 @@ enum {
     kStrNotWhilePlaying = 16405,
     kStrSend = 16495, kStrSendAll = 16496, kStrAuto = 16499, kStrPort = 16500, kStrDeleteButton = 16502,
     kStrBankPort = 16605, kStrDeleteBank = 16607,
-    kStrHeadBank = 16634, kStrHeadName = 16635, kStrHeadLength = 16636, kStrHeadAuto = 16637, kStrHeadPort = 16638,
+    kStrHeadBank = 16634, kStrSysxHeadName = 16635, kStrHeadLength = 16636, kStrHeadAuto = 16637, kStrHeadPort = 16638,
     kStrEmpty = 16640,
     kStrSysx = 17228,
 };
@@ -417,7 +417,7 @@ void CSysxView::paintEvent(QPaintEvent*)
         p.drawText(box, align | Qt::AlignVCenter, text);
     };
     head(kStrHeadBank, 14 * w, Qt::AlignLeft);
-    head(kStrHeadName, 19 * w, Qt::AlignLeft);
+    head(kStrSysxHeadName, 19 * w, Qt::AlignLeft);
     head(kStrHeadLength, 62 * w, Qt::AlignRight);
     head(kStrHeadAuto, 63 * w, Qt::AlignLeft);
     head(kStrHeadPort, 68 * w, Qt::AlignLeft);

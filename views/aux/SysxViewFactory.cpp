@@ -57,6 +57,6 @@ void RegisterSysxViewFactory()
 namespace {
 
 // The program links this library whole, so that the view is there from the start.
-const bool g_registered = (RegisterSysxViewFactory(), true);
+const bool g_sysxRegistered = (RegisterSysxViewFactory(), true);
 
 } // namespace

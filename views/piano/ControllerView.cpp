@@ -47,7 +47,7 @@ namespace {
 
 // The last (time, value) shown by any controller pane, so that an unchanged pair is not written
 // again.
-int32_t g_shownTime = INT32_MIN;
+int32_t g_controllerShownTime = INT32_MIN;
 int g_shownValue = INT32_MIN;
 
 
@@ -248,9 +248,9 @@ void CControllerView::ShowPosition(int32_t time, int value)
     time = std::max<int32_t>(0, time);
     if (m_kind.kind == SControllerKind::kWheel)
         value -= 8192;
-    if (time == g_shownTime && value == g_shownValue)
+    if (time == g_controllerShownTime && value == g_shownValue)
         return;
-    g_shownTime = time;
+    g_controllerShownTime = time;
     g_shownValue = value;
     std::string text;
     CPropTime(time, 0, 0x7FFFFFFF).Format(text, GetSong());

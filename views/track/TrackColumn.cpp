@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kMaxColumnWidth = 255;
 
-void Put32(uint8_t* p, int32_t v)
+void PutColumn32(uint8_t* p, int32_t v)
 {
     const auto u = static_cast<uint32_t>(v);
     p[0] = u & 0xFF;
@@ -15,7 +15,7 @@ void Put32(uint8_t* p, int32_t v)
     p[3] = (u >> 24) & 0xFF;
 }
 
-int32_t Get32(const uint8_t* p)
+int32_t GetColumn32(const uint8_t* p)
 {
     return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
@@ -67,10 +67,10 @@ std::vector<uint8_t> EncodeColumnLayout(const TrackColumns& columns)
     std::vector<uint8_t> bytes(kColumnLayoutBytes);
     for (int i = 0; i < kTrackColumnCount; ++i) {
         uint8_t* p = bytes.data() + i * 16;
-        Put32(p, columns[i].Kind);
-        Put32(p + 4, columns[i].TitleId);
-        Put32(p + 8, columns[i].Width);
-        Put32(p + 12, columns[i].Left);
+        PutColumn32(p, columns[i].Kind);
+        PutColumn32(p + 4, columns[i].TitleId);
+        PutColumn32(p + 8, columns[i].Width);
+        PutColumn32(p + 12, columns[i].Left);
     }
     return bytes;
 }
@@ -82,7 +82,7 @@ bool DecodeColumnLayout(const uint8_t* data, size_t size, TrackColumns& columns)
     TrackColumns read;
     for (int i = 0; i < kTrackColumnCount; ++i) {
         const uint8_t* p = data + i * 16;
-        read[i] = TrackColumn{Get32(p), Get32(p + 4), Get32(p + 8), Get32(p + 12)};
+        read[i] = TrackColumn{GetColumn32(p), GetColumn32(p + 4), GetColumn32(p + 8), GetColumn32(p + 12)};
         if (read[i].Width < 0 || read[i].Width > kMaxColumnWidth)
             return false;
     }

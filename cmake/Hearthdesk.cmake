@@ -1,15 +1,33 @@
 # Shared build settings and the helpers every folder uses.
 
+# Build speed switches (docs/ARCHITECTURE.md, "Build speed"), off unless asked for.
+option(HD_LINE_TABLES "Only line tables as debug information in sanitizer builds" OFF)
+option(HD_UNITY "Compile each library as unity files" OFF)
+option(HD_PCH "Precompiled Qt and GoogleTest headers for widget libraries and test suites" OFF)
+
 find_program(HD_CCACHE ccache)
-if(HD_CCACHE)
+if(HD_CCACHE AND HD_PCH)
+  # Precompiled headers are cached only when ccache may overlook their macros and time stamps.
+  set(hd_launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${HD_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${hd_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${hd_launcher})
+elseif(HD_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${HD_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${HD_CCACHE})
 endif()
 
 add_compile_options(-Wall -Wextra)
 
-# Build speed (docs/ARCHITECTURE.md, "Build speed"). lld links the large test programs in a
-# fraction of the time of the default linker.
+# Sanitizer builds with only line tables: reports still name functions, files and lines, while
+# objects, links and the symbolizer's work at every test's exit shrink several times over.
+if(HD_LINE_TABLES AND (HD_SANITIZE OR HD_TSAN OR HD_FUZZ))
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gline-tables-only>)
+  else()
+    add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  endif()
+endif()
+# lld links the large test programs in a fraction of the time of the default linker.
 find_program(HD_LLD ld.lld)
 if(HD_LLD)
   add_link_options(-fuse-ld=lld)
@@ -32,6 +50,18 @@ if(HD_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Unity files of a few sources each. Only the sources listed in cmake/UnitySources.txt join them:
+# those were checked to compile as one file per library (scripts/unitycheck), so names local to a
+# .cpp differ across a library's files. A new file compiles on its own until it is added there.
+set(HD_UNITY_BATCH 8 CACHE STRING "Sources per unity file")
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/UnitySources.txt HD_UNITY_SOURCES)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/UnitySources.txt)
+# The Qt headers nearly every widget file includes (the whole of QtWidgets costs more to
+# precompile than it saves).
+set(HD_QT_PCH <QWidget> <QPainter> <QString> <QLabel> <QLineEdit> <QApplication> <QKeyEvent> <QPushButton>
+              <QComboBox> <QTimer>)
 
 find_package(Threads REQUIRED)
 
@@ -64,6 +94,21 @@ function(hd_add_library target)
   add_library(${target} STATIC ${srcs} ${hdrs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(HD_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HD_UNITY_BATCH})
+    foreach(src IN LISTS srcs)
+      cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      if(NOT rel IN_LIST HD_UNITY_SOURCES)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+  # A widget library of several unity files precompiles the common Qt headers.
+  list(LENGTH srcs count)
+  math(EXPR several "3 * ${HD_UNITY_BATCH}")
+  if(HD_PCH AND ARG_GUI AND count GREATER several)
+    target_precompile_headers(${target} PRIVATE ${HD_QT_PCH})
+  endif()
 endfunction()
 
 # hd_add_test_suite(<label> LIBS <targets>...)
@@ -87,6 +132,18 @@ function(hd_add_test_suite label)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE HD_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                             HD_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  # Every test file includes GoogleTest, and those of the widget suites Qt as well.
+  set(pch <gtest/gtest.h> <string> <vector> <filesystem> <fstream>)
+  if("Qt6::Widgets" IN_LIST ARG_LIBS)
+    list(APPEND pch ${HD_QT_PCH})
+  endif()
+  if("Qt6::Test" IN_LIST ARG_LIBS)
+    list(APPEND pch <QTest>)
+  endif()
+  list(LENGTH srcs count)
+  if(HD_PCH AND count GREATER 3)
+    target_precompile_headers(${exe} PRIVATE ${pch})
+  endif()
   gtest_discover_tests(${exe} TEST_FILTER "-*Jack*" PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
   # Discovery cannot pass a list of labels, so a script run after it sets both on those tests.
   gtest_discover_tests(${exe} TEST_FILTER "*Jack*" TEST_LIST ${exe}_realtime DISCOVERY_TIMEOUT 60)

@@ -95,6 +95,9 @@ bool ReadEntries(const uint8_t* data, size_t size, std::vector<FileEntry>& entri
 
 } // namespace
 
+// AudBundle.cpp: the store file a bundle being opened into doc holds for a path (else the path).
+std::string BundleFileFor(const CAudDocument* doc, const std::string& path);
+
 void CAudArchive::AddToChunk(const CAudEvent* event)
 {
     if (!event || !event->GetMaterial())
@@ -151,7 +154,7 @@ std::vector<uint8_t> CAudArchive::Write(const CAudEvent* event) const
     return out.bytes;
 }
 
-bool CAudArchive::ReadChunk(const uint8_t* data, size_t size)
+bool CAudArchive::ReadChunk(const uint8_t* data, size_t size, const CAudDocument* doc)
 {
     std::vector<FileEntry> entries;
     m_files.clear();
@@ -160,7 +163,7 @@ bool CAudArchive::ReadChunk(const uint8_t* data, size_t size)
     if (!ReadEntries(data, size, entries))
         return false;
     for (const FileEntry& e : entries) {
-        AudStoreFilePtr file = CAudStore::Open(e.path, e.info);
+        AudStoreFilePtr file = CAudStore::Open(BundleFileFor(doc, e.path), e.info);
         if (!file->IsReadable())
             ++m_missing;
         m_index.emplace(file.get(), static_cast<uint32_t>(m_files.size()));

@@ -10,6 +10,7 @@
 
 #include "audio/AudStoreFile.h"
 
+class CAudDocument;
 class CAudEvent;
 
 class CAudArchive {
@@ -23,7 +24,9 @@ public:
 
     // Reading. False when the bytes are not an archive of ours (the caller keeps them as they
     // are) or are malformed. Files that cannot be read as listed are counted as missing.
-    bool ReadChunk(const uint8_t* data, size_t size);
+    // With a document a bundle is being opened into, the files of the bundle stand in for the
+    // paths the chunk names (see PreLoadBundle).
+    bool ReadChunk(const uint8_t* data, size_t size, const CAudDocument* doc = nullptr);
     int GetMissingCount() const { return m_missing; }
     // A record part into the clip; false (clip unchanged) when malformed or naming a file the
     // chunk did not list. An empty part leaves the clip without audio.
@@ -31,6 +34,16 @@ public:
 
     // The paths an archive chunk names, without opening them; false when the bytes are not ours.
     static bool GetFileRefs(const uint8_t* data, size_t size, std::vector<std::string>& paths);
+
+    // Bundles (".bun"): a RIFF "WAVE" form of our own layout, whose chunks "hdbf" each hold one
+    // wave file a project names (dword path length, the path as the project's archive chunk names
+    // it, then the whole RIFF wave file), followed at the top level by the project image in a
+    // chunk "sqp4". PreLoadBundle copies each wave into the audio store (in its own format and
+    // rate) and, until EndBundle, archive chunks read for doc take those store files for the
+    // paths. False, with the engine's last error set, when the file is no such form or the store
+    // cannot be written; a wave that cannot be read is left out (its clips miss their audio).
+    static bool PreLoadBundle(const CAudDocument* doc, const char* path);
+    static void EndBundle(const CAudDocument* doc);
 
 private:
     std::vector<AudStoreFilePtr> m_files;

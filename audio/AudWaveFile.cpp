@@ -222,7 +222,10 @@ bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int
     SF_INFO sf {};
     sf.channels = channels;
     sf.samplerate = rate;
-    sf.format = (channels > 2 ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | SubtypeOfFormat(format);
+    // Whole numbers wider than 16 bits and more than two channels need the extensible header
+    // (their valid bits and speaker layout); other readers take plain files of the rest.
+    const bool extensible = channels > 2 || format > audFmtPcm16;
+    sf.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | SubtypeOfFormat(format);
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &sf);
     if (!file)
         return false;

@@ -53,7 +53,8 @@ public:
     CAudWaveWriter(const CAudWaveWriter&) = delete;
     CAudWaveWriter& operator=(const CAudWaveWriter&) = delete;
 
-    // Creates (truncating) a RIFF wave file; more than two channels are written as extensible.
+    // Creates (truncating) a RIFF wave file; more than two channels and whole numbers wider than
+    // 16 bits are written as extensible (WAVE_FORMAT_EXTENSIBLE), as sox writes them.
     bool Create(const std::string& path, int channels, int rate, int format);
     // Whole-number formats round to their nearest step and clip at full scale; floating ones keep
     // what they are given.

@@ -8,6 +8,8 @@
 #include "document/TunemillDoc.h"
 #include "settings/RegKey.h"
 #include "song/Seq.h"
+#include "audio/AudEngine.h"
+#include "song/Bundle.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
 
@@ -56,8 +58,10 @@ void ReportLoadWarning(int status)
         DocWarning(CSeqFileException(status).GetErrorMessage());
 }
 
-// Loads path into a new song; throws CSeqFileException for a status that fails the load.
-CSeq* LoadSongFile(const std::string& path)
+// Loads path into a new song; throws CSeqFileException for a status that fails the load. A file
+// that is no song file may be a bundle: its audio goes into the store and its project is loaded,
+// and the document then holds unsaved changes (bundled is set).
+CSeq* LoadSongFile(const std::string& path, bool* bundled = nullptr)
 {
     CSeq* song = CSeq::Create();
     if (!song)
@@ -68,8 +72,22 @@ CSeq* LoadSongFile(const std::string& path)
     } catch (...) {
         status = sfsReadError;
     }
-    // A bundle would be tried for status 2; this build reads no bundles, so it stays "not a
-    // song file".
+    if (status == sfsBadFormat) {
+        CSeq::Destroy(song);
+        song = CSeq::Create();
+        if (!song)
+            throw CSeqFileException(sfsOutOfMemory);
+        int bundleStatus = sfsBadFormat;
+        const bool loaded = LoadBundle(song, path, &bundleStatus);
+        // The song of a bundle with warnings (missing audio) is kept as a song file's would be.
+        if (loaded || IsSongFileWarning(bundleStatus)) {
+            if (bundled)
+                *bundled = true;
+            status = bundleStatus;
+        } else if (AudGetLastError() == AUD_ERR_DISK_FULL) {
+            status = sfsWriteError; // the audio disk is full
+        }
+    }
     if (status != sfsSuccess && !IsSongFileWarning(status)) {
         CSeq::Destroy(song);
         throw CSeqFileException(status);
@@ -118,15 +136,17 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
         return true;
     }
     CSeq* song = nullptr;
+    bool bundled = false;
     try {
-        song = LoadSongFile(path);
+        song = LoadSongFile(path, &bundled);
     } catch (const CSeqFileException& e) {
         DocWarning(FileErrorText("Cannot read file", path, e.GetStatus()));
         return false;
     }
     doc.ReplaceSong(song);
     doc.SetPathName(path);
-    doc.SetModifiedFlag(false);
+    // A bundle's project is not saved anywhere yet as it now stands (its audio is in the store).
+    doc.SetModifiedFlag(bundled);
     UpdateFileStats(doc, false);
     doc.SetRecordingCount(0);
     return true;

@@ -28,7 +28,19 @@ struct SPreview {
 std::atomic<SPreview*> g_live{nullptr};
 std::atomic<int> g_inCycle{0};
 std::unique_ptr<SPreview> g_preview;
-std::thread g_reader;
+// A preview that played out keeps its finished thread until the next Play or Stop: at the
+// program's exit it is stopped and joined here, since a thread left joinable ends the process.
+struct SReaderThread {
+    std::thread thread;
+    ~SReaderThread()
+    {
+        g_live.store(nullptr);
+        if (g_preview)
+            g_preview->stop.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+} g_reader;
 
 void Feed(SPreview* p, std::unique_ptr<CAudWaveReader> reader, int deviceRate)
 {
@@ -80,7 +92,7 @@ bool CWavePreview::Play(const std::string& path)
         return true;
     }
     SPreview* p = g_preview.get();
-    g_reader = std::thread(Feed, p, std::move(reader), rate);
+    g_reader.thread = std::thread(Feed, p, std::move(reader), rate);
     g_live.store(p);
     return true;
 }
@@ -94,8 +106,8 @@ void CWavePreview::Stop()
     while (g_inCycle.load())
         std::this_thread::yield();
     g_preview->stop.store(true);
-    if (g_reader.joinable())
-        g_reader.join();
+    if (g_reader.thread.joinable())
+        g_reader.thread.join();
     g_preview.reset();
 }
 

@@ -92,7 +92,8 @@ void ReadAudioArchive(NativeReader& r, CChunkScope& scope)
     if (!scope.Ok())
         return;
     auto archive = std::make_shared<CAudArchive>();
-    if (!archive->ReadChunk(body.data(), body.size())) {
+    // A bundle being opened gives its own files for the paths the chunk names.
+    if (!archive->ReadChunk(body.data(), body.size(), r.song.GetAudDocument())) {
         // Another engine's archive: kept as bytes for the next save.
         KeepBody(r, chunkAudioArchive, body, nullptr);
         return;

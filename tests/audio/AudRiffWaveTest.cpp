@@ -33,7 +33,16 @@ std::vector<std::filesystem::path> StoreFiles(const std::string& folder)
     return files;
 }
 
-class AudRiffWave : public AudioStoreFixture {};
+class AudRiffWave : public AudioStoreFixture {
+protected:
+    // "WAV" or "WAVEX", as soundfile names the file's header.
+    static std::string Container(const std::string& path)
+    {
+        return RunCommandLine("/usr/bin/python3 -c \"import sys, soundfile as sf; print(sf.info(sys.argv[1]).format)\" '" +
+                              path + "'")
+            .first;
+    }
+};
 
 } // namespace
 
@@ -67,6 +76,10 @@ TEST_F(AudRiffWave, ImportThenExportGivesTheSourceBackInItsFormat)
         ASSERT_TRUE(clip->ExportRiffWave(48000, out.c_str()));
         EXPECT_TRUE(SameSamples(in, out));
         EXPECT_EQ(Subtype(out), std::string(c.subtype) + "\n");
+        // Plain or extensible as the source was (sox's rule: wider than 16 bits or more than two channels).
+        EXPECT_EQ(Container(out), Container(in));
+        // The store file the clip reads is of the same kind.
+        EXPECT_EQ(Container(clip->GetMaterial()->GetSegments()[0].file->GetPath()), Container(in));
     }
 }
 

@@ -4,7 +4,7 @@
 // the files' samples at their clips' positions; the notes land on their ticks' frames. An armed
 // track records what the test client sends into an input, read back with soundfile, and within
 // the punch window when one is set. The output meters read while a file plays match numpy's
-// peaks of the same 40 ms windows.
+// peaks of the same 40 ms windows. A wave file's preview plays on the first output as it is.
 #include "EngineFixture.h"
 #include "JackTestServer.h"
 
@@ -17,6 +17,7 @@
 #include "audio/AudWaveFile.h"
 #include "engine/AudioInputArming.h"
 #include "engine/MidiPorts.h"
+#include "engine/WavePreview.h"
 #include "engine/core/JackSeqCore.h"
 #include "engine/core/SeqCoreBase.h"
 #include "song/Event.h"
@@ -438,3 +439,52 @@ TEST_F(AudioJack, TheOutputMetersMatchNumpysPeaksOfTheSameWindows)
 }
 
 }  // namespace
+
+// The open dialog's and Clean Audio Disk's Play: the wave file sounds on the first output's two
+// sides as it is, sample for sample, and the preview ends by itself at the file's end.
+TEST_F(AudioJack, AWavePreviewPlaysTheFileOnTheFirstOutputUntilItsEnd)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_preview"));
+    ASSERT_TRUE(peer.IsOpen());
+    ASSERT_TRUE(peer.OpenAudio(2, 0, jacktest::Rate * 10));
+    OpenWith(peer);
+    const std::string wave = Sox("preview.wav", "-c 1");
+    ASSERT_FALSE(wave.empty());
+    const std::vector<std::string> outs = Ports(false);
+    ASSERT_EQ(outs.size(), 2u);
+    Connect(outs[0], peer.AudioCaptureName(0));
+    Connect(outs[1], peer.AudioCaptureName(1));
+    std::vector<double> expected(jacktest::Rate);
+    {
+        CAudWaveReader reader;
+        ASSERT_TRUE(reader.Open(wave));
+        ASSERT_EQ(reader.ReadFrames(expected.data(), jacktest::Rate), static_cast<int64_t>(jacktest::Rate));
+    }
+    EXPECT_FALSE(CWavePreview::Play((std::filesystem::path(home) / "missing.wav").string()));
+    ASSERT_TRUE(CWavePreview::Play(wave));
+    EXPECT_TRUE(CWavePreview::IsPlaying());
+    for (int i = 0; i < 600 && CWavePreview::IsPlaying(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(CWavePreview::IsPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    // Lined up on the first sound in both.
+    const std::vector<float> left = peer.AudioCaptured(0), right = peer.AudioCaptured(1);
+    size_t heard = 0, first = 0;
+    while (heard < left.size() && left[heard] == 0.0f)
+        ++heard;
+    while (first < expected.size() && expected[first] == 0.0)
+        ++first;
+    ASSERT_LT(heard, left.size()) << "nothing was heard";
+    const size_t n = expected.size() - first;
+    ASSERT_GE(left.size(), heard + n + 256);
+    int wrong = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (std::fabs(left[heard + i] - expected[first + i]) > 1e-6 || right[heard + i] != left[heard + i])
+            ++wrong;
+    EXPECT_EQ(wrong, 0);
+    // Then silence: nothing of it plays twice.
+    for (size_t i = heard + n; i < heard + n + 256; ++i)
+        EXPECT_EQ(left[i], 0.0f) << i;
+}

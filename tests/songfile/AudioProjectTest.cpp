@@ -1,6 +1,7 @@
 // Projects with their audio: a saved song names its store files in the archive chunk and each
 // clip's segments in its record, so a reload plays the same samples and a second save gives the
-// same bytes; a missing store file loads as silence with the missing-audio warning.
+// same bytes; a missing store file loads as silence with the missing-audio warning; a bundle
+// brings its audio along.
 #include "SongFileSupport.h"
 #include "support/AudioStoreFixture.h"
 
@@ -8,6 +9,7 @@
 #include "audio/AudTrack.h"
 #include "audio/AutomationTrack.h"
 #include "song/AudioFileRefs.h"
+#include "song/Bundle.h"
 #include "song/WriteAllAudio.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -495,4 +497,106 @@ TEST_F(AudioProject, AFormatChangeThatFailsOrIsCancelledChangesNothing)
     for (const CAudEvent* a : AudioEvents(song.get()))
         if (a->GetMaterial() && a->GetMaterial()->GetFormat())
             EXPECT_EQ(a->GetMaterial()->GetFormat(), 16);
+}
+
+namespace {
+
+// Makes a bundle as an outside script would: a RIFF "WAVE" form with a foreign chunk, each store
+// file in a chunk "hdbf" under the path the project names, then a foreign top-level chunk and the
+// project image in "sqp4".
+const char* const kMakeBundle =
+    "import struct, sys\n"
+    "out, sqp, waves = sys.argv[1], sys.argv[2], sys.argv[3:]\n"
+    "def chunk(cid, body):\n"
+    "    return cid + struct.pack('<I', len(body)) + body + (b'\\\\0' if len(body) % 2 else b'')\n"
+    "form = chunk(b'LIST', b'INFOx')\n"
+    "for w in waves:\n"
+    "    p = w.encode()\n"
+    "    form += chunk(b'hdbf', struct.pack('<I', len(p)) + p + open(w, 'rb').read())\n"
+    "data = chunk(b'RIFF', b'WAVE' + form) + chunk(b'note', b'odd') + chunk(b'sqp4', open(sqp, 'rb').read())\n"
+    "open(out, 'wb').write(data)\n";
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(AudioProject, ABundleMadeByAScriptOpensWithItsAudio)
+{
+    std::vector<std::vector<double>> expected;
+    std::vector<std::string> waves;
+    {
+        SongPtr song = EditedSong();
+        for (const CAudEvent* a : AudioEvents(song.get()))
+            expected.push_back(Samples(a));
+        Write(File("p.sqp"), SaveBytes(song.get(), CSeq::ProjectFile));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(Store()))
+        waves.push_back(e.path().string());
+    ASSERT_EQ(waves.size(), 3u);
+    std::string command = "/usr/bin/python3 -c \"" + std::string(kMakeBundle) + "\" '" + File("b.bun") + "' '" +
+                          File("p.sqp") + "'";
+    for (const std::string& w : waves)
+        command += " '" + w + "'";
+    Sh(command);
+    // Another machine: the waves the project names are not there, the audio folder is empty.
+    std::filesystem::rename(Store(), m_root + "/elsewhere");
+    std::filesystem::create_directories(Store());
+
+    SongPtr back = NewSong();
+    int status = -1;
+    ASSERT_TRUE(LoadBundle(back.get(), File("b.bun"), &status));
+    EXPECT_EQ(status, sfsSuccess);
+    const auto is = AudioEvents(back.get());
+    ASSERT_EQ(is.size(), expected.size());
+    for (size_t i = 0; i < is.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Samples(is[i]), expected[i]);
+        if (is[i]->GetMaterial())
+            for (const SAudSegment& s : is[i]->GetMaterial()->GetSegments())
+                if (s.file)
+                    EXPECT_EQ(std::filesystem::path(s.file->GetPath()).parent_path(), Store());
+    }
+    // The bundle's waves are now store files of this machine, in their own formats.
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Store()))
+        files += e.path().extension() == ".wav";
+    EXPECT_EQ(files, 3u);
+    // The paths stand in only while the bundle loads: the same project alone misses its audio.
+    SongPtr plain = NewSong();
+    EXPECT_EQ(LoadBytes(plain.get(), Read(File("p.sqp"))), sfsMissingAudio);
+
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ReadBundleProject(File("b.bun"), image));
+    EXPECT_EQ(image, Read(File("p.sqp")));
+    const std::vector<uint8_t> bundle = Read(File("b.bun"));
+    const uint32_t form = bundle[4] | bundle[5] << 8 | bundle[6] << 16 | uint32_t(bundle[7]) << 24;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"no RIFF form", std::vector<uint8_t>(bundle.begin() + 12, bundle.end())},
+        {"no sqp4 after the form", std::vector<uint8_t>(bundle.begin(), bundle.begin() + 8 + form)},
+        {"an image cut short", std::vector<uint8_t>(bundle.begin(), bundle.end() - 2)},
+        {"a project only", Read(File("p.sqp"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(File("bad.bun"), c.bytes);
+        std::vector<uint8_t> got;
+        EXPECT_FALSE(ReadBundleProject(File("bad.bun"), got));
+        SongPtr song = NewSong();
+        int s = -1;
+        EXPECT_FALSE(LoadBundle(song.get(), File("bad.bun"), &s));
+        EXPECT_EQ(s, -1); // no image was loaded
+    }
 }

@@ -11,6 +11,7 @@
 #include "document/EnsureExtension.h"
 #include "settings/UserPath.h"
 #include "views/base/CmdUI.h"
+#include "views/base/PlayListLink.h"
 #include "app/KeyBindingsDlg.h"
 #include "app/MainFrame.h"
 #include "app/TipDlg.h"
@@ -50,7 +51,8 @@ void NewFromTemplate(CTunemillApp& app)
         return;
     const QString chosen = dlg.GetChosen();
     if (chosen == LoadResText(16465)) {
-        app.SetStatusText("Play lists are not available.");
+        if (IPlayListLink* link = IPlayListLink::GetInstalled())
+            link->OpenPlayList(std::string());
         return;
     }
     if (chosen == LoadResText(16466)) {

@@ -1,5 +1,6 @@
 #include "app/AppInterfaces.h"
 #include "app/AppOptionsHost.h"
+#include "app/AppPlayListHost.h"
 #include "options/OptionsHost.h"
 
 #include "QRVUtil/ResModule.h"
@@ -198,6 +199,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CAudWavePictures> pictures;
     std::unique_ptr<CAppSoundFontHost> soundFonts;
     std::unique_ptr<IOptionsHost> options;
+    std::unique_ptr<CAppPlayListHost> playList;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -209,6 +211,7 @@ CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Par
     m_parts->pictures = std::make_unique<CAudWavePictures>();
     m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
     m_parts->options = MakeAppOptionsHost(app);
+    m_parts->playList = std::make_unique<CAppPlayListHost>(app);
 }
 
 CAppInterfaces::~CAppInterfaces()
@@ -231,6 +234,7 @@ void CAppInterfaces::Install()
     IWavePictureSource::Install(m_parts->pictures.get());
     ISoundFontHost::Install(m_parts->soundFonts.get());
     IOptionsHost::Install(m_parts->options.get());
+    IPlayListAppHost::Install(m_parts->playList.get());
     InstallAppLayoutHost();
 }
 
@@ -250,6 +254,7 @@ void CAppInterfaces::Uninstall()
     Restore<IWavePictureSource>(m_parts->pictures.get());
     Restore<ISoundFontHost>(m_parts->soundFonts.get());
     Restore<IOptionsHost>(m_parts->options.get());
+    Restore<IPlayListAppHost>(m_parts->playList.get());
 }
 
 std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
@@ -264,6 +269,7 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IWavePictureSource", IWavePictureSource::IsInstalled()},
         {"ILayoutHost", ILayoutHost::IsInstalled()},
         {"ISoundFontHost", ISoundFontHost::IsInstalled()},
+        {"IPlayListAppHost", IPlayListAppHost::IsInstalled()},
         {"IOptionsHost", IOptionsHost::IsInstalled()},
     };
 }

@@ -14,6 +14,7 @@
 #include "app/KspAppHost.h"
 #include "app/AppLayoutHost.h"
 #include "views/base/SysxSend.h"
+#include "views/base/PlayListLink.h"
 #include "views/base/AppView.h"
 #include "app/AppViewCommands.h"
 #include "app/transport/DeviceLayerWatch.h"
@@ -77,6 +78,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -275,7 +277,7 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
                 m_mainFrame->activateWindow();
             }
             if (!path.empty())
-                OpenDocumentFile(path);
+                OpenAnyFile(path);
         });
     }
     // 2. The settings root is the product key of CRegKey.
@@ -417,7 +419,12 @@ bool CTunemillApp::InitInstance()
         return false;
 
     AppTrace("start shell-command %s", m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? "open" : "new");
-    CTunemillDoc* doc = OpenDocumentFile(m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? m_cmdInfo.fileName : std::string());
+    // A play list given on the command line opens beside a new song.
+    const bool openFile = m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen;
+    const bool playList = openFile && QFileInfo(QString::fromStdString(m_cmdInfo.fileName)).suffix().compare(QStringLiteral("SET"), Qt::CaseInsensitive) == 0;
+    CTunemillDoc* doc = OpenDocumentFile(openFile && !playList ? m_cmdInfo.fileName : std::string());
+    if (doc && playList)
+        OpenAnyFile(m_cmdInfo.fileName);
     if (!doc) {
         if (m_splash)
             m_splash->HideSplash(false);
@@ -659,7 +666,7 @@ void CTunemillApp::OnFileOpen(int)
 {
     const std::string path = AskFileName(false, std::string());
     if (!path.empty())
-        OpenDocumentFile(path);
+        OpenAnyFile(path);
 }
 
 void CTunemillApp::OnFileClose(int)
@@ -698,7 +705,16 @@ bool CTunemillApp::IsTransportRunning() const
     return m_transportState.transportRunning != 0;
 }
 
-CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
+bool CTunemillApp::OpenAnyFile(const std::string& path)
+{
+    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("SET"), Qt::CaseInsensitive) == 0) {
+        IPlayListLink* link = IPlayListLink::GetInstalled();
+        return link && link->OpenPlayList(path);
+    }
+    return OpenDocumentFile(path) != nullptr;
+}
+
+CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool afterOpenSteps)
 {
     if (IsSingleDocMode()) {
         if (IsTransportRunning())
@@ -738,7 +754,7 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (view)
         view->OnInitialUpdate();
     frame->OnUpdateFrameTitle();
-    if (!path.empty()) {
+    if (!path.empty() && afterOpenSteps) {
         CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
         // A song saved with its File Info view open opens with it.
@@ -749,6 +765,8 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path)
     if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
         RemoveDocument(first);
     UpdateMainTitle();
+    if (!afterOpenSteps)
+        return doc;
     // The question about the song's auto-send banks comes before its hardware state is sent.
     AskAutoSendBanks(doc);
     CHardwareUpdate::UpdateHardwareState(doc);
@@ -863,6 +881,8 @@ bool CTunemillApp::CanCloseMainWindow()
     for (CTunemillDoc* doc : m_docs)
         if (!SaveModified(doc))
             return false;
+    if (IPlayListLink* playList = IPlayListLink::GetInstalled(); playList && !playList->CanCloseMainWindow())
+        return false;
     if (m_mainFrame) {
         CRegKey key(nullptr, CRegKey::modeCreate);
         SWindowPlacement wp;

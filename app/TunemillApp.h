@@ -57,12 +57,18 @@ public:
     CChildFrame* GetFrameOf(CTunemillDoc* doc) const;
 
     // Opens a file (empty path: a new song) through the song template's rules; null on failure.
-    CTunemillDoc* OpenDocumentFile(const std::string& path);
+    // afterOpenSteps false (the play list's songs) skips the window layout, the File Info view,
+    // the question about auto-send banks and the hardware state.
+    CTunemillDoc* OpenDocumentFile(const std::string& path, bool afterOpenSteps = true);
+    // A ".SET" file goes to the play list, anything else opens as a song; false on failure.
+    bool OpenAnyFile(const std::string& path);
     // Asks to save a modified document; false when the user cancels or the save fails.
     bool SaveModified(CTunemillDoc* doc);
     // Save (path "" asks for a name when the document has none) or Save As (askName).
     bool DoSave(CTunemillDoc* doc, bool askName);
     bool CloseDocument(CTunemillDoc* doc);
+    // Closes the document and its windows; a modified one is not offered for saving.
+    void CloseDocumentWithoutAsking(CTunemillDoc* doc) { RemoveDocument(doc); }
     bool CloseDocumentOfFrame(CChildFrame* frame);
     bool CanCloseMainWindow();
     void UpdateMainTitle();

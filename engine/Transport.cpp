@@ -40,6 +40,14 @@ bool CTransport::Stop(void* caller, bool abort) { return E() && E()->Stop(caller
 int CTransport::PumpAudio(void* caller) { return E() ? E()->PumpAudio(caller) : 0; }
 bool CTransport::PlayNextSong(void* caller) { return E() && E()->PlayNextSong(caller); }
 bool CTransport::SkipToNextSong(void* caller) { return E() && E()->SkipToNextSong(caller); }
+bool CTransport::StopForNextSong(void* caller)
+{
+    if (!E())
+        return false;
+    E()->SetCurrentSong(nullptr);
+    E()->SkipToNextSong(caller);
+    return true;
+}
 int32_t CTransport::GetNowTick() { return E() ? E()->GetNowTick() : 0; }
 CSeq* CTransport::SetTempoRatio(CSeq* song, int ratio) { return E() ? E()->SetTempoRatio(song, ratio) : nullptr; }
 void CTransport::ApplyMidiOut()

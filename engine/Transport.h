@@ -45,6 +45,9 @@ public:
     static int PumpAudio(void* caller);
     static bool PlayNextSong(void* caller);
     static bool SkipToNextSong(void* caller);
+    // Stops playback with no song queued, so that the next poll reports the song's end (the play
+    // list then moves on as at a natural end).
+    static bool StopForNextSong(void* caller);
     static int32_t GetNowTick();
     static CSeq* SetTempoRatio(CSeq* song, int ratio);
     static void ApplyMidiOut();

@@ -7,6 +7,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/CancelMode.h"
 #include "views/base/CmdUI.h"
+#include "views/base/PlayListLink.h"
 #include "app/MainFrame.h"
 #include "app/transport/OurStartPlayAdvise.h"
 #include "app/transport/RecordModeDlg.h"
@@ -157,13 +158,15 @@ bool CTransportCommands::StartPlay(CSeq* song, int32_t* startTime, bool makePlay
     if (m_state.transportRunning) {
         if (CMarkerList* markers = song->GetMarkers())
             markers->NextLetter();
+        // The play list loads its next song in the background now.
+        NotifyPlayList(IPlayListLink::kStarted);
     } else if (doc) {
         Gather(doc, true);
     }
     return m_state.transportRunning != 0;
 }
 
-void CTransportCommands::StopPlay(bool /*byUser*/)
+void CTransportCommands::StopPlay(bool byUser)
 {
     CEngine* engine = m_app.GetEngine();
     if (!m_state.transportRunning || !engine)
@@ -181,6 +184,10 @@ void CTransportCommands::StopPlay(bool /*byUser*/)
     m_audioInputs.DisarmAudioInputs();
     if (song && Rewinds(song))
         song->Rewind();
+    // A stop the user made stops the play list. The other stops (an audition's end, the program's
+    // exit) are no song's end: the list hears of ends from the poll only.
+    if (byUser)
+        NotifyPlayList(IPlayListLink::kUserStopped);
 }
 
 void CTransportCommands::RecordOff(CSeq* song, bool stopEngineRecording)
@@ -224,6 +231,8 @@ void CTransportCommands::PollTransport()
     if (!engine)
         return;
     const int result = engine->PumpAudio(this);
+    if (result == 2)
+        NotifyPlayList(IPlayListLink::kSwitchedSong);
     if (result != 1)
         return;
     CSeq* song = engine->GetPlaySong();
@@ -236,6 +245,10 @@ void CTransportCommands::PollTransport()
         if (doc)
             Gather(doc, false);
     }
+    // The play list that dealt with the end (opened and started its next song, or stopped) has
+    // the last word: no rewind, no loop restart.
+    if (NotifyPlayList(IPlayListLink::kSongEnded))
+        return;
     if (!song)
         return;
     if (Rewinds(song))
@@ -294,9 +307,15 @@ void CTransportCommands::OnPlay(int)
     }
     CSeq* song = m_app.GetActiveSong();
     CEngine* engine = m_app.GetEngine();
-    if (!song || !engine)
+    if (!engine)
         return;
-    engine->SetPlaySong(song);
+    if (song)
+        engine->SetPlaySong(song);
+    // An enabled play list chooses the song: the play song it set plays.
+    if (NotifyPlayList(IPlayListLink::kAboutToStart) && engine->GetPlaySong())
+        song = engine->GetPlaySong();
+    if (!song)
+        return;
     if (song->GetEndTime() < song->GetNow())
         song->SetNow(0);
     StartPlay(song, nullptr, false);

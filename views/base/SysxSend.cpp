@@ -164,6 +164,11 @@ int GetSysxAutoSendDecision(const CTunemillDoc* doc)
     return it == Decisions().end() ? kAutoSendUndecided : it->second;
 }
 
+void SetSysxAutoSendDecision(const CTunemillDoc* doc, int decision)
+{
+    Decisions()[doc] = decision;
+}
+
 void ForgetSysxAutoSendDecision(const CTunemillDoc* doc)
 {
     Decisions().erase(doc);

@@ -53,6 +53,8 @@ void SendAllSysxBanks(CSeq* song);
 // The document's decision about its auto-send banks: 0 not asked yet, 1 not to send, 2 to send.
 enum ESysxAutoSendDecision { kAutoSendUndecided = 0, kAutoSendNo = 1, kAutoSendYes = 2 };
 int GetSysxAutoSendDecision(const CTunemillDoc* doc);
+// Decides for the document without asking (the play list sends a song's banks).
+void SetSysxAutoSendDecision(const CTunemillDoc* doc, int decision);
 // The document is closing: a new one at its address starts undecided.
 void ForgetSysxAutoSendDecision(const CTunemillDoc* doc);
 

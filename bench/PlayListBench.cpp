@@ -1,0 +1,273 @@
+// The play list's song change through the program (in-process, offscreen) on a private JACK dummy
+// server, to a client that keeps the frame of every note-on and note-off: the gap from the end of
+// one song to the first note of the next with the next song loaded ahead (goal under 100 ms), the
+// process's CPU while the list waits ten seconds before a song (goal under 2 %), and the server's
+// xruns while the songs load in the background (goal none).
+#include "JackBenchServer.h"
+
+#include "app/TunemillApp.h"
+#include "document/PlayListDoc.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
+#include "views/playlist/PlayListDocTemplate.h"
+#include "views/playlist/PlayListView.h"
+
+#include <benchmark/benchmark.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Keeps the frame of every note message that reaches its input, and counts the server's xruns.
+struct NoteSink {
+    struct Note {
+        int64_t frame;
+        bool on;
+    };
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::mutex lock;
+    std::vector<Note> notes;
+    std::atomic<int> xruns{0};
+
+    bool Open()
+    {
+        jack_status_t st;
+        client = jack_client_open("hdplaylistbenchsink", JackNoStartServer, &st);
+        if (!client)
+            return false;
+        port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        notes.reserve(1024);
+        jack_set_process_callback(client, [](jack_nframes_t n, void* arg) {
+            auto* self = static_cast<NoteSink*>(arg);
+            void* buf = jack_port_get_buffer(self->port, n);
+            const int64_t base = jack_last_frame_time(self->client);
+            const uint32_t count = jack_midi_get_event_count(buf);
+            for (uint32_t i = 0; i < count; ++i) {
+                jack_midi_event_t e;
+                if (jack_midi_event_get(&e, buf, i) != 0 || e.size != 3)
+                    continue;
+                const int kind = e.buffer[0] & 0xF0;
+                if (kind != 0x80 && kind != 0x90)
+                    continue;
+                // A benchmark's own client: the lock is never held long by the reader.
+                std::lock_guard<std::mutex> guard(self->lock);
+                if (self->notes.size() < self->notes.capacity())
+                    self->notes.push_back({base + e.time, kind == 0x90 && e.buffer[2] > 0});
+            }
+            return 0;
+        }, this);
+        jack_set_xrun_callback(client, [](void* arg) {
+            static_cast<NoteSink*>(arg)->xruns.fetch_add(1);
+            return 0;
+        }, this);
+        return port && jack_activate(client) == 0;
+    }
+    std::vector<Note> Notes()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return notes;
+    }
+    ~NoteSink()
+    {
+        if (client) {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+    }
+};
+
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The program with its output on the sink, songs of one note each (python3-mido), and a list.
+struct PlayListRun {
+    benchjack::PrivateServer server;
+    NoteSink sink;
+    std::string home;
+    std::unique_ptr<CTunemillApp> app;
+    std::string error;
+
+    bool Start(const std::vector<double>& seconds, std::vector<std::string>& songs)
+    {
+        if (!server.Start())
+            return Fail("jackd could not be started");
+        if (!getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        CUiApp::Ensure();
+        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+        if (!sink.Open())
+            return Fail("the sink client could not be opened");
+        char tmpl[] = "/tmp/hdplaylistbenchXXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("HEARTHDESK_HOME", home.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        std::ofstream(home + "/RODOVI.INI") << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
+                                            << jack_port_name(sink.port) << "\n";
+        std::string args;
+        for (size_t i = 0; i < seconds.size(); ++i) {
+            songs.push_back(home + "/song" + std::to_string(i) + ".mid");
+            args += " " + songs.back() + " " + std::to_string(60 + i) + " " + std::to_string(seconds[i]);
+        }
+        if (std::system(("/usr/bin/python3 " HD_PLAYLIST_SONGS + args).c_str()) != 0)
+            return Fail("python3-mido is not installed");
+        RegUnloadAll();
+        app = std::make_unique<CTunemillApp>();
+        if (!app->InitApplication({}) || !app->InitInstance())
+            return Fail("the program did not start");
+        return true;
+    }
+    bool Fail(const char* why)
+    {
+        error = why;
+        return false;
+    }
+    CPlayListView* List(const std::vector<CPlayListDoc::CSong>& songs)
+    {
+        CPlayListDoc* doc = GetPlayListDocTemplate()->OpenDocumentFile(std::string());
+        if (!doc)
+            return nullptr;
+        for (const auto& s : songs)
+            doc->InsertSong(doc->GetCount(), s);
+        CPlayListView* view = CPlayListView::GetOpenView();
+        view->FillList();
+        view->SelectRow(0);
+        return view;
+    }
+    bool RunUntil(const std::function<bool()>& done, int msec)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QApplication::processEvents();
+            app->OnIdle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    ~PlayListRun()
+    {
+        GetPlayListDocTemplate()->CloseDocument(false);
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+        if (!home.empty())
+            std::filesystem::remove_all(home);
+    }
+};
+
+// Eight songs of 0.3 s without delays: each change's gap between the last note-off of one song
+// and the first note-on of the next.
+void BM_PlayListSongChange(benchmark::State& state)
+{
+    PlayListRun run;
+    std::vector<std::string> songs;
+    if (!run.Start(std::vector<double>(8, 0.3), songs)) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    std::vector<CPlayListDoc::CSong> list;
+    for (const auto& s : songs)
+        list.push_back(CPlayListDoc::CSong{s});
+    double worst = 0, sum = 0;
+    int changes = 0, xruns = 0;
+    for (auto _ : state) {
+        CPlayListView* view = run.List(list);
+        if (!view) {
+            state.SkipWithError("the list did not open");
+            return;
+        }
+        const size_t before = run.sink.Notes().size();
+        const int xrunsBefore = run.sink.xruns.load();
+        view->Play();
+        const size_t want = before + 2 * songs.size();
+        if (!run.RunUntil([&] { return run.sink.Notes().size() >= want; }, 30000)) {
+            state.SkipWithError("not every song was heard");
+            return;
+        }
+        run.RunUntil([&] { return !run.app->IsTransportRunning(); }, 5000);
+        xruns += run.sink.xruns.load() - xrunsBefore;
+        const auto notes = run.sink.Notes();
+        for (size_t i = before + 1; i + 1 < want; i += 2) {
+            const double gap = double(notes[i + 1].frame - notes[i].frame) * 1000.0 / benchjack::kRate;
+            worst = std::max(worst, gap);
+            sum += gap;
+            ++changes;
+        }
+        GetPlayListDocTemplate()->CloseDocument(false);
+    }
+    state.counters["gap_ms_mean"] = changes ? sum / changes : 0;
+    state.counters["gap_ms_max"] = worst;
+    state.counters["xruns"] = xruns;
+}
+BENCHMARK(BM_PlayListSongChange)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The list waits ten seconds before its second song: the process's CPU over that wait, and the
+// second song's lateness against the delay.
+void BM_PlayListTenSecondWait(benchmark::State& state)
+{
+    PlayListRun run;
+    std::vector<std::string> songs;
+    if (!run.Start({0.3, 0.3}, songs)) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    double cpuPercent = 0, lateMs = 0;
+    for (auto _ : state) {
+        CPlayListView* view = run.List({CPlayListDoc::CSong{songs[0]},
+                                        CPlayListDoc::CSong{songs[1], CPlayListDoc::CSong::kWaitSeconds, 10}});
+        if (!view) {
+            state.SkipWithError("the list did not open");
+            return;
+        }
+        const size_t before = run.sink.Notes().size();
+        view->Play();
+        if (!run.RunUntil([&] { return run.sink.Notes().size() >= before + 2; }, 10000)) {
+            state.SkipWithError("the first song was not heard");
+            return;
+        }
+        // The wait runs inside the list's own event loop, entered from the idle poll at the end.
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        if (!run.RunUntil([&] { return run.sink.Notes().size() >= before + 3; }, 20000)) {
+            state.SkipWithError("the second song was not heard");
+            return;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        cpuPercent = (ProcessCpuSeconds() - cpu0) / wall * 100.0;
+        const auto notes = run.sink.Notes();
+        lateMs = double(notes[before + 2].frame - notes[before + 1].frame) * 1000.0 / benchjack::kRate - 10000.0;
+        run.RunUntil([&] { return !run.app->IsTransportRunning(); }, 5000);
+        GetPlayListDocTemplate()->CloseDocument(false);
+    }
+    state.counters["cpu_percent"] = cpuPercent;
+    state.counters["late_ms"] = lateMs;
+}
+BENCHMARK(BM_PlayListTenSecondWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace

@@ -78,7 +78,9 @@ int CStaffPainter::FindObjects(int k, int staff, int entryIndex, int lx, int ly,
                 hit.note.event = r->event;
                 hit.tickOffset = r->offset;
                 hit.x = sx - m_layout.GetOriginX();
+                // The copy carries the song time: a clip's events are kept from its start.
                 hit.event = *e;
+                hit.event.SetTime(time);
                 hit.position = static_cast<int32_t>(RoundDiv(r->offset, grid) * grid * 8 / T);
                 return kind;
             }
@@ -114,6 +116,7 @@ int CStaffPainter::FindObjects(int k, int staff, int entryIndex, int lx, int ly,
                                 hit.note.event = s->event;
                                 hit.tickOffset = s->offset;
                                 hit.event = *e;
+                                hit.event.SetTime(t);
                                 hit.x = symbolX(s->offset) - m_layout.GetOriginX();
                                 return HitLyric;
                             }
@@ -136,6 +139,7 @@ int CStaffPainter::FindObjects(int k, int staff, int entryIndex, int lx, int ly,
                     const CEvent* e = n->clip ? n->clip->GetEventPtr(n->event, &time) : nullptr;
                     if (e) {
                         hit.event = *e;
+                        hit.event.SetTime(time);
                         hit.tickOffset = std::max<int32_t>(0, time - measureStart);
                     }
                     if (n->flags & TiedFromPrevious)

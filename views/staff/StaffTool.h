@@ -72,6 +72,7 @@ public:
     void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffTimer(CStaffView* view, int timerId) override;
+    void OnStaffControlKey(CStaffView* view, int down) override;
 
     // 0 idle, 1 pressed on an event, 2 dragging, 3 band.
     int GetMode() const { return m_mode; }
@@ -89,7 +90,26 @@ private:
     // Every note and symbol inside the band is selected (with Ctrl a selected one is taken out).
     void SelectBand(CStaffView* view, bool ctrl);
 
+    // The drag: the selection's extent at its start, moved by every accepted step.
+    struct Extent {
+        int32_t earliest = 0, latest = 0;
+        int firstEntry = 0, lastEntry = 0;
+        int lowPitch = 128, highPitch = -1; // no note selected: high < low
+    };
+    bool ComputeExtent(CStaffView* view);
+    void DragTo(CStaffView* view, QPoint pt, bool ctrl);
+    void Drop(CStaffView* view, unsigned flags);
+    void ShowDragCursor(CStaffView* view, bool ctrl);
+
     Corner m_fixed, m_moving;
+    Extent m_extent;
+    bool m_pressedNote = false;     // the drag started on a note (rows are pitches)
+    int32_t m_startTime = 0, m_currentTime = 0, m_timeOffset = 0;
+    bool m_offsetSet = false;
+    int m_startEntry = 0, m_currentEntry = 0;
+    int m_startRow = 0, m_currentRow = 0;
+    int m_startStep = 0, m_currentStep = 0;
+    bool m_droppable = true;
     bool m_chromatic = false;
     int m_mode = 0;
     int m_timer = 0;

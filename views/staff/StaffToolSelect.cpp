@@ -6,6 +6,8 @@
 #include "views/staff/StaffTool.h"
 
 #include "document/TunemillDoc.h"
+#include "editing/CmdCutOrDelete.h"
+#include "editing/CmdDragDrop.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "notation/ChordGrid.h"
@@ -15,7 +17,11 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "views/piano/NoteTools.h"
+#include "views/piano/ValueTools.h"
 #include "views/staff/StaffView.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <climits>
@@ -149,6 +155,19 @@ void CStaffToolSelect::OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoi
             }
             m_mode = 1;
             m_press = pt;
+            m_pressedNote = kind == HitNote;
+            m_startTime = m_currentTime = hit.event.GetTime();
+            m_startEntry = m_currentEntry = hit.entry;
+            m_startRow = m_currentRow = m_pressedNote ? hit.event.GetKey() : RowLyric;
+            m_startStep = m_currentStep = hit.note.step;
+            // Pitches move relative to the pointer: the place under it at the press is the start.
+            if (m_pressedNote) {
+                StaffHit place;
+                if (view->HitTest(pt, place, false, false, false) == HitStaff) {
+                    m_startRow = m_currentRow = place.event.GetKey();
+                    m_startStep = m_currentStep = place.note.step;
+                }
+            }
             m_timer = view->startTimer(kDragDelay);
             view->grabMouse();
             break;
@@ -175,8 +194,149 @@ void CStaffToolSelect::OnStaffTimer(CStaffView* view, int timerId)
     if (timerId != m_timer)
         return;
     EndTimer(view);
-    if (m_mode == 1)
-        m_mode = 2;
+    if (m_mode != 1)
+        return;
+    m_mode = 2;
+    ComputeExtent(view);
+    m_offsetSet = false;
+    m_droppable = true;
+    ShowDragCursor(view, QApplication::keyboardModifiers() & Qt::ControlModifier);
+    // A dragged note's values become the insert values of the draw tool.
+    StaffHit hit;
+    const int kind = view->HitTest(m_press, hit, true, false, false);
+    view->PickUpInsertValues(kind, hit);
+}
+
+void CStaffToolSelect::OnStaffControlKey(CStaffView* view, int down)
+{
+    if (m_mode == 2 && m_droppable)
+        ShowDragCursor(view, down != 0);
+}
+
+void CStaffToolSelect::ShowDragCursor(CStaffView* view, bool ctrl)
+{
+    view->setCursor(!m_droppable ? CValueTool::NoDropCursor()
+                    : ctrl       ? CNoteTool::DragCopyCursor()
+                                 : CNoteTool::DragMoveCursor());
+}
+
+bool CStaffToolSelect::ComputeExtent(CStaffView* view)
+{
+    CTrkEvtSelection* selection = SelectionOf(view);
+    CSeq* song = view->GetLayout()->GetSong();
+    m_extent = Extent{};
+    m_extent.earliest = INT32_MAX;
+    m_extent.latest = INT32_MIN;
+    m_extent.firstEntry = INT_MAX;
+    m_extent.lastEntry = -1;
+    if (!selection || !song)
+        return false;
+    const CStaffLayout& layout = *view->GetLayout();
+    for (int t = 0; t < layout.GetTrackEntryCount(); ++t) {
+        CTrack* track = song->GetTrack(layout.GetTrackEntry(t).track);
+        for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
+            CStream* clip = track->GetStreams().GetAt(c);
+            for (int i = 0; i < clip->GetEventCount(); ++i) {
+                if (!selection->IsEventSelected(clip, i))
+                    continue;
+                int32_t time = 0;
+                const CEvent* e = clip->GetEventPtr(i, &time);
+                m_extent.earliest = std::min(m_extent.earliest, time);
+                m_extent.latest = std::max(m_extent.latest,
+                                           e->GetType() == CEvent::Hairpin ? time + e->GetDuration() : time);
+                m_extent.firstEntry = std::min(m_extent.firstEntry, t);
+                m_extent.lastEntry = std::max(m_extent.lastEntry, t);
+                if (e->GetType() == CEvent::Note) {
+                    m_extent.lowPitch = std::min(m_extent.lowPitch, e->GetKey());
+                    m_extent.highPitch = std::max(m_extent.highPitch, e->GetKey());
+                }
+            }
+        }
+    }
+    return m_extent.lastEntry >= 0;
+}
+
+void CStaffToolSelect::DragTo(CStaffView* view, QPoint pt, bool ctrl)
+{
+    StaffHit hit;
+    const int kind = view->HitTest(pt, hit, false, m_chromatic, true);
+    if (!m_offsetSet) {
+        m_timeOffset = view->IsSnapOn() ? m_startTime - view->TimeAtX(m_press.x(), true) : 0;
+        m_offsetSet = true;
+    }
+    const int32_t time = hit.event.GetTime() + m_timeOffset;
+    bool valid = kind == HitStaff || (kind == HitOutOfRange && !m_pressedNote);
+    if (valid) {
+        const int row = m_pressedNote ? hit.event.GetKey() : m_startRow;
+        const int entry = hit.entry;
+        if (time != m_currentTime || entry != m_currentEntry || row != m_currentRow) {
+            const int32_t dt = time - m_currentTime;
+            const int de = entry - m_currentEntry;
+            const int dp = m_pressedNote ? row - m_currentRow : 0;
+            const bool notes = m_extent.highPitch >= m_extent.lowPitch;
+            valid = int64_t(m_extent.earliest) + dt >= 0 && m_extent.firstEntry + de >= 0 &&
+                    m_extent.lastEntry + de <= view->GetLayout()->GetTrackEntryCount() - 1 &&
+                    (!notes || (m_extent.lowPitch + dp >= 0 && m_extent.highPitch + dp <= 127));
+            if (valid) {
+                m_extent.earliest += dt;
+                m_extent.latest += dt;
+                m_extent.firstEntry += de;
+                m_extent.lastEntry += de;
+                if (notes) {
+                    m_extent.lowPitch += dp;
+                    m_extent.highPitch += dp;
+                }
+                m_currentTime = time;
+                m_currentEntry = entry;
+                m_currentRow = row;
+                m_currentStep = hit.note.step;
+            }
+        }
+    }
+    m_droppable = valid;
+    if (valid)
+        view->UpdateNoteInfo(false, m_currentTime, 0, hit.staff, m_pressedNote ? m_currentRow : -1);
+    ShowDragCursor(view, ctrl);
+    // The drag rectangle from the earliest to the latest time over the staves of the moved entries.
+    const CStaffLayout& layout = *view->GetLayout();
+    const int w = layout.GetMetrics().headWidth, S = layout.GetMetrics().staffSpace;
+    const int ox = layout.GetOriginX();
+    const int left = view->GetPainter()->TimeToXClamped(m_extent.earliest) - ox - w;
+    const int right = view->GetPainter()->TimeToXClamped(m_extent.latest) - ox + w;
+    const int first = std::clamp(m_extent.firstEntry, 0, std::max(layout.GetTrackEntryCount() - 1, 0));
+    const int last = std::clamp(m_extent.lastEntry, 0, std::max(layout.GetTrackEntryCount() - 1, 0));
+    const StaffTrackEntry& top = layout.GetTrackEntry(first);
+    const StaffTrackEntry& bottom = layout.GetTrackEntry(last);
+    const int y0 = TopLine(view, top.firstStaff) - S;
+    const int y1 = BottomLine(view, bottom.firstStaff + (bottom.splitPitch ? 1 : 0)) + S;
+    view->SetDragRect(QRect(QPoint(left, y0), QPoint(right, y1)).normalized());
+}
+
+void CStaffToolSelect::Drop(CStaffView* view, unsigned flags)
+{
+    CTrkEvtSelection* selection = SelectionOf(view);
+    if (!selection || !m_droppable || flags == kFlagsCancel)
+        return;
+    if (flags == kFlagsDelete) {
+        if (!(QApplication::keyboardModifiers() & Qt::ControlModifier))
+            DeleteSelection(selection);
+        return;
+    }
+    const int32_t dt = m_currentTime - m_startTime;
+    const int de = m_currentEntry - m_startEntry;
+    const bool chromatic = m_chromatic || !m_pressedNote;
+    const int dp = !m_pressedNote ? 0 : m_chromatic ? m_currentRow - m_startRow : m_currentStep - m_startStep;
+    if (dt == 0 && de == 0 && dp == 0)
+        return;
+    std::vector<int> tracks;
+    for (int t = 0; t < view->GetLayout()->GetTrackEntryCount(); ++t)
+        tracks.push_back(view->GetLayout()->GetTrackEntry(t).track);
+    const unsigned dragFlags = ((flags & kCtrl) ? dragCopy : 0u) | (chromatic ? dragChromatic : 0u);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = PerformDragDrop(selection, &tracks, dt, de, dp, dragFlags);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        view->ReportFailedEdit(false);
 }
 
 void CStaffToolSelect::OnStaffMouseMove(CStaffView* view, unsigned, QPoint pt)
@@ -189,6 +349,12 @@ void CStaffToolSelect::OnStaffMouseMove(CStaffView* view, unsigned, QPoint pt)
                              std::clamp(pt.y(), 0, std::max(view->height() - 1, 0)));
         m_moving = CornerAt(view, clamped);
         view->SetBand(QRect(m_fixed.pt, m_moving.pt).normalized());
+    }
+    if (m_mode == 2) {
+        const QPoint clamped(std::clamp(pt.x(), 0, std::max(view->width() - 1, 0)),
+                             std::clamp(pt.y(), 0, std::max(view->height() - 1, 0)));
+        DragTo(view, clamped, QApplication::keyboardModifiers() & Qt::ControlModifier);
+        return;
     }
     view->UpdateNoteInfo(false, -1, 0, 0, -1);
 }
@@ -286,6 +452,10 @@ void CStaffToolSelect::OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint
         view->SetBand(QRect());
         if (!ended)
             SelectBand(view, flags & kCtrl);
+    }
+    if (m_mode == 2) {
+        view->SetDragRect(QRect());
+        Drop(view, flags);
     }
     // A Ctrl-click on an event selected before takes it out.
     if (m_mode == 1 && !ended && (flags & kCtrl) && m_wasSelected)

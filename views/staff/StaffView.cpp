@@ -543,6 +543,14 @@ void CStaffView::paintEvent(QPaintEvent*)
         p.drawRect(m_band);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    // The drag rectangle, 3 pixels wide and inverted.
+    if (!m_dragRect.isEmpty()) {
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.setPen(QPen(Qt::black, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_dragRect);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     // The scrub line over everything, inverted.
     if (m_scrubX != INT32_MIN) {
         p.setCompositionMode(QPainter::RasterOp_NotDestination);

@@ -115,6 +115,9 @@ public:
     // The select tool's band (client coordinates; empty: none), a dotted inverted frame.
     void SetBand(const QRect& band);
     QRect GetBand() const { return m_band; }
+    // The select tool's drag rectangle (empty: none), a 3-pixel inverted frame.
+    void SetDragRect(const QRect& rect);
+    QRect GetDragRect() const { return m_dragRect; }
     // A drag that scrolled goes on every 100 ms while the button stays down.
     void ArmAutoRepeat();
     // The index of the track's entry in the layout, -1 when not shown.
@@ -126,6 +129,16 @@ public:
     void ShowSnapValue(int ticks);
     // The snap step of a length in thirty-seconds (-1: the insert length or phase).
     int SnapForLength(int n) const;
+    // The snap after a palette change or a pick-up (the grid's on/off flag stays).
+    void UpdateInsertSnap();
+    // A hit's note (or place) becomes the insert values: phase, length, division, tie,
+    // duration, channel and velocity, and the note value the palette shows.
+    void PickUpInsertValues(int hitKind, const StaffHit& hit);
+    // The palette's note value for a duration: 0 thirty-second .. 10 dotted whole (even plain,
+    // odd dotted from the sixteenth on), as PickUpInsertValues chooses it.
+    static int NoteValueForDuration(double thirtySeconds);
+    bool noteValueFromPalette = false;
+    int paletteNoteValue = 6;
 
     // Insert values of the palette.
     int insertDuration = 120;
@@ -197,6 +210,7 @@ private:
     bool m_scrubbing = false;
     int m_scrubX = INT32_MIN;
     QRect m_band;
+    QRect m_dragRect;
     CMouseAutoRepeat m_autoRepeat;
     bool m_snapOn = true;
     bool m_layoutReady = false;

@@ -156,6 +156,83 @@ void CStaffView::SetBand(const QRect& band)
     update(dirty);
 }
 
+void CStaffView::SetDragRect(const QRect& rect)
+{
+    auto frameOf = [](const QRect& r) {
+        QRegion region;
+        if (!r.isEmpty())
+            region = QRegion(r.adjusted(-3, -3, 3, 3)).subtracted(QRegion(r.adjusted(3, 3, -3, -3)));
+        return region;
+    };
+    const QRegion dirty = frameOf(m_dragRect).united(frameOf(rect));
+    m_dragRect = rect;
+    update(dirty);
+}
+
+int CStaffView::NoteValueForDuration(double m)
+{
+    // thirty-second, sixteenth, dotted sixteenth, eighth, dotted eighth, quarter, dotted quarter,
+    // half, dotted half, whole, dotted whole
+    const double bounds[] = {1.5, 2.5, 3.5, 5, 7, 10, 14, 20, 28, 40};
+    for (int i = 0; i < 10; ++i)
+        if (m <= bounds[i])
+            return i;
+    return 10;
+}
+
+void CStaffView::UpdateInsertSnap()
+{
+    const bool enabled = m_snapGrid.IsEnabled();
+    if (noteValueFromPalette) {
+        m_snapGrid.SetGrid(SnapForLength(-1));
+    } else {
+        const int per32 = std::max<int>(m_settings->timebase >> 3, 1);
+        int d = (m_snapOn && enabled ? m_snapGrid.GetGrid() : 1) / per32;
+        if (insertDivision != 32)
+            d = d * 3 / 2;
+        if (insertLength32 < d)
+            m_snapGrid.SetGrid(SnapForLength(-1));
+        const int b = insertPhase % 8;
+        if (b != 0 && b < d)
+            m_snapGrid.SetGrid(SnapForLength(b));
+    }
+    m_snapGrid.Enable(enabled);
+}
+
+void CStaffView::PickUpInsertValues(int kind, const StaffHit& hit)
+{
+    insertPhase = hit.position;
+    if (kind != HitNote) {
+        insertLength32 = 0;
+        const int snap = SnapForLength(-1);
+        if (snap < (m_snapGrid.IsEnabled() ? m_snapGrid.GetGrid() : 1)) {
+            m_snapGrid.SetGrid(snap);
+            m_snapGrid.Enable(snap > 1);
+            ShowSnapValue(snap);
+        }
+        if (m_tool)
+            m_tool->OnInsertSettingsChanged(this);
+        return;
+    }
+    insertLength32 = hit.group.length;
+    insertDivision = hit.group.unit ? hit.group.unit : 32;
+    insertTied = (hit.note.flags & TiedToNext) != 0;
+    insertDuration = hit.event.GetDuration();
+    insertChannel = hit.event.GetChannel();
+    insertVelocity = hit.event.GetVelocity();
+    UpdateInsertSnap();
+    if (m_tool)
+        m_tool->OnInsertSettingsChanged(this);
+    ShowInsertDuration(insertDuration);
+    ShowSnapValue(m_snapGrid.GetGrid());
+    // The palette follows the duration.
+    double m = double(insertDuration) / std::max<int>(m_settings->timebase >> 3, 1);
+    if (insertDivision != 32)
+        m *= 1.5;
+    paletteNoteValue = NoteValueForDuration(m);
+    insertDotted = paletteNoteValue >= 2 && paletteNoteValue % 2 == 0;
+}
+
 void CStaffView::ArmAutoRepeat()
 {
     m_autoRepeat.Arm(this, [this] { return QWidget::mouseGrabber() == this; });

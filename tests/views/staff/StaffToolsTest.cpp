@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "song/MeterKeyMap.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
 #include "views/base/CmdUI.h"
@@ -15,6 +16,8 @@
 
 #include <QStatusBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,12 +68,21 @@ protected:
         ADD_FAILURE() << "no head of key " << key << " at " << time;
         return {-1, -1};
     }
+    // The notes' keys over the track's clips (a drop swaps clips in), in time order.
     std::vector<int> Keys() const
     {
+        std::vector<std::pair<int32_t, int>> notes;
+        const auto& clips = doc->GetSong()->GetTrack(0)->GetStreams();
+        for (int c = 0; c < clips.GetCount(); ++c)
+            for (int i = 0; i < clips.GetAt(c)->GetEventCount(); ++i) {
+                int32_t t = 0;
+                if (const CEvent* e = clips.GetAt(c)->GetEventPtr(i, &t); e->GetType() == CEvent::Note)
+                    notes.emplace_back(t, e->GetKey());
+            }
+        std::sort(notes.begin(), notes.end());
         std::vector<int> keys;
-        for (int i = 0; i < clip->GetEventCount(); ++i)
-            if (const CEvent* e = clip->GetEventPtr(i, nullptr); e->GetType() == CEvent::Note)
-                keys.push_back(e->GetKey());
+        for (const auto& n : notes)
+            keys.push_back(n.second);
         return keys;
     }
     int Steps() const { return doc->GetUndoHistory().GetCount() - steps; }
@@ -246,7 +258,9 @@ TEST_F(StaffToolsTest, SelectClicksAndTheDragStartAfter300MsOrThreePixels)
     EXPECT_EQ(tool->GetMode(), 1);
     SendMouse(view, QEvent::MouseMove, e + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(tool->GetMode(), 2);
-    SendMouse(view, QEvent::MouseButtonRelease, e + QPoint(3, 0), Qt::LeftButton, Qt::NoButton);
+    // Back where it started: the drop moves nothing.
+    SendMouse(view, QEvent::MouseMove, e, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, e, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(tool->GetMode(), 0);
     SendMouse(view, QEvent::MouseButtonPress, e, Qt::LeftButton, Qt::LeftButton);
     QTest::qWait(150);
@@ -290,6 +304,87 @@ TEST_F(StaffToolsTest, ABandSelectsTheNotesInsideAndCtrlTakesThemOut)
     SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(selected().empty());
     EXPECT_TRUE(view->GetBand().isEmpty());
+}
+
+// On a G-major staff, D and B selected and dragged up two staff steps become F# and D (steps of
+// the key); with the right button pressed during the drag they move by the pointer's half steps,
+// F# and D#. A drag that would put a note before time 0 drops nothing; Ctrl at the release copies.
+TEST_F(StaffToolsTest, DraggingTheSelectionMovesByStepsOfTheKeyOrByHalfStepsWithTheRightButton)
+{
+    MeterKeyEntry g = doc->GetSong()->GetMeterKeyMap()->GetEntry(0);
+    g.key = 1;
+    ASSERT_TRUE(doc->GetSong()->GetMeterKeyMap()->SetEntry(0, g, true));
+    while (clip->GetEventCount() > 0)
+        clip->DeleteEvents(0, 1);
+    for (const auto& [beat, key] : {std::pair{1, 62}, std::pair{2, 71}}) {
+        CEvent e;
+        e.Init(CEvent::Note, beat * T);
+        e.SetKey(key);
+        e.SetVelocity(90);
+        e.SetDuration(T - 10);
+        ASSERT_TRUE(clip->AppendEvent(e));
+    }
+    doc->NotifyViews(nullptr, hintMeterKeyMap, -1);
+    doc->NotifyViews(nullptr, hintTrackReplaced, 0);
+    view->repaint();
+    Key(view, Qt::Key_S);
+    const int S = view->GetLayout()->GetMetrics().staffSpace;
+    auto selectBoth = [&] {
+        const QPoint d = Head(T, 62), b = Head(2 * T, 71);
+        SendMouse(view, QEvent::MouseButtonPress, d, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(view, QEvent::MouseButtonRelease, d, Qt::LeftButton, Qt::NoButton);
+        SendMouse(view, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        SendMouse(view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+        return d;
+    };
+    // Up two staff steps (one staff space) from D.
+    QPoint d = selectBoth();
+    SendMouse(view, QEvent::MouseButtonPress, d, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, d - QPoint(0, 4), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, d - QPoint(0, S), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(view->GetDragRect().isEmpty());
+    Grab(frame, "select_drag.png");
+    SendMouse(view, QEvent::MouseButtonRelease, d - QPoint(0, S), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(view->GetDragRect().isEmpty());
+    EXPECT_EQ(Keys(), (std::vector<int>{66, 74}));
+    EXPECT_EQ(Steps(), 1);
+    std::string name;
+    doc->GetUndoHistory().GetUndoMenuText(name);
+    EXPECT_NE(name.find("Drag Move"), std::string::npos) << name;
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Keys(), (std::vector<int>{62, 71}));
+
+    // The same with the right button pressed during the drag: half steps.
+    d = selectBoth();
+    SendMouse(view, QEvent::MouseButtonPress, d, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, d - QPoint(0, 4), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonPress, d - QPoint(0, 4), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    SendMouse(view, QEvent::MouseMove, d - QPoint(0, S), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+    SendMouse(view, QEvent::MouseButtonRelease, d - QPoint(0, S), Qt::RightButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, d - QPoint(0, S), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Keys(), (std::vector<int>{66, 75}));
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+
+    // From B a beat to the left would start D before 0: nothing drops.
+    d = selectBoth();
+    const QPoint b = Head(2 * T, 71);
+    const int before = Steps();
+    SendMouse(view, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, b - QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(0, b.y()), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(0, b.y()), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(Keys(), (std::vector<int>{62, 71}));
+
+    // Ctrl at the release copies, a beat to the right.
+    SendMouse(view, QEvent::MouseButtonPress, d, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, d + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
+    const QPoint right(b.x(), d.y());
+    SendMouse(view, QEvent::MouseMove, right, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, right, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    EXPECT_EQ(Keys(), (std::vector<int>{62, 62, 71, 71}));
+    doc->GetUndoHistory().GetUndoMenuText(name);
+    EXPECT_NE(name.find("Drag Copy"), std::string::npos) << name;
 }
 
 } // namespace

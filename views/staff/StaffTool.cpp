@@ -15,7 +15,6 @@
 namespace {
 
 enum { kSelect = 32810, kScrub = 32812, kErase = 32813, kDraw = 32814 };
-enum : unsigned { kShift = 4, kCtrl = 8 };
 
 CStaffView* Staff(QWidget* view)
 {

@@ -9,6 +9,7 @@
 #include "app/GenFileDialog.h"
 #include "document/DocFile.h"
 #include "document/EnsureExtension.h"
+#include "resources/CommandIds.h"
 #include "settings/UserPath.h"
 #include "views/base/CmdUI.h"
 #include "views/base/PlayListLink.h"
@@ -22,7 +23,9 @@
 
 namespace {
 
-enum { kCleanAudioDisk = 32838, kAbout = 57664, kTipOfTheDay = 32939, kKeyBindings = 32966, kNewFromTemplate = 32947, kFileNew = 57600, kPanelView = 32877 };
+enum { kCleanAudioDisk = ID_CLEAN_AUDIO_DISK, kAbout = ID_APP_ABOUT, kTipOfTheDay = ID_HELP_TIP_OF_THE_DAY,
+      kKeyBindings = ID_TOOLS_KEY_BINDINGS, kNewFromTemplate = ID_FILE_NEW_FROM_TEMPLATE, kFileNew = ID_FILE_NEW,
+      kPanelView = ID_VIEW_PANEL };
 
 QWidget* DialogParent()
 {

@@ -10,6 +10,7 @@
 #include "options/MidiPortsDlg.h"
 #include "options/ProjectOptions.h"
 #include "options/ScreenColorsDlg.h"
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 
 #include <QGuiApplication>
@@ -18,8 +19,9 @@
 
 namespace {
 
-enum { kMidiDevices = 32933, kAudioHardware = 32934, kAudioOptions = 32935, kProjectOptions = 32914,
-       kMetronomeSettings = 33149, kGlobalOptions = 33015, kActivityMonitor = 32889, kColors = 32881, kIniFile = 32967 };
+enum { kMidiDevices = ID_TOOLS_MIDI_DEVICES, kAudioHardware = ID_TOOLS_AUDIO_HARDWARE,
+      kAudioOptions = ID_TOOLS_AUDIO_OPTIONS, kProjectOptions = ID_TOOLS_PROJECT_OPTIONS,
+       kMetronomeSettings = ID_METRONOME_SETTINGS, kGlobalOptions = ID_TOOLS_GLOBAL_OPTIONS, kActivityMonitor = ID_MIDI_ACTIVITY, kColors = ID_TOOLS_COLORS, kIniFile = ID_TOOLS_INI_FILE };
 
 QWidget* OptionsParent()
 {

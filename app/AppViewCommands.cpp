@@ -1,6 +1,7 @@
 #include "app/AppViewCommands.h"
 
 #include "app/AppLayoutHost.h"
+#include "resources/CommandIds.h"
 #include "views/base/AppViewFactory.h"
 #include "views/base/AppViews.h"
 #include "app/MainFrame.h"
@@ -17,8 +18,8 @@ CAppViewCommands::LayoutsDialogHook g_dialogHook;
 bool IsViewCommand(int id)
 {
     switch (id) {
-    case 32801: case 32803: case 32875: case 32883: case 32882: case 32802: case 32877:
-    case 32809: case 32885: case 32826: case 32842: case 32876: case 32886: case 32904:
+    case ID_VIEW_EVENT_LIST: case ID_VIEW_PIANO_ROLL: case ID_VIEW_STAFF: case ID_VIEW_METER_KEY: case ID_VIEW_TEMPO: case ID_VIEW_AUDIO: case ID_VIEW_PANEL:
+    case ID_VIEW_CONSOLE: case ID_VIEW_SYSX: case ID_VIEW_MARKERS: case ID_FILE_INFO: case ID_VIEW_LYRICS: case ID_VIEW_BIG_TIME: case ID_VIEW_VIDEO:
         return true;
     default:
         return false;

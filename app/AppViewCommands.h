@@ -3,6 +3,7 @@
 // layout. A view command without a registered kind has no handler and stays disabled.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdTarget.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 class CAppViewCommands : public CCmdTarget {
 public:
-    static constexpr int kLayoutsCommand = 32777;
+    static constexpr int kLayoutsCommand = ID_VIEW_LAYOUTS;
 
     static CAppViewCommands& Get();
     bool OnCmdMsg(int id, CCmdUI* ui) override;

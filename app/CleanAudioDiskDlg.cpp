@@ -9,6 +9,7 @@
 #include "engine/WavePreview.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "settings/UserPath.h"
 #include "song/AudioFileRefs.h"
 #include "ui/MsgBox.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int kCleanProceed = 102, kDeleteAll = 103, kCannotRead = 16872, kFilesFound = 16893, kCleanCannotPlay = 16601,
-              kCleanPlayText = 16799, kCleanStopText = 16841, kHelpId = 32838;
+              kCleanPlayText = 16799, kCleanStopText = 16841, kHelpId = ID_CLEAN_AUDIO_DISK;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/KeyBindings.h"
+#include "resources/CommandIds.h"
 #include "ui/GenDialog.h"
 
 class QComboBox;
@@ -10,7 +11,7 @@ class QListWidget;
 
 class CKeyBindingsDlg : public CGenDialog {
 public:
-    enum { kTemplateId = 32966, IDC_KEYS = 1700, IDC_ACTION = 1701 };
+    enum { kTemplateId = ID_TOOLS_KEY_BINDINGS, IDC_KEYS = 1700, IDC_ACTION = 1701 };
 
     CKeyBindingsDlg(CKeyBindings& bindings, QWidget* parent);
     ~CKeyBindingsDlg() override;

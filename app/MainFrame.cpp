@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/AppIcon.h"
 #include "app/CancelMode.h"
 #include "views/base/ChildFrame.h"
@@ -68,9 +69,13 @@
 
 namespace {
 
-const int kStandardButtons[] = {32947, 57601, 57603, 0, 57635, 57634, 57637, 57643, 57644, 57607, 57667};
-const int kTransportButtons[] = {32798, 32799, 32797, 32909, 0, 32796, 0, 32822};
-const int kViewsButtons[] = {32803, 32801, 32875, 32802, 32876, 32877, 0, 32809, 32904, 32886, 32826, 32882, 32883, 32885};
+const int kStandardButtons[] = {ID_FILE_NEW_FROM_TEMPLATE, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY,
+                                ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_FILE_PRINT, ID_HELP_TOPICS};
+const int kTransportButtons[] = {ID_TRANSPORT_REWIND, ID_TRANSPORT_STOP, ID_TRANSPORT_PLAY, ID_GO_END, 0,
+                                 ID_TRANSPORT_RECORD, 0, ID_TRANSPORT_RESET};
+const int kViewsButtons[] = {ID_VIEW_PIANO_ROLL, ID_VIEW_EVENT_LIST, ID_VIEW_STAFF, ID_VIEW_AUDIO, ID_VIEW_LYRICS,
+                             ID_VIEW_PANEL, 0, ID_VIEW_CONSOLE, ID_VIEW_VIDEO, ID_VIEW_BIG_TIME, ID_VIEW_MARKERS,
+                             ID_VIEW_TEMPO, ID_VIEW_METER_KEY, ID_VIEW_SYSX};
 
 // A bar with value fields, made by its class.
 using MakeValueBar = CValueBar* (*)(const QString& caption, int controlId, QWidget* parent);
@@ -92,19 +97,19 @@ struct SBarDef {
 
 // Creation order; the bar at position n gets control id 0xE808 + n. Sync follows the ten.
 const SBarDef kBars[] = {
-    {"Standard", 32946, true, true, kStandardButtons, int(std::size(kStandardButtons)), nullptr},
-    {"Position", 33025, true, false, nullptr, 0, &Make<CToolBarNow>},
-    {"Transport", 32944, true, true, kTransportButtons, int(std::size(kTransportButtons)), nullptr},
-    {"Markers", 32973, true, false, nullptr, 0, &Make<CToolBarMarkers>},
-    {"Select", 33024, true, false, nullptr, 0, &Make<CToolBarSelect>},
-    {"Loop / Auto Shuttle", 33023, true, false, nullptr, 0, &Make<CToolBarLoop>},
-    {"View", 32945, true, true, kViewsButtons, int(std::size(kViewsButtons)), nullptr},
-    {"Tempo", 32975, true, false, nullptr, 0, &Make<CToolBarTempo>},
-    {"Metronome", 33150, false, false, nullptr, 0, &Make<CToolBarMetronome>},
-    {"Record", 32974, false, false, nullptr, 0, &Make<CToolBarRecord>},
-    {"Sync", 33011, false, false, nullptr, 0, &Make<CToolBarSync>},
+    {"Standard", ID_TOOLBAR_STANDARD, true, true, kStandardButtons, int(std::size(kStandardButtons)), nullptr},
+    {"Position", ID_TOOLBAR_POSITION, true, false, nullptr, 0, &Make<CToolBarNow>},
+    {"Transport", ID_TOOLBAR_TRANSPORT, true, true, kTransportButtons, int(std::size(kTransportButtons)), nullptr},
+    {"Markers", ID_TOOLBAR_MARKERS, true, false, nullptr, 0, &Make<CToolBarMarkers>},
+    {"Select", ID_TOOLBAR_SELECT, true, false, nullptr, 0, &Make<CToolBarSelect>},
+    {"Loop / Auto Shuttle", ID_TOOLBAR_LOOP, true, false, nullptr, 0, &Make<CToolBarLoop>},
+    {"View", ID_TOOLBAR_VIEWS, true, true, kViewsButtons, int(std::size(kViewsButtons)), nullptr},
+    {"Tempo", ID_TOOLBAR_TEMPO, true, false, nullptr, 0, &Make<CToolBarTempo>},
+    {"Metronome", ID_TOOLBAR_METRONOME, false, false, nullptr, 0, &Make<CToolBarMetronome>},
+    {"Record", ID_TOOLBAR_RECORD, false, false, nullptr, 0, &Make<CToolBarRecord>},
+    {"Sync", ID_TOOLBAR_SYNC, false, false, nullptr, 0, &Make<CToolBarSync>},
 };
-const int kLargeTransportToggle = 32968;
+const int kLargeTransportToggle = ID_TOOLBAR_TRANSPORT_LARGE;
 const char kLayoutName[] = "ToolBars0.92";
 
 bool IsSongFile(const QString& path)
@@ -116,21 +121,21 @@ bool IsSongFile(const QString& path)
 } // namespace
 
 const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
-    {32944, 32946, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
-    {32968, 32968, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
-    {32973, 32975, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
-    {33011, 33011, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
-    {33023, 33025, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
-    {33150, 33150, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
-    {33218, 33218, &CMainFrame::OnToolbarsDlg, nullptr},
-    {32972, 32972, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
-    {32983, 32983, &CMainFrame::OnViewReadme, nullptr},
-    {32880, 32880, &CMainFrame::OnToggleToolTips, &CMainFrame::OnUpdateToolTips},
-    {32905, 32905, &CMainFrame::OnGoTime, &CMainFrame::OnUpdateGoTime},
-    {32936, 32936, &CMainFrame::OnToolsInstruments, nullptr},
-    {32906, 32908, &CMainFrame::OnGo, nullptr},
-    {32909, 32909, &CMainFrame::OnGo, &CMainFrame::OnUpdateGoEnd},
-    {32910, 32911, &CMainFrame::OnGo, nullptr},
+    {ID_TOOLBAR_TRANSPORT, ID_TOOLBAR_STANDARD, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {ID_TOOLBAR_TRANSPORT_LARGE, ID_TOOLBAR_TRANSPORT_LARGE, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {ID_TOOLBAR_MARKERS, ID_TOOLBAR_TEMPO, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {ID_TOOLBAR_SYNC, ID_TOOLBAR_SYNC, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {ID_TOOLBAR_LOOP, ID_TOOLBAR_POSITION, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {ID_TOOLBAR_METRONOME, ID_TOOLBAR_METRONOME, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
+    {ID_VIEW_TOOLBARS, ID_VIEW_TOOLBARS, &CMainFrame::OnToolbarsDlg, nullptr},
+    {ID_TOOLS_VIRTUAL_PIANO, ID_TOOLS_VIRTUAL_PIANO, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
+    {ID_HELP_README, ID_HELP_README, &CMainFrame::OnViewReadme, nullptr},
+    {ID_TOGGLE_TOOLTIPS, ID_TOGGLE_TOOLTIPS, &CMainFrame::OnToggleToolTips, &CMainFrame::OnUpdateToolTips},
+    {ID_GO_TIME, ID_GO_TIME, &CMainFrame::OnGoTime, &CMainFrame::OnUpdateGoTime},
+    {ID_TOOLS_INSTRUMENTS, ID_TOOLS_INSTRUMENTS, &CMainFrame::OnToolsInstruments, nullptr},
+    {ID_GO_FROM, ID_GO_BEGINNING, &CMainFrame::OnGo, nullptr},
+    {ID_GO_END, ID_GO_END, &CMainFrame::OnGo, &CMainFrame::OnUpdateGoEnd},
+    {ID_GO_PREVIOUS_MEASURE, ID_GO_NEXT_MEASURE, &CMainFrame::OnGo, nullptr},
     {CToolsMenu::kFirstToolCommand, CToolsMenu::kLastToolCommand, &CMainFrame::OnRunTool, &CMainFrame::OnUpdateRunTool},
 };
 
@@ -540,24 +545,24 @@ void CMainFrame::OnGo(int id)
     CSeq* song = doc->GetSong();
     const int now = song->GetNow();
     switch (id) {
-    case 32908:
+    case ID_GO_BEGINNING:
         song->Rewind();
         break;
-    case 32906:
+    case ID_GO_FROM:
         if (CTrkEvtSelection* sel = doc->GetSelection())
             song->SetNow(sel->GetFrom());
         break;
-    case 32907:
+    case ID_GO_THRU:
         if (CTrkEvtSelection* sel = doc->GetSelection())
             song->SetNow(sel->GetThru());
         break;
-    case 32909:
+    case ID_GO_END:
         song->SetNow(song->GetEndTime());
         break;
-    case 32910:
-    case 32911:
+    case ID_GO_PREVIOUS_MEASURE:
+    case ID_GO_NEXT_MEASURE:
         if (CMeterKeyMap* map = song->GetMeterKeyMap()) {
-            song->SetNow(id == 32910 ? map->PrevMeasureStart(now) : map->NextMeasureStart(now));
+            song->SetNow(id == ID_GO_PREVIOUS_MEASURE ? map->PrevMeasureStart(now) : map->NextMeasureStart(now));
             doc->NotifyViews(nullptr, 12, song->GetNow());
         }
         break;

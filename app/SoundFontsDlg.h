@@ -2,6 +2,7 @@
 // General MIDI set), attached from a file, detached, and the folders searched for moved files.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "ui/GenDialog.h"
 
 #include <functional>
@@ -42,5 +43,5 @@ private:
     QPushButton* m_detach = nullptr;
 };
 
-// Command 32843: the dialog for the document, then hint 22 to its views.
+// Command ID_TOOLS_SOUNDFONTS: the dialog for the document, then hint 22 to its views.
 void RunSoundFontsDialog(CTunemillDoc& doc, QWidget* parent);

@@ -7,6 +7,7 @@
 #include "app/AppDialogCommands.h"
 #include "app/AppOptionsCommands.h"
 #include "options/ActivityMonitor.h"
+#include "resources/CommandIds.h"
 #include "settings/OlderSettingsFile.h"
 #include "ui/ScreenColors.h"
 #include "app/AppTrace.h"
@@ -105,10 +106,10 @@ CTunemillApp* g_app = nullptr;
 CInstrMgrHostApp g_instrumentHost;
 CTunemillApp::FileNameHook g_fileNameHook;
 
-constexpr int kPlayCommand = 32797;
-constexpr int kVirtualPianoCommand = 32972;
-constexpr int kUpdatePatchCacheCommand = 32903;
-constexpr int kViewFileInfo = 32842; // View > Info, whose view the song may ask for at open
+constexpr int kPlayCommand = ID_TRANSPORT_PLAY;
+constexpr int kVirtualPianoCommand = ID_TOOLS_VIRTUAL_PIANO;
+constexpr int kUpdatePatchCacheCommand = ID_UPDATE_PATCH_CACHE;
+constexpr int kViewFileInfo = ID_FILE_INFO; // View > Info, whose view the song may ask for at open
 
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
@@ -192,12 +193,12 @@ private:
 } // namespace
 
 const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
-    {57600, 57600, &CTunemillApp::OnFileNew, &CTunemillApp::OnUpdateFileNew},
-    {57601, 57601, &CTunemillApp::OnFileOpen, &CTunemillApp::OnUpdateFileNew},
-    {57602, 57602, &CTunemillApp::OnFileClose, &CTunemillApp::OnUpdateFileClose},
-    {57603, 57603, &CTunemillApp::OnFileSave, &CTunemillApp::OnUpdateNeedsDoc},
-    {57604, 57604, &CTunemillApp::OnFileSaveAs, &CTunemillApp::OnUpdateNeedsDoc},
-    {57665, 57665, &CTunemillApp::OnAppExit, nullptr},
+    {ID_FILE_NEW, ID_FILE_NEW, &CTunemillApp::OnFileNew, &CTunemillApp::OnUpdateFileNew},
+    {ID_FILE_OPEN, ID_FILE_OPEN, &CTunemillApp::OnFileOpen, &CTunemillApp::OnUpdateFileNew},
+    {ID_FILE_CLOSE, ID_FILE_CLOSE, &CTunemillApp::OnFileClose, &CTunemillApp::OnUpdateFileClose},
+    {ID_FILE_SAVE, ID_FILE_SAVE, &CTunemillApp::OnFileSave, &CTunemillApp::OnUpdateNeedsDoc},
+    {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, &CTunemillApp::OnFileSaveAs, &CTunemillApp::OnUpdateNeedsDoc},
+    {ID_APP_EXIT, ID_APP_EXIT, &CTunemillApp::OnAppExit, nullptr},
 };
 
 CTunemillApp::CTunemillApp()

@@ -25,6 +25,7 @@
 #include "editing/dialogs/SortTracksDlg.h"
 #include "editing/dialogs/TempoDlg.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "props/PropEnum.h"
@@ -38,73 +39,96 @@
 
 const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     // Edit menu.
-    {57643, 57643, &CTunemillDocCommands::OnEditUndo, &CTunemillDocCommands::OnUpdateEditUndo},
-    {57644, 57644, &CTunemillDocCommands::OnEditRedo, &CTunemillDocCommands::OnUpdateEditRedo},
-    {32836, 32836, &CTunemillDocCommands::OnEditHistory, &CTunemillDocCommands::OnUpdateEditHistory},
-    {32844, 32844, &CTunemillDocCommands::OnSelectAll, nullptr},
-    {32845, 32845, &CTunemillDocCommands::OnSelectNone, nullptr},
-    {32846, 32846, &CTunemillDocCommands::OnSelectByFilter, &CTunemillDocCommands::OnUpdateSelectByFilter},
-    {32847, 32847, &CTunemillDocCommands::OnSelectByTime, nullptr},
-    {32843, 32843, &CTunemillDocCommands::OnSoundFonts, nullptr},
-    {32837, 32837, &CTunemillDocCommands::OnAudioData, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {33245, 33245, &CTunemillDocCommands::OnAudioData, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {32792, 32792, &CTunemillDocCommands::OnSelectAllSiblings, &CTunemillDocCommands::OnUpdateSelectAllSiblings},
-    {32848, 32848, &CTunemillDocCommands::OnFromNow, nullptr},
-    {32849, 32849, &CTunemillDocCommands::OnThruNow, nullptr},
-    {32850, 32850, &CTunemillDocCommands::OnFromStart, nullptr},
-    {32851, 32851, &CTunemillDocCommands::OnThruEnd, nullptr},
-    {57634, 57634, &CTunemillDocCommands::OnEditCopy, &CTunemillDocCommands::OnUpdateEditCopy},
-    {57635, 57635, &CTunemillDocCommands::OnEditCut, nullptr},
-    {57637, 57637, &CTunemillDocCommands::OnEditPaste, &CTunemillDocCommands::OnUpdateEditPaste},
-    {32800, 32800, &CTunemillDocCommands::OnEditDelete, nullptr},
-    {32835, 32835, &CTunemillDocCommands::OnEditSlide, &CTunemillDocCommands::OnUpdateEditSlide},
-    {32865, 32865, &CTunemillDocCommands::OnEditQuantize, &CTunemillDocCommands::OnUpdateCanEditEvents},
-    {32866, 32866, &CTunemillDocCommands::OnEditGrooveQuantize, &CTunemillDocCommands::OnUpdateCanEditEvents},
-    {32867, 32867, &CTunemillDocCommands::OnEditInterpolate, &CTunemillDocCommands::OnUpdateCanEditEvents},
-    {32868, 32868, &CTunemillDocCommands::OnEditTransform, &CTunemillDocCommands::OnUpdateCanEditEvents},
-    {32869, 32869, &CTunemillDocCommands::OnEditWithoutDialog, &CTunemillDocCommands::OnUpdateCanEditEvents},
-    {32870, 32871, &CTunemillDocCommands::OnEditTransform, &CTunemillDocCommands::OnUpdateCanEditEvents},
-    {32872, 32872, &CTunemillDocCommands::OnEditTransform, &CTunemillDocCommands::OnUpdateCanEditClips},
-    {32873, 32873, &CTunemillDocCommands::OnEditWithoutDialog, &CTunemillDocCommands::OnUpdateCanEditClips},
+    {ID_EDIT_UNDO, ID_EDIT_UNDO, &CTunemillDocCommands::OnEditUndo, &CTunemillDocCommands::OnUpdateEditUndo},
+    {ID_EDIT_REDO, ID_EDIT_REDO, &CTunemillDocCommands::OnEditRedo, &CTunemillDocCommands::OnUpdateEditRedo},
+    {ID_EDIT_HISTORY, ID_EDIT_HISTORY, &CTunemillDocCommands::OnEditHistory,
+     &CTunemillDocCommands::OnUpdateEditHistory},
+    {ID_SELECT_ALL, ID_SELECT_ALL, &CTunemillDocCommands::OnSelectAll, nullptr},
+    {ID_SELECT_NONE, ID_SELECT_NONE, &CTunemillDocCommands::OnSelectNone, nullptr},
+    {ID_SELECT_BY_FILTER, ID_SELECT_BY_FILTER, &CTunemillDocCommands::OnSelectByFilter,
+     &CTunemillDocCommands::OnUpdateSelectByFilter},
+    {ID_SELECT_BY_TIME, ID_SELECT_BY_TIME, &CTunemillDocCommands::OnSelectByTime, nullptr},
+    {ID_TOOLS_SOUNDFONTS, ID_TOOLS_SOUNDFONTS, &CTunemillDocCommands::OnSoundFonts, nullptr},
+    {ID_COMPACT_AUDIO_DATA, ID_COMPACT_AUDIO_DATA, &CTunemillDocCommands::OnAudioData,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_CHANGE_AUDIO_FORMAT, ID_CHANGE_AUDIO_FORMAT, &CTunemillDocCommands::OnAudioData,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_SELECT_SIBLINGS, ID_SELECT_SIBLINGS, &CTunemillDocCommands::OnSelectAllSiblings,
+     &CTunemillDocCommands::OnUpdateSelectAllSiblings},
+    {ID_SELECT_FROM_NOW, ID_SELECT_FROM_NOW, &CTunemillDocCommands::OnFromNow, nullptr},
+    {ID_SELECT_THRU_NOW, ID_SELECT_THRU_NOW, &CTunemillDocCommands::OnThruNow, nullptr},
+    {ID_SELECT_FROM_START, ID_SELECT_FROM_START, &CTunemillDocCommands::OnFromStart, nullptr},
+    {ID_SELECT_THRU_END, ID_SELECT_THRU_END, &CTunemillDocCommands::OnThruEnd, nullptr},
+    {ID_EDIT_COPY, ID_EDIT_COPY, &CTunemillDocCommands::OnEditCopy, &CTunemillDocCommands::OnUpdateEditCopy},
+    {ID_EDIT_CUT, ID_EDIT_CUT, &CTunemillDocCommands::OnEditCut, nullptr},
+    {ID_EDIT_PASTE, ID_EDIT_PASTE, &CTunemillDocCommands::OnEditPaste, &CTunemillDocCommands::OnUpdateEditPaste},
+    {ID_EDIT_DELETE, ID_EDIT_DELETE, &CTunemillDocCommands::OnEditDelete, nullptr},
+    {ID_EDIT_SLIDE, ID_EDIT_SLIDE, &CTunemillDocCommands::OnEditSlide, &CTunemillDocCommands::OnUpdateEditSlide},
+    {ID_EDIT_QUANTIZE, ID_EDIT_QUANTIZE, &CTunemillDocCommands::OnEditQuantize,
+     &CTunemillDocCommands::OnUpdateCanEditEvents},
+    {ID_EDIT_GROOVE_QUANTIZE, ID_EDIT_GROOVE_QUANTIZE, &CTunemillDocCommands::OnEditGrooveQuantize,
+     &CTunemillDocCommands::OnUpdateCanEditEvents},
+    {ID_EDIT_INTERPOLATE, ID_EDIT_INTERPOLATE, &CTunemillDocCommands::OnEditInterpolate,
+     &CTunemillDocCommands::OnUpdateCanEditEvents},
+    {ID_EDIT_LENGTH, ID_EDIT_LENGTH, &CTunemillDocCommands::OnEditTransform,
+     &CTunemillDocCommands::OnUpdateCanEditEvents},
+    {ID_EDIT_RETROGRADE, ID_EDIT_RETROGRADE, &CTunemillDocCommands::OnEditWithoutDialog,
+     &CTunemillDocCommands::OnUpdateCanEditEvents},
+    {ID_EDIT_TRANSPOSE, ID_EDIT_SCALE_VELOCITY, &CTunemillDocCommands::OnEditTransform,
+     &CTunemillDocCommands::OnUpdateCanEditEvents},
+    {ID_EDIT_FIT_TO_TIME, ID_EDIT_FIT_TO_TIME, &CTunemillDocCommands::OnEditTransform,
+     &CTunemillDocCommands::OnUpdateCanEditClips},
+    {ID_EDIT_FIT_IMPROVISATION, ID_EDIT_FIT_IMPROVISATION, &CTunemillDocCommands::OnEditWithoutDialog,
+     &CTunemillDocCommands::OnUpdateCanEditClips},
 
     // File.
-    {57602, 57602, &CTunemillDocCommands::OnFileClose, &CTunemillDocCommands::OnUpdateFileClose},
+    {ID_FILE_CLOSE, ID_FILE_CLOSE, &CTunemillDocCommands::OnFileClose, &CTunemillDocCommands::OnUpdateFileClose},
     // Insert.
-    {32891, 32891, &CTunemillDocCommands::OnInsertBankPatch, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {33055, 33055, &CTunemillDocCommands::OnInsertTime, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {32897, 32897, &CTunemillDocCommands::OnInsertControllers, nullptr},
-    {32893, 32893, &CTunemillDocCommands::OnInsertTempo, nullptr},
-    {32898, 32898, &CTunemillDocCommands::OnInsertTempos, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {32894, 32894, &CTunemillDocCommands::OnInsertMeterKey, nullptr},
-    {32895, 32895, &CTunemillDocCommands::OnInsertMarker, nullptr},
-    {32892, 32892, &CTunemillDocCommands::OnInsertWaveFile, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_INSERT_BANK_PATCH, ID_INSERT_BANK_PATCH, &CTunemillDocCommands::OnInsertBankPatch,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_INSERT_TIME, ID_INSERT_TIME, &CTunemillDocCommands::OnInsertTime, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_INSERT_CONTROLLERS, ID_INSERT_CONTROLLERS, &CTunemillDocCommands::OnInsertControllers, nullptr},
+    {ID_INSERT_TEMPO_CHANGE, ID_INSERT_TEMPO_CHANGE, &CTunemillDocCommands::OnInsertTempo, nullptr},
+    {ID_INSERT_TEMPOS, ID_INSERT_TEMPOS, &CTunemillDocCommands::OnInsertTempos,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_INSERT_METER_KEY_CHANGE, ID_INSERT_METER_KEY_CHANGE, &CTunemillDocCommands::OnInsertMeterKey, nullptr},
+    {ID_INSERT_MARKER, ID_INSERT_MARKER, &CTunemillDocCommands::OnInsertMarker, nullptr},
+    {ID_INSERT_WAVE_FILE, ID_INSERT_WAVE_FILE, &CTunemillDocCommands::OnInsertWaveFile,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
     // Realtime and Go.
-    {32903, 32903, &CTunemillDocCommands::OnUpdatePatchCache, &CTunemillDocCommands::OnUpdateUpdatePatchCache},
-    {32912, 32912, &CTunemillDocCommands::OnGoSearch, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {32913, 32913, &CTunemillDocCommands::OnGoSearchNext, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_UPDATE_PATCH_CACHE, ID_UPDATE_PATCH_CACHE, &CTunemillDocCommands::OnUpdatePatchCache,
+     &CTunemillDocCommands::OnUpdateUpdatePatchCache},
+    {ID_GO_SEARCH, ID_GO_SEARCH, &CTunemillDocCommands::OnGoSearch, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_GO_SEARCH_NEXT, ID_GO_SEARCH_NEXT, &CTunemillDocCommands::OnGoSearchNext,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
     // Track.
-    {32915, 32915, &CTunemillDocCommands::OnTrackProperty, nullptr},
-    {32916, 32916, &CTunemillDocCommands::OnTrackProperty, nullptr},
-    {32917, 32917, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
-    {32918, 32918, &CTunemillDocCommands::OnTrackProperty, &CTunemillDocCommands::OnUpdateCanApplyTrackCommand},
-    {32919, 32926, &CTunemillDocCommands::OnTrackProperty, nullptr},
-    {32927, 32927, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
-    {32929, 32929, &CTunemillDocCommands::OnTrackClone, &CTunemillDocCommands::OnUpdateTrackClone},
-    {32930, 32931, &CTunemillDocCommands::OnTrackProperty, &CTunemillDocCommands::OnUpdateCanApplyTrackCommand},
-    {32932, 32932, &CTunemillDocCommands::OnTrackSort, &CTunemillDocCommands::OnUpdateNotPlaying},
-    {32993, 32994, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
+    {ID_TRACK_NAME, ID_TRACK_NAME, &CTunemillDocCommands::OnTrackProperty, nullptr},
+    {ID_TRACK_STATUS, ID_TRACK_STATUS, &CTunemillDocCommands::OnTrackProperty, nullptr},
+    {ID_TRACK_ARCHIVE, ID_TRACK_ARCHIVE, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
+    {ID_TRACK_PORT, ID_TRACK_PORT, &CTunemillDocCommands::OnTrackProperty,
+     &CTunemillDocCommands::OnUpdateCanApplyTrackCommand},
+    {ID_TRACK_CHANNEL, ID_TRACK_PAN, &CTunemillDocCommands::OnTrackProperty, nullptr},
+    {ID_TRACK_SOLO, ID_TRACK_SOLO, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
+    {ID_TRACK_CLONE, ID_TRACK_CLONE, &CTunemillDocCommands::OnTrackClone, &CTunemillDocCommands::OnUpdateTrackClone},
+    {ID_TRACK_KILL, ID_TRACK_WIPE, &CTunemillDocCommands::OnTrackProperty,
+     &CTunemillDocCommands::OnUpdateCanApplyTrackCommand},
+    {ID_TRACK_SORT, ID_TRACK_SORT, &CTunemillDocCommands::OnTrackSort, &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_TRACK_MUTE, ID_TRACK_ARM, &CTunemillDocCommands::OnTrackFlag, &CTunemillDocCommands::OnUpdateTrackFlag},
     // Sync and Metronome toolbars.
-    {32949, 32952, &CTunemillDocCommands::OnSyncClock, &CTunemillDocCommands::OnUpdateSyncClock},
-    {33265, 33265, &CTunemillDocCommands::OnTransmitMmc, &CTunemillDocCommands::OnUpdateTransmitMmc},
-    {33137, 33139, &CTunemillDocCommands::OnMetronome, &CTunemillDocCommands::OnUpdateMetronome},
-    {33147, 33148, &CTunemillDocCommands::OnMetronome, &CTunemillDocCommands::OnUpdateMetronome},
-    {33151, 33152, &CTunemillDocCommands::OnMetronome, &CTunemillDocCommands::OnUpdateMetronome},
+    {ID_SYNC_INTERNAL, ID_SYNC_SMPTE, &CTunemillDocCommands::OnSyncClock, &CTunemillDocCommands::OnUpdateSyncClock},
+    {ID_SEND_MMC, ID_SEND_MMC, &CTunemillDocCommands::OnTransmitMmc, &CTunemillDocCommands::OnUpdateTransmitMmc},
+    {ID_METRONOME_PLAY, ID_METRONOME_ACCENT, &CTunemillDocCommands::OnMetronome,
+     &CTunemillDocCommands::OnUpdateMetronome},
+    {ID_METRONOME_SPEAKER, ID_METRONOME_MIDI, &CTunemillDocCommands::OnMetronome,
+     &CTunemillDocCommands::OnUpdateMetronome},
+    {ID_COUNT_IN_MEASURES, ID_COUNT_IN_BEATS, &CTunemillDocCommands::OnMetronome,
+     &CTunemillDocCommands::OnUpdateMetronome},
     // Time ruler menus.
-    {33178, 33178, &CTunemillDocCommands::OnSelectLoopRegion, nullptr},
-    {33179, 33179, &CTunemillDocCommands::OnSelectPunchRegion, nullptr},
+    {ID_SELECT_LOOP_REGION, ID_SELECT_LOOP_REGION, &CTunemillDocCommands::OnSelectLoopRegion, nullptr},
+    {ID_SELECT_PUNCH_REGION, ID_SELECT_PUNCH_REGION, &CTunemillDocCommands::OnSelectPunchRegion, nullptr},
     // Sent by control surfaces; accepted and ignored.
-    {33252, 33252, &CTunemillDocCommands::OnAccepted, nullptr},
-    {33258, 33263, &CTunemillDocCommands::OnAccepted, nullptr},
+    {ID_SURFACE_TRANSMIT_MMC, ID_SURFACE_TRANSMIT_MMC, &CTunemillDocCommands::OnAccepted, nullptr},
+    {ID_SURFACE_BANK1_RIGHT, ID_SURFACE_MAINS_LEFT, &CTunemillDocCommands::OnAccepted, nullptr},
 };
 
 bool CTunemillDocCommands::OnCmdMsg(int id, CCmdUI* ui)
@@ -270,11 +294,11 @@ namespace {
 ETrackFlag FlagOf(int id)
 {
     switch (id) {
-    case 32917:
+    case ID_TRACK_ARCHIVE:
         return trackFlagArchive;
-    case 32927:
+    case ID_TRACK_SOLO:
         return trackFlagSolo;
-    case 32994:
+    case ID_TRACK_ARM:
         return trackFlagArm;
     default:
         return trackFlagMute;
@@ -328,7 +352,7 @@ void CTunemillDocCommands::OnSyncClock(int id)
 {
     if (PlayingThisSong())
         return;
-    const int clock = id == 32949 ? CSeq::Internal : id == 32950 ? CSeq::MidiClock : id == 32952 ? CSeq::Smpte
+    const int clock = id == ID_SYNC_INTERNAL ? CSeq::Internal : id == ID_SYNC_MIDI ? CSeq::MidiClock : id == ID_SYNC_SMPTE ? CSeq::Smpte
                                                                                                    : CSeq::AudioClock;
     if (Song()->GetClock() == clock)
         return;
@@ -340,7 +364,7 @@ void CTunemillDocCommands::OnSyncClock(int id)
 void CTunemillDocCommands::OnUpdateSyncClock(CCmdUI* ui)
 {
     const int id = ui->GetId();
-    const int clock = id == 32949 ? CSeq::Internal : id == 32950 ? CSeq::MidiClock : id == 32952 ? CSeq::Smpte
+    const int clock = id == ID_SYNC_INTERNAL ? CSeq::Internal : id == ID_SYNC_MIDI ? CSeq::MidiClock : id == ID_SYNC_SMPTE ? CSeq::Smpte
                                                                                                    : CSeq::AudioClock;
     ui->Enable(!PlayingThisSong());
     ui->SetCheck(Song()->GetClock() == clock ? 1 : 0);
@@ -369,15 +393,15 @@ namespace {
 int* MetronomeFlag(CMetronome& metronome, int id)
 {
     switch (id) {
-    case 33137:
+    case ID_METRONOME_PLAY:
         return &metronome.soundDuringPlayback;
-    case 33138:
+    case ID_METRONOME_RECORD:
         return &metronome.soundDuringRecording;
-    case 33139:
+    case ID_METRONOME_ACCENT:
         return &metronome.accentFirstBeat;
-    case 33147:
+    case ID_METRONOME_SPEAKER:
         return &metronome.usePcSpeaker;
-    case 33148:
+    case ID_METRONOME_MIDI:
         return &metronome.useMidiNote;
     default:
         return nullptr;
@@ -394,7 +418,7 @@ void CTunemillDocCommands::OnMetronome(int id)
     if (int* flag = MetronomeFlag(metronome, id))
         *flag = *flag ? 0 : 1;
     else
-        metronome.countInUnit = id == 33152 ? CMetronome::Beats : CMetronome::Measures;
+        metronome.countInUnit = id == ID_COUNT_IN_BEATS ? CMetronome::Beats : CMetronome::Measures;
     // The metronome is kept in the song file.
     m_doc.SetModifiedFlag(true);
 }
@@ -407,7 +431,7 @@ void CTunemillDocCommands::OnUpdateMetronome(CCmdUI* ui)
     if (int* flag = MetronomeFlag(metronome, id))
         ui->SetCheck(*flag ? 1 : 0);
     else
-        ui->SetCheck(metronome.countInUnit == (id == 33152 ? CMetronome::Beats : CMetronome::Measures) ? 1 : 0);
+        ui->SetCheck(metronome.countInUnit == (id == ID_COUNT_IN_BEATS ? CMetronome::Beats : CMetronome::Measures) ? 1 : 0);
 }
 
 // ---- Time ruler menus
@@ -432,7 +456,7 @@ void CTunemillDocCommands::OnAudioData(int id)
 {
     if (Playing())
         return;
-    if (id == 32837)
+    if (id == ID_COMPACT_AUDIO_DATA)
         RunCompactAudioData(m_doc, Parent());
     else
         RunChangeAudioFormat(m_doc, Parent());

@@ -23,6 +23,7 @@
 #include "editing/UndoHistory.h"
 #include "editing/dialogs/CommandSheets.h"
 #include "editing/dialogs/UndoHistoryDlg.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 
@@ -254,16 +255,16 @@ void CTunemillDocCommands::OnEditTransform(int id)
 {
     CCommand* command = nullptr;
     switch (id) {
-    case 32868:
+    case ID_EDIT_LENGTH:
         command = new (std::nothrow) CCmdLength;
         break;
-    case 32870:
+    case ID_EDIT_TRANSPOSE:
         command = new (std::nothrow) CCmdTranspose;
         break;
-    case 32871:
+    case ID_EDIT_SCALE_VELOCITY:
         command = new (std::nothrow) CCmdVelocityScale;
         break;
-    case 32872:
+    case ID_EDIT_FIT_TO_TIME:
         command = new (std::nothrow) CCmdFitToTime;
         break;
     default:
@@ -275,9 +276,9 @@ void CTunemillDocCommands::OnEditTransform(int id)
 void CTunemillDocCommands::OnEditWithoutDialog(int id)
 {
     CCommand* command = nullptr;
-    if (id == 32869)
+    if (id == ID_EDIT_RETROGRADE)
         command = new (std::nothrow) CCmdRetrograde;
-    else if (id == 32873)
+    else if (id == ID_EDIT_FIT_IMPROVISATION)
         command = new (std::nothrow) CCmdFitImprovisation;
     if (!command)
         return;

@@ -1,5 +1,6 @@
 #include "app/WindowMenu.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "platform/ui/DialogPlacement.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kArrangeIcons = 57649, kCascade = 57650, kTileRows = 57651, kTileSideBySide = 57652;
+constexpr int kArrangeIcons = ID_WINDOW_ARRANGE, kCascade = ID_WINDOW_CASCADE, kTileRows = ID_WINDOW_TILE_HORZ, kTileSideBySide = ID_WINDOW_TILE_VERT;
 constexpr int kListedWindows = 9;
 const char kListItem[] = "hdWindowListItem";
 

@@ -2,13 +2,15 @@
 // the open windows after them (the first nine numbered, then "More Windows..." with a chooser).
 #pragma once
 
+#include "resources/CommandIds.h"
+
 class CCmdUI;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QWidget;
 
-// Runs or updates 57649 Arrange Icons, 57650 Cascade, 57651 Tile Horizontally (rows) and 57652
+// Runs or updates ID_WINDOW_ARRANGE Arrange Icons, ID_WINDOW_CASCADE Cascade, ID_WINDOW_TILE_HORZ Tile Horizontally (rows) and ID_WINDOW_TILE_VERT
 // Tile Vertically (side by side); false for any other id.
 bool WindowMenuCommand(QMdiArea* area, int id, CCmdUI* ui);
 // Rebuilds the window list at the end of the menu.

@@ -14,6 +14,7 @@
 #include "document/TunemillDoc.h"
 #include "editing/Command.h"
 #include "editing/TrkEvtSelection.h"
+#include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
@@ -32,7 +33,7 @@ constexpr int kEvents = 200000;
 // Raises the velocity of every selected event by one.
 class CVelocityCommand : public CCommand, IForEachEvent {
 public:
-    int GetCommandId() override { return 32871; }
+    int GetCommandId() override { return ID_EDIT_SCALE_VELOCITY; }
     bool Apply(CSelection* working) override { return working->ForEachEvent(this, false); }
     int OnEvent(CSelection*, CStream* clip, int index) override
     {

@@ -8,6 +8,7 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "platform/ui/UiApp.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -196,7 +197,7 @@ void BM_PianoRollDrawToolDragMove(benchmark::State& state)
         state.SkipWithError("no note in view");
         return;
     }
-    r.frame->OnCmdMsg(CPianoRollViewFrame::ID_DRAW, nullptr);
+    r.frame->OnCmdMsg(ID_TOOL_DRAW, nullptr);
     const QRect note = r.pane->NoteRect(clip, index);
     const QPoint grab(note.left() + 1, (note.top() + note.bottom()) / 2);
     SendMouse(r.pane, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "editing/ModifyEvent.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/UiApp.h"
+#include "resources/CommandIds.h"
 #include "song/TempoMap.h"
 #include "views/base/AppViews.h"
 #include "views/staff/StaffView.h"
@@ -239,14 +240,14 @@ void BM_PlaybackJitterWithStaffView(benchmark::State& state)
                 }
             }
         }
-        app->RunCommand(32797);
+        app->RunCommand(ID_TRANSPORT_PLAY);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
             QApplication::processEvents();
             app->OnIdle(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        app->RunCommand(32799);
+        app->RunCommand(ID_TRANSPORT_STOP);
         // Each note heard against the nearest of its channel and key, all relative to the first.
         const size_t heard = capture.count.load();
         int64_t worst = 0, origin = 0;

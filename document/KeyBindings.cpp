@@ -3,6 +3,7 @@
 #include "QRVUtil/ResModule.h"
 #include "editing/CommandText.h"
 #include "platform/sys/File.h"
+#include "resources/CommandIds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,30 +14,50 @@ namespace {
 
 // Indexes are what codes, panel actions and control-surface mappings hold: never reorder.
 const int kBindableCommands[kBindableCommandCount] = {
-    -1,    32947, 57601, 57603, 57604, -1,    -1,    57609, 57607, 57606,  //   0
-    57665, 57664, 57616, 57617, 57618, 57619, 32797, 32796, 32798, 32899,  //  10
-    32901, 32902, 32900, -1,    -1,    -1,    32848, 32849, 32850, 32851,  //  20
-    32844, 32845, 32905, 32906, 32907, 32908, 32909, 32910, 32911, 32912,  //  30
-    32913, 57643, 57634, 57635, 57637, -1,    32865, 32867, 32868, 32835,  //  40
-    32869, 32870, 32872, 32873, 32874, 32897, 32915, 32993, 32917, -1,     //  50
-    32922, 32920, 32921, 32918, 32919, 32924, 32925, 32926, 32929, 32930,  //  60
-    32931, 32932, 32927, 32928, 32801, 32803, 32875, -1,    -1,    -1,     //  70
-    -1,    -1,    -1,    -1,    57651, 57652, 57650, -1,    57649, 32914,  //  80
-    32914, 32914, 32914, 32914, 33015, 32914, 32914, 33015, 32933, -1,     //  90
-    32966, 32967, 32881, 32882, 32883, 32826, 32809, 32884, 32885, 32888,  // 100
-    32903, 32871, -1,    32822, 1,     6,     7,     2,     32891, 32892,  // 110
-    32893, 32894, -1,    32898, 32866, 32842, 32923, 32876, 32886, -1,     // 120
-    32864, 32854, 32855, 32859, 32860, 32861, 32862, 32863, 32857, 32858,  // 130
-    32955, 32853, 32846, 32847, 32837, 32838, 32839, 32802, 32809, 32935,  // 140
-    32777, 32895, 57644, 33015, 32877, 32774, 32775, 32776, 32890, 32938,  // 150
-    33015, 32972, 32843, 32982, 32800, 32852, 32934, 32856, 32823, 32824,  // 160
-    32799, 33028, 32994, 57602, 32836, 33055, 32936, 32946, 33023, 32973,  // 170
-    33025, 32974, 33024, 33011, 32975, 32944, 32968, 32945, 57667, 32983,  // 180
-    33016, 32939, 32984, 32904, 33134, 33135,                              // 190
+    -1, ID_FILE_NEW_FROM_TEMPLATE, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,                           //   0
+    -1, -1, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_FILE_PRINT_SETUP,                                    //   5
+    ID_APP_EXIT, ID_APP_ABOUT, ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2, ID_FILE_MRU_FILE3,                   //  10
+    ID_FILE_MRU_FILE4, ID_TRANSPORT_PLAY, ID_TRANSPORT_RECORD, ID_TRANSPORT_REWIND, ID_STEP_RECORD,       //  15
+    ID_RECORD_OPTIONS, ID_REJECT_LOOP_TAKE, ID_AUTO_SHUTTLE, -1, -1,                                      //  20
+    -1, ID_SELECT_FROM_NOW, ID_SELECT_THRU_NOW, ID_SELECT_FROM_START, ID_SELECT_THRU_END,                 //  25
+    ID_SELECT_ALL, ID_SELECT_NONE, ID_GO_TIME, ID_GO_FROM, ID_GO_THRU,                                    //  30
+    ID_GO_BEGINNING, ID_GO_END, ID_GO_PREVIOUS_MEASURE, ID_GO_NEXT_MEASURE, ID_GO_SEARCH,                 //  35
+    ID_GO_SEARCH_NEXT, ID_EDIT_UNDO, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE,                            //  40
+    -1, ID_EDIT_QUANTIZE, ID_EDIT_INTERPOLATE, ID_EDIT_LENGTH, ID_EDIT_SLIDE,                             //  45
+    ID_EDIT_RETROGRADE, ID_EDIT_TRANSPOSE, ID_EDIT_FIT_TO_TIME, ID_EDIT_FIT_IMPROVISATION, ID_TOOLS_RUN_KSP, //  50
+    ID_INSERT_CONTROLLERS, ID_TRACK_NAME, ID_TRACK_MUTE, ID_TRACK_ARCHIVE, -1,                            //  55
+    ID_TRACK_TIME_PLUS, ID_TRACK_KEY_PLUS, ID_TRACK_VEL_PLUS, ID_TRACK_PORT, ID_TRACK_CHANNEL,            //  60
+    ID_TRACK_PATCH, ID_TRACK_VOLUME, ID_TRACK_PAN, ID_TRACK_CLONE, ID_TRACK_KILL,                         //  65
+    ID_TRACK_WIPE, ID_TRACK_SORT, ID_TRACK_SOLO, ID_TRACK_UNSOLO, ID_VIEW_EVENT_LIST,                     //  70
+    ID_VIEW_PIANO_ROLL, ID_VIEW_STAFF, -1, -1, -1,                                                        //  75
+    -1, -1, -1, -1, ID_WINDOW_TILE_HORZ,                                                                  //  80
+    ID_WINDOW_TILE_VERT, ID_WINDOW_CASCADE, -1, ID_WINDOW_ARRANGE, ID_TOOLS_PROJECT_OPTIONS,              //  85
+    ID_TOOLS_PROJECT_OPTIONS, ID_TOOLS_PROJECT_OPTIONS, ID_TOOLS_PROJECT_OPTIONS, ID_TOOLS_PROJECT_OPTIONS, ID_TOOLS_GLOBAL_OPTIONS, //  90
+    ID_TOOLS_PROJECT_OPTIONS, ID_TOOLS_PROJECT_OPTIONS, ID_TOOLS_GLOBAL_OPTIONS, ID_TOOLS_MIDI_DEVICES, -1, //  95
+    ID_TOOLS_KEY_BINDINGS, ID_TOOLS_INI_FILE, ID_TOOLS_COLORS, ID_VIEW_TEMPO, ID_VIEW_METER_KEY,          // 100
+    ID_VIEW_MARKERS, ID_VIEW_CONSOLE, ID_VIEW_PLAY_LIST, ID_VIEW_SYSX, ID_VIEW_KSP,                       // 105
+    ID_UPDATE_PATCH_CACHE, ID_EDIT_SCALE_VELOCITY, -1, ID_TRANSPORT_RESET, 1,                             // 110
+    6, 7, 2, ID_INSERT_BANK_PATCH, ID_INSERT_WAVE_FILE,                                                   // 115
+    ID_INSERT_TEMPO_CHANGE, ID_INSERT_METER_KEY_CHANGE, -1, ID_INSERT_TEMPOS, ID_EDIT_GROOVE_QUANTIZE,    // 120
+    ID_FILE_INFO, ID_TRACK_BANK, ID_VIEW_LYRICS, ID_VIEW_BIG_TIME, -1,                                    // 125
+    ID_AUDIO_REVERSE, ID_AUDIO_REMOVE_SILENCE, ID_AUDIO_EXTRACT_TIMING, ID_AUDIO_LOUDER, ID_AUDIO_QUIETER, // 130
+    ID_AUDIO_NORMALIZE, ID_AUDIO_FADE, ID_AUDIO_CROSSFADE, ID_AUDIO_GRAPHIC_EQ, ID_AUDIO_PARAMETRIC_EQ,   // 135
+    ID_AUDIO_SPLIT, ID_AUDIO_COMBINE, ID_SELECT_BY_FILTER, ID_SELECT_BY_TIME, ID_COMPACT_AUDIO_DATA,      // 140
+    ID_CLEAN_AUDIO_DISK, ID_FILE_EXPORT_AUDIO, ID_VIEW_AUDIO, ID_VIEW_CONSOLE, ID_TOOLS_AUDIO_OPTIONS,    // 145
+    ID_VIEW_LAYOUTS, ID_INSERT_MARKER, ID_EDIT_REDO, ID_TOOLS_GLOBAL_OPTIONS, ID_VIEW_PANEL,              // 150
+    ID_TEMPO_RATIO_1, ID_TEMPO_RATIO_2, ID_TEMPO_RATIO_3, ID_VIEW_EFFECTS, ID_MIXDOWN_AUDIO,              // 155
+    ID_TOOLS_GLOBAL_OPTIONS, ID_TOOLS_VIRTUAL_PIANO, ID_TOOLS_SOUNDFONTS, ID_SEND, ID_EDIT_DELETE,        // 160
+    ID_EDIT_CREATE_CLIPS, ID_TOOLS_AUDIO_HARDWARE, ID_AUDIO_PITCH_DETECTION, ID_GO_PREVIOUS_MARKER, ID_GO_NEXT_MARKER, // 165
+    ID_TRANSPORT_STOP, ID_TRACK_SOURCES, ID_TRACK_ARM, ID_FILE_CLOSE, ID_EDIT_HISTORY,                    // 170
+    ID_INSERT_TIME, ID_TOOLS_INSTRUMENTS, ID_TOOLBAR_STANDARD, ID_TOOLBAR_LOOP, ID_TOOLBAR_MARKERS,       // 175
+    ID_TOOLBAR_POSITION, ID_TOOLBAR_RECORD, ID_TOOLBAR_SELECT, ID_TOOLBAR_SYNC, ID_TOOLBAR_TEMPO,         // 180
+    ID_TOOLBAR_TRANSPORT, ID_TOOLBAR_TRANSPORT_LARGE, ID_TOOLBAR_VIEWS, ID_HELP_TOPICS, ID_HELP_README,   // 185
+    ID_HELP_QUICK_START, ID_HELP_TIP_OF_THE_DAY, ID_HELP_WEB_SITE, ID_VIEW_VIDEO, ID_INSERT_VIDEO_FILE,   // 190
+    ID_FILE_EXPORT_VIDEO,                                                                                 // 195
 };
 
-const int kRunKspCommand = 32874;
-const int kVirtualPianoCommand = 32972;
+const int kRunKspCommand = ID_TOOLS_RUN_KSP;
+const int kVirtualPianoCommand = ID_TOOLS_VIRTUAL_PIANO;
 
 std::string ResText(int id)
 {
@@ -309,8 +330,9 @@ std::vector<SBindingEntry> BuildBindingList(const std::vector<SMenuNode>& menu)
                     (*this)(item.items, path + buffer + " | ");
                     continue;
                 }
-                if (item.id >= 57616 && item.id <= 57619) {
-                    out.push_back({ResText(16554 + item.id - 57616), MakeBindingCode(uint32_t(CKeyBindings::CommandIndex(item.id)))});
+                if (item.id >= ID_FILE_MRU_FILE1 && item.id <= ID_FILE_MRU_FILE4) {
+                    out.push_back({ResText(16554 + item.id - ID_FILE_MRU_FILE1),
+                                   MakeBindingCode(uint32_t(CKeyBindings::CommandIndex(item.id)))});
                     continue;
                 }
                 if (int index = CKeyBindings::CommandIndex(item.id); index > 0)

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "editing/UndoAction.h"
+#include "resources/CommandIds.h"
 
 class CTrack;
 class ISongDocument;
 
 class CCloneTrack : public CUndoAction {
 public:
-    static constexpr int kCommandId = 32929;
+    static constexpr int kCommandId = ID_TRACK_CLONE;
     // "Cannot clone events to a non-empty track."
     static constexpr int kNonEmptyTrack = 16385;
 

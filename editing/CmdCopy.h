@@ -9,6 +9,7 @@
 #include "editing/RangeKindsProps.h"
 #include "editing/SelectionCallbacks.h"
 #include "props/PropBool.h"
+#include "resources/CommandIds.h"
 
 class CEvent;
 class CSeq;
@@ -32,7 +33,7 @@ class CCmdCopy : public CRangeCommand, public CCmdCopyProps, IForEachEvent, IFor
                  IForEachMeter, IForEachMarker {
 public:
     const char* GetKspName() override { return "EditCopy40"; }
-    int GetCommandId() override { return 57634; }
+    int GetCommandId() override { return ID_EDIT_COPY; }
     bool CanUndo() override { return false; }
     bool CanRedo() override { return false; }
     bool Undo() override { return false; }

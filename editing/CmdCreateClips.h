@@ -7,10 +7,11 @@
 #include "QRVUtil/Dict.h"
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
+#include "resources/CommandIds.h"
 
 class CCmdCreateClips : public CCommand, IForEachStream, IForEachEvent {
 public:
-    static constexpr int kCommandId = 32852;
+    static constexpr int kCommandId = ID_EDIT_CREATE_CLIPS;
     int GetCommandId() override { return kCommandId; }
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
     bool Apply(CSelection* working) override;

@@ -10,6 +10,7 @@
 #include "editing/RangeKindsProps.h"
 #include "editing/SelectionCallbacks.h"
 #include "props/PropBool.h"
+#include "resources/CommandIds.h"
 
 class CTrkEvtSelection;
 
@@ -72,14 +73,14 @@ class CCmdCut : public CCmdCutOrDelete {
 public:
     CCmdCut() : CCmdCutOrDelete(true) {}
     const char* GetKspName() override { return "EditCut40"; }
-    int GetCommandId() override { return 57635; }
+    int GetCommandId() override { return ID_EDIT_CUT; }
 };
 
 class CCmdDelete : public CCmdCutOrDelete {
 public:
     CCmdDelete() : CCmdCutOrDelete(false) {}
     const char* GetKspName() override { return "EditDelete40"; }
-    int GetCommandId() override { return 32800; }
+    int GetCommandId() override { return ID_EDIT_DELETE; }
 };
 
 // The views' Delete key: the selected events go (audio split at the range), as one undo step on

@@ -6,10 +6,11 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
+#include "resources/CommandIds.h"
 
 class CCmdFitImprovisation : public CCommand, public IForEachStream {
 public:
-    static constexpr int kCommandId = 32873;
+    static constexpr int kCommandId = ID_EDIT_FIT_IMPROVISATION;
 
     const char* GetKspName() override { return "EditFitImprov40"; }
     int GetCommandId() override { return kCommandId; }

@@ -6,10 +6,11 @@
 #include "editing/Selection.h"
 #include "props/PropBool.h"
 #include "props/PropTime.h"
+#include "resources/CommandIds.h"
 
 class CCmdFitToTime : public CCommand, public IForEachEvent, public IForEachStream {
 public:
-    static constexpr int kCommandId = 32872;
+    static constexpr int kCommandId = ID_EDIT_FIT_TO_TIME;
     static constexpr int kInvalidValue = 16394;
     static constexpr int kTempoOutOfRange = 16395;
     static constexpr int kMinTempo = 800;

@@ -6,12 +6,13 @@
 #include "editing/GrooveOptions.h"
 #include "editing/GroovePattern.h"
 #include "editing/SelectionCallbacks.h"
+#include "resources/CommandIds.h"
 
 class CSeq;
 
 class CCmdGrooveQuantize : public CCommand, public IForEachStream {
 public:
-    static constexpr int kCommandId = 32866;
+    static constexpr int kCommandId = ID_EDIT_GROOVE_QUANTIZE;
 
     const char* GetKspName() override { return "EditGrooveQuantize40"; }
     int GetCommandId() override { return kCommandId; }

@@ -5,10 +5,11 @@
 #include "editing/Command.h"
 #include "editing/Selection.h"
 #include "editing/SeriesOfControllersOptions.h"
+#include "resources/CommandIds.h"
 
 class CCmdInsertControllers : public CCommand, public IForEachTrack {
 public:
-    static constexpr int kCommandId = 32897;
+    static constexpr int kCommandId = ID_INSERT_CONTROLLERS;
 
     const char* GetKspName() override { return "EditControlFill"; }
     int GetCommandId() override { return kCommandId; }

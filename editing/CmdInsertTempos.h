@@ -6,12 +6,13 @@
 #include "props/PropBool.h"
 #include "props/PropIntFix100.h"
 #include "props/PropTime.h"
+#include "resources/CommandIds.h"
 
 class CTempoMap;
 
 class CCmdInsertTempos : public CCommand {
 public:
-    static constexpr int kCommandId = 32898;
+    static constexpr int kCommandId = ID_INSERT_TEMPOS;
     // "Draw Tempos"
     static constexpr int kNameId = 16543;
 

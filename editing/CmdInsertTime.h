@@ -5,10 +5,11 @@
 #include "editing/CmdInsertTimeProps.h"
 #include "editing/Command.h"
 #include "editing/Selection.h"
+#include "resources/CommandIds.h"
 
 class CCmdInsertTime : public CCommand, public CCmdInsertTimeProps, public IForEachStream, public IForEachMarker {
 public:
-    static constexpr int kCommandId = 33055;
+    static constexpr int kCommandId = ID_INSERT_TIME;
 
     int GetCommandId() override { return kCommandId; }
     bool Execute(CSelection* selection) override;

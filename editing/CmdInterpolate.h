@@ -6,12 +6,13 @@
 
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
+#include "resources/CommandIds.h"
 
 class CEvent;
 
 class CCmdInterpolate : public CCommand, public IForEachEvent {
 public:
-    static constexpr int kCommandId = 32867;
+    static constexpr int kCommandId = ID_EDIT_INTERPOLATE;
 
     const char* GetKspName() override { return "EditInterpolate"; }
     int GetCommandId() override { return kCommandId; }

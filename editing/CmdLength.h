@@ -5,10 +5,11 @@
 #include "editing/Selection.h"
 #include "props/PropBool.h"
 #include "props/PropInt.h"
+#include "resources/CommandIds.h"
 
 class CCmdLength : public CCommand, public IForEachEvent, public IForEachStream {
 public:
-    static constexpr int kCommandId = 32868;
+    static constexpr int kCommandId = ID_EDIT_LENGTH;
 
     const char* GetKspName() override { return "EditLength40"; }
     int GetCommandId() override { return kCommandId; }

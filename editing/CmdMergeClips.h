@@ -7,10 +7,11 @@
 
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
+#include "resources/CommandIds.h"
 
 class CCmdMergeClips : public CCommand, IForEachStream {
 public:
-    static constexpr int kCommandId = 32787;
+    static constexpr int kCommandId = ID_CLIPS_COMBINE;
     const char* GetName() override;
     int GetCommandId() override { return kCommandId; }
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;

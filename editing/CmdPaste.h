@@ -8,6 +8,7 @@
 #include "QRVUtil/Dict.h"
 #include "editing/Command.h"
 #include "editing/PasteOptions.h"
+#include "resources/CommandIds.h"
 
 class CCmdSlideOrWipe;
 class CEvent;
@@ -22,7 +23,7 @@ public:
     ~CCmdPaste() override;
 
     const char* GetKspName() override { return "EditPaste40"; }
-    int GetCommandId() override { return 57637; }
+    int GetCommandId() override { return ID_EDIT_PASTE; }
     bool Undo() override;
     bool Redo() override;
     bool Execute(CSelection* selection) override;

@@ -5,12 +5,13 @@
 #include "editing/Command.h"
 #include "editing/QuantizeOptions.h"
 #include "editing/SelectionCallbacks.h"
+#include "resources/CommandIds.h"
 
 class CSeq;
 
 class CCmdQuantize : public CCommand, public IForEachEvent, public IForEachStream {
 public:
-    static constexpr int kCommandId = 32865;
+    static constexpr int kCommandId = ID_EDIT_QUANTIZE;
 
     const char* GetKspName() override { return "EditQuantize40"; }
     int GetCommandId() override { return kCommandId; }

@@ -4,10 +4,11 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
+#include "resources/CommandIds.h"
 
 class CCmdRetrograde : public CCommand, public IForEachEvent, public IForEachStream {
 public:
-    static constexpr int kCommandId = 32869;
+    static constexpr int kCommandId = ID_EDIT_RETROGRADE;
 
     const char* GetKspName() override { return "EditRetrograde40"; }
     int GetCommandId() override { return kCommandId; }

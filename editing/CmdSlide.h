@@ -5,11 +5,12 @@
 #include "editing/CmdSlideProps.h"
 #include "editing/Command.h"
 #include "editing/Selection.h"
+#include "resources/CommandIds.h"
 
 class CCmdSlide : public CCommand, public CCmdSlideProps, public IForEachEvent, public IForEachMarker,
                   public IForEachStream {
 public:
-    static constexpr int kCommandId = 32835;
+    static constexpr int kCommandId = ID_EDIT_SLIDE;
     // "Slide locked markers too?"
     static constexpr int kAskLockedMarkers = 17006;
 

@@ -10,6 +10,7 @@
 #include "props/PropEnum.h"
 #include "props/PropInt.h"
 #include "props/PropTime.h"
+#include "resources/CommandIds.h"
 
 class CSeq;
 
@@ -27,7 +28,7 @@ public:
     };
     static Props& GetOptions();
 
-    static constexpr int kCommandId = 32786;
+    static constexpr int kCommandId = ID_CLIPS_SPLIT;
     const char* GetName() override;
     int GetCommandId() override { return kCommandId; }
     // Shows the dialog (the split time set to Now first); Cancel changes nothing.

@@ -5,10 +5,11 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
+#include "resources/CommandIds.h"
 
 class CCmdTrackKill : public CCommand, public IForEachTrack {
 public:
-    static constexpr int kCommandId = 32930;
+    static constexpr int kCommandId = ID_TRACK_KILL;
 
     int GetCommandId() override { return kCommandId; }
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;

@@ -3,10 +3,11 @@
 
 #include "editing/Command.h"
 #include "editing/Selection.h"
+#include "resources/CommandIds.h"
 
 class CCmdTrackWipe : public CCommand, public IForEachTrack {
 public:
-    static constexpr int kCommandId = 32931;
+    static constexpr int kCommandId = ID_TRACK_WIPE;
 
     int GetCommandId() override { return kCommandId; }
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;

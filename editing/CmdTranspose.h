@@ -6,10 +6,11 @@
 #include "editing/Selection.h"
 #include "props/PropBool.h"
 #include "props/PropPitchOfs.h"
+#include "resources/CommandIds.h"
 
 class CCmdTranspose : public CCommand, public IForEachEvent {
 public:
-    static constexpr int kCommandId = 32870;
+    static constexpr int kCommandId = ID_EDIT_TRANSPOSE;
 
     const char* GetKspName() override { return "EditTranspose40"; }
     int GetCommandId() override { return kCommandId; }

@@ -6,12 +6,13 @@
 #include "editing/Command.h"
 #include "editing/SelectionCallbacks.h"
 #include "props/PropEnum.h"
+#include "resources/CommandIds.h"
 
 class CCmdUnlinkClips : public CCommand, IForEachStream {
 public:
     enum EUnlinkMethod { unlinkNewGroup = 0, unlinkIndependent = 1 };
 
-    static constexpr int kCommandId = 32790;
+    static constexpr int kCommandId = ID_CLIPS_UNLINK;
     const char* GetName() override;
     int GetCommandId() override { return kCommandId; }
     // Shows the dialog; Cancel changes nothing, OK takes its method.

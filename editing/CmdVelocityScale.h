@@ -6,10 +6,11 @@
 #include "editing/Selection.h"
 #include "props/PropBool.h"
 #include "props/PropInt.h"
+#include "resources/CommandIds.h"
 
 class CCmdVelocityScale : public CCommand, public IForEachEvent {
 public:
-    static constexpr int kCommandId = 32871;
+    static constexpr int kCommandId = ID_EDIT_SCALE_VELOCITY;
 
     const char* GetKspName() override { return "EditVelocityScale40"; }
     int GetCommandId() override { return kCommandId; }

@@ -22,45 +22,46 @@
 #include "editing/CmdTranspose.h"
 #include "editing/CmdVelocityScale.h"
 #include "editing/TrackPropertyCommands.h"
+#include "resources/CommandIds.h"
 
 namespace {
 
-// One line per command: { "EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; } }.
+// One line per command: { "EditTranspose40", ID_EDIT_TRANSPOSE, [] () -> CCommand* { return new CCmdTranspose; } }.
 // The null line ends the table.
 const SCommandMaker kMakers[] = {
-    {"EditDelete40", 32800, []() -> CCommand* { return new CCmdDelete; }},
-    {"EditQuantize40", 32865, []() -> CCommand* { return new CCmdQuantize; }},
-    {"EditGrooveQuantize40", 32866, []() -> CCommand* { return new CCmdGrooveQuantize; }},
-    {"EditInterpolate", 32867, []() -> CCommand* { return new CCmdInterpolate; }},
+    {"EditDelete40", ID_EDIT_DELETE, []() -> CCommand* { return new CCmdDelete; }},
+    {"EditQuantize40", ID_EDIT_QUANTIZE, []() -> CCommand* { return new CCmdQuantize; }},
+    {"EditGrooveQuantize40", ID_EDIT_GROOVE_QUANTIZE, []() -> CCommand* { return new CCmdGrooveQuantize; }},
+    {"EditInterpolate", ID_EDIT_INTERPOLATE, []() -> CCommand* { return new CCmdInterpolate; }},
     // Transforms.
-    {"EditSlide40", 32835, [] () -> CCommand* { return new CCmdSlide; }},
-    {"EditLength40", 32868, [] () -> CCommand* { return new CCmdLength; }},
-    {"EditRetrograde40", 32869, [] () -> CCommand* { return new CCmdRetrograde; }},
-    {"EditTranspose40", 32870, [] () -> CCommand* { return new CCmdTranspose; }},
-    {"EditVelocityScale40", 32871, [] () -> CCommand* { return new CCmdVelocityScale; }},
-    {"EditFitToTime40", 32872, [] () -> CCommand* { return new CCmdFitToTime; }},
-    {"EditFitImprov40", 32873, [] () -> CCommand* { return new CCmdFitImprovisation; }},
+    {"EditSlide40", ID_EDIT_SLIDE, [] () -> CCommand* { return new CCmdSlide; }},
+    {"EditLength40", ID_EDIT_LENGTH, [] () -> CCommand* { return new CCmdLength; }},
+    {"EditRetrograde40", ID_EDIT_RETROGRADE, [] () -> CCommand* { return new CCmdRetrograde; }},
+    {"EditTranspose40", ID_EDIT_TRANSPOSE, [] () -> CCommand* { return new CCmdTranspose; }},
+    {"EditVelocityScale40", ID_EDIT_SCALE_VELOCITY, [] () -> CCommand* { return new CCmdVelocityScale; }},
+    {"EditFitToTime40", ID_EDIT_FIT_TO_TIME, [] () -> CCommand* { return new CCmdFitToTime; }},
+    {"EditFitImprov40", ID_EDIT_FIT_IMPROVISATION, [] () -> CCommand* { return new CCmdFitImprovisation; }},
     // Insertions.
-    {"EditControlFill", 32897, [] () -> CCommand* { return new CCmdInsertControllers; }},
+    {"EditControlFill", ID_INSERT_CONTROLLERS, [] () -> CCommand* { return new CCmdInsertControllers; }},
     // Track properties, by the names of their script built-ins; Kill and Wipe by id only.
-    {"TrackName", 32915, [] () -> CCommand* { return new CCmdTrackName; }},
-    {"TrackActive", 32916, [] () -> CCommand* { return new CCmdTrackMute; }},
-    {"TrackArchive", 32917, [] () -> CCommand* { return new CCmdTrackArchive; }},
-    {"TrackPort", 32918, [] () -> CCommand* { return new CCmdTrackPort; }},
-    {"TrackChannel", 32919, [] () -> CCommand* { return new CCmdTrackChan; }},
-    {"TrackKey+", 32920, [] () -> CCommand* { return new CCmdTrackKeyPlus; }},
-    {"TrackVel+", 32921, [] () -> CCommand* { return new CCmdTrackVelPlus; }},
-    {"TrackTime+", 32922, [] () -> CCommand* { return new CCmdTrackTimePlus; }},
-    {"TrackBank", 32923, [] () -> CCommand* { return new CCmdTrackBank; }},
-    {"TrackPatch", 32924, [] () -> CCommand* { return new CCmdTrackPatch; }},
-    {"TrackVolume", 32925, [] () -> CCommand* { return new CCmdTrackVolume; }},
-    {"TrackPan", 32926, [] () -> CCommand* { return new CCmdTrackPan; }},
-    {"", 32930, [] () -> CCommand* { return new CCmdTrackKill; }},
-    {"", 32931, [] () -> CCommand* { return new CCmdTrackWipe; }},
-    {"", 33055, [] () -> CCommand* { return new CCmdInsertTime; }},
-    {"EditCopy40", 57634, []() -> CCommand* { return new CCmdCopy; }},
-    {"EditCut40", 57635, []() -> CCommand* { return new CCmdCut; }},
-    {"EditPaste40", 57637, []() -> CCommand* { return new CCmdPaste; }},
+    {"TrackName", ID_TRACK_NAME, [] () -> CCommand* { return new CCmdTrackName; }},
+    {"TrackActive", ID_TRACK_STATUS, [] () -> CCommand* { return new CCmdTrackMute; }},
+    {"TrackArchive", ID_TRACK_ARCHIVE, [] () -> CCommand* { return new CCmdTrackArchive; }},
+    {"TrackPort", ID_TRACK_PORT, [] () -> CCommand* { return new CCmdTrackPort; }},
+    {"TrackChannel", ID_TRACK_CHANNEL, [] () -> CCommand* { return new CCmdTrackChan; }},
+    {"TrackKey+", ID_TRACK_KEY_PLUS, [] () -> CCommand* { return new CCmdTrackKeyPlus; }},
+    {"TrackVel+", ID_TRACK_VEL_PLUS, [] () -> CCommand* { return new CCmdTrackVelPlus; }},
+    {"TrackTime+", ID_TRACK_TIME_PLUS, [] () -> CCommand* { return new CCmdTrackTimePlus; }},
+    {"TrackBank", ID_TRACK_BANK, [] () -> CCommand* { return new CCmdTrackBank; }},
+    {"TrackPatch", ID_TRACK_PATCH, [] () -> CCommand* { return new CCmdTrackPatch; }},
+    {"TrackVolume", ID_TRACK_VOLUME, [] () -> CCommand* { return new CCmdTrackVolume; }},
+    {"TrackPan", ID_TRACK_PAN, [] () -> CCommand* { return new CCmdTrackPan; }},
+    {"", ID_TRACK_KILL, [] () -> CCommand* { return new CCmdTrackKill; }},
+    {"", ID_TRACK_WIPE, [] () -> CCommand* { return new CCmdTrackWipe; }},
+    {"", ID_INSERT_TIME, [] () -> CCommand* { return new CCmdInsertTime; }},
+    {"EditCopy40", ID_EDIT_COPY, []() -> CCommand* { return new CCmdCopy; }},
+    {"EditCut40", ID_EDIT_CUT, []() -> CCommand* { return new CCmdCut; }},
+    {"EditPaste40", ID_EDIT_PASTE, []() -> CCommand* { return new CCmdPaste; }},
     {nullptr, 0, nullptr},
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "editing/UndoAction.h"
+#include "resources/CommandIds.h"
 
 class ISongDocument;
 
@@ -14,7 +15,7 @@ enum ESortOrder { sortDescending = 0, sortAscending = 1 };
 
 class CSortTracks : public CUndoAction {
 public:
-    static constexpr int kCommandId = 32932;
+    static constexpr int kCommandId = ID_TRACK_SORT;
     // Entry t: the new number of the track numbered t.
     using Map = std::array<int16_t, 256>;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editing/CmdSetTrackProperty.h"
+#include "resources/CommandIds.h"
 
 // A member with a 32-bit value within a range.
 class CCmdTrackIntProperty : public CCmdSetTrackProperty {
@@ -25,7 +26,7 @@ private:
 
 class CCmdTrackName : public CCmdSetTrackProperty {
 public:
-    static constexpr int kCommandId = 32915;
+    static constexpr int kCommandId = ID_TRACK_NAME;
     int GetCommandId() override { return kCommandId; }
     int OnTrack(CSelection* selection, CTrack* track) override;
     std::string m_value;
@@ -48,7 +49,7 @@ protected:
 
 class CCmdTrackMute : public CCmdTrackFlag {
 public:
-    static constexpr int kCommandId = 32916;
+    static constexpr int kCommandId = ID_TRACK_STATUS;
     int GetCommandId() override { return kCommandId; }
     // No dialog: toggles.
     bool Execute(CSelection* selection) override;
@@ -60,7 +61,7 @@ protected:
 
 class CCmdTrackArchive : public CCmdTrackFlag {
 public:
-    static constexpr int kCommandId = 32917;
+    static constexpr int kCommandId = ID_TRACK_ARCHIVE;
     int GetCommandId() override { return kCommandId; }
     bool Execute(CSelection* selection) override;
 
@@ -73,7 +74,7 @@ protected:
 // audio output -1-v modulo the audio outputs; port 0 when there are none of the kind.
 class CCmdTrackPort : public CCmdTrackIntProperty {
 public:
-    static constexpr int kCommandId = 32918;
+    static constexpr int kCommandId = ID_TRACK_PORT;
     CCmdTrackPort() : CCmdTrackIntProperty(0, INT32_MIN, INT32_MAX) {}
     int GetCommandId() override { return kCommandId; }
     int OnTrack(CSelection* selection, CTrack* track) override;
@@ -104,56 +105,56 @@ private:
 // Channel 0..15, -1 for none (a dialog's 1..16 and 0 are converted before).
 class CCmdTrackChan : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32919;
+    static constexpr int kCommandId = ID_TRACK_CHANNEL;
     CCmdTrackChan();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackKeyPlus : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32920;
+    static constexpr int kCommandId = ID_TRACK_KEY_PLUS;
     CCmdTrackKeyPlus();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackVelPlus : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32921;
+    static constexpr int kCommandId = ID_TRACK_VEL_PLUS;
     CCmdTrackVelPlus();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackTimePlus : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32922;
+    static constexpr int kCommandId = ID_TRACK_TIME_PLUS;
     CCmdTrackTimePlus();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackBank : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32923;
+    static constexpr int kCommandId = ID_TRACK_BANK;
     CCmdTrackBank();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackPatch : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32924;
+    static constexpr int kCommandId = ID_TRACK_PATCH;
     CCmdTrackPatch();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackVolume : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32925;
+    static constexpr int kCommandId = ID_TRACK_VOLUME;
     CCmdTrackVolume();
     int GetCommandId() override { return kCommandId; }
 };
 
 class CCmdTrackPan : public CCmdTrackSetter {
 public:
-    static constexpr int kCommandId = 32926;
+    static constexpr int kCommandId = ID_TRACK_PAN;
     CCmdTrackPan();
     int GetCommandId() override { return kCommandId; }
 };

@@ -5,6 +5,7 @@
 
 #include "props/PropBool.h"
 #include "props/PropEnum.h"
+#include "resources/CommandIds.h"
 #include "ui/GenDialog.h"
 
 #include <functional>
@@ -63,5 +64,5 @@ private:
     int m_customRunning = 0;
 };
 
-// Command 32881: runs the dialog; anything but OK puts back every colour it changed.
+// Command ID_TOOLS_COLORS: runs the dialog; anything but OK puts back every colour it changed.
 void ShowScreenColorsDlg(QWidget* parent);

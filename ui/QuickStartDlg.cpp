@@ -3,6 +3,7 @@
 
 #include "settings/RegKey.h"
 #include "platform/ui/Controls.h"
+#include "resources/CommandIds.h"
 #include "ui/AppLink.h"
 
 #include <QComboBox>

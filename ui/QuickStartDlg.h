@@ -11,7 +11,7 @@ class QComboBox;
 enum EQuickStartIds {
     IDC_QS_OPEN = 1333, IDC_QS_NEW = 1334, IDC_QS_RECENT = 1335, IDC_QS_HELP = 1336, IDC_QS_RECENT_LIST = 1623,
     IDC_QS_SHOW_AT_START = 1230,
-    ID_FILE_OPEN = 57601, ID_FILE_NEW_FROM_TEMPLATE = 32947, kQuickStartHelpContext = 97802,
+    kQuickStartHelpContext = 97802,
 };
 
 class CQuickStartDlg : public CGenDialog {

@@ -9,6 +9,7 @@
 #include "platform/ui/InterfaceFont.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 
 #include <QAction>
@@ -24,8 +25,10 @@
 
 namespace {
 
-const int kConsoleButtons[] = {32981, 0, 33050, 32990, 32989, 0, 33012, 0, 33013, 33029, 0, 33154};
-enum { kValueId = 1700, kConsolinaCommand = 33250 };
+const int kConsoleButtons[] = {ID_CONSOLE_MODULES, 0, ID_CONSOLE_RECORD_METERS, ID_CONSOLE_PLAY_METERS,
+                               ID_CONSOLE_PEAKS_ONLY, 0, ID_CONSOLE_RECORD_AUTOMATION, 0, ID_CONSOLE_SNAPSHOT,
+                               ID_CONSOLE_UPDATE_AUTOMATION, 0, ID_CONSOLE_MIDI_FX};
+enum { kValueId = 1700, kConsolinaCommand = ID_VIEW_SURFACE };
 
 std::function<int()>& SurfaceKindSource()
 {
@@ -113,7 +116,7 @@ bool CToolBarConsole::Create()
     // Peaks Only and Record Automation stay pressed while on.
     for (QAction* action : actions()) {
         const int id = action->data().toInt();
-        if (id == 32989 || id == 33012)
+        if (id == ID_CONSOLE_PEAKS_ONLY || id == ID_CONSOLE_RECORD_AUTOMATION)
             action->setCheckable(true);
     }
     return true;

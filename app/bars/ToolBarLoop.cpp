@@ -5,6 +5,7 @@
 #include "app/TunemillApp.h"
 #include "app/bars/WorkingSong.h"
 #include "document/TunemillDoc.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
 #include "props/PropTime.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const int kLoopButtons[] = {32953, 33022, 0, 32900};
+const int kLoopButtons[] = {ID_TRANSPORT_LOOP, ID_SET_LOOP_POINTS, 0, ID_AUTO_SHUTTLE};
 enum { kLoopFromId = 1200, kLoopThruId = 1201 };
 
 // Stored through the transport, which pauses a song with audio data around the change and hands

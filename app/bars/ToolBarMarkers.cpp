@@ -4,6 +4,7 @@
 #include "engine/PlayPauseGuard.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"
+#include "resources/CommandIds.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const int kMarkersButtons[] = {32823, 32824, 32895, 32826};
+const int kMarkersButtons[] = {ID_GO_PREVIOUS_MARKER, ID_GO_NEXT_MARKER, ID_INSERT_MARKER, ID_VIEW_MARKERS};
 enum { kMarkersListId = 99 };
 
 // Each item is its marker's name in the interface font, drawn over the whole item.

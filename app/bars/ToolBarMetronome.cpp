@@ -2,6 +2,7 @@
 
 #include "app/bars/FieldEditInPlace.h"
 #include "app/bars/WorkingSong.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
 #include "props/PropInt.h"
@@ -10,7 +11,9 @@
 #include <iterator>
 
 namespace {
-const int kMetronomeButtons[] = {33151, 33152, 0, 33137, 33138, 33139, 0, 33147, 33148, 0, 33149};
+const int kMetronomeButtons[] = {ID_COUNT_IN_MEASURES, ID_COUNT_IN_BEATS, 0, ID_METRONOME_PLAY, ID_METRONOME_RECORD,
+                                 ID_METRONOME_ACCENT, 0, ID_METRONOME_SPEAKER, ID_METRONOME_MIDI, 0,
+                                 ID_METRONOME_SETTINGS};
 enum { kCountInId = 100 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "app/bars/NowControls.h"
 #include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "props/DisplayOptions.h"
@@ -12,8 +13,8 @@
 #include <iterator>
 
 namespace {
-const int kNowButtons[] = {32906, 32907};
-enum { kMbtId = 50, kSmpteId = 51, kSliderId = 52, kNowEditTimeCommand = 32905 };
+const int kNowButtons[] = {ID_GO_FROM, ID_GO_THRU};
+enum { kMbtId = 50, kSmpteId = 51, kSliderId = 52, kNowEditTimeCommand = ID_GO_TIME };
 } // namespace
 
 CToolBarNow::CToolBarNow(const QString& caption, int controlId, QWidget* parent) : CValueBar(caption, controlId, parent)

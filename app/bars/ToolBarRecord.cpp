@@ -3,6 +3,7 @@
 #include "app/bars/FieldEditInPlace.h"
 #include "app/TunemillApp.h"
 #include "app/bars/WorkingSong.h"
+#include "resources/CommandIds.h"
 #include "ui/CellPropEditCtrl.h"
 #include "props/PropTime.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-const int kRecordButtons[] = {32976, 0, 32899, 32901};
+const int kRecordButtons[] = {ID_SET_PUNCH_POINTS, 0, ID_STEP_RECORD, ID_RECORD_OPTIONS};
 enum { kPunchInId = 1200, kPunchOutId = 1201, kModeListId = 98 };
 
 STransportState* State()

@@ -5,6 +5,7 @@
 #include "document/TunemillDoc.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
+#include "resources/CommandIds.h"
 #include "ui/CellPropEditCtrl.h"
 #include "props/PropTime.h"
 
@@ -13,7 +14,7 @@
 #include <iterator>
 
 namespace {
-const int kSelectButtons[] = {32848, 32849};
+const int kSelectButtons[] = {ID_SELECT_FROM_NOW, ID_SELECT_THRU_NOW};
 enum { kFromId = 1200, kThruId = 1201 };
 } // namespace
 

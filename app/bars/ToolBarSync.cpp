@@ -2,6 +2,7 @@
 
 #include "app/bars/WorkingSong.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 
@@ -12,7 +13,7 @@
 #include <iterator>
 
 namespace {
-const int kSyncButtons[] = {32949, 32950, 32952, 32951, 33265};
+const int kSyncButtons[] = {ID_SYNC_INTERNAL, ID_SYNC_MIDI, ID_SYNC_SMPTE, ID_SYNC_AUDIO, ID_SEND_MMC};
 enum { kListId = 33045 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "document/TunemillDoc.h"
 #include "editing/ModifyTempo.h"
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "ui/CellPropEditCtrl.h"
 
@@ -14,7 +15,7 @@
 #include <string>
 
 namespace {
-const int kTempoButtons[] = {32893, 0, 32774, 32775, 32776};
+const int kTempoButtons[] = {ID_INSERT_TEMPO_CHANGE, 0, ID_TEMPO_RATIO_1, ID_TEMPO_RATIO_2, ID_TEMPO_RATIO_3};
 enum { kTempoId = 1420 };
 } // namespace
 

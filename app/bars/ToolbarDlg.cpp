@@ -3,6 +3,7 @@
 #include "app/bars/FlatBar.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
+#include "resources/CommandIds.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -21,10 +22,14 @@ CToolbarDlg::CToolbarDlg(CMainFrame* frame) : QDialog(frame)
         int toggle;
     };
     static const SBox kBoxes[] = {
-        {"&Standard", 1780, 32946}, {"&Loop", 1781, 33023},       {"&Markers", 1782, 32973},
-        {"Metr&onome", 1783, 33150}, {"&Position", 1784, 33025}, {"&Record", 1785, 32974},
-        {"Sele&ct", 1786, 33024},    {"S&ync", 1787, 33011},      {"T&empo", 1788, 32975},
-        {"&Transport", 1789, 32944}, {"Tra&nsport (Large)", 1790, 32968}, {"&Views", 1791, 32945},
+        {"&Standard", 1780, ID_TOOLBAR_STANDARD}, {"&Loop", 1781, ID_TOOLBAR_LOOP},       {"&Markers", 1782,
+         ID_TOOLBAR_MARKERS},
+        {"Metr&onome", 1783, ID_TOOLBAR_METRONOME}, {"&Position", 1784, ID_TOOLBAR_POSITION}, {"&Record", 1785,
+         ID_TOOLBAR_RECORD},
+        {"Sele&ct", 1786, ID_TOOLBAR_SELECT},    {"S&ync", 1787, ID_TOOLBAR_SYNC},      {"T&empo", 1788,
+         ID_TOOLBAR_TEMPO},
+        {"&Transport", 1789, ID_TOOLBAR_TRANSPORT}, {"Tra&nsport (Large)", 1790,
+         ID_TOOLBAR_TRANSPORT_LARGE}, {"&Views", 1791, ID_TOOLBAR_VIEWS},
     };
     for (const SBox& b : kBoxes) {
         auto* box = new QCheckBox(QString::fromUtf8(b.text), this);

@@ -7,6 +7,7 @@
 #include "platform/ui/InterfaceFont.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "ui/ButtonPainting.h"
 #include "ui/ChkBit.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum { kEditTimeCommand = 32905, kMeterKeyChangeCommand = 32894 };
+enum { kEditTimeCommand = ID_GO_TIME, kMeterKeyChangeCommand = ID_INSERT_METER_KEY_CHANGE };
 
 struct SButtonDef {
     int id;
@@ -28,8 +29,8 @@ struct SButtonDef {
 };
 // The transport buttons of the panel's second row, in dialog units.
 const SButtonDef kButtons[] = {
-    {32798, 64, 16, false}, {32799, 80, 24, false}, {32797, 104, 28, true},
-    {32909, 132, 16, false}, {32796, 152, 20, true}, {32822, 176, 16, false},
+    {ID_TRANSPORT_REWIND, 64, 16, false}, {ID_TRANSPORT_STOP, 80, 24, false}, {ID_TRANSPORT_PLAY, 104, 28, true},
+    {ID_GO_END, 132, 16, false}, {ID_TRANSPORT_RECORD, 152, 20, true}, {ID_TRANSPORT_RESET, 176, 16, false},
 };
 
 // The meter and key at Now, drawn by the bar on request.
@@ -116,11 +117,11 @@ bool CTransportBar::Create()
             return false;
         m_toolTips.AddToolRes(button, def.id);
         switch (def.id) {
-        case 32799: stopButton = button; break;
-        case 32797: playButton = button; break;
-        case 32796: recordButton = button; button->m_bBlink = 1; break;
-        case 32822: panicButton = button; break;
-        case 32798: rewindButton = button; break;
+        case ID_TRANSPORT_STOP: stopButton = button; break;
+        case ID_TRANSPORT_PLAY: playButton = button; break;
+        case ID_TRANSPORT_RECORD: recordButton = button; button->m_bBlink = 1; break;
+        case ID_TRANSPORT_RESET: panicButton = button; break;
+        case ID_TRANSPORT_REWIND: rewindButton = button; break;
         default: endButton = button; break;
         }
     }

@@ -1,6 +1,7 @@
 // The active song document's Step Record and Auto Shuttle commands.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdTarget.h"
 
 class CTunemillDoc;
@@ -8,8 +9,8 @@ class QWidget;
 
 class CDocRecordCommands : public CCmdTarget {
 public:
-    static constexpr int kStepRecordId = 32899;
-    static constexpr int kAutoShuttleId = 32900;
+    static constexpr int kStepRecordId = ID_STEP_RECORD;
+    static constexpr int kAutoShuttleId = ID_AUTO_SHUTTLE;
 
     bool OnCmdMsg(int id, CCmdUI* ui) override;
 

@@ -6,6 +6,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/CancelMode.h"
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "views/base/PlayListLink.h"
 #include "app/MainFrame.h"
@@ -93,19 +94,23 @@ std::vector<CTrack*> RecordTargets(CSeq* song, int currentTrack, bool autoPunchF
 } // namespace
 
 const SCmdEntry<CTransportCommands> CTransportCommands::kCommands[] = {
-    {32774, 32776, &CTransportCommands::OnTempoRatio, &CTransportCommands::OnUpdateTempoRatio},
-    {32796, 32796, &CTransportCommands::OnRecord, &CTransportCommands::OnUpdateRecord},
-    {32797, 32797, &CTransportCommands::OnPlay, &CTransportCommands::OnUpdatePlay},
-    {32798, 32798, &CTransportCommands::OnRewind, &CTransportCommands::OnUpdateActiveSong},
-    {32799, 32799, &CTransportCommands::OnStop, &CTransportCommands::OnUpdateStop},
-    {32822, 32822, &CTransportCommands::OnPanic, nullptr},
-    {32823, 32824, &CTransportCommands::OnMarker, &CTransportCommands::OnUpdateMarker},
-    {32901, 32901, &CTransportCommands::OnRecordOptions, &CTransportCommands::OnUpdateSongNotRecording},
-    {32902, 32902, &CTransportCommands::OnRejectLoopTake, &CTransportCommands::OnUpdateRejectLoopTake},
-    {32953, 32953, &CTransportCommands::OnLoop, &CTransportCommands::OnUpdateLoop},
-    {32954, 32954, &CTransportCommands::OnPunch, &CTransportCommands::OnUpdatePunch},
-    {32976, 32976, &CTransportCommands::OnSetPunchPoints, &CTransportCommands::OnUpdateSongNotRecording},
-    {33022, 33022, &CTransportCommands::OnSetLoopPoints, &CTransportCommands::OnUpdateSongNotRecording},
+    {ID_TEMPO_RATIO_1, ID_TEMPO_RATIO_3, &CTransportCommands::OnTempoRatio, &CTransportCommands::OnUpdateTempoRatio},
+    {ID_TRANSPORT_RECORD, ID_TRANSPORT_RECORD, &CTransportCommands::OnRecord, &CTransportCommands::OnUpdateRecord},
+    {ID_TRANSPORT_PLAY, ID_TRANSPORT_PLAY, &CTransportCommands::OnPlay, &CTransportCommands::OnUpdatePlay},
+    {ID_TRANSPORT_REWIND, ID_TRANSPORT_REWIND, &CTransportCommands::OnRewind, &CTransportCommands::OnUpdateActiveSong},
+    {ID_TRANSPORT_STOP, ID_TRANSPORT_STOP, &CTransportCommands::OnStop, &CTransportCommands::OnUpdateStop},
+    {ID_TRANSPORT_RESET, ID_TRANSPORT_RESET, &CTransportCommands::OnPanic, nullptr},
+    {ID_GO_PREVIOUS_MARKER, ID_GO_NEXT_MARKER, &CTransportCommands::OnMarker, &CTransportCommands::OnUpdateMarker},
+    {ID_RECORD_OPTIONS, ID_RECORD_OPTIONS, &CTransportCommands::OnRecordOptions,
+     &CTransportCommands::OnUpdateSongNotRecording},
+    {ID_REJECT_LOOP_TAKE, ID_REJECT_LOOP_TAKE, &CTransportCommands::OnRejectLoopTake,
+     &CTransportCommands::OnUpdateRejectLoopTake},
+    {ID_TRANSPORT_LOOP, ID_TRANSPORT_LOOP, &CTransportCommands::OnLoop, &CTransportCommands::OnUpdateLoop},
+    {ID_TRANSPORT_PUNCH, ID_TRANSPORT_PUNCH, &CTransportCommands::OnPunch, &CTransportCommands::OnUpdatePunch},
+    {ID_SET_PUNCH_POINTS, ID_SET_PUNCH_POINTS, &CTransportCommands::OnSetPunchPoints,
+     &CTransportCommands::OnUpdateSongNotRecording},
+    {ID_SET_LOOP_POINTS, ID_SET_LOOP_POINTS, &CTransportCommands::OnSetLoopPoints,
+     &CTransportCommands::OnUpdateSongNotRecording},
 };
 
 CTransportCommands::CTransportCommands(CTunemillApp& app) : m_app(app), m_state(app.GetTransportState()) {}
@@ -552,7 +557,7 @@ void CTransportCommands::OnMarker(int id)
         return markers->IndexAtTick(tick);
     };
     const int32_t now = song->GetNow();
-    const int index = id == 32824 ? lastAtOrBefore(now) + 1 : lastAtOrBefore(now - 1);
+    const int index = id == ID_GO_NEXT_MARKER ? lastAtOrBefore(now) + 1 : lastAtOrBefore(now - 1);
     if (index < 0 || index >= markers->GetCount())
         return;
     const CMarker marker = markers->GetEntry(index);
@@ -566,7 +571,7 @@ void CTransportCommands::OnTempoRatio(int id)
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     if (!map)
         return;
-    const int index = id - 32774;
+    const int index = id - ID_TEMPO_RATIO_1;
     if (!ShiftHeld()) {
         map->SelectTempoRatio(index);
         return;
@@ -698,5 +703,5 @@ void CTransportCommands::OnUpdateTempoRatio(CCmdUI* ui)
     CSeq* song = GetWorkingSong();
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     ui->Enable(map && song->GetClock() == CSeq::Internal && !song->HasAudio());
-    ui->SetCheck(map && map->GetSelectedTempoRatio() == ui->GetId() - 32774 ? 1 : 0);
+    ui->SetCheck(map && map->GetSelectedTempoRatio() == ui->GetId() - ID_TEMPO_RATIO_1 ? 1 : 0);
 }

@@ -3,6 +3,7 @@
 #include "app/AppInterfaces.h"
 #include "app/AppTrace.h"
 #include "app/CanDoCmdUI.h"
+#include "resources/CommandIds.h"
 #include "views/base/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "instruments/dialogs/InstrMgrHostApp.h"
@@ -129,31 +130,31 @@ TEST_F(AppFixture, StartsWithAnUntitledSongAndRunsTheFileCommands)
         // Save As names it; the caption follows.
         const std::string saved = home.File("first.sqp");
         CTunemillApp::SetFileNameHook([&](bool save, const std::string&) { return save ? saved : std::string(); });
-        EXPECT_TRUE(app.RunCommand(57604));
+        EXPECT_TRUE(app.RunCommand(ID_FILE_SAVE_AS));
         EXPECT_EQ(first->GetPathName(), saved);
         EXPECT_FALSE(first->IsModified());
         EXPECT_TRUE(std::ifstream(saved).good());
         EXPECT_EQ(app.GetActiveChildFrame()->windowTitle().toStdString(), "first.sqp");
 
         // New: a second, untitled song; the saved one stays.
-        EXPECT_TRUE(app.RunCommand(57600));
+        EXPECT_TRUE(app.RunCommand(ID_FILE_NEW));
         EXPECT_EQ(app.GetDocuments().size(), 2u);
         // Close the new one, then open the saved file again.
-        EXPECT_TRUE(app.RunCommand(57602));
+        EXPECT_TRUE(app.RunCommand(ID_FILE_CLOSE));
         EXPECT_EQ(app.GetDocuments().size(), 1u);
-        EXPECT_TRUE(app.RunCommand(57602));
+        EXPECT_TRUE(app.RunCommand(ID_FILE_CLOSE));
         EXPECT_TRUE(app.GetDocuments().empty());
-        EXPECT_FALSE(CCanDoCmdUI().CanDo(57603));  // nothing to save
+        EXPECT_FALSE(CCanDoCmdUI().CanDo(ID_FILE_SAVE));  // nothing to save
         CTunemillApp::SetFileNameHook([&](bool, const std::string&) { return saved; });
-        EXPECT_TRUE(app.RunCommand(57601));
+        EXPECT_TRUE(app.RunCommand(ID_FILE_OPEN));
         ASSERT_EQ(app.GetDocuments().size(), 1u);
         EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), saved);
         EXPECT_TRUE(app.GetMainFrame()->windowTitle().contains("first.sqp"))
             << app.GetMainFrame()->windowTitle().toStdString();
 
-        EXPECT_TRUE(CCanDoCmdUI().CanDo(57603));
+        EXPECT_TRUE(CCanDoCmdUI().CanDo(ID_FILE_SAVE));
         EXPECT_FALSE(CCanDoCmdUI().CanDo(12345));  // no target handles it
-        EXPECT_TRUE(app.RunCommand(57665));
+        EXPECT_TRUE(app.RunCommand(ID_APP_EXIT));
         EXPECT_FALSE(app.GetMainFrame()->isVisible());
         app.ExitInstance();
     }
@@ -321,7 +322,7 @@ TEST_F(AppFixture, TheWindowMenuListsTheSongsPicksOneAndTilesThem)
     // A new song replaces an untouched untitled one, so each song here is marked as changed.
     auto newSong = [&app] {
         app.GetActiveTunemillDoc()->SetModifiedFlag(true);
-        return app.RunCommand(57600);
+        return app.RunCommand(ID_FILE_NEW);
     };
     ASSERT_TRUE(newSong());
     QApplication::processEvents();
@@ -351,7 +352,7 @@ TEST_F(AppFixture, TheWindowMenuListsTheSongsPicksOneAndTilesThem)
     EXPECT_EQ(listed().size(), 2u) << "opening the menu again lists them once";
 
     // Tile Vertically lays them side by side; the main title names a maximised window once.
-    EXPECT_TRUE(app.RunCommand(57652));
+    EXPECT_TRUE(app.RunCommand(ID_WINDOW_TILE_VERT));
     QApplication::processEvents();
     const QRect a = frames[0]->geometry(), b = frames[1]->geometry();
     EXPECT_EQ(a.top(), b.top());
@@ -359,7 +360,7 @@ TEST_F(AppFixture, TheWindowMenuListsTheSongsPicksOneAndTilesThem)
     EXPECT_NE(a.left(), b.left());
     EXPECT_NEAR(a.width() + b.width(), frame->GetMdiArea()->viewport()->width(), 2);
     Grab(frame, "window-menu-tiled.png");
-    EXPECT_TRUE(app.RunCommand(57650));  // Cascade
+    EXPECT_TRUE(app.RunCommand(ID_WINDOW_CASCADE));  // Cascade
     frames[0]->showMaximized();
     QApplication::processEvents();
     QApplication::processEvents();

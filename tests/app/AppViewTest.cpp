@@ -3,6 +3,7 @@
 // views, and where a stored placement puts a frame.
 #include "TestViews.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViews.h"
 #include "views/base/ChildFrame.h"
 #include "app/MainFrame.h"
@@ -84,7 +85,7 @@ protected:
     TestHome home;
     std::vector<std::string> boxes;
     int answer = IDOK;
-    CTestViewFactory roll{32803, kTestGuid};
+    CTestViewFactory roll{ID_VIEW_PIANO_ROLL, kTestGuid};
     CTunemillApp app;
     CTunemillDoc* doc = nullptr;
 };
@@ -93,10 +94,10 @@ protected:
 
 TEST_F(AppViewFixture, OpenViewMakesAViewOfTheRegisteredKindAndNothingForAnUnknownCommand)
 {
-    EXPECT_FALSE(OpenView(doc, 32801));
+    EXPECT_FALSE(OpenView(doc, ID_VIEW_EVENT_LIST));
     EXPECT_TRUE(ViewsOf(&roll).empty());
 
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     ASSERT_EQ(ViewsOf(&roll).size(), 1u);
     CAppView* view = ViewsOf(&roll)[0];
     QMdiSubWindow* frame = view->GetChildFrame();
@@ -116,8 +117,8 @@ TEST_F(AppViewFixture, CloseDocumentViewsClosesOnlyTheSongsClosableViews)
     CTestViewFactory stays(CAppViewFactory::kTrackViewKey, kSingleGuid);
     stays.closesWithDocument = false;
     ASSERT_TRUE(CAppViewFactory::Register(stays.key, &stays));
-    ASSERT_TRUE(OpenView(doc, 32803));
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     ASSERT_TRUE(OpenView(doc, stays.key));
     ASSERT_EQ(ViewsOf(&roll).size(), 2u);
 
@@ -159,7 +160,7 @@ QRect NormalRect(CAppView* view)
 
 TEST_F(AppViewFixture, RestorePlacementKeepsTheCaptionReachableAndStepsOffAnotherViewOfTheKind)
 {
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     CAppView* first = ViewsOf(&roll)[0];
     QMdiSubWindow* frame = first->GetChildFrame();
     const QRect client = Area()->viewport()->rect();
@@ -195,7 +196,7 @@ TEST_F(AppViewFixture, RestorePlacementKeepsTheCaptionReachableAndStepsOffAnothe
 
     // A second view of the kind placed where the first one is steps down and right.
     first->RestorePlacement(Placement(40, 30, 340, 230));
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     CAppView* second = GetActiveAppView();
     ASSERT_NE(second, first);
     second->RestorePlacement(Placement(40, 30, 340, 230));
@@ -218,11 +219,11 @@ TEST_F(AppViewFixture, RestorePlacementKeepsTheCaptionReachableAndStepsOffAnothe
 
 TEST_F(AppViewFixture, ANewViewTakesOverTheStateTheLastOneOfItsKindLeftUnderViewData)
 {
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     auto* first = dynamic_cast<CTestView*>(ViewsOf(&roll)[0]);
     first->own = "zoom 7";
     first->RestorePlacement(Placement(20, 20, 320, 220));
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     auto* second = dynamic_cast<CTestView*>(GetActiveAppView());
     ASSERT_NE(second, first);
     EXPECT_EQ(second->own, "zoom 7");
@@ -243,16 +244,16 @@ TEST_F(AppViewFixture, ANewViewTakesOverTheStateTheLastOneOfItsKindLeftUnderView
     const uint8_t junk[10] = {};
     key.SetBinary(names[0].c_str(), junk, sizeof junk);
     CloseDocumentViews(doc);
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     EXPECT_EQ(dynamic_cast<CTestView*>(GetActiveAppView())->own, "state");
 }
 
 TEST_F(AppViewFixture, OpenViewWhileTheActiveFrameIsMaximisedShowsTheNewViewMaximised)
 {
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     EXPECT_FALSE(GetActiveAppView()->GetChildFrame()->isMaximized());
     GetActiveAppView()->ShowFrameState(3);
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     EXPECT_TRUE(GetActiveAppView()->GetChildFrame()->isMaximized());
 }
 
@@ -261,7 +262,7 @@ TEST_F(AppViewFixture, ThreeViewsSavedAsALayoutComeBackAtTheirPlaces)
     const QRect places[] = {QRect(10, 10, 300, 180), QRect(330, 40, 280, 220), QRect(120, 260, 420, 150)};
     const char* states[] = {"one", "two", "three"};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(OpenView(doc, 32803));
+        ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
         auto* view = dynamic_cast<CTestView*>(GetActiveAppView());
         view->own = states[i];
         const QRect& r = places[i];
@@ -350,28 +351,28 @@ public:
 
 TEST_F(AppViewFixture, ASingleViewsCommandOpensItClosesItWhileActiveAndRestoresItWhenMinimised)
 {
-    CSingleViewFactory console(32809, kSingleGuid);
+    CSingleViewFactory console(ID_VIEW_CONSOLE, kSingleGuid);
     ASSERT_TRUE(CAppViewFactory::Register(console.key, &console));
-    EXPECT_FALSE(CCanDoCmdUI().CanDo(32801)); // no kind registered: no handler
-    EXPECT_TRUE(CCanDoCmdUI().CanDo(32809));
+    EXPECT_FALSE(CCanDoCmdUI().CanDo(ID_VIEW_EVENT_LIST)); // no kind registered: no handler
+    EXPECT_TRUE(CCanDoCmdUI().CanDo(ID_VIEW_CONSOLE));
 
-    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_CONSOLE));
     ASSERT_NE(console.Existing(doc), nullptr);
     EXPECT_EQ(GetActiveAppView(), console.Existing(doc));
-    ASSERT_TRUE(app.RunCommand(32809)); // active: closes
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_CONSOLE)); // active: closes
     EXPECT_EQ(console.Existing(doc), nullptr);
-    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_CONSOLE));
     ASSERT_NE(console.Existing(doc), nullptr);
     EXPECT_EQ(console.made, 2);
 
     // Not active: the command brings it forward instead of closing it.
-    ASSERT_TRUE(OpenView(doc, 32803));
-    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_CONSOLE));
     EXPECT_EQ(GetActiveAppView(), console.Existing(doc));
     // Minimised: restored.
     console.Existing(doc)->ShowFrameState(2);
     ASSERT_TRUE(console.Existing(doc)->GetChildFrame()->isMinimized());
-    ASSERT_TRUE(app.RunCommand(32809));
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_CONSOLE));
     ASSERT_NE(console.Existing(doc), nullptr);
     EXPECT_FALSE(console.Existing(doc)->GetChildFrame()->isMinimized());
     EXPECT_EQ(console.made, 2);
@@ -383,7 +384,7 @@ TEST_F(AppViewFixture, ASingleViewsCommandOpensItClosesItWhileActiveAndRestoresI
 TEST_F(AppViewFixture, ASavedSongReopensWithItsViewsAndCurrentTrackUnlessTheOptionIsOff)
 {
     for (const char* state : {"left", "right"}) {
-        ASSERT_TRUE(OpenView(doc, 32803));
+        ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
         dynamic_cast<CTestView*>(GetActiveAppView())->own = state;
     }
     doc->SetCurrentTrack(3);
@@ -422,7 +423,7 @@ TEST_F(AppViewFixture, TheLayoutsDialogListsAddsDeletesAndRenamesLayoutFiles)
         std::ofstream(folder + "/" + name + kLayoutExtension) << "x";
     std::filesystem::create_directory(folder + "/Folder" + kLayoutExtension);
     std::ofstream(folder + "/notes.txt") << "x";
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
 
     CWindowLayoutsDlg dlg(doc, folder, "Beta", app.GetMainFrame());
     dlg.EnsureInitialized();
@@ -516,18 +517,18 @@ TEST_F(AppViewFixture, TheLayoutsDialogListsAddsDeletesAndRenamesLayoutFiles)
 
 TEST_F(AppViewFixture, TheLayoutsCommandAppliesTheChosenLayoutClosingTheOldViewsFirst)
 {
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     dynamic_cast<CTestView*>(GetActiveAppView())->own = "saved";
     ASSERT_TRUE(SaveLayoutFile(doc, GetLayoutFolder() + "/Saved" + kLayoutExtension));
     dynamic_cast<CTestView*>(GetActiveAppView())->own = "old";
 
     CAppViewCommands::SetLayoutsDialogHook([] { return std::string("Saved"); });
-    ASSERT_TRUE(app.RunCommand(32777));
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_LAYOUTS));
     ASSERT_EQ(ViewsOf(&roll).size(), 1u);
     EXPECT_EQ(dynamic_cast<CTestView*>(ViewsOf(&roll)[0])->own, "saved");
     // Without "OnLoadCloseOld" the views stay and the layout's come on top.
     CWindowLayoutOptions::SetOnLoadCloseOld(false);
-    ASSERT_TRUE(app.RunCommand(32777));
+    ASSERT_TRUE(app.RunCommand(ID_VIEW_LAYOUTS));
     EXPECT_EQ(ViewsOf(&roll).size(), 2u);
     CWindowLayoutOptions::SetOnLoadCloseOld(true);
     CAppViewCommands::SetLayoutsDialogHook(nullptr);
@@ -535,9 +536,9 @@ TEST_F(AppViewFixture, TheLayoutsCommandAppliesTheChosenLayoutClosingTheOldViews
 
 TEST_F(AppViewFixture, HintsReachEveryViewOfTheSongButTheSenderAndCaptionsFollowTheModifiedFlag)
 {
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     auto* a = dynamic_cast<CTestView*>(GetActiveAppView());
-    ASSERT_TRUE(OpenView(doc, 32803));
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     auto* b = dynamic_cast<CTestView*>(GetActiveAppView());
     ASSERT_NE(a, b);
     doc->NotifyViews(a, 4, 9);

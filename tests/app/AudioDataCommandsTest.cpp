@@ -14,6 +14,7 @@
 #include "editing/ClipboardSong.h"
 #include "editing/UndoHistory.h"
 #include "editing/dialogs/ChangeAudioFormatDlg.h"
+#include "resources/CommandIds.h"
 #include "settings/UserPath.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -149,7 +150,7 @@ TEST_F(AudioDataCommandsTest, CompactAudioDataAsksFirstThenRewritesWithTheHistor
     // Cancel at the warning: nothing happens.
     answer = IDCANCEL;
     boxes.clear();
-    EXPECT_TRUE(app.RunCommand(32837));
+    EXPECT_TRUE(app.RunCommand(ID_COMPACT_AUDIO_DATA));
     EXPECT_EQ(boxes, (std::vector<std::string>{"Warning: This command will clear the clipboard and the 'Undo' history, "
                                                "and cannot be undone later.\n\nWould you still like to proceed?"}));
     EXPECT_EQ(Materials(), was);
@@ -159,7 +160,7 @@ TEST_F(AudioDataCommandsTest, CompactAudioDataAsksFirstThenRewritesWithTheHistor
     answer = IDOK;
     boxes.clear();
     doc->SetModifiedFlag(false);
-    EXPECT_TRUE(app.RunCommand(32837));
+    EXPECT_TRUE(app.RunCommand(ID_COMPACT_AUDIO_DATA));
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(GetPercentDoneDlg(), nullptr);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
@@ -184,12 +185,12 @@ TEST_F(AudioDataCommandsTest, AFailedWriteIsToldClosesTheBoxAndLeavesClipsAndDep
         return names;
     };
     const std::set<std::string> files = storeFiles();
-    for (int id : {32837, 33245}) {
+    for (int id : {ID_COMPACT_AUDIO_DATA, ID_CHANGE_AUDIO_FORMAT}) {
         boxes.clear();
         {
             // The rewrite's file cannot grow past 64 KiB: the clip needs 258 KiB.
             CFileSizeLimit limit(64 * 1024);
-            if (id == 32837)
+            if (id == ID_COMPACT_AUDIO_DATA)
                 EXPECT_TRUE(app.RunCommand(id));
             else
                 RunWithDialog(id, [](QDialog* dlg) { dlg->accept(); });
@@ -209,7 +210,7 @@ TEST_F(AudioDataCommandsTest, ChangeAudioFormatOffersSixteenBitsAndDithersFromDe
     ASSERT_TRUE(ImportWaveIntoDocument(*doc, 0, 0, Wave("c.wav", "-r 44100 -c 1 -b 24")));
     // A 24-bit song: dither on and enabled; the list offers 16 bits only.
     song->GetAudDocument()->SetBitDepth(24);
-    RunWithDialog(33245, [&](QDialog* dlg) {
+    RunWithDialog(ID_CHANGE_AUDIO_FORMAT, [&](QDialog* dlg) {
         auto* list = qobject_cast<QComboBox*>(GetDlgItem(dlg, CChangeAudioFormatDlg::IDC_BIT_DEPTH));
         auto* dither = qobject_cast<QCheckBox*>(GetDlgItem(dlg, CChangeAudioFormatDlg::IDC_DITHER));
         ASSERT_TRUE(list && dither);
@@ -227,7 +228,7 @@ TEST_F(AudioDataCommandsTest, ChangeAudioFormatOffersSixteenBitsAndDithersFromDe
 
     // A 16-bit song proposes dither disabled; Cancel changes nothing.
     const std::vector<AudMaterialPtr> was = Materials();
-    RunWithDialog(33245, [&](QDialog* dlg) {
+    RunWithDialog(ID_CHANGE_AUDIO_FORMAT, [&](QDialog* dlg) {
         auto* dither = qobject_cast<QCheckBox*>(GetDlgItem(dlg, CChangeAudioFormatDlg::IDC_DITHER));
         ASSERT_TRUE(dither);
         EXPECT_FALSE(dither->isEnabled());
@@ -311,10 +312,10 @@ TEST_F(AudioDataCommandsTest, CleanAudioDiskListsOnlyWhatNoProjectAndNoOpenSongU
 
 TEST_F(AudioDataCommandsTest, CleanAudioDiskNeedsTheAudioHardware)
 {
-    CCmdUI compact(32837), format(33245), clean(32838);
-    ASSERT_TRUE(app.RouteCommand(32837, &compact));
-    ASSERT_TRUE(app.RouteCommand(33245, &format));
-    ASSERT_TRUE(app.RouteCommand(32838, &clean));
+    CCmdUI compact(ID_COMPACT_AUDIO_DATA), format(ID_CHANGE_AUDIO_FORMAT), clean(ID_CLEAN_AUDIO_DISK);
+    ASSERT_TRUE(app.RouteCommand(ID_COMPACT_AUDIO_DATA, &compact));
+    ASSERT_TRUE(app.RouteCommand(ID_CHANGE_AUDIO_FORMAT, &format));
+    ASSERT_TRUE(app.RouteCommand(ID_CLEAN_AUDIO_DISK, &clean));
     EXPECT_TRUE(compact.IsEnabled());
     EXPECT_TRUE(format.IsEnabled());
     EXPECT_EQ(clean.IsEnabled(), AudIsHardwareInstalled());

@@ -1,6 +1,7 @@
 // The song document's command handlers, driven the user's way: the application routes a command
 // id to the active document, and the results are read back from the song. The engine runs on the
 // virtual core, so "playing" and "recording" are the engine's own states.
+#include "resources/CommandIds.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
 #include "app/MainFrame.h"
@@ -211,48 +212,48 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
         int check;            // expected check in every state; -1 when the command has none
     };
     const Row rows[] = {
-        {57643, "Undo, empty history", "00000", -1},
-        {32836, "History, empty history", "00000", -1},
-        {57634, "Copy", "01111", -1},
-        {57635, "Cut", "11111", -1},
-        {32800, "Delete", "11111", -1},
-        {57637, "Paste, empty clipboard", "00000", -1},
-        {32846, "Select by Filter", "01111", -1},
-        {32847, "Select by Time", "11111", -1},
-        {32849, "Thru = Now", "11111", -1},
-        {32835, "Slide", "01111", -1},
-        {32865, "Quantize", "01111", -1},
-        {32869, "Retrograde", "01111", -1},
-        {32872, "Fit to Time", "01111", -1},
-        {32852, "Create Clips (track view, not built)", "00000", -1},
-        {32853, "Audio Combine (audio, not built)", "00000", -1},
+        {ID_EDIT_UNDO, "Undo, empty history", "00000", -1},
+        {ID_EDIT_HISTORY, "History, empty history", "00000", -1},
+        {ID_EDIT_COPY, "Copy", "01111", -1},
+        {ID_EDIT_CUT, "Cut", "11111", -1},
+        {ID_EDIT_DELETE, "Delete", "11111", -1},
+        {ID_EDIT_PASTE, "Paste, empty clipboard", "00000", -1},
+        {ID_SELECT_BY_FILTER, "Select by Filter", "01111", -1},
+        {ID_SELECT_BY_TIME, "Select by Time", "11111", -1},
+        {ID_SELECT_THRU_NOW, "Thru = Now", "11111", -1},
+        {ID_EDIT_SLIDE, "Slide", "01111", -1},
+        {ID_EDIT_QUANTIZE, "Quantize", "01111", -1},
+        {ID_EDIT_RETROGRADE, "Retrograde", "01111", -1},
+        {ID_EDIT_FIT_TO_TIME, "Fit to Time", "01111", -1},
+        {ID_EDIT_CREATE_CLIPS, "Create Clips (track view, not built)", "00000", -1},
+        {ID_AUDIO_COMBINE, "Audio Combine (audio, not built)", "00000", -1},
         {56832, "MIDI plug-in menu (not built)", "00000", -1},
-        {32891, "Insert Bank/Patch", "11000", -1},
-        {33055, "Insert Time", "11000", -1},
-        {32897, "Series of Controllers", "11111", -1},
-        {32893, "Insert Tempo", "11111", -1},
-        {32903, "Update Patch Cache without a caching port", "00000", -1},
-        {32912, "Search", "11000", -1},
-        {32913, "Search Next", "11000", -1},
-        {32915, "Track Name", "11111", -1},
-        {32918, "Track Port", "11111", -1},
-        {32993, "Mute", "11111", 0},
-        {32927, "Solo", "11111", 0},
-        {32917, "Archive", "11000", 0},
-        {32994, "Arm", "11000", 0},
-        {32930, "Kill", "11111", -1},
-        {32932, "Sort", "11000", -1},
-        {32949, "Sync Internal", "11010", 1},
-        {32950, "Sync MIDI", "11010", 0},
-        {33265, "Transmit MMC", "11010", 0},
-        {57602, "Close", "11010", -1},
-        {33137, "Metronome during playback", "11000", 0},
-        {33138, "Metronome during record", "11000", 1},
-        {33151, "Count-in measures", "11000", 1},
-        {33152, "Count-in beats", "11000", 0},
-        {33178, "Select Loop Region", "11111", -1},
-        {33179, "Select Punch Region", "11111", -1},
-        {33260, "Control surface command", "11111", -1},
+        {ID_INSERT_BANK_PATCH, "Insert Bank/Patch", "11000", -1},
+        {ID_INSERT_TIME, "Insert Time", "11000", -1},
+        {ID_INSERT_CONTROLLERS, "Series of Controllers", "11111", -1},
+        {ID_INSERT_TEMPO_CHANGE, "Insert Tempo", "11111", -1},
+        {ID_UPDATE_PATCH_CACHE, "Update Patch Cache without a caching port", "00000", -1},
+        {ID_GO_SEARCH, "Search", "11000", -1},
+        {ID_GO_SEARCH_NEXT, "Search Next", "11000", -1},
+        {ID_TRACK_NAME, "Track Name", "11111", -1},
+        {ID_TRACK_PORT, "Track Port", "11111", -1},
+        {ID_TRACK_MUTE, "Mute", "11111", 0},
+        {ID_TRACK_SOLO, "Solo", "11111", 0},
+        {ID_TRACK_ARCHIVE, "Archive", "11000", 0},
+        {ID_TRACK_ARM, "Arm", "11000", 0},
+        {ID_TRACK_KILL, "Kill", "11111", -1},
+        {ID_TRACK_SORT, "Sort", "11000", -1},
+        {ID_SYNC_INTERNAL, "Sync Internal", "11010", 1},
+        {ID_SYNC_MIDI, "Sync MIDI", "11010", 0},
+        {ID_SEND_MMC, "Transmit MMC", "11010", 0},
+        {ID_FILE_CLOSE, "Close", "11010", -1},
+        {ID_METRONOME_PLAY, "Metronome during playback", "11000", 0},
+        {ID_METRONOME_RECORD, "Metronome during record", "11000", 1},
+        {ID_COUNT_IN_MEASURES, "Count-in measures", "11000", 1},
+        {ID_COUNT_IN_BEATS, "Count-in beats", "11000", 0},
+        {ID_SELECT_LOOP_REGION, "Select Loop Region", "11111", -1},
+        {ID_SELECT_PUNCH_REGION, "Select Punch Region", "11111", -1},
+        {ID_SURFACE_BANK8_RIGHT, "Control surface command", "11111", -1},
     };
 
     CTunemillDoc* other = app.OpenDocumentFile(std::string());
@@ -297,19 +298,21 @@ TEST_F(DocCommandsFixture, NowAndEdgeCommandsSetTheRange)
         std::string text;
     };
     const Case cases[] = {
-        {"Thru = Now on a bar line ends with the bar before", 32849, 0, 10, 4 * m, 0, 4 * m - 1,
+        {"Thru = Now on a bar line ends with the bar before", ID_SELECT_THRU_NOW, 0, 10, 4 * m, 0, 4 * m - 1,
          "(= Thru " + std::to_string(4 * m - 1) + ")"},
-        {"Thru = Now inside a bar", 32849, 0, 10, 4 * m + 7, 0, 4 * m + 7, "(= Thru " + std::to_string(4 * m + 7) + ")"},
-        {"Thru = Now at 0", 32849, 0, 10, 0, 0, 0, "(= Thru 0)"},
-        {"Thru = Now on a bar line where the range starts", 32849, 2 * m, 3 * m, 2 * m, 2 * m, 2 * m,
+        {"Thru = Now inside a bar", ID_SELECT_THRU_NOW, 0, 10, 4 * m + 7, 0, 4 * m + 7,
+         "(= Thru " + std::to_string(4 * m + 7) + ")"},
+        {"Thru = Now at 0", ID_SELECT_THRU_NOW, 0, 10, 0, 0, 0, "(= Thru 0)"},
+        {"Thru = Now on a bar line where the range starts", ID_SELECT_THRU_NOW, 2 * m, 3 * m, 2 * m, 2 * m, 2 * m,
          "(= Thru " + std::to_string(2 * m) + ")"},
-        {"Thru = Now before the range pulls From back", 32849, 3 * m, 3 * m + 5, m + 3, m + 3, m + 3,
+        {"Thru = Now before the range pulls From back", ID_SELECT_THRU_NOW, 3 * m, 3 * m + 5, m + 3, m + 3, m + 3,
          "(= Thru " + std::to_string(m + 3) + ")"},
-        {"From = Now after Thru collapses the range", 32848, 0, 10, 900, 900, 900, "(= From 900)"},
-        {"From = Now before Thru keeps Thru", 32848, 0, 1000, 300, 300, 1000, "(= From 300)"},
-        {"From = Start keeps Thru", 32850, 400, 700, 50, 0, 700, "(= From 0)"},
-        {"Thru = End", 32851, 400, 700, 50, 400, end, "(= Thru End)"},
-        {"Thru = End before From pulls From back", 32851, end + 50, end + 60, 50, end, end, "(= Thru End)"},
+        {"From = Now after Thru collapses the range", ID_SELECT_FROM_NOW, 0, 10, 900, 900, 900, "(= From 900)"},
+        {"From = Now before Thru keeps Thru", ID_SELECT_FROM_NOW, 0, 1000, 300, 300, 1000, "(= From 300)"},
+        {"From = Start keeps Thru", ID_SELECT_FROM_START, 400, 700, 50, 0, 700, "(= From 0)"},
+        {"Thru = End", ID_SELECT_THRU_END, 400, 700, 50, 400, end, "(= Thru End)"},
+        {"Thru = End before From pulls From back", ID_SELECT_THRU_END, end + 50, end + 60, 50, end, end,
+         "(= Thru End)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,11 +331,11 @@ TEST_F(DocCommandsFixture, NowAndEdgeCommandsSetTheRange)
 
 TEST_F(DocCommandsFixture, SelectAllNoneAndLoopRegion)
 {
-    ASSERT_TRUE(app.RunCommand(32844));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_ALL));
     EXPECT_TRUE(Selection()->CanEditEvents());
     EXPECT_EQ(recorded, (std::vector<std::string>{"(TrackSelect 1 -1)", "(= From 0)", "(= Thru End)"}));
     recorded.clear();
-    ASSERT_TRUE(app.RunCommand(32845));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_NONE));
     EXPECT_TRUE(Selection()->IsEmpty());
     EXPECT_EQ(recorded, (std::vector<std::string>{"(TrackSelect 0 -1)", "(= From 0)", "(= Thru 0)"}));
 
@@ -340,13 +343,13 @@ TEST_F(DocCommandsFixture, SelectAllNoneAndLoopRegion)
     loop.start = 960;
     loop.end = 1900;
     song->SetLoop(loop);
-    ASSERT_TRUE(app.RunCommand(33178));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_LOOP_REGION));
     EXPECT_EQ(Selection()->GetFrom(), 960);
     EXPECT_EQ(Selection()->GetThru(), 1900);
     // An end before the start selects the single point at the start.
     loop.end = 100;
     song->SetLoop(loop);
-    ASSERT_TRUE(app.RunCommand(33178));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_LOOP_REGION));
     EXPECT_EQ(Selection()->GetFrom(), 960);
     EXPECT_EQ(Selection()->GetThru(), 960);
 }
@@ -360,28 +363,28 @@ TEST_F(DocCommandsFixture, RetrogradeIsOneUndoStepThatTheMenuNames)
         EXPECT_TRUE(app.RouteCommand(id, &ui));
         return ui.GetText();
     };
-    EXPECT_EQ(text(57643), "&Undo \tCtrl+Z");
-    ASSERT_TRUE(app.RunCommand(32844));
+    EXPECT_EQ(text(ID_EDIT_UNDO), "&Undo \tCtrl+Z");
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_ALL));
     recorded.clear();
-    ASSERT_TRUE(app.RunCommand(32869));
+    ASSERT_TRUE(app.RunCommand(ID_EDIT_RETROGRADE));
     EXPECT_EQ(recorded, std::vector<std::string>{"(EditRetrograde40)"});
     EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
-    EXPECT_EQ(text(57643), "&Undo Retrograde\tCtrl+Z");
-    EXPECT_TRUE(Probe(32836).first);
+    EXPECT_EQ(text(ID_EDIT_UNDO), "&Undo Retrograde\tCtrl+Z");
+    EXPECT_TRUE(Probe(ID_EDIT_HISTORY).first);
 
-    ASSERT_TRUE(app.RunCommand(57643));
+    ASSERT_TRUE(app.RunCommand(ID_EDIT_UNDO));
     EXPECT_EQ(Keys(), (std::vector<int>{60, 62, 64}));
-    EXPECT_FALSE(Probe(57643).first);
-    EXPECT_EQ(text(57644), "&Redo Retrograde\tCtrl+A");
-    ASSERT_TRUE(app.RunCommand(57644));
+    EXPECT_FALSE(Probe(ID_EDIT_UNDO).first);
+    EXPECT_EQ(text(ID_EDIT_REDO), "&Redo Retrograde\tCtrl+A");
+    ASSERT_TRUE(app.RunCommand(ID_EDIT_REDO));
     EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
 }
 
 // A command with a dialog: OK changes the song as one step, Cancel changes nothing.
 TEST_F(DocCommandsFixture, TransposeRunsThroughItsDialog)
 {
-    ASSERT_TRUE(app.RunCommand(32844));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_ALL));
     auto answer = [](int amount, int button) {
         return [amount, button](QWidget* dialog) {
             auto* transpose = dynamic_cast<CTransposeDlg*>(dialog);
@@ -390,23 +393,23 @@ TEST_F(DocCommandsFixture, TransposeRunsThroughItsDialog)
             transpose->OnCommand(button, BN_CLICKED, nullptr);
         };
     };
-    RunWithDialog(32870, answer(12, IDOK));
+    RunWithDialog(ID_EDIT_TRANSPOSE, answer(12, IDOK));
     EXPECT_EQ(Keys(), (std::vector<int>{72, 74, 76}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
-    RunWithDialog(32870, answer(5, IDCANCEL));
+    RunWithDialog(ID_EDIT_TRANSPOSE, answer(5, IDCANCEL));
     EXPECT_EQ(Keys(), (std::vector<int>{72, 74, 76}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
 }
 
 TEST_F(DocCommandsFixture, CopyThenPastePutsTheEventsAgain)
 {
-    ASSERT_TRUE(app.RunCommand(32844));
-    ASSERT_FALSE(Probe(57637).first);
-    ASSERT_TRUE(RunWithDialog(57634, [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); }));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_ALL));
+    ASSERT_FALSE(Probe(ID_EDIT_PASTE).first);
+    ASSERT_TRUE(RunWithDialog(ID_EDIT_COPY, [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); }));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);  // Copy changes nothing
-    ASSERT_TRUE(Probe(57637).first);
+    ASSERT_TRUE(Probe(ID_EDIT_PASTE).first);
     song->SetNow(4 * measure);
-    ASSERT_TRUE(RunWithDialog(57637, [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); }));
+    ASSERT_TRUE(RunWithDialog(ID_EDIT_PASTE, [](QWidget* dialog) { static_cast<CDialog*>(dialog)->OnCommand(IDOK, BN_CLICKED, nullptr); }));
     int notes = 0;
     const CWArray<CStream*>& clips = song->GetTrack(0)->GetStreams();
     for (int i = 0; i < clips.GetCount(); ++i)
@@ -420,28 +423,28 @@ TEST_F(DocCommandsFixture, CopyThenPastePutsTheEventsAgain)
 TEST_F(DocCommandsFixture, SyncMetronomeAndMmcChangeTheSong)
 {
     doc->SetModifiedFlag(false);
-    ASSERT_TRUE(app.RunCommand(32950));
+    ASSERT_TRUE(app.RunCommand(ID_SYNC_MIDI));
     EXPECT_EQ(song->GetClock(), CSeq::MidiClock);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(Probe(32950).second, 1);
-    EXPECT_EQ(Probe(32949).second, 0);
+    EXPECT_EQ(Probe(ID_SYNC_MIDI).second, 1);
+    EXPECT_EQ(Probe(ID_SYNC_INTERNAL).second, 0);
     // Back to the internal clock: the song plays below without waiting for a master.
-    ASSERT_TRUE(app.RunCommand(32949));
+    ASSERT_TRUE(app.RunCommand(ID_SYNC_INTERNAL));
     EXPECT_EQ(song->GetClock(), CSeq::Internal);
 
     const CMetronome before = song->GetMetronome();
-    ASSERT_TRUE(app.RunCommand(33137));
-    ASSERT_TRUE(app.RunCommand(33138));
-    ASSERT_TRUE(app.RunCommand(33152));
+    ASSERT_TRUE(app.RunCommand(ID_METRONOME_PLAY));
+    ASSERT_TRUE(app.RunCommand(ID_METRONOME_RECORD));
+    ASSERT_TRUE(app.RunCommand(ID_COUNT_IN_BEATS));
     EXPECT_EQ(song->GetMetronome().soundDuringPlayback, !before.soundDuringPlayback);
     EXPECT_EQ(song->GetMetronome().soundDuringRecording, !before.soundDuringRecording);
     EXPECT_EQ(song->GetMetronome().countInUnit, CMetronome::Beats);
-    ASSERT_TRUE(app.RunCommand(33265));
+    ASSERT_TRUE(app.RunCommand(ID_SEND_MMC));
     EXPECT_EQ(song->GetMidiOutSettings().sendMmc, 1);
 
     ASSERT_TRUE(PlaySong(song, false));
-    EXPECT_FALSE(app.RunCommand(32952));
-    EXPECT_FALSE(app.RunCommand(33151));
+    EXPECT_FALSE(app.RunCommand(ID_SYNC_SMPTE));
+    EXPECT_FALSE(app.RunCommand(ID_COUNT_IN_MEASURES));
     EXPECT_EQ(song->GetClock(), CSeq::Internal);
     EXPECT_EQ(song->GetMetronome().countInUnit, CMetronome::Beats);
     StopSong();
@@ -450,7 +453,7 @@ TEST_F(DocCommandsFixture, SyncMetronomeAndMmcChangeTheSong)
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(PlaySong(song, false));
     ASSERT_EQ(app.GetActiveTunemillDoc(), other);
-    EXPECT_TRUE(app.RunCommand(32952));
+    EXPECT_TRUE(app.RunCommand(ID_SYNC_SMPTE));
     EXPECT_EQ(other->GetSong()->GetClock(), CSeq::Smpte);
     EXPECT_EQ(song->GetClock(), CSeq::Internal);
 }
@@ -458,15 +461,15 @@ TEST_F(DocCommandsFixture, SyncMetronomeAndMmcChangeTheSong)
 TEST_F(DocCommandsFixture, TrackFlagsToggleTheCurrentTrackAndArmWaitsForStop)
 {
     CTrack* track = song->GetTrack(0);
-    ASSERT_TRUE(app.RunCommand(32993));
+    ASSERT_TRUE(app.RunCommand(ID_TRACK_MUTE));
     EXPECT_TRUE(track->IsMuted());
-    EXPECT_EQ(Probe(32993).second, 1);
-    ASSERT_TRUE(app.RunCommand(32993));
+    EXPECT_EQ(Probe(ID_TRACK_MUTE).second, 1);
+    ASSERT_TRUE(app.RunCommand(ID_TRACK_MUTE));
     EXPECT_FALSE(track->IsMuted());
     ASSERT_TRUE(PlaySong(song, false));
-    EXPECT_FALSE(app.RunCommand(32994));
+    EXPECT_FALSE(app.RunCommand(ID_TRACK_ARM));
     EXPECT_FALSE(track->IsRecordArmed());
-    EXPECT_TRUE(app.RunCommand(32927));  // solo goes on while playing
+    EXPECT_TRUE(app.RunCommand(ID_TRACK_SOLO));  // solo goes on while playing
     EXPECT_TRUE(track->IsSoloed());
 }
 
@@ -474,13 +477,13 @@ TEST_F(DocCommandsFixture, TrackFlagsToggleTheCurrentTrackAndArmWaitsForStop)
 // every step, Clear (confirmed) empties the history.
 TEST_F(DocCommandsFixture, HistoryDialogStepsToTheChosenLineAndClears)
 {
-    ASSERT_TRUE(app.RunCommand(32844));
+    ASSERT_TRUE(app.RunCommand(ID_SELECT_ALL));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(app.RunCommand(32869));
+        ASSERT_TRUE(app.RunCommand(ID_EDIT_RETROGRADE));
     ASSERT_EQ(doc->GetUndoHistory().GetCount(), 3);
     EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
 
-    ASSERT_TRUE(RunWithDialog(32836, [this](QWidget* dialog) {
+    ASSERT_TRUE(RunWithDialog(ID_EDIT_HISTORY, [this](QWidget* dialog) {
         auto* history = dynamic_cast<CUndoHistoryDlg*>(dialog);
         ASSERT_NE(history, nullptr);
         auto* list = static_cast<QListWidget*>(GetDlgItem(history, CUndoHistoryDlg::kListId));
@@ -496,12 +499,12 @@ TEST_F(DocCommandsFixture, HistoryDialogStepsToTheChosenLineAndClears)
     EXPECT_EQ(doc->GetUndoHistory().GetCursor(), 0);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 3);
 
-    ASSERT_TRUE(RunWithDialog(32836, [](QWidget* dialog) {
+    ASSERT_TRUE(RunWithDialog(ID_EDIT_HISTORY, [](QWidget* dialog) {
         static_cast<CDialog*>(dialog)->OnCommand(CUndoHistoryDlg::kClearId, BN_CLICKED, nullptr);
     }));
     EXPECT_EQ(boxes.back(), "Zap undo history?");
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
-    EXPECT_FALSE(Probe(32836).first);
+    EXPECT_FALSE(Probe(ID_EDIT_HISTORY).first);
 }
 
 TEST_F(DocCommandsFixture, StatusBarFollowsTheDiskEverySecondWhileRecordingAndLightsTheLocks)
@@ -575,7 +578,7 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
     // Insert > Time/Measures: one measure at Now 0 moves every note a measure later.
     Selection()->SelectNone();
     song->SetNow(0);
-    RunWithDialog(33055, [&](QWidget* dialog) {
+    RunWithDialog(ID_INSERT_TIME, [&](QWidget* dialog) {
         ASSERT_NE(dynamic_cast<CInsertTimeDlg*>(dialog), nullptr);
         Grab(dialog, "insert-time.png");
         ok(dialog);
@@ -587,7 +590,7 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
     Selection()->SelectNone();
     Selection()->SelectTrack(0, true);
     Selection()->SelectTimeRange(0, measure - 1);
-    RunWithDialog(32897, [&](QWidget* dialog) {
+    RunWithDialog(ID_INSERT_CONTROLLERS, [&](QWidget* dialog) {
         ASSERT_NE(dynamic_cast<CSeriesOfControllersDlg*>(dialog), nullptr);
         setText(dialog, CSeriesOfControllersDlg::kEndId, "127");
         ok(dialog);
@@ -601,7 +604,7 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
     EXPECT_EQ(controllers, 128);
 
     // Insert > Series of Tempos: 100.00 to 110.00 by 1.00 over the selection.
-    RunWithDialog(32898, [&](QWidget* dialog) {
+    RunWithDialog(ID_INSERT_TEMPOS, [&](QWidget* dialog) {
         ASSERT_NE(dynamic_cast<CSeriesOfTemposDlg*>(dialog), nullptr);
         setText(dialog, CSeriesOfTemposDlg::kEndId, "110.00");
         ok(dialog);
@@ -619,7 +622,7 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
     const std::vector<int> before = times();
     // The dialog opens in its remembered format, SMPTE at first: the new thru is typed in measures.
     const bool smpte = CFitToTimeDlg::GetRememberedFormat() == 1;
-    RunWithDialog(32872, [&](QWidget* dialog) {
+    RunWithDialog(ID_EDIT_FIT_TO_TIME, [&](QWidget* dialog) {
         auto* fit = dynamic_cast<CFitToTimeDlg*>(dialog);
         ASSERT_NE(fit, nullptr);
         if (smpte)
@@ -632,7 +635,7 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
 
     // Track > Clone: the current track's clips and settings to the first free track.
     doc->SetCurrentTrack(0);
-    RunWithDialog(32929, [&](QWidget* dialog) {
+    RunWithDialog(ID_TRACK_CLONE, [&](QWidget* dialog) {
         ASSERT_NE(dynamic_cast<CCloneDlg*>(dialog), nullptr);
         ok(dialog);
     });

@@ -10,6 +10,7 @@
 #include "app/SaveFormatDlg.h"
 #include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
+#include "resources/CommandIds.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
 #include "platform/registry/Registry.h"
@@ -264,7 +265,7 @@ TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseO
         dlg->GetList()->setCurrentItem(found.first());
         static_cast<QPushButton*>(GetDlgItem(dlg, IDOK))->click();
     });
-    EXPECT_TRUE(app.RunCommand(32947));
+    EXPECT_TRUE(app.RunCommand(ID_FILE_NEW_FROM_TEMPLATE));
     // The untouched untitled song of the start gives way to the new one.
     ASSERT_EQ(app.GetDocuments().size(), 1u);
     CTunemillDoc* doc = app.GetDocuments().back();

@@ -8,6 +8,7 @@
 #include "audio/AudEvent.h"
 #include "editing/ImportWaveFile.h"
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "settings/UserPath.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -89,7 +90,7 @@ protected:
             }
         });
         driver.start(20);
-        EXPECT_TRUE(app.RunCommand(32892));
+        EXPECT_TRUE(app.RunCommand(ID_INSERT_WAVE_FILE));
         EXPECT_TRUE(seen);
     }
     // Picks the file in the dialog and waits until its side panel describes it.
@@ -164,7 +165,7 @@ TEST_F(InsertWaveFileTest, AStereoFileBecomesTwoPannedEventsAtTheCurrentTrackAnd
     EXPECT_EQ(GetAppUserFolder("WavFileFolder")->GetPath(), Waves());
 
     // One undo takes both events out.
-    EXPECT_TRUE(app.RunCommand(57643));
+    EXPECT_TRUE(app.RunCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(Clips(3).empty());
     EXPECT_TRUE(Clips(4).empty());
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -79,14 +80,17 @@ BindingCode Cmd(int id) { return MakeBindingCode(uint32_t(CKeyBindings::CommandI
 TEST(KeyBindingTable, IndexesOfCommandsAreTheFirstOfTheFixedTable)
 {
     const struct { int id; int index; } cases[] = {
-        {32914, 89}, {57644, 152}, {33015, 94}, {32809, 106}, {32947, 1}, {33135, 195},
-        {1, 114}, {6, 115}, {7, 116}, {2, 117}, {-1, 0}, {0, 0}, {12345, 0}, {57600, 0},
+        {ID_TOOLS_PROJECT_OPTIONS, 89}, {ID_EDIT_REDO, 152}, {ID_TOOLS_GLOBAL_OPTIONS, 94}, {ID_VIEW_CONSOLE,
+         106}, {ID_FILE_NEW_FROM_TEMPLATE, 1}, {ID_FILE_EXPORT_VIDEO, 195},
+        {1, 114}, {6, 115}, {7, 116}, {2, 117}, {-1, 0}, {0, 0}, {12345, 0}, {ID_FILE_NEW, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CKeyBindings::CommandIndex(c.id), c.index) << c.id;
     const struct { int index; int id; } at[] = {
-        {0, -1}, {5, -1}, {77, -1}, {83, -1}, {93, 32914}, {96, 32914}, {97, 33015}, {148, 32809},
-        {153, 33015}, {160, 33015}, {191, 32939}, {195, 33135}, {196, -1}, {-1, -1},
+        {0, -1}, {5, -1}, {77, -1}, {83, -1}, {93, ID_TOOLS_PROJECT_OPTIONS}, {96, ID_TOOLS_PROJECT_OPTIONS}, {97,
+         ID_TOOLS_GLOBAL_OPTIONS}, {148, ID_VIEW_CONSOLE},
+        {153, ID_TOOLS_GLOBAL_OPTIONS}, {160, ID_TOOLS_GLOBAL_OPTIONS}, {191, ID_HELP_TIP_OF_THE_DAY}, {195,
+         ID_FILE_EXPORT_VIDEO}, {196, -1}, {-1, -1},
     };
     for (const auto& c : at)
         EXPECT_EQ(CKeyBindings::CommandAt(c.index), c.id) << c.index;
@@ -120,20 +124,20 @@ TEST(KeyBindingSlots, CommandAndKeyLookUpsFollowTheSlots)
         EXPECT_FALSE(bindings.KeyForCommand(CKeyBindings::CommandAt(i), nullptr));
     EXPECT_FALSE(bindings.CommandForKey({FCONTROL, 'A'}));
 
-    bindings.SetSlot(61, Cmd(57644));  // Shift+F12
-    bindings.SetSlot(3, Cmd(57644));   // Ctrl+D, an earlier slot
+    bindings.SetSlot(61, Cmd(ID_EDIT_REDO));  // Shift+F12
+    bindings.SetSlot(3, Cmd(ID_EDIT_REDO));   // Ctrl+D, an earlier slot
     bindings.SetSlot(26, MakeBindingCode(0));  // "nothing"
     SAccelKey key;
-    ASSERT_TRUE(bindings.KeyForCommand(57644, &key));
+    ASSERT_TRUE(bindings.KeyForCommand(ID_EDIT_REDO, &key));
     EXPECT_EQ(key, (SAccelKey{FCONTROL, 'D'}));
     int id = 0;
     EXPECT_TRUE(bindings.CommandForKey({FVIRTKEY | FSHIFT, VK_F12}, &id));
-    EXPECT_EQ(id, 57644);
+    EXPECT_EQ(id, ID_EDIT_REDO);
     EXPECT_FALSE(bindings.CommandForKey({FVIRTKEY, VK_F1}, &id));
     // A second entry of a doubled command runs the same command.
     bindings.SetSlot(4, MakeBindingCode(96));
     EXPECT_TRUE(bindings.CommandForKey({FCONTROL, 'E'}, &id));
-    EXPECT_EQ(id, 32914);
+    EXPECT_EQ(id, ID_TOOLS_PROJECT_OPTIONS);
 }
 
 TEST(KeyBindingRun, AnswersAndEffectsOfEachKindOfCode)
@@ -141,15 +145,15 @@ TEST(KeyBindingRun, AnswersAndEffectsOfEachKindOfCode)
     FakeHost host;
     CKeyBindings bindings;
     bindings.SetHost(&host);
-    host.enabled = {57603};
+    host.enabled = {ID_FILE_SAVE};
     const ATOM layout = GlobalAddAtom("Mixing");
     const ATOM ksp = GlobalAddAtom("humanize.KSP");
     const ATOM climbing = GlobalAddAtom("../../etc/passwd");
 
-    EXPECT_EQ(bindings.RunBinding(Cmd(57603)), 2);        // enabled: posted
-    EXPECT_EQ(bindings.RunBinding(Cmd(57604)), 1);        // disabled: not posted
-    EXPECT_EQ(bindings.RunBinding(Cmd(32972)), 2);        // Virtual Piano whatever its state
-    EXPECT_EQ(host.posted, (std::vector<int>{57603, 32972}));
+    EXPECT_EQ(bindings.RunBinding(Cmd(ID_FILE_SAVE)), 2);        // enabled: posted
+    EXPECT_EQ(bindings.RunBinding(Cmd(ID_FILE_SAVE_AS)), 1);        // disabled: not posted
+    EXPECT_EQ(bindings.RunBinding(Cmd(ID_TOOLS_VIRTUAL_PIANO)), 2);        // Virtual Piano whatever its state
+    EXPECT_EQ(host.posted, (std::vector<int>{ID_FILE_SAVE, ID_TOOLS_VIRTUAL_PIANO}));
     EXPECT_EQ(bindings.RunBinding(Cmd(1)), 1);            // OK without a dialog
     host.dialogOpen = true;
     EXPECT_EQ(bindings.RunBinding(Cmd(2)), 2);
@@ -163,7 +167,7 @@ TEST(KeyBindingRun, AnswersAndEffectsOfEachKindOfCode)
     host.layoutOpens = false;
     EXPECT_EQ(bindings.RunBinding(MakeBindingCode(kBindLayoutFile, layout)), 1);
     EXPECT_EQ(bindings.RunBinding(MakeBindingCode(kBindKspFile, ksp)), 1);  // Run KSP disabled
-    host.enabled.insert(32874);
+    host.enabled.insert(ID_TOOLS_RUN_KSP);
     EXPECT_EQ(bindings.RunBinding(MakeBindingCode(kBindKspFile, ksp)), 2);
     EXPECT_EQ(bindings.RunBinding(MakeBindingCode(kBindPanelFile, layout)), 2);
     // A name that climbs out of its folder never reaches a file.
@@ -182,21 +186,21 @@ TEST(KeyBindingRun, ABindingStartedFromInsideAnotherOnlyBeeps)
     FakeHost host;
     CKeyBindings bindings;
     bindings.SetHost(&host);
-    host.enabled = {57603, 57604};
+    host.enabled = {ID_FILE_SAVE, ID_FILE_SAVE_AS};
     int inner = -1;
     bool first = true;
     host.onPost = [&] {
         if (first) {
             first = false;
-            inner = bindings.RunBinding(Cmd(57604));
+            inner = bindings.RunBinding(Cmd(ID_FILE_SAVE_AS));
         }
     };
-    EXPECT_EQ(bindings.RunBinding(Cmd(57603)), 2);
+    EXPECT_EQ(bindings.RunBinding(Cmd(ID_FILE_SAVE)), 2);
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(host.beeps, 1);
-    EXPECT_EQ(host.posted, (std::vector<int>{57603}));
+    EXPECT_EQ(host.posted, (std::vector<int>{ID_FILE_SAVE}));
     // Once it has ended, the next binding runs again.
-    EXPECT_EQ(bindings.RunBinding(Cmd(57604)), 2);
+    EXPECT_EQ(bindings.RunBinding(Cmd(ID_FILE_SAVE_AS)), 2);
 }
 
 TEST(KeyBindingFile, SlotsComeBackAndUnsafeNamesAreRefused)
@@ -205,8 +209,8 @@ TEST(KeyBindingFile, SlotsComeBackAndUnsafeNamesAreRefused)
     const std::string path = home.File("KeyBindings.txt");
     {
         CKeyBindings bindings;
-        bindings.SetSlot(0, Cmd(57603));
-        bindings.SetSlot(61, Cmd(32914));
+        bindings.SetSlot(0, Cmd(ID_FILE_SAVE));
+        bindings.SetSlot(61, Cmd(ID_TOOLS_PROJECT_OPTIONS));
         bindings.SetSlot(30, MakeBindingCode(kBindLayoutFile, GlobalAddAtom("Mixing desk")));
         bindings.SetSlot(31, MakeBindingCode(kBindPanelFile, GlobalAddAtom("Faders")));
         bindings.SetSlot(32, MakeBindingCode(kBindKspFile, GlobalAddAtom("a.KSP")));
@@ -222,7 +226,7 @@ TEST(KeyBindingFile, SlotsComeBackAndUnsafeNamesAreRefused)
     CKeyBindings loaded;
     ASSERT_TRUE(loaded.Load(path));
     EXPECT_EQ(loaded.GetSlot(0), kBindingEmpty);
-    EXPECT_EQ(loaded.GetSlot(61), Cmd(32914));
+    EXPECT_EQ(loaded.GetSlot(61), Cmd(ID_TOOLS_PROJECT_OPTIONS));
     EXPECT_EQ(GlobalGetAtomName(BindingAtom(loaded.GetSlot(30))), "Mixing desk");
     EXPECT_EQ(BindingLow(loaded.GetSlot(30)), kBindLayoutFile);
     EXPECT_EQ(BindingLow(loaded.GetSlot(31)), kBindPanelFile);
@@ -234,7 +238,7 @@ TEST(KeyBindingFile, SlotsComeBackAndUnsafeNamesAreRefused)
     ASSERT_TRUE(loaded.Load(path));
     for (int slot = 0; slot < kKeySlotCount; ++slot) {
         if (slot == 1)
-            EXPECT_EQ(loaded.GetSlot(slot), Cmd(57644));
+            EXPECT_EQ(loaded.GetSlot(slot), Cmd(ID_EDIT_REDO));
         else if (slot == 6)
             EXPECT_EQ(GlobalGetAtomName(BindingAtom(loaded.GetSlot(slot))), "Good one");
         else
@@ -246,8 +250,9 @@ TEST(KeyBindingFile, SlotsComeBackAndUnsafeNamesAreRefused)
 TEST(KeyBindingList, StandardButtonsThenMenuCommandsWithTheirPaths)
 {
     const std::vector<SMenuNode> menu = {
-        {"&File", 0, {{"&Open...\tCtrl+O", 57601, {}}, {"Recent", 57617, {}}, {"&Nowhere", 40000, {}}}},
-        {"&Track", 0, {{"&Name", 32915, {}}, {"&More", 0, {{"&Clone...", 32929, {}}}}}},
+        {"&File", 0,
+         {{"&Open...\tCtrl+O", ID_FILE_OPEN, {}}, {"Recent", ID_FILE_MRU_FILE2, {}}, {"&Nowhere", 40000, {}}}},
+        {"&Track", 0, {{"&Name", ID_TRACK_NAME, {}}, {"&More", 0, {{"&Clone...", ID_TRACK_CLONE, {}}}}}},
     };
     const std::vector<SBindingEntry> list = BuildBindingList(menu);
     std::vector<std::pair<std::string, BindingCode>> got;

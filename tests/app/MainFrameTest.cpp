@@ -2,6 +2,7 @@
 // menus from the command table, the status bar's panes, dropped files, the cancel mode, and a
 // close cancelled at a save prompt.
 #include "app/CancelMode.h"
+#include "resources/CommandIds.h"
 #include "views/base/ChildFrame.h"
 #include "app/bars/FlatBar.h"
 #include "app/GenericTool.h"
@@ -169,24 +170,25 @@ TEST_F(MainFrameFixture, BarsStartInTheirOrderAndKeepTheirPlacesAcrossARestart)
         EXPECT_TRUE(frame->GetLargeTransportBar()->isHidden());
         EXPECT_EQ(frame->GetBars()[3]->GetControlId(), 0xE808 + 3);
         // Button orders of the plain bars, 0 a separator.
-        EXPECT_EQ(frame->GetBars()[2]->GetButtonIds(), (std::vector<int>{32798, 32799, 32797, 32909, 0, 32796, 0, 32822}));
+        EXPECT_EQ(frame->GetBars()[2]->GetButtonIds(), (std::vector<int>{ID_TRANSPORT_REWIND, ID_TRANSPORT_STOP,
+            ID_TRANSPORT_PLAY, ID_GO_END, 0, ID_TRANSPORT_RECORD, 0, ID_TRANSPORT_RESET}));
 
         // The user moves Markers to the bottom, hides Tempo, shows Metronome, turns flat style off.
-        frame->addToolBar(Qt::BottomToolBarArea, frame->GetBarOfToggle(32973));
-        EXPECT_TRUE(app.RunCommand(32975));
-        EXPECT_TRUE(app.RunCommand(33150));
+        frame->addToolBar(Qt::BottomToolBarArea, frame->GetBarOfToggle(ID_TOOLBAR_MARKERS));
+        EXPECT_TRUE(app.RunCommand(ID_TOOLBAR_TEMPO));
+        EXPECT_TRUE(app.RunCommand(ID_TOOLBAR_METRONOME));
         frame->ToggleFlatStyle();
         QApplication::processEvents();
-        EXPECT_TRUE(frame->GetBarOfToggle(32975)->isHidden());
-        EXPECT_TRUE(app.RunCommand(57665));
+        EXPECT_TRUE(frame->GetBarOfToggle(ID_TOOLBAR_TEMPO)->isHidden());
+        EXPECT_TRUE(app.RunCommand(ID_APP_EXIT));
         app.ExitInstance();
     }
     CTunemillApp app;
     Start(app);
     CMainFrame* frame = app.GetMainFrame();
-    EXPECT_EQ(frame->toolBarArea(frame->GetBarOfToggle(32973)), Qt::BottomToolBarArea);
-    EXPECT_TRUE(frame->GetBarOfToggle(32975)->isHidden());
-    EXPECT_FALSE(frame->GetBarOfToggle(33150)->isHidden());
+    EXPECT_EQ(frame->toolBarArea(frame->GetBarOfToggle(ID_TOOLBAR_MARKERS)), Qt::BottomToolBarArea);
+    EXPECT_TRUE(frame->GetBarOfToggle(ID_TOOLBAR_TEMPO)->isHidden());
+    EXPECT_FALSE(frame->GetBarOfToggle(ID_TOOLBAR_METRONOME)->isHidden());
     EXPECT_FALSE(frame->IsFlatToolbars());
     EXPECT_FALSE(frame->GetBars()[0]->IsFlat());
     app.ExitInstance();
@@ -219,25 +221,25 @@ TEST_F(MainFrameFixture, MenusComeFromTheCommandTableAndUnbuiltCommandsAreDisabl
             }
         return nullptr;
     };
-    QAction* goTime = item("&Go", 32905);
+    QAction* goTime = item("&Go", ID_GO_TIME);
     ASSERT_TRUE(goTime);
     EXPECT_TRUE(goTime->isVisible());
     EXPECT_TRUE(goTime->isEnabled()) << "a song is open and stopped";
     // Menu commands show the picture of their toolbar button; others none.
-    EXPECT_FALSE(item("&Go", 32909)->icon().isNull());
+    EXPECT_FALSE(item("&Go", ID_GO_END)->icon().isNull());
     EXPECT_TRUE(goTime->icon().isNull());
-    QAction* toolbars = item("&View", 33218);
+    QAction* toolbars = item("&View", ID_VIEW_TOOLBARS);
     ASSERT_TRUE(toolbars);
     EXPECT_TRUE(toolbars->isEnabled());
-    EXPECT_TRUE(item("T&ools", 32972)->isEnabled()) << "offered even where the program is missing";
+    EXPECT_TRUE(item("T&ools", ID_TOOLS_VIRTUAL_PIANO)->isEnabled()) << "offered even where the program is missing";
 
     // Tool tips of the bars follow the setting.
     QAction* open = frame->GetBars()[0]->actions()[1];
     const bool tips = AreToolTipsEnabled();
-    EXPECT_TRUE(app.RunCommand(32880));
+    EXPECT_TRUE(app.RunCommand(ID_TOGGLE_TOOLTIPS));
     EXPECT_EQ(AreToolTipsEnabled(), !tips);
     EXPECT_EQ(open->toolTip() == "Open", !tips);
-    EXPECT_TRUE(app.RunCommand(32880));
+    EXPECT_TRUE(app.RunCommand(ID_TOGGLE_TOOLTIPS));
     EXPECT_EQ(open->toolTip() == "Open", tips);
 
     // The toolbar context menu: Toolbars..., then the toggles with their checks.
@@ -250,7 +252,7 @@ TEST_F(MainFrameFixture, MenusComeFromTheCommandTableAndUnbuiltCommandsAreDisabl
     context.reset();
 
     // With no song open the short menu bar returns.
-    EXPECT_TRUE(app.RunCommand(57602));
+    EXPECT_TRUE(app.RunCommand(ID_FILE_CLOSE));
     frame->OnIdleUpdate();
     titles.clear();
     for (QAction* a : frame->menuBar()->actions())
@@ -476,7 +478,7 @@ TEST_F(MainFrameFixture, NowKeepsMovingWhileAMenuIsOpenDuringPlayback)
     CTunemillDoc* doc = app.GetActiveTunemillDoc();
     ASSERT_TRUE(doc);
     auto counter = std::make_unique<CNowHintCounter>(doc);
-    ASSERT_TRUE(app.RunCommand(32797)); // Play
+    ASSERT_TRUE(app.RunCommand(ID_TRANSPORT_PLAY)); // Play
     ASSERT_TRUE(app.IsTransportRunning());
 
     // The virtual core's clock moves only when told: a timer moves it on 20 ms at a time. Timer
@@ -498,7 +500,7 @@ TEST_F(MainFrameFixture, NowKeepsMovingWhileAMenuIsOpenDuringPlayback)
     // 600 ms of playback in the menu's loop: the Now displays moved on and on.
     EXPECT_GE(during - before, 10);
     EXPECT_GT(doc->GetSong()->GetNow(), 0);
-    EXPECT_TRUE(app.RunCommand(32799)); // Stop
+    EXPECT_TRUE(app.RunCommand(ID_TRANSPORT_STOP)); // Stop
     counter.reset();
     app.ExitInstance();
 }
@@ -527,14 +529,14 @@ TEST_F(MainFrameFixture, CloseCancelledAtASavePromptLeavesTheFrameWorking)
     ASSERT_TRUE(doc);
     doc->SetModifiedFlag(true);
     answer = IDCANCEL;
-    app.RunCommand(57665);
+    app.RunCommand(ID_APP_EXIT);
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(frame->IsClosing());
     EXPECT_TRUE(frame->IsTimerRunning());
     EXPECT_EQ(app.GetActiveTunemillDoc(), doc);
     answer = IDNO;
-    EXPECT_TRUE(app.RunCommand(57665));
+    EXPECT_TRUE(app.RunCommand(ID_APP_EXIT));
     EXPECT_FALSE(frame->isVisible());
     app.ExitInstance();
 }
@@ -548,21 +550,21 @@ TEST_F(MainFrameFixture, GoCommandsMoveNowByMeasuresAndNeedASong)
     const int measure = song->GetMeterKeyMap()->NextMeasureStart(0);
     ASSERT_GT(measure, 0);
     song->SetNow(2 * measure + 5);
-    EXPECT_TRUE(app.RunCommand(32910));
+    EXPECT_TRUE(app.RunCommand(ID_GO_PREVIOUS_MEASURE));
     EXPECT_EQ(song->GetNow(), 2 * measure);
-    EXPECT_TRUE(app.RunCommand(32910));  // on a measure start: the one before
+    EXPECT_TRUE(app.RunCommand(ID_GO_PREVIOUS_MEASURE));  // on a measure start: the one before
     EXPECT_EQ(song->GetNow(), measure);
-    EXPECT_TRUE(app.RunCommand(32911));
+    EXPECT_TRUE(app.RunCommand(ID_GO_NEXT_MEASURE));
     EXPECT_EQ(song->GetNow(), 2 * measure);
-    EXPECT_TRUE(app.RunCommand(32909));
+    EXPECT_TRUE(app.RunCommand(ID_GO_END));
     EXPECT_EQ(song->GetNow(), song->GetEndTime());
-    EXPECT_TRUE(app.RunCommand(32908));
+    EXPECT_TRUE(app.RunCommand(ID_GO_BEGINNING));
     EXPECT_EQ(song->GetNow(), 0);
 
-    EXPECT_TRUE(app.RunCommand(57602));
-    EXPECT_FALSE(app.RunCommand(32909));  // End needs a song
-    EXPECT_FALSE(app.RunCommand(32905));  // Time... needs a song too
-    EXPECT_TRUE(app.RunCommand(32910));   // the others do nothing
+    EXPECT_TRUE(app.RunCommand(ID_FILE_CLOSE));
+    EXPECT_FALSE(app.RunCommand(ID_GO_END));  // End needs a song
+    EXPECT_FALSE(app.RunCommand(ID_GO_TIME));  // Time... needs a song too
+    EXPECT_TRUE(app.RunCommand(ID_GO_PREVIOUS_MEASURE));   // the others do nothing
     app.ExitInstance();
 }
 
@@ -611,10 +613,10 @@ TEST_F(MainFrameFixture, SongMenusHoldEveryMenuCommandOnceInItsPlace)
     // no menu text of their own.
     const std::set<int> elsewhere = {
         1, 2, 6, 7,                                                         // dialog buttons
-        57616, 57617, 57618, 57619,                                         // recent files
-        32946, 33023, 32973, 33150, 33025, 32974, 33024, 33011, 32975, 32944, 32968, 32945, // bar toggles
-        32955,                                                              // the audio view's Split
-        32884, 32888, 32890, 32982, 32984,                                  // no menu text
+        ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2, ID_FILE_MRU_FILE3, ID_FILE_MRU_FILE4,                                         // recent files
+        ID_TOOLBAR_STANDARD, ID_TOOLBAR_LOOP, ID_TOOLBAR_MARKERS, ID_TOOLBAR_METRONOME, ID_TOOLBAR_POSITION, ID_TOOLBAR_RECORD, ID_TOOLBAR_SELECT, ID_TOOLBAR_SYNC, ID_TOOLBAR_TEMPO, ID_TOOLBAR_TRANSPORT, ID_TOOLBAR_TRANSPORT_LARGE, ID_TOOLBAR_VIEWS, // bar toggles
+        ID_AUDIO_SPLIT,                                                              // the audio view's Split
+        ID_VIEW_PLAY_LIST, ID_VIEW_KSP, ID_VIEW_EFFECTS, ID_SEND, ID_HELP_WEB_SITE,                                  // no menu text
     };
     for (int id = 1; id < 65536; ++id) {
         if (CKeyBindings::CommandIndex(id) > 0 && !elsewhere.count(id)) {
@@ -624,13 +626,19 @@ TEST_F(MainFrameFixture, SongMenusHoldEveryMenuCommandOnceInItsPlace)
 
     // Places that the bindable table does not tell: sub-menus, moved and unbindable commands.
     const std::pair<int, const char*> expected[] = {
-        {32844, "Edit|Select"}, {32792, "Edit|Select"}, {32851, "Edit|Select"}, {32853, "Edit|Audio"},
-        {32856, "Edit|Audio"},  {32864, "Edit|Audio"},  {33122, "Edit"},        {33123, "Edit"},
-        {32852, "Edit"},        {32912, "Go"},          {32913, "Go"},          {32823, "Go"},
-        {32916, "Track"},       {32928, "Track"},       {33028, "Track"},       {32899, "Realtime"},
-        {32774, "Realtime"},    {32822, "Realtime"},    {32914, "Tools"},       {32843, "Tools"},
-        {32936, "Tools"},       {33134, "Insert"},      {33135, "File"},        {57609, "File"},
-        {32842, "File"},        {32777, "View"},        {32983, "Help"},
+        {ID_SELECT_ALL, "Edit|Select"}, {ID_SELECT_SIBLINGS, "Edit|Select"}, {ID_SELECT_THRU_END,
+         "Edit|Select"}, {ID_AUDIO_COMBINE, "Edit|Audio"},
+        {ID_AUDIO_PITCH_DETECTION, "Edit|Audio"},  {ID_AUDIO_REVERSE, "Edit|Audio"},  {ID_MIDI_PLUGIN_ROOT,
+         "Edit"},        {ID_AUDIO_PLUGIN_ROOT, "Edit"},
+        {ID_EDIT_CREATE_CLIPS, "Edit"},        {ID_GO_SEARCH, "Go"},          {ID_GO_SEARCH_NEXT,
+         "Go"},          {ID_GO_PREVIOUS_MARKER, "Go"},
+        {ID_TRACK_STATUS, "Track"},       {ID_TRACK_UNSOLO, "Track"},       {ID_TRACK_SOURCES,
+         "Track"},       {ID_STEP_RECORD, "Realtime"},
+        {ID_TEMPO_RATIO_1, "Realtime"},    {ID_TRANSPORT_RESET, "Realtime"},    {ID_TOOLS_PROJECT_OPTIONS,
+         "Tools"},       {ID_TOOLS_SOUNDFONTS, "Tools"},
+        {ID_TOOLS_INSTRUMENTS, "Tools"},       {ID_INSERT_VIDEO_FILE, "Insert"},      {ID_FILE_EXPORT_VIDEO,
+         "File"},        {ID_FILE_PRINT_PREVIEW, "File"},
+        {ID_FILE_INFO, "File"},        {ID_VIEW_LAYOUTS, "View"},        {ID_HELP_README, "Help"},
     };
     for (const auto& [id, where] : expected) {
         ASSERT_TRUE(places.count(id)) << id;
@@ -650,7 +658,7 @@ TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
     QMenu* tools = TopMenu(frame, "T&ools");
     ASSERT_TRUE(tools);
     emit tools->aboutToShow();
-    QAction* mixdown = ItemOf(tools, 32938);
+    QAction* mixdown = ItemOf(tools, ID_MIXDOWN_AUDIO);
     ASSERT_TRUE(mixdown);
     EXPECT_TRUE(mixdown->isVisible());
     EXPECT_FALSE(mixdown->isEnabled());
@@ -659,8 +667,8 @@ TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
     QMenu* audio = SubMenuOf(edit, "&Audio");
     ASSERT_TRUE(audio);
     emit audio->aboutToShow();
-    ASSERT_TRUE(ItemOf(audio, 32857));
-    EXPECT_FALSE(ItemOf(audio, 32857)->isEnabled());
+    ASSERT_TRUE(ItemOf(audio, ID_AUDIO_GRAPHIC_EQ));
+    EXPECT_FALSE(ItemOf(audio, ID_AUDIO_GRAPHIC_EQ)->isEnabled());
     EXPECT_TRUE(audio->menuAction()->isEnabled()) << "the sub-menu itself opens";
 
     // Key names after the tab, in menus and sub-menus, and their keys work as shortcuts.
@@ -671,7 +679,7 @@ TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
         EXPECT_TRUE(dump.contains(line)) << line << "\n" << dump.join("\n").toStdString();
     QMenu* select = SubMenuOf(edit, "Se&lect");
     ASSERT_TRUE(select);
-    EXPECT_EQ(ItemOf(select, 32848)->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(ItemOf(select, ID_SELECT_FROM_NOW)->shortcut(), QKeySequence(Qt::Key_F9));
 
     // A picture of the Edit menu with its Select sub-menu open.
     frame->resize(900, 600);
@@ -695,10 +703,10 @@ TEST_F(MainFrameFixture, PlugInPlaceholdersBecomeSubMenusOnce)
     CMainFrame* frame = app.GetMainFrame();
     frame->OnIdleUpdate();
     QMenu* edit = TopMenu(frame, "&Edit");
-    ASSERT_TRUE(ItemOf(edit, 33122) && ItemOf(edit, 33123));
+    ASSERT_TRUE(ItemOf(edit, ID_MIDI_PLUGIN_ROOT) && ItemOf(edit, ID_AUDIO_PLUGIN_ROOT));
     for (int open = 0; open < 2; ++open) {
         emit edit->aboutToShow();
-        EXPECT_FALSE(ItemOf(edit, 33122) || ItemOf(edit, 33123)) << "placeholders replaced";
+        EXPECT_FALSE(ItemOf(edit, ID_MIDI_PLUGIN_ROOT) || ItemOf(edit, ID_AUDIO_PLUGIN_ROOT)) << "placeholders replaced";
         int audio = 0, midi = 0;
         for (QAction* action : edit->actions()) {
             audio += action->menu() && action->text() == "A&udio Effects";
@@ -714,7 +722,7 @@ TEST_F(MainFrameFixture, PlugInPlaceholdersBecomeSubMenusOnce)
     // The replacement itself: the effects' commands in place of the placeholder, enabled.
     QMenu menu;
     menu.addAction("Cu&t");
-    menu.addAction("AUDIO PLUGIN ROOT")->setData(33123);
+    menu.addAction("AUDIO PLUGIN ROOT")->setData(ID_AUDIO_PLUGIN_ROOT);
     menu.addAction("&Paste");
     QMenu* sub = AddPlugInMenu(&menu, "AUDIO PLUGIN ROOT", "A&udio Effects", {{57088, "Echo"}, {57089, "Reverb"}});
     ASSERT_TRUE(sub);
@@ -813,7 +821,7 @@ TEST_F(MainFrameFixture, ToolsMenuListsTheOutsideProgramsOfTheSettings)
 
     // The menu bar is made anew when the songs close and open; the entries come back.
     for (int i = 0; i < 10 && !app.GetDocuments().empty(); ++i) {
-        app.RunCommand(57602);
+        app.RunCommand(ID_FILE_CLOSE);
         QApplication::processEvents();
     }
     frame->OnIdleUpdate();

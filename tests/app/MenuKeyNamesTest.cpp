@@ -2,6 +2,7 @@
 #include "app/MenuKeyNames.h"
 #include "document/KeyBindings.h"
 #include "platform/ui/UiApp.h"
+#include "resources/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,18 @@ TEST(MenuKeyNames, BoundKeyComesFirstAndTakesOverTheSameAccelerator)
         int id;
         const char* expected;
     } cases[] = {
-        {"no bindings", {}, "&Redo\tCtrl+A", 57644, "&Redo\tCtrl+A"},
-        {"binding and accelerator", {{kShiftF2, 57644}}, "&Redo\tCtrl+A", 57644, "&Redo\tShift+F2, Ctrl+A"},
-        {"bound to its own accelerator: once", {{kCtrlA, 57644}}, "&Redo\tCtrl+A", 57644, "&Redo\tCtrl+A"},
-        {"its key taken by another command", {{kCtrlA, 32947}}, "&Redo\tCtrl+A", 57644, "&Redo"},
-        {"a binding without an accelerator", {{26 + 3 * 4 + 1, 32913}}, "Search Ne&xt", 32913, "Search Ne&xt\tCtrl+F5"},
-        {"the first slot of a command wins", {{kShiftF2, 57644}, {1, 57644}}, "&Redo", 57644, "&Redo\tCtrl+B"},
-        {"a leading tab is text", {}, "\tOdd\tF3", 32913, "\tOdd\tF3"},
+        {"no bindings", {}, "&Redo\tCtrl+A", ID_EDIT_REDO, "&Redo\tCtrl+A"},
+        {"binding and accelerator", {{kShiftF2, ID_EDIT_REDO}}, "&Redo\tCtrl+A", ID_EDIT_REDO,
+         "&Redo\tShift+F2, Ctrl+A"},
+        {"bound to its own accelerator: once", {{kCtrlA, ID_EDIT_REDO}}, "&Redo\tCtrl+A", ID_EDIT_REDO,
+         "&Redo\tCtrl+A"},
+        {"its key taken by another command", {{kCtrlA, ID_FILE_NEW_FROM_TEMPLATE}}, "&Redo\tCtrl+A", ID_EDIT_REDO,
+         "&Redo"},
+        {"a binding without an accelerator", {{26 + 3 * 4 + 1, ID_GO_SEARCH_NEXT}}, "Search Ne&xt", ID_GO_SEARCH_NEXT,
+         "Search Ne&xt\tCtrl+F5"},
+        {"the first slot of a command wins", {{kShiftF2, ID_EDIT_REDO}, {1, ID_EDIT_REDO}}, "&Redo", ID_EDIT_REDO,
+         "&Redo\tCtrl+B"},
+        {"a leading tab is text", {}, "\tOdd\tF3", ID_GO_SEARCH_NEXT, "\tOdd\tF3"},
     };
     for (const Case& c : cases) {
         CKeyBindings bindings;
@@ -58,11 +64,11 @@ TEST(MenuKeyNames, AnActionKeepsOnlyTheShortcutsNoSlotTakes)
     CUiApp::Ensure();
     CKeyBindings bindings;
     QAction action;
-    ApplyMenuKeyNames(&action, 57644, &bindings);
+    ApplyMenuKeyNames(&action, ID_EDIT_REDO, &bindings);
     EXPECT_EQ(action.shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+A"))});
     // A slot with any action, even a file, owns its key.
     bindings.SetSlot(kCtrlA, MakeBindingCode(kBindLayoutFile, GlobalAddAtom("Mix")));
-    ApplyMenuKeyNames(&action, 57644, &bindings);
+    ApplyMenuKeyNames(&action, ID_EDIT_REDO, &bindings);
     EXPECT_TRUE(action.shortcuts().isEmpty());
     EXPECT_EQ(action.text(), QStringLiteral("&Redo\tCtrl+A"));  // a file binding runs no command
 }

@@ -7,6 +7,7 @@
 #include "editing/UndoAction.h"
 #include "engine/Transport.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -369,7 +370,7 @@ TEST_F(StepRecordDlgTest, TheCommandRunsTheDialogOnTheActiveSong)
                 return;
             }
     });
-    ASSERT_TRUE(app.RunCommand(32899));
+    ASSERT_TRUE(app.RunCommand(ID_STEP_RECORD));
     EXPECT_TRUE(answered);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), before + 1);
     EXPECT_FALSE(CTransport::IsStepRecording());

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
 #include "support/TestHome.h"
@@ -74,7 +75,7 @@ TEST_F(TransportCommandsTest, APanicResetClosesItsBoxAndResetsTheControllersEven
                         button->click();
             });
         const int resets = CAudChannels::GetControllerResetCount();
-        ASSERT_TRUE(app.RunCommand(32822));
+        ASSERT_TRUE(app.RunCommand(ID_TRANSPORT_RESET));
         EXPECT_EQ(GetPercentDoneDlg(), nullptr);
         EXPECT_TRUE(app.GetMainFrame()->isEnabled());
         EXPECT_EQ(app.GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
@@ -92,11 +93,11 @@ TEST_F(TransportCommandsTest, MarkerCommandsStepFromTheNowTime)
         int32_t after;
     };
     const Case cases[] = {
-        {0, 32824, 480},    {480, 32824, 960}, {700, 32824, 960},
-        {1200, 32824, 1200},  // after the last marker: nothing
-        {960, 32823, 480},    // exactly on a marker: the one before it
-        {1200, 32823, 960},  {480, 32823, 480},  // nothing before the first
-        {100, 32823, 100},                       // nor from before the first
+        {0, ID_GO_NEXT_MARKER, 480},    {480, ID_GO_NEXT_MARKER, 960}, {700, ID_GO_NEXT_MARKER, 960},
+        {1200, ID_GO_NEXT_MARKER, 1200},  // after the last marker: nothing
+        {960, ID_GO_PREVIOUS_MARKER, 480},    // exactly on a marker: the one before it
+        {1200, ID_GO_PREVIOUS_MARKER, 960},  {480, ID_GO_PREVIOUS_MARKER, 480},  // nothing before the first
+        {100, ID_GO_PREVIOUS_MARKER, 100},                       // nor from before the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " from " << c.now);
@@ -114,7 +115,7 @@ TEST_F(TransportCommandsTest, LoopTurnsBothFlagsOnUnlessBothWereOn)
         loop.stopAtEnd = stopAtEnd;
         loop.loopContinuously = continuously;
         song->SetLoop(loop);
-        ASSERT_TRUE(app.RunCommand(32953));
+        ASSERT_TRUE(app.RunCommand(ID_TRANSPORT_LOOP));
         const int on = stopAtEnd && continuously ? 0 : 1;
         EXPECT_EQ(song->GetLoop().stopAtEnd, on);
         EXPECT_EQ(song->GetLoop().loopContinuously, on);
@@ -126,10 +127,10 @@ TEST_F(TransportCommandsTest, NothingIsRewoundOrStoppedBeforeAnythingPlayed)
     // Opening the song activated it (its hardware state made it the play song): undo that.
     app.GetEngine()->SetPlaySong(nullptr);
     song->SetNow(480);
-    EXPECT_TRUE(app.RunCommand(32798));
+    EXPECT_TRUE(app.RunCommand(ID_TRANSPORT_REWIND));
     EXPECT_EQ(song->GetNow(), 480);
-    CCmdUI stop(32799);
-    ASSERT_TRUE(app.RouteCommand(32799, &stop));
+    CCmdUI stop(ID_TRANSPORT_STOP);
+    ASSERT_TRUE(app.RouteCommand(ID_TRANSPORT_STOP, &stop));
     EXPECT_FALSE(stop.IsEnabled());
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -200,10 +201,10 @@ TEST_F(TransportJack, PlayOfAForeignMidiFileSendsEveryNoteOnItsFrame)
     ASSERT_NE(doc, nullptr);
     const size_t before = Settle(capture);
     const int64_t began = capture.FrameNow();
-    ASSERT_TRUE(app->RunCommand(32797));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
     ASSERT_TRUE(app->IsTransportRunning());
     RunUntil(capture, began + 6 * jacktest::Rate);
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     EXPECT_FALSE(app->IsTransportRunning());
     Settle(capture);
 
@@ -249,7 +250,7 @@ TEST_F(TransportJack, PanicSendsTheResetRowsOnEveryChannelInOrder)
         SCOPED_TRACE(strong ? "PanicStrength 1" : "PanicStrength 0");
         app->WriteIniInt("PanicStrength", strong ? 1 : 0);
         const size_t before = Settle(capture);
-        ASSERT_TRUE(app->RunCommand(32822));
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RESET));
         const std::vector<uint32_t> want = CTransportCommands::PanicMessages(strong);
         ASSERT_EQ(want.size(), strong ? 137u * 16 : 9u * 16);
         ASSERT_TRUE(capture.WaitCaptured(before + want.size(), 10000));
@@ -283,7 +284,7 @@ TEST_F(TransportJack, RecordingTwoChannelsSplitsTheTakeOverTheArmedTracksInOneSt
     doc->SetCurrentTrack(1);
     const int steps = doc->GetUndoHistory().GetCount();
 
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     ASSERT_TRUE(app->IsTransportRunning());
     ASSERT_NE(app->GetTransportState().recording, 0);
     const int64_t at = source.FrameNow() + jacktest::Rate / 2;
@@ -294,7 +295,7 @@ TEST_F(TransportJack, RecordingTwoChannelsSplitsTheTakeOverTheArmedTracksInOneSt
         ASSERT_TRUE(source.Schedule(at + i * 4800 + 2400, {static_cast<uint8_t>(0x80 | channel), key, 0}));
     }
     RunUntil(source, at + 6 * 4800 + jacktest::Rate / 2);
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     EXPECT_FALSE(app->IsTransportRunning());
     EXPECT_EQ(app->GetTransportState().recording, 0);
 
@@ -333,14 +334,14 @@ TEST_F(TransportJack, ThreeLoopPassesBecomeThreeTracks)
     app->GetTransportState().loopRecToTracks = 1;
 
     const int64_t began = source.FrameNow();
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     for (int i = 0; i < 3; ++i) {
         const int64_t at = began + i * jacktest::Rate + jacktest::Rate / 2;
         ASSERT_TRUE(source.Schedule(at, {0x90, static_cast<uint8_t>(60 + i), 100}));
         ASSERT_TRUE(source.Schedule(at + 2400, {0x80, static_cast<uint8_t>(60 + i), 0}));
     }
     RunUntil(source, began + 3 * jacktest::Rate - jacktest::Rate / 5);
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
 
     for (int n : {3, 4, 5}) {
         SCOPED_TRACE(n);
@@ -375,13 +376,13 @@ TEST_F(TransportJack, OverwriteReplacesWhatThePassCoveredOnTheRecordingTrack)
     doc->SetCurrentTrack(1);
     app->GetTransportState().overwriteMode = 1;
 
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     EXPECT_TRUE(song->GetTrack(1)->IsMuted());
     const int64_t at = source.FrameNow() + jacktest::Rate / 2;
     ASSERT_TRUE(source.Schedule(at, {0x90, 72, 100}));
     ASSERT_TRUE(source.Schedule(at + 2400, {0x80, 72, 0}));
     RunUntil(source, at + jacktest::Rate);
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     const int32_t stopped = song->GetNow();
     EXPECT_FALSE(song->GetTrack(1)->IsMuted());
 
@@ -440,7 +441,7 @@ TEST_F(TransportJack, AutoPunchRecordsOnlyInsideThePunchRangeAndWipesItFirst)
     state.punchOut = out;
 
     const int64_t began = source.FrameNow();
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);  // "Auto Punch", at once
     ASSERT_TRUE(source.Schedule(began + jacktest::Rate / 5, {0x90, 50, 100}));      // before
     ASSERT_TRUE(source.Schedule(began + jacktest::Rate / 5 + 100, {0x80, 50, 0}));
@@ -450,7 +451,7 @@ TEST_F(TransportJack, AutoPunchRecordsOnlyInsideThePunchRangeAndWipesItFirst)
     ASSERT_TRUE(source.Schedule(began + jacktest::Rate * 3 / 2 + 100, {0x80, 52, 0}));
     RunUntil(source, began + jacktest::Rate * 2);
     // Record again in Auto Punch ends the whole pass.
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     EXPECT_FALSE(app->IsTransportRunning());
 
     std::vector<int32_t> oldLeft;
@@ -497,7 +498,7 @@ TEST_F(TransportJack, EscapeWhileWaitingToStartCancelsRecordAndUndoesTheAutoPunc
 
     QApplication::postEvent(app->GetMainFrame()->statusBar(),
                             new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     EXPECT_FALSE(app->IsTransportRunning());
     EXPECT_EQ(state.recording, 0);
     EXPECT_EQ(app->GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("Ready"));

@@ -2,6 +2,7 @@
 // application, offscreen: in-place edits typed as the user types them, the live tempo spin and
 // its one undo step, the slider's range, the field texts after meter and display changes, the
 // record mode list, the console's value texts, and pictures of every bar.
+#include "resources/CommandIds.h"
 #include "views/base/ChildFrame.h"
 #include "app/bars/FlatBar.h"
 #include "app/MainFrame.h"
@@ -347,7 +348,7 @@ TEST_F(ValueBarsFixture, SliderRangesFollowTheLastEvent)
     EXPECT_EQ(song->GetNow(), 0);
 
     // No song: fields off, slider at rest.
-    EXPECT_TRUE(app.RunCommand(57602));
+    EXPECT_TRUE(app.RunCommand(ID_FILE_CLOSE));
     frame->OnIdleUpdate();
     for (QSlider* s : {now->GetSlider(), large->GetSlider()}) {
         EXPECT_EQ(s->minimum(), 0);
@@ -598,9 +599,10 @@ TEST_F(ValueBarsFixture, TransportBarButtonsAndMeterKeyStaff)
     ASSERT_TRUE(bar);
     bar->show();
     QApplication::processEvents();
-    const std::pair<int, const char*> tips[] = {{32799, "Stop [Spacebar]"}, {32797, "Play [Spacebar]"},
-                                                {32796, "Record [R]"},      {32822, "Reset"},
-                                                {32798, "Rewind [W]"},      {32909, "Go to End"}};
+    const std::pair<int, const char*> tips[] = {{ID_TRANSPORT_STOP, "Stop [Spacebar]"},
+                                                {ID_TRANSPORT_PLAY, "Play [Spacebar]"},
+                                                {ID_TRANSPORT_RECORD, "Record [R]"},      {ID_TRANSPORT_RESET, "Reset"},
+                                                {ID_TRANSPORT_REWIND, "Rewind [W]"},      {ID_GO_END, "Go to End"}};
     for (const auto& [id, tip] : tips) {
         QWidget* button = bar->GetButtonWidget(id);
         ASSERT_TRUE(button) << id;

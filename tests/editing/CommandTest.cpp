@@ -6,6 +6,7 @@
 #include "editing/DuperSwapper.h"
 #include "editing/EvtSel.h"
 #include "editing/Hints.h"
+#include "resources/CommandIds.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/TempoMap.h"
@@ -25,7 +26,7 @@ public:
         if (alive)
             --*alive;
     }
-    int GetCommandId() override { return 32870; }
+    int GetCommandId() override { return ID_EDIT_TRANSPOSE; }
     bool Apply(CSelection* working) override
     {
         if (!working->ForEachEvent(this, false))

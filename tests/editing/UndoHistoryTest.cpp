@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "resources/CommandIds.h"
 #include "settings/RegKey.h"
 #include "editing/CommandText.h"
 #include "editing/UndoAction.h"
@@ -156,8 +157,8 @@ TEST(CommandText, CleanMenuTextTable)
         CleanMenuText(buffer);
         EXPECT_STREQ(buffer, c.out) << c.in;
     }
-    EXPECT_STREQ(GetCommandMenuText(32872), "Fit to Time");
-    EXPECT_STREQ(GetCommandMenuText(57635), "Cut");
+    EXPECT_STREQ(GetCommandMenuText(ID_EDIT_FIT_TO_TIME), "Fit to Time");
+    EXPECT_STREQ(GetCommandMenuText(ID_EDIT_CUT), "Cut");
     EXPECT_STREQ(GetCommandMenuText(1), "");
 }
 

@@ -3,6 +3,7 @@
 #include "ksp/KspRandom.h"
 #include "editing/TrkEvtSelection.h"
 #include "props/PropInt.h"
+#include "resources/CommandIds.h"
 
 #include <string>
 
@@ -233,9 +234,9 @@ TEST_F(KspRunTest, MenuCommandsRunWhenEnabled)
 {
     EXPECT_EQ(Run("(Play)"), "#ERROR#");
     EXPECT_EQ(Report(), "KSP Error 024:\n  Command is disabled on the menu\nPlay");
-    host.enabledCommands = {32797};
+    host.enabledCommands = {ID_TRANSPORT_PLAY};
     EXPECT_EQ(Run("(Play)"), "NIL");
-    EXPECT_EQ(host.commandsRun, std::vector<int>{32797});
+    EXPECT_EQ(host.commandsRun, std::vector<int>{ID_TRANSPORT_PLAY});
     host.mainWindowEnabled = false;
     EXPECT_EQ(Run("(Play)"), "#ERROR#");
     EXPECT_EQ(Report(), "KSP Error 024:\n  Command is disabled on the menu\nPlay");

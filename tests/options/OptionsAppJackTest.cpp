@@ -11,6 +11,7 @@
 #include "engine/MidiPorts.h"
 #include "options/ActivityMonitor.h"
 #include "options/MidiInputPropPage.h"
+#include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-enum { kRecord = 32796, kPlay = 32797, kStop = 32799, kProjectOptions = 32914 };
+enum { kRecord = ID_TRANSPORT_RECORD, kPlay = ID_TRANSPORT_PLAY, kStop = ID_TRANSPORT_STOP,
+      kProjectOptions = ID_TOOLS_PROJECT_OPTIONS };
 
 class OptionsAppJack : public AppViewFixture {
 protected:

@@ -1,13 +1,14 @@
-// The factory of the big time view, registered under View > Big Time (32886): one view per
+// The factory of the big time view, registered under View > Big Time (ID_VIEW_BIG_TIME): one view per
 // document in a plain song-window frame; a second View > Big Time toggles or activates it.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViewFactory.h"
 
 class CBigTimeViewFactory : public CAppViewFactory {
 public:
     static const GUID kGuid;  // {1464678B-F781-11CF-B2A5-00AA0061EA5D}, 44-byte states
-    static constexpr int kCommand = 32886;
+    static constexpr int kCommand = ID_VIEW_BIG_TIME;
 
     void GetGuid(GUID& guid) override { guid = kGuid; }
     CView* CreateViewObject(CTunemillDoc* doc) override;

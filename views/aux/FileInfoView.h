@@ -4,6 +4,7 @@
 // not minimised) at the last save, so that the song reopens with it.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "ui/print/PrintJob.h"
 #include "views/base/AppView.h"
 #include "views/base/CmdTarget.h"
@@ -22,7 +23,6 @@ class QPushButton;
 class CFileInfoView : public CView, public CAppView, public CCmdTarget, public IPrintView {
 public:
     static constexpr int kFieldCount = 7;
-    enum { ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609 };
 
     explicit CFileInfoView(CTunemillDoc* doc);
     ~CFileInfoView() override;
@@ -30,7 +30,7 @@ public:
     static CFileInfoView* FindFor(const CTunemillDoc* doc);
 
     CAppViewFactory* GetFactory() override;
-    int GetViewCommandId() override { return 32842; }
+    int GetViewCommandId() override { return ID_FILE_INFO; }
     void GetFrameTitle(std::string& title) override;
     bool TakesOwnKeys() override { return true; }
     bool SaveState(CFile& file) override;

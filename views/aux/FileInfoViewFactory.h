@@ -1,13 +1,14 @@
-// The factory of the file information view, registered under File > Info (32842): one view per
+// The factory of the file information view, registered under File > Info (ID_FILE_INFO): one view per
 // document; a second press toggles or activates it.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViewFactory.h"
 
 class CFileInfoViewFactory : public CAppViewFactory {
 public:
     static const GUID kGuid; // {35E187C0-0A3D-11D0-B2A5-00AA0061EA5D}, 44-byte states
-    static constexpr int kCommand = 32842;
+    static constexpr int kCommand = ID_FILE_INFO;
 
     void GetGuid(GUID& guid) override { guid = kGuid; }
     CView* CreateViewObject(CTunemillDoc* doc) override;

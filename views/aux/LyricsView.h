@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editing/LyricsText.h"
+#include "resources/CommandIds.h"
 #include "ui/print/PrintJob.h"
 #include "views/base/AppView.h"
 #include "views/base/CmdTarget.h"
@@ -35,7 +36,6 @@ struct SLyricsFontRecord {
 
 class CLyricsView : public CView, public CAppView, public CCmdTarget, public IPrintView {
 public:
-    enum { ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609 };
     static constexpr int kFontA = 2;
     static constexpr int kFontB = 3;
     static constexpr int kStateSize = 52;
@@ -45,7 +45,7 @@ public:
     ~CLyricsView() override;
 
     CAppViewFactory* GetFactory() override;
-    int GetViewCommandId() override { return 32876; }
+    int GetViewCommandId() override { return ID_VIEW_LYRICS; }
     void GetFrameTitle(std::string& title) override;
     bool TakesOwnKeys() override { return true; }
     bool GetTracks(int flag, std::set<CTrack*>& tracks) override;

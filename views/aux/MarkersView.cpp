@@ -9,6 +9,7 @@
 #include "editing/UndoHistory.h"
 #include "editing/dialogs/MarkerDlg.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
@@ -46,7 +47,7 @@ QIcon MarkersToolFace(int id)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    if (id == CMarkersView::ID_LOCK) {
+    if (id == ID_MARKER_LOCK) {
         DrawLockPicture(p, QRect(1, 0, 14, 15));
         return QIcon(QPixmap::fromImage(image));
     }
@@ -65,7 +66,7 @@ CAuxListView::SKeys MarkersKeys()
 {
     CAuxListView::SKeys keys =
         CAuxListView::EditKeys(CMarkersView::ID_INSERT, CMarkersView::ID_DELETE, CMarkersView::ID_PROPERTIES);
-    keys.letters.emplace_back(Qt::Key_L, CMarkersView::ID_LOCK);
+    keys.letters.emplace_back(Qt::Key_L, ID_MARKER_LOCK);
     return keys;
 }
 
@@ -84,7 +85,8 @@ public:
 } // namespace
 
 CMarkersView::CMarkersView(CTunemillDoc* doc, QWidget* parent)
-    : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_PROPERTIES, 0, ID_LOCK}, MarkersToolFace, MarkersKeys(), parent)
+    : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_PROPERTIES, 0,
+                         ID_MARKER_LOCK}, MarkersToolFace, MarkersKeys(), parent)
 {
     GetList()->setObjectName(QStringLiteral("MarkersList"));
     Register(doc, this);
@@ -302,7 +304,7 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
         else
             DeleteSelected();
         return true;
-    case ID_LOCK:
+    case ID_MARKER_LOCK:
         if (ui) {
             ui->Enable(!SelectedRows().empty());
             ui->SetCheck(GetSelectionLockState());

@@ -6,6 +6,7 @@
 // the frame's 44-byte placement.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "ui/print/PrintFont.h"
 #include "ui/print/PrintJob.h"
 #include "views/aux/AuxListView.h"
@@ -22,9 +23,8 @@ class CMarkersView : public CAuxListView,
                      public COnePerDocument<CMarkersView>,
                      public IPrintView {
 public:
-    enum { ID_LOCK = 33161, ID_INSERT = 33162, ID_DELETE = 33163, ID_PROPERTIES = 33164,
-           ID_CONFIGURE_PRINT_FONT = 33117, ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609,
-           kViewCommand = 32826 };
+    enum { ID_INSERT = ID_MARKER_INSERT, ID_DELETE = ID_MARKER_DELETE, ID_PROPERTIES = ID_MARKER_PROPERTIES,
+           kViewCommand = ID_VIEW_MARKERS };
     static constexpr int kStrTitle = 17225;
     static constexpr int kStrDeleteMarker = 16988;
     static constexpr int kStrChangeMarker = 16883;

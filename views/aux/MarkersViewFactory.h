@@ -1,13 +1,14 @@
-// The factory of the markers view, registered under View > Markers (32826): one view per
+// The factory of the markers view, registered under View > Markers (ID_VIEW_MARKERS): one view per
 // document in a plain child frame; a second View > Markers toggles or activates it.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViewFactory.h"
 
 class CMarkersViewFactory : public CAppViewFactory {
 public:
     static const GUID kGuid;  // {14646789-F781-11CF-B2A5-00AA0061EA5D}, 44-byte states
-    static constexpr int kCommand = 32826;
+    static constexpr int kCommand = ID_VIEW_MARKERS;
 
     void GetGuid(GUID& guid) override { guid = kGuid; }
     CView* CreateViewObject(CTunemillDoc* doc) override;

@@ -8,6 +8,7 @@
 #include "editing/dialogs/MeterKeyDlg.h"
 #include "instruments/PitchStr.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "views/aux/MeterKeyViewFactory.h"
@@ -61,7 +62,8 @@ QString MeterKeyRowText(const MeterKeyEntry& entry)
 }
 
 CMeterKeyView::CMeterKeyView(CTunemillDoc* doc, QWidget* parent)
-    : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_CHANGE}, MeterKeyToolFace, EditKeys(ID_INSERT, ID_DELETE, ID_CHANGE),
+    : CAuxListView(doc, {ID_INSERT, ID_DELETE, ID_METER_KEY_CHANGE}, MeterKeyToolFace, EditKeys(ID_INSERT, ID_DELETE,
+                         ID_METER_KEY_CHANGE),
                    parent)
 {
     GetList()->setObjectName(QStringLiteral("MeterKeyList"));
@@ -215,7 +217,7 @@ bool CMeterKeyView::OnCmdMsg(int id, CCmdUI* ui)
         else
             DeleteSelected();
         return true;
-    case ID_CHANGE:
+    case ID_METER_KEY_CHANGE:
         if (ui)
             ui->Enable(rows.size() == 1);
         else

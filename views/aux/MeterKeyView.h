@@ -4,13 +4,14 @@
 // 1) is never deleted. Its state is the frame's 44-byte placement.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/aux/AuxListView.h"
 
 struct MeterKeyEntry;
 
 class CMeterKeyView : public CAuxListView, public CPlacementStateView, public COnePerDocument<CMeterKeyView> {
 public:
-    enum { ID_DELETE = 33158, ID_CHANGE = 33159, ID_INSERT = 33160, kViewCommand = 32883 };
+    enum { ID_DELETE = ID_METER_KEY_DELETE, ID_INSERT = ID_METER_KEY_INSERT, kViewCommand = ID_VIEW_METER_KEY };
     static constexpr int kStrTitle = 17229;
     static constexpr int kStrChangeMeterKey = 16881;
     static constexpr int kStrOutOfMemory = 17146;

@@ -1,13 +1,14 @@
-// The factory of the meter/key view, registered under View > Meter/Key (32883): one view per
+// The factory of the meter/key view, registered under View > Meter/Key (ID_VIEW_METER_KEY): one view per
 // document in a plain child frame; a second View > Meter/Key toggles or activates it.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViewFactory.h"
 
 class CMeterKeyViewFactory : public CAppViewFactory {
 public:
     static const GUID kGuid;  // {14646785-F781-11CF-B2A5-00AA0061EA5D}, 44-byte states
-    static constexpr int kCommand = 32883;
+    static constexpr int kCommand = ID_VIEW_METER_KEY;
 
     void GetGuid(GUID& guid) override { guid = kGuid; }
     CView* CreateViewObject(CTunemillDoc* doc) override;

@@ -9,6 +9,7 @@
 #include "editing/dialogs/TempoDlg.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 #include "views/aux/TempoTexts.h"
@@ -24,9 +25,9 @@ namespace {
 CAuxListView::SKeys TempoKeys()
 {
     CAuxListView::SKeys keys;
-    keys.returnCommand = CTempoListView::ID_TEMPO_PROPERTIES;
-    keys.insertCommand = CTempoListView::ID_INSERT_TEMPO;
-    keys.deleteCommand = CTempoListView::ID_DELETE_TEMPO;
+    keys.returnCommand = ID_TEMPO_PROPERTIES;
+    keys.insertCommand = ID_TEMPO_INSERT;
+    keys.deleteCommand = ID_TEMPO_DELETE;
     return keys;
 }
 
@@ -111,13 +112,13 @@ bool CTempoListView::OnCmdMsg(int id, CCmdUI* ui)
     CSeq* song = doc ? doc->GetSong() : nullptr;
     const std::vector<int> rows = SelectedRows();
     switch (id) {
-    case ID_INSERT_TEMPO:
+    case ID_TEMPO_INSERT:
         if (ui)
             ui->Enable(true);
         else
             RunTempoDialog(song, true, this, window());
         return true;
-    case ID_DELETE_TEMPO:
+    case ID_TEMPO_DELETE:
         if (ui)
             ui->Enable(!rows.empty() && rows.front() != 0);
         else

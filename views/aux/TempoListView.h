@@ -11,7 +11,6 @@ class CTempoMap;
 
 class CTempoListView : public CAuxListView {
 public:
-    enum { ID_INSERT_TEMPO = 33165, ID_DELETE_TEMPO = 33166, ID_TEMPO_PROPERTIES = 33167 };
     static constexpr int kStrChangeTempo = 16895;
     static constexpr int kStrOutOfMemory = 17146;
 

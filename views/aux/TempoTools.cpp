@@ -8,6 +8,7 @@
 #include "editing/UndoDupeAndSwap.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/TempoMap.h"
 #include "ui/ScreenColors.h"
 #include "views/aux/TempoView.h"
@@ -205,8 +206,8 @@ void CGridToolSelect::LassoZoom(CTempoView* view, QPoint release, unsigned)
     if (click) {
         const bool out = QApplication::keyboardModifiers() & Qt::AltModifier;
         if (frame) {
-            frame->OnCommand(out ? CTempoView::ID_ZOOM_OUT_V : CTempoView::ID_ZOOM_IN_V, 2, nullptr);
-            frame->OnCommand(out ? CTempoView::ID_ZOOM_OUT_H : CTempoView::ID_ZOOM_IN_H, 2, nullptr);
+            frame->OnCommand(out ? ID_ZOOM_OUT_V : ID_ZOOM_IN_V, 2, nullptr);
+            frame->OnCommand(out ? ID_ZOOM_OUT_H : ID_ZOOM_IN_H, 2, nullptr);
         }
         view->CenterOnTempo(T - u * release.y() + 1);
         // Centred on the clicked time.

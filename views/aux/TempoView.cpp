@@ -7,6 +7,7 @@
 #include "platform/ui/SysColor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
@@ -532,11 +533,11 @@ bool CTempoView::OnCmdMsg(int id, CCmdUI* ui)
 {
     int type = 0;
     switch (id) {
-    case ID_SELECT: type = kToolSelect; break;
-    case ID_DRAW: type = kToolDraw; break;
-    case ID_DRAW_LINE: type = kToolLine; break;
-    case ID_ERASE: type = kToolErase; break;
-    case ID_STRETCH:
+    case ID_TOOL_SELECT: type = kToolSelect; break;
+    case ID_TOOL_DRAW: type = kToolDraw; break;
+    case ID_TOOL_DRAW_LINE: type = kToolLine; break;
+    case ID_TOOL_ERASE: type = kToolErase; break;
+    case ID_STRETCH_AUDIO:
         // Audio does not follow tempo edits: the button does nothing.
         if (ui)
             ui->Enable(true);

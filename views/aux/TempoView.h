@@ -27,11 +27,6 @@ class QPainter;
 
 class CTempoView : public CView, public CCmdTarget, public IScrollPane, public ITimePane {
 public:
-    enum {
-        ID_SELECT = 32810, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815, ID_STRETCH = 32991,
-        ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942, ID_ZOOM_OUT_V = 32943, ID_LASSO = 33119,
-        ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125, ID_EDIT_DELETE = 32800,
-    };
     enum EToolType { kToolSelect = 5, kToolDraw = 6, kToolErase = 7, kToolLine = 8 };
     // Below this tempo the graph is grey: no tempo is drawn or inserted there.
     static constexpr int kGreyBelow = 800;

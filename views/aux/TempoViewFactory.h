@@ -1,13 +1,14 @@
-// The factory of the tempo view, registered under View > Tempo (32882): one tempo frame per
+// The factory of the tempo view, registered under View > Tempo (ID_VIEW_TEMPO): one tempo frame per
 // document; a second View > Tempo toggles or activates the one that is open.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViewFactory.h"
 
 class CTempoViewFactory : public CAppViewFactory {
 public:
     static const GUID kGuid;  // {604AF580-6980-11D0-9D8D-00AA00A351BE}, 60-byte states
-    static constexpr int kCommand = 32882;
+    static constexpr int kCommand = ID_VIEW_TEMPO;
 
     void GetGuid(GUID& guid) override { guid = kGuid; }
     CView* CreateViewObject(CTunemillDoc* doc) override;

@@ -5,6 +5,7 @@
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "views/aux/TempoLabelView.h"
 #include "views/aux/TempoListView.h"
@@ -47,8 +48,8 @@ std::map<const CTunemillDoc*, CTempoViewFrame*>& Frames()
 CTimelineGutter::SOptions GutterOptions()
 {
     CTimelineGutter::SOptions o;
-    o.buttons = {CTimelineGutter::ID_LASSO, CTimelineGutter::ID_ZOOM_IN_H, CTimelineGutter::ID_ZOOM_OUT_H,
-                 CTimelineGutter::ID_ZOOM_IN_V, CTimelineGutter::ID_ZOOM_OUT_V};
+    o.buttons = {ID_LASSO, ID_ZOOM_IN_H, ID_ZOOM_OUT_H,
+                 ID_ZOOM_IN_V, ID_ZOOM_OUT_V};
     o.vertical = {100.0f, 1.0f, 1.0f, 0};
     o.horizontal = {1.0f, 1000.0f, 10.0f, 1};
     return o;
@@ -63,47 +64,47 @@ QIcon ToolFace(int id)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.2));
     switch (id) {
-    case CTempoViewFrame::ID_SELECT: {
+    case ID_TOOL_SELECT: {
         const QPointF arrow[] = {{4, 1}, {4, 13}, {7, 10}, {9.5, 14}, {11, 13}, {8.5, 9}, {12, 9}};
         p.setBrush(Qt::white);
         p.drawPolygon(arrow, 7);
         break;
     }
-    case CTempoViewFrame::ID_DRAW: {
+    case ID_TOOL_DRAW: {
         const QPointF pencil[] = {{2, 13}, {3, 10}, {11, 2}, {13, 4}, {5, 12}};
         p.setBrush(QColor(240, 200, 80));
         p.drawPolygon(pencil, 5);
         break;
     }
-    case CTempoViewFrame::ID_DRAW_LINE:
+    case ID_TOOL_DRAW_LINE:
         p.setPen(QPen(Qt::black, 2));
         p.drawLine(QPointF(2, 13), QPointF(14, 2));
         break;
-    case CTempoViewFrame::ID_ERASE:
+    case ID_TOOL_ERASE:
         p.setBrush(QColor(230, 140, 160));
         p.drawRect(QRectF(3, 5, 10, 6));
         break;
-    case CTempoViewFrame::ID_SNAP:
+    case ID_SNAP_TO_GRID:
         p.setPen(QPen(QColor(160, 0, 0), 2));
         p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
         p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
         p.drawLine(QPointF(13, 8.5), QPointF(13, 2));
         break;
-    case CTempoViewFrame::ID_STRETCH:
+    case ID_STRETCH_AUDIO:
         p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
         p.drawLine(QPointF(1, 7.5), QPointF(4, 4.5));
         p.drawLine(QPointF(15, 7.5), QPointF(12, 4.5));
         break;
-    case CTempoViewFrame::ID_TEMPO_LIST:
+    case ID_TEMPO_LIST:
         for (int y = 3; y <= 12; y += 3)
             p.drawLine(QPointF(2, y), QPointF(14, y));
         break;
-    case CTempoViewFrame::ID_INSERT_TEMPO:
+    case ID_TEMPO_INSERT:
         p.setPen(QPen(QColor(0, 128, 0), 2));
         p.drawLine(QPointF(8, 2), QPointF(8, 13));
         p.drawLine(QPointF(2.5, 7.5), QPointF(13.5, 7.5));
         break;
-    case CTempoViewFrame::ID_DELETE_TEMPO:
+    case ID_TEMPO_DELETE:
         p.setPen(QPen(QColor(192, 0, 0), 2));
         p.drawLine(QPointF(3, 3), QPointF(13, 12));
         p.drawLine(QPointF(13, 3), QPointF(3, 12));
@@ -168,10 +169,10 @@ void CTempoViewFrame::CreateToolBar(QWidget* host)
     m_toolBar = new QToolBar(host);
     m_toolBar->setIconSize(QSize(16, 15));
     m_toolBar->setFocusPolicy(Qt::NoFocus);
-    const int groups[][4] = {{ID_SELECT, ID_DRAW, ID_DRAW_LINE, ID_ERASE},
-                             {ID_SNAP, ID_STRETCH, 0, 0},
+    const int groups[][4] = {{ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE},
+                             {ID_SNAP_TO_GRID, ID_STRETCH_AUDIO, 0, 0},
                              {ID_TEMPO_LIST, 0, 0, 0},
-                             {ID_INSERT_TEMPO, ID_DELETE_TEMPO, ID_TEMPO_PROPERTIES, 0}};
+                             {ID_TEMPO_INSERT, ID_TEMPO_DELETE, ID_TEMPO_PROPERTIES, 0}};
     bool first = true;
     for (const auto& group : groups) {
         if (!first)
@@ -181,7 +182,7 @@ void CTempoViewFrame::CreateToolBar(QWidget* host)
             if (!id)
                 continue;
             QAction* action = m_toolBar->addAction(ToolFace(id), QString());
-            action->setCheckable(id < ID_SNAP || id == ID_SNAP || id == ID_TEMPO_LIST);
+            action->setCheckable(id < ID_SNAP_TO_GRID || id == ID_SNAP_TO_GRID || id == ID_TEMPO_LIST);
             if (const SCommandInfo* info = FindCommandInfo(id)) {
                 const QString prompt = QString::fromUtf8(info->prompt);
                 action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
@@ -353,11 +354,11 @@ void CTempoViewFrame::UpdateToolButtons()
     const int type = graph ? graph->GetToolType() : 0;
     for (auto& [id, action] : m_actions) {
         switch (id) {
-        case ID_SELECT: action->setChecked(type == CTempoView::kToolSelect); break;
-        case ID_DRAW: action->setChecked(type == CTempoView::kToolDraw); break;
-        case ID_DRAW_LINE: action->setChecked(type == CTempoView::kToolLine); break;
-        case ID_ERASE: action->setChecked(type == CTempoView::kToolErase); break;
-        case ID_SNAP: action->setChecked(ruler && ruler->GetSnapGrid().IsEnabled()); break;
+        case ID_TOOL_SELECT: action->setChecked(type == CTempoView::kToolSelect); break;
+        case ID_TOOL_DRAW: action->setChecked(type == CTempoView::kToolDraw); break;
+        case ID_TOOL_DRAW_LINE: action->setChecked(type == CTempoView::kToolLine); break;
+        case ID_TOOL_ERASE: action->setChecked(type == CTempoView::kToolErase); break;
+        case ID_SNAP_TO_GRID: action->setChecked(ruler && ruler->GetSnapGrid().IsEnabled()); break;
         case ID_TEMPO_LIST: action->setChecked(IsListShown()); break;
         default: {
             CCmdUI ui(id);
@@ -468,12 +469,12 @@ bool CTempoViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mods)
         return false;
     int id = 0;
     switch (key) {
-    case Qt::Key_A: id = ID_STRETCH; break;
-    case Qt::Key_D: id = ID_DRAW; break;
-    case Qt::Key_E: id = ID_ERASE; break;
-    case Qt::Key_L: id = ID_DRAW_LINE; break;
-    case Qt::Key_N: id = ID_SNAP; break;
-    case Qt::Key_S: id = ID_SELECT; break;
+    case Qt::Key_A: id = ID_STRETCH_AUDIO; break;
+    case Qt::Key_D: id = ID_TOOL_DRAW; break;
+    case Qt::Key_E: id = ID_TOOL_ERASE; break;
+    case Qt::Key_L: id = ID_TOOL_DRAW_LINE; break;
+    case Qt::Key_N: id = ID_SNAP_TO_GRID; break;
+    case Qt::Key_S: id = ID_TOOL_SELECT; break;
     default: return false;
     }
     OnCmdMsg(id, nullptr);
@@ -486,7 +487,7 @@ bool CTempoViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     CTimeRulerView* ruler = GetTimeRuler();
     CTempoView* graph = GetGraph();
     switch (id) {
-    case ID_SNAP:
+    case ID_SNAP_TO_GRID:
     case ID_ZOOM_IN_H:
     case ID_ZOOM_OUT_H:
         if (!ruler || !ruler->OnCmdMsg(id, ui))
@@ -494,11 +495,11 @@ bool CTempoViewFrame::OnCmdMsg(int id, CCmdUI* ui)
         if (!ui && m_gutter)
             m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
         return true;
-    case ID_SELECT:
-    case ID_DRAW:
-    case ID_DRAW_LINE:
-    case ID_ERASE:
-    case ID_STRETCH:
+    case ID_TOOL_SELECT:
+    case ID_TOOL_DRAW:
+    case ID_TOOL_DRAW_LINE:
+    case ID_TOOL_ERASE:
+    case ID_STRETCH_AUDIO:
     case ID_ZOOM_IN_V:
     case ID_ZOOM_OUT_V:
         return graph && graph->OnCmdMsg(id, ui);
@@ -510,8 +511,8 @@ bool CTempoViewFrame::OnCmdMsg(int id, CCmdUI* ui)
             ToggleList();
         }
         return true;
-    case ID_INSERT_TEMPO:
-    case ID_DELETE_TEMPO:
+    case ID_TEMPO_INSERT:
+    case ID_TEMPO_DELETE:
     case ID_TEMPO_PROPERTIES: {
         CTempoListView* list = GetListPane();
         return list && list->OnCmdMsg(id, ui);

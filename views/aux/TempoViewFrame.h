@@ -6,6 +6,7 @@
 // resized, and stores a 60-byte view state.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "ui/SplitterWndEx.h"
 #include "views/base/AppView.h"
 #include "views/base/ChildFrame.h"
@@ -34,11 +35,7 @@ class CTempoViewFrame : public CChildFrame,
                         public CSplitterWndEx::IRecalcLayoutHook {
 public:
     enum {
-        ID_SELECT = 32810, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815, ID_SNAP = 32816,
-        ID_STRETCH = 32991, ID_TEMPO_LIST = 33168, ID_INSERT_TEMPO = 33165, ID_DELETE_TEMPO = 33166,
-        ID_TEMPO_PROPERTIES = 33167, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942,
-        ID_ZOOM_OUT_V = 32943, ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125,
-        kViewCommand = 32882,
+        kViewCommand = ID_VIEW_TEMPO,
     };
     static constexpr int kStrTempo = 17227;
     static constexpr int kMaxHorzZoom = 1000;

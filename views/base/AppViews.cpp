@@ -1,5 +1,6 @@
 #include "views/base/AppViews.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/AppView.h"
 #include "views/base/AppViewFactory.h"
 #include "views/base/View.h"
@@ -22,13 +23,13 @@ CAppView* g_opener = nullptr;
 bool TogglesClosed(int id)
 {
     switch (id) {
-    case 32809: // console
-    case 32904: // video
-    case 32886: // big time
-    case 32826: // markers
-    case 32882: // tempo
-    case 32883: // meter/key
-    case 32885: // system-exclusive banks
+    case ID_VIEW_CONSOLE: // console
+    case ID_VIEW_VIDEO: // video
+    case ID_VIEW_BIG_TIME: // big time
+    case ID_VIEW_MARKERS: // markers
+    case ID_VIEW_TEMPO: // tempo
+    case ID_VIEW_METER_KEY: // meter/key
+    case ID_VIEW_SYSX: // system-exclusive banks
         return true;
     default:
         return false;

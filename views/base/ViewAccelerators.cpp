@@ -1,5 +1,6 @@
 #include "views/base/ViewAccelerators.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/AppView.h"
 #include "views/base/AppViews.h"
 #include "views/base/ChildFrame.h"
@@ -18,9 +19,9 @@ struct SViewAccel {
     int command;
 };
 const SViewAccel kViewAccels[] = {
-    {Qt::Key_Space, 32797},  // Play (stops when playing)
-    {Qt::Key_R, 32796},      // Record
-    {Qt::Key_W, 32798},      // Rewind
+    {Qt::Key_Space, ID_TRANSPORT_PLAY},  // Play (stops when playing)
+    {Qt::Key_R, ID_TRANSPORT_RECORD},      // Record
+    {Qt::Key_W, ID_TRANSPORT_REWIND},      // Rewind
 };
 
 bool TakesText(QWidget* w)

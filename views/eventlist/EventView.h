@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QRVUtil/Dict.h"
+#include "resources/CommandIds.h"
 #include "ui/print/PrintFont.h"
 #include "ui/print/PrintJob.h"
 #include "views/base/CmdTarget.h"
@@ -32,11 +33,9 @@ class QScrollBar;
 class CEventView : public CView, public CCmdTarget, public IPrintView {
 public:
     static constexpr int kColumns = 9;
-    static constexpr int kViewCommand = 32801;
+    static constexpr int kViewCommand = ID_VIEW_EVENT_LIST;
     enum {
-        ID_FILE_PRINT = 57607, ID_FILE_PRINT_PREVIEW = 57609, ID_CONFIGURE_PRINT_FONT = 33117,
-        ID_KIND_FIRST = 33183, ID_KIND_LAST = 33199, ID_EVENT_MANAGER = 33200, ID_INSERT_EVENT = 33201,
-        ID_DELETE_EVENT = 33202, ID_PICK_TRACKS = 33217,
+        ID_KIND_FIRST = ID_KIND_NOTE, ID_KIND_LAST = ID_KIND_CHORD, 
     };
     // Scroll codes.
     enum { SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_THUMBPOSITION, SB_THUMBTRACK, SB_TOP, SB_BOTTOM,

@@ -1,6 +1,7 @@
 // Everything the user changes in the event list: the current cell, the marker column's
 // selection, audition, in-place and stepped cell edits by column and kind, insert, delete, the
 // kind filter and the tracks. Every change of the song is one undoable step.
+#include "resources/CommandIds.h"
 #include "views/eventlist/EventView.h"
 
 #include "QRVUtil/ResModule.h"
@@ -783,7 +784,7 @@ void CEventView::HandleCellKey(int key, int firstChar)
         case CEvent::Audio:
             if (m_mouseMode != 1)
                 if (IViewHost* host = IViewHost::GetInstalled())
-                    host->RunCommand(32802);
+                    host->RunCommand(ID_VIEW_AUDIO);
             return;
         case CEvent::Hairpin:
             event.SetCrescendo(!event.IsCrescendo());

@@ -6,6 +6,7 @@
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"
+#include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "views/base/CmdUI.h"
 #include "views/eventlist/EventView.h"
@@ -68,9 +69,9 @@ QIcon ToolFace(int id, char letter)
     p.setFont(font);
     p.setPen(id <= CEventView::ID_KIND_LAST ? QColor(0, 0, 128) : QColor(128, 0, 0));
     QString text = QString(QChar(letter));
-    if (id == CEventView::ID_INSERT_EVENT)
+    if (id == ID_INSERT_EVENT)
         text = QStringLiteral("+");
-    else if (id == CEventView::ID_DELETE_EVENT)
+    else if (id == ID_DELETE_EVENT)
         text = QStringLiteral("\u2212");
     p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, text);
     return QIcon(QPixmap::fromImage(image));
@@ -79,9 +80,12 @@ QIcon ToolFace(int id, char letter)
 } // namespace
 
 const std::pair<char, int> CEventViewFrame::kAccelerators[21] = {
-    {'A', 33186}, {'B', 33188}, {'C', 33185}, {'D', 33202}, {'E', 33197}, {'F', 33187}, {'H', 33198},
-    {'I', 33201}, {'K', 33184}, {'L', 33194}, {'M', 33195}, {'N', 33183}, {'O', 33199}, {'P', 33190},
-    {'S', 33191}, {'T', 33217}, {'U', 33196}, {'V', 33200}, {'X', 33193}, {'Y', 33192}, {'Z', 33189},
+    {'A', ID_KIND_PATCH}, {'B', ID_KIND_PITCH_WHEEL}, {'C', ID_KIND_CONTROLLER}, {'D', ID_DELETE_EVENT}, {'E',
+     ID_KIND_EXPRESSION}, {'F', ID_KIND_CHANNEL_AFTERTOUCH}, {'H', ID_KIND_HAIRPIN},
+    {'I', ID_INSERT_EVENT}, {'K', ID_KIND_KEY_AFTERTOUCH}, {'L', ID_KIND_LYRIC}, {'M', ID_KIND_MCI}, {'N',
+     ID_KIND_NOTE}, {'O', ID_KIND_CHORD}, {'P', ID_KIND_NRPN},
+    {'S', ID_KIND_SYSX_BANK}, {'T', ID_PICK_TRACKS}, {'U', ID_KIND_AUDIO}, {'V', ID_EVENT_MANAGER}, {'X',
+     ID_KIND_TEXT}, {'Y', ID_KIND_SYSX_DATA}, {'Z', ID_KIND_RPN},
 };
 
 CEventViewFrame::CEventViewFrame(CTunemillDoc* doc, CEventView* view) : CChildFrame(doc, nullptr)
@@ -123,8 +127,10 @@ void CEventViewFrame::CreateToolBar(QWidget* host)
                 return letter;
         return ' ';
     };
-    const int order[] = {33183, 33184, 33185, 33186, 33187, 33188, 33189, 33190, 0, 33191, 33192, 33193, 33194,
-                         33195, 33196, 0, 33197, 33198, 33199, 0, 33200, 33201, 33202, 33217};
+    const int order[] = {ID_KIND_NOTE, ID_KIND_KEY_AFTERTOUCH, ID_KIND_CONTROLLER, ID_KIND_PATCH,
+                         ID_KIND_CHANNEL_AFTERTOUCH, ID_KIND_PITCH_WHEEL, ID_KIND_RPN, ID_KIND_NRPN, 0,
+                         ID_KIND_SYSX_BANK, ID_KIND_SYSX_DATA, ID_KIND_TEXT, ID_KIND_LYRIC,
+                         ID_KIND_MCI, ID_KIND_AUDIO, 0, ID_KIND_EXPRESSION, ID_KIND_HAIRPIN, ID_KIND_CHORD, 0, ID_EVENT_MANAGER, ID_INSERT_EVENT, ID_DELETE_EVENT, ID_PICK_TRACKS};
     for (int id : order) {
         if (!id) {
             m_toolBar->addSeparator();

@@ -3,6 +3,7 @@
 // answers to the view registry (title, tracks, the 48 + 4n byte state).
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppView.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdTarget.h"
@@ -17,7 +18,7 @@ class QWidget;
 
 class CEventViewFrame : public CChildFrame, public CAppView, public CCmdTarget {
 public:
-    static constexpr int kViewCommand = 32801;
+    static constexpr int kViewCommand = ID_VIEW_EVENT_LIST;
     // The accelerators: a plain letter and its command.
     static const std::pair<char, int> kAccelerators[21];
 

@@ -12,6 +12,7 @@
 #include "props/PropInt.h"
 #include "props/PropRPN.h"
 #include "props/PropTime.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -856,11 +857,11 @@ bool CControllerView::OnCmdMsg(int id, CCmdUI* ui)
 {
     int number = 0;
     switch (id) {
-    case ID_SELECT: number = CValueTool::kSelect; break;
-    case ID_DRAW: number = CValueTool::kDraw; break;
-    case ID_ERASE: number = CValueTool::kErase; break;
-    case ID_SCRUB: number = CValueTool::kScrub; break;
-    case ID_DRAW_LINE: number = CValueTool::kLine; break;
+    case ID_TOOL_SELECT: number = CValueTool::kSelect; break;
+    case ID_TOOL_DRAW: number = CValueTool::kDraw; break;
+    case ID_TOOL_ERASE: number = CValueTool::kErase; break;
+    case ID_TOOL_SCRUB: number = CValueTool::kScrub; break;
+    case ID_TOOL_DRAW_LINE: number = CValueTool::kLine; break;
     default: return false;
     }
     if (ui) {

@@ -6,6 +6,7 @@
 // channel boxes, and hands its mouse to its current value tool.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
 #include "views/piano/ControllerEdits.h"
@@ -38,7 +39,6 @@ class QPainter;
 class CControllerView : public CView, public CCmdTarget, public IScrollPane, public ITimePane {
 public:
     enum { ID_CONTROLLER_KIND = 1652, ID_CONTROLLER_NUMBER = 1653, ID_CHANNEL = 1654 };
-    enum { ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815 };
     static constexpr int kStrKindNames[6] = {17193, 16729, 16728, 16726, 16991, 16992};
     static constexpr int kStrChannel = 17194;
 

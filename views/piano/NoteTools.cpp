@@ -7,6 +7,7 @@
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -385,8 +386,8 @@ void CNoteToolSelect::OnLButtonUp(QWidget* view, unsigned flags, QPoint pt)
             if (band.width() == 0 || band.height() == 0) {
                 const bool alt = QApplication::keyboardModifiers() & Qt::AltModifier;
                 if (frame) {
-                    frame->OnCommand(alt ? CPianoRollViewFrame::ID_ZOOM_OUT_V : CPianoRollViewFrame::ID_ZOOM_IN_V, CTimelineGutter::kPressed, pane);
-                    frame->OnCommand(alt ? CPianoRollViewFrame::ID_ZOOM_OUT_H : CPianoRollViewFrame::ID_ZOOM_IN_H, CTimelineGutter::kPressed, pane);
+                    frame->OnCommand(alt ? ID_ZOOM_OUT_V : ID_ZOOM_IN_V, CTimelineGutter::kPressed, pane);
+                    frame->OnCommand(alt ? ID_ZOOM_OUT_H : ID_ZOOM_IN_H, CTimelineGutter::kPressed, pane);
                     frame->CenterOnKey(low);
                 }
                 if (ruler)

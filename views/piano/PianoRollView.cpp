@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "props/PropDur.h"
 #include "props/PropTime.h"
+#include "resources/CommandIds.h"
 #include "ui/PickTrackDlg.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -71,9 +72,11 @@ const struct {
     int id;
     const char* text;
 } kContextMenu[] = {
-    {32835, "&Slide..."},       {32865, "&Quantize..."}, {32866, "&Groove Quantize..."}, {32867, "&Interpolate..."},
-    {32868, "Lengt&h..."},      {32869, "&Retrograde"},  {32870, "Tra&nspose..."},       {32871, "Scale &Velocity..."},
-    {32872, "Fit to Ti&me..."}, {32873, "&Fit Improvisation"},
+    {ID_EDIT_SLIDE, "&Slide..."},       {ID_EDIT_QUANTIZE, "&Quantize..."}, {ID_EDIT_GROOVE_QUANTIZE,
+     "&Groove Quantize..."}, {ID_EDIT_INTERPOLATE, "&Interpolate..."},
+    {ID_EDIT_LENGTH, "Lengt&h..."},      {ID_EDIT_RETROGRADE, "&Retrograde"},  {ID_EDIT_TRANSPOSE,
+     "Tra&nspose..."},       {ID_EDIT_SCALE_VELOCITY, "Scale &Velocity..."},
+    {ID_EDIT_FIT_TO_TIME, "Fit to Ti&me..."}, {ID_EDIT_FIT_IMPROVISATION, "&Fit Improvisation"},
 };
 
 } // namespace
@@ -961,11 +964,11 @@ bool CPianoRollView::OnCmdMsg(int id, CCmdUI* ui)
 {
     int number = 0;
     switch (id) {
-    case ID_SELECT: number = kToolSelect; break;
-    case ID_DRAW: number = kToolDraw; break;
-    case ID_ERASE: number = kToolErase; break;
-    case ID_SCRUB: number = kToolScrub; break;
-    case ID_DRAW_LINE: number = kToolLine; break;
+    case ID_TOOL_SELECT: number = kToolSelect; break;
+    case ID_TOOL_DRAW: number = kToolDraw; break;
+    case ID_TOOL_ERASE: number = kToolErase; break;
+    case ID_TOOL_SCRUB: number = kToolScrub; break;
+    case ID_TOOL_DRAW_LINE: number = kToolLine; break;
     case ID_PICK_TRACK:
         if (ui)
             ui->Enable(true);
@@ -1129,14 +1132,14 @@ void CPianoRollView::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_I:
         if (m_frame) {
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_IN_V, CTimelineGutter::kPressed, this);
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_IN_H, CTimelineGutter::kPressed, this);
+            m_frame->OnCommand(ID_ZOOM_IN_V, CTimelineGutter::kPressed, this);
+            m_frame->OnCommand(ID_ZOOM_IN_H, CTimelineGutter::kPressed, this);
         }
         return;
     case Qt::Key_O:
         if (m_frame) {
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_OUT_V, CTimelineGutter::kPressed, this);
-            m_frame->OnCommand(CPianoRollViewFrame::ID_ZOOM_OUT_H, CTimelineGutter::kPressed, this);
+            m_frame->OnCommand(ID_ZOOM_OUT_V, CTimelineGutter::kPressed, this);
+            m_frame->OnCommand(ID_ZOOM_OUT_H, CTimelineGutter::kPressed, this);
         }
         return;
     case Qt::Key_U:

@@ -37,10 +37,6 @@ class QPainter;
 
 class CPianoRollView : public CView, public CCmdTarget, public IScrollPane, public ITimePane {
 public:
-    enum {
-        ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815,
-        ID_PICK_TRACK = 33027,
-    };
     enum ETool { kToolSelect = 5, kToolDraw = 6, kToolErase = 7, kToolScrub = 8, kToolLine = 9 };
     static constexpr int kDefaultScanBack = 256;  // quarter notes
     static constexpr int kStrOutOfMemory = 17146;

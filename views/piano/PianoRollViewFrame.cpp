@@ -5,6 +5,7 @@
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -49,8 +50,8 @@ constexpr int kMaxHorzZoom = 100;
 CTimelineGutter::SOptions GutterOptions()
 {
     CTimelineGutter::SOptions o;
-    o.buttons = {CTimelineGutter::ID_LASSO, CTimelineGutter::ID_ZOOM_IN_H, CTimelineGutter::ID_ZOOM_OUT_H,
-                 CTimelineGutter::ID_ZOOM_IN_V, CTimelineGutter::ID_ZOOM_OUT_V};
+    o.buttons = {ID_LASSO, ID_ZOOM_IN_H, ID_ZOOM_OUT_H,
+                 ID_ZOOM_IN_V, ID_ZOOM_OUT_V};
     o.vertical = {12.0f, 2.0f, 12.0f, 0};
     o.horizontal = {1.0f, 100.0f, 1.0f, 0};
     return o;
@@ -65,28 +66,28 @@ QIcon ToolFace(int id)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.2));
     switch (id) {
-    case CPianoRollViewFrame::ID_SELECT: {
+    case ID_TOOL_SELECT: {
         const QPointF arrow[] = {{4, 1}, {4, 13}, {7, 10}, {9.5, 14}, {11, 13}, {8.5, 9}, {12, 9}};
         p.setBrush(Qt::white);
         p.drawPolygon(arrow, 7);
         break;
     }
-    case CPianoRollViewFrame::ID_DRAW:
-    case CPianoRollViewFrame::ID_DRAW_LINE: {
+    case ID_TOOL_DRAW:
+    case ID_TOOL_DRAW_LINE: {
         const QPointF pencil[] = {{2, 13}, {3, 10}, {11, 2}, {13, 4}, {5, 12}};
         p.setBrush(QColor(240, 200, 80));
         p.drawPolygon(pencil, 5);
-        if (id == CPianoRollViewFrame::ID_DRAW_LINE)
+        if (id == ID_TOOL_DRAW_LINE)
             p.drawLine(QPointF(8, 14), QPointF(15, 9));
         break;
     }
-    case CPianoRollViewFrame::ID_ERASE:
+    case ID_TOOL_ERASE:
         p.setBrush(QColor(230, 140, 160));
         p.drawRect(QRectF(3, 5, 10, 6));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(3, 5, 4, 6));
         break;
-    case CPianoRollViewFrame::ID_SCRUB:
+    case ID_TOOL_SCRUB:
         p.setBrush(Qt::black);
         p.drawRect(QRectF(2, 5, 3, 5));
         p.drawLine(QPointF(5, 5), QPointF(9, 2));
@@ -95,7 +96,7 @@ QIcon ToolFace(int id)
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(8, 4, 6, 7), -60 * 16, 120 * 16);
         break;
-    case CPianoRollViewFrame::ID_SNAP:
+    case ID_SNAP_TO_GRID:
         p.setPen(QPen(QColor(160, 0, 0), 2));
         p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
         p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
@@ -185,7 +186,7 @@ void CPianoRollViewFrame::CreateToolBar(QWidget* host)
     m_toolBar = new QToolBar(host);
     m_toolBar->setIconSize(QSize(16, 15));
     m_toolBar->setFocusPolicy(Qt::NoFocus);
-    for (int id : {ID_SELECT, ID_DRAW, ID_DRAW_LINE, ID_ERASE, ID_SCRUB}) {
+    for (int id : {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE, ID_TOOL_SCRUB}) {
         QAction* action = m_toolBar->addAction(ToolFace(id), QString());
         action->setCheckable(true);
         if (const SCommandInfo* info = FindCommandInfo(id)) {
@@ -211,12 +212,13 @@ void CPianoRollViewFrame::CreateToolBar(QWidget* host)
         m_combos[i] = combo;
     }
     m_toolBar->addSeparator();
-    m_snapAction = m_toolBar->addAction(ToolFace(ID_SNAP), QString());
+    m_snapAction = m_toolBar->addAction(ToolFace(ID_SNAP_TO_GRID), QString());
     m_snapAction->setCheckable(true);
-    QObject::connect(m_snapAction, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_SNAP, nullptr); });
+    QObject::connect(m_snapAction, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_SNAP_TO_GRID, nullptr); });
     QAction* pick = m_toolBar->addAction(ToolFace(ID_PICK_TRACK), QString());
     QObject::connect(pick, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_PICK_TRACK, nullptr); });
-    for (auto [id, action] : std::initializer_list<std::pair<int, QAction*>>{{ID_SNAP, m_snapAction}, {ID_PICK_TRACK, pick}})
+    for (auto [id, action] : std::initializer_list<std::pair<int, QAction*>>{{ID_SNAP_TO_GRID, m_snapAction},
+        {ID_PICK_TRACK, pick}})
         if (const SCommandInfo* info = FindCommandInfo(id)) {
             const QString prompt = QString::fromUtf8(info->prompt);
             action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
@@ -526,7 +528,7 @@ void CPianoRollViewFrame::SetTrack(CTrack* track)
 
 int CPianoRollViewFrame::GetCurrentTool() const
 {
-    static const int kOrder[] = {ID_SELECT, ID_DRAW, ID_ERASE, ID_SCRUB, ID_DRAW_LINE};
+    static const int kOrder[] = {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_ERASE, ID_TOOL_SCRUB, ID_TOOL_DRAW_LINE};
     static const int kNumbers[] = {5, 6, 7, 8, 9};
     for (int i = 0; i < 5; ++i)
         for (const auto& [id, action] : m_toolActions)
@@ -537,8 +539,8 @@ int CPianoRollViewFrame::GetCurrentTool() const
 
 void CPianoRollViewFrame::SelectTool(int number)
 {
-    static const int kIds[] = {ID_SELECT, ID_DRAW, ID_ERASE, ID_SCRUB, ID_DRAW_LINE};
-    const int id = number >= 5 && number <= 9 ? kIds[number - 5] : ID_SELECT;
+    static const int kIds[] = {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_ERASE, ID_TOOL_SCRUB, ID_TOOL_DRAW_LINE};
+    const int id = number >= 5 && number <= 9 ? kIds[number - 5] : ID_TOOL_SELECT;
     OnCmdMsg(id, nullptr);
 }
 
@@ -546,7 +548,7 @@ void CPianoRollViewFrame::UpdateToolButtons()
 {
     CPianoRollView* notes = GetNotePane();
     const int current = notes ? notes->GetToolNumber() : 5;
-    static const int kIds[] = {ID_SELECT, ID_DRAW, ID_ERASE, ID_SCRUB, ID_DRAW_LINE};
+    static const int kIds[] = {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_ERASE, ID_TOOL_SCRUB, ID_TOOL_DRAW_LINE};
     for (const auto& [id, action] : m_toolActions)
         action->setChecked(id == kIds[current - 5]);
     if (CTimeRulerView* ruler = GetTimeRuler(); ruler && m_snapAction)
@@ -747,12 +749,12 @@ bool CPianoRollViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mo
         return false;
     int id = 0;
     switch (key) {
-    case Qt::Key_B: id = ID_SCRUB; break;
-    case Qt::Key_D: id = ID_DRAW; break;
-    case Qt::Key_E: id = ID_ERASE; break;
-    case Qt::Key_L: id = ID_DRAW_LINE; break;
-    case Qt::Key_N: id = ID_SNAP; break;
-    case Qt::Key_S: id = ID_SELECT; break;
+    case Qt::Key_B: id = ID_TOOL_SCRUB; break;
+    case Qt::Key_D: id = ID_TOOL_DRAW; break;
+    case Qt::Key_E: id = ID_TOOL_ERASE; break;
+    case Qt::Key_L: id = ID_TOOL_DRAW_LINE; break;
+    case Qt::Key_N: id = ID_SNAP_TO_GRID; break;
+    case Qt::Key_S: id = ID_TOOL_SELECT; break;
     case Qt::Key_T: id = ID_PICK_TRACK; break;
     default: return false;
     }
@@ -765,7 +767,7 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     CTimeRulerView* ruler = GetTimeRuler();
     CPianoRollView* notes = GetNotePane();
     switch (id) {
-    case ID_SNAP:
+    case ID_SNAP_TO_GRID:
     case ID_ZOOM_IN_H:
     case ID_ZOOM_OUT_H:
         if (!ruler || !ruler->OnCmdMsg(id, ui))
@@ -776,11 +778,11 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
                 m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
         }
         return true;
-    case ID_SELECT:
-    case ID_DRAW:
-    case ID_ERASE:
-    case ID_SCRUB:
-    case ID_DRAW_LINE:
+    case ID_TOOL_SELECT:
+    case ID_TOOL_DRAW:
+    case ID_TOOL_ERASE:
+    case ID_TOOL_SCRUB:
+    case ID_TOOL_DRAW_LINE:
         if (!notes || !notes->OnCmdMsg(id, ui))
             return false;
         if (!ui) {

@@ -6,6 +6,7 @@
 // routing of commands to the panes, its title and the 100-byte view state.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/AppView.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdTarget.h"
@@ -38,13 +39,8 @@ class CPianoRollViewFrame : public CChildFrame,
                             public CSplitterWndEx::IRecalcLayoutHook {
 public:
     enum {
-        ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_DRAW_LINE = 32815,
-        ID_SNAP = CTimelineGutter::ID_SNAP, ID_PICK_TRACK = 33027, ID_ZOOM_IN_H = CTimelineGutter::ID_ZOOM_IN_H,
-        ID_ZOOM_OUT_H = CTimelineGutter::ID_ZOOM_OUT_H, ID_ZOOM_IN_V = CTimelineGutter::ID_ZOOM_IN_V,
-        ID_ZOOM_OUT_V = CTimelineGutter::ID_ZOOM_OUT_V, ID_LASSO = CTimelineGutter::ID_LASSO,
-        ID_VZOOM_CONTROL = CTimelineGutter::ID_VZOOM_CONTROL, ID_HZOOM_CONTROL = CTimelineGutter::ID_HZOOM_CONTROL,
-        ID_SNAP_PROPERTIES = 33155, ID_CONTROLLER_KIND = 1652, ID_CONTROLLER_NUMBER = 1653, ID_CHANNEL = 1654,
-        kViewCommand = 32803,
+        ID_CONTROLLER_KIND = 1652, ID_CONTROLLER_NUMBER = 1653, ID_CHANNEL = 1654,
+        kViewCommand = ID_VIEW_PIANO_ROLL,
     };
     static constexpr int kGutter = CTimelineGutter::kSize;
     // The controller row's height at most, once the frame edits automation.

@@ -1,5 +1,6 @@
 #include "views/playlist/PlayListView.h"
 
+#include "resources/CommandIds.h"
 #include "views/playlist/PlayListBox.h"
 #include "views/playlist/PlayListDelayDlg.h"
 
@@ -20,8 +21,8 @@
 namespace {
 
 enum {
-    kCmdEnable = 33038, kCmdAddSong = 33039, kCmdRemoveSong = 33040, kCmdDelay = 33041,
-    kCmdNextSong = 33042, kCmdFullPath = 33043, kCmdRepeat = 33044, kCmdPlay = 32797,
+    kCmdEnable = ID_PLAYLIST_ENABLE, kCmdAddSong = ID_PLAYLIST_ADD_SONG, kCmdRemoveSong = ID_PLAYLIST_REMOVE_SONG, kCmdDelay = ID_PLAYLIST_DELAY,
+    kCmdNextSong = ID_PLAYLIST_NEXT_SONG, kCmdFullPath = ID_PLAYLIST_FULL_PATH, kCmdRepeat = ID_PLAYLIST_REPEAT, kCmdPlay = ID_TRANSPORT_PLAY,
 };
 enum { kStrFilter = 16765, kStrAddSongTitle = 16766, kStrDefaultExt = 16767, kStrOutOfMemory = 17146 };
 constexpr const char* kSettingsKey = "Play List view";

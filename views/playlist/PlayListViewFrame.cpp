@@ -1,5 +1,6 @@
 #include "views/playlist/PlayListViewFrame.h"
 
+#include "resources/CommandIds.h"
 #include "views/playlist/PlayListDocTemplate.h"
 #include "views/playlist/PlayListView.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum { kCmdFileClose = 57602, kCmdFileSave = 57603, kCmdFileSaveAs = 57604 };
+enum { kCmdFileClose = ID_FILE_CLOSE, kCmdFileSave = ID_FILE_SAVE, kCmdFileSaveAs = ID_FILE_SAVE_AS };
 constexpr const char* kSettingsKey = "Play List view";
 // How often the buttons follow their update handlers (as the idle update would).
 constexpr int kUpdateMs = 200;
@@ -36,9 +37,11 @@ struct SButton {
 };
 // 0 is a separator.
 const SButton kButtons[] = {
-    {33038, PlayListEnable_xpm}, {33042, PlayListNext_xpm}, {33044, PlayListRepeat_xpm}, {0, nullptr},
-    {33039, PlayListAdd_xpm},    {33040, PlayListRemove_xpm}, {33041, PlayListDelay_xpm}, {0, nullptr},
-    {33043, PlayListFullPath_xpm},
+    {ID_PLAYLIST_ENABLE, PlayListEnable_xpm}, {ID_PLAYLIST_NEXT_SONG, PlayListNext_xpm}, {ID_PLAYLIST_REPEAT,
+     PlayListRepeat_xpm}, {0, nullptr},
+    {ID_PLAYLIST_ADD_SONG, PlayListAdd_xpm},    {ID_PLAYLIST_REMOVE_SONG, PlayListRemove_xpm}, {ID_PLAYLIST_DELAY,
+     PlayListDelay_xpm}, {0, nullptr},
+    {ID_PLAYLIST_FULL_PATH, PlayListFullPath_xpm},
 };
 
 // The tip of a command: the text behind the "\n" of its string.
@@ -121,7 +124,7 @@ void CPlayListViewFrame::UpdateToolBar()
         if (!OnCmdMsg(id, &ui))
             continue;
         action->setEnabled(ui.IsEnabled());
-        const bool checkable = id == 33038 || id == 33044 || id == 33043;
+        const bool checkable = id == ID_PLAYLIST_ENABLE || id == ID_PLAYLIST_REPEAT || id == ID_PLAYLIST_FULL_PATH;
         action->setCheckable(checkable);
         if (checkable)
             action->setChecked(ui.GetCheck() != 0);

@@ -4,6 +4,7 @@
 #include "editing/RemoveEvent.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
+#include "resources/CommandIds.h"
 #include "song/Track.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/UiStrings.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-enum { kSelect = 32810, kScrub = 32812, kErase = 32813, kDraw = 32814 };
+enum { kSelect = ID_TOOL_SELECT, kScrub = ID_TOOL_SCRUB, kErase = ID_TOOL_ERASE, kDraw = ID_TOOL_DRAW };
 
 CStaffView* Staff(QWidget* view)
 {

@@ -4,6 +4,7 @@
 // Shift, 8 Ctrl, or kFlagsCancel / kFlagsDelete at a button-up the program makes.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/timeline/Tool.h"
 
 #include <QCursor>
@@ -49,7 +50,7 @@ public:
     static const QCursor& ScrubCursor();
     static const QCursor& ArrowCursor();
 
-    // A tool of the command's kind (32810 Select, 32814 Draw, 32813 Erase, 32812 Scrub), or null.
+    // A tool of the command's kind (ID_TOOL_SELECT Select, ID_TOOL_DRAW Draw, ID_TOOL_ERASE Erase, ID_TOOL_SCRUB Scrub), or null.
     static CStaffTool* Create(int command);
     // The status text of the command's tool.
     static int StatusStringOf(int command);

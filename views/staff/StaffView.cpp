@@ -7,6 +7,7 @@
 #include "props/PropDur.h"
 #include "props/PropPitch.h"
 #include "props/PropTime.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
@@ -157,7 +158,7 @@ void CStaffView::OnInitialUpdate()
     if (Relayout() != -2) {
         m_layoutReady = true;
         if (!m_tool)
-            SelectTool(ID_DRAW);
+            SelectTool(ID_TOOL_DRAW);
     }
     UpdateVerticalScrollBar();
     if (m_frame)

@@ -30,7 +30,6 @@ public:
     enum { MsgNowTime = 0x80C8, MsgPedalDisplay = 0x80CA, MsgResolution = 0x80CB, MsgFill = 0x80CC, MsgTrim = 0x80CD };
     // The tool a view state names, and the tools' commands.
     enum { ToolSelect = 0, ToolDraw = 1, ToolErase = 2, ToolScrub = 3 };
-    enum { ID_SELECT = 32810, ID_SCRUB = 32812, ID_ERASE = 32813, ID_DRAW = 32814, ID_SNAP_PROPERTIES = 33155 };
     static constexpr int kStrOverlongMeter = 16538, kStrTiedHead = 16620, kStrOutOfMemory = 17146;
 
     explicit CStaffView(CTunemillDoc* doc);

@@ -1,5 +1,6 @@
 // The staff view's context menu: the property dialog of the symbol under the pointer, its change
 // made as one undo step, or the edit menu.
+#include "resources/CommandIds.h"
 #include "views/staff/StaffView.h"
 
 #include "document/TunemillDoc.h"
@@ -47,7 +48,9 @@ CEvent& PedalTemplate()
 }
 
 // The edit menu's commands after the plug-in placeholder.
-const int kEditMenu[] = {32835, 32865, 32866, 32867, 32868, 32869, 32870, 32871, 32872, 32873};
+const int kEditMenu[] = {ID_EDIT_SLIDE, ID_EDIT_QUANTIZE, ID_EDIT_GROOVE_QUANTIZE, ID_EDIT_INTERPOLATE,
+                         ID_EDIT_LENGTH, ID_EDIT_RETROGRADE, ID_EDIT_TRANSPOSE, ID_EDIT_SCALE_VELOCITY,
+                         ID_EDIT_FIT_TO_TIME, ID_EDIT_FIT_IMPROVISATION};
 
 } // namespace
 
@@ -70,7 +73,7 @@ std::unique_ptr<QMenu> CStaffView::MakeEditMenu()
         action->setData(id);
         return action;
     };
-    add(33122)->setEnabled(false);
+    add(ID_MIDI_PLUGIN_ROOT)->setEnabled(false);
     menu->addSeparator();
     for (int id : kEditMenu)
         add(id);

@@ -3,6 +3,7 @@
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/UiStrings.h"
@@ -114,7 +115,7 @@ void CStaffViewFrame::CreateToolBars()
     m_zoom = new CZoomFader(7.0f, 128.0f, 7.0f, 128.0f, static_cast<float>(m_view->GetDisplayPointSize()), 26.0f, 0, 1,
                             QStringLiteral("Zoom"), QString(), 1, RGB(0, 0, 0), RGB(0, 96, 192), 0, kFaderThickness,
                             kFaderLength, 0, 0, 1, 0, 4, 0, m_bar1);
-    m_zoom->Create(m_bar1, CRect(0, 0, kFaderLength, kFaderThickness), ID_ZOOM);
+    m_zoom->Create(m_bar1, CRect(0, 0, kFaderLength, kFaderThickness), ID_STAFF_ZOOM);
     m_zoom->setFixedSize(kFaderLength, kFaderThickness);
     m_zoom->SetMarkingCount(2);
     m_zoom->SetMarking(0, QStringLiteral("Out"), 7.0f, 0);
@@ -277,7 +278,7 @@ void CStaffViewFrame::UpdateRuler()
 
 bool CStaffViewFrame::OnCommand(int id, int code, QWidget*)
 {
-    if (id == ID_ZOOM && code == ZFN_CHANGED && m_zoom) {
+    if (id == ID_STAFF_ZOOM && code == ZFN_CHANGED && m_zoom) {
         m_view->SetDisplayPointSize(static_cast<int>(m_zoom->GetPos()));
         return true;
     }

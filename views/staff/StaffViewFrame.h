@@ -5,6 +5,7 @@
 #pragma once
 
 #include "props/PropDur.h"
+#include "resources/CommandIds.h"
 #include "views/base/AppView.h"
 #include "views/base/ChildFrame.h"
 #include "platform/ui/Wnd.h"
@@ -22,7 +23,7 @@ class QToolBar;
 
 class CStaffViewFrame : public CChildFrame, public CAppView, public ICommandTarget {
 public:
-    enum { ID_SNAP_FIELD = 1646, ID_RESOLUTION = 1647, ID_DURATION = 1648, ID_NOTE_INFO = 1649, ID_ZOOM = 33129 };
+    enum { ID_SNAP_FIELD = 1646, ID_RESOLUTION = 1647, ID_DURATION = 1648, ID_NOTE_INFO = 1649, };
     static constexpr int kStrStaff = 16583, kStrTrackTitle = 17232, kStrMultipleTracks = 17234;
 
     CStaffViewFrame(CTunemillDoc* doc, CStaffView* view);
@@ -54,7 +55,7 @@ public:
     // CAppView
     CAppViewFactory* GetFactory() override;
     CView* GetView() override;
-    int GetViewCommandId() override { return 32875; }
+    int GetViewCommandId() override { return ID_VIEW_STAFF; }
     void GetFrameTitle(std::string& title) override;
     bool TakesOwnKeys() override { return true; }
     bool GetTracks(int flag, std::set<CTrack*>& tracks) override;

@@ -1,5 +1,6 @@
 // The staff view's window handling: scroll bars (a measure or a staff a unit), scrolling by beat,
 // measure and staff, the keys, and the right button during a left drag.
+#include "resources/CommandIds.h"
 #include "views/staff/StaffView.h"
 
 #include "views/staff/StaffTool.h"
@@ -150,10 +151,10 @@ void CStaffView::keyPressEvent(QKeyEvent* e)
     default:
         // The tools' letters, alone or with Shift.
         if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const int tool = e->key() == Qt::Key_S   ? ID_SELECT
-                             : e->key() == Qt::Key_D ? ID_DRAW
-                             : e->key() == Qt::Key_E ? ID_ERASE
-                             : e->key() == Qt::Key_B ? ID_SCRUB
+            const int tool = e->key() == Qt::Key_S   ? ID_TOOL_SELECT
+                             : e->key() == Qt::Key_D ? ID_TOOL_DRAW
+                             : e->key() == Qt::Key_E ? ID_TOOL_ERASE
+                             : e->key() == Qt::Key_B ? ID_TOOL_SCRUB
                                                      : 0;
             if (tool) {
                 SelectTool(tool);

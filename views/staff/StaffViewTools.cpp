@@ -1,5 +1,6 @@
 // The staff view's side of its mouse tools: the tool commands, the messages handed to the current
 // tool, ending a gesture from a key, the scrub line, and what the tools ask of the view.
+#include "resources/CommandIds.h"
 #include "views/staff/StaffView.h"
 
 #include "platform/ui/MessageBox.h"
@@ -18,10 +19,10 @@ namespace {
 int CommandOfKind(int kind)
 {
     switch (kind) {
-    case CStaffView::ToolSelect: return CStaffView::ID_SELECT;
-    case CStaffView::ToolErase: return CStaffView::ID_ERASE;
-    case CStaffView::ToolScrub: return CStaffView::ID_SCRUB;
-    default: return CStaffView::ID_DRAW;
+    case CStaffView::ToolSelect: return ID_TOOL_SELECT;
+    case CStaffView::ToolErase: return ID_TOOL_ERASE;
+    case CStaffView::ToolScrub: return ID_TOOL_SCRUB;
+    default: return ID_TOOL_DRAW;
     }
 }
 
@@ -40,10 +41,10 @@ void CStaffView::SetToolKind(int kind)
 bool CStaffView::OnCmdMsg(int id, CCmdUI* ui)
 {
     switch (id) {
-    case ID_SELECT:
-    case ID_DRAW:
-    case ID_ERASE:
-    case ID_SCRUB:
+    case ID_TOOL_SELECT:
+    case ID_TOOL_DRAW:
+    case ID_TOOL_ERASE:
+    case ID_TOOL_SCRUB:
         if (ui) {
             ui->Enable(true);
             ui->SetCheck(m_tool && CommandOfKind(m_tool->GetNumber()) == id ? 1 : 0);

@@ -1,5 +1,6 @@
 #include "views/timeline/TimeRulerView.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
 #include "editing/AddMarker.h"
@@ -58,9 +59,12 @@ struct SMenuItem {
     int id;
     const char* text;
 };
-constexpr SMenuItem kMenuCommands[] = {{32895, nullptr}, {0, nullptr},     {32900, nullptr}, {33022, nullptr},
-                                       {33178, nullptr}, {0, nullptr},     {32901, "Record Options..."},
-                                       {32976, nullptr}, {33179, nullptr}, {0, nullptr},     {33155, nullptr}};
+constexpr SMenuItem kMenuCommands[] = {{ID_INSERT_MARKER, nullptr}, {0, nullptr},     {ID_AUTO_SHUTTLE, nullptr},
+                                       {ID_SET_LOOP_POINTS, nullptr},
+                                       {ID_SELECT_LOOP_REGION, nullptr}, {0, nullptr},     {ID_RECORD_OPTIONS,
+                                        "Record Options..."},
+                                       {ID_SET_PUNCH_POINTS, nullptr}, {ID_SELECT_PUNCH_REGION, nullptr}, {0,
+                                        nullptr},     {ID_SNAP_PROPERTIES, nullptr}};
 
 std::function<bool(CSeq*, CMarker&, QWidget*)> g_markerDialog;
 std::function<bool()> g_scrollLock;
@@ -1068,13 +1072,13 @@ bool CTimeRulerView::OnCmdMsg(int id, CCmdUI* ui)
             OnSnapToGrid();
         }
         return true;
-    case ID_ZOOM_IN_HORZ:
+    case ID_ZOOM_IN_H:
         if (ui)
             ui->Enable(m_zoom.CanZoomIn());
         else
             OnZoomIn();
         return true;
-    case ID_ZOOM_OUT_HORZ:
+    case ID_ZOOM_OUT_H:
         if (ui)
             ui->Enable(m_zoom.CanZoomOut());
         else

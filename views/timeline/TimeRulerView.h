@@ -4,6 +4,7 @@
 // snap grid; the mouse moves Now, selects time ranges and drags markers, loop and punch points.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
 #include "ui/SplitterWnd.h"
@@ -24,7 +25,7 @@ class CView;
 class CTimeRulerView : public CWnd, public IScrollPane, public CCmdTarget {
 public:
     enum {
-        ID_SNAP_TO_GRID = 32816, ID_ZOOM_IN_HORZ = 32940, ID_ZOOM_OUT_HORZ = 32941, kZoomFaderId = 33125,
+        kZoomFaderId = ID_HZOOM_CONTROL,
         kContextMenuId = 402, kZoomButtonCode = 2,
     };
     enum EDragMode { dragNone, dragTimeRange, dragMarkerPressed, dragMarker, dragLoopPressed, dragLoop,

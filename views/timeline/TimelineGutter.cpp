@@ -1,6 +1,7 @@
 #include "views/timeline/TimelineGutter.h"
 
 #include "platform/ui/Controls.h"
+#include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "ui/ButtonPainting.h"
 #include "ui/ChkBit.h"
@@ -29,16 +30,16 @@ QImage ButtonFace(int id)
     QPainter p(&image);
     p.setPen(QPen(Qt::black, 2));
     switch (id) {
-    case CTimelineGutter::ID_ZOOM_IN_H:
-    case CTimelineGutter::ID_ZOOM_IN_V:
+    case ID_ZOOM_IN_H:
+    case ID_ZOOM_IN_V:
         p.drawLine(QPointF(2.5, 6.5), QPointF(10.5, 6.5));
         p.drawLine(QPointF(6.5, 2.5), QPointF(6.5, 10.5));
         break;
-    case CTimelineGutter::ID_ZOOM_OUT_H:
-    case CTimelineGutter::ID_ZOOM_OUT_V:
+    case ID_ZOOM_OUT_H:
+    case ID_ZOOM_OUT_V:
         p.drawLine(QPointF(2.5, 6.5), QPointF(10.5, 6.5));
         break;
-    case CTimelineGutter::ID_SNAP:
+    case ID_SNAP_TO_GRID:
         p.setPen(QPen(QColor(160, 0, 0), 2));
         p.drawArc(QRectF(2.5, 3.5, 8, 8), 180 * 16, 180 * 16);
         p.drawLine(QPointF(2.5, 7.5), QPointF(2.5, 2.5));
@@ -117,7 +118,7 @@ void CTimelineGutter::Create(CSplitterWndEx* splitter)
     m_toolTips = new COurToolTipCtrl;
     m_toolTips->Create(splitter);
     for (int id : m_options.buttons) {
-        const bool check = id == ID_LASSO || id == ID_SNAP;
+        const bool check = id == ID_LASSO || id == ID_SNAP_TO_GRID;
         // The lasso locks on a double-click.
         auto* button = new CChkBit(0, id == ID_LASSO);
         const unsigned style =
@@ -192,7 +193,7 @@ void CTimelineGutter::EnableVerticalZoom(bool canIn, bool canOut)
 
 void CTimelineGutter::SetSnapCheck(bool on)
 {
-    if (CChkBit* b = Button(ID_SNAP))
+    if (CChkBit* b = Button(ID_SNAP_TO_GRID))
         b->SetCheck(on ? 1 : 0);
 }
 
@@ -221,7 +222,7 @@ void CTimelineGutter::Layout(CSplitterWndEx* splitter)
         PlaceAlongBar(bar, {Button(ID_LASSO), Button(ID_ZOOM_OUT_V), m_vZoom, Button(ID_ZOOM_IN_V)}, m_vZoom, F, true);
     if (QScrollBar* bar = splitter->GetHScrollBar(1)) {
         std::vector<QWidget*> row;
-        if (CChkBit* snap = Button(ID_SNAP))
+        if (CChkBit* snap = Button(ID_SNAP_TO_GRID))
             row.push_back(snap);
         for (QWidget* c : {static_cast<QWidget*>(Button(ID_ZOOM_OUT_H)), static_cast<QWidget*>(m_hZoom),
                            static_cast<QWidget*>(Button(ID_ZOOM_IN_H))})

@@ -5,6 +5,8 @@
 // each view gives its faders' ranges and the order it makes the buttons in.
 #pragma once
 
+#include "resources/CommandIds.h"
+
 #include <vector>
 
 class CChkBit;
@@ -15,10 +17,6 @@ class QWidget;
 
 class CTimelineGutter {
 public:
-    enum {
-        ID_SNAP = 32816, ID_ZOOM_IN_H = 32940, ID_ZOOM_OUT_H = 32941, ID_ZOOM_IN_V = 32942, ID_ZOOM_OUT_V = 32943,
-        ID_LASSO = 33119, ID_VZOOM_CONTROL = 33124, ID_HZOOM_CONTROL = 33125,
-    };
     // Notification codes: a zoom button pressed or repeating, a check button toggled at its
     // release, a zoom fader moved.
     static const int kPressed;
@@ -37,7 +35,7 @@ public:
         int scale;
     };
     struct SOptions {
-        // The buttons in the order they are made: the zoom buttons and the lasso always, ID_SNAP
+        // The buttons in the order they are made: the zoom buttons and the lasso always, ID_SNAP_TO_GRID
         // where the view has a snap button.
         std::vector<int> buttons;
         SZoomRange vertical;

@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ByteMath.h"
 #include "QRVUtil/RangeSet.h"
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
 #include "settings/RegKey.h"
@@ -245,7 +246,7 @@ COLORREF CClipsView::GetClipColor(CStream* clip)
 bool CClipsView::OnCmdMsg(int id, CCmdUI* ui)
 {
     switch (id) {
-    case ID_CLIP_PROPERTIES: {
+    case ID_CLIPS_PROPERTIES: {
         CTrkEvtSelection* selection = GetDocument() ? GetDocument()->GetSelection() : nullptr;
         if (ui)
             ui->Enable(selection && !selection->IsEmpty());
@@ -253,13 +254,13 @@ bool CClipsView::OnCmdMsg(int id, CCmdUI* ui)
             RunClipProperties(GetDocument(), this);
         return true;
     }
-    case ID_VIEW_OPTIONS:
+    case ID_CLIPS_VIEW_OPTIONS:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_SETUP:
         if (ui)
             ui->Enable(true);
-        else if (id == ID_VIEW_OPTIONS)
+        else if (id == ID_CLIPS_VIEW_OPTIONS)
             RunViewOptions();
         else if (id == ID_FILE_PRINT)
             PrintClipsPane(this, window());

@@ -54,13 +54,6 @@ public:
     static constexpr int kTrackCount = 256;
     static constexpr int kMinClipLeft = -2000;
     static constexpr int kPictureTimer = 1;
-    enum {
-        ID_CLIP_PROPERTIES = 32789,
-        ID_VIEW_OPTIONS = 32791,
-        ID_FILE_PRINT_SETUP = 57606,
-        ID_FILE_PRINT = 57607,
-        ID_FILE_PRINT_PREVIEW = 57609,
-    };
 
     explicit CClipsView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CClipsView() override;

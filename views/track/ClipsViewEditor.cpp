@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 
+#include "resources/CommandIds.h"
 #include "views/base/AppViews.h"
 #include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
@@ -507,7 +508,7 @@ void CClipsViewEditor::ZoomWithLasso(int lo, int hi, int32_t t, int32_t u, bool 
         if (frame)
             alt ? frame->OnZoomOutVertical(false) : frame->OnZoomInVertical(false);
         if (ruler) {
-            ruler->OnCmdMsg(alt ? CTimeRulerView::ID_ZOOM_OUT_HORZ : CTimeRulerView::ID_ZOOM_IN_HORZ, nullptr);
+            ruler->OnCmdMsg(alt ? ID_ZOOM_OUT_H : ID_ZOOM_IN_H, nullptr);
             ruler->CenterOnTime(t);
         }
         const int visible = std::max(1, m_pane->VisibleRows());
@@ -521,7 +522,7 @@ void CClipsViewEditor::ZoomWithLasso(int lo, int hi, int32_t t, int32_t u, bool 
     }
     // One lasso band ends the mode, through the frame that keeps its button.
     if (frame)
-        frame->OnCommand(CTrackViewFrame::ID_LASSO, 0, nullptr);
+        frame->OnCommand(ID_LASSO, 0, nullptr);
     else
         m_pane->SetLassoMode(false);
 }
@@ -857,14 +858,14 @@ bool CClipsViewEditor::CanRunCommand(int id) const
     if (!selection)
         return false;
     switch (id) {
-    case ID_SPLIT:
-    case ID_CREATE_CLIPS:
-    case ID_COMBINE:
+    case ID_CLIPS_SPLIT:
+    case ID_EDIT_CREATE_CLIPS:
+    case ID_CLIPS_COMBINE:
     case ID_PROPERTIES:
         return selection->HasAnySelection() && !selection->IsEmpty();
-    case ID_UNLINK:
+    case ID_CLIPS_UNLINK:
         return selection->CanUnlink();
-    case ID_DRAG_DROP_OPTIONS:
+    case ID_CLIPS_DRAG_DROP_OPTIONS:
         return true;
     default:
         return false;
@@ -873,19 +874,19 @@ bool CClipsViewEditor::CanRunCommand(int id) const
 
 bool CClipsViewEditor::IsOwnCommand(int id)
 {
-    return id == ID_SPLIT || id == ID_COMBINE || id == ID_CREATE_CLIPS || id == ID_UNLINK ||
-           id == ID_DRAG_DROP_OPTIONS;
+    return id == ID_CLIPS_SPLIT || id == ID_CLIPS_COMBINE || id == ID_EDIT_CREATE_CLIPS || id == ID_CLIPS_UNLINK ||
+           id == ID_CLIPS_DRAG_DROP_OPTIONS;
 }
 
 bool CClipsViewEditor::OnCommand(int id)
 {
     switch (id) {
     case ID_PROPERTIES: RunClipProperties(Doc(), m_pane); return true;
-    case ID_SPLIT: RunClipCommand(new CCmdSplitClips); return true;
-    case ID_CREATE_CLIPS: RunClipCommand(new CCmdCreateClips); return true;
-    case ID_COMBINE: RunClipCommand(new CCmdMergeClips); return true;
-    case ID_UNLINK: RunClipCommand(new CCmdUnlinkClips); return true;
-    case ID_DRAG_DROP_OPTIONS: {
+    case ID_CLIPS_SPLIT: RunClipCommand(new CCmdSplitClips); return true;
+    case ID_EDIT_CREATE_CLIPS: RunClipCommand(new CCmdCreateClips); return true;
+    case ID_CLIPS_COMBINE: RunClipCommand(new CCmdMergeClips); return true;
+    case ID_CLIPS_UNLINK: RunClipCommand(new CCmdUnlinkClips); return true;
+    case ID_CLIPS_DRAG_DROP_OPTIONS: {
         LoadDragDropOptions();
         CDragDropOptions edited = GetDragDropOptions();
         if (RunDragDropOptionsSheet(edited, CDragDropPropPage::modeSheet, false, false, m_pane)) {
@@ -927,12 +928,14 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
     const struct {
         int id;
         const char* text;
-    } items[] = {{ID_PIANO_ROLL, "Pia&no Roll"}, {ID_EVENT_LIST, "&Event List"}, {ID_STAFF, "Sta&ff"},
-                 {ID_LYRICS, "&Lyrics"}, {ID_AUDIO, "&Audio"}, {ID_CONSOLE, "&Console"}, {0, nullptr},
-                 {ID_SPLIT, "&Split..."}, {ID_COMBINE, "C&ombine"}, {ID_CREATE_CLIPS, "C&reate Clips"},
-                 {ID_SELECT_SIBLINGS, "Select All Si&blings"}, {ID_UNLINK, "Unlin&k..."}, {0, nullptr},
-                 {ID_CUT, "Cu&t..."}, {ID_COPY, "Cop&y..."}, {ID_PASTE, "&Paste..."}, {ID_DELETE, "&Delete..."},
-                 {0, nullptr}, {ID_VIEW_OPTIONS, "&View Options..."}, {ID_DRAG_DROP_OPTIONS, "Dra&g && Drop Options..."},
+    } items[] = {{ID_VIEW_PIANO_ROLL, "Pia&no Roll"}, {ID_VIEW_EVENT_LIST, "&Event List"}, {ID_VIEW_STAFF, "Sta&ff"},
+                 {ID_VIEW_LYRICS, "&Lyrics"}, {ID_VIEW_AUDIO, "&Audio"}, {ID_VIEW_CONSOLE, "&Console"}, {0, nullptr},
+                 {ID_CLIPS_SPLIT, "&Split..."}, {ID_CLIPS_COMBINE, "C&ombine"}, {ID_EDIT_CREATE_CLIPS, "C&reate Clips"},
+                 {ID_SELECT_SIBLINGS, "Select All Si&blings"}, {ID_CLIPS_UNLINK, "Unlin&k..."}, {0, nullptr},
+                 {ID_EDIT_CUT, "Cu&t..."}, {ID_EDIT_COPY, "Cop&y..."}, {ID_EDIT_PASTE, "&Paste..."}, {ID_DELETE,
+                  "&Delete..."},
+                 {0, nullptr}, {ID_CLIPS_VIEW_OPTIONS, "&View Options..."}, {ID_CLIPS_DRAG_DROP_OPTIONS,
+                  "Dra&g && Drop Options..."},
                  {0, nullptr}, {ID_PROPERTIES, "Propert&ies..."}};
     for (const auto& item : items) {
         if (!item.text) {
@@ -997,7 +1000,8 @@ void CClipsViewEditor::OnDoubleClick(QMouseEvent* e)
     for (int i = 0; i < selection->GetStreamCount() && !audio; ++i)
         audio = !selection->GetStreamSelAt(i)->IsEmpty() && selection->GetStreamAt(i)->GetAudioEventCount() > 0;
     const int viewer = audio ? m_pane->GetSettings().audioViewer : m_pane->GetSettings().midiViewer;
-    static const int kViews[] = {0, ID_AUDIO, ID_EVENT_LIST, ID_LYRICS, ID_PIANO_ROLL, ID_STAFF, ID_PANEL};
+    static const int kViews[] = {0, ID_VIEW_AUDIO, ID_VIEW_EVENT_LIST, ID_VIEW_LYRICS, ID_VIEW_PIANO_ROLL,
+                                 ID_VIEW_STAFF, ID_VIEW_PANEL};
     if (viewer >= 1 && viewer <= 6) {
         OpenView(doc, kViews[viewer]);
         doc->NotifyViews(nullptr, hintNow, doc->GetSong()->GetNow());

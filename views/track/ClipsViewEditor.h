@@ -6,6 +6,8 @@
 // pane keeps to painting.
 #pragma once
 
+#include "resources/CommandIds.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -28,10 +30,8 @@ class QRubberBand;
 class CClipsViewEditor : public QObject {
 public:
     // The context menu's command ids.
-    enum { ID_PIANO_ROLL = 32803, ID_EVENT_LIST = 32801, ID_STAFF = 32875, ID_LYRICS = 32876, ID_AUDIO = 32802,
-           ID_PANEL = 32877, ID_CONSOLE = 32809, ID_SPLIT = 32786, ID_COMBINE = 32787, ID_CREATE_CLIPS = 32852,
-           ID_SELECT_SIBLINGS = 32792, ID_UNLINK = 32790, ID_CUT = 57635, ID_COPY = 57634, ID_PASTE = 57637,
-           ID_DELETE = 32800, ID_VIEW_OPTIONS = 32791, ID_DRAG_DROP_OPTIONS = 32788, ID_PROPERTIES = 32789,
+    enum { 
+           ID_DELETE = ID_EDIT_DELETE, ID_PROPERTIES = ID_CLIPS_PROPERTIES,
            kContextMenuId = 339 };
 
     // Watches pane's events and takes its drops.

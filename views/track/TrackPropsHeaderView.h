@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "ui/SplitterWnd.h"
 
 #include <functional>
@@ -12,8 +13,8 @@ class CTrackView;
 
 class CTrackPropsHeaderView : public CWnd, public IScrollPane {
 public:
-    static constexpr int kSelectAll = 32844;
-    static constexpr int kSelectNone = 32845;
+    static constexpr int kSelectAll = ID_SELECT_ALL;
+    static constexpr int kSelectNone = ID_SELECT_NONE;
 
     explicit CTrackPropsHeaderView(QWidget* parent = nullptr);
 

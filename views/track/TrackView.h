@@ -4,6 +4,7 @@
 // scrolls in whole columns and whole tracks.
 #pragma once
 
+#include "resources/CommandIds.h"
 #include "views/base/View.h"
 #include "platform/ui/Rect.h"
 #include "ui/OffscreenDC.h"
@@ -85,8 +86,9 @@ public:
 
     // Editing. Keys of EditCell: 13 Enter (edit in place, toggle or open a dialog), '+' '-' one
     // step, ']' '[' ten steps. typed: the editor's first character, 0 for none.
-    enum { kCommandTrackProps = 32778, kCommandInsertTrack = 32784, kCommandDeleteTrack = 32785, kCommandCloneTrack = 32929,
-           kCommandSources = 33028 };
+    enum { kCommandTrackProps = ID_TRACK_PROPERTIES, kCommandInsertTrack = ID_TRACK_INSERT,
+          kCommandDeleteTrack = ID_TRACK_DELETE, kCommandCloneTrack = ID_TRACK_CLONE,
+           kCommandSources = ID_TRACK_SOURCES };
     static constexpr int kKeep = 2147483647;  // MoveCursor: leave that coordinate
     bool EditCell(int key, int typed = 0);
     bool EditCellValue(int key, int typed, CProperty& prop);

@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
@@ -35,8 +36,8 @@ constexpr int kMaxGridChars = 1000;
 CTimelineGutter::SOptions GutterOptions()
 {
     CTimelineGutter::SOptions o;
-    o.buttons = {CTimelineGutter::ID_ZOOM_IN_H, CTimelineGutter::ID_ZOOM_OUT_H, CTimelineGutter::ID_LASSO,
-                 CTimelineGutter::ID_ZOOM_IN_V, CTimelineGutter::ID_ZOOM_OUT_V, CTimelineGutter::ID_SNAP};
+    o.buttons = {ID_ZOOM_IN_H, ID_ZOOM_OUT_H, ID_LASSO,
+                 ID_ZOOM_IN_V, ID_ZOOM_OUT_V, ID_SNAP_TO_GRID};
     o.vertical = {1.0f, 32.0f, 2.0f, 0};
     o.horizontal = {1.0f, 1000.0f, 10.0f, 1};
     o.focusable = true;
@@ -504,7 +505,7 @@ bool CTrackViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bo
 
 bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
-    if (CTimeRulerView* ruler = GetTimeRuler(); ruler && (id == ID_SNAP || id == ID_ZOOM_IN_H || id == ID_ZOOM_OUT_H)) {
+    if (CTimeRulerView* ruler = GetTimeRuler(); ruler && (id == ID_SNAP_TO_GRID || id == ID_ZOOM_IN_H || id == ID_ZOOM_OUT_H)) {
         if (!ruler->OnCmdMsg(id, ui))
             return false;
         if (!ui && m_gutter)
@@ -579,7 +580,7 @@ bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
         if (ruler && code == CTimelineGutter::kPressed)
             ruler->OnCmdMsg(id, nullptr);
         return true;
-    case ID_SNAP:
+    case ID_SNAP_TO_GRID:
         if (ruler) {
             ruler->OnCmdMsg(id, nullptr);
             if (m_gutter)

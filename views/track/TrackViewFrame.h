@@ -29,13 +29,6 @@ class CTrackViewFrame : public CChildFrame,
                         public CSplitterWndEx::IRecalcLayoutHook,
                         public CSplitterWndEx::IDoubleClickHook {
 public:
-    enum {
-        ID_SNAP = CTimelineGutter::ID_SNAP, ID_ZOOM_IN_H = CTimelineGutter::ID_ZOOM_IN_H,
-        ID_ZOOM_OUT_H = CTimelineGutter::ID_ZOOM_OUT_H, ID_ZOOM_IN_V = CTimelineGutter::ID_ZOOM_IN_V,
-        ID_ZOOM_OUT_V = CTimelineGutter::ID_ZOOM_OUT_V, ID_LASSO = CTimelineGutter::ID_LASSO,
-        ID_VZOOM_CONTROL = CTimelineGutter::ID_VZOOM_CONTROL, ID_HZOOM_CONTROL = CTimelineGutter::ID_HZOOM_CONTROL,
-        ID_SNAP_PROPERTIES = 33155,
-    };
     static constexpr int kMinZoom = 1;
     static constexpr int kMaxZoom = 32;
     static constexpr int kGutter = CTimelineGutter::kSize;

@@ -1,6 +1,7 @@
 // The track grid's keyboard, mouse and context menu: the cursor and its navigation, selecting
 // tracks in the number column, dragging a track by its name to another row, value drags, the
 // Shift-click assignment of audio inputs, and the keys that reach the frame's tools.
+#include "resources/CommandIds.h"
 #include "views/track/TrackView.h"
 
 #include "views/base/CmdUI.h"
@@ -46,10 +47,13 @@ struct SMenuItem {
     const char* text;
 };
 const SMenuItem kMenu[] = {
-    {32803, "&Piano Roll"}, {32801, "&Event List"}, {32875, "&Staff"}, {32802, "&Audio"}, {32876, "&Lyrics"},
-    {32877, "Panel&craft"}, {32809, "&Console"}, {0, nullptr}, {32784, "&Insert Track"}, {32785, "&Delete Track"},
-    {0, nullptr}, {32993, "&Mute"}, {32917, "Ar&chive"}, {0, nullptr}, {32927, "S&olo"}, {0, nullptr},
-    {32994, "A&rm"}, {0, nullptr}, {32778, "&Track Properties..."},
+    {ID_VIEW_PIANO_ROLL, "&Piano Roll"}, {ID_VIEW_EVENT_LIST, "&Event List"}, {ID_VIEW_STAFF,
+     "&Staff"}, {ID_VIEW_AUDIO, "&Audio"}, {ID_VIEW_LYRICS, "&Lyrics"},
+    {ID_VIEW_PANEL, "Panel&craft"}, {ID_VIEW_CONSOLE, "&Console"}, {0, nullptr}, {ID_TRACK_INSERT,
+     "&Insert Track"}, {ID_TRACK_DELETE, "&Delete Track"},
+    {0, nullptr}, {ID_TRACK_MUTE, "&Mute"}, {ID_TRACK_ARCHIVE, "Ar&chive"}, {0, nullptr}, {ID_TRACK_SOLO,
+     "S&olo"}, {0, nullptr},
+    {ID_TRACK_ARM, "A&rm"}, {0, nullptr}, {ID_TRACK_PROPERTIES, "&Track Properties..."},
 };
 
 } // namespace
@@ -288,22 +292,22 @@ void CTrackView::keyPressEvent(QKeyEvent* e)
                 frame->PopVerticalZoom();
             return;
         case Qt::Key_I:
-            post(CTrackViewFrame::ID_ZOOM_IN_V);
-            post(CTrackViewFrame::ID_ZOOM_IN_H);
+            post(ID_ZOOM_IN_V);
+            post(ID_ZOOM_IN_H);
             return;
         case Qt::Key_O:
-            post(CTrackViewFrame::ID_ZOOM_OUT_V);
-            post(CTrackViewFrame::ID_ZOOM_OUT_H);
+            post(ID_ZOOM_OUT_V);
+            post(ID_ZOOM_OUT_H);
             return;
         case Qt::Key_N:
-            post(CTrackViewFrame::ID_SNAP);
+            post(ID_SNAP_TO_GRID);
             return;
         case Qt::Key_Z:
             if (!m_lassoByKey && !e->isAutoRepeat()) {
                 m_lassoByKey = true;
-                if (auto* lasso = frame ? dynamic_cast<CCheckButton*>(frame->GetButton(CTrackViewFrame::ID_LASSO)) : nullptr)
+                if (auto* lasso = frame ? dynamic_cast<CCheckButton*>(frame->GetButton(ID_LASSO)) : nullptr)
                     lasso->SetCheck(1);
-                post(CTrackViewFrame::ID_LASSO);
+                post(ID_LASSO);
             }
             return;
         default:
@@ -333,9 +337,9 @@ void CTrackView::keyReleaseEvent(QKeyEvent* e)
         m_lassoByKey = false;
         if (!m_buttonDown) {
             if (CTrackViewFrame* frame = Frame()) {
-                if (auto* lasso = dynamic_cast<CCheckButton*>(frame->GetButton(CTrackViewFrame::ID_LASSO)))
+                if (auto* lasso = dynamic_cast<CCheckButton*>(frame->GetButton(ID_LASSO)))
                     lasso->SetCheck(0);
-                QTimer::singleShot(0, frame, [frame] { frame->OnCmdMsg(CTrackViewFrame::ID_LASSO, nullptr); });
+                QTimer::singleShot(0, frame, [frame] { frame->OnCmdMsg(ID_LASSO, nullptr); });
             }
         }
         return;

@@ -12,6 +12,7 @@
 #include "editing/UndoHistory.h"
 #include "editing/dialogs/MarkerDlg.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/CommandIds.h"
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
@@ -217,7 +218,7 @@ TEST_F(MarkersViewTest, MixedLockUnlocksAllAndDeleteIsOneStep)
     Key(view->GetList(), Qt::Key_Delete);
     Key(view->GetList(), Qt::Key_Return);
     EXPECT_EQ(beeps, before + 2);
-    EXPECT_FALSE(view->IsCommandEnabled(CMarkersView::ID_LOCK));
+    EXPECT_FALSE(view->IsCommandEnabled(ID_MARKER_LOCK));
 }
 
 TEST_F(MarkersViewTest, ChangePropertiesRenamesThroughTheDialog)
@@ -321,12 +322,12 @@ TEST_F(MarkersViewTest, WithoutMarkersPreviewIsOffAndNowLeavesTheCaret)
 {
     ASSERT_NE(OpenMarkers(std::string()), nullptr);
     EXPECT_EQ(view->RowCount(), 0);
-    EXPECT_FALSE(view->IsCommandEnabled(CMarkersView::ID_FILE_PRINT_PREVIEW));
+    EXPECT_FALSE(view->IsCommandEnabled(ID_FILE_PRINT_PREVIEW));
     view->OnUpdate(nullptr, 12, 960);
     EXPECT_EQ(view->GetCaretRow(), -1);
     ASSERT_TRUE(Markers()->Insert(CMarker(0, false, "One")));
     view->OnUpdate(nullptr, 0, -1);
-    EXPECT_TRUE(view->IsCommandEnabled(CMarkersView::ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(view->IsCommandEnabled(ID_FILE_PRINT_PREVIEW));
 }
 
 // The program's start installs the Marker dialog as the time ruler's: its context menu on a flag

@@ -13,6 +13,7 @@
 #include "instruments/PitchStr.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/CommandIds.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
@@ -258,14 +259,14 @@ TEST_F(MeterKeyViewTest, InsertMenuCommandsWorkFromEveryView)
         const int markers = song->GetMarkers()->GetCount();
         const std::string text = std::to_string(measure);
         AnswerMeterKey([text](CMeterKeyDlg& dlg) { SetMeter(dlg, text.c_str(), "5", 2, 0); });
-        EXPECT_TRUE(app->RunCommand(32894)) << name;
+        EXPECT_TRUE(app->RunCommand(ID_INSERT_METER_KEY_CHANGE)) << name;
         EXPECT_EQ(Map()->GetCount(), meters + 1) << name;
         EXPECT_EQ(Map()->GetEntry(Map()->GetCount() - 1).measure, measure) << name;
         AnswerWhenOpen<CMarkerDlg>([text](CMarkerDlg& dlg) {
             static_cast<QLineEdit*>(GetDlgItem(&dlg, CMarkerDlg::kNameId))->setText(QString::fromStdString("At " + text));
             dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
         });
-        EXPECT_TRUE(app->RunCommand(32895)) << name;
+        EXPECT_TRUE(app->RunCommand(ID_INSERT_MARKER)) << name;
         EXPECT_EQ(song->GetMarkers()->GetCount(), markers + 1) << name;
         ++measure;
     }

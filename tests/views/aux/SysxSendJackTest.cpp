@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "settings/RegKey.h"
 #include "song/Seq.h"
 #include "song/SysxBank.h"
@@ -287,7 +288,7 @@ TEST_F(SysxSendJack, ARecordedDumpShowsInTheViewAndSendReturnsItByteForByte)
     doc->SetCurrentTrack(1);
 
     const Bytes dump = Dump(10000, 3);
-    ASSERT_TRUE(app->RunCommand(32796));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
     ASSERT_TRUE(app->IsTransportRunning());
     const int64_t at = source.FrameNow() + jacktest::Rate / 2;
     ASSERT_TRUE(source.Schedule(at, dump));
@@ -296,7 +297,7 @@ TEST_F(SysxSendJack, ARecordedDumpShowsInTheViewAndSendReturnsItByteForByte)
         app->OnIdle(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     ASSERT_FALSE(app->IsTransportRunning());
 
     ASSERT_EQ(song->GetSysxBanks().GetCount(), 1);

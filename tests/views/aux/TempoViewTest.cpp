@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/UiApp.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 #include "support/AppViewFixture.h"
@@ -245,8 +246,8 @@ TEST_F(TempoViewTest, ListShowsHidesAndKeepsTheFrameWidth)
     ASSERT_EQ(list->RowCount(), 1);
     list->SelectRows({0});
     QApplication::processEvents();
-    CCmdUI ui(CTempoListView::ID_DELETE_TEMPO);
-    ASSERT_TRUE(frame->OnCmdMsg(CTempoListView::ID_DELETE_TEMPO, &ui));
+    CCmdUI ui(ID_TEMPO_DELETE);
+    ASSERT_TRUE(frame->OnCmdMsg(ID_TEMPO_DELETE, &ui));
     EXPECT_FALSE(ui.IsEnabled());
     const int beepsBefore = beeps;
     Key(list->GetList(), Qt::Key_Delete);
@@ -295,7 +296,7 @@ TEST_F(TempoViewTest, EscapeAndDeleteCancelEveryDrag)
     ASSERT_NE(OpenTempo(std::string()), nullptr);
     doc->GetSelection()->SelectTimeRange(100, 200);
     const Entries before = Tempos(Map());
-    for (int id : {CTempoView::ID_SELECT, CTempoView::ID_DRAW, CTempoView::ID_DRAW_LINE, CTempoView::ID_ERASE}) {
+    for (int id : {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE}) {
         for (int key : {Qt::Key_Escape, Qt::Key_Delete}) {
             SCOPED_TRACE(id);
             ASSERT_TRUE(graph->OnCmdMsg(id, nullptr));
@@ -316,7 +317,7 @@ TEST_F(TempoViewTest, EscapeAndDeleteCancelEveryDrag)
 TEST_F(TempoViewTest, SelectClickShiftClickAndLassoAxes)
 {
     ASSERT_NE(OpenTempo(std::string()), nullptr);
-    ASSERT_TRUE(graph->OnCmdMsg(CTempoView::ID_SELECT, nullptr));
+    ASSERT_TRUE(graph->OnCmdMsg(ID_TOOL_SELECT, nullptr));
     // A click (a vertical move only) selects an empty range at the clicked time.
     Drag(QPoint(100, 50), {QPoint(101, 90)});
     const int32_t t = graph->TimeAtX(100);
@@ -335,7 +336,7 @@ TEST_F(TempoViewTest, SelectClickShiftClickAndLassoAxes)
 
     // Lasso: three right clicks during the drag come back to both axes.
     ASSERT_TRUE(graph->SetVerticalZoom(50));
-    frame->OnCommand(CTempoView::ID_LASSO, 0, nullptr);
+    frame->OnCommand(ID_LASSO, 0, nullptr);
     ASSERT_TRUE(graph->IsLassoMode());
     Drag(QPoint(100, 100), {QPoint(200, 200)}, false);
     std::vector<int> directions;
@@ -361,7 +362,7 @@ TEST_F(TempoViewTest, DrawLineAndEraseAreOneUndoStepEach)
     graph->Graph().SetAxis(25000, 50);
     graph->TempoAxisChanged();
     // Free-hand over columns 100..140, going up: one change per column whose height changed.
-    ASSERT_TRUE(graph->OnCmdMsg(CTempoView::ID_DRAW, nullptr));
+    ASSERT_TRUE(graph->OnCmdMsg(ID_TOOL_DRAW, nullptr));
     std::vector<QPoint> stroke;
     for (int x = 100; x <= 140; ++x)
         stroke.emplace_back(x, 300 - (x - 100) / 2);
@@ -378,7 +379,7 @@ TEST_F(TempoViewTest, DrawLineAndEraseAreOneUndoStepEach)
     Grab(frame, "after-freehand.png");
 
     // Into the grey band: the lowest tempo is written.
-    ASSERT_TRUE(graph->OnCmdMsg(CTempoView::ID_DRAW_LINE, nullptr));
+    ASSERT_TRUE(graph->OnCmdMsg(ID_TOOL_DRAW_LINE, nullptr));
     Drag(QPoint(200, 495), {QPoint(260, 495)});
     const int at = Map()->IndexAtTick(graph->TimeAtX(200));
     EXPECT_EQ(Map()->GetEntry(at).tick, graph->TimeAtX(200));
@@ -386,7 +387,7 @@ TEST_F(TempoViewTest, DrawLineAndEraseAreOneUndoStepEach)
     EXPECT_EQ(Map()->IndexAtTick(graph->TimeAtX(260)), at);  // a level line writes one change
 
     // Erasing from tick 0 keeps the first change.
-    ASSERT_TRUE(graph->OnCmdMsg(CTempoView::ID_ERASE, nullptr));
+    ASSERT_TRUE(graph->OnCmdMsg(ID_TOOL_ERASE, nullptr));
     graph->Graph().SetAxis(25000, 50);
     Drag(QPoint(0, 10), {QPoint(graph->XOfTime(graph->TimeAtX(300)), 10)});
     EXPECT_EQ(Tempos(Map()), (Entries{{0, 10000}}));
@@ -398,10 +399,10 @@ TEST_F(TempoViewTest, DrawLineAndEraseAreOneUndoStepEach)
 TEST_F(TempoViewTest, VerticalZoomKeysAndButtons)
 {
     ASSERT_NE(OpenTempo(std::string()), nullptr);
-    CCmdUI ui(CTempoView::ID_ZOOM_IN_V);
-    ASSERT_TRUE(graph->OnCmdMsg(CTempoView::ID_ZOOM_IN_V, &ui));
+    CCmdUI ui(ID_ZOOM_IN_V);
+    ASSERT_TRUE(graph->OnCmdMsg(ID_ZOOM_IN_V, &ui));
     EXPECT_FALSE(ui.IsEnabled());  // no zoom in at 1
-    frame->OnCommand(CTempoView::ID_ZOOM_OUT_V, 2, nullptr);
+    frame->OnCommand(ID_ZOOM_OUT_V, 2, nullptr);
     EXPECT_EQ(graph->Graph().GetZoom(), 2);
     EXPECT_EQ(frame->GetLabelPane()->GetTopTempo(), graph->Graph().GetTop());
     Key(graph, Qt::Key_U);

@@ -8,6 +8,7 @@
 #include "editing/EnsureTrack.h"
 #include "platform/sys/File.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "support/MouseInput.h"
 #include "views/base/CmdUI.h"
@@ -240,13 +241,13 @@ TEST_F(EventViewTest, KindFilterFromTheKeyTheToolBarAndTheEventManager)
     const auto notes = std::count_if(mido.begin(), mido.end(), [](const Row& r) { return r.text.rfind("note", 0) == 0; });
     QTest::keyClick(view, Qt::Key_N);
     EXPECT_EQ(view->GetRowCount(), all - static_cast<int>(notes));
-    EXPECT_TRUE(frame->GetToolAction(33183)->isChecked()) << "the button stays pressed while notes are hidden";
-    CCmdUI probe(33183);
-    view->OnCmdMsg(33183, &probe);
+    EXPECT_TRUE(frame->GetToolAction(ID_KIND_NOTE)->isChecked()) << "the button stays pressed while notes are hidden";
+    CCmdUI probe(ID_KIND_NOTE);
+    view->OnCmdMsg(ID_KIND_NOTE, &probe);
     EXPECT_EQ(probe.GetCheck(), 0) << "the menu item is checked while notes are shown";
-    frame->GetToolAction(33183)->trigger();
+    frame->GetToolAction(ID_KIND_NOTE)->trigger();
     EXPECT_EQ(view->GetRowCount(), all);
-    EXPECT_FALSE(frame->GetToolAction(33183)->isChecked());
+    EXPECT_FALSE(frame->GetToolAction(ID_KIND_NOTE)->isChecked());
 
     // All/None of MIDI with Note checked hides all eight MIDI kinds; again shows them.
     QTimer::singleShot(0, [&] {

@@ -7,6 +7,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "views/piano/ControllerEdits.h"
 #include "views/piano/ControllerLabelView.h"
 #include "views/piano/ControllerView.h"
@@ -189,7 +190,7 @@ TEST_F(ControllerPaneTest, AWheelLineFromTopToBottomFallsFrom8191ThroughTheCentr
         return;
     Choose(CControllerView::ID_CONTROLLER_KIND, SControllerKind::kWheel);
     EXPECT_EQ(pane->GetKindNumber(), SControllerKind::kWheel);
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_DRAW_LINE, nullptr);
+    frame->OnCmdMsg(ID_TOOL_DRAW_LINE, nullptr);
     const int bottom = pane->BottomHeight();
     ASSERT_EQ(bottom, 127);
     const int x0 = 20, x1 = 20 + 2 * bottom;
@@ -246,7 +247,7 @@ TEST_F(ControllerPaneTest, EraseRemovesOnlyThatControllerInRangeAsOneStep)
     if (HasFatalFailure() || IsSkipped())
         return;
     // In velocity mode the eraser does nothing.
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_ERASE, nullptr);
+    frame->OnCmdMsg(ID_TOOL_ERASE, nullptr);
     DragLeft(pane, {QPoint(10, 50), QPoint(300, 50)});
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
 
@@ -295,7 +296,7 @@ TEST_F(ControllerPaneTest, TheSelectToolHitsTheDrawnBarOfEveryKind)
         const SControllerKind k{kind, number, 0};
         ASSERT_TRUE(clip->InsertEvents(clip->FindTime(time), k.MakeEvent(time, value), 1));
     }
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_SELECT, nullptr);
+    frame->OnCmdMsg(ID_TOOL_SELECT, nullptr);
     CTrkEvtSelection* selection = doc->GetSelection();
     const QColor events = ToQColor(GetScreenColor(kScreenEvents));
     for (const auto& [kind, number, value, time] : cases) {
@@ -407,7 +408,7 @@ TEST_F(ControllerPaneTest, ABandHeldPastTheRightEdgeGoesOnScrolling)
     if (HasFatalFailure() || IsSkipped())
         return;
     Choose(CControllerView::ID_CONTROLLER_KIND, SControllerKind::kControl);
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_SELECT, nullptr);
+    frame->OnCmdMsg(ID_TOOL_SELECT, nullptr);
     const int tpq = doc->GetSong()->GetTimebase();
     QWindow* window = pane->window()->windowHandle();
     const int y = pane->height() / 2;

@@ -5,6 +5,7 @@
 #include "editing/DragDropOptions.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/SeqServices.h"
 #include "views/piano/NoteTools.h"
@@ -164,7 +165,7 @@ TEST_F(NoteToolsTest, TheTitleNamesTheSongTheViewAndTheTrack)
 TEST_F(NoteToolsTest, DrawingInEmptySpaceMakesOneNoteOnTheGridAsOneUndoStep)
 {
     Open({{0, 60, 120}});
-    Tool(CPianoRollViewFrame::ID_DRAW);
+    Tool(ID_TOOL_DRAW);
     // A click a little after the third beat, on key 65.
     const QPoint pt = At(2 * tpq + tpq / 5, 65);
     DragLeft(pane, {pt});
@@ -178,7 +179,7 @@ TEST_F(NoteToolsTest, DrawingInEmptySpaceMakesOneNoteOnTheGridAsOneUndoStep)
 TEST_F(NoteToolsTest, DrawToolMovesByTheFrontThirdChangesPitchByTheMiddleAndLengthByTheEnd)
 {
     Open({{4 * tpq, 60, 2 * tpq}});
-    Tool(CPianoRollViewFrame::ID_DRAW);
+    Tool(ID_TOOL_DRAW);
     // Front third: two grid steps later, the key stays.
     DragLeft(pane, {At(4 * tpq + 10, 60), At(6 * tpq + 10, 60 + 1), At(6 * tpq + 10, 60)});
     EXPECT_EQ(Notes(), (std::vector<Note>{{6 * tpq, 60, 2 * tpq, 90}}));
@@ -203,7 +204,7 @@ TEST_F(NoteToolsTest, DrawToolMovesByTheFrontThirdChangesPitchByTheMiddleAndLeng
 TEST_F(NoteToolsTest, DrawWithCtrlCopiesAndADragPastTheStartLandsAtZero)
 {
     Open({{2 * tpq, 60, tpq}});
-    Tool(CPianoRollViewFrame::ID_DRAW);
+    Tool(ID_TOOL_DRAW);
     DragLeft(pane, {At(2 * tpq + 5, 60), At(4 * tpq + 5, 60)}, Qt::ControlModifier);
     EXPECT_EQ(Notes(), (std::vector<Note>{{2 * tpq, 60, tpq, 90}, {4 * tpq, 60, tpq, 90}}));
     DragLeft(pane, {At(2 * tpq + 5, 60), QPoint(-40, Y(60))});
@@ -213,7 +214,7 @@ TEST_F(NoteToolsTest, DrawWithCtrlCopiesAndADragPastTheStartLandsAtZero)
 TEST_F(NoteToolsTest, EscapeDropsNothingAndDeleteDuringADragDeletesTheNote)
 {
     Open({{2 * tpq, 60, tpq}, {4 * tpq, 62, tpq}});
-    Tool(CPianoRollViewFrame::ID_DRAW);
+    Tool(ID_TOOL_DRAW);
     SendMouse(pane, QEvent::MouseButtonPress, At(2 * tpq + 5, 60), Qt::LeftButton, Qt::LeftButton);
     SendMouse(pane, QEvent::MouseMove, At(3 * tpq + 5, 60), Qt::NoButton, Qt::LeftButton);
     Key(pane, Qt::Key_Escape);
@@ -230,7 +231,7 @@ TEST_F(NoteToolsTest, EscapeDropsNothingAndDeleteDuringADragDeletesTheNote)
 TEST_F(NoteToolsTest, ErasingThreeNotesIsThreeUndoSteps)
 {
     Open({{0, 60, tpq}, {tpq, 60, tpq}, {2 * tpq, 60, tpq}, {2 * tpq, 64, tpq}});
-    Tool(CPianoRollViewFrame::ID_ERASE);
+    Tool(ID_TOOL_ERASE);
     DragLeft(pane, {At(10, 60), At(tpq + 10, 60), At(2 * tpq + 10, 60), At(3 * tpq + 10, 60)});
     EXPECT_EQ(Notes(), (std::vector<Note>{{2 * tpq, 64, tpq, 90}}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 3);
@@ -241,7 +242,7 @@ TEST_F(NoteToolsTest, ErasingThreeNotesIsThreeUndoSteps)
 TEST_F(NoteToolsTest, ABandSelectsTheNotesWhollyInsideTheRowsItCovers)
 {
     Open({{tpq, 71, tpq}, {tpq, 70, tpq}, {tpq, 69, tpq}, {2 * tpq, 70, 6 * tpq}, {tpq, 72, tpq}});
-    Tool(CPianoRollViewFrame::ID_SELECT);
+    Tool(ID_TOOL_SELECT);
     // From half a row down to three and a half: rows of keys top - 1 and top - 2 lie wholly inside.
     DragLeft(pane, {QPoint(1, R / 2), QPoint(X(4 * tpq), 3 * R + R / 2)});
     const std::vector<Note> all = Notes();
@@ -262,7 +263,7 @@ TEST_F(NoteToolsTest, DraggingTheSelectionMovesByOrToTheGridAndStopsAtZero)
         SCOPED_TRACE(mode ? "Move to" : "Move by");
         Open({{tpq + 30, 60, tpq}, {2 * tpq + 30, 62, tpq}});
         ruler->SetSnapMoveMode(mode);
-        Tool(CPianoRollViewFrame::ID_SELECT);
+        Tool(ID_TOOL_SELECT);
         DragLeft(pane, {QPoint(1, Y(63) - R), QPoint(X(4 * tpq), Y(59) + R)});
         ASSERT_EQ(SelectedCount(), 2);
         // Two grid steps right, one row up.
@@ -288,7 +289,7 @@ TEST_F(NoteToolsTest, DraggingTheSelectionMovesByOrToTheGridAndStopsAtZero)
 TEST_F(NoteToolsTest, DeleteDuringASelectionDragDeletesItUnlessCtrlIsHeld)
 {
     Open({{tpq, 60, tpq}, {3 * tpq, 64, tpq}});
-    Tool(CPianoRollViewFrame::ID_SELECT);
+    Tool(ID_TOOL_SELECT);
     for (bool ctrl : {true, false}) {
         SendMouse(pane, QEvent::MouseButtonPress, At(tpq + 10, 60), Qt::LeftButton, Qt::LeftButton);
         SendMouse(pane, QEvent::MouseMove, At(2 * tpq + 10, 60), Qt::NoButton, Qt::LeftButton);
@@ -319,7 +320,7 @@ TEST_F(NoteToolsTest, KeyboardDragPlaysEachKeyAndSelectsTheirNotesInTheWholeTrac
 TEST_F(NoteToolsTest, ScrubSoundsANoteOnEnteringAndSilencesItOnLeaving)
 {
     Open({{2 * tpq, 60, 2 * tpq}});
-    Tool(CPianoRollViewFrame::ID_SCRUB);
+    Tool(ID_TOOL_SCRUB);
     DragLeft(pane, {At(tpq, 50), At(3 * tpq, 50), At(5 * tpq, 50)});
     EXPECT_EQ(spy.sent, (std::vector<std::pair<int, bool>>{{60, true}, {60, false}}));
     spy.sent.clear();
@@ -332,7 +333,7 @@ TEST_F(NoteToolsTest, ScrubSoundsANoteOnEnteringAndSilencesItOnLeaving)
 TEST_F(NoteToolsTest, TheLassoEndsAfterOneBandUnlessADoubleClickLockedIt)
 {
     Open({{0, 60, tpq}, {8 * tpq, 64, tpq}});
-    QWidget* lasso = frame->GetGutter()->GetButton(CTimelineGutter::ID_LASSO);
+    QWidget* lasso = frame->GetGutter()->GetButton(ID_LASSO);
     ASSERT_TRUE(lasso && lasso->isVisible());
     const QPoint middle(lasso->width() / 2, lasso->height() / 2);
     auto band = [&] {
@@ -381,7 +382,7 @@ TEST_F(NoteToolsTest, TheLassoEndsAfterOneBandUnlessADoubleClickLockedIt)
 TEST_F(NoteToolsTest, ABandHeldPastTheRightEdgeGoesOnScrolling)
 {
     Open({{0, 60, tpq}});
-    Tool(CPianoRollViewFrame::ID_SELECT);
+    Tool(ID_TOOL_SELECT);
     QWindow* window = pane->window()->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, InWindow(pane, At(tpq, 66)));
     QTest::mouseMove(window, InWindow(pane, At(2 * tpq, 62)));

@@ -5,6 +5,7 @@
 
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
+#include "resources/CommandIds.h"
 
 #include <fstream>
 
@@ -85,7 +86,7 @@ TEST_F(PianoRollAuditionJack, APitchDragSoundsEachRowAndSilencesItBeforeTheNext)
     Open();
     if (HasFatalFailure())
         return;
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_DRAW, nullptr);
+    frame->OnCmdMsg(ID_TOOL_DRAW, nullptr);
     // The note's middle third, dragged over three rows: 60, 61, 62.
     const int32_t mid = 3 * tpq;
     DragLeft(pane, {At(mid, 60), At(mid, 61), At(mid, 62)});
@@ -99,7 +100,7 @@ TEST_F(PianoRollAuditionJack, ScrubSoundsANoteOnEnteringAndSilencesItOnLeaving)
     Open();
     if (HasFatalFailure())
         return;
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_SCRUB, nullptr);
+    frame->OnCmdMsg(ID_TOOL_SCRUB, nullptr);
     SendMouse(pane, QEvent::MouseButtonPress, At(tpq, 50), Qt::LeftButton, Qt::LeftButton);
     SendMouse(pane, QEvent::MouseMove, At(3 * tpq, 50), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(Heard(1), (std::vector<std::pair<int, bool>>{{60, true}})) << "entering the note";

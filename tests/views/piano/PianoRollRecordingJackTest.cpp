@@ -7,6 +7,7 @@
 #include "app/transport/TransportState.h"
 #include "document/DocEngine.h"
 #include "engine/MidiPorts.h"
+#include "resources/CommandIds.h"
 #include "song/RecordingSnapshot.h"
 #include "platform/ui/SysColor.h"
 #include "views/timeline/ScreenColors.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr int kRecord = 32796;
-constexpr int kStop = 32799;
+constexpr int kRecord = ID_TRANSPORT_RECORD;
+constexpr int kStop = ID_TRANSPORT_STOP;
 
 class PianoRollRecordingJack : public PianoRollFixture {
 protected:

@@ -7,6 +7,7 @@
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"
+#include "resources/CommandIds.h"
 #include "views/base/EmptyPaneView.h"
 #include "views/timeline/ScreenColors.h"
 
@@ -98,12 +99,12 @@ TEST_F(PianoRollFixture, AfterUndoingEveryNoteEditTheSavedFileHoldsTheOriginalNo
     CTunemillDoc* d = doc;
     const int before = d->GetUndoHistory().GetCount();
 
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_DRAW, nullptr);
+    frame->OnCmdMsg(ID_TOOL_DRAW, nullptr);
     DragLeft(notes, {empty});
     DragLeft(notes, {shown[0], shown[0] + QPoint(40, -R)});
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_ERASE, nullptr);
+    frame->OnCmdMsg(ID_TOOL_ERASE, nullptr);
     DragLeft(notes, {shown[1]});
-    frame->OnCmdMsg(CPianoRollViewFrame::ID_SELECT, nullptr);
+    frame->OnCmdMsg(ID_TOOL_SELECT, nullptr);
     DragLeft(notes, {shown[2], shown[2] + QPoint(60, 2 * R)});
     QApplication::processEvents();
     ASSERT_GE(d->GetUndoHistory().GetCount(), before + 3);

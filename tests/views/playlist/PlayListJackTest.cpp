@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "support/TestHome.h"
 #include "ui/PercentDoneDlg.h"
 #include "views/playlist/PlayListBox.h"
@@ -59,7 +60,7 @@ protected:
         GetPlayListDocTemplate()->CloseDocument(false);
         if (app) {
             if (app->IsTransportRunning())
-                app->RunCommand(32799);
+                app->RunCommand(ID_TRANSPORT_STOP);
             app->ExitInstance();
             app.reset();
         }
@@ -214,7 +215,7 @@ TEST_F(PlayListJack, RepeatFollowsTheLastWithTheFirstAndKeepsAOneSongList)
     ASSERT_NE(view, nullptr);
     view->Play();
     ASSERT_TRUE(RunUntil([&] { return Notes(capture).size() >= 6; }, 20000)) << Sequence(Notes(capture));
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     Settle(capture);
     EXPECT_EQ(Sequence(Notes(capture)).substr(0, 23), "+60 -60 +62 -62 +60 -60");
     // The user's stop stops the list: the song it loaded ahead is closed again.
@@ -233,7 +234,7 @@ TEST_F(PlayListJack, RepeatFollowsTheLastWithTheFirstAndKeepsAOneSongList)
     ASSERT_TRUE(RunUntil([&] { return Notes(capture).size() >= before + 6; }, 20000));
     EXPECT_EQ(app->GetDocuments().size(), 1u);
     EXPECT_EQ(app->GetDocuments().front(), only);
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     Settle(capture);
     const std::vector<Note> notes = Notes(capture);
     EXPECT_EQ(Sequence(std::vector<Note>(notes.begin() + before, notes.begin() + before + 6)), "+60 -60 +60 -60 +60 -60");
@@ -255,10 +256,10 @@ TEST_F(PlayListJack, NextSongMovesOnAtOnceAndCancelStopsTheList)
     view->Play();
     ASSERT_TRUE(RunUntil([&] { return !Notes(capture).empty(); }, 5000));
     frame->UpdateToolBar();
-    ASSERT_TRUE(frame->GetAction(33042)->isEnabled());
+    ASSERT_TRUE(frame->GetAction(ID_PLAYLIST_NEXT_SONG)->isEnabled());
     // Next Song a second into the six-second song: the note ends and the next song starts.
     RunUntil([] { return false; }, 1000);
-    frame->GetAction(33042)->trigger();
+    frame->GetAction(ID_PLAYLIST_NEXT_SONG)->trigger();
     // The waiting box of the third song's thirty seconds: Cancel, pressed as the user would.
     auto* canceller = new QTimer;
     bool cancelled = false;

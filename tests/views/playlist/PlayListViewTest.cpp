@@ -6,6 +6,7 @@
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/CommandIds.h"
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
 #include "views/aux/AnswerDialog.h"
@@ -128,18 +129,18 @@ TEST_F(PlayListViewTest, EmptyListShowsOnlyTheEndRowAndPlaysNothing)
     EXPECT_EQ(view->GetSelectedRow(), 0);
     EXPECT_EQ(view->GetSelectedSongRow(), -1);
     frame->UpdateToolBar();
-    EXPECT_FALSE(frame->GetAction(33042)->isEnabled()) << "Next Song";
-    EXPECT_FALSE(frame->GetAction(33040)->isEnabled()) << "Remove Song";
-    EXPECT_FALSE(frame->GetAction(33041)->isEnabled()) << "Delay";
-    EXPECT_TRUE(frame->GetAction(33038)->isChecked()) << "Enable";
-    EXPECT_FALSE(frame->GetAction(33044)->isChecked()) << "Repeat";
-    EXPECT_TRUE(frame->GetAction(33043)->isChecked()) << "Display Full Path Names";
-    EXPECT_EQ(frame->GetAction(33038)->toolTip(), "Enable Play List");
+    EXPECT_FALSE(frame->GetAction(ID_PLAYLIST_NEXT_SONG)->isEnabled()) << "Next Song";
+    EXPECT_FALSE(frame->GetAction(ID_PLAYLIST_REMOVE_SONG)->isEnabled()) << "Remove Song";
+    EXPECT_FALSE(frame->GetAction(ID_PLAYLIST_DELAY)->isEnabled()) << "Delay";
+    EXPECT_TRUE(frame->GetAction(ID_PLAYLIST_ENABLE)->isChecked()) << "Enable";
+    EXPECT_FALSE(frame->GetAction(ID_PLAYLIST_REPEAT)->isChecked()) << "Repeat";
+    EXPECT_TRUE(frame->GetAction(ID_PLAYLIST_FULL_PATH)->isChecked()) << "Display Full Path Names";
+    EXPECT_EQ(frame->GetAction(ID_PLAYLIST_ENABLE)->toolTip(), "Enable Play List");
     // Play, routed as the menus route it to the active play-list window, is refused.
     view->GetListBox()->setFocus();
     QApplication::processEvents();
     const size_t songs = app->GetDocuments().size();
-    EXPECT_FALSE(app->RunCommand(32797));
+    EXPECT_FALSE(app->RunCommand(ID_TRANSPORT_PLAY));
     QApplication::processEvents();
     EXPECT_FALSE(app->IsTransportRunning());
     EXPECT_EQ(app->GetDocuments().size(), songs);
@@ -283,7 +284,7 @@ TEST_F(PlayListViewTest, DelaySaveAndOpenSelected)
     view->SelectRow(0);
     CPlayListViewFrame* frame = GetPlayListDocTemplate()->GetFrame();
     frame->UpdateToolBar();
-    ASSERT_TRUE(frame->GetAction(33041)->isEnabled());
+    ASSERT_TRUE(frame->GetAction(ID_PLAYLIST_DELAY)->isEnabled());
     AnswerWhenOpen<CPlayListDelayDlg>([](CPlayListDelayDlg& dlg) {
         EXPECT_TRUE(dlg.findChildren<QRadioButton*>()[0]->isChecked());
         for (QRadioButton* radio : dlg.findChildren<QRadioButton*>())
@@ -294,7 +295,7 @@ TEST_F(PlayListViewTest, DelaySaveAndOpenSelected)
         QTest::keyClicks(seconds, "7");
         ClickButton(dlg, "OK");
     });
-    frame->GetAction(33041)->trigger();
+    frame->GetAction(ID_PLAYLIST_DELAY)->trigger();
     EXPECT_EQ(doc->GetSong(0)->mode, Song::kWaitSeconds);
     EXPECT_EQ(doc->GetSong(0)->seconds, 7);
     // Cancel keeps the song as it was.
@@ -304,10 +305,10 @@ TEST_F(PlayListViewTest, DelaySaveAndOpenSelected)
                 radio->click();
         ClickButton(dlg, "Cancel");
     });
-    frame->GetAction(33041)->trigger();
+    frame->GetAction(ID_PLAYLIST_DELAY)->trigger();
     EXPECT_EQ(doc->GetSong(0)->mode, Song::kWaitSeconds);
     GrabTo(frame, "options", "playlist-stopped-full-paths.png");
-    frame->GetAction(33043)->trigger();
+    frame->GetAction(ID_PLAYLIST_FULL_PATH)->trigger();
     EXPECT_FALSE(view->IsShowFullPath());
     GrabTo(frame, "options", "playlist-stopped-names.png");
 
@@ -315,7 +316,7 @@ TEST_F(PlayListViewTest, DelaySaveAndOpenSelected)
     const std::string saved = home.File("gig");
     CPlayListDocTemplate::SetSaveNameHook([&](const std::string&) { return saved; });
     view->GetListBox()->setFocus();
-    ASSERT_TRUE(app->RunCommand(57603));
+    ASSERT_TRUE(app->RunCommand(ID_FILE_SAVE));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(saved + ".SET", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),

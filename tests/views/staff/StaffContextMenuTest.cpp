@@ -5,6 +5,7 @@
 #include "StaffViewFixture.h"
 
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/Stream.h"
 #include "ui/ActiveSong.h"
@@ -264,7 +265,9 @@ TEST_F(StaffContextMenuTest, ANoteOpensNotePropertiesAndEmptyPaperTheEditMenu)
     });
     EXPECT_EQ(RightClick(QPoint(view->width() - 5, view->height() - 5), nullptr), 0);
     const std::vector<std::pair<int, bool>> expected = {
-        {33122, false}, {32835, true}, {32865, true}, {32866, true}, {32867, true}, {32868, true},
-        {32869, true},  {32870, true}, {32871, true}, {32872, true}, {32873, true}};
+        {ID_MIDI_PLUGIN_ROOT, false}, {ID_EDIT_SLIDE, true}, {ID_EDIT_QUANTIZE, true}, {ID_EDIT_GROOVE_QUANTIZE,
+         true}, {ID_EDIT_INTERPOLATE, true}, {ID_EDIT_LENGTH, true},
+        {ID_EDIT_RETROGRADE, true},  {ID_EDIT_TRANSPOSE, true}, {ID_EDIT_SCALE_VELOCITY, true}, {ID_EDIT_FIT_TO_TIME,
+         true}, {ID_EDIT_FIT_IMPROVISATION, true}};
     EXPECT_EQ(items, expected);
 }

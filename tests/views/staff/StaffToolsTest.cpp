@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
@@ -103,10 +104,10 @@ TEST_F(StaffToolsTest, ToolCommandsLettersAndTheStoredToolNumber)
         int key, command, number;
         const char* status;
     } letters[] = {
-        {Qt::Key_S, CStaffView::ID_SELECT, 0, "Use this Select tool to select and move single or multiple events."},
-        {Qt::Key_E, CStaffView::ID_ERASE, 2, "Use this Erase tool to erase events."},
-        {Qt::Key_B, CStaffView::ID_SCRUB, 3, "Use this Scrub tool to drag horizontally over time to hear notes."},
-        {Qt::Key_D, CStaffView::ID_DRAW, 1,
+        {Qt::Key_S, ID_TOOL_SELECT, 0, "Use this Select tool to select and move single or multiple events."},
+        {Qt::Key_E, ID_TOOL_ERASE, 2, "Use this Erase tool to erase events."},
+        {Qt::Key_B, ID_TOOL_SCRUB, 3, "Use this Scrub tool to drag horizontally over time to hear notes."},
+        {Qt::Key_D, ID_TOOL_DRAW, 1,
          "Use this Draw tool to add, delete, and move individual events (event type buttons to the right)."},
     };
     QStatusBar* status = app->GetMainFrame()->findChild<QStatusBar*>();
@@ -116,7 +117,7 @@ TEST_F(StaffToolsTest, ToolCommandsLettersAndTheStoredToolNumber)
         EXPECT_EQ(view->GetToolKind(), l.number);
         if (status)
             EXPECT_EQ(status->currentMessage().toStdString(), l.status);
-        for (int other : {CStaffView::ID_SELECT, CStaffView::ID_DRAW, CStaffView::ID_ERASE, CStaffView::ID_SCRUB}) {
+        for (int other : {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_ERASE, ID_TOOL_SCRUB}) {
             CCmdUI ui(other);
             ASSERT_TRUE(view->OnCmdMsg(other, &ui));
             EXPECT_TRUE(ui.IsEnabled());
@@ -126,7 +127,7 @@ TEST_F(StaffToolsTest, ToolCommandsLettersAndTheStoredToolNumber)
     // Shift with the letter too; the menu command as well.
     Key(view, Qt::Key_E, Qt::ShiftModifier);
     EXPECT_EQ(view->GetToolKind(), 2);
-    ASSERT_TRUE(app->RunCommand(CStaffView::ID_SELECT));
+    ASSERT_TRUE(app->RunCommand(ID_TOOL_SELECT));
     EXPECT_TRUE(view->GetTool()->IsSelectTool());
     // A stored tool of 1, or of any number but 0, 2 and 3, is the draw tool.
     for (int stored : {1, 7, -1}) {

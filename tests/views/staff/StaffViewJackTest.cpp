@@ -5,6 +5,7 @@
 #include "StaffViewFixture.h"
 
 #include "engine/MidiPorts.h"
+#include "resources/CommandIds.h"
 #include "support/MouseInput.h"
 #include "views/staff/StaffTool.h"
 #include "song/Stream.h"
@@ -84,7 +85,7 @@ TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure
     std::vector<Turn> turns;
     int32_t left = view->GetLeftTime();
     int lastMeasure = view->GetLayout()->GetSlot(view->GetLayout()->GetLastSlot()).measure;
-    ASSERT_TRUE(app->RunCommand(32797));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
     ASSERT_TRUE(app->IsTransportRunning());
     RunUntil(source->FrameNow() + 40 * jacktest::Rate, [&] {
         if (view->GetLeftTime() != left) {
@@ -96,7 +97,7 @@ TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure
         lastMeasure = view->GetLayout()->GetSlot(view->GetLayout()->GetLastSlot()).measure;
         return turns.size() >= 3;
     });
-    ASSERT_TRUE(app->RunCommand(32799));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     ASSERT_GE(turns.size(), 3u);
     for (const Turn& t : turns) {
         SCOPED_TRACE(std::to_string(t.from) + " -> " + std::to_string(t.to));

@@ -3,6 +3,7 @@
 #include "StaffViewFixture.h"
 
 #include "options/ClockPropPage.h"
+#include "resources/CommandIds.h"
 #include "song/Stream.h"
 #include "ui/GenPropertySheet.h"
 #include "ui/ZoomFader.h"
@@ -253,7 +254,7 @@ TEST_F(StaffViewFixture, ATimebaseRaisedInProjectOptionsKeepsTheFirstMeasureAsWi
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     answer.start(20);
-    ASSERT_TRUE(app->RunCommand(32914));
+    ASSERT_TRUE(app->RunCommand(ID_TOOLS_PROJECT_OPTIONS));
     ASSERT_TRUE(answered);
     ASSERT_EQ(song->GetTimebase(), 480);
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/CommandIds.h"
 #include "song/MarkerList.h"
 #include "ui/SplitterWndEx.h"
 #include "ui/ZoomFader.h"
@@ -365,20 +366,20 @@ TEST_F(TimeRulerViewTest, RegionClicksSelectBetweenMarkersOrInsideLoopAndPunch)
 TEST_F(TimeRulerViewTest, ZoomCommandsAndTimebaseChange)
 {
     MakeRuler();
-    CCmdUI ui(CTimeRulerView::ID_ZOOM_IN_HORZ);
-    ASSERT_TRUE(ruler->OnCmdMsg(CTimeRulerView::ID_ZOOM_IN_HORZ, &ui));
+    CCmdUI ui(ID_ZOOM_IN_H);
+    ASSERT_TRUE(ruler->OnCmdMsg(ID_ZOOM_IN_H, &ui));
     EXPECT_TRUE(ui.IsEnabled());
-    ruler->OnCmdMsg(CTimeRulerView::ID_ZOOM_IN_HORZ, nullptr);
+    ruler->OnCmdMsg(ID_ZOOM_IN_H, nullptr);
     EXPECT_EQ(ruler->GetZoom(), 13);
-    ruler->OnCmdMsg(CTimeRulerView::ID_ZOOM_OUT_HORZ, nullptr);
+    ruler->OnCmdMsg(ID_ZOOM_OUT_H, nullptr);
     EXPECT_EQ(ruler->GetZoom(), 10);
     ruler->PopZoomHistory();
     EXPECT_EQ(ruler->GetZoom(), 13);
 
-    CCmdUI snap(CTimeRulerView::ID_SNAP_TO_GRID);
-    ruler->OnCmdMsg(CTimeRulerView::ID_SNAP_TO_GRID, &snap);
+    CCmdUI snap(ID_SNAP_TO_GRID);
+    ruler->OnCmdMsg(ID_SNAP_TO_GRID, &snap);
     EXPECT_EQ(snap.GetCheck(), 1);
-    ruler->OnCmdMsg(CTimeRulerView::ID_SNAP_TO_GRID, nullptr);
+    ruler->OnCmdMsg(ID_SNAP_TO_GRID, nullptr);
     EXPECT_FALSE(ruler->GetSnapGrid().IsEnabled());
 
     // 120 -> 480: times and the grid follow, the zoom stays per quarter.

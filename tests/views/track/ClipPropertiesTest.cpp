@@ -8,6 +8,7 @@
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "editing/UndoHistory.h"
 #include "song/Event.h"
@@ -252,11 +253,11 @@ TEST_F(ClipPropertiesTest, TheCommandReachesTheClipsPaneAndIsOfferedOnlyWithACli
     CStream* a = AddClip(1, 0, "Intro");
     CClipsView* pane = frame->GetClipsPane();
     CCmdUI ui;
-    ASSERT_TRUE(pane->OnCmdMsg(CClipsView::ID_CLIP_PROPERTIES, &ui));
+    ASSERT_TRUE(pane->OnCmdMsg(ID_CLIPS_PROPERTIES, &ui));
     EXPECT_FALSE(ui.IsEnabled());
     Select({a});
     CCmdUI selected;
-    ASSERT_TRUE(pane->OnCmdMsg(CClipsView::ID_CLIP_PROPERTIES, &selected));
+    ASSERT_TRUE(pane->OnCmdMsg(ID_CLIPS_PROPERTIES, &selected));
     EXPECT_TRUE(selected.IsEnabled());
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -266,7 +267,7 @@ TEST_F(ClipPropertiesTest, TheCommandReachesTheClipsPaneAndIsOfferedOnlyWithACli
             Ok(*dlg);
         }
     });
-    EXPECT_TRUE(pane->OnCmdMsg(CClipsView::ID_CLIP_PROPERTIES, nullptr));
+    EXPECT_TRUE(pane->OnCmdMsg(ID_CLIPS_PROPERTIES, nullptr));
     EXPECT_TRUE(shown);
     EXPECT_STREQ(a->GetName(), "Opening");
 }

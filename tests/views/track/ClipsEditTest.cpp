@@ -11,6 +11,7 @@
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/registry/Registry.h"
+#include "resources/CommandIds.h"
 #include "settings/RegKey.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
@@ -199,8 +200,8 @@ TEST_F(ClipsEditTest, SplitRepeatedlyEveryEightMeasuresPutsClipEdgesAtMeasures9_
     options.startMeasure.m_value = 1;
     options.everyMeasures.m_value = 8;
     options.time.m_value = map->MBTToTicks(1, 1, 0);
-    ASSERT_TRUE(w.editor->CanRunCommand(CClipsViewEditor::ID_SPLIT));
-    ASSERT_TRUE(w.editor->OnCommand(CClipsViewEditor::ID_SPLIT));
+    ASSERT_TRUE(w.editor->CanRunCommand(ID_CLIPS_SPLIT));
+    ASSERT_TRUE(w.editor->OnCommand(ID_CLIPS_SPLIT));
     CCmdSplitClips::GetOptions() = saved;
 
     int number = 0;
@@ -511,7 +512,7 @@ TEST_F(ClipsEditTest, ALassoClickZoomsInOnBothAxesAndEndsTheLasso)
     } cases[] = {{Qt::NoModifier, 1}, {Qt::AltModifier, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
-        w.frame->OnCommand(CTrackViewFrame::ID_LASSO, 0, nullptr);
+        w.frame->OnCommand(ID_LASSO, 0, nullptr);
         ASSERT_TRUE(w.pane->IsLassoMode());
         const int zoom = w.pane->GetRuler()->GetZoom();
         const int rows = w.frame->GetVerticalZoom();

@@ -3,6 +3,7 @@
 #include "TrackViewFixture.h"
 
 #include "editing/ClipboardSong.h"
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "settings/RegKey.h"
 #include "views/track/ClipsPrint.h"
@@ -50,14 +51,14 @@ protected:
 
 TEST_F(ClipsMenusTest, PrintingIsOfferedFromTheMainMenuAndDrawsThePane)
 {
-    for (int id : {CClipsView::ID_FILE_PRINT, CClipsView::ID_FILE_PRINT_PREVIEW, CClipsView::ID_FILE_PRINT_SETUP}) {
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP}) {
         CCmdUI ui(id);
         ASSERT_TRUE(app->RouteCommand(id, &ui)) << id;
         EXPECT_TRUE(ui.IsEnabled()) << id;
     }
-    EXPECT_EQ(RunAnswering(CClipsView::ID_FILE_PRINT_PREVIEW, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }),
+    EXPECT_EQ(RunAnswering(ID_FILE_PRINT_PREVIEW, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }),
               "QPrintPreviewDialog");
-    EXPECT_EQ(RunAnswering(CClipsView::ID_FILE_PRINT_SETUP, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }),
+    EXPECT_EQ(RunAnswering(ID_FILE_PRINT_SETUP, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }),
               "QPageSetupDialog");
 
     // The page itself: the pane as drawn, into a PDF file.
@@ -75,7 +76,7 @@ TEST_F(ClipsMenusTest, PrintingIsOfferedFromTheMainMenuAndDrawsThePane)
 TEST_F(ClipsMenusTest, ViewOptionsStoreWhatThePaneDraws)
 {
     ASSERT_TRUE(pane->GetSettings().drawClipNames);
-    RunAnswering(CClipsView::ID_VIEW_OPTIONS, [](QWidget* w) {
+    RunAnswering(ID_CLIPS_VIEW_OPTIONS, [](QWidget* w) {
         auto* dlg = dynamic_cast<CTrackViewOptionsDlg*>(w);
         ASSERT_NE(dlg, nullptr);
         dynamic_cast<QAbstractButton*>(GetDlgItem(dlg, CTrackViewOptionsDlg::kClipNamesId))->setChecked(false);
@@ -91,8 +92,8 @@ TEST_F(ClipsMenusTest, ContextMenuItemsAreEnabledAsTheMainMenusShowThem)
     ASSERT_NE(editor, nullptr);
     CClipboardSong::Get().Clear();
     // Options and printing are the pane's; paste needs a clipboard; a view nobody offers is off.
-    EXPECT_TRUE(editor->IsMenuCommandEnabled(CClipsView::ID_VIEW_OPTIONS));
-    EXPECT_TRUE(editor->IsMenuCommandEnabled(CClipsViewEditor::ID_DRAG_DROP_OPTIONS));
-    EXPECT_FALSE(editor->IsMenuCommandEnabled(CClipsViewEditor::ID_PASTE));
-    EXPECT_FALSE(editor->IsMenuCommandEnabled(32877));
+    EXPECT_TRUE(editor->IsMenuCommandEnabled(ID_CLIPS_VIEW_OPTIONS));
+    EXPECT_TRUE(editor->IsMenuCommandEnabled(ID_CLIPS_DRAG_DROP_OPTIONS));
+    EXPECT_FALSE(editor->IsMenuCommandEnabled(ID_EDIT_PASTE));
+    EXPECT_FALSE(editor->IsMenuCommandEnabled(ID_VIEW_PANEL));
 }

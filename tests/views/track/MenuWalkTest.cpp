@@ -4,6 +4,7 @@
 // any window it opens answered and closed.
 #include "TrackViewFixture.h"
 
+#include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "document/DocFile.h"
 #include "editing/ClipboardSong.h"
@@ -36,10 +37,11 @@ namespace {
 
 // Exit ends the program; the virtual piano is another program; Port asks the sound system; the
 // tilings of the walk's one song window may leave it where it already is.
-const std::set<int> kSkipped = {57665, 32972, 32918, 57651, 57652};
+const std::set<int> kSkipped = {ID_APP_EXIT, ID_TOOLS_VIRTUAL_PIANO, ID_TRACK_PORT, ID_WINDOW_TILE_HORZ,
+                                ID_WINDOW_TILE_VERT};
 // Items whose effect a song window cannot show: Reset sends its resets to the MIDI outputs only,
 // and Search Next on a freshly opened song has no search to repeat.
-const std::set<int> kNoVisibleEffect = {32822, 32913};
+const std::set<int> kNoVisibleEffect = {ID_TRANSPORT_RESET, ID_GO_SEARCH_NEXT};
 
 class MenuWalkTest : public TrackViewFixture {
 protected:

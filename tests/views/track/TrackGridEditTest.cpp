@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "views/track/TrackColumn.h"
@@ -459,7 +460,7 @@ TEST_F(TrackGridEditTest, TheKeysComeBackToTheGridAfterResetAndABarsField)
     grid->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), grid);
-    ASSERT_TRUE(app->RunCommand(32822));  // Reset
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RESET));  // Reset
     QApplication::processEvents();
     QApplication::setActiveWindow(app->GetMainFrame());  // the window system's part once the box went
     EXPECT_EQ(QApplication::focusWidget(), grid) << "after Reset";
@@ -477,12 +478,12 @@ TEST_F(TrackGridEditTest, ClickingStopWhileANameIsEditedCommitsTheNameThenStops)
     SetCell(2, ColName);
     ASSERT_TRUE(app->GetEngine()->SetPlaySong(song));
     // Without a server the song plays on the core's own clock.
-    ASSERT_TRUE(app->RunCommand(32797));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
     ASSERT_TRUE(app->IsTransportRunning());
     QToolButton* stop = nullptr;
     for (CFlatBar* bar : app->GetMainFrame()->GetBars())
         for (QAction* action : bar->actions())
-            if (action->data().toInt() == 32799)
+            if (action->data().toInt() == ID_TRANSPORT_STOP)
                 stop = qobject_cast<QToolButton*>(bar->widgetForAction(action));
     ASSERT_NE(stop, nullptr);
     app->GetMainFrame()->OnIdleUpdate();

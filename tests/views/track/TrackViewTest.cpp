@@ -6,6 +6,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandIds.h"
 #include "settings/RegKey.h"
 #include "platform/sys/File.h"
 #include "editing/TrkEvtSelection.h"
@@ -154,7 +155,7 @@ TEST_F(TrackViewFixture, MovedAndResizedColumnsAndTheViewStateComeBackAfterReope
         frame->OnZoomInVertical(false);
         frame->GetHorizontalZoomControl()->SetPos(250, 1);
         ASSERT_TRUE(frame->IsSnapEnabled());
-        QTest::mouseClick(frame->GetButton(CTrackViewFrame::ID_SNAP), Qt::LeftButton);
+        QTest::mouseClick(frame->GetButton(ID_SNAP_TO_GRID), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_FALSE(frame->IsSnapEnabled());
         // The grid 50 characters wide.
@@ -259,8 +260,8 @@ TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInRevers
     EXPECT_EQ(frame->GetVerticalZoom(), 2);
     frame->OnZoomInVertical(true);
     EXPECT_EQ(frame->GetVerticalZoom(), 32);
-    EXPECT_FALSE(frame->GetButton(CTrackViewFrame::ID_ZOOM_IN_V)->isEnabled());
-    CCmdUI in(CTrackViewFrame::ID_ZOOM_IN_V), out(CTrackViewFrame::ID_ZOOM_OUT_V);
+    EXPECT_FALSE(frame->GetButton(ID_ZOOM_IN_V)->isEnabled());
+    CCmdUI in(ID_ZOOM_IN_V), out(ID_ZOOM_OUT_V);
     ASSERT_TRUE(frame->OnCmdMsg(in.GetId(), &in));
     ASSERT_TRUE(frame->OnCmdMsg(out.GetId(), &out));
     EXPECT_FALSE(in.IsEnabled());
@@ -270,7 +271,7 @@ TEST_F(TrackViewFixture, VerticalZoomStopsAtItsBoundsAndItsHistoryUndoesInRevers
     EXPECT_EQ(frame->GetVerticalZoomHistory().size(), steps);  // nothing happened
     frame->OnZoomOutVertical(true);
     EXPECT_EQ(frame->GetVerticalZoom(), 1);
-    EXPECT_FALSE(frame->GetButton(CTrackViewFrame::ID_ZOOM_OUT_V)->isEnabled());
+    EXPECT_FALSE(frame->GetButton(ID_ZOOM_OUT_V)->isEnabled());
     frame->OnZoomOutVertical(false);
     EXPECT_EQ(frame->GetVerticalZoom(), 1);
     QApplication::processEvents();  // the controls' posted notifications find nothing to change
@@ -327,10 +328,10 @@ TEST_F(TrackViewFixture, TheRouterReachesTheActiveWindowsFrame)
     frame->SetVerticalZoom(2);
     frame->GetTrackView()->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(app->RunCommand(CTrackViewFrame::ID_ZOOM_IN_V));
+    ASSERT_TRUE(app->RunCommand(ID_ZOOM_IN_V));
     EXPECT_GT(frame->GetVerticalZoom(), 2);
     frame->SetVerticalZoom(1);
-    EXPECT_FALSE(app->RunCommand(CTrackViewFrame::ID_ZOOM_OUT_V)); // at its bound: disabled
+    EXPECT_FALSE(app->RunCommand(ID_ZOOM_OUT_V)); // at its bound: disabled
 }
 
 TEST_F(TrackViewFixture, HintsRepaintOnlyTheCellsAndRowsTheyName)
@@ -417,7 +418,7 @@ TEST_F(TrackViewFixture, HeaderSelectsAllThenNoneAndGuardsItsColumns)
     const int y = header->height() / 2;
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(W, y));
-    EXPECT_EQ(posted, (std::vector<int>{32844, 32845, 32844}));
+    EXPECT_EQ(posted, (std::vector<int>{ID_SELECT_ALL, ID_SELECT_NONE, ID_SELECT_ALL}));
 
     // No edge of the toggle columns and of the number column can be taken.
     for (int i : {2, 3, 4})
@@ -467,10 +468,10 @@ TEST_F(TrackViewFixture, GutterControlsHideInAShortWindowAndFollowTheirOrderInAL
 {
     CTrackViewFrame* frame = OpenFrame(std::string());
     ASSERT_NE(frame, nullptr);
-    QWidget* lasso = frame->GetButton(CTrackViewFrame::ID_LASSO);
-    QWidget* out = frame->GetButton(CTrackViewFrame::ID_ZOOM_OUT_V);
+    QWidget* lasso = frame->GetButton(ID_LASSO);
+    QWidget* out = frame->GetButton(ID_ZOOM_OUT_V);
     QWidget* control = frame->GetVerticalZoomControl();
-    QWidget* in = frame->GetButton(CTrackViewFrame::ID_ZOOM_IN_V);
+    QWidget* in = frame->GetButton(ID_ZOOM_IN_V);
     EXPECT_TRUE(lasso->isVisible());
     EXPECT_LT(lasso->y(), out->y());
     EXPECT_LT(out->y(), control->y());

@@ -56,19 +56,28 @@ public:
     static int StatusStringOf(int command);
 };
 
-// Select (StaffToolSelect.cpp): a click on a note or symbol selects it (Shift or Ctrl add it,
-// Ctrl-click on a selected one takes it out); a drag from elsewhere draws a band that selects what
-// lies inside; holding 300 ms or moving more than 2 pixels on an event starts a drag (moving the
-// selection comes with the drop).
-class CStaffToolSelect : public CStaffTool {
+// The tools that move or place pitches: in key steps, or in half steps while chromatic.
+class CStaffPitchTool : public CStaffTool {
 public:
-    CStaffToolSelect() : CStaffTool(&ArrowCursor()) {}
-    int GetNumber() const override { return 0; }
-    bool IsSelectTool() const override { return true; }
+    using CStaffTool::CStaffTool;
     void ToggleChromatic() override { m_chromatic = !m_chromatic; }
     void ClearChromatic() override { m_chromatic = false; }
     void SetChromatic() override { m_chromatic = true; }
     bool IsChromatic() const { return m_chromatic; }
+
+protected:
+    bool m_chromatic = false;
+};
+
+// Select (StaffToolSelect.cpp): a click on a note or symbol selects it (Shift or Ctrl add it,
+// Ctrl-click on a selected one takes it out); a drag from elsewhere draws a band that selects what
+// lies inside; holding 300 ms or moving more than 2 pixels on an event starts a drag (moving the
+// selection comes with the drop).
+class CStaffToolSelect : public CStaffPitchTool {
+public:
+    CStaffToolSelect() : CStaffPitchTool(&ArrowCursor()) {}
+    int GetNumber() const override { return 0; }
+    bool IsSelectTool() const override { return true; }
     void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
@@ -111,7 +120,6 @@ private:
     int m_startRow = 0, m_currentRow = 0;
     int m_startStep = 0, m_currentStep = 0;
     bool m_droppable = true;
-    bool m_chromatic = false;
     int m_mode = 0;
     int m_timer = 0;
     bool m_wasSelected = false;
@@ -121,21 +129,14 @@ private:
 };
 
 // Draw: the pencil; its gestures come with the draw tool's own work.
-class CStaffToolDraw : public CStaffTool {
+class CStaffToolDraw : public CStaffPitchTool {
 public:
-    CStaffToolDraw() : CStaffTool(&PencilCursor()) {}
+    CStaffToolDraw() : CStaffPitchTool(&PencilCursor()) {}
     int GetNumber() const override { return 1; }
     bool IsDrawTool() const override { return true; }
-    void ToggleChromatic() override { m_chromatic = !m_chromatic; }
-    void ClearChromatic() override { m_chromatic = false; }
-    void SetChromatic() override { m_chromatic = true; }
-    bool IsChromatic() const { return m_chromatic; }
     void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
-
-private:
-    bool m_chromatic = false;
 };
 
 // Erase: removes the note or symbol under the pointer on the press and on every move with the

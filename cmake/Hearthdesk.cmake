@@ -115,12 +115,12 @@ endfunction()
 # One GoogleTest executable of every .cpp in the calling folder, its tests labelled <label>. The leak
 # checker learns of the caches that font and JACK libraries keep for the process's life
 # (tests/support/LeakSuppressions.cpp).
-# Tests with "Jack" in their name run on a real JACK server in real time; they are also labelled
-# "realtime", so that scripts/test can give only them more than one try.
+# Each GoogleTest suite is one ctest test; tests with "Jack" in their name run on a real JACK server
+# in real time and are one ctest test each, also labelled "realtime", so that scripts/test can give
+# them more tries than the rest.
 function(hd_add_test_suite label)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   find_package(GTest REQUIRED)
-  include(GoogleTest)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -144,14 +144,20 @@ function(hd_add_test_suite label)
   if(HD_PCH AND count GREATER 3)
     target_precompile_headers(${exe} PRIVATE ${pch})
   endif()
-  gtest_discover_tests(${exe} TEST_FILTER "-*Jack*" PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
-  # Discovery cannot pass a list of labels, so a script run after it sets both on those tests.
-  gtest_discover_tests(${exe} TEST_FILTER "*Jack*" TEST_LIST ${exe}_realtime DISCOVERY_TIMEOUT 60)
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_realtime.cmake)
-  file(WRITE ${script} "if(${exe}_realtime)\n"
-                       "  set_tests_properties(\${${exe}_realtime} PROPERTIES LABELS \"${label};realtime\")\n"
-                       "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  # One ctest entry per GoogleTest suite, real-time tests one each (cmake/TestSuites.cmake), written
+  # when the program is linked; until then the entry that stands in for them fails.
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+                             -D LABEL=${label} -D OUT=${entries} -P ${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake
+                     VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include} "if(EXISTS \"${entries}\")\n"
+                        "  include(\"${entries}\")\n"
+                        "else()\n"
+                        "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+                        "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # hd_add_fuzzer(<name> <source> LIBS <targets>...)

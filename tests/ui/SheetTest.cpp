@@ -4,6 +4,7 @@
 
 #include "platform/sys/File.h"
 #include "platform/ui/Controls.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/RegKey.h"
 #include "ui/GenPropertyPage.h"
@@ -63,9 +64,15 @@ protected:
             m_messages.push_back(text);
             return m_answer;
         });
+        // Presets live in the settings, which the process keeps loaded: each test starts from none.
+        RegUnloadAll();
         CPresetList::ForgetAllRecords();
     }
-    void TearDown() override { SetMessageBoxHook({}); }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        RegUnloadAll();
+    }
 
     TestHome m_home;
     QStringList m_messages;

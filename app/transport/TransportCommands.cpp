@@ -2,6 +2,7 @@
 
 #include "app/transport/DeviceLayerWatch.h"
 #include "app/transport/HardwareUpdate.h"
+#include "console/ConsoleModel.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
@@ -153,6 +154,9 @@ bool CTransportCommands::StartPlay(CSeq* song, int32_t* startTime, bool makePlay
         m_audioInputs.ArmAudioInputs(*song);
     if (doc)
         engine->SetRecordTrack(doc->GetCurrentTrack());
+    // The song's console records its movements while this pass plays.
+    if (doc)
+        CConsoleModel::SetActiveConsole(doc);
     {
         const CTempoMap* map = song->GetTempoMap();
         COurStartPlayAdvise advise(map ? map->GetSmpteFormat() : smpte30, m_app.GetIniInt("ForegroundForSMPTE", 1) != 0);
@@ -279,6 +283,9 @@ void CTransportCommands::CollectTakes()
 
 void CTransportCommands::Gather(CTunemillDoc* doc, bool failedStart)
 {
+    // The console's recorded movements become their undo step before the takes are gathered;
+    // a start that failed drops them.
+    CConsoleModel::EndActiveConsole(failedStart);
     CollectTakes();
     std::vector<SRecordedTake> takes;
     takes.swap(m_takes);

@@ -1,0 +1,40 @@
+// What a track strip's mix controls do to the track: volume and pan are the track's stored values
+// while the song stands at time 0, and live controller messages otherwise; chorus and reverb are
+// always live. And the strip's part of a snapshot: its values written as controller events at a
+// time, through the snapshot's working copies.
+#pragma once
+
+#include <cstdint>
+
+class CConsoleControl;
+class CDuperSwapper;
+class CStream;
+class CTrack;
+class CView;
+class ISongDocument;
+
+// Controller numbers of the mix controls.
+enum EMixController { kMixVolume = 7, kMixPan = 10, kMixReverb = 91, kMixChorus = 93 };
+
+// Volume (7) or pan (10): stored with hint 9 when the song stands at 0, else sent at once.
+// Answers whether it was stored.
+bool ApplyVolumeOrPan(ISongDocument* document, CView* sender, CTrack* track, int controller, float value);
+// A controller sent at once through the track's port and channel.
+void SendTrackController(CTrack* track, int controller, float value);
+
+// Deletes the controller events of that number and channel lying exactly at the time; true when
+// one went.
+bool RemoveControllerAt(CStream* clip, int32_t time, int number, int channel);
+// The clip's working copy in the swapper, made once and separated from its links.
+CStream* CopyFirstClip(CDuperSwapper* swapper, CStream* clip);
+
+struct SMixControls {
+    CConsoleControl* volume = nullptr;
+    CConsoleControl* pan = nullptr;
+    CConsoleControl* chorus = nullptr;
+    CConsoleControl* reverb = nullptr;
+};
+// The MIDI strip's snapshot at the time (the track's settings at time 0 are the caller's): the
+// values replace those at the time in the first clip that starts by then, or go into a new clip.
+// False when no working copy or clip could be made.
+bool SnapshotMixControls(CDuperSwapper* swapper, CTrack* track, int32_t time, const SMixControls& controls);

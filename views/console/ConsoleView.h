@@ -1,0 +1,123 @@
+// The mixing console of one song document: a row of strips, one per MIDI track, in a scrolling
+// pane. It builds and rebuilds them from the song and the document's hints, lays them out, keeps
+// their shared pictures and font, records their movements as the console model, and offers what
+// the strips call back (value display, touch, current track, focus travel).
+#pragma once
+
+#include "console/ConsoleModel.h"
+#include "platform/ui/SysColor.h"
+#include "views/base/AppView.h"
+#include "views/base/CmdTarget.h"
+#include "views/base/View.h"
+
+#include <QFont>
+#include <QString>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class COffscreenDC;
+class CStrip;
+class CTrackStrip;
+class IConsoleToolBar;
+class QScrollArea;
+
+class CConsoleView : public CView, public CAppView, public CCmdTarget, public CConsoleModel {
+public:
+    static constexpr int kViewId = 32809;
+
+    explicit CConsoleView(CTunemillDoc* doc, QWidget* parent = nullptr);
+    ~CConsoleView() override;
+
+    // The console of the document; null when none.
+    static CConsoleView* FromDocument(const CTunemillDoc* doc);
+
+    // CAppView.
+    CAppViewFactory* GetFactory() override;
+    int GetViewCommandId() override { return kViewId; }
+    void GetFrameTitle(std::string& title) override;
+    bool SaveState(CFile& file) override;
+    bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool fromFile) override;
+
+    // CView.
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+    // CConsoleModel.
+    int GetStripCount() const override { return static_cast<int>(m_strips.size()); }
+    IConsoleStrip* GetStripAt(int index) const override;
+    CStrip* GetStrip(int index) const { return m_strips[static_cast<size_t>(index)].strip.get(); }
+    CTrackStrip* FindTrackStrip(int track) const;
+
+    // What strips ask.
+    QWidget* GetStripPane() const { return m_pane; }
+    const QFont& GetConsoleFont() const { return m_font; }
+    int GetLineHeight() const { return m_lineHeight; }
+    int GetAverageCharWidth() const { return m_charWidth; }
+    int GetScreenHeight() const;
+    // The cached background picture of a kind (0 to 10) for the window's size; null for others.
+    COffscreenDC* GetStripBackground(int kind, QWidget* window);
+    // The summed widths of the visible strips before the strip.
+    int GetStripOffset(const CStrip* strip) const;
+    void SetCurrentStrip(CTrackStrip* strip);
+    CTrackStrip* GetCurrentStrip() const { return m_currentStrip; }
+    void ShowControlValue(CConsoleControl* control, int controller, int port, int channel);
+    void ShowControlGain(CConsoleControl* control);
+    void FocusNextStrip(CStrip* strip);
+    void FocusPreviousStrip(CStrip* strip);
+    CConsoleControl* FindControl(int kind, int controlId, int identity) const;
+    // The gain of a control's value for the value display and the tips, and its text.
+    static double ValueToGain(CConsoleControl* control, float value);
+    static QString FormatGain(double gain);
+
+    // Building and layout.
+    bool BuildStrips();
+    void RebuildTrackStrip(int track);
+    void RemoveTrackStrip(int track);
+    void SortStrips();
+    void ShiftTrackStrips(int first, int count);
+    void RemapTrackStrips(const int16_t* table);
+    void Relayout();
+    void FitFrameToStrips();
+    int GetTotalWidth() const { return m_totalWidth; }
+    int GetStripHeight() const { return m_stripHeight; }
+    IConsoleToolBar* GetToolBar() const { return m_toolBar; }
+    // The last text the value display was given (for tests and a missing tool bar alike).
+    const QString& GetShownValueText() const { return m_shownValue; }
+
+    // One line per strip (kind, identity, x, width, the controls' values), for tests.
+    std::string DumpState() const;
+
+private:
+    struct SStripInfo {
+        std::unique_ptr<CStrip> strip;
+        bool hiddenByKind = false;
+        bool visible = true;
+    };
+
+    std::unique_ptr<CStrip> MakeTrackStrip(CTrack* track);
+    bool CreateStripWindow(CStrip* strip, int x, int width);
+    void PlaceStrips();
+    void ForwardHint(CView* sender, int hint, intptr_t arg);
+    void OnRecordAutomation(int id);
+    void OnUpdateRecordAutomation(CCmdUI* ui);
+    void OnSnapshot(int id);
+
+    mutable std::recursive_mutex m_lock;
+    std::vector<SStripInfo> m_strips;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_pane = nullptr;
+    IConsoleToolBar* m_toolBar = nullptr;
+    bool m_created = false;
+    int m_totalWidth = 0;
+    int m_stripHeight = 0;
+    CTrackStrip* m_currentStrip = nullptr;
+    COLORREF m_midiColor;
+    QFont m_font;
+    int m_lineHeight = 8;
+    int m_charWidth = 4;
+    std::array<std::unique_ptr<COffscreenDC>, 11> m_backgrounds;
+    QString m_shownValue;
+};

@@ -1,0 +1,751 @@
+#include "views/console/MidiTrackStrip.h"
+
+#include "console/TrackMix.h"
+#include "document/TunemillDoc.h"
+#include "editing/Hints.h"
+#include "engine/MidiPorts.h"
+#include "instruments/Instrument.h"
+#include "instruments/InstrumentArray.h"
+#include "instruments/InstrumentMap.h"
+#include "instruments/NameList.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+#include "ui/ButtonPainting.h"
+#include "ui/UiStrings.h"
+#include "views/console/ConsoleView.h"
+#include "views/console/StripSections.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum EMidiStripString {
+    kStrChorus = 17269, kStrReverb = 17270, kStrMidiChorus = 17278, kStrMidiReverb = 17279, kStrVolumeTip = 17280,
+    kStrPanTip = 17281, kStrMute = 17317, kStrTrackMute = 17297, kStrSolo = 17298, kStrTrackSolo = 17299,
+    kStrArm = 17300, kStrTrackArm = 17301, kStrTrackPan = 17302, kStrTrackVolume = 17303, kStrSource = 17307,
+    kStrPort = 17308, kStrPatch = 17309, kStrTrackChorus = 17310, kStrTrackReverb = 17311, kStrChanNone = 17312,
+    kStrChan = 17313, kStrBankNone = 17314, kStrPatchNone = 17315,
+};
+
+QString TrackText(int id, int track)
+{
+    return LoadUiString(id).replace("%d", QString::number(track + 1));
+}
+
+} // namespace
+
+CMidiTrackStrip::CMidiTrackStrip(CConsoleView* view, int trackNumber) : CTrackStrip(view, kMidiTrack, trackNumber)
+{
+    m_width = 60;
+}
+
+CMidiTrackStrip::~CMidiTrackStrip() = default;
+
+int CMidiTrackStrip::GetSliderHeight() const
+{
+    return (m_view ? m_view->GetLineHeight() : 13) + 4;
+}
+
+bool CMidiTrackStrip::CreateControls(bool withName)
+{
+    const int h = (m_view ? m_view->GetLineHeight() : 13) + 2;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    if (!CStrip::CreateControls(withName))
+        return false;
+    CRect cursor = m_layoutCursor;
+    cursor.top = cursor.bottom;
+    // No effects bin window until MIDI effects are hosted: the section has no height.
+    m_binSection = std::make_unique<CPatchSection>(nullptr, 60, -1);
+    m_binSection->MoveTo(cursor.left, cursor.top);
+    m_binSection->Show();
+    cursor.top += m_binSection->GetRect().Height();
+
+    SetTrack(m_trackNumber);
+    ResetChase();
+    CTrack* track = GetTrack();
+    const int channel = track && track->GetChannel() >= 0 ? track->GetChannel() : 0;
+
+    struct MenuSetUp {
+        CMenuButton* button;
+        int id;
+    } const menus[] = {{&m_port, idPort}, {&m_channel, idChannel}, {&m_bank, idBank}, {&m_patch, idPatch}};
+    for (const MenuSetUp& m : menus) {
+        if (m.button->Create(QString(), 0, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + h), this, m.id)) {
+            m.button->SetFont(m_font, false);
+            MapControl(m.button, m.id);
+        }
+        cursor.top += h;
+    }
+    m_port.SetToolTipPrefix(LoadUiString(kStrPort));
+    m_patch.SetToolTipPrefix(LoadUiString(kStrPatch));
+    FillPortMenu(track ? track->GetPort() : 0);
+    FillChannelMenu(track ? track->GetChannel() + 1 : 0);
+    FillBankMenu(track ? track->GetPort() : 0, track ? track->GetChannel() : -1, track ? track->GetBank() : -1);
+    FillPatchMenu(track ? track->GetPort() : 0, track ? track->GetChannel() : -1, track ? track->GetBank() : -1,
+                  track ? track->GetPatch() + 1 : 0);
+
+    struct SliderSetUp {
+        CConsoleVertFader* slider;
+        int id, controller, label, tip, name;
+    } const sliders[] = {{&m_chorus, idChorus, kMixChorus, kStrChorus, kStrMidiChorus, kStrTrackChorus},
+                         {&m_reverb, idReverb, kMixReverb, kStrReverb, kStrMidiReverb, kStrTrackReverb}};
+    for (const SliderSetUp& s : sliders) {
+        cursor.top += 2;
+        if (s.slider->Create(this, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + GetSliderHeight()), s.id)) {
+            s.slider->Setup(0, 127, 0, 0, 127, 0, face, LoadUiString(s.label));
+            s.slider->SetFineStep(127.f / 128.f);
+            MapControl(s.slider, s.id);
+            SetControlTip(s.slider, LoadUiString(s.tip));
+            s.slider->SetName(TrackText(s.name, m_trackNumber).toStdString());
+            s.slider->SetOwner(this);
+            s.slider->SetId(s.id);
+            SetFullRange(s.slider);
+            s.slider->SetIdentity(m_trackNumber, s.controller, channel);
+        }
+        cursor.top += GetSliderHeight();
+    }
+    cursor.top += 4;
+
+    const bool archived = track && track->IsArchived();
+    struct ButtonSetUp {
+        CConsoleButton* button;
+        int id;
+        QString text;
+        int tip, name;
+    } const buttons[] = {{&m_mute, idMute, archived ? "A" : "M", kStrMute, kStrTrackMute},
+                         {&m_solo, idSolo, "S", kStrSolo, kStrTrackSolo},
+                         {&m_arm, idArm, "R", kStrArm, kStrTrackArm}};
+    for (const ButtonSetUp& b : buttons) {
+        if (!b.button->Create(b.text, static_cast<unsigned>(BS_AUTOCHECKBOX) | WS_BORDER, CRect(), this, b.id))
+            continue;
+        MapControl(b.button, b.id);
+        SetControlTip(b.button, LoadUiString(b.tip));
+        b.button->SetName(TrackText(b.name, m_trackNumber).toStdString());
+        b.button->SetOwner(this);
+        b.button->SetId(b.id);
+        b.button->SetRange(0, 1);
+        b.button->SetIdentity(m_trackNumber, -1, channel);
+        b.button->SetFont(m_font, false);
+    }
+    if (track) {
+        SetMute(track->IsMuted() ? 1 : 0, kShow);
+        SetSolo(track->IsSoloed() ? 1 : 0, kShow);
+        m_armed = track->IsRecordArmed();
+    }
+    m_buttonSection = std::make_unique<CMuteSoloArmSection>(&m_mute, &m_solo, &m_arm, m_buttonSize, m_buttonSize);
+    m_buttonSection->MoveTo(cursor.left, cursor.top);
+    m_buttonSection->Show();
+    if (m_view) {
+        m_mute.SetBackground(m_view->GetStripBackground(0, &m_mute), m_view->GetStripBackground(4, &m_mute));
+        m_solo.SetBackground(m_view->GetStripBackground(0, &m_solo), m_view->GetStripBackground(6, &m_solo));
+        m_arm.SetBackground(m_view->GetStripBackground(0, &m_arm), m_view->GetStripBackground(7, &m_arm));
+    }
+    if (m_buttonSection->GetRect().Width() > m_rect.Width() - 6)
+        m_rect.right = m_rect.left + m_buttonSection->GetRect().Width() + 6;
+    cursor.top += m_buttonSection->GetRect().Height() + 2;
+
+    if (m_pan.Create(this, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + 16), idPan)) {
+        m_pan.Setup(0, 127, 0, 0, 127, 0, face, QString());
+        m_pan.SetDefaultValue(64);
+        m_pan.SetFineStep(127.f / 128.f);
+        MapControl(&m_pan, idPan);
+        SetControlTip(&m_pan, LoadUiString(kStrPanTip));
+        m_pan.SetName(TrackText(kStrTrackPan, m_trackNumber).toStdString());
+        m_pan.SetOwner(this);
+        m_pan.SetId(idPan);
+        SetFullRange(&m_pan);
+        m_pan.SetIdentity(m_trackNumber, kMixPan, channel);
+    }
+    cursor.top += 16 + 4;
+
+    if (m_volume.Create(this, CRect(), idVolume)) {
+        m_volume.CMFC_Fader::SetColor(face);
+        m_volume.SetDefaultValue(127);
+        SetFullRange(&m_volume);
+        m_volume.SetTitle("MIDI");
+        m_volume.SetMarkingCount(3);
+        m_volume.SetMarking(0, "0", 0, 0);
+        m_volume.SetMarking(1, "64", 64, 0);
+        m_volume.SetMarking(2, "127", 127, 0);
+        MapControl(&m_volume, idVolume);
+        SetControlTip(&m_volume, LoadUiString(kStrVolumeTip));
+        m_volume.SetName(TrackText(kStrTrackVolume, m_trackNumber).toStdString());
+        m_volume.SetOwner(this);
+        m_volume.SetId(idVolume);
+        m_volume.SetIdentity(m_trackNumber, kMixVolume, channel);
+    }
+    int screenHeight = m_view ? m_view->GetScreenHeight() : 768;
+    m_mainSection = std::make_unique<CTrackMainSection>(&m_volume, nullptr, nullptr, screenHeight);
+    m_mainSection->MoveTo(cursor.left, cursor.top);
+    m_mainSection->ShowAll(false);
+    cursor.top += m_mainSection->GetRect().Height() + h;
+
+    if (m_recordSource.Create(QString(), 0, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + h), this,
+                              idRecordSource)) {
+        m_recordSource.SetFont(m_font, false);
+        m_recordSource.SetToolTipPrefix(LoadUiString(kStrSource));
+        MapControl(&m_recordSource, idRecordSource);
+        FillRecordSourceMenu();
+        ShowRecordSource();
+        if (IsTransportRunning())
+            m_recordSource.setEnabled(false);
+    }
+    cursor.top += h;
+    m_rect.right = m_rect.left + std::max(m_mainSection->GetRect().Width() + 6, m_rect.Width());
+    m_rect.bottom = cursor.top + 3;
+    m_width = m_rect.Width();
+
+    CSeq* song = GetSong();
+    int32_t now = song ? song->GetNow() : 0;
+    m_chase.SetLastTime(now);
+    ChaseAutomation(now, true);
+    SetRecordArm(m_armed ? 1 : 0, kShow, false);
+    m_firstFocus = &m_nameDisplay;
+    m_lastFocus = &m_recordSource;
+    return true;
+}
+
+void CMidiTrackStrip::SetTrack(int trackNumber)
+{
+    CStrip::SetTrack(trackNumber);
+    // The track's MIDI effects show in the bin once effects are hosted.
+}
+
+void CMidiTrackStrip::MoveTo(int x, int y, bool relayout)
+{
+    CStrip::MoveTo(x, y, relayout);
+    if (!m_created)
+        return;
+    int left = m_layoutCursor.left;
+    int top = m_layoutCursor.bottom;
+    if (m_binSection) {
+        m_binSection->MoveTo(left, top);
+        top += m_binSection->GetRect().Height();
+    }
+    for (CMenuButton* b : {&m_port, &m_channel, &m_bank, &m_patch}) {
+        b->move(left, top);
+        top += b->height();
+    }
+    top += 2;
+    m_chorus.move(left, top);
+    top += GetSliderHeight() + 2;
+    m_reverb.move(left, top);
+    int sourceTop = height() - m_recordSource.height() - 3;
+    m_recordSource.move(left, sourceTop);
+    int mainTop = sourceTop - 180;
+    m_mainSection->MoveTo(left, mainTop);
+    int panTop = mainTop - 18;
+    m_pan.move(left, panTop);
+    m_buttonSection->MoveTo(left, panTop - 2 - m_buttonSection->GetRect().Height());
+    if (relayout)
+        FitNameWidth();
+}
+
+void CMidiTrackStrip::FitNameWidth()
+{
+    CStrip::FitNameWidth();
+    if (!m_created)
+        return;
+    const int windowWidth = width() - 6;
+    const int rectWidth = m_rect.Width() - 6;
+    if (m_binSection)
+        m_binSection->SetWidth(windowWidth);
+    for (CMenuButton* b : {&m_port, &m_channel, &m_bank, &m_patch, &m_recordSource}) {
+        b->resize(windowWidth, b->height());
+        if (m_view)
+            b->SetBackground(m_view->GetStripBackground(1, b));
+    }
+    m_chorus.resize(windowWidth, m_chorus.height());
+    m_reverb.resize(windowWidth, m_reverb.height());
+    m_pan.resize(rectWidth, m_pan.height());
+    m_mainSection->SetWidth(rectWidth);
+    m_buttonSection->SetWidth(rectWidth);
+}
+
+void CMidiTrackStrip::SetColor(COLORREF color)
+{
+    CStrip::SetColor(color);
+    if (m_created)
+        m_volume.CMFC_Fader::SetColor(color);
+    update();
+}
+
+CConsoleControl* CMidiTrackStrip::GetControl(int id)
+{
+    if (id == idChorus)
+        return &m_chorus;
+    if (id == idReverb)
+        return &m_reverb;
+    return CTrackStrip::GetControl(id);
+}
+
+void CMidiTrackStrip::ListRecordableControls(std::vector<CConsoleControl*>& out)
+{
+    out.push_back(&m_chorus);
+    out.push_back(&m_reverb);
+    CTrackStrip::ListRecordableControls(out);
+}
+
+int CMidiTrackStrip::GetNameHeight()
+{
+    int h = CStrip::GetNameHeight() + (m_binSection ? m_binSection->GetRect().Height() : 0);
+    m_rect.bottom = m_rect.top + h;
+    return h;
+}
+
+std::vector<QWidget*> CMidiTrackStrip::FocusChain()
+{
+    return {&m_nameDisplay, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
+            &m_mute, &m_solo, &m_arm, &m_pan, &m_volume, &m_recordSource};
+}
+
+bool CMidiTrackStrip::FocusNext(int controlId)
+{
+    std::vector<QWidget*> chain = FocusChain();
+    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
+    auto it = std::find(chain.begin(), chain.end(), from);
+    if (it == chain.end() || it + 1 == chain.end()) {
+        if (m_view)
+            m_view->FocusNextStrip(this);
+        return false;
+    }
+    (*(it + 1))->setFocus();
+    return true;
+}
+
+bool CMidiTrackStrip::FocusPrev(int controlId)
+{
+    std::vector<QWidget*> chain = FocusChain();
+    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
+    auto it = std::find(chain.begin(), chain.end(), from);
+    if (it == chain.end() || it == chain.begin()) {
+        if (m_view)
+            m_view->FocusPreviousStrip(this);
+        return false;
+    }
+    (*(it - 1))->setFocus();
+    return true;
+}
+
+void CMidiTrackStrip::SetChorus(float value, int flags, CConsoleControl* control, bool changed)
+{
+    if (flags & kApply)
+        SendTrackController(GetTrack(), kMixChorus, value);
+    if (flags & kShow)
+        m_chorus.SetValue(value, 0);
+    if (control && changed)
+        SendSurfaceFeedback(control);
+    SetControlTip(&m_chorus, LoadUiString(kStrMidiChorus) + " = " + QString::number(ConsoleEventValue(value)));
+}
+
+void CMidiTrackStrip::SetReverb(float value, int flags, CConsoleControl* control, bool changed)
+{
+    if (flags & kApply)
+        SendTrackController(GetTrack(), kMixReverb, value);
+    if (flags & kShow)
+        m_reverb.SetValue(value, 0);
+    if (control && changed)
+        SendSurfaceFeedback(control);
+    SetControlTip(&m_reverb, LoadUiString(kStrMidiReverb) + " = " + QString::number(ConsoleEventValue(value)));
+}
+
+void CMidiTrackStrip::ShowValueOf(CConsoleControl* control)
+{
+    if (!m_view)
+        return;
+    CTrack* track = GetTrack();
+    m_view->ShowControlValue(control, control->GetRecordedController(), track ? track->GetPort() : 0,
+                             track ? track->GetChannel() : -1);
+}
+
+void CMidiTrackStrip::ApplyContinuous(CConsoleControl* control, bool fromUser)
+{
+    const float value = control->GetValue();
+    if (fromUser) {
+        auto* window = dynamic_cast<CFaderWnd*>(control);
+        bool ctrlHeld = window && (window->GetMouseFlags() & MK_CONTROL);
+        if (ctrlHeld) {
+            // A lone move of a grouped control: recorded, and the group told without following.
+            if (IsRecordingConsole()) {
+                CSeq* song = GetSong();
+                control->AddRecordPoint(song ? song->GetNow() : 0, value);
+            }
+            NotifyControlGroup(control);
+        } else {
+            control->OnValueChanged(value);
+        }
+    }
+    switch (control->GetId()) {
+    case idChorus: SetChorus(value, kApply, control, true); break;
+    case idReverb: SetReverb(value, kApply, control, true); break;
+    case idPan: SetPan(value, kApply, control, true); break;
+    case idVolume: SetVolume(value, kApply, control, true); break;
+    default: break;
+    }
+    ShowValueOf(control);
+}
+
+void CMidiTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGroup)
+{
+    const int s = button->GetCheck();
+    if (id == idMute)
+        SetMute(s, kApply);
+    else if (id == idSolo)
+        SetSolo(s, kApply);
+    else if (id == idArm)
+        SetRecordArm(s, kApply | kShow, true);
+    if (tellGroup)
+        button->OnValueChanged(static_cast<float>(s));
+}
+
+bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
+{
+    const intptr_t id = LookupControlId(ctrl);
+    switch (id) {
+    case idChorus:
+    case idReverb:
+    case idPan:
+    case idVolume: {
+        CConsoleControl* control = GetControl(static_cast<int>(id));
+        switch (code) {
+        case VCN_SETFOCUS: ShowValueOf(control); break;
+        case VCN_LBUTTONDOWN:
+            if (m_view)
+                m_view->BeginTouch(this, static_cast<int>(id));
+            ApplyContinuous(control, true);
+            break;
+        case VCN_KEYDOWN:
+        case VCN_MOUSEMOVE: ApplyContinuous(control, true); break;
+        case VCN_LBUTTONDBLCLK:
+            if (id == idPan || id == idVolume)
+                ApplyContinuous(control, true);
+            break;
+        case VCN_LBUTTONUP:
+            if (m_view)
+                m_view->EndTouch(this, static_cast<int>(id));
+            break;
+        case VCN_VALUECHANGED:
+            if (control->GetValueSource() == 1)
+                ShowValueOf(control);
+            break;
+        default: break;
+        }
+        return true;
+    }
+    case idMute:
+    case idSolo:
+    case idArm: {
+        auto* button = static_cast<CConsoleButton*>(GetControl(static_cast<int>(id)));
+        if (code == CGradientButton::kClicked) {
+            OnButtonClick(static_cast<int>(id), button, !(button->GetLastMouseFlags() & MK_CONTROL));
+        } else if (code == CGradientButton::kCheckChanged && button->GetValueSource() == 1) {
+            CTrack* track = GetTrack();
+            if (id != idMute || !track || !track->IsArchived())
+                OnButtonClick(static_cast<int>(id), button, false);
+        }
+        return true;
+    }
+    case idPort:
+        if (code != CGradientButton::kNavKey)
+            SetPort(m_port.GetSelPosition(), m_channel.GetSelPosition() - 1, kApply);
+        return true;
+    case idChannel:
+        if (code != CGradientButton::kNavKey)
+            SetChannel(m_channel.GetSelPosition() - 1, kApply);
+        return true;
+    case idBank:
+        if (code != CGradientButton::kNavKey)
+            SetBank(m_bank.GetSelData(), kApply);
+        return true;
+    case idPatch:
+        if (code != CGradientButton::kNavKey)
+            SetPatch(m_patch.GetSelPosition() - 1, kApply);
+        return true;
+    case idRecordSource:
+        if (code != CGradientButton::kNavKey)
+            OnRecordSourceChosen();
+        return true;
+    default: return false;
+    }
+}
+
+void CMidiTrackStrip::OnRemoteValue(CConsoleControl* control, float value, bool notify)
+{
+    switch (control->GetId()) {
+    case idChorus: SetChorus(value, kApply | kShow, control, notify); break;
+    case idReverb: SetReverb(value, kApply | kShow, control, notify); break;
+    case idMute: {
+        // The mute of an archived track stays as it is, whatever a remote message or group says.
+        CTrack* track = GetTrack();
+        if (track && track->IsArchived())
+            return;
+        SetMute(static_cast<int>(value), kApply | kShow);
+        break;
+    }
+    case idSolo: SetSolo(static_cast<int>(value), kApply | kShow); break;
+    case idVolume: SetVolume(value, kApply | kShow, control, notify); break;
+    case idPan: SetPan(value, kApply | kShow, control, notify); break;
+    case idArm: SetRecordArm(static_cast<int>(value), kApply | kShow, true); break;
+    default: return;
+    }
+    control->OnValueChanged(value);
+}
+
+void CMidiTrackStrip::SetPort(int port, int channel, int flags)
+{
+    CTrack* track = GetTrack();
+    FillBankMenu(port, channel, -1);
+    FillPatchMenu(port, channel, track ? track->GetBank() : -1, m_patch.GetSelPosition());
+    if ((flags & kApply) && track) {
+        track->SetPort(port);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTrackOutput, m_trackNumber);
+    }
+    if (flags & kShow)
+        m_port.SelectByPosition(port);
+}
+
+void CMidiTrackStrip::SetChannel(int channel, int flags)
+{
+    CTrack* track = GetTrack();
+    FillBankMenu(m_port.GetSelPosition(), channel, -1);
+    FillPatchMenu(m_port.GetSelPosition(), channel, track ? track->GetBank() : -1, m_patch.GetSelPosition());
+    if ((flags & kApply) && track) {
+        track->SetChannel(channel);
+        SetPatch(m_patch.GetSelPosition() - 1, kApply);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTrackOutput, m_trackNumber);
+    }
+    if (flags & kShow)
+        m_channel.SelectByPosition(channel + 1);
+    const int identity = channel < 0 ? 0 : channel;
+    for (CConsoleControl* c : std::initializer_list<CConsoleControl*>{&m_chorus, &m_reverb, &m_mute, &m_solo, &m_arm,
+                                                                      &m_pan, &m_volume})
+        c->SetRecordedChannel(identity);
+}
+
+void CMidiTrackStrip::SetBank(int bank, int flags)
+{
+    CTrack* track = GetTrack();
+    FillPatchMenu(m_port.GetSelPosition(), m_channel.GetSelPosition() - 1, bank, m_patch.GetSelPosition());
+    if ((flags & kApply) && track) {
+        track->SetBank(bank);
+        SetPatch(m_patch.GetSelPosition() - 1, kApply);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTrackBank, m_trackNumber);
+    }
+    if ((flags & kShow) && !m_bank.SelectByData(bank)) {
+        QString text = QString::number(bank);
+        CInstrument* instrument = track ? GetAssignedInstrument(track->GetPort(), track->GetChannel()) : nullptr;
+        CNameList* list = instrument ? instrument->GetPatchNames(track->GetBank()) : nullptr;
+        if (list && !list->GetName().empty())
+            text += "-" + QString::fromStdString(list->GetName());
+        m_bank.SetText(text);
+    }
+}
+
+void CMidiTrackStrip::SetPatch(int patch, int flags)
+{
+    CTrack* track = GetTrack();
+    if ((flags & kApply) && track) {
+        track->SetPatch(patch);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTrackPatch, m_trackNumber);
+    }
+    if (flags & kShow)
+        m_patch.SelectByPosition(std::clamp(patch + 1, 0, 128));
+}
+
+QString CMidiTrackStrip::FormatPortItem(int port, int channel) const
+{
+    QString text = QString::number(port + 1) + "-";
+    CInstrument* instrument = channel != -1 ? GetAssignedInstrument(port, channel) : nullptr;
+    if (instrument && instrument != GetDefaultInstrument())
+        return text + QString::fromStdString(instrument->GetName());
+    return text + QString::fromStdString(GetPortName(port));
+}
+
+void CMidiTrackStrip::FillPortMenu(int port)
+{
+    CTrack* track = GetTrack();
+    const int channel = track ? track->GetChannel() : -1;
+    if (port == -1)
+        port = m_port.GetSelPosition();
+    m_port.ResetContent();
+    const int count = GetMidiOutPortCount();
+    for (int i = 0; i < count; ++i)
+        m_port.AddItem(MF_STRING, FormatPortItem(i, channel));
+    if (port >= 0 && port < count)
+        m_port.SelectByPosition(port);
+    else if (count > 0)
+        m_port.SelectByPosition(0);
+    else
+        m_port.SetText(FormatPortItem(track ? track->GetPort() : 0, channel));
+}
+
+void CMidiTrackStrip::FillChannelMenu(int choice)
+{
+    m_channel.ResetContent();
+    m_channel.AddItem(MF_STRING, LoadUiString(kStrChanNone));
+    for (int c = 1; c <= 16; ++c)
+        m_channel.AddItem(MF_STRING, LoadUiString(kStrChan).replace("%d", QString::number(c)));
+    if (choice != -1)
+        m_channel.SelectByPosition(choice);
+}
+
+void CMidiTrackStrip::FillBankMenu(int port, int channel, int bank)
+{
+    CTrack* track = GetTrack();
+    if (bank == -1 && m_bank.GetSelPosition() != CMenuButton::kNone)
+        bank = m_bank.GetSelData();
+    m_bank.ResetContent();
+    int none = m_bank.AddItem(MF_STRING, LoadUiString(kStrBankNone));
+    m_bank.SetItemData(none, -1);
+    bool chosen = false;
+    if (bank == -1) {
+        m_bank.SelectByPosition(none);
+        chosen = true;
+    }
+    CInstrument* instrument = GetAssignedInstrument(port, channel);
+    if (instrument) {
+        const CDict<int, CNameList*>& lists = instrument->GetBankPatchLists();
+        for (int i = 0; i < lists.GetCount(); ++i) {
+            int number = CInstrument::KeyBank(lists.GetKeyAt(i));
+            if (number == -1)
+                continue;
+            CNameList* list = lists.GetValueAt(i);
+            QString text = QString::number(static_cast<unsigned>(number)) + "-" +
+                           QString::fromStdString(list ? list->GetName() : std::string());
+            int pos = m_bank.AddItem(MF_STRING, text);
+            m_bank.SetItemData(pos, number);
+            if (number == bank) {
+                m_bank.SelectByPosition(pos);
+                chosen = true;
+            }
+        }
+    }
+    if (!chosen) {
+        int trackBank = track ? track->GetBank() : -1;
+        if (trackBank == -1) {
+            m_bank.SelectByPosition(0);
+        } else {
+            QString text = QString::number(trackBank);
+            CNameList* list = instrument ? instrument->GetPatchNames(trackBank) : nullptr;
+            if (list && !list->GetName().empty())
+                text += "-" + QString::fromStdString(list->GetName());
+            m_bank.SetText(text);
+        }
+    }
+}
+
+void CMidiTrackStrip::FillPatchMenu(int port, int channel, int bank, int choice)
+{
+    if (choice == -1)
+        choice = m_patch.GetSelPosition();
+    m_patch.ResetContent();
+    m_patch.AddItem(MF_STRING, LoadUiString(kStrPatchNone));
+    CInstrument* instrument = GetAssignedInstrument(port, channel);
+    CNameList* names = instrument ? instrument->GetPatchNames(bank) : nullptr;
+    for (int p = 0; p < 128; ++p) {
+        const char* name = names ? names->GetItemName(p) : nullptr;
+        m_patch.AddItem(MF_STRING, name ? QString::fromUtf8(name) : QString::number(p));
+    }
+    m_patch.SelectByPosition(std::clamp(choice, 0, 128));
+}
+
+void CMidiTrackStrip::ChaseAutomation(int32_t time, bool force)
+{
+    if (!m_followAutomation)
+        return;
+    SChaseValues v = m_chase.Chase(time, force);
+    auto changed = [](const CConsoleControl& c, int value) { return c.GetValue() != static_cast<float>(value); };
+    if (v.volume != -1 && !m_volume.IsRecording())
+        SetVolume(static_cast<float>(v.volume), kShow, &m_volume, changed(m_volume, v.volume));
+    if (v.pan != -1 && !m_pan.IsRecording())
+        SetPan(static_cast<float>(v.pan), kShow, &m_pan, changed(m_pan, v.pan));
+    if (v.chorus != -1 && !m_chorus.IsRecording())
+        SetChorus(static_cast<float>(v.chorus), kShow, &m_chorus, changed(m_chorus, v.chorus));
+    if (v.reverb != -1 && !m_reverb.IsRecording())
+        SetReverb(static_cast<float>(v.reverb), kShow, &m_reverb, changed(m_reverb, v.reverb));
+}
+
+void CMidiTrackStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*selection*/, int time, CSet<CStream*>* /*copies*/)
+{
+    if (time == 0) {
+        // At the start volume and pan are the track's settings, not events.
+        SetVolume(m_volume.GetValue(), kApply, &m_volume, true);
+        SetPan(m_pan.GetValue(), kApply, &m_pan, true);
+    }
+    SnapshotMixControls(swapper, GetTrack(), time, SMixControls{&m_volume, &m_pan, &m_chorus, &m_reverb});
+}
+
+void CMidiTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
+{
+    CTrack* track = GetTrack();
+    switch (hint) {
+    case hintTrackName:
+        if (track)
+            SetName(QString::fromUtf8(track->GetName()));
+        break;
+    case hintTracksChanged:
+        if (!track)
+            break;
+        ShowRecordSource();
+        if (!m_solo.IsRecording())
+            SetSolo(track->IsSoloed() ? 1 : 0, kShow);
+        if (!m_mute.IsRecording()) {
+            m_mute.SetWindowText(track->IsArchived() ? "A" : "M");
+            SetMute(track->IsMuted() ? 1 : 0, kShow);
+        }
+        if (!m_arm.IsRecording())
+            SetRecordArm(track->IsRecordArmed() ? 1 : 0, kShow, true);
+        break;
+    case hintTrackOutput:
+        if (!track)
+            break;
+        FillPortMenu(track->GetPort());
+        SetPort(track->GetPort(), track->GetChannel(), kShow);
+        SetChannel(track->GetChannel(), kShow);
+        break;
+    case hintTrackBank:
+        if (track)
+            SetBank(track->GetBank(), kShow);
+        break;
+    case hintTrackPatch:
+        if (track)
+            SetPatch(track->GetPatch(), kShow);
+        break;
+    case hintTrackVolPan: {
+        if (!track || IsTransportRunning())
+            break;
+        CSeq* song = GetSong();
+        int32_t now = song ? song->GetNow() : 0;
+        if (track->GetVolume() != -1 && !m_volume.IsRecording() && !HasControllerBefore(now, kMixVolume))
+            SetVolume(static_cast<float>(track->GetVolume()), kShow, &m_volume, true);
+        if (track->GetPan() != -1 && !m_pan.IsRecording() && !HasControllerBefore(now, kMixPan))
+            SetPan(static_cast<float>(track->GetPan()), kShow, &m_pan, true);
+        break;
+    }
+    case hintNow:
+        if (static_cast<int32_t>(arg) != m_chase.GetLastTime())
+            ChaseAutomation(static_cast<int32_t>(arg), false);
+        break;
+    case hintTrackReplaced:
+    case hintClipLeaving:
+    case hintTrackLeaving: ResetChase(); break;
+    case hintSetup:
+        if (track) {
+            FillPortMenu(-1);
+            FillBankMenu(track->GetPort(), track->GetChannel(), -1);
+            FillPatchMenu(track->GetPort(), track->GetChannel(), track->GetBank(), -1);
+        }
+        break;
+    case hintAudioData:
+        update();
+        break;
+    default: break;
+    }
+}

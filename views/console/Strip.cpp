@@ -1,0 +1,303 @@
+#include "views/console/Strip.h"
+
+#include "document/TunemillDoc.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "QRVUtil/Set.h"
+#include "views/console/ConsoleView.h"
+#include "views/console/StripSections.h"
+#include "ui/OffscreenDC.h"
+
+#include <QStyle>
+
+namespace {
+
+bool g_plainStripBackground = false;
+
+constexpr int kBackgroundTile = 100;
+
+} // namespace
+
+CStrip::CStrip(CConsoleView* view, int kind)
+    : CWnd(view ? view->GetStripPane() : nullptr), m_view(view), m_kind(kind), m_color(GetSysColor(COLOR_BTNFACE))
+{
+    if (view)
+        m_font = view->GetConsoleFont();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+CStrip::~CStrip() = default;
+
+bool CStrip::IsPlainBackground()
+{
+    return g_plainStripBackground;
+}
+
+void CStrip::SetPlainBackground(bool plain)
+{
+    g_plainStripBackground = plain;
+}
+
+bool CStrip::CreateControls(bool withName)
+{
+    m_toolTip.Create(this);
+    if (withName) {
+        m_layoutCursor = CRect();
+        m_rect = CRect(0, 0, m_width, 200);
+        if (!m_nameDisplay.CreateEx(WS_EX_CLIENTEDGE, m_name, 0, m_layoutCursor, this, idName))
+            return false;
+        m_nameDisplay.SetFont(m_font, false);
+        MapControl(&m_nameDisplay, idName);
+        SetControlTip(&m_nameDisplay, m_name);
+        int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        int height = (m_view ? m_view->GetLineHeight() : 13) + 2 * edge;
+        m_nameSection = std::make_unique<CNameSection>(&m_nameDisplay, height, m_width - 6);
+        m_nameSection->Show();
+        m_layoutCursor.bottom += m_nameSection->GetRect().Height();
+    }
+    m_created = true;
+    return true;
+}
+
+void CStrip::SetTrack(int trackNumber)
+{
+    m_trackNumber = trackNumber;
+    CSeq* song = GetSong();
+    if (CTrack* track = song ? song->GetTrack(trackNumber) : nullptr)
+        m_track = track;
+}
+
+int CStrip::GetIdentity() const
+{
+    return (m_kind == kMidiTrack || m_kind == kAudioTrack) ? m_trackNumber : -1;
+}
+
+CSeq* CStrip::GetSong()
+{
+    CTunemillDoc* doc = m_view ? m_view->CView::GetDocument() : nullptr;
+    return doc ? doc->GetSong() : nullptr;
+}
+
+bool CStrip::IsRecordingConsole()
+{
+    return m_view && m_view->IsRecordingConsole();
+}
+
+void CStrip::MarkRecorded()
+{
+    if (m_view)
+        m_view->MarkRecorded();
+}
+
+void CStrip::MoveTo(int x, int y, bool /*relayout*/)
+{
+    m_rect.OffsetRect(x - m_rect.left, y - m_rect.top);
+    if (m_created && m_nameSection) {
+        m_layoutCursor = CRect(3, 3, width() - 3, 3);
+        m_nameSection->MoveTo(m_layoutCursor.left, m_layoutCursor.top);
+        m_layoutCursor.bottom += m_nameSection->GetRect().Height();
+        m_layoutCursor.top = m_layoutCursor.bottom;
+        if (!m_nameShown) {
+            m_nameDisplay.show();
+            m_nameShown = true;
+        }
+    }
+}
+
+int CStrip::SetHeight(int h)
+{
+    m_rect.bottom = m_rect.top + h;
+    return h;
+}
+
+void CStrip::FitNameWidth()
+{
+    if (m_nameSection)
+        m_nameSection->SetWidth(m_rect.Width() - 6);
+}
+
+void CStrip::HideStrip()
+{
+    if (!m_created)
+        return;
+    hide();
+    m_visible = false;
+}
+
+void CStrip::ShowStrip()
+{
+    if (!m_created)
+        return;
+    show();
+    m_visible = true;
+}
+
+void CStrip::EnterFocus(bool forward)
+{
+    if (forward) {
+        if (m_firstFocus) {
+            if (m_kind <= kAuxBus)
+                m_nameDisplay.setFocus();
+            else
+                m_firstFocus->setFocus();
+        }
+    } else if (m_lastFocus) {
+        m_lastFocus->setFocus();
+    }
+    if (!m_focused) {
+        m_focused = true;
+        update();
+    }
+}
+
+int CStrip::GetNameHeight()
+{
+    return (m_nameSection ? m_nameSection->GetRect().Height() : 0) + 3;
+}
+
+bool CStrip::CollectClipsAt(int time, CSet<CStream*>* clips)
+{
+    if (!m_track)
+        SetTrack(m_trackNumber);
+    if (!m_track || !clips)
+        return false;
+    bool added = false;
+    CWArray<CStream*>& streams = m_track->GetStreams();
+    for (int i = 0; i < streams.GetCount(); ++i) {
+        CStream* clip = streams.GetAt(i);
+        if (clip->IsListed() && clip->GetStartTime() <= time && !clips->Contains(clip)) {
+            clips->Add(clip, false);
+            added = true;
+        }
+    }
+    return added;
+}
+
+void CStrip::SetName(const QString& name)
+{
+    m_name = name;
+    if (m_created) {
+        m_nameDisplay.SetWindowText(name);
+        SetControlTip(&m_nameDisplay, name);
+    }
+}
+
+intptr_t CStrip::LookupControlId(const QWidget* window) const
+{
+    auto it = m_controlMap.find(window);
+    return it != m_controlMap.end() ? it->second : reinterpret_cast<intptr_t>(window);
+}
+
+void CStrip::MapControl(QWidget* window, int id)
+{
+    m_controlMap[window] = id;
+}
+
+QWidget* CStrip::FindMappedControl(int id) const
+{
+    for (const auto& [window, mapped] : m_controlMap)
+        if (mapped == id)
+            return const_cast<QWidget*>(window);
+    return nullptr;
+}
+
+bool CStrip::OnControlKey(int controlId, int key, bool shift)
+{
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        bool keep = (shift || key == Qt::Key_Backtab) ? FocusPrev(controlId) : FocusNext(controlId);
+        if (keep != m_focused) {
+            m_focused = keep;
+            update();
+        }
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (m_view)
+            m_view->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void CStrip::ResetChase()
+{
+    if (m_trackNumber < 0)
+        return;
+    SetTrack(m_trackNumber);
+    CSeq* song = GetSong();
+    m_chase.Reset(song ? song->GetTrack(m_trackNumber) : nullptr);
+}
+
+void CStrip::SetFullRange(CConsoleControl* control)
+{
+    control->SetRange(0, 127);
+    control->SetRemoteValues(0, 127);
+}
+
+void CStrip::SetControlTip(QWidget* control, const QString& text)
+{
+    m_toolTip.DelTool(control);
+    m_toolTip.AddTool(control, text);
+    m_tips[control] = text;
+}
+
+QString CStrip::GetControlTip(QWidget* control) const
+{
+    auto it = m_tips.find(control);
+    return it != m_tips.end() ? it->second : QString();
+}
+
+void CStrip::MarkDocumentModified()
+{
+    if (CTunemillDoc* doc = m_view ? m_view->CView::GetDocument() : nullptr)
+        doc->SetModifiedFlag(true);
+}
+
+std::vector<std::pair<int, int>> CStrip::BackgroundColumns(int offset, int width)
+{
+    std::vector<std::pair<int, int>> columns;
+    int into = ((offset % kBackgroundTile) + kBackgroundTile) % kBackgroundTile;
+    int x = 0;
+    int w = kBackgroundTile - into;
+    while (x < width) {
+        columns.emplace_back(x, std::min(w, width - x));
+        x += w;
+        w = kBackgroundTile;
+    }
+    return columns;
+}
+
+void CStrip::OnPaint(CDC& dc)
+{
+    CRect r(0, 0, width(), height());
+    dc.FillSolidRect(r, m_color);
+    if (!g_plainStripBackground && m_view) {
+        if (COffscreenDC* picture = m_view->GetStripBackground(10, this); picture && picture->IsCreated()) {
+            int offset = m_view->GetStripOffset(this);
+            int into = offset % kBackgroundTile;
+            const QImage& image = picture->Image();
+            for (auto [x, w] : BackgroundColumns(offset, r.Width())) {
+                int source = x == 0 ? into : 0;
+                dc.Painter().drawImage(QRect(x, 0, w, r.Height()), image,
+                                       QRect(source, 0, w, std::min(image.height(), r.Height())));
+            }
+        }
+    }
+    dc.Draw3dRect(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    CTunemillDoc* doc = m_view ? m_view->CView::GetDocument() : nullptr;
+    if ((m_kind == kMidiTrack || m_kind == kAudioTrack) && doc && doc->GetCurrentTrack() == m_trackNumber) {
+        QPen pen(ToQColor(GetSysColor(COLOR_BTNTEXT)), 1, Qt::DotLine);
+        dc.SelectPen(pen);
+        dc.MoveTo(r.left, r.top + 1);
+        dc.LineTo(r.left, r.bottom - 1);
+        dc.LineTo(r.right - 1, r.bottom - 1);
+        dc.LineTo(r.right - 1, r.top + 1);
+        dc.LineTo(r.left, r.top + 1);
+    }
+}
+
+void CStrip::OnRButtonDown(unsigned /*flags*/, QPoint /*pt*/)
+{
+    // The strip menu comes with the console's commands; nothing to open yet.
+}

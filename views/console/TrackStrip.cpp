@@ -1,0 +1,259 @@
+#include "views/console/TrackStrip.h"
+
+#include "console/TrackMix.h"
+#include "document/TunemillDoc.h"
+#include "editing/Hints.h"
+#include "song/Track.h"
+#include "ui/UiStrings.h"
+#include "views/base/ViewHost.h"
+#include "views/console/ConsoleView.h"
+#include "views/console/StripSections.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+enum ETrackStripString {
+    kStrVolume = 17280, kStrPan = 17281, kStrNone = 17305, kStrRecordSource = 17306, kStrMidiOmni = 17318,
+    kStrMidiCh = 17316,
+};
+
+// Items of the record-source menu carry their kind as data.
+enum ESourceKind { kSourceNone = 0, kSourceAudio = 1, kSourceOmni = 2, kSourceChannel = 3 };
+
+} // namespace
+
+CTrackStrip::CTrackStrip(CConsoleView* view, int kind, int trackNumber) : CStrip(view, kind)
+{
+    m_trackNumber = trackNumber;
+    QFontMetrics metrics(m_font);
+    int lineHeight = view ? view->GetLineHeight() : metrics.height();
+    int charWidth = view ? view->GetAverageCharWidth() : metrics.averageCharWidth();
+    m_buttonSize = std::max(lineHeight, charWidth) + 4;
+}
+
+CTrackStrip::~CTrackStrip() = default;
+
+bool CTrackStrip::IsTransportRunning() const
+{
+    IViewHost* host = IViewHost::GetInstalled();
+    return host && host->IsTransportRunning();
+}
+
+void CTrackStrip::OnPlayStart()
+{
+    CStrip::OnPlayStart();
+    m_recordSource.setEnabled(false);
+}
+
+void CTrackStrip::OnPlayStop()
+{
+    m_recordSource.setEnabled(true);
+}
+
+bool CTrackStrip::ShowSection(int section, int mode)
+{
+    if (section == 1)
+        return true;
+    if (section != 0 || !m_binSection)
+        return false;
+    if (mode == 0 && m_binSection->IsShown())
+        m_binSection->Hide();
+    else if (mode == 2 && !m_binSection->IsShown())
+        m_binSection->Show();
+    else
+        return false;
+    m_binSection->Relayout();
+    MoveTo(m_rect.left, m_rect.top, true);
+    return true;
+}
+
+CConsoleControl* CTrackStrip::GetControl(int id)
+{
+    switch (id) {
+    case idMute: return &m_mute;
+    case idSolo: return &m_solo;
+    case idVolume: return &m_volume;
+    case idPan: return &m_pan;
+    case idArm: return &m_arm;
+    default: return nullptr;
+    }
+}
+
+void CTrackStrip::ListRecordableControls(std::vector<CConsoleControl*>& out)
+{
+    out.push_back(&m_pan);
+    out.push_back(&m_volume);
+}
+
+void CTrackStrip::ListControls(std::vector<CConsoleControl*>& out)
+{
+    out.push_back(&m_mute);
+    out.push_back(&m_solo);
+    out.push_back(&m_arm);
+    ListRecordableControls(out);
+}
+
+void CTrackStrip::SetVolume(float value, int flags, CConsoleControl* control, bool changed)
+{
+    if (flags & kApply)
+        ApplyVolumeOrPan(m_view ? m_view->CView::GetDocument() : nullptr, m_view, GetTrack(), kMixVolume, value);
+    if (flags & kShow)
+        m_volume.SetValue(value, 0);
+    if (control && changed)
+        SendSurfaceFeedback(control);
+    QString text = m_kind == kAudioTrack ? CConsoleView::FormatGain(CConsoleView::ValueToGain(&m_volume, value))
+                                         : QString::number(ConsoleEventValue(value));
+    SetControlTip(&m_volume, LoadUiString(kStrVolume) + " = " + text);
+}
+
+void CTrackStrip::SetPan(float value, int flags, CConsoleControl* control, bool changed)
+{
+    if (flags & kApply)
+        ApplyVolumeOrPan(m_view ? m_view->CView::GetDocument() : nullptr, m_view, GetTrack(), kMixPan, value);
+    if (flags & kShow)
+        m_pan.SetValue(value, 0);
+    if (control && changed)
+        SendSurfaceFeedback(control);
+    SetControlTip(&m_pan, LoadUiString(kStrPan) + " = " + QString::number(ConsoleEventValue(value)));
+}
+
+void CTrackStrip::SetMute(int value, int flags)
+{
+    CTrack* track = GetTrack();
+    if ((flags & kApply) && track) {
+        track->SetMute(value != 0);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
+    }
+    if (flags & kShow) {
+        bool archived = track && track->IsArchived();
+        m_mute.SetValue(archived ? 1.f : static_cast<float>(value), 0);
+        m_mute.setEnabled(!archived);
+    }
+}
+
+void CTrackStrip::SetSolo(int value, int flags)
+{
+    CTrack* track = GetTrack();
+    if ((flags & kApply) && track) {
+        track->SetSolo(value != 0);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
+    }
+    if (flags & kShow)
+        m_solo.SetValue(static_cast<float>(value), 0);
+}
+
+void CTrackStrip::SetRecordArm(int value, int flags, bool /*fromUser*/)
+{
+    if (IsTransportRunning()) {
+        m_arm.SetValue(m_armed ? 1.f : 0.f, 0);
+        return;
+    }
+    CTrack* track = GetTrack();
+    if ((flags & kApply) && track) {
+        track->SetRecordArmed(value != 0);
+        if (m_view && m_view->CView::GetDocument())
+            m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
+        if (value && m_recordSource.GetSelData() == kSourceNone)
+            ShowRecordSource();
+    }
+    if (flags & kShow)
+        m_arm.SetValue(static_cast<float>(value), 0);
+    m_armed = value != 0;
+}
+
+uint32_t CTrackStrip::GetMidiInputChannels() const
+{
+    return m_track ? m_track->GetMidiInputChannels() : 0;
+}
+
+void CTrackStrip::FillRecordSourceMenu()
+{
+    // Audio inputs as record sources come with the audio track strip; a MIDI strip lists none.
+    m_recordSource.SetToolTipPrefix(LoadUiString(kStrRecordSource));
+    m_recordSource.ResetContent();
+    int none = m_recordSource.AddItem(MF_STRING, LoadUiString(kStrNone));
+    m_recordSource.SetItemData(none, kSourceNone);
+    int omni = m_recordSource.AddItem(MF_STRING, LoadUiString(kStrMidiOmni));
+    m_recordSource.SetItemData(omni, kSourceOmni);
+    for (int ch = 1; ch <= 16; ++ch) {
+        int pos = m_recordSource.AddItem(MF_STRING,
+                                         LoadUiString(kStrMidiCh) + " " + QString::number(ch));
+        m_recordSource.SetItemData(pos, kSourceChannel);
+    }
+}
+
+void CTrackStrip::ShowRecordSource()
+{
+    CTrack* track = GetTrack();
+    const int inputs = 0;
+    if (!track) {
+        m_recordSource.SelectByPosition(0);
+        return;
+    }
+    if (track->GetAudioInput() >= 0 && inputs > 0) {
+        m_recordSource.SelectByPosition(track->GetAudioInput() + 1);
+        return;
+    }
+    uint32_t mask = track->GetMidiInputChannels();
+    if (mask & CTrack::AllMidiChannels) {
+        m_recordSource.SelectByPosition(inputs + 1);
+        return;
+    }
+    std::vector<int> channels;
+    for (int c = 0; c < 16; ++c)
+        if (mask & (1u << c))
+            channels.push_back(c + 1);
+    if (channels.empty()) {
+        m_recordSource.SelectByPosition(0);
+    } else if (channels.size() == 1) {
+        m_recordSource.SelectByPosition(inputs + 1 + channels[0]);
+    } else {
+        QString text = LoadUiString(kStrMidiCh);
+        for (size_t i = 0; i < channels.size(); ++i)
+            text += (i ? ", " : "") + QString::number(channels[i]);
+        m_recordSource.SetText(text);
+    }
+}
+
+void CTrackStrip::OnRecordSourceChosen()
+{
+    CTrack* track = GetTrack();
+    if (!track)
+        return;
+    const int inputs = 0;
+    int p = m_recordSource.GetSelPosition();
+    int d = m_recordSource.GetSelData();
+    switch (d) {
+    case kSourceNone:
+        track->SetAudioInput(-1);
+        track->SetMidiInputChannels(0, 0xFFFFFFFFu);
+        m_arm.SetValue(track->IsRecordArmed() ? 1.f : 0.f, 0);
+        break;
+    case kSourceAudio:
+        track->SetAudioInput(p - 1);
+        track->SetMidiInputChannels(0, 0xFFFFFFFFu);
+        break;
+    case kSourceOmni:
+        track->SetAudioInput(-1);
+        track->SetMidiInputChannels(CTrack::AllMidiChannels, 0xFFFFFFFFu);
+        break;
+    case kSourceChannel:
+        track->SetAudioInput(-1);
+        track->SetMidiInputChannels(1u << (p - inputs - 2), 0xFFFFFFFFu);
+        break;
+    default: return;
+    }
+    if (m_view && m_view->CView::GetDocument())
+        m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
+}
+
+void CTrackStrip::OnLButtonDown(unsigned /*flags*/, QPoint pt)
+{
+    if (m_mainSection && m_mainSection->GetRect().PtInRect(pt.x(), pt.y()) && m_view)
+        m_view->SetCurrentStrip(this);
+}

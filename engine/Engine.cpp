@@ -121,7 +121,7 @@ void CEngine::CloseCore(bool threadsEnded)
 }
 
 CEngine::CEngine()
-    : m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+    : m_threads(std::make_unique<CEngineThreads>()), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
@@ -193,8 +193,8 @@ int CEngine::Open(const char* audioDriver)
         }
     }
 
-    if (!StartEngineThreads(*m_playData, *m_input, *m_core, ini)) {
-        StopEngineThreads();
+    if (!m_threads->Start(*m_playData, *m_input, *m_core, ini)) {
+        m_threads->Stop();
         m_core->Seq16SetAudCoreAdvise(nullptr);
         if (m_audioOpened)
             AudClose();
@@ -209,7 +209,7 @@ int CEngine::Open(const char* audioDriver)
     m_mmc = std::make_unique<CMmcSender>(ini, m_pump->play);
     m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, *m_mmc);
     m_pump->renderer.SetCore(m_core.get());
-    COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams);
+    COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams, *m_threads);
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);
@@ -217,7 +217,7 @@ int CEngine::Open(const char* audioDriver)
     m_pump->sysx.OnStart(m_core.get());
     m_pump->sysx.OnStartEcho(m_core.get());
     // System-exclusive input reaches the observers (a dump being received) with no play song too.
-    SetEngineInputSink(m_liveSink.get());
+    m_threads->SetInputSink(m_liveSink.get());
     CRpnParserSet::SetTranslate(GetPrivateProfileInt("Options", "TranslateRPN", 1, ini) != 0);
 
     InitInstruments();
@@ -245,7 +245,7 @@ void CEngine::Close()
     if (&CSeqServices::Transport() == m_seqTransport.get())
         CSeqServices::SetTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
-    bool threadsEnded = StopEngineThreads();
+    bool threadsEnded = m_threads->Stop();
     m_pump->sysx.OnStop();
     m_pump->sysx.OnStopEcho();
     if (m_core)

@@ -22,6 +22,7 @@
 #include <string>
 
 class CEngineSeqTransport;
+class CEngineThreads;
 class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
@@ -122,6 +123,9 @@ public:
     void StepRecordInput(int32_t stepTime, int32_t duration, int velocityOverride, int32_t stepLength);
     CStepRecorder* GetStepRecorder() const { return m_stepRecorder.get(); }
 
+    // The play and input threads (running while the engine is open).
+    CEngineThreads& GetThreads() { return *m_threads; }
+
     // The MIDI Machine Control sender (null while the engine is closed).
     CMmcSender* GetMmcSender() const { return m_mmc.get(); }
 
@@ -159,6 +163,7 @@ private:
     std::unique_ptr<ISeqCore> m_core;
     std::atomic<ISeqCore*> m_corePtr{nullptr};
     std::unique_ptr<CSysEvent> m_playData, m_input;
+    std::unique_ptr<CEngineThreads> m_threads;
     std::unique_ptr<CEngineSeqTransport> m_seqTransport;
     std::unique_ptr<CInternalTimerManager> m_internalClock;
     std::unique_ptr<CMidiTimerManager> m_midiClock;

@@ -105,12 +105,12 @@ bool CEngine::SetPlaySong(CSeq* song)
 {
     if (IsPlaying())
         return false;
-    SetEngineInputSink(m_liveSink.get());
+    m_threads->SetInputSink(m_liveSink.get());
     ISeqCore* core = GetCore();
     if (CTimerManager* clock = Clock()) {
         if (core)
             core->Seq16EnableOutput(0);
-        if (CInputThread* input = GetInputThread())
+        if (CInputThread* input = m_threads->GetInputThread())
             input->Suspend();
         clock->Release();
     }
@@ -155,9 +155,9 @@ bool CEngine::SetPlaySong(CSeq* song)
         return false;
     if (core)
         core->Seq16EnableOutput(1);
-    if (CInputThread* input = GetInputThread())
+    if (CInputThread* input = m_threads->GetInputThread())
         input->Resume();
-    if (CPlayThread* play = GetPlayThread())
+    if (CPlayThread* play = m_threads->GetPlayThread())
         play->SetPump([pump = m_pump] { return pump->Pump(); });
     return true;
 }
@@ -229,7 +229,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
         *startTick = start;
     PumpClock();
     // SetPlaySong already gave the play thread this engine's pump.
-    if (CPlayThread* play = GetPlayThread())
+    if (CPlayThread* play = m_threads->GetPlayThread())
         play->Resume();
     return true;
 }
@@ -340,7 +340,7 @@ bool CEngine::StopRecording()
     int32_t now = IsPlaying() ? COutputBlocks::GetPlayTick() : (song ? song->GetNow() : 0);
     // What the input thread still holds was played before now: the take gets it first.
     if (IsPlaying())
-        if (CInputThread* input = GetInputThread())
+        if (CInputThread* input = m_threads->GetInputThread())
             input->Drain();
     m_pump->play.recording.store(false);
     CAudTransport::StopRecord();
@@ -398,7 +398,7 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     CSeq* song = GetPlaySong();
     CTimerManager* clock = Clock();
     if (!abort)
-        if (CPlayThread* play = GetPlayThread())
+        if (CPlayThread* play = m_threads->GetPlayThread())
             play->Suspend();
     int32_t now = COutputBlocks::GetPlayTick();
     {
@@ -411,7 +411,7 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
         core->Seq16MetronomeOff();
     // What is still queued was played before the stop: the recorder gets it first.
     if (recording)
-        if (CInputThread* input = GetInputThread())
+        if (CInputThread* input = m_threads->GetInputThread())
             input->Drain();
     m_pump->play.playing.store(false);
     m_pump->play.recording.store(false);
@@ -452,7 +452,7 @@ int CEngine::PumpAudio(void* caller)
     if (!IsPlaying() || !song || !clock)
         return 0;
     bool failed = false;
-    if (CPlayThread* play = GetPlayThread())
+    if (CPlayThread* play = m_threads->GetPlayThread())
         failed = play->TakePumpFailed();
     // A disk that could not keep the audio fed fails the pump like the MIDI side's.
     if (CAudTransport::IsPlaying() && CAudTransport::PumpData() == 0)
@@ -580,5 +580,5 @@ void CEngine::ClosePlayback()
         std::lock_guard<std::mutex> lock(m_pump->lock);
         COutputBlocks::Detach();
     }
-    SetEngineInputSink(nullptr);
+    m_threads->SetInputSink(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "platform/sys/SysEvent.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -18,15 +19,17 @@
 #include <sys/syscall.h>
 
 namespace {
-int g_pumpDataMsec = 500;
-std::string g_threadIniPath;
-std::atomic<int> g_pulseClients{0};
-std::atomic<int> g_loopPasses{0};
-std::atomic<IEngineInputSink*> g_sink{nullptr};
-std::unique_ptr<CPlayThread> g_playThread;
-std::unique_ptr<CInputThread> g_input;
-// Threads that would not end keep their objects here, reachable and never freed.
-std::vector<std::unique_ptr<CEngineThread>>* g_abandoned = new std::vector<std::unique_ptr<CEngineThread>>;
+std::atomic<CEngineThreads*> g_running{nullptr};
+
+// Threads that would not end keep their objects here, reachable and never freed: they may run on
+// after the engine that started them has gone.
+void Abandon(std::unique_ptr<CEngineThread> thread)
+{
+    static std::mutex lock;
+    static auto* kept = new std::vector<std::unique_ptr<CEngineThread>>;
+    std::lock_guard guard(lock);
+    kept->push_back(std::move(thread));
+}
 
 constexpr int kIdle = -1000;     // marker for idle priority
 constexpr int kTimeCritical = 15;
@@ -174,7 +177,7 @@ void CPlayThread::RunPass()
         if (failed)
             m_pumpFailed.store(true);
     }
-    m_wake.Wait(static_cast<uint32_t>(GetPumpDataMsec() * 3 / 2));
+    m_wake.Wait(static_cast<uint32_t>(m_shared->pumpDataMsec.load() * 3 / 2));
 }
 
 // ---- input thread --------------------------------------------------------------------------
@@ -192,7 +195,7 @@ void CInputThread::Drain()
     std::optional<CCritSecLock> lock;
     if (Exists())
         lock.emplace(Lock());
-    IEngineInputSink* sink = g_sink.load();
+    IEngineInputSink* sink = m_shared->sink.load();
     auto& w = m_queue->writeIndex;
     auto& r = m_queue->readIndex;
     int32_t earliest = INT32_MAX;
@@ -207,7 +210,7 @@ void CInputThread::Drain()
                                           std::memory_order_release);
         uint32_t top = e.message & 0xF0000000u;
         if (top == SEQ_INPUT_LOOP_PASS) {
-            g_loopPasses.fetch_add(1);
+            m_shared->loopPasses.fetch_add(1);
             if (sink)
                 sink->OnLoopPass(e.time);
         } else if (top == SEQ_INPUT_SYSX_READY) {
@@ -229,7 +232,7 @@ void CInputThread::Drain()
 void CInputThread::RunPass()
 {
     uint32_t timeout = CSysEvent::INFINITE_WAIT;
-    if (g_pulseClients.load() > 0) {
+    if (m_shared->pulseClients.load() > 0) {
         uint32_t now = GetMsecTime();
         if (static_cast<int32_t>(m_nextPulse - now) < 0)
             m_nextPulse = now;
@@ -243,74 +246,72 @@ void CInputThread::RunPass()
     CCritSecLock lock(Lock());
     if (signalled) {
         Drain();
-    } else if (g_pulseClients.load() > 0) {
-        if (IEngineInputSink* sink = g_sink.load())
+    } else if (m_shared->pulseClients.load() > 0) {
+        if (IEngineInputSink* sink = m_shared->sink.load())
             sink->OnInputPulse();
         m_nextPulse += static_cast<uint32_t>(GetInputPulsePeriod());
     }
 }
 
-// ---- engine-wide ---------------------------------------------------------------------------
+// ---- the engine's threads ------------------------------------------------------------------
 
-void SetPumpDataMsec(int msec)
+CEngineThreads::CEngineThreads() : m_shared(std::make_shared<SEngineThreadShared>()) {}
+
+CEngineThreads::~CEngineThreads() { Stop(); }
+
+void CEngineThreads::SetPumpDataMsec(int msec)
 {
-    g_pumpDataMsec = std::max(msec, 20);
-    WritePrivateProfileInt("Options", "PumpDataMsec", g_pumpDataMsec, g_threadIniPath.c_str());
+    m_shared->pumpDataMsec.store(std::max(msec, 20));
+    WritePrivateProfileInt("Options", "PumpDataMsec", m_shared->pumpDataMsec.load(), m_iniPath.c_str());
 }
 
-int GetPumpDataMsec() { return g_pumpDataMsec; }
-
-bool StartEngineThreads(CSysEvent& playData, CSysEvent& input, ISeqCore& engineCore, const char* iniPath)
+bool CEngineThreads::Start(CSysEvent& playData, CSysEvent& input, ISeqCore& core, const char* iniPath)
 {
-    g_threadIniPath = iniPath ? iniPath : "";
-    const char* ini = g_threadIniPath.c_str();
-    g_pumpDataMsec = std::max(GetPrivateProfileInt("Options", "PumpDataMsec", 500, ini), 20);
-    g_playThread = std::make_unique<CPlayThread>(playData);
-    if (!g_playThread->Create(GetPrivateProfileInt("Options", "PlayThreadPriority", -1, ini))) {
-        g_playThread.reset();
+    m_iniPath = iniPath ? iniPath : "";
+    const char* ini = m_iniPath.c_str();
+    m_shared->pumpDataMsec.store(std::max(GetPrivateProfileInt("Options", "PumpDataMsec", 500, ini), 20));
+    m_play = std::make_unique<CPlayThread>(playData, m_shared);
+    if (!m_play->Create(GetPrivateProfileInt("Options", "PlayThreadPriority", -1, ini))) {
+        m_play.reset();
         return false;
     }
-    ISeqCore* core = &engineCore;
-    uint32_t handle = core ? core->Seq16GetMidiInQueue() : 0;
-    auto* queue = handle ? static_cast<SeqMidiInQueue*>(core->Seq16MapBlock(handle, sizeof(SeqMidiInQueue), 1)) : nullptr;
+    uint32_t handle = core.Seq16GetMidiInQueue();
+    auto* queue = handle ? static_cast<SeqMidiInQueue*>(core.Seq16MapBlock(handle, sizeof(SeqMidiInQueue), 1)) : nullptr;
     if (queue)
-        g_input = std::make_unique<CInputThread>(input, queue);
-    if (!queue || !g_input->Create(GetPrivateProfileInt("Options", "InputThreadPriority", -1, ini))) {
-        g_input.reset();
-        g_playThread->Stop();
-        g_playThread.reset();
+        m_input = std::make_unique<CInputThread>(input, queue, m_shared);
+    if (!queue || !m_input->Create(GetPrivateProfileInt("Options", "InputThreadPriority", -1, ini))) {
+        m_input.reset();
+        m_play->Stop();
+        m_play.reset();
         return false;
     }
+    g_running.store(this);
     return true;
 }
 
-bool StopEngineThreads()
+CEngineThreads* CEngineThreads::Running() { return g_running.load(); }
+
+bool CEngineThreads::Stop()
 {
-    // A thread that would not end keeps its object: it is kept, never freed.
+    CEngineThreads* self = this;
+    g_running.compare_exchange_strong(self, nullptr);
     bool clean = true;
-    if (g_playThread && !g_playThread->Stop()) {
-        g_abandoned->push_back(std::move(g_playThread));
+    if (m_play && !m_play->Stop()) {
+        Abandon(std::move(m_play));
         clean = false;
     }
-    if (g_input && !g_input->Stop()) {
-        g_abandoned->push_back(std::move(g_input));
+    if (m_input && !m_input->Stop()) {
+        Abandon(std::move(m_input));
         clean = false;
     }
-    g_playThread.reset();
-    g_input.reset();
+    m_play.reset();
+    m_input.reset();
     return clean;
 }
 
-CPlayThread* GetPlayThread() { return g_playThread.get(); }
-CInputThread* GetInputThread() { return g_input.get(); }
-void SetEngineInputSink(IEngineInputSink* sink) { g_sink.store(sink); }
-
-void AddInputPulseClient()
+void CEngineThreads::AddInputPulseClient()
 {
-    g_pulseClients.fetch_add(1);
-    if (g_input)
-        g_input->Wake();
+    m_shared->pulseClients.fetch_add(1);
+    if (m_input)
+        m_input->Wake();
 }
-
-void RemoveInputPulseClient() { g_pulseClients.fetch_sub(1); }
-int GetLoopPassCount() { return g_loopPasses.load(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CSysEvent;
 class ISeqCore;
@@ -25,6 +26,15 @@ public:
     virtual void OnShortMsg(int32_t /*tick*/, uint32_t /*message*/) {}
     virtual void OnInputDrained(int32_t /*earliestTick*/) {}
     virtual void OnInputPulse() {}
+};
+
+// What the threads share with their owner: settings and counters the threads read on every pass.
+// A thread that would not end keeps it alive after its owner has gone.
+struct SEngineThreadShared {
+    std::atomic<int> pumpDataMsec{500};
+    std::atomic<int> pulseClients{0};
+    std::atomic<int> loopPasses{0};
+    std::atomic<IEngineInputSink*> sink{nullptr};
 };
 
 class CEngineThread {
@@ -61,7 +71,8 @@ private:
 
 class CPlayThread : public CEngineThread {
 public:
-    explicit CPlayThread(CSysEvent& playData) : CEngineThread(playData) {}
+    explicit CPlayThread(CSysEvent& playData, std::shared_ptr<SEngineThreadShared> shared = std::make_shared<SEngineThreadShared>())
+        : CEngineThread(playData), m_shared(std::move(shared)) {}
     // The clock source's pump while playing; false reports a failed pump.
     void SetPump(std::function<bool()> pump);
     bool TakePumpFailed() { return m_pumpFailed.exchange(false); }
@@ -71,6 +82,7 @@ protected:
     int RunningPriority(int setting) const override;
 
 private:
+    std::shared_ptr<SEngineThreadShared> m_shared;
     std::function<bool()> m_pump;
     CCritSec m_pumpLock;
     std::atomic<bool> m_pumpFailed{false};
@@ -78,9 +90,13 @@ private:
 
 class CInputThread : public CEngineThread {
 public:
-    CInputThread(CSysEvent& input, SeqMidiInQueue* queue) : CEngineThread(input), m_queue(queue) {}
+    CInputThread(CSysEvent& input, SeqMidiInQueue* queue,
+                 std::shared_ptr<SEngineThreadShared> shared = std::make_shared<SEngineThreadShared>())
+        : CEngineThread(input), m_queue(queue), m_shared(std::move(shared)) {}
     // Drains the queue now (the thread's pass, callable by tests and the transport).
     void Drain();
+    // Loop passes the queue reported so far.
+    int GetLoopPassCount() const { return m_shared->loopPasses.load(); }
 
 protected:
     void RunPass() override;
@@ -88,21 +104,42 @@ protected:
 
 private:
     SeqMidiInQueue* m_queue;
+    std::shared_ptr<SEngineThreadShared> m_shared;
     uint32_t m_nextPulse = 0;
 };
 
-// Engine-wide thread control (created at engine open, ended at engine close): the threads wait on
-// the engine's events, the input thread drains its core's input queue, and the priorities and
-// "PumpDataMsec" come from its settings file.
-bool StartEngineThreads(CSysEvent& playData, CSysEvent& input, ISeqCore& core, const char* iniPath);
-// False when a thread would not end; what it uses must then be kept alive.
-bool StopEngineThreads();
-CPlayThread* GetPlayThread();
-CInputThread* GetInputThread();
-void SetPumpDataMsec(int msec);
-int GetPumpDataMsec();
-void SetEngineInputSink(IEngineInputSink* sink);
-void AddInputPulseClient();
-void RemoveInputPulseClient();
+// The engine's threads, a member of the engine: started at engine open, ended at engine close. The
+// threads wait on the engine's events, the input thread drains its core's input queue, and the
+// priorities and "PumpDataMsec" come from its settings file.
+class CEngineThreads {
+public:
+    CEngineThreads();
+    ~CEngineThreads();
+    CEngineThreads(const CEngineThreads&) = delete;
+    CEngineThreads& operator=(const CEngineThreads&) = delete;
+
+    bool Start(CSysEvent& playData, CSysEvent& input, ISeqCore& core, const char* iniPath);
+    // The threads started last and not yet stopped (null for none): plug-ins belong to songs,
+    // which outlive an engine, and ask the running input thread for their pulses through it.
+    static CEngineThreads* Running();
+    // False when a thread would not end; it is then kept, with what it uses, never freed.
+    bool Stop();
+    CPlayThread* GetPlayThread() const { return m_play.get(); }
+    CInputThread* GetInputThread() const { return m_input.get(); }
+    // At least 20; written to the settings file.
+    void SetPumpDataMsec(int msec);
+    int GetPumpDataMsec() const { return m_shared->pumpDataMsec.load(); }
+    void SetInputSink(IEngineInputSink* sink) { m_shared->sink.store(sink); }
+    // While any client wants them, the input thread calls the sink's OnInputPulse every period.
+    void AddInputPulseClient();
+    void RemoveInputPulseClient() { m_shared->pulseClients.fetch_sub(1); }
+    int GetLoopPassCount() const { return m_shared->loopPasses.load(); }
+
+private:
+    std::shared_ptr<SEngineThreadShared> m_shared;
+    std::string m_iniPath;
+    std::unique_ptr<CPlayThread> m_play;
+    std::unique_ptr<CInputThread> m_input;
+};
+
 inline int GetInputPulsePeriod() { return 500; }
-int GetLoopPassCount();

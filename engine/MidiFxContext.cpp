@@ -28,7 +28,8 @@ CMidiFxContext::~CMidiFxContext()
 {
     // Pulses a plug-in never ended are given back with the context.
     for (int n = m_pulses.exchange(0); n > 0; --n)
-        RemoveInputPulseClient();
+        if (CEngineThreads* threads = CEngineThreads::Running())
+            threads->RemoveInputPulseClient();
 }
 
 MFXRESULT CMidiFxContext::QueryInterface(const MfxGuid& iid, void** out)
@@ -187,7 +188,8 @@ MFXRESULT CMidiFxContext::GetPulsePeriod(int* msecs)
 MFXRESULT CMidiFxContext::BeginPulse()
 {
     m_pulses.fetch_add(1);
-    AddInputPulseClient();
+    if (CEngineThreads* threads = CEngineThreads::Running())
+        threads->AddInputPulseClient();
     return MFX_S_OK;
 }
 
@@ -199,6 +201,7 @@ MFXRESULT CMidiFxContext::EndPulse()
     }
     if (n <= 0)
         return MFX_S_FALSE;
-    RemoveInputPulseClient();
+    if (CEngineThreads* threads = CEngineThreads::Running())
+        threads->RemoveInputPulseClient();
     return MFX_S_OK;
 }

@@ -21,6 +21,7 @@ ISeqCore* g_mappedCore = nullptr;
 const CEnginePlayState* g_play = nullptr;
 CMidiRenderer* g_renderer = nullptr;
 CPlayStreamList* g_streams = nullptr;
+const CEngineThreads* g_threads = nullptr;
 SeqPlayControl* g_control = nullptr;
 SeqOutputBlock* g_a = nullptr;
 SeqOutputBlock* g_b = nullptr;
@@ -71,9 +72,10 @@ bool Playing() { return g_play && g_play->playing.load(); }
 }  // namespace
 
 bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play, CMidiRenderer& renderer,
-                           CPlayStreamList& streams)
+                           CPlayStreamList& streams, const CEngineThreads& threads)
 {
     ISeqCore* core = &engineCore;
+    g_threads = &threads;
     g_play = &play;
     g_renderer = &renderer;
     g_streams = &streams;
@@ -100,6 +102,7 @@ void COutputBlocks::Detach()
     g_play = nullptr;
     g_renderer = nullptr;
     g_streams = nullptr;
+    g_threads = nullptr;
     g_mappedCore = nullptr;
     g_control = nullptr;
     g_a = g_b = nullptr;
@@ -161,7 +164,7 @@ void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool se
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     int32_t to = from + 1;
     if (map) {
-        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + GetPumpDataMsec();
+        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + (g_threads ? g_threads->GetPumpDataMsec() : 500);
         to = std::max(map->SamplesToTicks(static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), 1000), from + 1);
     }
     int16_t loopEnd = 0;

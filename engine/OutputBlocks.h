@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CEngineThreads;
 class CMidiRenderer;
 class CPlayStreamList;
 class ISeqCore;
@@ -18,9 +19,10 @@ struct SeqPlayControl;
 class COutputBlocks {
 public:
     // Maps the play control block and both output blocks of the engine's core (once per core); the
-    // blocks are filled for the engine's play song from its play-stream list by its renderer.
+    // blocks are filled for the engine's play song from its play-stream list by its renderer, each
+    // with the stretch of time the engine's threads' "PumpDataMsec" gives.
     static bool Attach(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer,
-                       CPlayStreamList& streams);
+                       CPlayStreamList& streams, const CEngineThreads& threads);
     static bool IsAttached();
     static void Detach();
     static SeqPlayControl* GetControl();

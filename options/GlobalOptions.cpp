@@ -46,6 +46,12 @@ CSysxRecorder* SysxRecorder()
     return engine && engine->IsOpen() ? &engine->GetSysxRecorder() : nullptr;
 }
 
+int PumpDataMsec()
+{
+    CEngine* engine = CEngine::Current();
+    return engine ? engine->GetThreads().GetPumpDataMsec() : 500;
+}
+
 struct SGeneralAtOpening {
     int toolTips, statusBar, activity, smpte, gradient, askSysx, autoSaveMinutes, autoSaveChanges, baseOctave, audition;
 };
@@ -128,7 +134,8 @@ void ApplyMidi(const CMidiPropPage& page, uint32_t channelMask, IOptionsHost& ho
         sysx->SetEchoEnabled(page.m_echoSysx.m_value != 0);
         sysx->SetRecordEnabled(page.m_sysx.m_value != 0);
     }
-    SetPumpDataMsec(page.m_pumpMsec.m_value);
+    if (CEngine* engine = CEngine::Current())
+        engine->GetThreads().SetPumpDataMsec(page.m_pumpMsec.m_value);
 }
 
 void ApplyFolders(const CFoldersPropPage& page, IOptionsHost& host)
@@ -161,7 +168,7 @@ int RunGlobalOptions(int startPage, QWidget* parent)
     const CSeq::RecordFilter filter = song ? song->GetRecordFilter() : g_defaultFilter;
     const CSysxRecorder* sysx = SysxRecorder();
     midi.Load(filter.kindMask, sysx ? sysx->IsRecordEnabled() : false, sysx ? sysx->GetRecordBuffers() : 2,
-              sysx ? sysx->IsEchoEnabled() : false, GetPumpDataMsec());
+              sysx ? sysx->IsEchoEnabled() : false, PumpDataMsec());
 
     CFoldersPropPage folders;
     for (int i = 0; i < CFoldersPropPage::kFolderCount; ++i)

@@ -75,7 +75,7 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
     RecordingObserver first, second;
     ASSERT_TRUE(CMidiInputMonitor::AddObserver(&first));
     ASSERT_TRUE(CMidiInputMonitor::AddObserver(&second));
-    GetInputThread()->Resume();
+    engine->GetThreads().GetInputThread()->Resume();
     int64_t at = source.FrameNow() + jacktest::Rate / 10;
     ASSERT_TRUE(source.Schedule(at, {0x90, 60, 100}));
     ASSERT_TRUE(source.Schedule(at + 100, {0xB1, 7, 99}));

@@ -70,7 +70,7 @@ TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
     Virtual().Advance(256);
     // Suspended: the queue waits.
     EXPECT_FALSE(r.arrived.Wait(100));
-    GetInputThread()->Resume();
+    engine->GetThreads().GetInputThread()->Resume();
     engine->GetInputEvent()->Set();
     EXPECT_TRUE(r.arrived.Wait(3000));
     Virtual().Inject(0, 300, {0x90, 64, 1});
@@ -80,7 +80,7 @@ TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
         std::lock_guard lock(r.m);
         EXPECT_EQ(log, (std::vector<std::string>{"r:" + std::to_string(0x0201B0), "r:" + std::to_string(0x014090)}));
     }
-    GetInputThread()->Suspend();
+    engine->GetThreads().GetInputThread()->Suspend();
     EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&r));
 }
 
@@ -88,7 +88,7 @@ TEST_F(EngineFixture, PumpDataMsecHasAFloorOfTwenty)
 {
     WriteIni("[Options]\nCore=virtual\nPumpDataMsec=10\n");
     ASSERT_EQ(engine->Open("virtual"), 0);
-    EXPECT_EQ(GetPumpDataMsec(), 20);
+    EXPECT_EQ(engine->GetThreads().GetPumpDataMsec(), 20);
 }
 
 TEST_F(EngineFixture, CloseNeverFreesAThreadThatIsStillRunning)
@@ -99,13 +99,13 @@ TEST_F(EngineFixture, CloseNeverFreesAThreadThatIsStillRunning)
     static std::atomic<bool> release{false}, entered{false};
     release = false;
     entered = false;
-    GetPlayThread()->SetPump([] {
+    engine->GetThreads().GetPlayThread()->SetPump([] {
         entered = true;
         while (!release)
             SleepMsec(5);
         return true;
     });
-    GetPlayThread()->Resume();
+    engine->GetThreads().GetPlayThread()->Resume();
     for (int i = 0; i < 300 && !entered; ++i)
         SleepMsec(10);
     ASSERT_TRUE(entered);
@@ -220,10 +220,10 @@ TEST(InputThread, DrainsAcrossTheWrapOfTheQueue)
     ASSERT_TRUE(CMidiInputMonitor::AddObserver(&r));
     CSysEvent wake;
     CInputThread thread(wake, queue.get());
-    int passes = GetLoopPassCount();
+    int passes = thread.GetLoopPassCount();
     thread.Drain();
     EXPECT_EQ(log, (std::vector<std::string>{"r:400", "r:656", "r:912"}));
-    EXPECT_EQ(GetLoopPassCount(), passes + 1);
+    EXPECT_EQ(thread.GetLoopPassCount(), passes + 1);
     EXPECT_EQ(queue->readIndex, 2);
     EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&r));
 }

@@ -40,12 +40,12 @@ protected:
         clip = CStream::Create(CTrack::Create(song, 0), 0, true);
         ASSERT_NE(clip, nullptr);
         ASSERT_TRUE(CMidiInputMonitor::AddObserver(&marker));
-        GetInputThread()->Resume();
+        engine->GetThreads().GetInputThread()->Resume();
     }
     void TearDown() override
     {
         CTransport::StopStepRecording();
-        GetInputThread()->Suspend();
+        engine->GetThreads().GetInputThread()->Suspend();
         CMidiInputMonitor::RemoveObserver(&marker);
         engine->Close();
         CSeq::Destroy(song);

@@ -247,7 +247,7 @@ TEST_F(GlobalOptionsTest, MidiPageRangesEnablingAndEngineSettings)
     });
     EXPECT_EQ(RunGlobalOptions(0, nullptr), IDOK);
     EXPECT_TRUE(answer->Answered());
-    EXPECT_EQ(GetPumpDataMsec(), 250);
+    EXPECT_EQ(CEngine::Current()->GetThreads().GetPumpDataMsec(), 250);
     EXPECT_EQ(GetDefaultRecordFilter().kindMask, 0x43u);
     EXPECT_EQ(CRegKey().GetDword("RxEventMask", 99), 0x43u);
     const std::string parsed = ConfigParser(home.Path() + "/RODOVI.INI");

@@ -424,7 +424,7 @@ protected:
         for (int64_t done = 0; done < frames; done += Virtual().GetPeriod()) {
             Virtual().Advance(Virtual().GetPeriod());
             engine->PumpPlayback();
-            if (CInputThread* input = GetInputThread())
+            if (CInputThread* input = engine->GetThreads().GetInputThread())
                 input->Drain();
             engine->PumpAudio(nullptr);
         }

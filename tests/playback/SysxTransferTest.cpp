@@ -119,7 +119,7 @@ struct Feeder : IOurSysxReceive {
             injected = true;
         }
         core.Advance(core.GetPeriod());
-        if (CInputThread* input = GetInputThread())
+        if (CInputThread* input = CEngine::Current()->GetThreads().GetInputThread())
             input->Drain();
         lastReceived = received;
         if (received >= static_cast<int>(dump.size()) || ++rounds > 200) {
@@ -137,7 +137,7 @@ struct Feeder : IOurSysxReceive {
 
 TEST_F(SysxTransfer, ReceivesADumpThroughAnObserver)
 {
-    GetInputThread()->Resume();
+    engine->GetThreads().GetInputThread()->Resume();
     Bytes old = Message(6, 9);
     struct Case {
         const char* name;

@@ -330,7 +330,7 @@ TEST_F(PlaybackFixture, AStopFlagFailsThePumpAndPlaybackEnds)
     int result = 0;
     for (int i = 0; i < 200 && result == 0; ++i) {
         Virtual().Advance(256);
-        GetPlayThread()->Wake();
+        engine->GetThreads().GetPlayThread()->Wake();
         usleep(2000);
         result = engine->PumpAudio(nullptr);
     }

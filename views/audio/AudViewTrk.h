@@ -21,9 +21,11 @@ struct SAudViewClip {
 
 class CAudViewTrk {
 public:
-    explicit CAudViewTrk(CTrack* track) : m_track(track) {}
+    explicit CAudViewTrk(CTrack* track, int number = -1) : m_track(track), m_number(number) {}
 
     CTrack* GetTrack() const { return m_track; }
+    // The track's number when the row was made (read without touching the track).
+    int GetNumber() const { return m_number; }
     const std::vector<SAudViewClip>& GetClips() const { return m_clips; }
     int GetClipCount() const { return static_cast<int>(m_clips.size()); }
     const SAudViewClip& GetClip(int i) const { return m_clips[static_cast<size_t>(i)]; }
@@ -48,6 +50,7 @@ private:
     void UpdateMaxEnds(size_t from);
 
     CTrack* m_track;
+    int m_number;
     std::vector<SAudViewClip> m_clips;
     std::vector<int64_t> m_maxEnd;
 };

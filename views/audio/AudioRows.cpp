@@ -16,7 +16,7 @@ CAudioRows::~CAudioRows() = default;
 int CAudioRows::RowOfTrack(int number) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i]->GetTrack() && m_rows[i]->GetTrack()->GetNumber() == number)
+        if (m_rows[i]->GetNumber() == number)
             return static_cast<int>(i);
     return -1;
 }
@@ -27,7 +27,7 @@ void CAudioRows::BuildRows()
     for (const auto& [number, track] : m_picked) {
         if (number < 0 || number > kMaxTrack || !track)
             continue;
-        auto row = std::make_unique<CAudViewTrk>(track);
+        auto row = std::make_unique<CAudViewTrk>(track, number);
         row->Fill();
         m_rows.push_back(std::move(row));
     }

@@ -1,5 +1,8 @@
 #include "views/timeline/TimeRulerView.h"
 
+#include "views/timeline/MarkerDialogHook.h"
+#include "views/timeline/PictureCursor.h"
+
 #include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
 #include "document/TunemillDoc.h"
@@ -123,17 +126,10 @@ int CTimeRulerView::RowHeight()
     return CInterfaceFont::LineHeight();
 }
 
-namespace {
-
-// The hot spot is the one the picture names.
-QCursor PictureCursor(const char* const* xpm)
+bool RunMarkerDialogHook(CSeq* song, CMarker& marker, QWidget* parent)
 {
-    int w = 0, h = 0, colors = 0, chars = 0, x = 0, y = 0;
-    std::sscanf(xpm[0], "%d %d %d %d %d %d", &w, &h, &colors, &chars, &x, &y);
-    return QCursor(QPixmap::fromImage(QImage(xpm)), x, y);
+    return g_markerDialog && g_markerDialog(song, marker, parent);
 }
-
-} // namespace
 
 CTimeRulerView::CTimeRulerView(QWidget* parent)
     : CWnd(parent), m_cursorTabletop(PictureCursor(Tabletop_xpm)), m_cursorMarkerDrag(PictureCursor(MarkerDrag_xpm)),

@@ -1,0 +1,451 @@
+// The audio view in the program: opened from View > Audio on a song holding two of alsa-utils'
+// wave files, its rows, title, keys, zoom buttons and history, hints, ruler and label strip,
+// the layout record through the frame, and wave files dropped on its pane. Pictures go to
+// build/test/test-output/audio.
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "document/TunemillDoc.h"
+#include "editing/Hints.h"
+#include "editing/TrkEvtSelection.h"
+#include "editing/UndoHistory.h"
+#include "engine/MidiPorts.h"
+#include "platform/sys/File.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/CommandIds.h"
+#include "views/audio/AudioViewCommands.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "support/AppViewFixture.h"
+#include "support/MouseInput.h"
+#include "ui/ChkBit.h"
+#include "views/audio/AudioLabelWnd.h"
+#include "views/audio/AudioMetersView.h"
+#include "views/audio/AudioMetersViewFactory.h"
+#include "views/audio/AudioPaneWnd.h"
+#include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioView.h"
+#include "views/audio/AudioViewFactory.h"
+#include "views/audio/AudioViewFrame.h"
+#include "views/audio/AudioViewLayout.h"
+#include "views/base/AppViews.h"
+#include "views/base/WaveImport.h"
+#include "views/track/TrackViewFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLeft = "/usr/share/sounds/alsa/Front_Left.wav";
+constexpr const char* kRight = "/usr/share/sounds/alsa/Front_Right.wav";
+
+void Key(QWidget* w, int key, bool down = true, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
+{
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, QString(), repeat);
+    QApplication::sendEvent(w, &e);
+}
+
+class AudioViewTest : public AppViewFixture {
+protected:
+    void RegisterFactories() override
+    {
+        RegisterTrackViewFactory();
+        RegisterAudioViewFactory();
+        RegisterAudioMetersViewFactory();
+    }
+    void SetUp() override
+    {
+        AppViewFixture::SetUp();
+        SetBeepHook([this] { ++beeps; });
+        // The audio store of the test's own folder.
+        std::filesystem::create_directories(home.Path() + "/audio");
+        CAudFileSys::SetFolder(home.Path() + "/audio");
+    }
+    void TearDown() override
+    {
+        CAudFileSys::SetFolder("");
+        SetBeepHook({});
+        AppViewFixture::TearDown();
+    }
+
+    // A new song with the two files on tracks 1 and 2 (numbers 0 and 1), and tracks 3 and 4 made
+    // empty; the tracks given are selected, so that View > Audio shows them.
+    bool MakeSong(std::vector<int> shown = {0, 1})
+    {
+        if (!QFile::exists(kLeft) || !QFile::exists(kRight))
+            return false;
+        if (!OpenDocument(std::string())) {
+            ADD_FAILURE() << "no new song";
+            return false;
+        }
+        if (!ImportWaveIntoDocument(*doc, 0, 0, kLeft) || !ImportWaveIntoDocument(*doc, 1, 240, kRight)) {
+            ADD_FAILURE() << "the wave files were not imported: " << (messages.empty() ? "" : messages.back());
+            return false;
+        }
+        CSeq* song = doc->GetSong();
+        for (int n : {2, 3})
+            if (!song->GetTrack(n))
+                CTrack::Create(song, n);
+        song->GetTrack(3)->SetName("Drums");
+        doc->SetCurrentTrack(shown.front());
+        for (int n : shown)
+            doc->GetSelection()->SelectTrack(n, true);
+        QApplication::processEvents();
+        return true;
+    }
+    CAudioViewFrame* OpenAudio()
+    {
+        if (!OpenView(doc, ID_VIEW_AUDIO))
+            return nullptr;
+        QApplication::processEvents();
+        frame = dynamic_cast<CAudioViewFrame*>(GetAppMdiArea()->activeSubWindow());
+        if (!frame)
+            return nullptr;
+        frame->resize(900, 420);
+        frame->showNormal();
+        QApplication::processEvents();
+        view = frame->GetAudioView();
+        return frame;
+    }
+    static void Grab(QWidget* w, const char* name) { GrabTo(w, "audio", name); }
+
+    CAudioViewFrame* frame = nullptr;
+    CAudioView* view = nullptr;
+    int beeps = 0;
+};
+
+} // namespace
+
+TEST_F(AudioViewTest, ViewAudioShowsThePickedTracksAsRowsOfClipBoxes)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    ASSERT_EQ(view->Rows().GetRowCount(), 2);
+    EXPECT_EQ(view->Rows().GetRow(0).GetClipCount(), 1);
+    EXPECT_EQ(view->Rows().GetRow(1).GetClipCount(), 1);
+    const SAudViewClip right = view->Rows().GetRow(1).GetClip(0);
+    EXPECT_EQ(right.start, doc->GetSong()->TicksToSamples(240));
+    EXPECT_EQ(right.event->GetDescription(), "Front_Right");
+    EXPECT_TRUE(QString::fromStdString(frame->windowTitle().toStdString()).endsWith("Audio - Multiple tracks"))
+        << frame->windowTitle().toStdString();
+
+    // Zoomed so that both clips fill the pane, and looked at.
+    view->Horizontal().SetZoom(150.0);
+    view->Vertical().SetZoom(300.0);
+    view->RebuildRows(-1);
+    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
+    QApplication::processEvents();
+    Grab(frame, "two-clips.png");
+    const QImage pane = view->GetPane()->grab().toImage();
+    const CAudioAxis& h = view->Horizontal();
+    const CAudioAxis& v = view->Vertical();
+    // Inside the first clip the face colour, in the gap before the second the window colour.
+    const int y0 = (v.ToPixel(0) + v.ToPixel(32768)) / 2 + 5;
+    const int y1 = (v.ToPixel(32768) + v.ToPixel(65536)) / 2 + 5;
+    const int inClip = h.ToPixel(view->Rows().GetRow(0).GetClip(0).start + 3000);
+    const int beforeRight = h.ToPixel(right.start) - 3;
+    ASSERT_GT(beforeRight, 0);
+    EXPECT_NE(pane.pixel(inClip, y0), pane.pixel(beforeRight, y1));
+    EXPECT_EQ(pane.pixel(inClip, y0), pane.pixel(h.ToPixel(right.start) + 40, y1));
+}
+
+TEST_F(AudioViewTest, TitleNamesTheOneTrackOrSaysMultipleTracks)
+{
+    if (!MakeSong({3}))
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    ASSERT_EQ(view->Rows().GetRowCount(), 1);
+    EXPECT_TRUE(frame->windowTitle().endsWith("Track 4 Drums")) << frame->windowTitle().toStdString();
+    Grab(frame, "empty-row.png");
+}
+
+TEST_F(AudioViewTest, PageKeysStopAtTheEndsAndZoomKeysStepAndUndo)
+{
+    if (!MakeSong({0, 1, 2, 3}))
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    ASSERT_EQ(view->Rows().GetRowCount(), 4);
+    view->setFocus();
+    EXPECT_EQ(view->GetFocusRow(), 0);
+    Key(view, Qt::Key_PageUp);
+    EXPECT_EQ(view->GetFocusRow(), 0);
+    for (int i = 0; i < 5; ++i)
+        Key(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->GetFocusRow(), 3);
+    Key(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->GetFocusRow(), 3);
+    Key(view, Qt::Key_PageUp);
+    EXPECT_EQ(view->GetFocusRow(), 2);
+
+    // I zooms in both ways (posted, as the key posts the buttons' commands), O out, U undoes.
+    const float h0 = view->Horizontal().GetZoom(), v0 = view->Vertical().GetZoom();
+    Key(view, Qt::Key_I);
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(view->Horizontal().GetZoom(), h0 / 1.2f);
+    EXPECT_FLOAT_EQ(view->Vertical().GetZoom(), v0 / 1.2f);
+    Key(view, Qt::Key_O);
+    Key(view, Qt::Key_O);
+    QApplication::processEvents();
+    EXPECT_NEAR(view->Horizontal().GetZoom(), h0 * 1.2f, 0.01);
+    EXPECT_EQ(view->ZoomHistorySize(), 6u);
+    Key(view, Qt::Key_U);
+    Key(view, Qt::Key_U);
+    EXPECT_NEAR(view->Horizontal().GetZoom(), h0, 0.01);
+    for (int i = 0; i < 10; ++i)
+        Key(view, Qt::Key_U);
+    EXPECT_EQ(view->ZoomHistorySize(), 0u);
+    EXPECT_FLOAT_EQ(view->Horizontal().GetZoom(), h0);
+    EXPECT_FLOAT_EQ(view->Vertical().GetZoom(), v0);
+
+    // The horizontal zoom-in button is disabled at the minimum; one zoom out enables it again.
+    view->Horizontal().SetZoom(view->Horizontal().GetMinZoom());
+    view->OnCommand(ID_ZOOM_IN_H, CChkBit::kPressed, nullptr);
+    EXPECT_FALSE(view->GetControl(ID_ZOOM_IN_H)->isEnabled());
+    EXPECT_FALSE(view->ZoomHorizontal(true, 1, false));
+    view->OnCommand(ID_ZOOM_OUT_H, CChkBit::kPressed, nullptr);
+    EXPECT_TRUE(view->GetControl(ID_ZOOM_IN_H)->isEnabled());
+}
+
+TEST_F(AudioViewTest, HoldingZGivesATemporaryLasso)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    auto* lasso = static_cast<CChkBit*>(view->GetControl(ID_LASSO));
+    view->SelectToolByKind(CAudioView::kToolScrub);
+    Key(view, Qt::Key_Z);
+    Key(view, Qt::Key_Z, true, Qt::NoModifier, true);  // the key's auto-repeat changes nothing
+    QApplication::processEvents();
+    EXPECT_TRUE(view->IsLassoActive());
+    EXPECT_EQ(lasso->GetCheck(), 1);
+    EXPECT_EQ(view->GetToolKind(), CAudioView::kToolSelect);
+    Key(view, Qt::Key_Z, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsLassoActive());
+    EXPECT_EQ(lasso->GetCheck(), 0);
+    EXPECT_EQ(view->GetToolKind(), CAudioView::kToolScrub);
+
+    // Released while the button is down: the lasso stays until the click ends.
+    Key(view, Qt::Key_Z);
+    QApplication::processEvents();
+    SendMouse(view->GetPane(), QEvent::MouseButtonPress, QPoint(50, 10), Qt::LeftButton, Qt::LeftButton);
+    Key(view, Qt::Key_Z, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->IsLassoActive());
+    SendMouse(view->GetPane(), QEvent::MouseButtonRelease, QPoint(60, 12), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->IsLassoActive());
+    EXPECT_EQ(lasso->GetCheck(), 0);
+}
+
+TEST_F(AudioViewTest, TrackHintsRenumberTheShownTracks)
+{
+    if (!MakeSong({0, 1, 2, 3}))
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    CSeq* song = doc->GetSong();
+    for (int n : {4, 5})
+        view->PickedTracks()[n] = CTrack::Create(song, n);
+    // Hint 17: two tracks inserted at 3 move 3, 4, 5 to 5, 6, 7; 0 to 2 stay.
+    view->OnUpdate(nullptr, hintTracksShifted, MakeShiftHintArg(3, 2));
+    std::vector<int> numbers;
+    for (const auto& [n, t] : view->PickedTracks())
+        numbers.push_back(n);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 5, 6, 7}));
+    // Hint 16 drops a shown track.
+    view->OnUpdate(nullptr, hintTrackLeaving, 6);
+    EXPECT_EQ(view->PickedTracks().count(6), 0u);
+    EXPECT_TRUE(view->RowsNeedRebuild());
+    view->GetPane()->repaint();
+    EXPECT_FALSE(view->RowsNeedRebuild());
+}
+
+TEST_F(AudioViewTest, RulerCyclesItsFormatAndSpacesItsLabels)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    CAudioRulerWnd* ruler = view->GetRuler();
+    const int formats[] = {CAudioView::kFormatSmpte, CAudioView::kFormatSamples, CAudioView::kFormatMbt};
+    for (int want : formats) {
+        SendMouse(ruler, QEvent::MouseButtonDblClick, QPoint(30, 25), Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(view->GetTimeFormat(), want);
+    }
+    // Measures narrower than 2 x W5: every n-th numbered, no beat lines.
+    const SAudioViewMetrics& m = AudioViewMetrics();
+    view->Horizontal().SetZoom(10000.0);
+    view->RebuildRows(-1);
+    const std::vector<CAudioRulerWnd::SLabel> wide = ruler->ScaleMarks();
+    ASSERT_GE(wide.size(), 2u);
+    for (const auto& mark : wide) {
+        EXPECT_TRUE(mark.longLine);
+        EXPECT_FALSE(mark.text.isEmpty());
+    }
+    EXPECT_GT(wide[1].text.toInt() - wide[0].text.toInt(), 1);
+    EXPECT_GT(wide[1].x - wide[0].x, m.W5);
+    // Zoomed in, every beat: short lines between the numbered measure starts.
+    view->Horizontal().SetZoom(200.0);
+    const std::vector<CAudioRulerWnd::SLabel> beats = ruler->ScaleMarks();
+    int shortLines = 0;
+    for (const auto& mark : beats)
+        shortLines += mark.longLine ? 0 : 1;
+    EXPECT_GT(shortLines, 0);
+    // Samples: a major step of 200 pixels or more gets a label every quarter of it.
+    view->SetTimeFormat(CAudioView::kFormatSamples);
+    view->Horizontal().SetZoom(0.5);  // major 100 samples = 200 pixels
+    const std::vector<CAudioRulerWnd::SLabel> fine = ruler->ScaleMarks();
+    std::vector<int> labelled;
+    for (const auto& mark : fine)
+        if (!mark.text.isEmpty())
+            labelled.push_back(mark.text.toInt());
+    ASSERT_GE(labelled.size(), 3u);
+    EXPECT_EQ(labelled[1] - labelled[0], 25);
+    EXPECT_EQ(labelled[2] - labelled[1], 25);
+    view->SetTimeFormat(CAudioView::kFormatMbt);
+    view->Horizontal().SetZoom(150.0);
+    view->update();
+    QApplication::processEvents();
+    Grab(frame, "ruler-mbt.png");
+}
+
+TEST_F(AudioViewTest, LabelStripScalesByUnit)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    CAudioLabelWnd* labels = view->GetLabels();
+    struct Case {
+        int unit;
+        int h;
+        int n, J;
+        std::vector<std::string> above, below;
+    } const cases[] = {
+        {CAudioLabelWnd::kPercent, 100, 5, 2, {"50 %"}, {"-50 %"}},
+        {CAudioLabelWnd::kDecibels, 300, 9, 4, {"-6 dB", "-12 dB", "-18 dB"}, {"-6 dB", "-12 dB", "-18 dB"}},
+        {CAudioLabelWnd::kSampleValues, 100, 5, 2, {"16384"}, {"-16384"}},
+        // Taller than 5000 pixels: one decimal (checked below).
+        {CAudioLabelWnd::kPercent, 6000, 301, 150, {}, {}},
+        {CAudioLabelWnd::kPercent, 20, 1, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        labels->OnCommand(CAudioLabelWnd::kCmdPercent + c.unit);
+        ASSERT_EQ(labels->GetUnit(), c.unit);
+        const CAudioLabelWnd::SScale s = labels->ScaleOf(c.h);
+        EXPECT_EQ(s.n, c.n) << c.unit << " " << c.h;
+        EXPECT_EQ(s.J, c.J) << c.unit << " " << c.h;
+        if (c.h > 5000) {
+            EXPECT_EQ(labels->MarkText(1, s.J, c.h, false), "0.7 %");
+            continue;
+        }
+        for (size_t k = 0; k < c.above.size(); ++k) {
+            EXPECT_EQ(labels->MarkText(static_cast<int>(k + 1), s.J, c.h, false), c.above[k]);
+            EXPECT_EQ(labels->MarkText(static_cast<int>(k + 1), s.J, c.h, true), c.below[k]);
+        }
+    }
+    labels->OnCommand(CAudioLabelWnd::kCmdDecibels);
+    view->Vertical().SetZoom(100.0);  // 327-pixel rows
+    view->RebuildRows(-1);
+    QApplication::processEvents();
+    Grab(frame, "labels-db.png");
+}
+
+TEST_F(AudioViewTest, LayoutRecordStoresTheViewAndReadsItBack)
+{
+    if (!MakeSong({0, 1, 3}))
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    view->SetTimeFormat(CAudioView::kFormatSamples);
+    view->Horizontal().SetZoom(42.0);
+    view->Vertical().SetZoom(512.0);
+    view->GetLabels()->SetUnit(CAudioLabelWnd::kDecibels);
+    const std::string path = home.Path() + "/audio-view.rec";
+    {
+        CFile out;
+        ASSERT_TRUE(out.Open(path, CFile::modeCreate | CFile::modeWrite));
+        ASSERT_TRUE(frame->SaveState(out));
+    }
+    std::vector<uint8_t> bytes;
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(path, CFile::modeRead));
+        bytes.resize(static_cast<size_t>(in.GetLength()));
+        ASSERT_EQ(in.Read(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+    }
+    SAudioViewLayout layout;
+    ASSERT_TRUE(DecodeAudioViewLayout(bytes.data(), bytes.size(), layout));
+    EXPECT_EQ(bytes.size(), 84u + 12u);
+    EXPECT_EQ(layout.tracks, (std::vector<int32_t>{0, 1, 3}));
+    EXPECT_EQ(layout.timeFormat, CAudioView::kFormatSamples);
+    EXPECT_FLOAT_EQ(layout.horizontalZoom, 42.0f);
+    EXPECT_FLOAT_EQ(layout.verticalZoom, 512.0f);
+    EXPECT_EQ(layout.labelUnit, CAudioLabelWnd::kDecibels);
+    EXPECT_EQ(layout.snapTimebase, doc->GetSong()->GetTimebase());
+
+    // Read into a second view: same zooms, format and rows; a track the song lacks is skipped.
+    layout.tracks = {1, 3, 77};
+    layout.horizontalZoom = 7.5f;
+    const std::vector<uint8_t> changed = EncodeAudioViewLayout(layout);
+    {
+        CFile out;
+        ASSERT_TRUE(out.Open(path, CFile::modeCreate | CFile::modeWrite));
+        out.Write(changed.data(), static_cast<uint32_t>(changed.size()));
+    }
+    CAudioViewFrame* first = frame;
+    ASSERT_NE(OpenAudio(), nullptr);
+    ASSERT_NE(frame, first);
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(path, CFile::modeRead));
+        EXPECT_TRUE(frame->LoadState(in, CAudioViewFactory::kGuid, static_cast<uint32_t>(changed.size()), true));
+    }
+    EXPECT_FLOAT_EQ(view->Horizontal().GetZoom(), 7.5f);
+    EXPECT_EQ(view->GetTimeFormat(), CAudioView::kFormatSamples);
+    ASSERT_EQ(view->Rows().GetRowCount(), 2);
+    EXPECT_EQ(view->Rows().GetRow(0).GetNumber(), 1);
+    EXPECT_EQ(view->Rows().GetRow(1).GetNumber(), 3);
+    // A record of the wrong size is refused before anything changes.
+    {
+        CFile in;
+        ASSERT_TRUE(in.Open(path, CFile::modeRead));
+        EXPECT_FALSE(frame->LoadState(in, CAudioViewFactory::kGuid, static_cast<uint32_t>(changed.size() - 4), true));
+    }
+    EXPECT_FLOAT_EQ(view->Horizontal().GetZoom(), 7.5f);
+}
+
+TEST_F(AudioViewTest, AudioMetersViewIsActivatedOnASecondUse)
+{
+    ASSERT_NE(OpenDocument(std::string()), nullptr);
+    ASSERT_TRUE(OpenView(doc, AudioViewCommand::kAudioMeters));
+    QApplication::processEvents();
+    CAudioMetersView* meters = CAudioMetersView::FindFor(doc);
+    ASSERT_NE(meters, nullptr);
+    QMdiArea* area = GetAppMdiArea();
+    const qsizetype before = area->subWindowList().size();
+    // Another window active, then the command again: the same view comes to the front.
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (w != meters->GetChildFrame()) {
+            area->setActiveSubWindow(w);
+            break;
+        }
+    QApplication::processEvents();
+    ASSERT_NE(area->activeSubWindow(), meters->GetChildFrame());
+    OpenView(doc, AudioViewCommand::kAudioMeters);
+    QApplication::processEvents();
+    EXPECT_EQ(area->subWindowList().size(), before);
+    EXPECT_EQ(CAudioMetersView::FindFor(doc), meters);
+    EXPECT_EQ(area->activeSubWindow(), meters->GetChildFrame());
+}

@@ -1,0 +1,223 @@
+// The audio view: the picked tracks of a song as rows of audio clips under a sample-based ruler,
+// with the label strip at the left, the pane of clip boxes, two scroll bars with a size box, the
+// zoom buttons, the lasso button and the two zoom faders. The children keep no state: they hand
+// their mouse to the view, which holds the axes, the rows, the hit state and the drags. Clip
+// boxes and names only; the waveforms, envelopes and tools come with their own parts.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+#include "views/audio/AudioAxis.h"
+#include "views/audio/AudioRows.h"
+#include "views/audio/AudioViewLayout.h"
+#include "views/audio/AudioViewMetrics.h"
+#include "views/base/CmdTarget.h"
+#include "views/base/View.h"
+#include "views/timeline/SnapGrid.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAudioLabelWnd;
+class CAudioPaneWnd;
+class CAudioRulerWnd;
+class CAudioViewFrame;
+class CChkBit;
+class COurToolTipCtrl;
+class CSeq;
+class CZoomFader;
+class QPainter;
+class QScrollBar;
+
+class CAudioView : public CView, public CCmdTarget, public ICommandTarget {
+public:
+    // Children by id.
+    enum { kRulerId = 1, kLabelId = 2, kVScrollId = 4, kHScrollId = 5, kPaneId = 6, kSizeBoxId = 8 };
+    // Time display formats.
+    enum { kFormatMbt = 0, kFormatSmpte = 1, kFormatSamples = 2 };
+    // Where a forwarded mouse message came from.
+    enum { kSourceNone = 0, kSourceRuler = 1, kSourceLabel = 2, kSourcePane = 3 };
+    // Tool kinds.
+    enum { kToolSelect = 9, kToolScissors = 10, kToolLine = 11, kToolScrub = 12 };
+    // The named cursors.
+    enum ECursor {
+        kCursorTabletop, kCursorDragMove, kCursorDragCopy, kCursorMoveClip, kCursorLassoZoom, kCursorMarkerDrag,
+        kCursorMarkerCopy, kCursorMarkerMove, kCursorFourWay, kCursorLeftRight, kCursorUpDown, kCursorSizeVertical,
+        kCursorSizeHorizontal, kCursorCount
+    };
+    static constexpr int kStrNotWave = 16602, kStrImportFailed = 16885, kStrOutOfMemory = 17146;
+
+    explicit CAudioView(CTunemillDoc* doc, QWidget* parent = nullptr);
+    ~CAudioView() override;
+
+    // The program-wide active audio view.
+    static CAudioView* GetActive();
+
+    void SetFrame(CAudioViewFrame* frame) { m_frame = frame; }
+    CAudioViewFrame* GetFrame() const { return m_frame; }
+    CSeq* GetSong() const;
+    CAudioPaneWnd* GetPane() const { return m_pane; }
+    CAudioRulerWnd* GetRuler() const { return m_ruler; }
+    CAudioLabelWnd* GetLabels() const { return m_labels; }
+    QScrollBar* GetHScrollBar() const { return m_hScroll; }
+    QScrollBar* GetVScrollBar() const { return m_vScroll; }
+    QWidget* GetControl(int id) const;
+    CZoomFader* GetHorizontalFader() const { return m_hFader; }
+    CZoomFader* GetVerticalFader() const { return m_vFader; }
+    const QCursor& GetCursor(ECursor which) const { return m_cursors[which]; }
+
+    // Axes and rows.
+    CAudioAxis& Horizontal() { return m_h; }
+    CAudioAxis& Vertical() { return m_v; }
+    const CAudioRows& Rows() const { return m_rows; }
+    std::map<int, CTrack*>& PickedTracks() { return m_rows.Picked(); }
+    CSnapGrid& GetSnapGrid() { return m_snap; }
+    int GetTimeFormat() const { return m_timeFormat; }
+    void SetTimeFormat(int format);
+    int GetFocusRow() const { return m_focusRow; }
+    int GetCurrentRow() const { return m_focusRow; }
+    int64_t GetNowSamples() const { return m_now; }
+    int GetToolKind() const { return m_toolKind; }
+    bool SelectToolByKind(int kind);
+    bool IsLassoActive() const { return m_lassoActive; }
+    int GetMouseSource() const { return m_mouseSource; }
+    void SetMouseSource(int source) { m_mouseSource = source; }
+    bool RowsNeedRebuild() const { return m_needRebuild; }
+    const SAudioHit& GetHit() const { return m_hit; }
+    int NameLineHeight() const { return m_mHeight + 4; }
+
+    // Rows: -1 all. Tells the frame, the extents, the scroll bars and the zoom controls.
+    bool RebuildRows(int track);
+    // All rows at once when minimised, else at the pane's next paint.
+    void RequestRebuild();
+    // The margin the extent keeps beyond the audio: 8 ruler text widths at the zoom.
+    int64_t ExtentMargin() const;
+    int RowOfTrack(int number) const { return m_rows.RowOfTrack(number); }
+    bool HitTestClip(int x, int y);
+    int32_t SnapTicks(int64_t position, int kind) const;
+    int64_t SnapSamples(int64_t position, int kind) const;
+
+    // Zoom and centring.
+    bool ZoomHorizontal(bool in, int anchor, bool shift);
+    bool ZoomVertical(bool in, bool keepCurrentRow, bool shift);
+    void CentreHorizontal(int64_t value, bool redraw);
+    void CentreVertical(int64_t value, bool redraw);
+    void PushZoomHistory();
+    bool PopZoomHistory();
+    size_t ZoomHistorySize() const { return m_zoomHistory.size(); }
+    bool AutoScrollAt(int& x, int& y);
+    void SetNowAtPixel(int x, bool snap);
+    void SyncFocusRow();
+    void MoveNowLine(int64_t time, bool inSamples);
+
+    bool IsTrackSelectedNumber(int number) const;
+    // The ruler's marker strip: marker, loop and punch drags arrive here (nothing yet).
+    void OnRulerLButtonDown(int x, int y, unsigned flags);
+    bool IsRulerDragging() const { return m_rulerDrag != 0; }
+    bool DeleteMarker(int index);
+
+    // The status text of the mouse at (x, y) of the source window.
+    QString StatusText(int x, int y) const;
+    const QString& GetStatus() const { return m_status; }
+    QString FormatTime(int64_t sample) const;
+
+    // Mouse and keys as the children forward them, in their own coordinates.
+    void OnLButtonDown(unsigned flags, int x, int y);
+    void OnLButtonUp(unsigned flags, int x, int y);
+    void OnLButtonDblClk(unsigned flags, int x, int y);
+    void OnRButtonDown(unsigned flags, int x, int y);
+    void OnPaneMouseMove(unsigned flags, int x, int y);
+    void OnCancelMode();
+    bool HandleKeyDown(int key, Qt::KeyboardModifiers mods, bool autoRepeat);
+    bool HandleKeyUp(int key, bool autoRepeat);
+    void OnHScroll(int code, int pos);
+    void OnVScroll(int code, int pos);
+    // Wave files dropped at a pane point; false when nothing was imported.
+    bool OnDropFiles(const std::vector<std::string>& paths, int x, int y);
+
+    // Painting the pane: row -1 all rows in the rectangle.
+    void DrawPane(QPainter& p, const QRect& update, int row);
+    void DrawClipName(QPainter& p, const SAudViewClip& clip, const QRect& box, bool selected, int64_t selFrom,
+                      int64_t selTo);
+    void EditClipName();
+    void ShowClipMenu(int x, int y);
+
+    // Layout record.
+    SAudioViewLayout MakeLayout() const;
+    bool ApplyLayout(const SAudioViewLayout& layout, bool keepTracks);
+
+    // CView
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
+    // CCmdTarget: the view's own commands.
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+    // ICommandTarget: the zoom buttons, the lasso and the faders.
+    bool OnCommand(int id, int code, QWidget* ctrl) override;
+
+    // The axes' windows (one adapter per axis).
+    class CAxisWindows;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    void CreateChildren();
+    void LayoutChildren();
+    void UpdateAxesAfterRebuild();
+    void ShowStatus(const QString& text);
+    void InvalidateRowsOfSelection();
+    void OnZoomButton(int id, bool shift);
+    void UpdateZoomButtons();
+    void PickTracks();
+
+    CAudioViewFrame* m_frame = nullptr;
+    int m_focusRow = 0;
+    CAudioRulerWnd* m_ruler = nullptr;
+    CAudioLabelWnd* m_labels = nullptr;
+    CAudioPaneWnd* m_pane = nullptr;
+    QScrollBar* m_hScroll = nullptr;
+    QScrollBar* m_vScroll = nullptr;
+    QWidget* m_sizeBox = nullptr;
+    std::unique_ptr<COurToolTipCtrl> m_toolTips;
+    std::vector<CChkBit*> m_buttons;
+    CZoomFader* m_hFader = nullptr;
+    CZoomFader* m_vFader = nullptr;
+    std::unique_ptr<CAxisWindows> m_hWindows, m_vWindows;
+    CAudioAxis m_h, m_v;
+    std::vector<SAudioZoomState> m_zoomHistory;
+    int m_timeFormat = 0;
+    CAudioRows m_rows;
+    CSnapGrid m_snap;
+    int m_snapByAnchor = 1;
+    int64_t m_now = -1;
+    int m_sampleRate = 44100;
+    bool m_needRebuild = false;
+    bool m_painting = false;
+    SAudioHit m_hit;
+    int m_mWidth = 8, m_mHeight = 12;
+    std::vector<QCursor> m_cursors;
+    int m_mouseSource = kSourceNone;
+    bool m_lassoKeyHeld = false;
+    bool m_lassoByKey = false;
+    bool m_showVolume = true;
+    bool m_showPan = true;
+    bool m_leftDown = false;
+    bool m_lassoActive = false;
+    int m_lassoSavedTool = kToolSelect;
+    int m_toolKind = kToolSelect;
+    QPoint m_press;
+    QPoint m_lastMouse;
+    bool m_initialised = false;
+    int m_rulerDrag = 0;
+    QString m_status;
+};

@@ -1,0 +1,564 @@
+// The audio view's input: the mouse dispatch from its children, keys, the status text, the
+// view's commands from its buttons, faders, toolbar and keys, and the clip name edited in place.
+#include "views/audio/AudioView.h"
+
+#include "QRVUtil/Set.h"
+#include "audio/AudEvent.h"
+#include "document/TunemillDoc.h"
+#include "editing/CmdCutOrDelete.h"
+#include "editing/EnsureTrack.h"
+#include "editing/ModifyEvent.h"
+#include "editing/TrkEvtSelection.h"
+#include "platform/ui/InterfaceFont.h"
+#include "platform/ui/MessageBox.h"
+#include "props/PropText.h"
+#include "props/PropTime.h"
+#include "resources/CommandIds.h"
+#include "views/audio/AudioViewCommands.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
+#include "ui/CellPropEditCtrl.h"
+#include "ui/ChkBit.h"
+#include "ui/PickTracksDlg.h"
+#include "ui/ValueControl.h"
+#include "ui/ZoomFader.h"
+#include "ui/ZoomedFader.h"
+#include "views/audio/AudioLabelWnd.h"
+#include "views/audio/AudioPaneWnd.h"
+#include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioViewFrame.h"
+#include "views/base/CmdUI.h"
+#include "views/base/ViewHost.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool ShiftHeld()
+{
+    return QApplication::keyboardModifiers() & Qt::ShiftModifier;
+}
+
+} // namespace
+
+// --- status text --------------------------------------------------------------------------------
+
+QString CAudioView::FormatTime(int64_t sample) const
+{
+    CSeq* song = GetSong();
+    if (m_timeFormat == kFormatSamples || !song)
+        return QString::number(static_cast<long long>(sample));
+    const int32_t ticks = song->SamplesToTicks(sample);
+    if (m_timeFormat == kFormatSmpte)
+        return QString::fromStdString(song->GetTempoMap()->FormatSmpte(ticks));
+    CPropTime time(ticks, 0, 2147483647);
+    std::string text;
+    time.Format(text, song);
+    return QString::fromStdString(text);
+}
+
+QString CAudioView::StatusText(int x, int y) const
+{
+    const int unit = m_labels ? m_labels->GetUnit() : CAudioLabelWnd::kPercent;
+    const char* suffix = unit == CAudioLabelWnd::kDecibels ? "dB" : unit == CAudioLabelWnd::kPercent ? "%" : "";
+    if (m_mouseSource != kSourcePane)
+        return QString::asprintf("Y = %ld%s", 0L, suffix);
+    const int64_t sample = std::max<int64_t>(SnapSamples(std::max<int64_t>(m_h.ToValue(x), 0), 0), 0);
+    const QString time = FormatTime(sample);
+    const int64_t v = m_v.ToValue(y);
+    const int64_t f = 0x4000 - (((v % 0x8000) + 0x8000) % 0x8000);
+    const double level = static_cast<double>((200 * f) / 0x8000) / 100.0;
+    const double magnitude = std::fabs(level);
+    switch (unit) {
+    case CAudioLabelWnd::kDecibels:
+        if (magnitude > 0.001)
+            return QString::asprintf("X = %s, Y = %.1f dB", time.toUtf8().constData(), 6.0 * std::log2(magnitude));
+        return QString::asprintf("X = %s", time.toUtf8().constData());
+    case CAudioLabelWnd::kPercent:
+        return QString::asprintf("X = %s, Y = %ld", time.toUtf8().constData(), static_cast<long>(magnitude * 100)) +
+               " %";
+    default: {
+        const double max = m_labels ? m_labels->GetScaleMax() : 32768.0;
+        return QString::asprintf("X = %s, Y = %ld", time.toUtf8().constData(),
+                                 static_cast<long>(magnitude * std::max(0.0, max)));
+    }
+    }
+}
+
+void CAudioView::ShowStatus(const QString& text)
+{
+    m_status = text;
+    if (m_frame)
+        m_frame->ShowStatusText(text);
+}
+
+// --- mouse --------------------------------------------------------------------------------------
+
+void CAudioView::OnLButtonDown(unsigned flags, int x, int y)
+{
+    if (m_needRebuild)
+        return;
+    m_press = QPoint(x, y);
+    m_leftDown = true;
+    if (QApplication::mouseButtons() & Qt::RightButton)
+        return;
+    m_hit = SAudioHit();
+    if (m_mouseSource != kSourceLabel && m_toolKind != kToolLine && m_mouseSource == kSourcePane) {
+        HitTestClip(x, y);
+        if (m_hit.onName) {
+            EditClipName();
+            return;
+        }
+    }
+    (void)flags;
+    // The current tool takes the press (tools come with their own part).
+}
+
+void CAudioView::OnLButtonUp(unsigned, int, int)
+{
+    if (m_needRebuild)
+        return;
+    m_leftDown = false;
+    // A Z released while the button was down left the lasso on until now.
+    if (m_lassoActive && !m_lassoKeyHeld && m_lassoByKey) {
+        m_lassoByKey = false;
+        if (QWidget* b = GetControl(ID_LASSO))
+            static_cast<CChkBit*>(b)->SetCheck(0);
+        OnCommand(ID_LASSO, CChkBit::kClicked, nullptr);
+    }
+}
+
+void CAudioView::OnLButtonDblClk(unsigned, int x, int y)
+{
+    if (m_needRebuild || QWidget::mouseGrabber())
+        return;
+    m_hit = SAudioHit();
+    if (m_mouseSource == kSourcePane)
+        HitTestClip(x, y);
+}
+
+void CAudioView::OnRButtonDown(unsigned, int x, int y)
+{
+    if (m_needRebuild)
+        return;
+    if (m_leftDown)
+        return;
+    m_hit = SAudioHit();
+    if (m_mouseSource != kSourcePane)
+        return;
+    HitTestClip(x, y);
+    m_press = QPoint(m_h.ToPixel(SnapSamples(m_h.ToValue(x), 0)), y);
+    ShowClipMenu(x, y);
+}
+
+void CAudioView::OnPaneMouseMove(unsigned, int x, int y)
+{
+    if (m_needRebuild)
+        return;
+    ShowStatus(StatusText(x, y));
+    if (!QWidget::mouseGrabber())
+        m_hit = SAudioHit();
+    QWidget* target = m_mouseSource == kSourceRuler ? static_cast<QWidget*>(m_ruler)
+                      : m_mouseSource == kSourceLabel ? static_cast<QWidget*>(m_labels)
+                                                      : static_cast<QWidget*>(m_pane);
+    if (target) {
+        if (m_mouseSource == kSourcePane && HitTestClip(x, y) && m_hit.onName)
+            target->setCursor(Qt::IBeamCursor);
+        else if (m_mouseSource == kSourceRuler && y < AudioViewMetrics().MS)
+            target->setCursor(m_ruler->MarkerAt(x, y) >= 0 ? m_cursors[kCursorMarkerMove] : m_cursors[kCursorTabletop]);
+        else
+            target->setCursor(Qt::ArrowCursor);
+    }
+    m_lastMouse = QPoint(x, y);
+}
+
+void CAudioView::OnCancelMode()
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    m_rulerDrag = 0;
+    setFocus();
+}
+
+// --- keys ---------------------------------------------------------------------------------------
+
+bool CAudioView::HandleKeyDown(int key, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    (void)mods;
+    const bool captured = QWidget::mouseGrabber() != nullptr;
+    switch (key) {
+    case Qt::Key_Escape:
+        OnCancelMode();
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (captured) {
+            MessageBeep();
+            return true;
+        }
+        switch (key) {
+        case Qt::Key_PageUp: OnVScroll(kScrollPageUp, 0); break;
+        case Qt::Key_PageDown: OnVScroll(kScrollPageDown, 0); break;
+        case Qt::Key_End: OnVScroll(kScrollBottom, 0); break;
+        case Qt::Key_Home: OnVScroll(kScrollTop, 0); break;
+        case Qt::Key_Up: OnVScroll(kScrollLineUp, 0); break;
+        case Qt::Key_Down: OnVScroll(kScrollLineDown, 0); break;
+        case Qt::Key_Left: OnHScroll(kScrollLineUp, 0); break;
+        default: OnHScroll(kScrollLineDown, 0); break;
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (CTunemillDoc* doc = GetDocument())
+            DeleteSelection(doc->GetSelection());
+        return true;
+    case Qt::Key_G:
+        CentreHorizontal(std::max<int64_t>(m_now, 0), true);
+        return true;
+    case Qt::Key_I:
+        PostCommand(this, ID_ZOOM_IN_V, CChkBit::kPressed, nullptr);
+        PostCommand(this, ID_ZOOM_IN_H, CChkBit::kPressed, nullptr);
+        return true;
+    case Qt::Key_O:
+        PostCommand(this, ID_ZOOM_OUT_V, CChkBit::kPressed, nullptr);
+        PostCommand(this, ID_ZOOM_OUT_H, CChkBit::kPressed, nullptr);
+        return true;
+    case Qt::Key_U:
+        PopZoomHistory();
+        return true;
+    case Qt::Key_Z:
+        if (!m_lassoKeyHeld && !autoRepeat) {
+            m_lassoKeyHeld = true;
+            if (!m_lassoActive) {
+                m_lassoByKey = true;
+                if (QWidget* b = GetControl(ID_LASSO))
+                    static_cast<CChkBit*>(b)->SetCheck(1);
+                PostCommand(this, ID_LASSO, CChkBit::kClicked, nullptr);
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CAudioView::HandleKeyUp(int key, bool autoRepeat)
+{
+    if (key != Qt::Key_Z || autoRepeat || !m_lassoKeyHeld)
+        return false;
+    m_lassoKeyHeld = false;
+    // With the button down the lasso stays on until the click ends.
+    if (!m_leftDown && !(QApplication::mouseButtons() & Qt::LeftButton) && m_lassoByKey) {
+        m_lassoByKey = false;
+        if (QWidget* b = GetControl(ID_LASSO))
+            static_cast<CChkBit*>(b)->SetCheck(0);
+        PostCommand(this, ID_LASSO, CChkBit::kClicked, nullptr);
+    }
+    return true;
+}
+
+void CAudioView::keyPressEvent(QKeyEvent* e)
+{
+    if (m_frame && m_frame->TranslateAccelerator(e->key(), e->modifiers())) {
+        e->accept();
+        return;
+    }
+    if (HandleKeyDown(e->key(), e->modifiers(), e->isAutoRepeat()))
+        e->accept();
+    else
+        CView::keyPressEvent(e);
+}
+
+void CAudioView::keyReleaseEvent(QKeyEvent* e)
+{
+    if (HandleKeyUp(e->key(), e->isAutoRepeat()))
+        e->accept();
+    else
+        CView::keyReleaseEvent(e);
+}
+
+void CAudioView::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (QWidget::mouseGrabber())
+        return;
+    const QPoint pt = m_pane ? m_pane->mapFrom(this, e->pos()) : e->pos();
+    ShowClipMenu(pt.x(), pt.y());
+}
+
+void CAudioView::timerEvent(QTimerEvent* e)
+{
+    CView::timerEvent(e);
+}
+
+// --- commands -----------------------------------------------------------------------------------
+
+void CAudioView::UpdateZoomButtons()
+{
+    auto enable = [this](int id, bool on) {
+        if (QWidget* b = GetControl(id))
+            b->setEnabled(on);
+    };
+    enable(ID_ZOOM_IN_H, m_h.GetZoom() > m_h.GetMinZoom());
+    enable(ID_ZOOM_OUT_H, m_h.GetZoom() < m_h.GetMaxZoom());
+    enable(ID_ZOOM_IN_V, m_v.GetZoom() > m_v.GetMinZoom());
+    enable(ID_ZOOM_OUT_V, m_v.GetZoom() < m_v.GetMaxZoom());
+}
+
+void CAudioView::OnZoomButton(int id, bool shift)
+{
+    PushZoomHistory();
+    const bool in = id == ID_ZOOM_IN_H || id == ID_ZOOM_IN_V;
+    if (id == ID_ZOOM_IN_H || id == ID_ZOOM_OUT_H) {
+        if (ZoomHorizontal(in, 1, shift)) {
+            if (m_hFader)
+                m_hFader->SetPos(m_h.GetZoom(), 0);
+            CentreVertical(static_cast<int64_t>((m_focusRow + 0.5) * CAudioRows::kRowUnits), true);
+        }
+    } else if (ZoomVertical(in, true, shift)) {
+        if (m_vFader)
+            m_vFader->SetPos(m_v.GetZoom(), 0);
+    }
+    UpdateZoomButtons();
+}
+
+bool CAudioView::OnCommand(int id, int code, QWidget*)
+{
+    switch (id) {
+    case ID_ZOOM_IN_H:
+    case ID_ZOOM_OUT_H:
+    case ID_ZOOM_IN_V:
+    case ID_ZOOM_OUT_V:
+        if (code == CChkBit::kPressed)
+            OnZoomButton(id, ShiftHeld());
+        return true;
+    case ID_HZOOM_CONTROL:
+        if (code == ZFN_CHANGED && m_hFader) {
+            PushZoomHistory();
+            if (m_hFader->GetPos() != m_h.GetZoom()) {
+                m_h.SetZoom(m_hFader->GetPos());
+                m_h.SetExtent(std::max(m_rows.GetAudioExtent(), std::max<int64_t>(m_now, 0) + ExtentMargin()));
+                m_h.UpdateScrollBar();
+                CentreHorizontal(std::max<int64_t>(m_now, 0), true);
+            }
+            UpdateZoomButtons();
+        }
+        return true;
+    case ID_VZOOM_CONTROL:
+        if (code == ZFN_CHANGED && m_vFader) {
+            PushZoomHistory();
+            if (m_vFader->GetPos() != m_v.GetZoom()) {
+                m_v.SetZoom(m_vFader->GetPos());
+                m_v.UpdateScrollBar();
+                CentreVertical(static_cast<int64_t>((m_focusRow + 0.5) * CAudioRows::kRowUnits), true);
+            }
+            UpdateZoomButtons();
+        }
+        return true;
+    case ID_LASSO:
+        if (code == CChkBit::kClicked) {
+            if (m_lassoActive) {
+                m_lassoActive = false;
+                SelectToolByKind(m_lassoSavedTool);
+            } else {
+                m_lassoSavedTool = m_toolKind;
+                SelectToolByKind(kToolSelect);
+                m_lassoActive = true;
+            }
+            if (QWidget* b = GetControl(ID_LASSO))
+                static_cast<CChkBit*>(b)->SetCheck(m_lassoActive ? 1 : 0);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
+{
+    switch (id) {
+    case ID_TOOL_SELECT:
+    case AudioViewCommand::kSplitSelection:
+    case ID_TOOL_DRAW_LINE:
+    case ID_TOOL_SCRUB: {
+        const int kind = id == ID_TOOL_SELECT ? kToolSelect
+                         : id == AudioViewCommand::kSplitSelection ? kToolScissors
+                         : id == ID_TOOL_DRAW_LINE ? kToolLine
+                                                   : kToolScrub;
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(m_toolKind == kind ? 1 : 0);
+        } else {
+            SelectToolByKind(kind);
+        }
+        return true;
+    }
+    case ID_SNAP_TO_GRID:
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(m_snap.IsEnabled() ? 1 : 0);
+        } else if (ShiftHeld()) {
+            if (m_snap.RunDialog(-1, -1, nullptr)) {
+                m_snap.Enable(true);
+                SAudioViewDefaults& d = AudioViewDefaults();
+                d.gridNumerator = m_snap.GetGrid();
+                d.gridDenominator = std::max(1, m_snap.GetGridTimebase());
+                d.snap = true;
+            }
+        } else {
+            m_snap.Enable(!m_snap.IsEnabled());
+            AudioViewDefaults().snap = m_snap.IsEnabled();
+        }
+        return true;
+    case AudioViewCommand::kSnapZeroCrossing:
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(m_snap.IsZeroCrossing() ? 1 : 0);
+        } else {
+            AudioViewDefaults().zeroCrossing = m_snap.EnableZeroCrossing(!m_snap.IsZeroCrossing());
+        }
+        return true;
+    case ID_SNAP_PROPERTIES:
+        if (!ui) {
+            m_snap.RunDialog(-1, -1, nullptr);
+            m_snap.Enable(true);
+        }
+        return true;
+    case AudioViewCommand::kDisplayMbt:
+    case AudioViewCommand::kDisplaySmpte:
+    case AudioViewCommand::kDisplaySamples: {
+        const int format = id - AudioViewCommand::kDisplayMbt;
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(m_timeFormat == format ? 1 : 0);
+        } else {
+            SetTimeFormat(format);
+        }
+        return true;
+    }
+    case AudioViewCommand::kPickTracks:
+        if (ui)
+            ui->Enable(true);
+        else
+            PickTracks();
+        return true;
+    case AudioViewCommand::kShowVolumeEnvelopes:
+    case AudioViewCommand::kShowPanEnvelopes: {
+        bool& flag = id == AudioViewCommand::kShowVolumeEnvelopes ? m_showVolume : m_showPan;
+        if (ui) {
+            ui->Enable(true);
+            ui->SetCheck(flag ? 1 : 0);
+        } else {
+            flag = !flag;
+            if (m_pane)
+                m_pane->update();
+        }
+        return true;
+    }
+    case ID_ZOOM_IN_H:
+    case ID_ZOOM_OUT_H:
+    case ID_ZOOM_IN_V:
+    case ID_ZOOM_OUT_V:
+        if (ui) {
+            const CAudioAxis& a = id == ID_ZOOM_IN_H || id == ID_ZOOM_OUT_H ? m_h : m_v;
+            const bool in = id == ID_ZOOM_IN_H || id == ID_ZOOM_IN_V;
+            ui->Enable(in ? a.GetZoom() > a.GetMinZoom() : a.GetZoom() < a.GetMaxZoom());
+        } else {
+            OnZoomButton(id, ShiftHeld());
+        }
+        return true;
+    case ID_LASSO:
+        if (!ui)
+            OnCommand(ID_LASSO, CChkBit::kClicked, nullptr);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CAudioView::PickTracks()
+{
+    CSeq* song = GetSong();
+    if (!song)
+        return;
+    CSet<int> numbers;
+    for (const auto& [n, t] : m_rows.Picked())
+        numbers.Add(n);
+    CPickTracksDlg dlg(&numbers, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_rows.Picked().clear();
+    for (int i = 0; i < numbers.GetCount(); ++i) {
+        const int n = numbers.GetAt(i);
+        if (CTrack* t = EnsureTrackWithStream(song, n))
+            m_rows.Picked()[n] = t;
+    }
+    RequestRebuild();
+}
+
+// --- clip names ---------------------------------------------------------------------------------
+
+void CAudioView::EditClipName()
+{
+    const SAudViewClip clip = m_hit.clip;
+    if (!clip.stream || !clip.event || !m_pane)
+        return;
+    CPropText text(clip.event->GetDescription(), 0);
+    CCellPropEditCtrl edit(GetSong(), &text);
+    const QFontMetrics fm(CInterfaceFont::Normal());
+    const QString shown = QString::fromStdString(clip.event->GetDescription());
+    const int w = std::max(fm.horizontalAdvance(shown), 20 * m_mWidth) + 4;
+    const int h = std::max(fm.height(), m_mHeight) + 4;
+    const int left = m_h.ToPixel(clip.start), top = m_v.ToPixel(m_hit.row * CAudioRows::kRowUnits);
+    QWidget* focus = QApplication::focusWidget();
+    const bool accepted = edit.EditInPlace(m_pane, CRect(left, top, left + w, top + h), 0, 0,
+                                           CCellPropEditCtrl::spinNone, &CInterfaceFont::Normal(), 1);
+    if (focus)
+        focus->setFocus();
+    if (!accepted || text.m_text == clip.event->GetDescription())
+        return;
+    CEvent copy;
+    if (!clip.stream->GetEvent(copy, clip.index) || !copy.GetAudEvent())
+        return;
+    copy.GetAudEvent()->SetDescription(text.m_text);
+    ModifyEventUndoable(clip.stream, clip.index, clip.stream, copy, this, false, nullptr, nullptr);
+}
+
+void CAudioView::ShowClipMenu(int x, int y)
+{
+    // The clip menu: the processing items are the document's commands.
+    static const int kItems[] = {ID_AUDIO_SPLIT, ID_AUDIO_COMBINE, ID_EDIT_DELETE, 0, ID_AUDIO_REMOVE_SILENCE,
+                                 ID_AUDIO_EXTRACT_TIMING, ID_AUDIO_PITCH_DETECTION, 0, ID_AUDIO_GRAPHIC_EQ,
+                                 ID_AUDIO_PARAMETRIC_EQ, 0, ID_AUDIO_LOUDER, ID_AUDIO_QUIETER, ID_AUDIO_NORMALIZE, 0,
+                                 ID_AUDIO_FADE, ID_AUDIO_CROSSFADE, ID_AUDIO_REVERSE};
+    if (!m_pane)
+        return;
+    QMenu menu(this);
+    IViewHost* host = IViewHost::GetInstalled();
+    for (int id : kItems) {
+        if (!id) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromUtf8(AudioCommandText(id).menu));
+        a->setData(id);
+        CCmdUI ui(id);
+        a->setEnabled(host && host->RouteCommand(id, &ui) && ui.IsEnabled());
+    }
+    QAction* chosen = menu.exec(m_pane->mapToGlobal(QPoint(x, y)));
+    if (chosen && host)
+        host->RunCommand(chosen->data().toInt());
+}

@@ -1,0 +1,210 @@
+// The audio view's pane painted: each row's clips as framed boxes with their names, the empty
+// parts of the rows (greyed in the selected time range of a selected track), marker, loop and
+// punch lines, and the Now line inverted over the picture.
+#include "views/audio/AudioView.h"
+
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "document/TunemillDoc.h"
+#include "editing/TrkEvtSelection.h"
+#include "platform/ui/InterfaceFont.h"
+#include "platform/ui/SysColor.h"
+#include "song/MarkerList.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "ui/ScreenColors.h"
+#include "views/audio/AudioPaneWnd.h"
+#include "views/base/RulerTransport.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// A vertical line over the pane, inverted (painting it twice restores the picture).
+void InvertedLine(QPainter& p, int x, int height, const QColor& color)
+{
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.fillRect(QRect(x, 0, 1, height), color);
+    p.restore();
+}
+
+} // namespace
+
+void CAudioView::DrawClipName(QPainter& p, const SAudViewClip& clip, const QRect& box, bool selected,
+                              int64_t selFrom, int64_t selTo)
+{
+    if (!clip.event)
+        return;
+    std::string name = clip.event->GetDescription();
+    if (name.size() > 63)
+        name.resize(63);
+    if (name.empty())
+        return;
+    const QString text = QString::fromStdString(name);
+    const QFontMetrics fm(p.font());
+    const QRect label(box.left() + 2, box.top() + 2, fm.horizontalAdvance(text), fm.height());
+    const QColor ink = ToQColor(GetScreenColor(scAudioSamples));
+    const QColor face = ToQColor(GetScreenColor(scAudioEvents));
+    auto draw = [&](const QRect& r, const QColor& fg, const QColor& bg) {
+        p.save();
+        p.setClipRect(r.intersected(box));
+        p.fillRect(label, bg);
+        p.setPen(fg);
+        p.drawText(label, Qt::AlignLeft | Qt::AlignTop, text);
+        p.restore();
+    };
+    draw(label, ink, face);
+    if (selected) {
+        // The part of the label inside the selected range shows the colours exchanged.
+        const int x0 = m_h.ToPixel(selFrom), x1 = m_h.ToPixel(selTo);
+        const QRect inside(QPoint(std::max(x0, label.left()), label.top()),
+                           QPoint(std::min(x1, label.right() + 1) - 1, label.bottom()));
+        if (inside.width() > 0)
+            draw(inside, face, ink);
+    }
+}
+
+void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
+{
+    if (m_painting)
+        return;
+    m_painting = true;
+    p.setFont(CInterfaceFont::Normal());
+    const QColor window = ToQColor(GetSysColor(COLOR_WINDOW));
+    const QColor samples = ToQColor(GetScreenColor(scAudioSamples));
+    const QColor events = ToQColor(GetScreenColor(scAudioEvents));
+    const QColor markers = ToQColor(GetScreenColor(scMarkers));
+    const int paneWidth = m_pane ? m_pane->width() : width();
+    const int paneHeight = m_pane ? m_pane->height() : height();
+    const int64_t t0 = m_h.ToValue(update.left() - 1);
+    const int64_t t1 = m_h.ToValue(update.right() + 1) + 1;
+    const int rowCount = m_rows.GetRowCount();
+    int first, last;
+    if (rowOnly < 0) {
+        first = static_cast<int>(std::clamp<int64_t>(m_v.ToValue(update.top()) / CAudioRows::kRowUnits, 0, rowCount));
+        last = static_cast<int>(std::clamp<int64_t>(
+            (m_v.ToValue(update.bottom() + 1) + CAudioRows::kRowUnits - 1) / CAudioRows::kRowUnits, 0, rowCount));
+    } else {
+        first = std::clamp(rowOnly, 0, rowCount);
+        last = std::clamp(rowOnly + 1, 0, rowCount);
+    }
+    CTunemillDoc* doc = GetDocument();
+    CTrkEvtSelection* sel = doc ? doc->GetSelection() : nullptr;
+    const int64_t selFrom = sel ? sel->GetSampleFrom() : 0;
+    const int64_t selThru = sel ? sel->GetSampleThru() : 0;
+    auto spanRect = [&](int64_t lo, int64_t hi, int top, int bottom) {
+        return QRect(QPoint(std::max(m_h.ToPixel(lo), update.left()), top),
+                     QPoint(std::min(m_h.ToPixel(hi), update.right() + 1) - 1, bottom - 1));
+    };
+
+    for (int row = first; row < last; ++row) {
+        const CAudViewTrk& r = m_rows.GetRow(row);
+        const bool trackSelected = IsTrackSelectedNumber(r.GetNumber());
+        const int top = m_v.ToPixel(row * CAudioRows::kRowUnits);
+        const int bottom = m_v.ToPixel((row + 1) * CAudioRows::kRowUnits);
+        // The empty stretches between clips, found in the same walk.
+        std::vector<std::pair<int64_t, int64_t>> gaps;
+        int64_t reach = 0;
+        for (const SAudViewClip& clip : r.GetClips()) {
+            if (clip.start >= t1)
+                break;
+            if (clip.start > reach)
+                gaps.emplace_back(reach, clip.start);
+            reach = std::max(reach, clip.end);
+            if (clip.end < t0)
+                continue;
+            const int64_t a = std::max(clip.start, t0), b = std::min(clip.end, t1);
+            const QRect box(QPoint(m_h.ToPixel(clip.start), top), QPoint(m_h.ToPixel(clip.end) - 1, bottom - 1));
+            const QRect visible(QPoint(m_h.ToPixel(a), top), QPoint(m_h.ToPixel(b) - 1, bottom - 1));
+            p.fillRect(visible, events);
+            int64_t from = 0, thru = 0;
+            const bool selected = trackSelected && sel && sel->IsEventSelected(clip.stream, clip.index) &&
+                                  sel->GetSelectedEventSpan(clip.stream, clip.index, 2, &from, &thru);
+            if (selected) {
+                const QRect part = QRect(QPoint(m_h.ToPixel(from), top), QPoint(m_h.ToPixel(thru) - 1, bottom - 1))
+                                       .intersected(visible);
+                if (!part.isEmpty())
+                    p.fillRect(part, samples);
+            }
+            p.setPen(samples);
+            p.drawLine(visible.left(), top, visible.right(), top);
+            p.drawLine(visible.left(), bottom - 1, visible.right(), bottom - 1);
+            // A clip cut by the update rectangle shows no edge at the cut.
+            if (a == clip.start)
+                p.drawLine(box.left(), top, box.left(), bottom - 1);
+            if (b == clip.end)
+                p.drawLine(box.right(), top, box.right(), bottom - 1);
+            const int H = bottom - top - 2;
+            if (!clip.event || clip.event->GetDuration() <= 0) {
+                p.save();
+                p.setCompositionMode(QPainter::RasterOp_NotDestination);
+                p.drawLine(box.left(), top + H / 2, box.right() - 1, top + H / 2);
+                p.restore();
+            } else {
+                p.setPen(markers);
+                p.drawLine(visible.left(), top + H / 2, visible.right(), top + H / 2);
+            }
+            DrawClipName(p, clip, box, selected, from, thru);
+        }
+        gaps.emplace_back(reach, INT64_MAX / 4);
+        for (const auto& [lo, hi] : gaps) {
+            const QRect r1 = spanRect(std::max(lo, t0), std::min(hi, t1), top, bottom);
+            if (r1.width() > 0 && r1.height() > 0)
+                p.fillRect(r1, window);
+            if (trackSelected && selThru > selFrom) {
+                const QRect r2 = spanRect(std::max({lo, t0, selFrom}), std::min({hi, t1, selThru}), top, bottom);
+                if (r2.width() > 0 && r2.height() > 0)
+                    p.fillRect(r2, QBrush(Qt::gray, Qt::Dense6Pattern));
+            }
+        }
+    }
+    if (rowOnly < 0) {
+        const int y = last < rowCount || rowCount == 0 ? m_v.ToPixel(last * CAudioRows::kRowUnits) : m_v.ToPixel(rowCount * CAudioRows::kRowUnits);
+        if (y < paneHeight)
+            p.fillRect(QRect(update.left(), std::max(y, update.top()), update.width(), paneHeight - y), window);
+    }
+
+    if (CSeq* song = GetSong()) {
+        if (const CMarkerList* list = song->GetMarkers(); list && list->GetCount() > 0) {
+            const int32_t left = song->SamplesToTicks(m_h.ToValue(0));
+            const int32_t right = song->SamplesToTicks(m_h.ToValue(paneWidth)) + 1;
+            for (int i = std::max(0, list->IndexAtTick(left)); i < list->GetCount(); ++i) {
+                const int32_t t = list->GetTime(list->GetEntry(i));
+                if (t > right)
+                    break;
+                if (t >= left)
+                    InvertedLine(p, m_h.ToPixel(song->TicksToSamples(t)), paneHeight, markers);
+            }
+        }
+        const CSeq::Loop& loop = song->GetLoop();
+        if ((loop.stopAtEnd || loop.loopContinuously) && song->GetAudDocument()) {
+            const QColor c = ToQColor(GetScreenColor(scLoopPoints));
+            for (int64_t s : {song->GetAudDocument()->GetLoopFrom(), song->GetAudDocument()->GetLoopThru()}) {
+                const int x = m_h.ToPixel(s);
+                if (x >= update.left() && x <= update.right())
+                    InvertedLine(p, x, paneHeight, c);
+            }
+        }
+        const IRulerTransport& transport = IRulerTransport::Get();
+        if (transport.IsAutoPunch()) {
+            const QColor c = ToQColor(GetScreenColor(scPunchPoints));
+            for (int32_t t : {transport.GetPunchIn(), transport.GetPunchOut()}) {
+                const int x = m_h.ToPixel(song->TicksToSamples(t));
+                if (x >= update.left() && x <= update.right())
+                    InvertedLine(p, x, paneHeight, c);
+            }
+        }
+    }
+    // The Now line last, inverted over whatever is there.
+    if (m_now >= 0) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(QRect(m_h.ToPixel(m_now), 0, 1, paneHeight), Qt::black);
+        p.restore();
+    }
+    m_painting = false;
+}

@@ -1,16 +1,25 @@
 // The audio view's rows: the clip under the mouse, the clip at a time and snapping on a row of
-// 10 000 clips, and every row made again for 256 tracks of 100 clips each.
+// 10 000 clips, and every row made again for 256 tracks of 100 clips each; and one full repaint
+// of the audio view's ruler over a song with markers, in each display format.
 #include "audio/AudEvent.h"
 #include "document/TunemillDoc.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "platform/ui/UiApp.h"
+#include "song/Marker.h"
+#include "song/MarkerList.h"
 #include "views/audio/AudioAxis.h"
 #include "views/audio/AudioRows.h"
+#include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioView.h"
 #include "views/timeline/SnapGrid.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
 
 #include <cstdlib>
 #include <memory>
@@ -124,5 +133,28 @@ void BM_AudioViewRebuildRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AudioViewRebuildRows)->Unit(benchmark::kMillisecond);
+
+void BM_AudioRulerRepaint(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    static AudioRowsSong s(4, 200);
+    CSeq* song = s.song;
+    if (song->GetMarkers()->GetCount() == 0)
+        for (int32_t t = 0; t < 200 * 60; t += 8 * song->GetTimebase())
+            song->GetMarkers()->Insert(CMarker(t, false, "Verse"));
+    CAudioView view(s.doc.get());
+    view.resize(1600, 400);
+    view.OnInitialUpdate();
+    view.SetTimeFormat(static_cast<int>(state.range(0)));
+    view.Horizontal().SetZoom(200.0);
+    CAudioRulerWnd* ruler = view.GetRuler();
+    QImage image(ruler->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        ruler->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+// Measures and beats, SMPTE, samples.
+BENCHMARK(BM_AudioRulerRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -97,8 +97,11 @@ bool CAudioView::OnDropFiles(const std::vector<std::string>& paths, int x, int y
 {
     CSeq* song = GetSong();
     CTunemillDoc* doc = GetDocument();
-    if (!song || !doc || m_needRebuild)
+    if (!song || !doc)
         return false;
+    // The rows the drop lands on are the song's as it is now.
+    if (m_needRebuild)
+        RebuildRows(-1);
     CDropTransportPause pause;
     const int64_t dropSample = std::max<int64_t>(m_h.ToValue(x), 0);
     const int32_t dropTick = song->SamplesToTicks(dropSample);

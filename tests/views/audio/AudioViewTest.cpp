@@ -449,3 +449,107 @@ TEST_F(AudioViewTest, AudioMetersViewIsActivatedOnASecondUse)
     EXPECT_EQ(CAudioMetersView::FindFor(doc), meters);
     EXPECT_EQ(area->activeSubWindow(), meters->GetChildFrame());
 }
+
+namespace {
+
+// Files dropped on the pane at a point, as the window system delivers a drop.
+void DropFiles(QWidget* pane, const std::vector<std::string>& paths, QPoint at)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& p : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+    data.setUrls(urls);
+    QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the pane: the application routes a drop only inside a drag the system runs.
+    static_cast<QObject*>(pane)->event(&e);
+    QApplication::processEvents();
+}
+
+struct SDropped {
+    std::string name;
+    int64_t start, end;
+};
+
+std::vector<SDropped> AudioOf(const CSeq* song, int number)
+{
+    std::vector<SDropped> out;
+    const CTrack* t = song->GetTrack(number);
+    for (int c = 0; t && c < t->GetStreams().GetCount(); ++c) {
+        const CStream* clip = t->GetStreams().GetAt(c);
+        for (int i = 0; i < clip->GetEventCount(); ++i) {
+            int64_t s = 0, e = 0;
+            const CEvent* ev = clip->GetEventSamples(i, &s, &e);
+            if (ev && ev->GetAudEvent())
+                out.push_back({ev->GetAudEvent()->GetDescription(), s, e});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(AudioViewTest, DroppedWaveFilesLieEndToEndOnTheDroppedRow)
+{
+    if (!MakeSong({2, 3}))
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    const std::string a = home.Path() + "/KICK.wav", b = home.Path() + "/snare.WAV";
+    for (const auto& [path, freq] : {std::pair{a, "220"}, std::pair{b, "330"}})
+        ASSERT_EQ(Run("sox -D -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.25 sine " + freq + " >/dev/null 2>&1 && echo ok"),
+                  "ok\n");
+    CSeq* song = doc->GetSong();
+    const int steps = doc->GetUndoHistory().GetCount();
+    const int y = view->Vertical().ToPixel(CAudioRows::kRowUnits / 2);  // row 0: track 3
+    const int x = 40;
+    DropFiles(view->GetPane(), {a, b}, QPoint(x, y));
+    const std::vector<SDropped> clips = AudioOf(song, 2);
+    ASSERT_EQ(clips.size(), 2u) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(clips[0].name, "Kick");
+    EXPECT_EQ(clips[1].name, "Snare");
+    // The second begins where the first ends, within the tick the song places events on.
+    const int64_t tick = song->TicksToSamples(1) + 1;
+    EXPECT_NEAR(static_cast<double>(clips[0].start), static_cast<double>(view->Horizontal().ToValue(x)), tick);
+    EXPECT_NEAR(static_cast<double>(clips[1].start), static_cast<double>(clips[0].end), tick);
+    EXPECT_TRUE(AudioOf(song, 3).empty());
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 2);
+    EXPECT_EQ(song->GetTrack(2)->GetPort(), AudioChannelToPort(0));
+    EXPECT_EQ(song->GetClock(), CSeq::AudioClock);
+    EXPECT_EQ(view->Rows().GetRow(0).GetClipCount(), 2);
+    Grab(frame, "dropped.png");
+
+    // One file of a drop that is no wave: the warning, and none of the drop's files.
+    const std::string text = home.Path() + "/notes.txt";
+    ASSERT_EQ(Run("echo hello > '" + text + "' && echo ok"), "ok\n");
+    messages.clear();
+    DropFiles(view->GetPane(), {a, text}, QPoint(x + 200, y));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back(), "Not a wave file");
+    EXPECT_EQ(AudioOf(song, 2).size(), 2u);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 2);
+}
+
+TEST_F(AudioViewTest, StereoFileOnTheLastRowFillsThatTrackAndTheNextPannedApart)
+{
+    if (!MakeSong({0, 2}))
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    const std::string stereo = home.Path() + "/pad.wav";
+    ASSERT_EQ(Run("sox -D -n -r 44100 -c 2 -b 16 '" + stereo + "' synth 0.2 sine 220 sine 440 >/dev/null 2>&1 && echo ok"),
+              "ok\n");
+    CSeq* song = doc->GetSong();
+    ASSERT_EQ(view->Rows().GetRowCount(), 2);
+    const int y = view->Vertical().ToPixel(CAudioRows::kRowUnits + CAudioRows::kRowUnits / 2);  // last row: track 3
+    DropFiles(view->GetPane(), {stereo}, QPoint(10, y));
+    const std::vector<SDropped> left = AudioOf(song, 2), right = AudioOf(song, 3);
+    ASSERT_EQ(left.size(), 1u) << (messages.empty() ? "" : messages.back());
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(left[0].name, "Pad");
+    EXPECT_EQ(right[0].start, left[0].start);
+    EXPECT_EQ(song->GetTrack(2)->GetPan(), 0);
+    EXPECT_EQ(song->GetTrack(3)->GetPan(), 127);
+    EXPECT_EQ(song->GetTrack(3)->GetPort(), AudioChannelToPort(0));
+    // Below the last row a drop does nothing.
+    DropFiles(view->GetPane(), {stereo}, QPoint(10, view->Vertical().ToPixel(3 * CAudioRows::kRowUnits) + 5));
+    EXPECT_EQ(AudioOf(song, 2).size(), 1u);
+}

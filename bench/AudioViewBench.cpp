@@ -75,15 +75,10 @@ struct AudioRowsSong {
     }
 };
 
-AudioRowsSong& LongRow()
-{
-    static AudioRowsSong s(1, 10000);
-    return s;
-}
-
 void BM_AudioViewFindClip(benchmark::State& state)
 {
-    AudioRowsSong& s = LongRow();
+    // Made for each run and gone before the program's own objects at exit.
+    AudioRowsSong s(1, 10000);
     const CAudViewTrk& row = s.rows.GetRow(0);
     const int64_t extent = s.rows.GetAudioExtent();
     int64_t t = 0;
@@ -96,7 +91,7 @@ BENCHMARK(BM_AudioViewFindClip);
 
 void BM_AudioViewHitTest(benchmark::State& state)
 {
-    AudioRowsSong& s = LongRow();
+    AudioRowsSong s(1, 10000);
     auto width = [](const std::string& text) { return static_cast<int>(text.size()) * 7; };
     SAudioHit hit;
     int64_t origin = 0;
@@ -111,7 +106,7 @@ BENCHMARK(BM_AudioViewHitTest);
 
 void BM_AudioViewSnapToGrid(benchmark::State& state)
 {
-    AudioRowsSong& s = LongRow();
+    AudioRowsSong s(1, 10000);
     s.grid.SetGrid(static_cast<int32_t>(state.range(0)));
     const int64_t extent = s.rows.GetAudioExtent();
     int64_t t = 0;
@@ -125,7 +120,7 @@ BENCHMARK(BM_AudioViewSnapToGrid)->Arg(120)->Arg(-1);
 
 void BM_AudioViewRebuildRows(benchmark::State& state)
 {
-    static AudioRowsSong s(256, 100);
+    AudioRowsSong s(256, 100);
     for (auto _ : state) {
         s.rows.BuildRows();
         s.rows.ComputeClipBoundaries(s.song, 0);
@@ -137,7 +132,7 @@ BENCHMARK(BM_AudioViewRebuildRows)->Unit(benchmark::kMillisecond);
 void BM_AudioRulerRepaint(benchmark::State& state)
 {
     CUiApp::Ensure();
-    static AudioRowsSong s(4, 200);
+    AudioRowsSong s(4, 200);
     CSeq* song = s.song;
     if (song->GetMarkers()->GetCount() == 0)
         for (int32_t t = 0; t < 200 * 60; t += 8 * song->GetTimebase())

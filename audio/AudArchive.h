@@ -44,6 +44,13 @@ public:
     // cannot be written; a wave that cannot be read is left out (its clips miss their audio).
     static bool PreLoadBundle(const CAudDocument* doc, const char* path);
     static void EndBundle(const CAudDocument* doc);
+    // Writes a bundle of the project image and the wave files it names (each once, by the path
+    // given, which is how the image's archive chunk names it; an unreadable one is left out),
+    // through a temporary file renamed into place. False with the last error set on a failure
+    // (17 with a full disk), a cancel (4), or more than a RIFF form's 4 GB; the target is then
+    // untouched.
+    static bool WriteBundle(const char* path, const std::vector<std::string>& files, const uint8_t* project,
+                            size_t projectSize);
 
 private:
     std::vector<AudStoreFilePtr> m_files;

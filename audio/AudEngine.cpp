@@ -16,6 +16,8 @@ IMidiOutPorts* g_midiOut = nullptr;
 std::atomic<bool> g_open{false};
 // Set by whichever thread ran the last engine operation, as the engine's interface has it.
 std::atomic<int> g_lastError{0};
+std::atomic<uint32_t> g_lastCode{0};
+std::atomic<int32_t> g_lastResult{0};
 
 bool JackServerRunning()
 {
@@ -68,7 +70,25 @@ bool AudIsHardwareInstalled() { return g_open.load() && CAudChannels::GetOutputC
 IAudCoreAdvise* AudTransportAdvise();  // AudTransport.cpp
 IAudCoreAdvise* AudGetCoreAdvise() { return g_open.load() ? AudTransportAdvise() : nullptr; }
 int AudGetLastError() { return g_lastError.load(); }
-void AudSetLastError(int error) { g_lastError.store(error); }
+
+int AudGetLastError(uint32_t* code, int32_t* result)
+{
+    if (code)
+        *code = g_lastCode.load();
+    if (result)
+        *result = g_lastResult.load();
+    return g_lastError.load();
+}
+
+void AudSetLastError(int error, uint32_t code, int32_t result)
+{
+    // A full disk is always told with the code the program shows its own text for.
+    if (error == AUD_ERR_DISK_FULL && code == 0)
+        code = AUD_CODE_DISK_FULL;
+    g_lastCode.store(code);
+    g_lastResult.store(result);
+    g_lastError.store(error);
+}
 
 std::string AudGetOutputDescription(int channel)
 {

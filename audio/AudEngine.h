@@ -30,6 +30,8 @@ enum AudError {
     AUD_ERR_NONE = 0, AUD_ERR_CANCELLED = 4, AUD_ERR_NO_MEMORY = 12, AUD_ERR_WRITE = 13,
     AUD_ERR_MISSING_AUDIO = 14, AUD_ERR_BAD_FILE = 15, AUD_ERR_DISK_FULL = 17,
 };
+// The code that comes with AUD_ERR_DISK_FULL.
+constexpr uint32_t AUD_CODE_DISK_FULL = 262;
 
 void AudSetMidiOutPorts(IMidiOutPorts* ports);
 IMidiOutPorts* AudGetMidiOutPorts();
@@ -50,7 +52,9 @@ void AudSetWantedPorts(int stereoOutputs, int monoInputs);
 double AudTakeOutputPeakDb(int side);
 double AudTakeInputPeakDb(int input);
 int AudGetLastError();
-void AudSetLastError(int error);
+// The same with its detail: a code (262 with a full disk) and a result word (0 when none).
+int AudGetLastError(uint32_t* code, int32_t* result);
+void AudSetLastError(int error, uint32_t code = 0, int32_t result = 0);
 
 // The device layers the engine can open, as "Audio Hardware" lists them: the name AudOpen takes
 // (stored under "AudExtDLL") and the description the list shows.

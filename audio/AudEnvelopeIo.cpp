@@ -3,6 +3,7 @@
 // sample offset, the value as the eight bytes of a double, signed dword curve kind. Every count
 // read is bounded by the bytes left.
 #include "audio/AudEvent.h"
+#include "audio/AudBytes.h"
 #include "audio/AutomationTrack.h"
 
 #include <cmath>
@@ -14,25 +15,6 @@ namespace {
 constexpr size_t kNodeBytes = 8 + 8 + 4;
 constexpr int kKinds = 2;
 
-void PutDword(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutQword(std::vector<uint8_t>& out, uint64_t v)
-{
-    PutDword(out, static_cast<uint32_t>(v));
-    PutDword(out, static_cast<uint32_t>(v >> 32));
-}
-
-uint32_t GetDword(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t GetQword(const uint8_t* p) { return uint64_t(GetDword(p)) | uint64_t(GetDword(p + 4)) << 32; }
-
 } // namespace
 
 bool CAudEvent::SaveEnvelopes(std::vector<uint8_t>& out) const
@@ -41,19 +23,19 @@ bool CAudEvent::SaveEnvelopes(std::vector<uint8_t>& out) const
         uint32_t mask = 0;
         for (int k = 0; k < kKinds; ++k)
             mask |= m_envelopes[k] ? 1u << k : 0u;
-        PutDword(out, mask);
+        AudPutDword(out, mask);
         for (int k = 0; k < kKinds; ++k) {
             const CAutomationTrack* env = m_envelopes[k].get();
             if (!env)
                 continue;
-            PutDword(out, static_cast<uint32_t>(env->GetCount()));
+            AudPutDword(out, static_cast<uint32_t>(env->GetCount()));
             for (int i = 0; i < env->GetCount(); ++i) {
                 const CAutomationTrack::Node& n = env->GetAt(i);
                 uint64_t bits;
                 std::memcpy(&bits, &n.value, sizeof bits);
-                PutQword(out, static_cast<uint64_t>(n.offset));
-                PutQword(out, bits);
-                PutDword(out, static_cast<uint32_t>(n.curve));
+                AudPutQword(out, static_cast<uint64_t>(n.offset));
+                AudPutQword(out, bits);
+                AudPutDword(out, static_cast<uint32_t>(n.curve));
             }
         }
     } catch (...) {
@@ -67,7 +49,7 @@ bool CAudEvent::LoadEnvelopes(const uint8_t* data, size_t size, size_t& used)
     used = 0;
     if (!data || size < 4)
         return false;
-    const uint32_t mask = GetDword(data);
+    const uint32_t mask = AudGetDword(data);
     if (mask >> kKinds)
         return false;
     size_t at = 4;
@@ -78,15 +60,15 @@ bool CAudEvent::LoadEnvelopes(const uint8_t* data, size_t size, size_t& used)
                 continue;
             if (size - at < 4)
                 return false;
-            const uint32_t count = GetDword(data + at);
+            const uint32_t count = AudGetDword(data + at);
             at += 4;
             if (count > (size - at) / kNodeBytes)
                 return false;
             read[k] = std::make_shared<CAutomationTrack>();
             for (uint32_t i = 0; i < count; ++i, at += kNodeBytes) {
-                const int64_t offset = static_cast<int64_t>(GetQword(data + at));
-                const uint64_t bits = GetQword(data + at + 8);
-                const int32_t curve = static_cast<int32_t>(GetDword(data + at + 16));
+                const int64_t offset = static_cast<int64_t>(AudGetQword(data + at));
+                const uint64_t bits = AudGetQword(data + at + 8);
+                const int32_t curve = static_cast<int32_t>(AudGetDword(data + at + 16));
                 double value;
                 std::memcpy(&value, &bits, sizeof value);
                 // Offsets stay within what the clip arithmetic holds; values must be numbers the mix can use.

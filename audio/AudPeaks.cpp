@@ -4,6 +4,7 @@
 // and view the lowest and highest value as signed dwords; all little-endian.
 #include "audio/AudPeaks.h"
 
+#include "audio/AudBytes.h"
 #include "audio/AudStore.h"
 
 #include <algorithm>
@@ -200,28 +201,6 @@ CBuilder& Builder()
     return builder;
 }
 
-void PutDword(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutQword(std::vector<uint8_t>& out, uint64_t v)
-{
-    PutDword(out, static_cast<uint32_t>(v));
-    PutDword(out, static_cast<uint32_t>(v >> 32));
-}
-
-uint32_t GetDword(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t GetQword(const uint8_t* p)
-{
-    return uint64_t(GetDword(p)) | uint64_t(GetDword(p + 4)) << 32;
-}
-
 } // namespace
 
 AudPeakLevelsPtr CAudPeaks::Get(const AudStoreFilePtr& file) { return file ? Builder().Get(file) : nullptr; }
@@ -307,17 +286,17 @@ std::vector<uint8_t> CAudPeaks::Encode(const SAudPeakLevels& levels, const SAudW
 {
     std::vector<uint8_t> out(kMagic, kMagic + 4);
     out.reserve(kHeader + levels.levels.size() * 4);
-    PutDword(out, 1);
-    PutDword(out, SAudPeakLevels::BlockFrames);
-    PutDword(out, static_cast<uint32_t>(levels.views));
-    PutDword(out, static_cast<uint32_t>(info.channels));
-    PutDword(out, static_cast<uint32_t>(info.rate));
-    PutDword(out, static_cast<uint32_t>(info.format));
-    PutQword(out, static_cast<uint64_t>(levels.frames));
-    PutQword(out, stamp.bytes);
-    PutQword(out, static_cast<uint64_t>(stamp.mtimeNsec));
+    AudPutDword(out, 1);
+    AudPutDword(out, SAudPeakLevels::BlockFrames);
+    AudPutDword(out, static_cast<uint32_t>(levels.views));
+    AudPutDword(out, static_cast<uint32_t>(info.channels));
+    AudPutDword(out, static_cast<uint32_t>(info.rate));
+    AudPutDword(out, static_cast<uint32_t>(info.format));
+    AudPutQword(out, static_cast<uint64_t>(levels.frames));
+    AudPutQword(out, stamp.bytes);
+    AudPutQword(out, static_cast<uint64_t>(stamp.mtimeNsec));
     for (int32_t v : levels.levels)
-        PutDword(out, static_cast<uint32_t>(v));
+        AudPutDword(out, static_cast<uint32_t>(v));
     return out;
 }
 
@@ -326,11 +305,11 @@ bool CAudPeaks::Decode(const uint8_t* data, size_t size, const SAudWaveInfo& inf
 {
     if (!data || size < kHeader || std::memcmp(data, kMagic, 4) != 0)
         return false;
-    const uint32_t version = GetDword(data + 4), block = GetDword(data + 8), views = GetDword(data + 12);
-    const int64_t frames = static_cast<int64_t>(GetQword(data + 28));
-    const SAudPeakStamp got{GetQword(data + 36), static_cast<int64_t>(GetQword(data + 44))};
-    if (version != 1 || block != SAudPeakLevels::BlockFrames || GetDword(data + 16) != uint32_t(info.channels) ||
-        GetDword(data + 20) != uint32_t(info.rate) || static_cast<int32_t>(GetDword(data + 24)) != info.format ||
+    const uint32_t version = AudGetDword(data + 4), block = AudGetDword(data + 8), views = AudGetDword(data + 12);
+    const int64_t frames = static_cast<int64_t>(AudGetQword(data + 28));
+    const SAudPeakStamp got{AudGetQword(data + 36), static_cast<int64_t>(AudGetQword(data + 44))};
+    if (version != 1 || block != SAudPeakLevels::BlockFrames || AudGetDword(data + 16) != uint32_t(info.channels) ||
+        AudGetDword(data + 20) != uint32_t(info.rate) || static_cast<int32_t>(AudGetDword(data + 24)) != info.format ||
         frames != info.frames || views == 0 || views != uint32_t(ViewsOf(info)) || !(got == stamp))
         return false;
     // The size must be exactly what the header promises, checked before anything is allocated.
@@ -340,7 +319,7 @@ bool CAudPeaks::Decode(const uint8_t* data, size_t size, const SAudWaveInfo& inf
     out.frames = frames;
     out.levels.resize((size - kHeader) / 4);
     for (size_t i = 0; i < out.levels.size(); ++i)
-        out.levels[i] = static_cast<int32_t>(GetDword(data + kHeader + 4 * i));
+        out.levels[i] = static_cast<int32_t>(AudGetDword(data + kHeader + 4 * i));
     for (size_t i = 0; i < out.levels.size(); i += 2)
         if (out.levels[i] > out.levels[i + 1])
             return false;

@@ -4,13 +4,17 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
+#include "audio/AudProgress.h"
 #include "audio/AudResampler.h"
 #include "audio/AudStore.h"
 #include "audio/AudWaveFile.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,8 +61,14 @@ bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAud
     }
     CAudStore::CWriter writer;
     bool created = false;
+    // An uncommitted writer removes its file, so a cancel leaves nothing in the store.
+    CAudProgressScope progress(info.frames, IDS_AUD_IMPORTING);
+    int64_t read = 0;
     for (bool last = false; !last;) {
+        if (!progress.Report(read))
+            return false;
         const int64_t got = reader.ReadFrames(block.data(), kBlockFrames);
+        read += got;
         last = got < kBlockFrames;
         const double* frames = block.data();
         int64_t count = got;
@@ -110,17 +120,35 @@ bool CAudEvent::ExportRiffWave(int sampleRate, const char* path) const
     const int channels = GetChannels();
     const int format = m_audio && m_audio->GetFormat() ? m_audio->GetFormat() : (m_wave ? audFmtPcm32 : audFmtPcm16);
     const int rate = GetSampleRate() ? GetSampleRate() : sampleRate;
+    // Written beside the target and renamed over it only when complete: a failed or cancelled
+    // export leaves a file that was there as it was.
+    std::string temp = std::string(path) + ".XXXXXX";
+    errno = 0;
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        AudSetLastError(errno == ENOSPC || errno == EDQUOT ? AUD_ERR_DISK_FULL : AUD_ERR_WRITE);
+        return false;
+    }
+    fchmod(fd, 0644); // as a wave file made by any other program
+    close(fd);
     CAudWaveWriter writer;
     errno = 0;
-    if (!writer.Create(path, channels, sampleRate, format)) {
+    if (!writer.Create(temp, channels, sampleRate, format)) {
         AudSetLastError(errno == ENOSPC || errno == EDQUOT ? AUD_ERR_DISK_FULL : AUD_ERR_WRITE);
+        unlink(temp.c_str());
         return false;
     }
     CAudResampler resampler;
     const bool resample = rate != sampleRate;
     bool ok = !resample || resampler.Start(channels, rate, sampleRate);
+    bool cancelled = false;
+    CAudProgressScope progress(m_duration, IDS_AUD_EXPORTING);
     std::vector<double> block, converted;
     for (int64_t first = 0; ok && (first < m_duration || (resample && first == m_duration));) {
+        if (!progress.Report(first)) {
+            cancelled = true;
+            break;
+        }
         const int64_t count = std::min(kBlockFrames, m_duration - first);
         block.resize(static_cast<size_t>(count * channels));
         // A missing store file exports as silence, as it plays.
@@ -137,9 +165,11 @@ bool CAudEvent::ExportRiffWave(int sampleRate, const char* path) const
             ok = writer.WriteFrames(block.data(), count);
         }
     }
-    if (!writer.Close() || !ok) {
-        AudSetLastError(AUD_ERR_DISK_FULL);
-        unlink(path);
+    const bool closed = writer.Close();
+    if (cancelled || !closed || !ok || std::rename(temp.c_str(), path) != 0) {
+        if (!cancelled)
+            AudSetLastError(AUD_ERR_DISK_FULL);
+        unlink(temp.c_str());
         return false;
     }
     return true;

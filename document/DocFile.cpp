@@ -9,6 +9,7 @@
 #include "settings/RegKey.h"
 #include "song/Seq.h"
 #include "audio/AudEngine.h"
+#include "audio/AudProjectAdvise.h"
 #include "song/Bundle.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
@@ -123,6 +124,8 @@ bool OnNewDocument(CTunemillDoc& doc)
         return false;
     NewSongDefaults(*doc.GetSong());
     doc.SetModifiedFlag(false);
+    if (IAudProjectAdvise* advise = AudGetProjectAdvise())
+        advise->OnProjectChanged(doc.GetPathName().c_str());
     return true;
 }
 
@@ -171,16 +174,20 @@ bool OnSaveDocument(CTunemillDoc& doc, const std::string& path)
         return false;
     UpdateFileStats(doc, true);
     const int oldKind = song->GetFileKind();
-    song->SetFileKind(FileKindForPath(*song, path));
+    // A bundle carries a native project image beside the audio.
+    const bool bundle = EndsWithNoCase(path, ".bun");
+    song->SetFileKind(bundle ? int(CSeq::ProjectFile) : FileKindForPath(*song, path));
     int result = sfsWriteError;
     try {
-        result = SaveSongToPath(song, path);
+        result = bundle ? SaveBundle(song, path) : SaveSongToPath(song, path);
     } catch (...) {
         result = sfsWriteError;
     }
     if (result != sfsSuccess) {
         song->SetFileKind(oldKind);
-        DocWarning(FileErrorText("Cannot write file", path, result));
+        // A bundle cancelled in its progress box says nothing.
+        if (!bundle || AudGetLastError() != AUD_ERR_CANCELLED)
+            DocWarning(FileErrorText("Cannot write file", path, result));
         return false;
     }
     doc.SetPathName(path);

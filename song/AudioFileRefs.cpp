@@ -86,7 +86,7 @@ int ReadAudioFileRefs(const std::string& path, std::vector<std::string>& names)
     }
 }
 
-void ListSongAudioFiles(CSeq& song, std::vector<std::string>& names)
+void ListSongAudioFiles(CSeq& song, std::vector<std::string>& names, bool asNamed)
 {
     CDict<int, CTrack*>& tracks = song.GetTracks();
     for (int t = 0; t < tracks.GetCount(); ++t) {
@@ -99,7 +99,7 @@ void ListSongAudioFiles(CSeq& song, std::vector<std::string>& names)
                     continue;
                 for (const SAudSegment& s : a->GetMaterial()->GetSegments())
                     if (s.file)
-                        names.push_back(Lower(s.file->GetPath()));
+                        names.push_back(asNamed ? s.file->GetPath() : Lower(s.file->GetPath()));
             }
         }
     }

@@ -14,8 +14,9 @@ class CSeq;
 int ListProjectAudioFiles(CFile& file, std::vector<std::string>& names, bool secondNames = false);
 // The same for a project file by path (sfsCannotOpen when it cannot be opened).
 int ReadAudioFileRefs(const std::string& path, std::vector<std::string>& names);
-// The store files the song's clips use, lower-cased (an open song counts even when unsaved).
-void ListSongAudioFiles(CSeq& song, std::vector<std::string>& names);
+// The store files the song's clips use, lower-cased (an open song counts even when unsaved), or
+// as the song's project file names them when asNamed.
+void ListSongAudioFiles(CSeq& song, std::vector<std::string>& names, bool asNamed = false);
 
 // Where Clean Audio Disk looks for projects: the home folder, then the mount points of the local
 // disks, in that order ("DriveScanStart" indexes this list).

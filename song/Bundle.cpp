@@ -1,22 +1,15 @@
 #include "song/Bundle.h"
 
 #include "audio/AudArchive.h"
+#include "audio/AudBytes.h"
 #include "platform/sys/File.h"
 #include "song/Seq.h"
+#include "song/AudioFileRefs.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
 
 #include <cstring>
 #include <fstream>
-
-namespace {
-
-uint32_t Dword(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-} // namespace
 
 bool ReadBundleProject(const std::string& path, std::vector<uint8_t>& image)
 {
@@ -30,13 +23,13 @@ bool ReadBundleProject(const std::string& path, std::vector<uint8_t>& image)
         std::memcmp(head + 8, "WAVE", 4) != 0)
         return false;
     // Past the whole form (with its pad byte), then the top-level chunks that follow it.
-    const int64_t riff = Dword(head + 4);
+    const int64_t riff = AudGetDword(head + 4);
     for (int64_t pos = 8 + riff + (riff & 1); pos + 8 <= fileSize;) {
         uint8_t chunk[8];
         in.seekg(pos);
         if (!in.read(reinterpret_cast<char*>(chunk), 8))
             return false;
-        const int64_t size = Dword(chunk + 4);
+        const int64_t size = AudGetDword(chunk + 4);
         if (pos + 8 + size > fileSize)
             return false;
         if (std::memcmp(chunk, "sqp4", 4) == 0) {
@@ -70,4 +63,26 @@ bool LoadBundle(CSeq* song, const std::string& path, int* status)
     if (status)
         *status = result;
     return result == sfsSuccess;
+}
+
+int SaveBundle(CSeq* song, const std::string& path)
+{
+    if (!song || path.empty())
+        return sfsWriteError;
+    const int kind = song->GetFileKind();
+    song->SetFileKind(CSeq::ProjectFile);
+    CMemFile image;
+    int status = sfsWriteError;
+    try {
+        status = SaveSong(song, image);
+    } catch (...) {
+        status = sfsWriteError;
+    }
+    song->SetFileKind(kind);
+    if (status != sfsSuccess)
+        return status;
+    std::vector<std::string> files;
+    ListSongAudioFiles(*song, files, true);
+    return CAudArchive::WriteBundle(path.c_str(), files, image.Data().data(), image.Data().size()) ? sfsSuccess
+                                                                                                     : sfsWriteError;
 }

@@ -15,3 +15,8 @@ bool ReadBundleProject(const std::string& path, std::vector<uint8_t>& image);
 // clips take the bundle's audio. status gets LoadSong's status (unchanged when the image was not
 // read); true exactly when it is success (12).
 bool LoadBundle(CSeq* song, const std::string& path, int* status);
+// Writes the song as a bundle: its project image in the current native version (whatever kind of
+// file the song remembers) and every store file its clips use. A song-file status: success, the
+// saver's own, or sfsWriteError with the engine's last error telling why (17 a full disk, 4 a
+// cancel in the progress box); the target is then untouched.
+int SaveBundle(CSeq* song, const std::string& path);

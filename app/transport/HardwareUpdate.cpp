@@ -4,6 +4,7 @@
 #include "app/FrameTimers.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
+#include "audio/AudProjectAdvise.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
 #include "engine/SoundFontBanks.h"
@@ -145,10 +146,12 @@ void CHardwareUpdate::UpdateHardwareState(CTunemillDoc* doc)
     // Every sending of the state sends them again; only the first asks.
     SendAutoBanks(doc);
     song->CachePatches();
-    if (app)
-        app->SetStatusText("%s", "");
     // The song's SoundFont banks load on the synthesizer's thread, telling the status bar.
     LoadSongSoundFonts(doc->GetPathName(), song);
+    if (IAudProjectAdvise* advise = AudGetProjectAdvise())
+        advise->OnProjectChanged(doc->GetPathName().c_str());
+    if (app)
+        app->SetStatusText("%s", "");
     if (gui)
         QApplication::restoreOverrideCursor();
 }

@@ -7,6 +7,7 @@
 #include "app/FrameTimers.h"
 #include "app/transport/HardwareUpdate.h"
 #include "app/transport/TransportCommands.h"
+#include "audio/AudProjectAdvise.h"
 #include "song/Seq.h"
 
 #include <QDialog>
@@ -75,6 +76,20 @@ TEST_F(HardwareUpdateTest, ASwitchSendsTheNewSongThreeSecondsAfterTimerOneSawIt)
     // Nothing more happens while the user stays.
     timers->Advance(10000);
     EXPECT_FALSE(timers->IsActive(CHardwareUpdate::kUpdateTimer));
+}
+
+TEST_F(HardwareUpdateTest, TheActiveProjectIsToldToTheEnginesProjectNotification)
+{
+    struct Notes : IAudProjectAdvise {
+        std::vector<std::string> paths;
+        void OnProjectChanged(const char* path) override { paths.push_back(path); }
+    } notes;
+    AudSetProjectAdvise(&notes);
+    a->SetPathName("/songs/a.sqp");
+    Activate(a);
+    timers->Advance(3500);
+    AudSetProjectAdvise(nullptr);
+    EXPECT_EQ(notes.paths, std::vector<std::string>{"/songs/a.sqp"});
 }
 
 TEST_F(HardwareUpdateTest, SwitchingBackInTimeSendsNothing)

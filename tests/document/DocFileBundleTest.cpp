@@ -2,6 +2,8 @@
 // in the store and the document modified (its project is not saved anywhere as it now stands).
 #include "support/AudioStoreFixture.h"
 
+#include "audio/AudDocument.h"
+#include "audio/AudProjectAdvise.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "song/Seq.h"
@@ -71,4 +73,59 @@ TEST_F(DocFileBundle, ABundleOpensAsAModifiedDocumentWithItsAudio)
     ASSERT_NE(audio, nullptr);
     ASSERT_TRUE(audio->ExportRiffWave(44100, File("back.wav").c_str()));
     EXPECT_TRUE(SameSamples(File("back.wav"), File("t.wav")));
+}
+
+TEST_F(DocFileBundle, SavingUnderABundleNameWritesABundleThatOpensElsewhere)
+{
+    Sh("sox -D -n -r 48000 -c 2 -b 24 '" + File("t.wav") + "' synth 0.3 sine 500 sine 700");
+    {
+        CTunemillDoc doc(128);
+        CSeq* song = doc.GetSong();
+        song->GetAudDocument()->SetSampleRate(48000);
+        CAudEvent* audio = CAudEvent::Create();
+        ASSERT_TRUE(audio->ImportRiffWave(song->GetAudDocument(), File("t.wav").c_str()));
+        CStream* clip = CStream::Create(CTrack::Create(song, 1), 1, true);
+        CEvent e;
+        e.InitAudio(audio);
+        ASSERT_TRUE(clip->InsertEvents(0, e, 1));
+        ASSERT_TRUE(OnSaveDocument(doc, File("b.bun")));
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(doc.GetSong()->GetFileKind(), CSeq::ProjectFile);
+    }
+    const std::vector<uint8_t> bytes = Read(File("b.bun"));
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
+    // Another machine: the store is empty.
+    std::filesystem::remove_all(Store());
+    std::filesystem::create_directories(Store());
+
+    CTunemillDoc doc(128);
+    ASSERT_TRUE(OnOpenDocument(doc, File("b.bun")));
+    const CAudEvent* audio = doc.GetSong()->GetTrack(1)->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio->ExportRiffWave(48000, File("back.wav").c_str()));
+    EXPECT_TRUE(SameSamples(File("back.wav"), File("t.wav")));
+}
+
+namespace {
+
+struct ProjectNotes : IAudProjectAdvise {
+    std::vector<std::string> paths;
+    void OnProjectChanged(const char* path) override { paths.push_back(path); }
+};
+
+} // namespace
+
+TEST_F(DocFileBundle, AMadeSongIsToldToTheEnginesProjectNotification)
+{
+    ProjectNotes notes;
+    AudSetProjectAdvise(&notes);
+    CTunemillDoc doc(128);
+    EXPECT_TRUE(OnNewDocument(doc));
+    AudSetProjectAdvise(nullptr);
+    EXPECT_EQ(notes.paths, std::vector<std::string>{""});
+    // Without one nothing is called.
+    EXPECT_TRUE(OnNewDocument(doc));
+    EXPECT_EQ(notes.paths.size(), 1u);
 }

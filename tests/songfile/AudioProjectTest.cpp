@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -599,4 +600,89 @@ TEST_F(AudioProject, ABundleMadeByAScriptOpensWithItsAudio)
         EXPECT_FALSE(LoadBundle(song.get(), File("bad.bun"), &s));
         EXPECT_EQ(s, -1); // no image was loaded
     }
+}
+
+namespace {
+
+// The project's bytes with every store path replaced by its order of first appearance: a bundle
+// opened elsewhere gives the same project over the store files it was copied into.
+std::string WithPathsNumbered(const std::vector<uint8_t>& bytes, const std::string& folder)
+{
+    std::string text(bytes.begin(), bytes.end()), out;
+    std::map<std::string, int> seen;
+    const std::string prefix = folder + "/";
+    for (size_t at = 0;;) {
+        const size_t found = text.find(prefix, at);
+        const size_t end = found == std::string::npos ? found : text.find(".wav", found);
+        if (end == std::string::npos) {
+            out += text.substr(at);
+            return out;
+        }
+        const std::string path = text.substr(found, end + 4 - found);
+        out += text.substr(at, found - at) + "#" + std::to_string(seen.emplace(path, int(seen.size())).first->second);
+        at = end + 4;
+    }
+}
+
+} // namespace
+
+TEST_F(AudioProject, WhateverABundleHoldsOpensElsewhereTheSame)
+{
+    Sh("sox -D -n -r 48000 -c 2 -b 16 '" + File("base.wav") + "' synth 0.1 whitenoise vol 0.5");
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        SongPtr song = RandomSong(rng, File("base.wav"));
+        const std::string bundle = File("s" + std::to_string(seed) + ".bun");
+        ASSERT_EQ(SaveBundle(song.get(), bundle), sfsSuccess);
+        const std::vector<uint8_t> project = SaveBytes(song.get(), CSeq::ProjectFile);
+        std::vector<uint8_t> image;
+        ASSERT_TRUE(ReadBundleProject(bundle, image));
+        EXPECT_EQ(image, project);
+        std::vector<std::vector<double>> samples;
+        for (const CAudEvent* a : AudioEvents(song.get()))
+            samples.push_back(Samples(a));
+
+        // Another machine: an audio folder of the same name, empty.
+        const std::string away = m_root + "/away" + std::to_string(seed);
+        std::filesystem::rename(Store(), away);
+        std::filesystem::create_directories(Store());
+        SongPtr back = NewSong();
+        for (int i = 0; i < song->GetAudDocument()->GetTracks().GetCount(); ++i)
+            back->GetAudDocument()->SetTrack(song->GetAudDocument()->GetTracks().GetKeyAt(i));
+        int status = -1;
+        ASSERT_TRUE(LoadBundle(back.get(), bundle, &status));
+        const auto was = AudioEvents(song.get()), is = AudioEvents(back.get());
+        ASSERT_EQ(was.size(), is.size());
+        for (size_t i = 0; i < was.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Samples(is[i]), samples[i]);
+            ExpectSameEnvelopes(is[i], was[i]);
+        }
+        EXPECT_EQ(status, sfsSuccess);
+        EXPECT_EQ(WithPathsNumbered(SaveBytes(back.get(), CSeq::ProjectFile), Store()),
+                  WithPathsNumbered(project, Store()));
+        // Back to the first machine for the next song.
+        std::filesystem::remove_all(Store());
+        std::filesystem::rename(away, Store());
+    }
+}
+
+TEST_F(AudioProject, ABundleWithoutAStoreFileOrAFolderToGoTo)
+{
+    SongPtr song = EditedSong();
+    // A store file gone already: the bundle is written without it, and its clip misses its audio
+    // when the bundle opens, as it does in the song.
+    const std::string file = AudioEvents(song.get())[0]->GetMaterial()->GetSegments()[0].file->GetPath();
+    std::filesystem::remove(file);
+    ASSERT_EQ(SaveBundle(song.get(), File("b.bun")), sfsSuccess);
+    SongPtr back = NewSong();
+    int status = -1;
+    EXPECT_FALSE(LoadBundle(back.get(), File("b.bun"), &status));
+    EXPECT_EQ(status, sfsMissingAudio);
+
+    // A folder that is not there: nothing is written, the last error says so.
+    EXPECT_EQ(SaveBundle(song.get(), m_root + "/no/such/folder/b.bun"), sfsWriteError);
+    EXPECT_EQ(AudGetLastError(), AUD_ERR_WRITE);
+    EXPECT_FALSE(std::filesystem::exists(m_root + "/no"));
 }

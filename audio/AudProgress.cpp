@@ -1,0 +1,49 @@
+#include "audio/AudProgress.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "audio/AudEngine.h"
+#include "audio/AudProjectAdvise.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<CAudProgressAdvise*> g_progressSink{nullptr};
+std::atomic<IAudProjectAdvise*> g_projectAdvise{nullptr};
+
+} // namespace
+
+void AudSetProgressAdvise(CAudProgressAdvise* sink) { g_progressSink.store(sink); }
+CAudProgressAdvise* AudGetProgressAdvise() { return g_progressSink.load(); }
+void AudSetProjectAdvise(IAudProjectAdvise* advise) { g_projectAdvise.store(advise); }
+IAudProjectAdvise* AudGetProjectAdvise() { return g_projectAdvise.load(); }
+
+CAudProgressScope::CAudProgressScope(int64_t total, int textId)
+    : m_sink(g_progressSink.load()), m_total(total > 0 ? total : 1), m_text(m_sink ? GetResString(GetResourceModule(), textId) : "")
+{
+    if (!m_text)
+        m_text = "";
+}
+
+CAudProgressScope::~CAudProgressScope()
+{
+    if (m_sink && m_reported)
+        m_sink->OnProgress(0, 0, m_text, 1);
+}
+
+bool CAudProgressScope::Report(int64_t done)
+{
+    if (!m_sink)
+        return true;
+    const int percent = static_cast<int>(std::min<int64_t>(100, std::max<int64_t>(0, done) * 100 / m_total));
+    if (percent == m_lastPercent)
+        return true;
+    m_lastPercent = percent;
+    m_reported = true;
+    if (m_sink->OnProgress(done, m_total, m_text, 1) != 0)
+        return true;
+    AudSetLastError(AUD_ERR_CANCELLED);
+    return false;
+}

@@ -1,0 +1,15 @@
+// The engine's project notification: told the path of the project the program works on when a
+// song is made and when a project becomes the active one. The engine has none of its own; a
+// component that keeps something per project installs one.
+#pragma once
+
+class IAudProjectAdvise {
+public:
+    virtual ~IAudProjectAdvise() = default;
+    // path: the project's file ("" for a song not saved yet).
+    virtual void OnProjectChanged(const char* path) = 0;
+};
+
+void AudSetProjectAdvise(IAudProjectAdvise* advise);
+// The installed notification, or null.
+IAudProjectAdvise* AudGetProjectAdvise();

@@ -52,6 +52,8 @@
 #include "document/TunemillDoc.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
+#include "editing/AudProgressSinks.h"
+#include "ui/PercentDoneDlg.h"
 #include "editing/EditWarning.h"
 #include "editing/dialogs/ClipboardDialogs.h"
 #include "editing/dialogs/EditCommandDialogs.h"
@@ -393,6 +395,11 @@ bool CTunemillApp::InitInstance()
             g_app->WarningMessageText(text);
     });
     SetDocStatusTextHandler([this](const std::string& text) { SetStatusText("%s", text.c_str()); });
+    // The audio engine's long operations show in the percent-done box, over the main window.
+    SetAudPercentDoneHook([](int64_t done, int64_t total, const char* text, bool cancelAllowed) {
+        return UpdatePercentDoneDlg(nullptr, done, total, QString::fromUtf8(text), cancelAllowed);
+    });
+    AudSetProgressAdvise(GetSingleAudAdvise());
     InstallKspAppHost(true);
     InstallEditCommandDialogs();
     InstallClipboardDialogs();
@@ -560,6 +567,8 @@ int CTunemillApp::ExitInstance()
     m_instance.reset();
     SetDocWarningHandler(nullptr);
     SetEditWarningHook(nullptr);
+    AudSetProgressAdvise(nullptr);
+    SetAudPercentDoneHook(nullptr);
     SetDocStatusTextHandler(nullptr);
     m_interfaces->Uninstall();
     InstallDeviceLayerWatch(nullptr);

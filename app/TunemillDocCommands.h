@@ -52,6 +52,8 @@ private:
     void OnEditInterpolate(int id);
     void OnEditTransform(int id);
     void OnEditWithoutDialog(int id);
+    void OnAudioOneClick(int id);
+    void OnUpdateAudioEvents(CCmdUI* ui);
     void OnUpdateCanEditEvents(CCmdUI* ui);
     void OnUpdateCanEditClips(CCmdUI* ui);
 

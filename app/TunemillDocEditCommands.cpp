@@ -13,7 +13,9 @@
 #include "editing/CmdLength.h"
 #include "editing/CmdPaste.h"
 #include "editing/CmdQuantize.h"
+#include "editing/CmdAudGain.h"
 #include "editing/CmdRetrograde.h"
+#include "editing/FindAudioEvents.h"
 #include "editing/CmdSlide.h"
 #include "editing/CmdTranspose.h"
 #include "editing/CmdVelocityScale.h"
@@ -284,6 +286,34 @@ void CTunemillDocCommands::OnEditWithoutDialog(int id)
         return;
     KspRecordText("(%s)", command->GetKspName());
     Run(command);
+}
+
+void CTunemillDocCommands::OnAudioOneClick(int id)
+{
+    CCommand* command = nullptr;
+    switch (id) {
+    case ID_AUDIO_LOUDER:
+        command = new (std::nothrow) CCmdAudLouder;
+        break;
+    case ID_AUDIO_QUIETER:
+        command = new (std::nothrow) CCmdAudSofter;
+        break;
+    case ID_AUDIO_NORMALIZE:
+        command = new (std::nothrow) CCmdAudNormalize;
+        break;
+    case ID_AUDIO_REVERSE:
+        command = new (std::nothrow) CCmdAudReverse;
+        break;
+    default:
+        break;
+    }
+    if (command)
+        Run(command);
+}
+
+void CTunemillDocCommands::OnUpdateAudioEvents(CCmdUI* ui)
+{
+    ui->Enable(FindAudioEvents(Selection()));
 }
 
 void CTunemillDocCommands::OnUpdateCanEditEvents(CCmdUI* ui)

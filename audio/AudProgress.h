@@ -42,5 +42,5 @@ private:
 // What the operations tell the sink (string table ids).
 enum {
     IDS_AUD_IMPORTING = 45001, IDS_AUD_EXPORTING = 45002, IDS_AUD_READING_BUNDLE = 45003,
-    IDS_AUD_WRITING_BUNDLE = 45004,
+    IDS_AUD_WRITING_BUNDLE = 45004, IDS_AUD_PROCESSING = 45005,
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "editing/CmdAudGain.h"
 #include "editing/CmdCopy.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/CmdFitImprovisation.h"
@@ -62,6 +63,11 @@ const SCommandMaker kMakers[] = {
     {"EditCopy40", ID_EDIT_COPY, []() -> CCommand* { return new CCmdCopy; }},
     {"EditCut40", ID_EDIT_CUT, []() -> CCommand* { return new CCmdCut; }},
     {"EditPaste40", ID_EDIT_PASTE, []() -> CCommand* { return new CCmdPaste; }},
+    // The audio commands without options, by id.
+    {"", ID_AUDIO_LOUDER, []() -> CCommand* { return new CCmdAudLouder; }},
+    {"", ID_AUDIO_QUIETER, []() -> CCommand* { return new CCmdAudSofter; }},
+    {"", ID_AUDIO_NORMALIZE, []() -> CCommand* { return new CCmdAudNormalize; }},
+    {"", ID_AUDIO_REVERSE, []() -> CCommand* { return new CCmdAudReverse; }},
     {nullptr, 0, nullptr},
 };
 

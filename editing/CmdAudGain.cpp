@@ -1,0 +1,45 @@
+#include "editing/CmdAudGain.h"
+
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "editing/AudEngineError.h"
+
+namespace {
+
+// 16839 in the older table, which the event list's warning took.
+constexpr int IDS_DRAW_AUDIO_VOLUME = 45006;
+
+AudFadeParams StockFade(int kind)
+{
+    AudFadeParams p;
+    AudGetStockFade(kind, p);
+    return p;
+}
+
+} // namespace
+
+bool CCmdAudVolume::ApplyToTrack(CSelection*)
+{
+    return m_fade.Apply(m_track, m_flag, m_fromSample, m_thruSample) || ReportAudioEngineError();
+}
+
+const char* CCmdAudDrawVolume::GetName()
+{
+    const char* name = GetResString(GetResourceModule(), IDS_DRAW_AUDIO_VOLUME);
+    return name ? name : "";
+}
+
+CCmdAudLouder::CCmdAudLouder() : CCmdAudVolume(StockFade(0), 1) {}
+CCmdAudSofter::CCmdAudSofter() : CCmdAudVolume(StockFade(1), 1) {}
+
+bool CCmdAudNormalize::ApplyToTrack(CSelection*)
+{
+    CAudFxNormalize fx;
+    return fx.Apply(m_track, 1, m_fromSample, m_thruSample) || ReportAudioEngineError();
+}
+
+bool CCmdAudReverse::ApplyToTrack(CSelection*)
+{
+    CAudFxReverse fx;
+    return fx.Apply(m_track, 1, m_fromSample, m_thruSample) || ReportAudioEngineError();
+}

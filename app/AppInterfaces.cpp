@@ -24,10 +24,13 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/RegKey.h"
+#include "app/bars/ToolBarConsole.h"
+#include "views/base/ConsoleToolBarLink.h"
 #include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 
 namespace {
@@ -178,6 +181,32 @@ private:
     STransportState& m_state;
 };
 
+// The console's tool bar: our bar of console buttons with its value field, one per console.
+class CAppConsoleToolBar final : public IConsoleToolBar {
+public:
+    explicit CAppConsoleToolBar(QWidget* parent) : m_bar(new CToolBarConsole(parent)) { m_bar->Create(); }
+    ~CAppConsoleToolBar() override { delete m_bar.data(); }
+    QWidget* GetWidget() override { return m_bar; }
+    void ShowControlValue(int value, int controller, int port, int channel) override
+    {
+        if (m_bar)
+            m_bar->ShowControlValue(value, controller, port, channel);
+    }
+    void ShowGain(double gain) override
+    {
+        if (m_bar)
+            m_bar->ShowGain(gain);
+    }
+
+private:
+    QPointer<CToolBarConsole> m_bar;
+};
+
+class CAppConsoleToolBarMaker final : public IConsoleToolBarMaker {
+public:
+    IConsoleToolBar* MakeConsoleToolBar(QWidget* parent) override { return new CAppConsoleToolBar(parent); }
+};
+
 template <class I, class Mine>
 void Restore(Mine* mine)
 {
@@ -200,6 +229,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CAppSoundFontHost> soundFonts;
     std::unique_ptr<IOptionsHost> options;
     std::unique_ptr<CAppPlayListHost> playList;
+    CAppConsoleToolBarMaker consoleToolBars;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -235,6 +265,7 @@ void CAppInterfaces::Install()
     ISoundFontHost::Install(m_parts->soundFonts.get());
     IOptionsHost::Install(m_parts->options.get());
     IPlayListAppHost::Install(m_parts->playList.get());
+    IConsoleToolBarMaker::Install(&m_parts->consoleToolBars);
     InstallAppLayoutHost();
 }
 
@@ -255,6 +286,7 @@ void CAppInterfaces::Uninstall()
     Restore<ISoundFontHost>(m_parts->soundFonts.get());
     Restore<IOptionsHost>(m_parts->options.get());
     Restore<IPlayListAppHost>(m_parts->playList.get());
+    Restore<IConsoleToolBarMaker>(&m_parts->consoleToolBars);
 }
 
 std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
@@ -271,5 +303,6 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"ISoundFontHost", ISoundFontHost::IsInstalled()},
         {"IPlayListAppHost", IPlayListAppHost::IsInstalled()},
         {"IOptionsHost", IOptionsHost::IsInstalled()},
+        {"IConsoleToolBarMaker", IConsoleToolBarMaker::IsInstalled()},
     };
 }

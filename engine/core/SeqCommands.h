@@ -13,6 +13,8 @@ struct SeqCmdStart { int32_t tick; };
 struct SeqCmdStop {};
 struct SeqCmdEnableOutput { int32_t on; };
 struct SeqCmdTrackState { int32_t track, silenced, keyOffset, velocityOffset; };
+// A console control held by the user: the track's own events of that controller are not played.
+struct SeqCmdLiveController { int32_t track, hold, controller; };
 struct SeqCmdTempo { int32_t tempo; };
 struct SeqCmdTempoRatio { int32_t ratio; };
 struct SeqCmdTimebase { int32_t ppq; };
@@ -40,5 +42,5 @@ using SeqCommand = std::variant<SeqCmdSetTime, SeqCmdStart, SeqCmdStop, SeqCmdEn
                                 SeqCmdTempo, SeqCmdTempoRatio, SeqCmdTimebase, SeqCmdSeekTime, SeqCmdMeterBeats,
                                 SeqCmdMeterBeatLength, SeqCmdMetronomeOn, SeqCmdMetronomeOff, SeqCmdCountIn,
                                 SeqCmdSyncOut, SeqCmdRecordFilter, SeqCmdEcho, SeqCmdLoop, SeqCmdClockSource,
-                                SeqCmdSmpteTarget, SeqCmdMtcOut>;
+                                SeqCmdSmpteTarget, SeqCmdMtcOut, SeqCmdLiveController>;
 static_assert(std::is_trivially_copyable_v<SeqCommand>, "commands cross the ring as plain bytes");

@@ -386,7 +386,11 @@ void CSeqCoreBase::Seq16SetTrackState(int32_t track, int32_t silenced, int32_t k
 // Live track values are the program's to show; the core plays what the blocks hold.
 void CSeqCoreBase::Seq16LiveNote(int32_t, int32_t, int32_t, int32_t) {}
 void CSeqCoreBase::Seq16LiveKeyAft(int32_t, int32_t, int32_t, int32_t) {}
-void CSeqCoreBase::Seq16LiveController(int32_t, int32_t, int32_t, int32_t) {}
+void CSeqCoreBase::Seq16LiveController(int32_t track, int32_t hold, int32_t, int32_t param)
+{
+    // Any channel: the track's events may play on channels of their own.
+    PostCommand(SeqCmdLiveController{track, hold, param});
+}
 void CSeqCoreBase::Seq16LiveRpn(int32_t, int32_t, int32_t, int32_t) {}
 void CSeqCoreBase::Seq16LiveNrpn(int32_t, int32_t, int32_t, int32_t) {}
 void CSeqCoreBase::Seq16LiveWheel(int32_t, int32_t, int32_t, int32_t) {}
@@ -699,8 +703,20 @@ void CSeqCoreBase::Apply(const SeqCmdStop&, int64_t frame)
 void CSeqCoreBase::Apply(const SeqCmdEnableOutput& c, int64_t) { m_outputEnabled = c.on != 0; }
 void CSeqCoreBase::Apply(const SeqCmdTrackState& c, int64_t)
 {
-    if (c.track >= 0 && c.track < MaxTracks)
-        m_tracks[c.track] = {c.silenced, c.keyOffset, c.velocityOffset};
+    if (c.track < 0 || c.track >= MaxTracks)
+        return;
+    TrackState& ts = m_tracks[c.track];
+    ts.silenced = c.silenced;
+    ts.keyOffset = c.keyOffset;
+    ts.velocityOffset = c.velocityOffset;
+}
+void CSeqCoreBase::Apply(const SeqCmdLiveController& c, int64_t)
+{
+    if (c.track < 0 || c.track >= MaxTracks || c.controller < 0 || c.controller > 127)
+        return;
+    uint64_t bit = uint64_t{1} << (c.controller & 63);
+    uint64_t& word = m_tracks[c.track].heldControllers[c.controller >> 6];
+    word = c.hold ? (word | bit) : (word & ~bit);
 }
 void CSeqCoreBase::Apply(const SeqCmdTempo& c, int64_t frame)
 {
@@ -956,6 +972,8 @@ bool CSeqCoreBase::PlayEntry(const SeqBlockEntry& e, int64_t offset)
         uint8_t d1 = static_cast<uint8_t>(e.message >> 8);
         uint8_t d2 = static_cast<uint8_t>(e.message >> 16);
         uint8_t type = status & 0xF0;
+        if (ts && type == 0xB0 && ts->IsHeld(d1))
+            return true;
         if (ts && (type == 0x90 || type == 0xA0 || type == 0x80)) {
             d1 = OffsetKey(d1, ts->keyOffset);
             if (type == 0x90)

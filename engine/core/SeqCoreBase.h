@@ -201,6 +201,9 @@ private:
     };
     struct TrackState {
         int32_t silenced = 0, keyOffset = 0, velocityOffset = 0;
+        // Controllers held live (bit n of word n / 64): the track's own events of them are skipped.
+        uint64_t heldControllers[2] = {0, 0};
+        bool IsHeld(int controller) const { return (heldControllers[(controller >> 6) & 1] >> (controller & 63)) & 1u; }
     };
     struct SysxFilled {
         int16_t buffer;
@@ -215,6 +218,7 @@ private:
     void Apply(const SeqCmdStop& c, int64_t frame);
     void Apply(const SeqCmdEnableOutput& c, int64_t frame);
     void Apply(const SeqCmdTrackState& c, int64_t frame);
+    void Apply(const SeqCmdLiveController& c, int64_t frame);
     void Apply(const SeqCmdTempo& c, int64_t frame);
     void Apply(const SeqCmdTempoRatio& c, int64_t frame);
     void Apply(const SeqCmdTimebase& c, int64_t frame);

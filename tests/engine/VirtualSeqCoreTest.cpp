@@ -185,6 +185,27 @@ TEST_F(VirtualCore, NotesEndAfterTheirDurationAndTrackStateApplies)
     EXPECT_EQ(frames, wantFrames);
 }
 
+// A console control held on a track keeps that track's own events of the controller (any channel)
+// from playing until it is released; other tracks and controllers play.
+TEST_F(VirtualCore, HeldLiveControllerSkipsTheTracksOwnEvents)
+{
+    TempoRef ref;
+    core.Seq16LiveController(1, 1, 0, 7);
+    std::vector<SeqBlockEntry> entries = {
+        Short(0, out, 0x0107B0, 1),   // held: skipped
+        Short(0, out, 0x0207B5, 1),   // held on another channel: skipped
+        Short(0, out, 0x030AB0, 1),   // pan plays
+        Short(0, out, 0x0407B0, 2),   // another track plays
+    };
+    BlockFeeder feeder(core, entries, 480, 480);
+    Play(feeder, ref);
+    Run(feeder, 4800);
+    std::vector<Bytes> msgs;
+    for (auto& c : core.TakeCaptured(0))
+        msgs.push_back(c.bytes);
+    EXPECT_EQ(msgs, (std::vector<Bytes>{{0xB0, 10, 3}, {0xB0, 7, 4}}));
+}
+
 TEST_F(VirtualCore, RpnAndNrpnEntriesExpandToFourControllers)
 {
     TempoRef ref;

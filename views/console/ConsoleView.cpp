@@ -13,7 +13,7 @@
 #include "ui/OffscreenDC.h"
 #include "ui/UiStrings.h"
 #include "views/base/CmdUI.h"
-#include "views/console/ConsoleToolBarLink.h"
+#include "views/base/ConsoleToolBarLink.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MidiTrackStrip.h"
 

@@ -6,6 +6,11 @@
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "editing/UndoAction.h"
+#include "editing/UndoHistory.h"
+#include "resources/CommandIds.h"
+#include "song/Event.h"
+#include "song/Stream.h"
 #include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -80,6 +85,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // The program's event loop and idle work (which sends the Now hints) for a while.
+    void RunFor(int msec)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
+        while (std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            app->OnIdle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     std::unique_ptr<jacktest::PeerClient> capture;
 };
 
@@ -136,6 +152,117 @@ TEST_F(ConsoleLiveJack, VolumeLiveAfterZeroStoredAtZeroChorusAlwaysLive)
     Press(&chorus, QPoint(chorus.width() * 3 / 4, chorus.height() / 2));
     Settle();
     EXPECT_EQ(MessagesSince(before), (std::vector<std::vector<int>>{{0xB3, 93, ConsoleEventValue(chorus.GetValue())}}));
+}
+
+// Playing with Record Automation on: while the volume fader is held, controller 7 goes out on the
+// track's channel with the values the fader shows and none of the track's own controller 7 events
+// play; at Stop the movement becomes the track's controller events in the held span (the track's
+// own ones there go, those outside stay) as one undo step "Recording", which Undo takes back.
+TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
+{
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
+    track->SetPort(0);
+    track->SetChannel(2);
+    // The track's own volume: 5 every 60 ticks for 40 s at 120 bpm, under one long note.
+    CStream* clip = CStream::Create(track, 1024, true);
+    CEvent note;
+    note.Init(CEvent::Note, 0);
+    note.SetKey(60);
+    note.SetVelocity(1);
+    note.SetDuration(30000);
+    clip->AppendEvent(note);
+    for (int32_t t = 0; t < 40 * 960; t += 60) {
+        CEvent e;
+        e.InitWithData(CEvent::Control, 7, 5);
+        e.SetTime(t);
+        clip->AppendEvent(e);
+    }
+    const int ownBefore = clip->GetEventCount() - 1;
+    ASSERT_TRUE(OpenView(doc, CConsoleViewFactory::kCommand));
+    QApplication::processEvents();
+    CConsoleView* console = CConsoleView::FromDocument(doc);
+    ASSERT_NE(console, nullptr);
+    console->SetRecordAutomation(true);
+    auto* strip = static_cast<CMidiTrackStrip*>(console->FindTrackStrip(1));
+    ASSERT_NE(strip, nullptr);
+    CConsoleFader& fader = strip->VolumeFader();
+
+    Settle();
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    RunFor(600);
+    const int32_t pressedAt = song->GetNow();
+    const size_t heldFrom = capture->CapturedCount();
+    QTest::mousePress(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2));
+    QApplication::processEvents();
+    std::vector<int> shown{ConsoleEventValue(fader.GetValue())};
+    for (int step = 1; step <= 6; ++step) {
+        RunFor(150);
+        QTest::mouseMove(&fader, QPoint(fader.width() / 2, fader.height() / 2 - step * 12));
+        QApplication::processEvents();
+        shown.push_back(ConsoleEventValue(fader.GetValue()));
+    }
+    RunFor(300);
+    const size_t heldTo = capture->CapturedCount();
+    QTest::mouseRelease(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2 - 72));
+    QApplication::processEvents();
+    const int32_t releasedAt = song->GetNow();
+    RunFor(400);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    Settle();
+
+    // From the fader's first value on (a message of the track's own may have gone out just before
+    // the press, once the count was read).
+    std::vector<int> sent;
+    auto events = capture->Captured();
+    for (size_t i = heldFrom; i < heldTo && i < events.size(); ++i)
+        if (events[i].size == 3 && events[i].bytes[0] == 0xB2 && events[i].bytes[1] == 7)
+            if (!sent.empty() || events[i].bytes[2] != 5)
+                sent.push_back(events[i].bytes[2]);
+    std::vector<int> distinct;
+    for (int v : shown)
+        if (distinct.empty() || distinct.back() != v)
+            distinct.push_back(v);
+    // Every value the fader showed went out, and nothing else (the track's own 5 least of all).
+    std::vector<int> sentDistinct;
+    for (int v : sent)
+        if (sentDistinct.empty() || sentDistinct.back() != v)
+            sentDistinct.push_back(v);
+    EXPECT_EQ(sentDistinct, distinct);
+
+    CUndoHistory& history = doc->GetUndoHistory();
+    ASSERT_GT(history.GetCount(), 0);
+    EXPECT_STREQ(history.GetAt(history.GetCount() - 1)->GetName(), "Recording");
+    std::vector<std::pair<int32_t, int>> recorded;
+    int ownInside = 0, ownOutside = 0;
+    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+        CStream* s = track->GetStreams().GetAt(c);
+        for (int i = 0; i < s->GetEventCount(); ++i) {
+            int32_t t = 0;
+            const CEvent* e = s->GetEventPtr(i, &t);
+            if (e->GetType() != CEvent::Control || e->GetParamNumber() != 7)
+                continue;
+            if (e->GetParamValue() == 5)
+                (t >= pressedAt && t <= releasedAt ? ownInside : ownOutside)++;
+            else
+                recorded.emplace_back(t, e->GetParamValue());
+        }
+    }
+    EXPECT_EQ(ownInside, 0);
+    EXPECT_GT(ownOutside, 0);
+    ASSERT_FALSE(recorded.empty());
+    for (auto [t, v] : recorded) {
+        EXPECT_GE(t, pressedAt);
+        EXPECT_LE(t, releasedAt);
+        EXPECT_NE(std::find(distinct.begin(), distinct.end(), v), distinct.end()) << v;
+    }
+    ASSERT_TRUE(history.Undo());
+    int own = 0;
+    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
+        own += track->GetStreams().GetAt(c)->GetEventCount();
+    EXPECT_EQ(own, ownBefore + 1);
 }
 
 } // namespace

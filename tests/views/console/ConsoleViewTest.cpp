@@ -46,6 +46,9 @@ protected:
     {
         if (!doc && !OpenDocument(path))
             return nullptr;
+        // The song's window restored: a console fits its frame to its strips beside restored windows.
+        if (QMdiSubWindow* current = app->GetMainFrame()->GetMdiArea()->currentSubWindow())
+            current->showNormal();
         if (!OpenView(doc, CConsoleViewFactory::kCommand))
             return nullptr;
         QApplication::processEvents();

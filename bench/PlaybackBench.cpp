@@ -79,15 +79,16 @@ void BM_RenderDenseSong(benchmark::State& state)
     const int32_t length = 120 * 4 * 200;  // 200 measures at 120 ticks a quarter
     CSeq* song = DenseSong(length);
     bench.engine.SetPlaySong(song);
+    COutputBlocks& output = bench.engine.GetOutputBlocks();
     int64_t entries = 0;
     for (auto _ : state) {
         song->SetNow(0);
-        COutputBlocks::SeekFill(0);
-        SeqOutputBlock* blocks[2] = {COutputBlocks::GetBlockA(), COutputBlocks::GetBlockB()};
+        output.SeekFill(0);
+        SeqOutputBlock* blocks[2] = {output.GetBlockA(), output.GetBlockB()};
         entries += blocks[0]->count;
         for (int i = 1; blocks[(i + 1) % 2]->toTick < length; ++i) {
             SeqOutputBlock* b = blocks[i % 2];
-            COutputBlocks::FillOutputBlock(b, blocks[(i + 1) % 2]->toTick, false, false);
+            output.FillOutputBlock(b, blocks[(i + 1) % 2]->toTick, false, false);
             entries += b->count;
         }
     }

@@ -204,12 +204,12 @@ int CEngine::Open(const char* audioDriver)
     }
 
     // The parts get the core and the play song they work with.
-    m_internalClock = std::make_unique<CInternalTimerManager>(*m_core, m_pump->play);
-    m_midiClock = std::make_unique<CMidiTimerManager>(*m_core, m_pump->play);
+    m_internalClock = std::make_unique<CInternalTimerManager>(*m_core, m_pump->play, m_pump->blocks);
+    m_midiClock = std::make_unique<CMidiTimerManager>(*m_core, m_pump->play, m_pump->blocks);
     m_mmc = std::make_unique<CMmcSender>(ini, m_pump->play);
-    m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, *m_mmc);
+    m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, m_pump->blocks, *m_mmc);
     m_pump->renderer.SetCore(m_core.get());
-    COutputBlocks::Attach(*m_core, m_pump->play, m_pump->renderer, m_pump->streams, *m_threads);
+    m_pump->blocks.Attach(*m_core, *m_threads);
     CreateMidiDevices(*m_core, ini);
     OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);
@@ -223,7 +223,7 @@ int CEngine::Open(const char* audioDriver)
     InitInstruments();
     BuildAudioInstrument(audioDriver);
 
-    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer);
+    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer, m_pump->blocks);
     CSeqServices::SetTransport(m_seqTransport.get());
     m_open.store(true);
     switch (audStatus) {

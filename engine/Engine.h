@@ -11,6 +11,7 @@
 #include "engine/EnginePlayState.h"
 #include "engine/MidiRecorder.h"
 #include "engine/MidiRenderer.h"
+#include "engine/OutputBlocks.h"
 #include "engine/PlayStreamList.h"
 #include "engine/StepRecorder.h"
 #include "engine/SysxRecorder.h"
@@ -135,6 +136,8 @@ public:
     // System-exclusive input buffers; restart it (OnStop, OnStart) when input ports change.
     CSysxRecorder& GetSysxRecorder() { return m_pump->sysx; }
     CPlayStreamList& GetPlayStreams() { return m_pump->streams; }
+    // The two blocks the core plays in turn and their filling.
+    COutputBlocks& GetOutputBlocks() { return m_pump->blocks; }
 
 private:
     // The playback parts, which the play thread's pump reaches: shared with the pump, so that a
@@ -146,7 +149,8 @@ private:
         CPlayStreamList streams;
         CDeferredEvents deferred{play};
         CMidiRenderer renderer{play, streams, deferred};
-        CMidiRecorder recorder{streams};
+        COutputBlocks blocks{play, renderer, streams};
+        CMidiRecorder recorder{streams, &renderer.RenderLock()};
         CSysxRecorder sysx;
         bool Pump();
     };

@@ -195,7 +195,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     CTimerManager* clock = Clock();
     if (IsPlaying() || !song || !clock || !core)
         return false;
-    bool loop = COutputBlocks::IsLoopActive();
+    bool loop = m_pump->blocks.IsLoopActive();
     const CSeq::Loop& l = song->GetLoop();
     core->Seq16SetLoop(loop ? 1 : 0, l.start, l.end);
     if (loop && song->GetNow() >= l.end)
@@ -323,7 +323,7 @@ bool CEngine::StartRecording()
     {
         // The record track may be made here, while the renderer and live input read the tracks.
         CCritSecLock live(m_pump->renderer.LiveInputLock());
-        CCritSecLock lock(COutputBlocks::RenderLock());
+        CCritSecLock lock(m_pump->blocks.RenderLock());
         if (!m_pump->recorder.StartRecording(song))
             return false;
     }
@@ -337,7 +337,7 @@ bool CEngine::StopRecording()
     if (!IsRecording())
         return false;
     CSeq* song = GetPlaySong();
-    int32_t now = IsPlaying() ? COutputBlocks::GetPlayTick() : (song ? song->GetNow() : 0);
+    int32_t now = IsPlaying() ? m_pump->blocks.GetPlayTick() : (song ? song->GetNow() : 0);
     // What the input thread still holds was played before now: the take gets it first.
     if (IsPlaying())
         if (CInputThread* input = m_threads->GetInputThread())
@@ -345,7 +345,7 @@ bool CEngine::StopRecording()
     m_pump->play.recording.store(false);
     CAudTransport::StopRecord();
     {
-        CCritSecLock lock(COutputBlocks::RenderLock());
+        CCritSecLock lock(m_pump->blocks.RenderLock());
         m_pump->recorder.StopRecording(song, now, false);
     }
     return true;
@@ -375,7 +375,7 @@ void CEngine::ApplyLoop()
     if (!song || !core)
         return;
     const CSeq::Loop& l = song->GetLoop();
-    core->Seq16SetLoop(COutputBlocks::IsLoopActive() ? 1 : 0, l.start, l.end);
+    core->Seq16SetLoop(m_pump->blocks.IsLoopActive() ? 1 : 0, l.start, l.end);
 }
 
 void CEngine::SetRecordTrack(int number)
@@ -400,7 +400,7 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     if (!abort)
         if (CPlayThread* play = m_threads->GetPlayThread())
             play->Suspend();
-    int32_t now = COutputBlocks::GetPlayTick();
+    int32_t now = m_pump->blocks.GetPlayTick();
     {
         std::lock_guard<std::mutex> lock(m_pump->lock);
         if (clock)
@@ -436,7 +436,7 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     if (song)
         song->SetNow(now);
     {
-        CCritSecLock lock(COutputBlocks::RenderLock());
+        CCritSecLock lock(m_pump->blocks.RenderLock());
         m_pump->renderer.OnPlayStop(now);
     }
     return true;
@@ -458,7 +458,7 @@ int CEngine::PumpAudio(void* caller)
     if (CAudTransport::IsPlaying() && CAudTransport::PumpData() == 0)
         failed = true;
     if (!failed) {
-        int32_t now = COutputBlocks::GetPlayTick();
+        int32_t now = m_pump->blocks.GetPlayTick();
         m_pump->deferred.SendDeferredEventsUpTo(now);
         if (m_mmc)
             m_mmc->MmcFollowPunch(*song);
@@ -470,7 +470,7 @@ int CEngine::PumpAudio(void* caller)
         }
     }
     if (!failed) {
-        int32_t now = COutputBlocks::GetPlayTick();
+        int32_t now = m_pump->blocks.GetPlayTick();
         const CSeq::Loop& loop = song->GetLoop();
         if (!clock->CanLoop()) {
             if (!clock->EndReached())
@@ -523,7 +523,7 @@ bool CEngine::SkipToNextSong(void* caller)
     return started;
 }
 
-int32_t CEngine::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
+int32_t CEngine::GetNowTick() const { return m_pump->blocks.GetPlayTick(); }
 
 CSeq* CEngine::SetTempoRatio(CSeq* song, int ratio)
 {
@@ -568,7 +568,7 @@ void CEngine::ClosePlayback()
     m_queuedSong = nullptr;
     m_pendingIdle = 0;
     {
-        CCritSecLock lock(COutputBlocks::RenderLock());
+        CCritSecLock lock(m_pump->blocks.RenderLock());
         m_pump->renderer.FreeQueues();
         m_pump->renderer.SetSong(nullptr);
     }
@@ -578,7 +578,7 @@ void CEngine::ClosePlayback()
     // the blocks being detached, so they go once it is out, as Stop waits for it too.
     {
         std::lock_guard<std::mutex> lock(m_pump->lock);
-        COutputBlocks::Detach();
+        m_pump->blocks.Detach();
     }
     m_threads->SetInputSink(nullptr);
 }

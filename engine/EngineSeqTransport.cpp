@@ -32,7 +32,7 @@ void CEngineSeqTransport::UnlockTracks()
     m_renderer.LiveInputLock().Leave();
 }
 
-int32_t CEngineSeqTransport::GetNowTick() const { return COutputBlocks::GetPlayTick(); }
+int32_t CEngineSeqTransport::GetNowTick() const { return m_blocks.GetPlayTick(); }
 
 void CEngineSeqTransport::SendTempo(int tempo) { m_core.Seq16SetTempo(tempo); }
 

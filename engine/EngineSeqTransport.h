@@ -6,14 +6,15 @@
 #include "song/SeqServices.h"
 
 class CMidiRenderer;
+class COutputBlocks;
 class ISeqCore;
 struct CEnginePlayState;
 
 class CEngineSeqTransport : public ISeqTransport {
 public:
     // The renderer's live-input and render locks guard changes of the play song's track list.
-    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer)
-        : m_core(core), m_play(play), m_renderer(renderer)
+    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer, const COutputBlocks& blocks)
+        : m_core(core), m_play(play), m_renderer(renderer), m_blocks(blocks)
     {
     }
 
@@ -41,4 +42,5 @@ private:
     ISeqCore& m_core;
     const CEnginePlayState& m_play;
     CMidiRenderer& m_renderer;
+    const COutputBlocks& m_blocks;
 };

@@ -19,7 +19,11 @@ namespace {
 constexpr int MaxEventSysx = 255;
 }
 
-CMidiRecorder::CMidiRecorder(CPlayStreamList& streams) : m_streams(streams) { ResetPending(); }
+CMidiRecorder::CMidiRecorder(CPlayStreamList& streams, CCritSec* renderLock)
+    : m_streams(streams), m_renderLock(renderLock ? *renderLock : m_ownRenderLock)
+{
+    ResetPending();
+}
 
 CMidiRecorder::~CMidiRecorder()
 {
@@ -397,7 +401,7 @@ bool CMidiRecorder::ChangeRecordTrack(CSeq* song, int number)
 {
     if (number == m_recordTrack || !song)
         return true;
-    CCritSecLock renderLock(COutputBlocks::RenderLock());
+    CCritSecLock renderLock(m_renderLock);
     CCritSecLock lock(m_streams.Lock());
     bool created = false;
     if (!m_takes.empty()) {

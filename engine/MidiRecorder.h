@@ -9,6 +9,7 @@
 // is never destroyed, moved or read while the input thread appends to it.
 #pragma once
 
+#include "platform/sys/CritSec.h"
 #include "song/RpnParserSet.h"
 
 #include <atomic>
@@ -26,7 +27,8 @@ public:
     // A held note carries this duration until its note-off arrives.
     static constexpr int HeldDuration = 0xFFFF;
 
-    explicit CMidiRecorder(CPlayStreamList& streams);
+    // renderLock: the renderer's lock, held while the record track changes (none: the recorder's own).
+    explicit CMidiRecorder(CPlayStreamList& streams, CCritSec* renderLock = nullptr);
     ~CMidiRecorder();
     CMidiRecorder(const CMidiRecorder&) = delete;
     CMidiRecorder& operator=(const CMidiRecorder&) = delete;
@@ -98,6 +100,8 @@ private:
     static void DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes);
 
     CPlayStreamList& m_streams;
+    CCritSec m_ownRenderLock;
+    CCritSec& m_renderLock;
     std::vector<Take> m_takes;
     int m_current = 0;
     std::vector<CStream*> m_finished;

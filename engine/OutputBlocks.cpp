@@ -17,18 +17,6 @@
 #include <atomic>
 
 namespace {
-ISeqCore* g_mappedCore = nullptr;
-const CEnginePlayState* g_play = nullptr;
-CMidiRenderer* g_renderer = nullptr;
-CPlayStreamList* g_streams = nullptr;
-const CEngineThreads* g_threads = nullptr;
-SeqPlayControl* g_control = nullptr;
-SeqOutputBlock* g_a = nullptr;
-SeqOutputBlock* g_b = nullptr;
-// Where the last rendering window ended: a block cut short for want of room must not render the
-// same stretch of the clips twice.
-int32_t g_renderedEnd = 0;
-
 int16_t Load(const int16_t& v) { return std::atomic_ref<int16_t>(const_cast<int16_t&>(v)).load(std::memory_order_acquire); }
 void Store(int16_t& v, int16_t value) { std::atomic_ref<int16_t>(v).store(value, std::memory_order_release); }
 
@@ -67,19 +55,17 @@ void SendTrackDefaults(CTrack& track)
     controller(10, track.GetPan());
 }
 
-CSeq* PlaySong() { return g_play ? g_play->song.load() : nullptr; }
-bool Playing() { return g_play && g_play->playing.load(); }
 }  // namespace
 
-bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play, CMidiRenderer& renderer,
-                           CPlayStreamList& streams, const CEngineThreads& threads)
+CSeq* COutputBlocks::PlaySong() const { return m_attached ? m_play.song.load() : nullptr; }
+bool COutputBlocks::Playing() const { return m_attached && m_play.playing.load(); }
+
+bool COutputBlocks::Attach(ISeqCore& engineCore, const CEngineThreads& threads)
 {
     ISeqCore* core = &engineCore;
-    g_threads = &threads;
-    g_play = &play;
-    g_renderer = &renderer;
-    g_streams = &streams;
-    if (core == g_mappedCore && g_control)
+    m_threads = &threads;
+    m_attached = true;
+    if (core == m_mappedCore && m_control)
         return true;
     auto* control = static_cast<SeqPlayControl*>(core->Seq16MapBlock(core->Seq16GetPlayControl(), 24, 1));
     if (!control)
@@ -88,52 +74,41 @@ bool COutputBlocks::Attach(ISeqCore& engineCore, const CEnginePlayState& play, C
     auto* b = static_cast<SeqOutputBlock*>(core->Seq16MapBlock(control->blockB, sizeof(SeqOutputBlock), 1));
     if (!a || !b)
         return false;
-    g_control = control;
-    g_a = a;
-    g_b = b;
-    g_mappedCore = core;
+    m_control = control;
+    m_a = a;
+    m_b = b;
+    m_mappedCore = core;
     return true;
 }
 
-bool COutputBlocks::IsAttached() { return g_control != nullptr; }
-
 void COutputBlocks::Detach()
 {
-    g_play = nullptr;
-    g_renderer = nullptr;
-    g_streams = nullptr;
-    g_threads = nullptr;
-    g_mappedCore = nullptr;
-    g_control = nullptr;
-    g_a = g_b = nullptr;
+    m_attached = false;
+    m_threads = nullptr;
+    m_mappedCore = nullptr;
+    m_control = nullptr;
+    m_a = m_b = nullptr;
 }
 
-SeqPlayControl* COutputBlocks::GetControl() { return g_control; }
-SeqOutputBlock* COutputBlocks::GetBlockA() { return g_a; }
-SeqOutputBlock* COutputBlocks::GetBlockB() { return g_b; }
-CCritSec& COutputBlocks::RenderLock()
-{
-    static CCritSec detached;  // nothing to guard without an engine's renderer
-    return g_renderer ? g_renderer->RenderLock() : detached;
-}
+CCritSec& COutputBlocks::RenderLock() { return m_renderer.RenderLock(); }
 
-int32_t COutputBlocks::GetPlayTick()
+int32_t COutputBlocks::GetPlayTick() const
 {
-    if (!g_control)
+    if (!m_control)
         return 0;
-    return std::atomic_ref<int32_t>(g_control->playTick).load(std::memory_order_acquire);
+    return std::atomic_ref<int32_t>(m_control->playTick).load(std::memory_order_acquire);
 }
 
 void COutputBlocks::SetStopFlag(bool stop)
 {
-    if (g_control)
-        Store(g_control->stop, stop ? 1 : 0);
+    if (m_control)
+        Store(m_control->stop, stop ? 1 : 0);
 }
 
-bool COutputBlocks::IsLoopActive()
+bool COutputBlocks::IsLoopActive() const
 {
     CSeq* song = PlaySong();
-    if (!song || !g_play->clockCanLoop.load())
+    if (!song || !m_play.clockCanLoop.load())
         return false;
     const CSeq::Loop& loop = song->GetLoop();
     return loop.stopAtEnd && loop.loopContinuously && loop.end > loop.start;
@@ -141,21 +116,21 @@ bool COutputBlocks::IsLoopActive()
 
 void COutputBlocks::ResetBlocks()
 {
-    if (!g_control)
+    if (!m_control)
         return;
-    Store(g_a->ready, 0);
-    Store(g_b->ready, 0);
-    Store(g_control->selector, 0);
+    Store(m_a->ready, 0);
+    Store(m_b->ready, 0);
+    Store(m_control->selector, 0);
 }
 
 void COutputBlocks::SeekFill(int32_t tick)
 {
-    if (!g_control)
+    if (!m_control)
         return;
     ResetBlocks();
-    Store(g_control->stop, 0);
-    Store(g_control->selector, 1);
-    FillOutputBlock(g_a, tick, true, false);
+    Store(m_control->stop, 0);
+    Store(m_control->selector, 1);
+    FillOutputBlock(m_a, tick, true, false);
 }
 
 void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart)
@@ -164,7 +139,7 @@ void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool se
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     int32_t to = from + 1;
     if (map) {
-        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + (g_threads ? g_threads->GetPumpDataMsec() : 500);
+        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + (m_threads ? m_threads->GetPumpDataMsec() : 500);
         to = std::max(map->SamplesToTicks(static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), 1000), from + 1);
     }
     int16_t loopEnd = 0;
@@ -190,10 +165,10 @@ void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool se
 void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
 {
     CSeq* song = PlaySong();
-    if (!song || !g_renderer)
+    if (!song)
         return;
-    CPlayStreamList& list = *g_streams;
-    CMidiRenderer& renderer = *g_renderer;
+    CPlayStreamList& list = m_streams;
+    CMidiRenderer& renderer = m_renderer;
     int32_t from = block->fromTick;
     if (list.TakeResync()) {
         list.SortStreams();
@@ -206,7 +181,7 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
             renderer.FreeQueues();
         }
         list.ClearPlayStreams();
-        ISeqCore* core = g_mappedCore;
+        ISeqCore* core = m_mappedCore;
         auto& tracks = song->GetTracks();
         for (int i = 0; i < tracks.GetCount(); ++i) {
             CTrack* track = tracks.GetValueAt(i);
@@ -246,7 +221,7 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
     }
     int timebase = song->GetTimebase();
     bool fresh = block->seek || block->loopRestart;
-    int32_t start = fresh ? from : std::max(from + 4 * timebase, g_renderedEnd);
+    int32_t start = fresh ? from : std::max(from + 4 * timebase, m_renderedEnd);
     int32_t end = block->toTick + (block->loopEnd ? 0 : 4 * timebase);
     end = std::max(end, start);
     {
@@ -257,7 +232,7 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
                 list.SetFirstUnfinished(i + 1);
         }
     }
-    g_renderedEnd = end;
+    m_renderedEnd = end;
     CCritSecLock lock(RenderLock());
     renderer.RunEffects(start, end);
     renderer.WriteBlock(block);
@@ -265,15 +240,15 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
 
 bool COutputBlocks::RefillOutputBlocks()
 {
-    if (!Playing() || !g_control)
+    if (!Playing() || !m_control)
         return true;
-    if (Load(g_control->stop))
+    if (Load(m_control->stop))
         return false;
-    int16_t selector = Load(g_control->selector);
+    int16_t selector = Load(m_control->selector);
     if (selector == 0)
         return true;
-    SeqOutputBlock* fill = selector == 1 ? g_b : g_a;
-    SeqOutputBlock* playing = selector == 1 ? g_a : g_b;
+    SeqOutputBlock* fill = selector == 1 ? m_b : m_a;
+    SeqOutputBlock* playing = selector == 1 ? m_a : m_b;
     if (Load(fill->ready))
         return true;
     if (IsLoopActive() && playing->loopEnd)
@@ -285,9 +260,9 @@ bool COutputBlocks::RefillOutputBlocks()
 
 void COutputBlocks::SendControllersAtZero()
 {
-    if (!g_streams)
+    if (!m_attached)
         return;
-    CPlayStreamList& list = *g_streams;
+    CPlayStreamList& list = m_streams;
     CCritSecLock lock(list.Lock());
     for (int i = 0; i < list.GetCount(); ++i) {
         CStream* clip = list.At(i).clip;

@@ -10,6 +10,7 @@
 
 class CEngineThreads;
 class CMidiRenderer;
+class CSeq;
 class CPlayStreamList;
 class ISeqCore;
 struct CEnginePlayState;
@@ -18,32 +19,54 @@ struct SeqPlayControl;
 
 class COutputBlocks {
 public:
-    // Maps the play control block and both output blocks of the engine's core (once per core); the
-    // blocks are filled for the engine's play song from its play-stream list by its renderer, each
-    // with the stretch of time the engine's threads' "PumpDataMsec" gives.
-    static bool Attach(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer,
-                       CPlayStreamList& streams, const CEngineThreads& threads);
-    static bool IsAttached();
-    static void Detach();
-    static SeqPlayControl* GetControl();
-    static SeqOutputBlock* GetBlockA();
-    static SeqOutputBlock* GetBlockB();
+    // The blocks are filled for the engine's play song from its play-stream list by its renderer.
+    COutputBlocks(const CEnginePlayState& play, CMidiRenderer& renderer, CPlayStreamList& streams)
+        : m_play(play), m_renderer(renderer), m_streams(streams) {}
+    COutputBlocks(const COutputBlocks&) = delete;
+    COutputBlocks& operator=(const COutputBlocks&) = delete;
+
+    // Maps the play control block and both output blocks of the engine's core (once per core); each
+    // block holds the stretch of time the engine's threads' "PumpDataMsec" gives.
+    bool Attach(ISeqCore& core, const CEngineThreads& threads);
+    bool IsAttached() const { return m_control != nullptr; }
+    void Detach();
+    SeqPlayControl* GetControl() const { return m_control; }
+    SeqOutputBlock* GetBlockA() const { return m_a; }
+    SeqOutputBlock* GetBlockB() const { return m_b; }
 
     // The seek step of every clock source: block A filled from the tick as a seek block.
-    static void SeekFill(int32_t tick);
+    void SeekFill(int32_t tick);
     // Ready flags and selector cleared (stop).
-    static void ResetBlocks();
-    static void FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart);
-    static void RenderOutputBlock(SeqOutputBlock* block);
+    void ResetBlocks();
+    void FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart);
+    void RenderOutputBlock(SeqOutputBlock* block);
     // The pump's refill; false when the control block's stop flag is set.
-    static bool RefillOutputBlocks();
+    bool RefillOutputBlocks();
     // At a start from tick 0: the controllers at tick 0 of clips on audio-port tracks.
-    static void SendControllersAtZero();
+    void SendControllersAtZero();
 
-    static int32_t GetPlayTick();
-    static void SetStopFlag(bool stop);
+    int32_t GetPlayTick() const;
+    void SetStopFlag(bool stop);
     // Guards the renderer's queues (and the recorder's change of record track).
-    static CCritSec& RenderLock();
+    CCritSec& RenderLock();
     // True when the play song's loop is active with a clock source that can loop.
-    static bool IsLoopActive();
+    bool IsLoopActive() const;
+
+private:
+    CSeq* PlaySong() const;
+    bool Playing() const;
+
+    const CEnginePlayState& m_play;
+    CMidiRenderer& m_renderer;
+    CPlayStreamList& m_streams;
+    // Set from Attach to Detach: the play song is filled for only while attached.
+    bool m_attached = false;
+    const CEngineThreads* m_threads = nullptr;
+    ISeqCore* m_mappedCore = nullptr;
+    SeqPlayControl* m_control = nullptr;
+    SeqOutputBlock* m_a = nullptr;
+    SeqOutputBlock* m_b = nullptr;
+    // Where the last rendering window ended: a block cut short for want of room must not render
+    // the same stretch of the clips twice.
+    int32_t m_renderedEnd = 0;
 };

@@ -10,8 +10,8 @@ class CSeq;
 
 class CSmpteTimerManager final : public CTimerManager {
 public:
-    CSmpteTimerManager(ISeqCore& core, const CEnginePlayState& play, CMmcSender& mmc)
-        : CTimerManager(core, play), m_mmc(mmc) {}
+    CSmpteTimerManager(ISeqCore& core, const CEnginePlayState& play, COutputBlocks& blocks, CMmcSender& mmc)
+        : CTimerManager(core, play, blocks), m_mmc(mmc) {}
     bool WaitsForExternalMaster() const override { return true; }
     bool CanLoop() const override { return false; }
     bool CanCountIn() const override { return false; }

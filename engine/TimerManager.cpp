@@ -6,7 +6,7 @@
 
 bool CTimerManager::CommonPrepare()
 {
-    if (!COutputBlocks::IsAttached())
+    if (!m_blocks.IsAttached())
         return false;
     SetAudioActive(false);
     m_videoActive = false;
@@ -24,14 +24,14 @@ void CTimerManager::SetAudioActive(bool on)
 void CTimerManager::Seek(int32_t tick)
 {
     m_core.Seq16SetTime(tick);
-    COutputBlocks::SeekFill(tick);
+    m_blocks.SeekFill(tick);
     m_loopBackArmed = false;
     m_positioned = true;
 }
 
 bool CTimerManager::Pump()
 {
-    return COutputBlocks::RefillOutputBlocks();
+    return m_blocks.RefillOutputBlocks();
 }
 
 void CTimerManager::Stop()
@@ -41,11 +41,10 @@ void CTimerManager::Stop()
 
 void CTimerManager::CommonStop()
 {
-    COutputBlocks::ResetBlocks();
+    m_blocks.ResetBlocks();
     m_positioned = false;
     m_loopBackArmed = false;
     SetAudioActive(false);
     m_videoActive = false;
 }
 
-int32_t CTimerManager::GetNowTick() { return COutputBlocks::GetPlayTick(); }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+class COutputBlocks;
 class ISeqCore;
 struct CEnginePlayState;
 
 class CTimerManager {
 public:
-    CTimerManager(ISeqCore& core, const CEnginePlayState& play) : m_core(core), m_play(play) {}
+    CTimerManager(ISeqCore& core, const CEnginePlayState& play, COutputBlocks& blocks)
+        : m_core(core), m_play(play), m_blocks(blocks) {}
     virtual ~CTimerManager() = default;
     CTimerManager(const CTimerManager&) = delete;
     CTimerManager& operator=(const CTimerManager&) = delete;
@@ -35,8 +37,6 @@ public:
 
     bool IsPositioned() const { return m_positioned; }
     bool IsAudioActive() const { return m_audioActive; }
-    // The core's play tick.
-    static int32_t GetNowTick();
 
 protected:
     bool CommonPrepare();
@@ -45,6 +45,7 @@ protected:
 
     ISeqCore& m_core;
     const CEnginePlayState& m_play;
+    COutputBlocks& m_blocks;
     bool m_positioned = false;
     bool m_audioActive = false;
     bool m_videoActive = false;

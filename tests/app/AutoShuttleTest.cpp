@@ -7,6 +7,7 @@
 #include "views/base/CmdUI.h"
 #include "app/transport/DocRecordCommands.h"
 #include "app/transport/TransportCommands.h"
+#include "engine/Engine.h"
 #include "engine/OutputBlocks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Wnd.h"
@@ -141,7 +142,7 @@ TEST_F(AutoShuttleTest, TheCommandWaitsWhileRecordingAndChangesThePlayingSongAtO
     ASSERT_TRUE(transport.StartPlay(song, nullptr, true));
     EXPECT_TRUE(Enabled(CDocRecordCommands::kAutoShuttleId));
     EXPECT_FALSE(Enabled(CDocRecordCommands::kStepRecordId)) << "step recording waits while playing";
-    EXPECT_FALSE(COutputBlocks::IsLoopActive());
+    EXPECT_FALSE(CEngine::Current()->GetOutputBlocks().IsLoopActive());
     RunCommand([](CAutoShuttleDlg* dlg) {
         static_cast<QAbstractButton*>(Item(dlg, CAutoShuttleDlg::kStopAtEndId))->click();
         static_cast<QAbstractButton*>(Item(dlg, CAutoShuttleDlg::kLoopId))->click();
@@ -150,7 +151,7 @@ TEST_F(AutoShuttleTest, TheCommandWaitsWhileRecordingAndChangesThePlayingSongAtO
     });
     EXPECT_TRUE(app.IsTransportRunning());
     EXPECT_EQ(song->GetLoop(), (CSeq::Loop{1, 0, 1, 0, 480}));
-    EXPECT_TRUE(COutputBlocks::IsLoopActive()) << "the playing song loops from the next block on";
+    EXPECT_TRUE(CEngine::Current()->GetOutputBlocks().IsLoopActive()) << "the playing song loops from the next block on";
     transport.StopPlay(true);
 }
 

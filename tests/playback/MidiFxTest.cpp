@@ -136,7 +136,7 @@ TEST_F(MfxFixture, AChainChangesWhatTheTrackPlays)
     ASSERT_TRUE(c.InsertPlugIn(2, kMarker));
     Start();
     // The seek block: durations of 100 000 ticks are clamped to the entry's 16 bits.
-    SeqOutputBlock* block = COutputBlocks::GetBlockA();
+    SeqOutputBlock* block = engine->GetOutputBlocks().GetBlockA();
     bool sawNote = false;
     for (int i = 0; i < block->count; ++i) {
         const SeqBlockEntry& e = block->entries[i];

@@ -324,8 +324,8 @@ TEST_F(PlaybackFixture, AStopFlagFailsThePumpAndPlaybackEnds)
     AddNote(song->GetTrack(0)->GetStreams()[0], 9000, 60, 100, 10);
     Start();
     Run(2560);
-    COutputBlocks::SetStopFlag(true);
-    EXPECT_FALSE(engine->PumpPlayback() && engine->IsPlaying() && COutputBlocks::RefillOutputBlocks());
+    engine->GetOutputBlocks().SetStopFlag(true);
+    EXPECT_FALSE(engine->PumpPlayback() && engine->IsPlaying() && engine->GetOutputBlocks().RefillOutputBlocks());
     // The play thread reports the failure; the idle step stops.
     int result = 0;
     for (int i = 0; i < 200 && result == 0; ++i) {

@@ -132,6 +132,9 @@ function(hd_add_test_suite label)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE HD_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
                                             HD_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  # A test program spends its time in the libraries it tests: its own files compile with less
+  # optimisation, a quarter faster, which is most of a cold build's time.
+  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   # Every test file includes GoogleTest, and those of the widget suites Qt as well.
   set(pch <gtest/gtest.h> <string> <vector> <filesystem> <fstream>)
   if("Qt6::Widgets" IN_LIST ARG_LIBS)

@@ -1,7 +1,8 @@
 // The play list's song change through the program (in-process, offscreen) on a private JACK dummy
 // server, to a client that keeps the frame of every note-on and note-off: the gap from the end of
 // one song to the first note of the next with the next song loaded ahead (goal under 100 ms), the
-// process's CPU while the list waits ten seconds before a song (goal under 2 %), and the server's
+// process's CPU while the list waits ten seconds before a song (goal under 2 %; the user-interface
+// thread's share, where the wait runs, is given apart), and the server's
 // xruns while the songs load in the background (goal none).
 #include "JackBenchServer.h"
 
@@ -21,6 +22,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <pthread.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -80,6 +82,11 @@ struct NoteSink {
         }, this);
         return port && jack_activate(client) == 0;
     }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return notes.size();
+    }
     std::vector<Note> Notes()
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -94,12 +101,14 @@ struct NoteSink {
     }
 };
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
+
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // The program with its output on the sink, songs of one note each (python3-mido), and a list.
 struct PlayListRun {
@@ -237,7 +246,7 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         state.SkipWithError(run.error.c_str());
         return;
     }
-    double cpuPercent = 0, lateMs = 0;
+    double cpuPercent = 0, uiPercent = 0, lateMs = 0;
     for (auto _ : state) {
         CPlayListView* view = run.List({CPlayListDoc::CSong{songs[0]},
                                         CPlayListDoc::CSong{songs[1], CPlayListDoc::CSong::kWaitSeconds, 10}});
@@ -246,26 +255,46 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
             return;
         }
         const size_t before = run.sink.Notes().size();
+        // The list waits inside an event loop of its own, which the program's loop may enter at
+        // any call: a watcher thread takes the process's CPU and the clock when the first song's
+        // note-off and the second song's note-on arrive.
+        std::atomic<bool> watching{true};
+        clockid_t uiClock{};
+        pthread_getcpuclockid(pthread_self(), &uiClock);
+        double cpu[2] = {0, 0}, ui[2] = {0, 0};
+        std::chrono::steady_clock::time_point wall[2];
+        std::thread watcher([&] {
+            for (int seen = 0; seen < 2 && watching.load();) {
+                if (run.sink.Count() >= before + 2 + seen) {
+                    cpu[seen] = ProcessCpuSeconds();
+                    ui[seen] = CpuSeconds(uiClock);
+                    wall[seen] = std::chrono::steady_clock::now();
+                    ++seen;
+                    continue;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
         view->Play();
-        if (!run.RunUntil([&] { return run.sink.Notes().size() >= before + 2; }, 10000)) {
-            state.SkipWithError("the first song was not heard");
-            return;
-        }
-        // The wait runs inside the list's own event loop, entered from the idle poll at the end.
-        const double cpu0 = ProcessCpuSeconds();
-        const auto wall0 = std::chrono::steady_clock::now();
-        if (!run.RunUntil([&] { return run.sink.Notes().size() >= before + 3; }, 20000)) {
+        const bool heard = run.RunUntil([&] { return run.sink.Notes().size() >= before + 3; }, 30000);
+        watching.store(false);
+        watcher.join();
+        if (!heard) {
             state.SkipWithError("the second song was not heard");
             return;
         }
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        cpuPercent = (ProcessCpuSeconds() - cpu0) / wall * 100.0;
+        const double seconds = std::chrono::duration<double>(wall[1] - wall[0]).count();
+        cpuPercent = (cpu[1] - cpu[0]) / seconds * 100.0;
+        uiPercent = (ui[1] - ui[0]) / seconds * 100.0;
         const auto notes = run.sink.Notes();
         lateMs = double(notes[before + 2].frame - notes[before + 1].frame) * 1000.0 / benchjack::kRate - 10000.0;
         run.RunUntil([&] { return !run.app->IsTransportRunning(); }, 5000);
         GetPlayListDocTemplate()->CloseDocument(false);
     }
+    // The whole process (the JACK cycle threads of the engine and of the sink included) and the
+    // user-interface thread, where the list's wait runs.
     state.counters["cpu_percent"] = cpuPercent;
+    state.counters["ui_cpu_percent"] = uiPercent;
     state.counters["late_ms"] = lateMs;
 }
 BENCHMARK(BM_PlayListTenSecondWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

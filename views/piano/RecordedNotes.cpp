@@ -14,7 +14,7 @@ bool CRecordedNotes::Follow(CSeq* song, int track)
 {
     IDocEngine& engine = IDocEngine::Get();
     if (!song || !engine.IsRecording() || !engine.ReadRecordingTake(song, m_cursor, m_read) ||
-        m_read.track != track) {
+        (track >= 0 && m_read.track != track)) {
         Clear();
         return false;
     }
@@ -28,13 +28,16 @@ bool CRecordedNotes::Follow(CSeq* song, int track)
             return false;
         }
     }
+    m_track = m_read.track;
     m_notes.resize(m_settled);
     m_firstChanged = m_settled;
     for (const SRecordedEvent& r : m_read.events) {
-        if (r.event.GetType() != CEvent::Note)
+        const bool sustain = m_keepSustain && r.event.GetType() == CEvent::Control && r.event.GetData1() == 64;
+        if (r.event.GetType() != CEvent::Note && !sustain)
             continue;
-        const int duration = r.event.GetDuration();
-        m_notes.push_back({r.event.GetTime(), r.event.GetKey(), duration, duration == SRecordedEvent::kHeldDuration});
+        const int duration = sustain ? 0 : r.event.GetDuration();
+        m_notes.push_back({r.event.GetTime(), r.event.GetKey(), duration,
+                           !sustain && duration == SRecordedEvent::kHeldDuration, r.event});
         if (r.index < m_read.settled)
             m_settled = m_notes.size();
     }

@@ -18,12 +18,19 @@ public:
         int key = 0;
         int duration = 0;
         bool held = false;   // its note-off has not come yet
+        CEvent event;        // the event itself, at its absolute time
     };
 
-    // Reads on in the take being recorded into the song's track of that number. False when none is
-    // (the notes are then dropped); `FirstChanged` says where the notes this read found begin.
+    // Reads on in the take being recorded into the song's track of that number (-1: whichever
+    // track the take joins). False when none is (the notes are then dropped); `FirstChanged` says
+    // where the notes this read found begin.
     bool Follow(CSeq* song, int track);
     void Clear();
+    // Sustain pedal events (controller 64) are kept among the notes too, for the views that draw
+    // them; off at first.
+    void KeepSustain(bool keep) { m_keepSustain = keep; }
+    // The track the take joins, -1 while none is followed.
+    int GetTrack() const { return m_take ? m_track : -1; }
     const std::vector<SNote>& Notes() const { return m_notes; }
     size_t FirstChanged() const { return m_firstChanged; }
     bool IsFollowing() const { return m_take != nullptr; }
@@ -31,6 +38,8 @@ public:
 private:
     SRecordingSnapshot m_read;
     const void* m_take = nullptr;
+    int m_track = -1;
+    bool m_keepSustain = false;
     int m_cursor = 0;        // the take's index the next read starts at
     size_t m_settled = 0;    // notes in m_notes that came before the cursor
     size_t m_firstChanged = 0;

@@ -11,6 +11,14 @@
 #include "views/piano/NoteTools.h"
 #include "views/staff/StaffView.h"
 
+#include "resources/pictures/StaffDragCopy.xpm"
+#include "resources/pictures/StaffDragMove.xpm"
+#include "resources/pictures/StaffNoDrop.xpm"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -86,6 +94,32 @@ const QCursor& CStaffTool::ScrubCursor()
 const QCursor& CStaffTool::ArrowCursor()
 {
     return CNoteTool::ArrowCursor();
+}
+
+QCursor CStaffTool::PictureCursor(const char* const* xpm)
+{
+    int w = 0, h = 0, colors = 0, chars = 0, x = 0, y = 0;
+    std::sscanf(xpm[0], "%d %d %d %d %d %d", &w, &h, &colors, &chars, &x, &y);
+    return QCursor(QPixmap::fromImage(QImage(xpm)), x, y);
+}
+
+// The staff's drag cursors carry a note head; a drop refused shows a circle struck through.
+const QCursor& CStaffTool::NoDropCursor()
+{
+    static const QCursor cursor = PictureCursor(StaffNoDrop_xpm);
+    return cursor;
+}
+
+const QCursor& CStaffTool::DragMoveCursor()
+{
+    static const QCursor cursor = PictureCursor(StaffDragMove_xpm);
+    return cursor;
+}
+
+const QCursor& CStaffTool::DragCopyCursor()
+{
+    static const QCursor cursor = PictureCursor(StaffDragCopy_xpm);
+    return cursor;
 }
 
 CStaffTool* CStaffTool::Create(int command)

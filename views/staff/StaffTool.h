@@ -49,6 +49,12 @@ public:
     static const QCursor& EraserCursor();
     static const QCursor& ScrubCursor();
     static const QCursor& ArrowCursor();
+    // A cursor from one of our pictures, with the hot spot the picture names.
+    static QCursor PictureCursor(const char* const* xpm);
+    // "NODROP", "DRAGMOVE" and "DRAGCOPY" of the select tool's drag.
+    static const QCursor& NoDropCursor();
+    static const QCursor& DragMoveCursor();
+    static const QCursor& DragCopyCursor();
 
     // A tool of the command's kind (ID_TOOL_SELECT Select, ID_TOOL_DRAW Draw, ID_TOOL_ERASE Erase, ID_TOOL_SCRUB Scrub), or null.
     static CStaffTool* Create(int command);
@@ -70,9 +76,9 @@ protected:
 };
 
 // Select (StaffToolSelect.cpp): a click on a note or symbol selects it (Shift or Ctrl add it,
-// Ctrl-click on a selected one takes it out); a drag from elsewhere draws a band that selects what
-// lies inside; holding 300 ms or moving more than 2 pixels on an event starts a drag (moving the
-// selection comes with the drop).
+// Ctrl-click on a selected one takes it out) and puts the pointer onto it; a drag from elsewhere
+// draws a band that selects what lies inside; holding 300 ms or moving more than 2 pixels on an
+// event starts a drag of the selection. Band and drag scroll the view at its edges.
 class CStaffToolSelect : public CStaffPitchTool {
 public:
     CStaffToolSelect() : CStaffPitchTool(&ArrowCursor()) {}
@@ -97,6 +103,12 @@ private:
     };
     void EndTimer(CStaffView* view);
     Corner CornerAt(CStaffView* view, QPoint pt) const;
+    // Client x of the left edge of the measure holding the time; false when it is not shown, x
+    // then -1 before the shown measures and the client width after them.
+    static bool MeasureLeftX(CStaffView* view, int32_t time, int& x);
+    // A pointer outside the client area scrolls the view a beat or a staff toward it; the point
+    // clamped into the client area.
+    QPoint ScrollAtEdges(CStaffView* view, QPoint pt);
     // Every note and symbol inside the band is selected (with Ctrl a selected one is taken out).
     void SelectBand(CStaffView* view, bool ctrl);
 
@@ -112,6 +124,7 @@ private:
     void ShowDragCursor(CStaffView* view, bool ctrl);
 
     Corner m_fixed, m_moving;
+    int m_fixedDx = 0, m_fixedDy = 0; // the fixed corner from its measure's left and its top line
     Extent m_extent;
     bool m_pressedNote = false;     // the drag started on a note (rows are pitches)
     int32_t m_startTime = 0, m_currentTime = 0, m_timeOffset = 0;

@@ -17,8 +17,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
-#include "views/piano/NoteTools.h"
-#include "views/piano/ValueTools.h"
+#include "ui/ValueControl.h"
 #include "views/staff/StaffView.h"
 
 #include <QApplication>
@@ -155,6 +154,11 @@ void CStaffToolSelect::OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoi
             }
             m_mode = 1;
             m_press = pt;
+            // The pointer goes onto the event (its head's centre, a symbol's anchor), from where
+            // the drag measures; where the platform refuses it stays where it was pressed.
+            if (const QPoint onto(hit.x, kind == HitNote ? hit.y : pt.y());
+                onto != pt && WarpCursor(view->mapToGlobal(onto)))
+                m_press = onto;
             m_pressedNote = kind == HitNote;
             m_startTime = m_currentTime = hit.event.GetTime();
             m_startEntry = m_currentEntry = hit.entry;
@@ -178,6 +182,11 @@ void CStaffToolSelect::OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoi
         m_mode = 3;
         m_press = pt;
         m_fixed = m_moving = CornerAt(view, pt);
+        // The fixed corner keeps its place in its measure and by its staff while the view scrolls.
+        int left = 0;
+        MeasureLeftX(view, m_fixed.time, left);
+        m_fixedDx = pt.x() - left;
+        m_fixedDy = pt.y() - TopLine(view, m_fixed.staff);
         view->grabMouse();
         if (!adding && selection->HasAnySelection()) {
             selection->SelectNone();
@@ -215,9 +224,7 @@ void CStaffToolSelect::OnStaffControlKey(CStaffView* view, int down)
 
 void CStaffToolSelect::ShowDragCursor(CStaffView* view, bool ctrl)
 {
-    view->setCursor(!m_droppable ? CValueTool::NoDropCursor()
-                    : ctrl       ? CNoteTool::DragCopyCursor()
-                                 : CNoteTool::DragMoveCursor());
+    view->setCursor(!m_droppable ? NoDropCursor() : ctrl ? DragCopyCursor() : DragMoveCursor());
 }
 
 bool CStaffToolSelect::ComputeExtent(CStaffView* view)
@@ -339,20 +346,70 @@ void CStaffToolSelect::Drop(CStaffView* view, unsigned flags)
         view->ReportFailedEdit(false);
 }
 
+bool CStaffToolSelect::MeasureLeftX(CStaffView* view, int32_t time, int& x)
+{
+    int slot = -1;
+    view->GetPainter()->TimeToX(std::max(time, 0), &slot);
+    if (slot < 1 || slot > view->GetLayout()->GetLastSlot()) {
+        x = slot < 1 ? -1 : view->width();
+        return false;
+    }
+    x = view->GetPainter()->PositionX(slot, 0, 32) - view->GetLayout()->GetOriginX();
+    return true;
+}
+
+QPoint CStaffToolSelect::ScrollAtEdges(CStaffView* view, QPoint pt)
+{
+    const int w = std::max(view->width(), 1), h = std::max(view->height(), 1);
+    const CStaffLayout& layout = *view->GetLayout();
+    // The staff of the current row, which a horizontal scroll may move up or down.
+    int staff = m_moving.staff;
+    if (m_mode == 2 && m_currentEntry >= 0 && m_currentEntry < layout.GetTrackEntryCount())
+        staff = layout.GetTrackEntry(m_currentEntry).firstStaff;
+    staff = std::clamp(staff, 0, std::max(layout.GetStaffCount() - 1, 0));
+    const int lineBefore = layout.GetStaffCount() > 0 ? TopLine(view, staff) : 0;
+    bool across = false, down = false;
+    if (pt.x() < 0)
+        across = view->ScrollHorizontally(0, 0);
+    else if (pt.x() >= w)
+        across = view->ScrollHorizontally(1, 0);
+    if (pt.y() < 0)
+        down = view->ScrollVertically(0, 0);
+    else if (pt.y() >= h)
+        down = view->ScrollVertically(1, 0);
+    QPoint clamped(std::clamp(pt.x(), 0, w - 1), std::clamp(pt.y(), 0, h - 1));
+    if (across && !down && layout.GetStaffCount() > 0) {
+        // The pointer stays on its row when the scroll moved the staff.
+        if (const int dy = TopLine(view, staff) - lineBefore; dy != 0) {
+            clamped.ry() = std::clamp(clamped.y() + dy, 0, h - 1);
+            WarpCursor(view->mapToGlobal(QPoint(pt.x(), pt.y() + dy)));
+        }
+    }
+    if (across || down) {
+        view->repaint();
+        view->UpdateNoteInfo(false, view->TimeAtX(clamped.x(), m_mode == 2), 0, 0, -1);
+        // Held outside, the pointer goes on scrolling every 100 ms.
+        view->ArmAutoRepeat();
+    }
+    return clamped;
+}
+
 void CStaffToolSelect::OnStaffMouseMove(CStaffView* view, unsigned, QPoint pt)
 {
     ApplyCursor(view);
     if (m_mode == 1 && (std::abs(pt.x() - m_press.x()) > 2 || std::abs(pt.y() - m_press.y()) > 2))
         OnStaffTimer(view, m_timer);
     if (m_mode == 3) {
-        const QPoint clamped(std::clamp(pt.x(), 0, std::max(view->width() - 1, 0)),
-                             std::clamp(pt.y(), 0, std::max(view->height() - 1, 0)));
+        const QPoint clamped = ScrollAtEdges(view, pt);
         m_moving = CornerAt(view, clamped);
+        // The fixed corner follows its measure: off the left or right edge once scrolled away.
+        int left = 0;
+        const bool shown = MeasureLeftX(view, m_fixed.time, left);
+        m_fixed.pt = QPoint(shown ? left + m_fixedDx : left, TopLine(view, m_fixed.staff) + m_fixedDy);
         view->SetBand(QRect(m_fixed.pt, m_moving.pt).normalized());
     }
     if (m_mode == 2) {
-        const QPoint clamped(std::clamp(pt.x(), 0, std::max(view->width() - 1, 0)),
-                             std::clamp(pt.y(), 0, std::max(view->height() - 1, 0)));
+        const QPoint clamped = ScrollAtEdges(view, pt);
         DragTo(view, clamped, QApplication::keyboardModifiers() & Qt::ControlModifier);
         return;
     }

@@ -1,5 +1,6 @@
 #include "views/staff/StaffView.h"
 
+#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "notation/draw/NotationDC.h"
@@ -101,6 +102,7 @@ CStaffView::~CStaffView()
     Views().erase(this);
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
+    DropRecordingCopy();
     m_tool.reset();
     m_painter.reset();
     m_layout.reset();
@@ -252,6 +254,9 @@ int CStaffView::Relayout(int track)
 {
     if (g_closing)
         return -2;
+    // After Stop the take is the track's own: the copy of it goes before it could show twice.
+    if (m_takeCopy && !IDocEngine::Get().IsRecording())
+        DropRecordingCopy();
     m_layout->SetLeftTime(m_leftTime);
     const int answer = m_layout->RebuildLayout(track, LeftMeasure(), std::max(width(), 1));
     m_painter->clientWidth = width();
@@ -418,6 +423,7 @@ void CStaffView::OnNowTime(int32_t now)
     // The program's transport cannot name the staff views: the playing highlights start and end
     // with the first Now hint after the transport started or stopped.
     m_painter->playing = IsPlaying();
+    const bool takeChanged = FollowRecording();
     int slot = 0;
     int32_t x = TimeToX(now, false, &slot);
     // While playing, the page turns before the last, partly shown measure.
@@ -437,6 +443,9 @@ void CStaffView::OnNowTime(int32_t now)
         return;
     }
     Q_UNUSED(previous);
+    // Notes recorded since the last step join the layout.
+    if (takeChanged && Relayout() == -2)
+        return;
     // The Now line is inverted over the picture: a repaint moves it.
     update();
 }
@@ -552,10 +561,12 @@ void CStaffView::paintEvent(QPaintEvent*)
         p.drawRect(m_dragRect);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    // The scrub line over everything, inverted.
-    if (m_scrubX != INT32_MIN) {
+    // The scrub line and the ruler's drag line over everything, inverted.
+    for (const int x : {m_scrubX, m_rulerX}) {
+        if (x == INT32_MIN)
+            continue;
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
-        p.fillRect(QRect(m_scrubX, 0, 1, height()), Qt::black);
+        p.fillRect(QRect(x, 0, 1, height()), Qt::black);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     p.end();

@@ -9,6 +9,7 @@
 #include "notation/draw/StaffPainter.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
+#include "views/piano/RecordedNotes.h"
 #include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/SnapGrid.h"
 
@@ -111,6 +112,9 @@ public:
     bool IsScrubbing() const { return m_scrubbing; }
     void SetScrubLine(int x, int32_t time);
     int GetScrubLineX() const { return m_scrubX; }
+    // The ruler's drag line of a marker, loop or punch drag, across the notation (INT_MIN none).
+    void SetRulerLine(int x);
+    int GetRulerLineX() const { return m_rulerX; }
     // The select tool's band (client coordinates; empty: none), a dotted inverted frame.
     void SetBand(const QRect& band);
     QRect GetBand() const { return m_band; }
@@ -170,6 +174,11 @@ public:
     // True once the first layout succeeded.
     bool IsLayoutReady() const { return m_layoutReady; }
 
+    // While the song records into a shown track, the take's notes (and sustain marks) so far as
+    // one more clip of that track, which the layout shows: a held note in the play colour at
+    // the grid's length, a finished one as it will stay. Null otherwise.
+    const CStream* GetRecordingCopy() const { return m_takeCopy; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -192,6 +201,10 @@ private:
     void InvalidateBand(int track);
     int32_t TimeToX(int32_t time, bool scroll, int* slot = nullptr);
     bool IsPlaying() const;
+    // Reads on in the take being recorded; true when the copy the layout shows changed.
+    bool FollowRecording();
+    // The copy goes (recording ended, or the take's track is not shown); true when there was one.
+    bool DropRecordingCopy();
 
     CStaffViewFrame* m_frame = nullptr;
     QScrollBar* m_hBar = nullptr;
@@ -208,6 +221,7 @@ private:
     std::unique_ptr<CStaffTool> m_tool;
     bool m_scrubbing = false;
     int m_scrubX = INT32_MIN;
+    int m_rulerX = INT32_MIN;
     QRect m_band;
     QRect m_dragRect;
     CMouseAutoRepeat m_autoRepeat;
@@ -215,6 +229,8 @@ private:
     bool m_layoutReady = false;
     bool m_rightButtonConsumed = false;
     bool m_showNotesDuringRecording = true;
+    CRecordedNotes m_recorded;
+    CStream* m_takeCopy = nullptr;
     int32_t m_shownTime = INT32_MAX;
     int m_shownPitch = -2;
     int m_shownDuration = -1;

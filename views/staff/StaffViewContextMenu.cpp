@@ -86,8 +86,7 @@ void CStaffView::OnContextMenu(const QPoint& screen)
     StaffHit hit;
     int kind = HitNothing;
     if (m_layout->GetLastSlot() >= 1)
-        kind = m_painter->HitTest(LeftMeasure(), at.x(), at.y(), hit, true, false,
-                                  m_snapOn && m_snapGrid.IsEnabled() ? m_snapGrid.GetGrid() : 0);
+        kind = HitTest(at, hit, true, false, true);
     CSeq* song = m_layout->GetSong();
     CEvent copy = hit.event;
     bool ok = false;

@@ -10,12 +10,12 @@
 #include "ui/ValueControl.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
-#include "views/base/EmptyPaneView.h"
 #include "views/staff/DurationEdit.h"
 #include "views/staff/ResolutionComboBox.h"
+#include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffView.h"
 #include "views/staff/StaffViewFactory.h"
-#include "views/timeline/TimeRulerView.h"
+#include "ui/SplitterWnd.h"
 #include "views/timeline/TimelineFrame.h"
 
 #include <QFontMetrics>
@@ -58,9 +58,9 @@ CStaffViewFrame::CStaffViewFrame(CTunemillDoc* doc, CStaffView* view) : CChildFr
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    // The staff time ruler's place above the view.
-    m_ruler = new CEmptyPaneView;
-    m_ruler->setFixedHeight(CTimeRulerView::RowHeight() * 2);
+    // The staff time ruler above the view and its scroll bar.
+    m_ruler = new CStaffTimeRulerWnd;
+    m_ruler->SetView(m_view);
     grid->addWidget(m_ruler, 0, 0, 1, 2);
     grid->addWidget(m_view, 1, 0);
     auto* vbar = new QScrollBar(Qt::Vertical, central);

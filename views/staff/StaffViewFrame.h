@@ -14,6 +14,7 @@
 
 class CDurationEdit;
 class CResolutionComboBox;
+class CStaffTimeRulerWnd;
 class CStaffView;
 class CZoomFader;
 class QLabel;
@@ -38,7 +39,7 @@ public:
     QLineEdit* GetDurationField() const;
     QLabel* GetSnapField() const { return m_snap; }
     QLabel* GetNoteInfoField() const { return m_noteInfo; }
-    QWidget* GetRulerPlace() const { return m_ruler; }
+    CStaffTimeRulerWnd* GetRuler() const { return m_ruler; }
     // True when the palette bar sits on a row of its own.
     bool IsPaletteWrapped() const;
 
@@ -83,6 +84,6 @@ private:
     CPropDur m_duration{120};
     std::unique_ptr<CDurationEdit> m_durationEdit;
     QLabel* m_noteInfo = nullptr;
-    QWidget* m_ruler = nullptr;
+    CStaffTimeRulerWnd* m_ruler = nullptr;
     bool m_wrapped = false;
 };

@@ -7,7 +7,9 @@
 #include "ui/UiStrings.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffTool.h"
+#include "views/staff/StaffViewFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +17,9 @@
 #include <QStatusBar>
 
 namespace {
+
+// The snap dialog's list starts at its entry "Quarter".
+constexpr int kSnapListFromQuarter = 4;
 
 int CommandOfKind(int kind)
 {
@@ -56,8 +61,8 @@ bool CStaffView::OnCmdMsg(int id, CCmdUI* ui)
         if (ui) {
             ui->Enable(true);
         } else {
-            int moveMode = 0;
-            m_snapGrid.RunDialog(-1, -1, &moveMode);
+            // The list from the quarter on, and no move mode: notation snaps no finer in time.
+            m_snapGrid.RunDialog(kSnapListFromQuarter, -1, nullptr);
             // Whatever the dialog answered, snapping is on afterwards.
             m_snapGrid.Enable(true);
             m_snapOn = true;
@@ -90,6 +95,19 @@ void CStaffView::EndMouseGesture(unsigned flags)
         m_tool->OnStaffLButtonUp(this, flags, QPoint());
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
+    if (CStaffTimeRulerWnd* ruler = m_frame ? m_frame->GetRuler() : nullptr; ruler && ruler->IsCaptured())
+        ruler->EndGesture(flags);
+}
+
+void CStaffView::SetRulerLine(int x)
+{
+    if (x == m_rulerX)
+        return;
+    if (m_rulerX != INT32_MIN)
+        update(QRect(m_rulerX, 0, 1, height()));
+    m_rulerX = x;
+    if (x != INT32_MIN)
+        update(QRect(x, 0, 1, height()));
 }
 
 void CStaffView::ReplayMouseMove()
@@ -106,7 +124,11 @@ int CStaffView::HitTest(QPoint pt, StaffHit& hit, bool findObjects, bool chromat
     m_painter->clientHeight = height();
     m_painter->insertDivision = insertDivision;
     const int grid = snap && m_snapOn && m_snapGrid.IsEnabled() ? m_snapGrid.GetGrid() : 0;
-    return m_painter->HitTest(LeftMeasure(), pt.x(), pt.y(), hit, findObjects, chromatic, grid);
+    const int kind = m_painter->HitTest(LeftMeasure(), pt.x(), pt.y(), hit, findObjects, chromatic, grid);
+    // The notes being recorded are a copy of the take: nothing of them is selected or edited.
+    if (m_takeCopy && hit.note.clip == m_takeCopy && (kind == HitNote || kind == HitTiedNote))
+        return HitNothing;
+    return kind;
 }
 
 int32_t CStaffView::TimeAtX(int x, bool snap)

@@ -30,6 +30,7 @@
 #include "ui/ZoomedFader.h"
 #include "views/base/ViewHost.h"
 #include "views/base/RulerTransport.h"
+#include "views/timeline/RulerEdits.h"
 #include "views/timeline/TimePane.h"
 
 #include <QContextMenuEvent>
@@ -56,20 +57,6 @@ constexpr COLORREF kMarkerColor = RGB(0, 0, 160);
 constexpr COLORREF kLoopColor = RGB(0, 128, 0);
 constexpr COLORREF kPunchColor = RGB(192, 0, 0);
 
-// Commands of the ruler's menu; 0 a separator. An item whose text here is set shows it instead
-// of the command's menu text (this menu names some commands its own way).
-struct SMenuItem {
-    int id;
-    const char* text;
-};
-constexpr SMenuItem kMenuCommands[] = {{ID_INSERT_MARKER, nullptr}, {0, nullptr},     {ID_AUTO_SHUTTLE, nullptr},
-                                       {ID_SET_LOOP_POINTS, nullptr},
-                                       {ID_SELECT_LOOP_REGION, nullptr}, {0, nullptr},     {ID_RECORD_OPTIONS,
-                                        "Record Options..."},
-                                       {ID_SET_PUNCH_POINTS, nullptr}, {ID_SELECT_PUNCH_REGION, nullptr}, {0,
-                                        nullptr},     {ID_SNAP_PROPERTIES, nullptr}};
-
-std::function<bool(CSeq*, CMarker&, QWidget*)> g_markerDialog;
 std::function<bool()> g_scrollLock;
 
 int FlagWidth()
@@ -82,34 +69,7 @@ bool ShiftHeld()
     return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
 }
 
-// Offers the command to the ruler's ancestors that take commands, then the main frame and the
-// application.
-void RunMenuCommand(QWidget* from, int id)
-{
-    for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* target = dynamic_cast<CCmdTarget*>(w); target && target->OnCmdMsg(id, nullptr))
-            return;
-    if (IViewHost* app = IViewHost::GetInstalled())
-        app->RunCommand(id);
-}
-
-// Whether the command's handler on that same route enables it, as the main menus ask.
-bool IsMenuCommandEnabled(QWidget* from, int id)
-{
-    CCmdUI probe(id);
-    for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* target = dynamic_cast<CCmdTarget*>(w); target && target->OnCmdMsg(id, &probe))
-            return probe.IsEnabled();
-    IViewHost* app = IViewHost::GetInstalled();
-    return app && app->RouteCommand(id, &probe) && probe.IsEnabled();
-}
-
 } // namespace
-
-void CTimeRulerView::SetMarkerDialog(std::function<bool(CSeq*, CMarker&, QWidget*)> dialog)
-{
-    g_markerDialog = std::move(dialog);
-}
 
 void CTimeRulerView::SetScrollLockQuery(std::function<bool()> query)
 {
@@ -124,11 +84,6 @@ bool CTimeRulerView::IsScrollLocked()
 int CTimeRulerView::RowHeight()
 {
     return CInterfaceFont::LineHeight();
-}
-
-bool RunMarkerDialogHook(CSeq* song, CMarker& marker, QWidget* parent)
-{
-    return g_markerDialog && g_markerDialog(song, marker, parent);
 }
 
 CTimeRulerView::CTimeRulerView(QWidget* parent)
@@ -377,8 +332,7 @@ void CTimeRulerView::OnSize(int cx, int cy)
 
 bool CTimeRulerView::LoopOn() const
 {
-    CSeq* song = GetSong();
-    return song && (song->GetLoop().stopAtEnd || song->GetLoop().loopContinuously);
+    return IsRulerLoopOn(GetSong());
 }
 
 std::vector<CTimeRulerView::SMeasureLabel> CTimeRulerView::LayoutMeasureLabels(int32_t rightTime) const
@@ -881,40 +835,10 @@ void CTimeRulerView::SelectRegion(int32_t e)
 {
     CSeq* song = GetSong();
     CTrkEvtSelection* sel = m_doc ? m_doc->GetSelection() : nullptr;
+    int32_t from = 0, thru = 0;
     if (!song || !sel)
         return;
-    CMarkerList* markers = song->GetMarkers();
-    int32_t from = 0, thru = 0;
-    const bool hasMarkers = markers && markers->GetCount() > 0;
-    if (hasMarkers) {
-        const int i = markers->IndexAtTick(e);
-        const int32_t ti = markers->GetTime(markers->GetEntry(i));
-        int32_t to = 0;
-        if (i == 0 && e < ti) {
-            from = 0;
-            to = ti;
-        } else {
-            from = ti;
-            to = i + 1 < markers->GetCount() ? markers->GetTime(markers->GetEntry(i + 1)) : song->GetEndTime();
-        }
-        thru = std::max(from, to - 1);
-    } else {
-        thru = song->GetEndTime();
-    }
-    bool narrowed = false;
-    auto narrow = [&](bool on, int32_t s, int32_t t) {
-        if (!on || !(s < e && e < t))
-            return;
-        if (s < from || (s == from && thru < t))
-            return;
-        from = s;
-        thru = t;
-        narrowed = true;
-    };
-    narrow(LoopOn(), song->GetLoop().start, song->GetLoop().end);
-    const IRulerTransport& transport = IRulerTransport::Get();
-    narrow(transport.IsAutoPunch(), transport.GetPunchIn(), transport.GetPunchOut());
-    if (!hasMarkers && !narrowed) {
+    if (!RulerRegionAt(song, e, from, thru)) {
         MessageBeep();
         return;
     }
@@ -925,80 +849,22 @@ void CTimeRulerView::SelectRegion(int32_t e)
 
 void CTimeRulerView::AddMarkerAt(int32_t t)
 {
-    CSeq* song = GetSong();
-    CMarkerList* markers = song ? song->GetMarkers() : nullptr;
-    if (!markers)
-        return;
-    CMarker marker;
-    if (m_grabbedMarker >= 0 && m_grabbedMarker < markers->GetCount())
-        marker = markers->GetEntry(m_grabbedMarker);
-    markers->SetTime(marker, t);
-    if (IRulerTransport::Get().IsPlaying()) {
-        char name[64] = {};
-        markers->NextAutoName(name, sizeof name);
-        marker.SetName(name);
-    } else if (g_markerDialog && !g_markerDialog(song, marker, this)) {
-        return;
-    }
-    AddMarkerUndoable(song, marker, nullptr);
+    AddRulerMarker(GetSong(), m_grabbedMarker, t, this);
 }
 
 void CTimeRulerView::MoveMarkerTo(int32_t t)
 {
-    CSeq* song = GetSong();
-    CMarkerList* markers = song ? song->GetMarkers() : nullptr;
-    if (!markers || m_grabbedMarker < 0 || m_grabbedMarker >= markers->GetCount())
-        return;
-    CMarker marker = markers->GetEntry(m_grabbedMarker);
-    markers->SetTime(marker, t);
-    ModifyMarkerUndoable(song, m_grabbedMarker, marker, nullptr);
+    MoveRulerMarker(GetSong(), m_grabbedMarker, t);
 }
 
 void CTimeRulerView::SetLoopEnd(int32_t t)
 {
-    CSeq* song = GetSong();
-    if (!song)
-        return;
-    CSeq::Loop loop = song->GetLoop();
-    if (loop.start == loop.end)
-        m_grabbedEnd = t < loop.start ? 1 : 2;
-    if (m_grabbedEnd == 1) {
-        loop.start = t;
-        if (loop.end < t)
-            loop.end = t;
-    } else if (m_grabbedEnd == 2) {
-        loop.end = loop.start < t ? t - 1 : t;
-        if (t < loop.start)
-            loop.start = t;
-    }
-    if (song->HasAudio()) {
-        CPlayPauseGuard guard(this, song);
-        song->SetLoop(loop);
-    } else {
-        song->SetLoop(loop);
-    }
-    if (CTunemillDoc* doc = CTunemillDoc::FromSong(song))
-        doc->NotifyViews(nullptr, hintMarkers, -1);
+    SetRulerLoopEnd(GetSong(), m_grabbedEnd, t);
 }
 
 void CTimeRulerView::SetPunchEnd(int32_t t)
 {
-    IRulerTransport& transport = IRulerTransport::Get();
-    int32_t in = transport.GetPunchIn(), out = transport.GetPunchOut();
-    int grabbed = m_grabbedEnd;
-    if (in == out)
-        grabbed = t < in ? 1 : 2;
-    if (grabbed == 1) {
-        in = t;
-        if (out < t)
-            out = t;
-    } else if (grabbed == 2) {
-        out = t;
-        if (t < in)
-            in = t;
-    }
-    transport.SetPunch(in, out);
-    NotifyAllSongDocuments(hintMarkers, -1);
+    SetRulerPunchEnd(m_grabbedEnd, t);
 }
 
 void CTimeRulerView::contextMenuEvent(QContextMenuEvent* e)
@@ -1011,26 +877,11 @@ void CTimeRulerView::contextMenuEvent(QContextMenuEvent* e)
     const QPoint pt = e->pos();
     if (pt.y() >= 0 && pt.y() < RowHeight()) {
         if (int i = HitMarker(pt); i >= 0) {
-            CMarker marker = song->GetMarkers()->GetEntry(i);
-            if (g_markerDialog && g_markerDialog(song, marker, this))
-                ModifyMarkerUndoable(song, i, marker, nullptr);
+            EditRulerMarker(song, i, this);
             return;
         }
     }
-    QMenu menu(this);
-    for (const SMenuItem& item : kMenuCommands) {
-        if (item.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        const SCommandInfo* info = FindCommandInfo(item.id);
-        const char* text = item.text ? item.text : info ? info->menuText : "";
-        QAction* action = menu.addAction(QString::fromUtf8(text).split('\t').front());
-        action->setData(item.id);
-        action->setEnabled(IsMenuCommandEnabled(this, item.id));
-    }
-    if (QAction* chosen = menu.exec(e->globalPos()))
-        RunMenuCommand(this, chosen->data().toInt());
+    ShowRulerMenu(this, e->globalPos());
 }
 
 void CTimeRulerView::OnZoomIn()

@@ -15,8 +15,10 @@
 #include "views/base/CmdUI.h"
 #include "views/staff/StaffTool.h"
 
+#include <QElapsedTimer>
 #include <QStatusBar>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -87,6 +89,25 @@ protected:
         return keys;
     }
     int Steps() const { return doc->GetUndoHistory().GetCount() - steps; }
+    // The keys of the selected notes of the first clip.
+    std::vector<int> Selected() const
+    {
+        std::vector<int> keys;
+        for (int i = 0; i < clip->GetEventCount(); ++i)
+            if (doc->GetSelection()->IsEventSelected(clip, i))
+                keys.push_back(clip->GetEventPtr(i, nullptr)->GetKey());
+        return keys;
+    }
+    // A point of the view in its window, for input through the window system (so the
+    // application knows which buttons are held, as the auto-repeat asks).
+    QPoint InWindow(QPoint pt) const { return view->window()->windowHandle()->mapFromGlobal(view->mapToGlobal(pt)); }
+    static void Wait(int msec)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < msec)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 
     int T = 120;
     CStream* clip = nullptr;
@@ -253,22 +274,28 @@ TEST_F(StaffToolsTest, SelectClicksAndTheDragStartAfter300MsOrThreePixels)
     click(e, Qt::NoModifier);
     Grab(frame, "select_clicked.png");
 
-    // Two pixels keep the press pending; three start the drag; so do 300 ms held still.
-    SendMouse(view, QEvent::MouseButtonPress, e, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(view, QEvent::MouseMove, e + QPoint(2, -2), Qt::NoButton, Qt::LeftButton);
+    // Two pixels keep the press pending; three start the drag; so do 300 ms held still. The
+    // press put the pointer on the head's centre, from where the moves count.
+    StaffHit onE;
+    ASSERT_EQ(view->HitTest(e, onE, true, false, false), HitNote);
+    const QPoint centre(onE.x, onE.y);
+    // The moves the window system makes of the pointer put onto the heads arrive first.
+    QApplication::processEvents();
+    SendMouse(view, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, centre + QPoint(2, -2), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(tool->GetMode(), 1);
-    SendMouse(view, QEvent::MouseMove, e + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, centre + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(tool->GetMode(), 2);
     // Back where it started: the drop moves nothing.
-    SendMouse(view, QEvent::MouseMove, e, Qt::NoButton, Qt::LeftButton);
-    SendMouse(view, QEvent::MouseButtonRelease, e, Qt::LeftButton, Qt::NoButton);
+    SendMouse(view, QEvent::MouseMove, centre, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(tool->GetMode(), 0);
-    SendMouse(view, QEvent::MouseButtonPress, e, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
     QTest::qWait(150);
     EXPECT_EQ(tool->GetMode(), 1);
     QTest::qWait(250);
     EXPECT_EQ(tool->GetMode(), 2);
-    SendMouse(view, QEvent::MouseButtonRelease, e, Qt::LeftButton, Qt::NoButton);
+    SendMouse(view, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Steps(), 0);
 }
 
@@ -389,3 +416,60 @@ TEST_F(StaffToolsTest, DraggingTheSelectionMovesByStepsOfTheKeyOrByHalfStepsWith
 }
 
 } // namespace
+
+// A press on a note puts the pointer onto the head's centre. A band held past the right edge
+// scrolls a beat every 100 ms without the mouse moving, its fixed corner going with its measure,
+// and takes the notes it passed over; a drag held past the edge scrolls the same way.
+TEST_F(StaffToolsTest, BandAndDragHeldPastTheEdgeGoOnScrolling)
+{
+    Key(view, Qt::Key_S);
+    view->SetDisplayPointSize(96); // little more than a measure shown
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetLeftTime(), 0);
+    const QPoint e = Head(T, 64);
+    StaffHit hit;
+    ASSERT_EQ(view->HitTest(e, hit, true, false, false), HitNote);
+    SendMouse(view, QEvent::MouseButtonPress, e + QPoint(2, 1), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(QCursor::pos(), view->mapToGlobal(QPoint(hit.x, hit.y)));
+    SendMouse(view, QEvent::MouseButtonRelease, e + QPoint(2, 1), Qt::LeftButton, Qt::NoButton);
+
+    // The band from just before E, above the staff, to past the right edge.
+    const int top = view->GetLayout()->GetStaff(0).y - view->GetLayout()->GetOriginY();
+    const int S = view->GetLayout()->GetMetrics().staffSpace;
+    const QPoint from(e.x() - 2 * S / 3, top - 2 * S), outside(view->width() + 6, top + 6 * S);
+    QWindow* window = view->window()->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(from));
+    QTest::mouseMove(window, InWindow(from + QPoint(20, 20)));
+    EXPECT_EQ(view->GetBand().topLeft(), from);
+    QTest::mouseMove(window, InWindow(outside));
+    const int32_t first = view->GetLeftTime();
+    EXPECT_EQ(first, T);
+    Wait(5 * CMouseAutoRepeat::kMsec + 50);
+    const int32_t held = view->GetLeftTime();
+    EXPECT_GE(held, first + 3 * T);
+    // E's measure went off the left edge: so did the band's fixed corner.
+    EXPECT_EQ(view->GetBand().left(), -1);
+    Grab(frame, "select_band_scrolled.png");
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(outside));
+    const int32_t released = view->GetLeftTime();
+    Wait(3 * CMouseAutoRepeat::kMsec);
+    EXPECT_EQ(view->GetLeftTime(), released);
+    // From E to whatever the right edge showed at the release: not C, at least E to D.
+    const std::vector<int> taken = Selected();
+    ASSERT_GE(taken.size(), 5u);
+    EXPECT_EQ(std::vector<int>(taken.begin(), taken.begin() + 5), (std::vector<int>{64, 67, 71, 62, 65}));
+
+    // A drag of the selection held past the left edge scrolls back.
+    view->ScrollHorizontally(5, 2);
+    const int32_t bar2 = view->GetLeftTime();
+    ASSERT_GT(bar2, 0);
+    const QPoint d = Head(5 * T, 62);
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(d));
+    QTest::mouseMove(window, InWindow(d + QPoint(4, 0)));
+    QTest::mouseMove(window, InWindow(QPoint(-6, d.y())));
+    Wait(2 * CMouseAutoRepeat::kMsec + 50);
+    EXPECT_LT(view->GetLeftTime(), bar2);
+    Key(view, Qt::Key_Escape);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(QPoint(-6, d.y())));
+    EXPECT_EQ(Steps(), 0);
+}

@@ -1,11 +1,17 @@
 // The staff frame's tool-bar controls: the resolution box shared by the views of a song, the
-// duration field's commit keys, and the palette bar wrapping below the first bar when narrow.
+// duration field's commit keys, the palette bar wrapping below the first bar when narrow, and
+// Snap Properties.
 #include "StaffViewFixture.h"
 
+#include "resources/CommandIds.h"
 #include "views/staff/ResolutionComboBox.h"
+#include "views/timeline/SnapDlg.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 TEST_F(StaffViewFixture, AResolutionChosenShowsInEveryViewOfTheSongAndTheSameOnePostsNothing)
@@ -101,4 +107,56 @@ TEST_F(StaffViewFixture, ANarrowFramePutsThePaletteBarOnASecondRow)
     QApplication::processEvents();
     EXPECT_FALSE(frame->IsPaletteWrapped());
     EXPECT_EQ(frame->GetToolBar(1)->y(), frame->GetToolBar(0)->y());
+}
+
+// Snap Properties lists the grid from the quarter on, without the move mode, and leaves snapping
+// on whether the dialog ended with OK or Cancel.
+TEST_F(StaffViewFixture, SnapPropertiesListsFromTheQuarterAndLeavesSnappingOn)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    const int T = doc->GetSong()->GetTimebase();
+    struct Seen {
+        QString first;
+        bool moveEnabled = true;
+    };
+    // Runs the command; the dialog picks the row (-1: Cancel).
+    auto run = [&](int row) {
+        Seen seen;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = dynamic_cast<CSnapDlg*>(w);
+                if (!dlg || !dlg->isVisible() || dlg->property("hdTestSeen").toBool())
+                    continue;
+                dlg->setProperty("hdTestSeen", true);
+                seen.first = dlg->GetList()->item(0)->text();
+                for (QRadioButton* radio : dlg->findChildren<QRadioButton*>())
+                    seen.moveEnabled = seen.moveEnabled && radio->isEnabled();
+                if (row >= 0)
+                    dlg->GetList()->setCurrentRow(row);
+                dlg->OnCommand(row >= 0 ? IDOK : IDCANCEL, BN_CLICKED, nullptr);
+            }
+        });
+        timer.start();
+        EXPECT_TRUE(view->OnCmdMsg(ID_SNAP_PROPERTIES, nullptr));
+        timer.stop();
+        return seen;
+    };
+    view->GetSnapGrid().Enable(false);
+    Seen seen = run(2); // Eighth
+    EXPECT_EQ(seen.first, QStringLiteral("Quarter"));
+    EXPECT_FALSE(seen.moveEnabled);
+    EXPECT_EQ(view->GetSnapGrid().GetGrid(), T / 2);
+    EXPECT_TRUE(view->GetSnapGrid().IsEnabled());
+    EXPECT_TRUE(view->IsSnapOn());
+
+    view->GetSnapGrid().Enable(false);
+    seen = run(-1);
+    EXPECT_EQ(seen.first, QStringLiteral("Quarter"));
+    EXPECT_EQ(view->GetSnapGrid().GetGrid(), T / 2);
+    EXPECT_TRUE(view->GetSnapGrid().IsEnabled());
 }

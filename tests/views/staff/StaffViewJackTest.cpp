@@ -4,16 +4,22 @@
 #include "JackTestServer.h"
 #include "StaffViewFixture.h"
 
+#include "app/transport/TransportState.h"
 #include "engine/MidiPorts.h"
 #include "resources/CommandIds.h"
 #include "support/MouseInput.h"
+#include "song/MarkerList.h"
+#include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffTool.h"
+#include "views/timeline/TimeRulerView.h"
 #include "song/Stream.h"
 #include "ui/ScreenColors.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -61,6 +67,18 @@ protected:
         return heads;
     }
 
+    // The clips the layout's heads on a staff come from, one entry per head.
+    static std::vector<const CStream*> HeadClips(const CStaffLayout& layout, int staff)
+    {
+        std::vector<const CStream*> clips;
+        for (int k = 1; k <= layout.GetLastSlot(); ++k)
+            for (VoiceNode* v = layout.GetSlot(k).voices[staff]; v; v = v->next)
+                for (NoteGroup* g = v->groups; g; g = g->next)
+                    for (NoteItem* n = g->notes; n; n = n->next)
+                        clips.push_back(n->clip);
+        return clips;
+    }
+
     std::unique_ptr<jacktest::PeerClient> capture, source;
 };
 
@@ -97,7 +115,28 @@ TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure
         lastMeasure = view->GetLayout()->GetSlot(view->GetLayout()->GetLastSlot()).measure;
         return turns.size() >= 3;
     });
+    // While the song plays a marker added in the ruler takes the next automatic name at once.
+    int dialogs = 0;
+    CTimeRulerView::SetMarkerDialog([&dialogs](CSeq*, CMarker&, QWidget*) { return ++dialogs, true; });
+    CMarkerList* markers = doc->GetSong()->GetMarkers();
+    const int before = markers->GetCount();
+    CStaffTimeRulerWnd* ruler = frame->GetRuler();
+    const QPoint flag(view->width() / 2, CStaffTimeRulerWnd::MarkerRowBottom() / 2);
+    SendMouse(ruler, QEvent::MouseButtonPress, flag, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    SendMouse(ruler, QEvent::MouseButtonRelease, flag, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+    CTimeRulerView::SetMarkerDialog(nullptr);
+    EXPECT_TRUE(app->IsTransportRunning());
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(markers->GetCount(), before + 1);
+    // A letter and a number, as the automatic names go.
+    bool named = false;
+    for (int i = 0; i < markers->GetCount(); ++i) {
+        const std::string name = markers->GetEntry(i).GetName();
+        named = named || (name.size() >= 2 && std::isupper(static_cast<unsigned char>(name[0])) &&
+                          std::isdigit(static_cast<unsigned char>(name[1])));
+    }
+    EXPECT_TRUE(named);
     ASSERT_GE(turns.size(), 3u);
     for (const Turn& t : turns) {
         SCOPED_TRACE(std::to_string(t.from) + " -> " + std::to_string(t.to));
@@ -106,6 +145,100 @@ TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure
         EXPECT_EQ(map->MeasureAt(t.to), t.lastMeasureBefore);
         EXPECT_GT(t.lastMeasureBefore, map->MeasureAt(t.from));
     }
+}
+
+// Notes played into the input while recording show at once: a finished one as it will stay, one
+// still held as a provisional head in the play colour; none of them can be picked. After Stop the
+// layout holds the take from the track itself, and the view's copy is gone.
+TEST_F(StaffViewJack, NotesBeingRecordedShowWhileHeldAndTheLayoutHoldsTheTakeAfterStop)
+{
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    CSeq::RecordFilter all;
+    all.kindMask = 0xFFFFFFFFu;
+    song->SetRecordFilter(all);
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_TRUE(track);
+    track->SetRecordArmed(true);
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    EXPECT_EQ(view->GetRecordingCopy(), nullptr);
+
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+    ASSERT_NE(app->GetTransportState().recording, 0);
+    const int64_t at = source->FrameNow() + jacktest::Rate / 4;
+    ASSERT_TRUE(source->Schedule(at, {0x90, 60, 100}));
+    ASSERT_TRUE(source->Schedule(at + jacktest::Rate / 4, {0x80, 60, 0}));
+    ASSERT_TRUE(source->Schedule(at + jacktest::Rate / 2, {0x90, 64, 100})); // held on
+    RunUntil(at + jacktest::Rate);
+    QApplication::processEvents();
+
+    // The take is no clip of the track yet; the view shows the view's copy of it.
+    EXPECT_EQ(track->GetStreams().GetAt(0)->GetEventCount(), 0);
+    const CStream* copy = view->GetRecordingCopy();
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->GetEventCount(), 2);
+    int32_t heldTime = 0;
+    const CEvent* held = copy->GetEventPtr(1, &heldTime);
+    EXPECT_EQ(copy->GetEventPtr(0, nullptr)->GetKey(), 60);
+    EXPECT_NE(copy->GetEventPtr(0, nullptr)->GetDuration(), 0xFFFF);
+    EXPECT_EQ(held->GetKey(), 64);
+    EXPECT_EQ(held->GetDuration(), 0xFFFF);
+    const std::vector<const CStream*> live = HeadClips(*view->GetLayout(), 0);
+    EXPECT_EQ(std::count(live.begin(), live.end(), copy), static_cast<long>(live.size()));
+    EXPECT_GE(live.size(), 2u);
+
+    // The held head is drawn in the play colour, where its time lies; nothing else is.
+    view->repaint();
+    const QImage picture = view->grab().toImage();
+    Grab(frame, "recording_held_note.png");
+    const QRgb play = ToQColor(GetScreenColor(scNoteOn)).rgb() & 0xFFFFFF;
+    int left = INT32_MAX, right = INT32_MIN;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == play) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_LE(left, right) << "no head in the play colour";
+    const int headX = view->GetPainter()->TimeToX(heldTime) - view->GetLayout()->GetOriginX();
+    const int w = view->GetLayout()->GetMetrics().headWidth;
+    EXPECT_LE(right - left, 3 * w);
+    EXPECT_GE(headX, left - w);
+    EXPECT_LE(headX, right + w);
+    // A click on it picks nothing.
+    for (int y = 0; y < view->height(); ++y) {
+        StaffHit hit;
+        const int kind = view->HitTest({(left + right) / 2, y}, hit, true, false, false);
+        EXPECT_FALSE((kind == HitNote || kind == HitTiedNote) && hit.note.clip == copy) << y;
+    }
+
+    ASSERT_TRUE(source->Schedule(source->FrameNow() + 480, {0x80, 64, 0}));
+    RunUntil(source->FrameNow() + jacktest::Rate / 10);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    QApplication::processEvents();
+    EXPECT_EQ(app->GetTransportState().recording, 0);
+    EXPECT_EQ(view->GetRecordingCopy(), nullptr);
+    // Every head now comes from a clip of the track, and both notes are there.
+    std::set<const CStream*> clips;
+    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
+        clips.insert(track->GetStreams().GetAt(c));
+    const std::vector<const CStream*> after = HeadClips(*view->GetLayout(), 0);
+    EXPECT_GE(after.size(), 2u);
+    for (const CStream* c : after)
+        EXPECT_TRUE(clips.count(c));
+    std::vector<int> keys;
+    for (const CStream* c : clips)
+        for (int i = 0; i < c->GetEventCount(); ++i)
+            if (const CEvent* e = c->GetEventPtr(i, nullptr); e->GetType() == CEvent::Note)
+                keys.push_back(e->GetKey());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<int>{60, 64}));
+    view->repaint();
+    Grab(frame, "recording_stopped.png");
 }
 
 // The scrub tool heard at the capture client: notes start and stop in the pointer's order, a move

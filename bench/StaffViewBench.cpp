@@ -16,6 +16,8 @@
 #include "resources/CommandIds.h"
 #include "song/TempoMap.h"
 #include "views/base/AppViews.h"
+#include "notation/StaffAssignment.h"
+#include "views/staff/StaffTool.h"
 #include "views/staff/StaffView.h"
 #include "views/staff/StaffViewFactory.h"
 #include "views/staff/StaffViewFrame.h"
@@ -119,6 +121,30 @@ void BM_StaffViewScrollOneMeasure(benchmark::State& state)
     state.counters["measures"] = s.view->GetLayout()->GetLastSlot();
 }
 BENCHMARK(BM_StaffViewScrollOneMeasure)->Unit(benchmark::kMillisecond);
+
+// One step of the scrub tool on the dense piano piece: the pointer held down and moved a beat
+// further and back, every step sending what starts or stops sounding under the line. The scan
+// starts the pre-scan's measures before the view (Arg: 16 or 1024 measures).
+void BM_StaffScrubStep(benchmark::State& state)
+{
+    SetPreScanCount(static_cast<int>(state.range(0)));
+    PianoStaffView s;
+    if (!s.view || s.view->GetLayout()->GetStaffCount() < 16) {
+        state.SkipWithError("the piano piece did not open in a staff view");
+        return;
+    }
+    s.view->SelectTool(ID_TOOL_SCRUB);
+    CStaffTool* tool = s.view->GetTool();
+    const int y = s.view->height() / 2;
+    const int x0 = s.view->width() / 3, x1 = x0 + s.view->width() / 8;
+    tool->OnStaffLButtonDown(s.view, 1u, QPoint(x0, y));
+    int step = 0;
+    for (auto _ : state)
+        tool->OnStaffMouseMove(s.view, 1u, QPoint(step++ % 2 ? x0 : x1, y));
+    tool->OnStaffLButtonUp(s.view, 0, QPoint(x0, y));
+    SetPreScanCount(16);
+}
+BENCHMARK(BM_StaffScrubStep)->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // Note-ons with their absolute frames.
 struct NoteCapture {

@@ -13,6 +13,7 @@
 #include "song/Stream.h"
 #include "support/MouseInput.h"
 #include "views/base/CmdUI.h"
+#include "notation/StaffMath.h"
 #include "views/staff/StaffTool.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -472,4 +474,121 @@ TEST_F(StaffToolsTest, BandAndDragHeldPastTheEdgeGoOnScrolling)
     Key(view, Qt::Key_Escape);
     QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(QPoint(-6, d.y())));
     EXPECT_EQ(Steps(), 0);
+}
+
+// Bands at bar lines, and hairpins: a band starting exactly at a bar line takes what is shown
+// there from half a grid step before it; one ending exactly at a bar line stops half a grid step
+// and a tick before it; a hairpin is taken only when its end lies inside.
+TEST_F(StaffToolsTest, BandsAtBarLinesAndHairpinsByTheirEnds)
+{
+    while (clip->GetEventCount() > 0)
+        clip->DeleteEvents(0, 1);
+    const int half = view->GetStaffDoc()->halfGridTicks;
+    ASSERT_GT(half, 5);
+    auto note = [&](int32_t t, int key) {
+        CEvent e;
+        e.Init(CEvent::Note, t);
+        e.SetKey(key);
+        e.SetVelocity(90);
+        e.SetDuration(T / 2);
+        ASSERT_TRUE(clip->AppendEvent(e));
+    };
+    auto hairpin = [&](int32_t t, int duration) {
+        CEvent e;
+        e.Init(CEvent::Hairpin, t);
+        e.SetCrescendo(true);
+        e.SetDuration(duration);
+        ASSERT_TRUE(clip->AppendEvent(e));
+    };
+    hairpin(T, 2 * T);      // ends in measure 1
+    note(4 * T - 5, 60);    // shown at bar line 2
+    hairpin(5 * T, 4 * T);  // ends in measure 3
+    note(5 * T, 62);
+    note(8 * T - 5, 64);    // shown at bar line 3
+    doc->NotifyViews(nullptr, hintTrackReplaced, 0);
+    view->repaint();
+    Key(view, Qt::Key_S);
+    // The x where the (unsnapped) time is exactly t.
+    auto xAt = [&](int32_t t) {
+        for (int x = 0; x < view->width(); ++x)
+            if (view->TimeAtX(x, false) == t)
+                return x;
+        ADD_FAILURE() << "no x at " << t;
+        return 0;
+    };
+    // Kinds and keys of what is selected, in the clip's order.
+    auto taken = [&] {
+        std::vector<int> what;
+        for (int i = 0; i < clip->GetEventCount(); ++i)
+            if (doc->GetSelection()->IsEventSelected(clip, i)) {
+                const CEvent* e = clip->GetEventPtr(i, nullptr);
+                what.push_back(e->GetType() == CEvent::Note ? e->GetKey() : -e->GetType());
+            }
+        return what;
+    };
+    const int top = view->GetLayout()->GetStaff(0).y - view->GetLayout()->GetOriginY();
+    const int S = view->GetLayout()->GetMetrics().staffSpace;
+    const int above = top - 2 * S, below = top + 12 * S;
+    const int hairpinKind = -CEvent::Hairpin;
+    const struct {
+        int32_t from, to;
+        std::vector<int> taken;
+    } bands[] = {
+        {4 * T, 8 * T, {60, 62}},          // from bar 2 to bar 3: not what bar 3 shows
+        {0, 3 * T, {hairpinKind}},         // the first hairpin ends inside, the note before bar 2 not
+        {4 * T, 9 * T + T / 2, {60, hairpinKind, 62, 64}},
+    };
+    for (const auto& b : bands) {
+        SCOPED_TRACE(std::to_string(b.from) + ".." + std::to_string(b.to));
+        doc->GetSelection()->SelectNone();
+        DragLeft(view, {QPoint(xAt(b.from), above), QPoint(xAt(b.to), below)});
+        EXPECT_EQ(taken(), b.taken);
+    }
+    Grab(frame, "select_band_bar_lines.png");
+}
+
+// A band from below one staff's lyrics to above the next staff's chord names takes neither;
+// reaching into both rows takes both.
+TEST_F(StaffToolsTest, ABandBetweenTwoStavesTakesNeitherTheLyricsAboveNorTheChordsBelow)
+{
+    CTrack* second = doc->EnsureTrackWithStream(1);
+    ASSERT_TRUE(second);
+    CStream* other = second->GetStreams().GetAt(0);
+    CEvent lyric;
+    lyric.InitText(CEvent::Lyric, "la");
+    lyric.SetTime(T);
+    ASSERT_TRUE(clip->InsertEvents(clip->FindTime(T), lyric, 1));
+    CEvent chord;
+    chord.InitText(CEvent::Chord, "Am7");
+    chord.SetTime(T);
+    ASSERT_TRUE(other->AppendEvent(chord));
+    std::map<int, CTrack*> both{{0, doc->GetSong()->GetTrack(0)}, {1, second}};
+    ASSERT_TRUE(view->ApplyPickedTracks(both));
+    view->repaint();
+    Key(view, Qt::Key_S);
+    const CStaffLayout& layout = *view->GetLayout();
+    ASSERT_EQ(layout.GetStaffCount(), 2);
+    const int S = layout.GetMetrics().staffSpace;
+    const int bottom0 = layout.GetStaff(0).y - layout.GetOriginY() + 4 * S;
+    const int top1 = layout.GetStaff(1).y - layout.GetOriginY();
+    auto scaled = [&](EStaffFont font, int num, int den) {
+        return StaffMulDiv(StaffMulDiv(view->GetStaffDoc()->fonts[font].size, num, den), S, 128);
+    };
+    const int belowLyrics = bottom0 + 2 * S + scaled(StaffFontExpr, 1, 2) + 2;
+    const int aboveChords = top1 - scaled(StaffFontChordText, 1, 3) - S - 2;
+    ASSERT_LT(belowLyrics, aboveChords);
+    auto selectedKinds = [&] {
+        std::vector<int> kinds;
+        for (CStream* c : {clip, other})
+            for (int i = 0; i < c->GetEventCount(); ++i)
+                if (doc->GetSelection()->IsEventSelected(c, i))
+                    kinds.push_back(c->GetEventPtr(i, nullptr)->GetType());
+        return kinds;
+    };
+    const int x0 = 2, x1 = view->width() / 2;
+    DragLeft(view, {QPoint(x0, belowLyrics), QPoint(x1, aboveChords)});
+    EXPECT_TRUE(selectedKinds().empty());
+    DragLeft(view, {QPoint(x0, bottom0 + 2), QPoint(x1, top1 - 2)});
+    EXPECT_EQ(selectedKinds(), (std::vector<int>{CEvent::Lyric, CEvent::Chord}));
+    Grab(frame, "select_band_between_staves.png");
 }

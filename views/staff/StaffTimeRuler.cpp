@@ -21,6 +21,7 @@
 #include "views/base/ViewHost.h"
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffView.h"
+#include "views/timeline/PictureCursor.h"
 #include "views/timeline/RulerEdits.h"
 #include "views/timeline/Tool.h"
 
@@ -56,22 +57,22 @@ constexpr int kBorder = 1;
 
 const QCursor& TabletopCursor()
 {
-    static const QCursor c = CStaffTool::PictureCursor(Tabletop_xpm);
+    static const QCursor c = PictureCursor(Tabletop_xpm);
     return c;
 }
 const QCursor& MarkerDragCursor()
 {
-    static const QCursor c = CStaffTool::PictureCursor(MarkerDrag_xpm);
+    static const QCursor c = PictureCursor(MarkerDrag_xpm);
     return c;
 }
 const QCursor& MarkerCopyCursor()
 {
-    static const QCursor c = CStaffTool::PictureCursor(MarkerCopy_xpm);
+    static const QCursor c = PictureCursor(MarkerCopy_xpm);
     return c;
 }
 const QCursor& MarkerMoveCursor()
 {
-    static const QCursor c = CStaffTool::PictureCursor(MarkerMove_xpm);
+    static const QCursor c = PictureCursor(MarkerMove_xpm);
     return c;
 }
 

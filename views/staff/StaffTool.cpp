@@ -14,6 +14,7 @@
 #include "resources/pictures/StaffDragCopy.xpm"
 #include "resources/pictures/StaffDragMove.xpm"
 #include "resources/pictures/StaffNoDrop.xpm"
+#include "views/timeline/PictureCursor.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -96,12 +97,6 @@ const QCursor& CStaffTool::ArrowCursor()
     return CNoteTool::ArrowCursor();
 }
 
-QCursor CStaffTool::PictureCursor(const char* const* xpm)
-{
-    int w = 0, h = 0, colors = 0, chars = 0, x = 0, y = 0;
-    std::sscanf(xpm[0], "%d %d %d %d %d %d", &w, &h, &colors, &chars, &x, &y);
-    return QCursor(QPixmap::fromImage(QImage(xpm)), x, y);
-}
 
 // The staff's drag cursors carry a note head; a drop refused shows a circle struck through.
 const QCursor& CStaffTool::NoDropCursor()

@@ -49,8 +49,6 @@ public:
     static const QCursor& EraserCursor();
     static const QCursor& ScrubCursor();
     static const QCursor& ArrowCursor();
-    // A cursor from one of our pictures, with the hot spot the picture names.
-    static QCursor PictureCursor(const char* const* xpm);
     // "NODROP", "DRAGMOVE" and "DRAGCOPY" of the select tool's drag.
     static const QCursor& NoDropCursor();
     static const QCursor& DragMoveCursor();

@@ -11,6 +11,7 @@
 #include "settings/OlderSettingsFile.h"
 #include "ui/ScreenColors.h"
 #include "app/AppTrace.h"
+#include "console/ConsoleTrace.h"
 #include "app/AppUserFolders.h"
 #include "app/KspAppHost.h"
 #include "app/AppLayoutHost.h"
@@ -315,6 +316,8 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     // 10-12. Plug-in managers, view factories, progress sink.
     AppTrace("start plugin-managers");
     AppTrace("start view-factories");
+    // The console's lines (what its controls sent and where they are) join the program's trace.
+    SetConsoleTraceWriter([](const char* line) { AppTrace("%s", line); });
     if (!CAppViewFactory::InitAll())
         return false;
     AppTrace("start progress-sink");
@@ -544,6 +547,7 @@ int CTunemillApp::ExitInstance()
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))
         RemoveDocument(doc);
     InstallKspAppHost(false);
+    SetConsoleTraceWriter(nullptr);
     AppTrace("exit engine");
     if (GetInstrMgrHostApp() == &g_instrumentHost)
         SetInstrMgrHostApp(nullptr);

@@ -1,5 +1,6 @@
 #include "views/console/ConsoleView.h"
 
+#include "console/ConsoleTrace.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "platform/sys/File.h"
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -360,6 +363,9 @@ void CConsoleView::OnInitialUpdate()
         m_created = true;
         Relayout();
         FitFrameToStrips();
+        // Once the frame has its place on the screen.
+        if (IsConsoleTraced())
+            QTimer::singleShot(500, this, [this] { TraceGeometry(); });
     }
 }
 
@@ -570,4 +576,34 @@ std::string CConsoleView::DumpState() const
         out << "\n";
     }
     return out.str();
+}
+
+void CConsoleView::TraceState() const
+{
+    if (!IsConsoleTraced())
+        return;
+    std::istringstream lines(DumpState());
+    for (std::string line; std::getline(lines, line);)
+        ConsoleTrace("console state %s", line.c_str());
+}
+
+void CConsoleView::TraceGeometry() const
+{
+    if (!IsConsoleTraced())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto rect = [](const QWidget* w) {
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        return std::to_string(at.x()) + " " + std::to_string(at.y()) + " " + std::to_string(w->width()) + " " +
+               std::to_string(w->height());
+    };
+    for (const SStripInfo& info : m_strips)
+        if (auto* midi = dynamic_cast<CMidiTrackStrip*>(info.strip.get()); midi && info.visible)
+            ConsoleTrace("console geometry track %d volume %s", midi->GetTrackNumber(),
+                         rect(&midi->VolumeFader()).c_str());
+    if (auto* bar = m_toolBar ? qobject_cast<QToolBar*>(m_toolBar->GetWidget()) : nullptr)
+        for (QAction* action : bar->actions())
+            if (action->data().toInt() == ID_CONSOLE_RECORD_AUTOMATION)
+                if (QWidget* button = bar->widgetForAction(action))
+                    ConsoleTrace("console geometry record-automation %s", rect(button).c_str());
 }

@@ -89,6 +89,10 @@ public:
 
     // One line per strip (kind, identity, x, width, the controls' values), for tests.
     std::string DumpState() const;
+    // To the console's trace: the dump, and where the volume faders and the Record Automation
+    // button are on the screen (for tests that drive the program from outside).
+    void TraceState() const;
+    void TraceGeometry() const;
 
 private:
     struct SStripInfo {

@@ -1,5 +1,6 @@
 #include "views/console/MidiTrackStrip.h"
 
+#include "console/ConsoleTrace.h"
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
@@ -29,6 +30,11 @@ enum EMidiStripString {
     kStrPort = 17308, kStrPatch = 17309, kStrTrackChorus = 17310, kStrTrackReverb = 17311, kStrChanNone = 17312,
     kStrChan = 17313, kStrBankNone = 17314, kStrPatchNone = 17315,
 };
+
+int32_t SongNow(CSeq* song)
+{
+    return song ? song->GetNow() : 0;
+}
 
 QString TrackText(int id, int track)
 {
@@ -386,6 +392,8 @@ void CMidiTrackStrip::ApplyContinuous(CConsoleControl* control, bool fromUser)
     default: break;
     }
     ShowValueOf(control);
+    if (fromUser)
+        ConsoleTrace("console move %d %d %d at %d", GetTrackNumber(), control->GetId(), ConsoleEventValue(value), SongNow(GetSong()));
 }
 
 void CMidiTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGroup)
@@ -413,6 +421,7 @@ bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
         switch (code) {
         case VCN_SETFOCUS: ShowValueOf(control); break;
         case VCN_LBUTTONDOWN:
+            ConsoleTrace("console touch %d %d at %d", GetTrackNumber(), static_cast<int>(id), SongNow(GetSong()));
             if (m_view)
                 m_view->BeginTouch(this, static_cast<int>(id));
             ApplyContinuous(control, true);
@@ -424,8 +433,11 @@ bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
                 ApplyContinuous(control, true);
             break;
         case VCN_LBUTTONUP:
-            if (m_view)
+            if (m_view) {
                 m_view->EndTouch(this, static_cast<int>(id));
+                ConsoleTrace("console release %d %d at %d", GetTrackNumber(), static_cast<int>(id), SongNow(GetSong()));
+                m_view->TraceState();
+            }
             break;
         case VCN_VALUECHANGED:
             if (control->GetValueSource() == 1)
@@ -662,8 +674,11 @@ void CMidiTrackStrip::ChaseAutomation(int32_t time, bool force)
         return;
     SChaseValues v = m_chase.Chase(time, force);
     auto changed = [](const CConsoleControl& c, int value) { return c.GetValue() != static_cast<float>(value); };
-    if (v.volume != -1 && !m_volume.IsRecording())
+    if (v.volume != -1 && !m_volume.IsRecording()) {
+        if (changed(m_volume, v.volume))
+            ConsoleTrace("console follow %d %d %d at %d", GetTrackNumber(), idVolume, v.volume, time);
         SetVolume(static_cast<float>(v.volume), kShow, &m_volume, changed(m_volume, v.volume));
+    }
     if (v.pan != -1 && !m_pan.IsRecording())
         SetPan(static_cast<float>(v.pan), kShow, &m_pan, changed(m_pan, v.pan));
     if (v.chorus != -1 && !m_chorus.IsRecording())

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 void CSection::Place(QWidget* w, int x, int y, int cx, int cy)
 {
     if (w)
@@ -162,7 +164,11 @@ void CTrackMainSection::Layout()
         m_width = m_minWidth;
     FitRight();
     m_rect.bottom = m_rect.top + 180;
-    Place(m_fader, m_rect.left + 2, m_rect.top, m_faderWidth, 180);
+    // Without a meter or peak indicator (a MIDI strip) the fader also takes their column: its
+    // scale, right-aligned, then clears the thumb, which covers a narrow fader's "MIDI" and "127"
+    // at the top of the travel.
+    const int faderWidth = m_meter || m_peak ? m_faderWidth : std::max(m_faderWidth, m_rect.Width() - 4);
+    Place(m_fader, m_rect.left + 2, m_rect.top, faderWidth, 180);
     Place(m_meter, m_rect.left + m_faderWidth + 4, m_rect.top, 16, 180);
     Place(m_peak, m_rect.left + m_faderWidth + 8, m_rect.top, 12, 12);
 }

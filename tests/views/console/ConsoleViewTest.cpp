@@ -105,6 +105,10 @@ TEST_F(ConsoleViewTest, OneStripPerMidiTrackAndOneConsolePerSong)
     EXPECT_EQ(s5->x(), s1->width() + s2->width());
     EXPECT_EQ(s1->height(), s5->height());
     EXPECT_EQ(s1->ChannelButton().GetSelText().toStdString(), "Chan: 1");
+    // The control map: a mapped child gives its id, any other window its own address.
+    EXPECT_EQ(s1->LookupControlId(&s1->VolumeFader()), CStrip::idVolume);
+    QWidget stranger;
+    EXPECT_EQ(s1->LookupControlId(&stranger), reinterpret_cast<intptr_t>(&stranger));
     std::string dump = console->DumpState();
     EXPECT_NE(dump.find("strip kind=0 id=5"), std::string::npos) << dump;
     GrabTo(console->GetChildFrame(), "console", "three_midi_strips.png");
@@ -252,6 +256,12 @@ TEST(ConsoleSections, Geometry)
         EXPECT_EQ(meter.x(), 41);
         EXPECT_EQ(peak.x(), 45);
         EXPECT_EQ(s.GetMinWidth(), 57);
+        // Without a meter (a MIDI strip) the fader takes the section less 2 pixels a side.
+        CTrackMainSection lone(&fader, nullptr, nullptr, 800);
+        lone.MoveTo(0, 0);
+        EXPECT_EQ(fader.width(), 49);
+        lone.SetWidth(59);
+        EXPECT_EQ(fader.width(), 55);
     }
     {
         CPatchSection bin(&a, 60, -1);

@@ -18,10 +18,12 @@
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
 #include "views/staff/OverlongMeter.h"
+#include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffViewFrame.h"
 #include "views/timeline/TimeRulerView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -591,7 +593,14 @@ void CStaffView::UpdateNoteInfo(bool snap, int32_t time, int track, int staff, i
     if (time == -1) {
         time = m_leftTime;
         pitch = -1;
-        const QPoint at = mapFromGlobal(QCursor::pos());
+        const QPoint global = QCursor::pos();
+        QPoint at = mapFromGlobal(global);
+        // Over the ruler the notation's top stands in for the pointer: the time without a pitch.
+        const QWidget* ruler = m_frame->GetRuler();
+        const QWidget* under = QApplication::widgetAt(global);
+        const bool overRuler = ruler && under && (under == ruler || ruler->isAncestorOf(under));
+        if (overRuler)
+            at.setY(0);
         if (rect().contains(at) && m_layout->GetLastSlot() >= 1) {
             StaffHit hit;
             const int kind = m_painter->HitTest(LeftMeasure(), at.x(), at.y(), hit, false, false,
@@ -600,7 +609,7 @@ void CStaffView::UpdateNoteInfo(bool snap, int32_t time, int track, int staff, i
                 time = hit.event.GetTime();
                 track = hit.track ? hit.track->GetNumber() : track;
                 staff = hit.staff;
-                pitch = hit.event.GetKey();
+                pitch = overRuler ? -1 : hit.event.GetKey();
             } else if (kind == HitLyricPlace || kind == HitChordPlace || kind == HitExpressionPlace ||
                        kind == HitHairpinPlace || kind == HitPedalPlace || kind == HitOutOfRange) {
                 time = hit.event.GetTime();

@@ -9,6 +9,7 @@
 #include "editing/AddMarker.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/MessageBox.h"
+#include "props/PropTime.h"
 #include "song/MarkerList.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
@@ -17,6 +18,7 @@
 #include "views/timeline/RulerEdits.h"
 #include "views/timeline/TimeRulerView.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
@@ -250,6 +252,42 @@ TEST_F(StaffRulerTest, MeasureNumbersAndBeatTicksFollowTheNotation)
         }
     }
     Grab(frame, "ruler_measures.png");
+}
+
+// The cursor read-out a repaint refreshes from the pointer: over the notation the time and the
+// pitch of the staff position, over the ruler the time at the pointer's x without a pitch (the
+// notation's top standing in for it), anywhere else the view's left time.
+TEST_F(StaffRulerTest, TheReadOutShowsTimeAndPitchOverTheNotationAndOnlyTheTimeOverTheRuler)
+{
+    QLabel* field = frame->GetNoteInfoField();
+    ASSERT_TRUE(field);
+    view->SetToolKind(CStaffView::ToolSelect); // no snapping of the read-out's time
+    auto timeText = [&](int32_t t) {
+        std::string text;
+        CPropTime(t, 0, 0x7FFFFFFF).Format(text, song);
+        return QString::fromStdString(text);
+    };
+    auto readOut = [&](QWidget* w, QPoint pt) {
+        QCursor::setPos(w->mapToGlobal(pt));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::widgetAt(QCursor::pos()), w);
+        view->repaint();
+        return field->text();
+    };
+    // An empty staff position at the x of beat 6 (no head there at any y but the note's).
+    const int x = Px(5 * T);
+    StaffHit hit;
+    int y = 0;
+    for (; y < view->height(); ++y)
+        if (view->HitTest({x, y}, hit, false, false, false) == HitStaff && hit.event.GetKey() == 74)
+            break;
+    ASSERT_LT(y, view->height());
+    const int32_t at = view->TimeAtX(x, false);
+    const QString overNotes = readOut(view, {x, y});
+    EXPECT_TRUE(overNotes.startsWith(timeText(at) + "  ") && overNotes.endsWith(" (74)")) << overNotes.toStdString();
+    EXPECT_EQ(readOut(ruler, {x, TimeRowY()}), timeText(at));
+    EXPECT_EQ(readOut(ruler, {x, MarkerRowY()}), timeText(at));
+    EXPECT_EQ(readOut(frame->GetNoteInfoField(), {1, 1}), timeText(view->GetLeftTime()));
 }
 
 // The context menu elsewhere is menu 402 with its eleven entries.

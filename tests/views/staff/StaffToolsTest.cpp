@@ -6,6 +6,7 @@
 #include "StaffViewFixture.h"
 
 #include "app/MainFrame.h"
+#include "document/DocFile.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "resources/CommandIds.h"
@@ -22,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -417,8 +419,162 @@ TEST_F(StaffToolsTest, DraggingTheSelectionMovesByStepsOfTheKeyOrByHalfStepsWith
     EXPECT_NE(name.find("Drag Copy"), std::string::npos) << name;
 }
 
+// A drag the song cannot take shows "NODROP" and drops nothing: a note pushed above 127, or an
+// event pushed onto a track entry below the view's last. Delete during a drag deletes the
+// selection at once and moves nothing, but not with Ctrl; Esc ends a drag with the song unchanged.
+TEST_F(StaffToolsTest, RefusedDropsShowNoDropAndDeleteOrEscEndADrag)
+{
+    CEvent high;
+    high.Init(CEvent::Note, 9 * T);
+    high.SetKey(125);
+    high.SetVelocity(90);
+    high.SetDuration(T - 10);
+    ASSERT_TRUE(clip->AppendEvent(high));
+    CTrack* second = doc->EnsureTrackWithStream(1);
+    ASSERT_TRUE(second);
+    CEvent low(high);
+    low.Init(CEvent::Note, 0);
+    low.SetKey(55);
+    ASSERT_TRUE(second->GetStreams().GetAt(0)->AppendEvent(low));
+    std::map<int, CTrack*> picked{{0, doc->GetSong()->GetTrack(0)}, {1, second}};
+    ASSERT_TRUE(view->ApplyPickedTracks(picked));
+    view->repaint();
+    Key(view, Qt::Key_S);
+    CTrkEvtSelection* selection = doc->GetSelection();
+    const std::vector<int> keys = Keys();
+    auto click = [&](QPoint pt, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        SendMouse(view, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(view, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton, mods);
+    };
+    // Press on the note and drag it to the point; the gesture stays open.
+    auto dragTo = [&](QPoint from, QPoint to) {
+        SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(view, QEvent::MouseMove, from + QPoint(0, 4), Qt::NoButton, Qt::LeftButton);
+        SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    };
+    auto release = [&](QPoint at) {
+        SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    const int S = view->GetLayout()->GetMetrics().staffSpace;
+    const qint64 noDrop = CStaffTool::NoDropCursor().pixmap().cacheKey();
+
+    struct Refused {
+        const char* what;
+        std::function<QPoint()> select; // selects and answers the note pressed
+        QPoint by;
+    };
+    const QPoint c = Head(0, 60);
+    const Refused refused[] = {
+        {"a note pushed above 127",
+         [&] {
+             click(c);
+             selection->SelectEvent(clip, clip->GetEventCount() - 1);
+             return c;
+         },
+         QPoint(0, -S)},
+        {"a note of the second track pushed onto a third",
+         [&] {
+             click(c);
+             click(Head(0, 55), Qt::ShiftModifier);
+             return c;
+         },
+         Head(0, 55) - c},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const QPoint from = r.select();
+        dragTo(from, from + r.by);
+        EXPECT_EQ(view->cursor().pixmap().cacheKey(), noDrop);
+        release(from + r.by);
+        EXPECT_EQ(Keys(), keys);
+        EXPECT_EQ(Steps(), 0);
+    }
+
+    // Delete during a drag: E goes at once, in one step, and the release moves nothing.
+    const QPoint e = Head(T, 64);
+    click(e);
+    dragTo(e, e + QPoint(0, -S));
+    Key(view, Qt::Key_Delete);
+    EXPECT_TRUE(view->GetDragRect().isEmpty());
+    release(e + QPoint(0, -S));
+    std::vector<int> without = keys;
+    without.erase(std::find(without.begin(), without.end(), 64));
+    EXPECT_EQ(Keys(), without);
+    EXPECT_EQ(Steps(), 1);
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    ASSERT_EQ(Keys(), keys);
+
+    // With Ctrl held (as the window system reports it) Delete deletes nothing; Esc neither.
+    QWindow* window = view->window()->windowHandle();
+    for (const bool ctrl : {true, false}) {
+        SCOPED_TRACE(ctrl ? "Ctrl+Delete" : "Esc");
+        click(e);
+        dragTo(e, e + QPoint(0, -S));
+        if (ctrl) {
+            QTest::keyClick(window, Qt::Key_Delete, Qt::ControlModifier);
+            QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+        } else {
+            Key(view, Qt::Key_Escape);
+        }
+        EXPECT_TRUE(view->GetDragRect().isEmpty());
+        release(e + QPoint(0, -S));
+        EXPECT_EQ(Keys(), keys);
+        EXPECT_FALSE(doc->GetUndoHistory().CanUndo()); // the deletion undone above is all there was
+    }
+    EXPECT_EQ(QApplication::keyboardModifiers(), Qt::NoModifier);
+}
+
 } // namespace
 
+// A file python3-mido wrote, in G major: D and B dragged up two staff steps become F# and D in
+// one undo step, and the file saved then holds them for mido at the same times.
+TEST_F(StaffViewFixture, ADragOnAFileOfAnotherProgramIsSavedWithTheMovedNotes)
+{
+    const std::string made = home.Path() + "/gmajor.mid", saved = home.Path() + "/moved.mid";
+    const std::string script = "/usr/bin/python3 " HD_STAFF_SONG " ";
+    Run(script + "make " + made + " 2>/dev/null");
+    if (!QFile::exists(QString::fromStdString(made)))
+        GTEST_SKIP() << "python3-mido is missing";
+    ASSERT_TRUE(OpenDocument(made));
+    CTrack* notes = nullptr;
+    for (int i = 0; i < 64 && !notes; ++i)
+        if (CTrack* t = doc->GetSong()->GetTrack(i); t && t->GetEventCount() > 0)
+            notes = t;
+    ASSERT_TRUE(notes);
+    doc->SetCurrentTrack(notes->GetNumber());
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    view->setFocus();
+    Key(view, Qt::Key_S);
+    const int T = doc->GetSong()->GetTimebase();
+    auto head = [&](int32_t time, int key) {
+        for (int x = 0; x < view->width(); ++x)
+            for (int y = 0; y < view->height(); y += 2) {
+                StaffHit hit;
+                if (view->HitTest({x, y}, hit, true, false, false) == HitNote && hit.event.GetKey() == key &&
+                    hit.event.GetTime() == time)
+                    return QPoint(x + 2, y);
+            }
+        ADD_FAILURE() << "no head of key " << key;
+        return QPoint(-1, -1);
+    };
+    const QPoint d = head(T, 62), b = head(2 * T, 71);
+    SendMouse(view, QEvent::MouseButtonPress, d, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, d, Qt::LeftButton, Qt::NoButton);
+    SendMouse(view, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    SendMouse(view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    const int before = doc->GetUndoHistory().GetCount();
+    const QPoint up = d - QPoint(0, view->GetLayout()->GetMetrics().staffSpace);
+    SendMouse(view, QEvent::MouseButtonPress, d, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, d - QPoint(0, 4), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, up, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), before + 1);
+    ASSERT_TRUE(OnSaveDocument(*doc, saved));
+    EXPECT_EQ(Run(script + "read " + saved), "480 66 470\n960 74 470\n");
+}
 // A press on a note puts the pointer onto the head's centre. A band held past the right edge
 // scrolls a beat every 100 ms without the mouse moving, its fixed corner going with its measure,
 // and takes the notes it passed over; a drag held past the edge scrolls the same way.

@@ -241,6 +241,98 @@ TEST_F(StaffViewJack, NotesBeingRecordedShowWhileHeldAndTheLayoutHoldsTheTakeAft
     Grab(frame, "recording_stopped.png");
 }
 
+// The sustain pedal pressed, let go and pressed again while recording: the marks show at once
+// in the pedal row under the staff, the last one in the play colour and the earlier ones in
+// black; after Stop the layout holds the three from the track itself.
+TEST_F(StaffViewJack, PedalMarksBeingRecordedShowTheLatestInThePlayColour)
+{
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    CSeq::RecordFilter all;
+    all.kindMask = 0xFFFFFFFFu;
+    song->SetRecordFilter(all);
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_TRUE(track);
+    track->SetRecordArmed(true);
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    ASSERT_TRUE(view->GetStaffDoc()->showPedalEvents);
+
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+    ASSERT_NE(app->GetTransportState().recording, 0);
+    const int64_t at = source->FrameNow() + jacktest::Rate / 4;
+    // In time order: the peer sends its queue as it stands.
+    ASSERT_TRUE(source->Schedule(at, {0x90, 60, 100}));
+    ASSERT_TRUE(source->Schedule(at, {0xB0, 64, 127}));
+    ASSERT_TRUE(source->Schedule(at + jacktest::Rate / 8, {0x80, 60, 0}));
+    ASSERT_TRUE(source->Schedule(at + jacktest::Rate / 2, {0xB0, 64, 0}));
+    ASSERT_TRUE(source->Schedule(at + jacktest::Rate, {0xB0, 64, 100})); // held down
+    RunUntil(at + jacktest::Rate + jacktest::Rate / 4);
+    QApplication::processEvents();
+
+    // The marks the layout shows on the staff, from the view's copy of the take.
+    auto pedals = [&] {
+        std::vector<std::pair<const CStream*, int32_t>> marks;
+        const CStaffLayout& layout = *view->GetLayout();
+        for (int k = 1; k <= layout.GetLastSlot(); ++k)
+            for (const SymbolRef* r = layout.GetSlot(k).symbols[0]; r; r = r->next) {
+                int32_t time = 0;
+                const CEvent* e = r->clip->GetEventPtr(r->event, &time);
+                if (e && e->GetType() == CEvent::Control && e->GetData1() == 64)
+                    marks.emplace_back(r->clip, time);
+            }
+        return marks;
+    };
+    const CStream* copy = view->GetRecordingCopy();
+    ASSERT_TRUE(copy);
+    const auto live = pedals();
+    ASSERT_EQ(live.size(), 3u);
+    for (const auto& m : live)
+        EXPECT_EQ(m.first, copy);
+
+    view->repaint();
+    const QImage picture = view->grab().toImage();
+    Grab(frame, "recording_pedal_marks.png");
+    const QRgb play = ToQColor(GetScreenColor(scNoteOn)).rgb() & 0xFFFFFF;
+    QRect lit;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == play)
+                lit |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(lit.isEmpty()) << "no mark in the play colour";
+    const int ox = view->GetLayout()->GetOriginX();
+    const int w = view->GetLayout()->GetMetrics().headWidth;
+    const int lastX = view->GetPainter()->TimeToX(live[2].second) - ox;
+    EXPECT_LE(lit.width(), 3 * w); // one glyph
+    EXPECT_LE(std::abs(lit.center().x() - lastX), w);
+    // The earlier two marks in the same row, in black.
+    for (int i = 0; i < 2; ++i) {
+        const int x = view->GetPainter()->TimeToX(live[i].second) - ox;
+        int black = 0, played = 0;
+        for (int y = lit.top(); y <= lit.bottom(); ++y)
+            for (int dx = -w; dx <= w; ++dx) {
+                const QRgb c = picture.pixel(std::clamp(x + dx, 0, picture.width() - 1), y) & 0xFFFFFF;
+                black += c == 0;
+                played += c == play;
+            }
+        EXPECT_GT(black, 0) << "mark " << i;
+        EXPECT_EQ(played, 0) << "mark " << i;
+    }
+
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetRecordingCopy(), nullptr);
+    const auto after = pedals();
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].first->GetTrack(), track);
+        EXPECT_EQ(after[i].second, live[i].second);
+    }
+}
+
 // The scrub tool heard at the capture client: notes start and stop in the pointer's order, a move
 // within the same time sends nothing, a note begun within the pre-scan's 16 measures before the
 // view sounds and an earlier one does not, a short note sounds for the minimum highlight, and the

@@ -1,0 +1,47 @@
+#!/usr/bin/python3
+"""The staff tools' test song, written and read by python3-mido.
+
+  make FILE   a format-1 file, 480 ticks a quarter, in G major and 4/4: a conductor, then one
+              track "Notes" on channel 1 with D4 on beat 2 and B4 on beat 3, a quarter less 10 ticks
+  read FILE   the file's notes, one a line: "TICK KEY DURATION", ticks from the file's start
+"""
+import sys
+
+import mido
+
+
+def make(path):
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    conductor = mido.MidiTrack()
+    conductor += [mido.MetaMessage('set_tempo', tempo=500000, time=0),
+                  mido.MetaMessage('time_signature', numerator=4, denominator=4, time=0),
+                  mido.MetaMessage('key_signature', key='G', time=0)]
+    mid.tracks.append(conductor)
+    track = mido.MidiTrack()
+    track.append(mido.MetaMessage('track_name', name='Notes', time=0))
+    now = 0
+    for start, key in ((480, 62), (960, 71)):
+        track.append(mido.Message('note_on', channel=0, note=key, velocity=90, time=start - now))
+        track.append(mido.Message('note_off', channel=0, note=key, velocity=0, time=470))
+        now = start + 470
+    track.append(mido.MetaMessage('end_of_track', time=0))
+    mid.tracks.append(track)
+    mid.save(path)
+
+
+def read(path):
+    mid = mido.MidiFile(path)
+    scale = 480 / mid.ticks_per_beat
+    for chunk in mid.tracks:
+        tick = 0
+        held = {}
+        for msg in chunk:
+            tick += msg.time
+            if msg.type == 'note_on' and msg.velocity > 0:
+                held[(msg.channel, msg.note)] = tick
+            elif msg.type in ('note_on', 'note_off') and (msg.channel, msg.note) in held:
+                start = held.pop((msg.channel, msg.note))
+                print(f'{round(start * scale)} {msg.note} {round((tick - start) * scale)}')
+
+
+{'make': make, 'read': read}[sys.argv[1]](sys.argv[2])

@@ -18,6 +18,8 @@
 #include "views/staff/StaffTool.h"
 
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStatusBar>
 #include <QTest>
 #include <QWindow>
@@ -336,6 +338,56 @@ TEST_F(StaffToolsTest, ABandSelectsTheNotesInsideAndCtrlTakesThemOut)
     SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(selected().empty());
     EXPECT_TRUE(view->GetBand().isEmpty());
+}
+
+// A band or a drag that moves paints again only the strips of the old and the new frame, never
+// the notation under them.
+TEST_F(StaffToolsTest, BandAndDragMovesRepaintOnlyTheOverlaysStrips)
+{
+    struct PaintLog : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } log;
+    Key(view, Qt::Key_S);
+    view->repaint();
+    view->installEventFilter(&log);
+    // Each move: what was painted lies in thin strips, a small part of the view.
+    auto checkMove = [&](QPoint to, const char* what) {
+        SCOPED_TRACE(what);
+        log.region = QRegion();
+        SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(log.region.isEmpty());
+        int64_t area = 0;
+        for (const QRect& r : log.region) {
+            area += int64_t(r.width()) * r.height();
+            EXPECT_LE(std::min(r.width(), r.height()), 16) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        }
+        EXPECT_LT(area, int64_t(view->width()) * view->height() / 8);
+    };
+    const QPoint from(view->width() - 20, view->height() - 20);
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        checkMove(from - QPoint(60 * step, 40 * step), "band");
+    SendMouse(view, QEvent::MouseButtonRelease, from - QPoint(240, 160), Qt::LeftButton, Qt::NoButton);
+
+    const QPoint c = Head(0, 60);
+    SendMouse(view, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, c + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(view->GetDragRect().isEmpty());
+    const QPoint d = Head(5 * T, 62);
+    checkMove(QPoint(d.x(), c.y()), "drag");
+    checkMove(QPoint(d.x(), c.y() - view->GetLayout()->GetMetrics().staffSpace), "drag");
+    Key(view, Qt::Key_Escape);
+    SendMouse(view, QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton);
+    view->removeEventFilter(&log);
+    EXPECT_EQ(Steps(), 0);
 }
 
 // On a G-major staff, D and B selected and dragged up two staff steps become F# and D (steps of

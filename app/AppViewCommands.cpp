@@ -14,12 +14,13 @@ namespace {
 
 CAppViewCommands::LayoutsDialogHook g_dialogHook;
 
-// The view kinds' menu commands; the track view has none.
+// The view kinds' commands; the track view has none, and no menu carries the Audio Meters view's.
 bool IsViewCommand(int id)
 {
     switch (id) {
     case ID_VIEW_EVENT_LIST: case ID_VIEW_PIANO_ROLL: case ID_VIEW_STAFF: case ID_VIEW_METER_KEY: case ID_VIEW_TEMPO: case ID_VIEW_AUDIO: case ID_VIEW_PANEL:
     case ID_VIEW_CONSOLE: case ID_VIEW_SYSX: case ID_VIEW_MARKERS: case ID_FILE_INFO: case ID_VIEW_LYRICS: case ID_VIEW_BIG_TIME: case ID_VIEW_VIDEO:
+    case ID_VIEW_AUDIO_METERS:
         return true;
     default:
         return false;

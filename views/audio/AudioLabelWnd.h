@@ -4,7 +4,6 @@
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "views/audio/AudioViewCommands.h"
 
 #include <QFont>
 #include <QWidget>
@@ -16,7 +15,7 @@ class CAudioView;
 class CAudioLabelWnd : public QWidget {
 public:
     enum EUnit { kPercent = 0, kDecibels = 1, kSampleValues = 2 };
-    enum { kCmdPercent = AudioViewCommand::kLabelsPercent, kCmdDecibels = AudioViewCommand::kLabelsDecibels, kCmdSampleValues = AudioViewCommand::kLabelsSampleValues };
+    enum { kCmdPercent = ID_LABELS_PERCENT, kCmdDecibels = ID_LABELS_DECIBELS, kCmdSampleValues = ID_LABELS_SAMPLE_VALUES };
     static constexpr int kStrPercent = 61479, kStrDecibels = 61480, kStrSampleValues = 61481;
 
     CAudioLabelWnd(CAudioView* view, QWidget* parent);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "views/audio/AudioViewCommands.h"
 #include "views/base/AppView.h"
 #include "views/base/View.h"
 
@@ -16,6 +15,6 @@ public:
     static CAudioMetersView* FindFor(const CTunemillDoc* doc);
 
     CAppViewFactory* GetFactory() override;
-    int GetViewCommandId() override { return AudioViewCommand::kAudioMeters; }
+    int GetViewCommandId() override { return ID_VIEW_AUDIO_METERS; }
     void GetFrameTitle(std::string& title) override;
 };

@@ -1,15 +1,14 @@
 // The factory of the "Audio Meters" view, registered under its document command
-// (AudioViewCommand::kAudioMeters, which no menu carries): one view per song, activated when used again.
+// (ID_VIEW_AUDIO_METERS, which no menu carries): one view per song, activated when used again.
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "views/audio/AudioViewCommands.h"
 #include "views/base/AppViewFactory.h"
 
 class CAudioMetersViewFactory : public CAppViewFactory {
 public:
     static const GUID kGuid;
-    static constexpr int kCommand = AudioViewCommand::kAudioMeters;
+    static constexpr int kCommand = ID_VIEW_AUDIO_METERS;
 
     void GetGuid(GUID& guid) override { guid = kGuid; }
     CView* CreateViewObject(CTunemillDoc* doc) override;

@@ -141,6 +141,8 @@ CAudioView::CAudioView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent)
         m_cursors.push_back(PictureCursor(xpm));
     m_cursors.emplace_back(Qt::SizeVerCursor);
     m_cursors.emplace_back(Qt::SizeHorCursor);
+    if (IViewHost* host = IViewHost::GetInstalled())
+        m_panRightOnTop = host->GetIniInt("PanEnvelopeRightOnTop", 0, "Audio View") != 0;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     CreateChildren();

@@ -87,6 +87,15 @@ public:
     int GetMouseSource() const { return m_mouseSource; }
     void SetMouseSource(int source) { m_mouseSource = source; }
     bool RowsNeedRebuild() const { return m_needRebuild; }
+    // "Audio View"/"PanEnvelopeRightOnTop": a pan envelope's right side at the top of the clip.
+    bool IsPanRightOnTop() const { return m_panRightOnTop; }
+
+    // The pulses the timing extraction found, as {sample, level} pairs: a mark at each sample in the
+    // pane's top strip, drawn over the picture until hidden.
+    void ShowPulseMarks(const std::vector<int64_t>& pairs);
+    void HidePulseMarks();
+    bool ArePulseMarksShown() const { return m_pulsesShown; }
+    int PulseStripHeight() const;
     const SAudioHit& GetHit() const { return m_hit; }
     int NameLineHeight() const { return m_mHeight + 4; }
 
@@ -143,6 +152,7 @@ public:
     void DrawPane(QPainter& p, const QRect& update, int row);
     void DrawClipName(QPainter& p, const SAudViewClip& clip, const QRect& box, bool selected, int64_t selFrom,
                       int64_t selTo);
+    void DrawPulseMarks(QPainter& p);
     void EditClipName();
     void ShowClipMenu(int x, int y);
 
@@ -211,6 +221,9 @@ private:
     bool m_lassoByKey = false;
     bool m_showVolume = true;
     bool m_showPan = true;
+    bool m_panRightOnTop = false;
+    std::vector<int64_t> m_pulses;
+    bool m_pulsesShown = false;
     bool m_leftDown = false;
     bool m_lassoActive = false;
     int m_lassoSavedTool = kToolSelect;

@@ -8,6 +8,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "audio/AudEvent.h"
 #include "document/TunemillDoc.h"
+#include "editing/AudProgressSinks.h"
 #include "editing/EnsureTrack.h"
 #include "editing/InsertEvent.h"
 #include "engine/MidiPorts.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -114,8 +116,9 @@ bool CAudioView::OnDropFiles(const std::vector<std::string>& paths, int x, int y
                                                                  : m_rows.GetRow(row).GetNumber() + 1};
     std::vector<SDroppedClip> gathered[2];
 
-    // Every file is read before anything is inserted.
+    // Every file is read before anything is inserted, the reads sharing one progress box.
     int64_t running = dropSample;
+    std::optional<CNestedProgressGuard> progress(std::in_place, static_cast<int32_t>(paths.size()));
     for (const std::string& path : paths) {
         if (!IsWaveName(path)) {
             WarnDrop(kStrNotWave);
@@ -144,6 +147,7 @@ bool CAudioView::OnDropFiles(const std::vector<std::string>& paths, int x, int y
         }
         running += advance;
     }
+    progress.reset();
 
     CTrack* made[2] = {nullptr, nullptr};
     bool wasMidi[2] = {false, false};

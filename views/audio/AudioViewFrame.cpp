@@ -4,10 +4,10 @@
 #include "editing/TrkEvtSelection.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
+#include "resources/CommandTable.h"
 #include "song/Track.h"
 #include "ui/UiStrings.h"
 #include "views/audio/AudioView.h"
-#include "views/audio/AudioViewCommands.h"
 #include "views/audio/AudioViewFactory.h"
 #include "views/audio/AudioViewLayout.h"
 #include "views/base/CmdUI.h"
@@ -45,7 +45,7 @@ QIcon AudioToolFace(int id)
         p.drawPolygon(arrow, 7);
         break;
     }
-    case AudioViewCommand::kSplitSelection:
+    case ID_TOOL_SPLIT_SELECTION:
         p.drawEllipse(QRectF(2, 9, 4, 4));
         p.drawEllipse(QRectF(10, 9, 4, 4));
         p.drawLine(QPointF(5, 9), QPointF(11, 1));
@@ -61,32 +61,32 @@ QIcon AudioToolFace(int id)
         p.drawLine(QPointF(3, 7.5), QPointF(5.5, 5));
         p.drawLine(QPointF(13, 7.5), QPointF(10.5, 5));
         break;
-    case AudioViewCommand::kDisplayMbt: letters("MBT"); break;
-    case AudioViewCommand::kDisplaySmpte: letters("HMS"); break;
-    case AudioViewCommand::kDisplaySamples: letters("123"); break;
+    case ID_DISPLAY_MBT: letters("MBT"); break;
+    case ID_DISPLAY_SMPTE: letters("HMS"); break;
+    case ID_DISPLAY_SAMPLES: letters("123"); break;
     case ID_SNAP_TO_GRID:
         p.setPen(QPen(QColor(160, 0, 0), 2));
         p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
         p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
         p.drawLine(QPointF(13, 8.5), QPointF(13, 2));
         break;
-    case AudioViewCommand::kSnapZeroCrossing:
+    case ID_SNAP_ZERO_CROSSING:
         p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
         p.setPen(QPen(QColor(0, 96, 0), 1.5));
         p.drawArc(QRectF(1, 2, 7, 11), 0, 180 * 16);
         p.drawArc(QRectF(8, 2, 7, 11), 180 * 16, 180 * 16);
         break;
-    case AudioViewCommand::kPickTracks:
+    case ID_AUDIO_PICK_TRACKS:
         for (int y = 3; y <= 12; y += 3)
             p.drawLine(QPointF(2, y), QPointF(14, y));
         p.setPen(QPen(QColor(0, 0, 192), 2));
         p.drawLine(QPointF(2, 6), QPointF(14, 6));
         break;
-    case AudioViewCommand::kShowVolumeEnvelopes:
+    case ID_SHOW_VOLUME_ENVELOPES:
         p.setPen(QPen(QColor(0, 128, 0), 1.5));
         p.drawPolyline(QPolygonF({{1, 12}, {5, 4}, {11, 4}, {15, 12}}));
         break;
-    case AudioViewCommand::kShowPanEnvelopes:
+    case ID_SHOW_PAN_ENVELOPES:
         p.setPen(QPen(QColor(0, 0, 192), 1.5));
         p.drawPolyline(QPolygonF({{1, 7.5}, {5, 3}, {11, 12}, {15, 7.5}}));
         break;
@@ -134,10 +134,10 @@ void CAudioViewFrame::CreateToolBar(QWidget* host)
     m_toolBar = new QToolBar(host);
     m_toolBar->setIconSize(QSize(16, 15));
     m_toolBar->setFocusPolicy(Qt::NoFocus);
-    const int groups[][4] = {{ID_TOOL_SELECT, AudioViewCommand::kSplitSelection, ID_TOOL_DRAW_LINE, ID_TOOL_SCRUB},
-                             {AudioViewCommand::kDisplayMbt, AudioViewCommand::kDisplaySmpte, AudioViewCommand::kDisplaySamples, 0},
-                             {ID_SNAP_TO_GRID, AudioViewCommand::kSnapZeroCrossing, AudioViewCommand::kPickTracks, 0},
-                             {AudioViewCommand::kShowVolumeEnvelopes, AudioViewCommand::kShowPanEnvelopes, 0, 0}};
+    const int groups[][4] = {{ID_TOOL_SELECT, ID_TOOL_SPLIT_SELECTION, ID_TOOL_DRAW_LINE, ID_TOOL_SCRUB},
+                             {ID_DISPLAY_MBT, ID_DISPLAY_SMPTE, ID_DISPLAY_SAMPLES, 0},
+                             {ID_SNAP_TO_GRID, ID_SNAP_ZERO_CROSSING, ID_AUDIO_PICK_TRACKS, 0},
+                             {ID_SHOW_VOLUME_ENVELOPES, ID_SHOW_PAN_ENVELOPES, 0, 0}};
     bool first = true;
     for (const auto& group : groups) {
         if (!first)
@@ -147,9 +147,11 @@ void CAudioViewFrame::CreateToolBar(QWidget* host)
             if (!id)
                 continue;
             QAction* action = m_toolBar->addAction(AudioToolFace(id), QString());
-            action->setCheckable(id != AudioViewCommand::kPickTracks);
-            const QString prompt = QString::fromUtf8(AudioCommandText(id).prompt);
-            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
+            action->setCheckable(id != ID_AUDIO_PICK_TRACKS);
+            if (const SCommandInfo* info = FindCommandInfo(id)) {
+                const QString prompt = QString::fromUtf8(info->prompt);
+                action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
+            }
             QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] {
                 OnCmdMsg(id, nullptr);
                 UpdateToolButtons();
@@ -196,15 +198,15 @@ bool CAudioViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mods)
         return false;
     int id = 0;
     switch (key) {
-    case Qt::Key_A: id = AudioViewCommand::kDisplaySamples; break;
+    case Qt::Key_A: id = ID_DISPLAY_SAMPLES; break;
     case Qt::Key_B: id = ID_TOOL_SCRUB; break;
-    case Qt::Key_C: id = AudioViewCommand::kSplitSelection; break;
-    case Qt::Key_H: id = AudioViewCommand::kDisplaySmpte; break;
+    case Qt::Key_C: id = ID_TOOL_SPLIT_SELECTION; break;
+    case Qt::Key_H: id = ID_DISPLAY_SMPTE; break;
     case Qt::Key_L: id = ID_TOOL_DRAW_LINE; break;
-    case Qt::Key_M: id = AudioViewCommand::kDisplayMbt; break;
+    case Qt::Key_M: id = ID_DISPLAY_MBT; break;
     case Qt::Key_N: id = ID_SNAP_TO_GRID; break;
     case Qt::Key_S: id = ID_TOOL_SELECT; break;
-    case Qt::Key_T: id = AudioViewCommand::kPickTracks; break;
+    case Qt::Key_T: id = ID_AUDIO_PICK_TRACKS; break;
     default: return false;
     }
     OnCmdMsg(id, nullptr);
@@ -226,11 +228,11 @@ bool CAudioViewFrame::eventFilter(QObject* watched, QEvent* event)
 bool CAudioViewFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
     switch (id) {
-    case ID_TOOL_SELECT: case AudioViewCommand::kSplitSelection: case ID_TOOL_SCRUB:
-    case ID_TOOL_DRAW_LINE: case ID_SNAP_TO_GRID: case AudioViewCommand::kSnapZeroCrossing: case AudioViewCommand::kPickTracks:
-    case AudioViewCommand::kDisplayMbt: case AudioViewCommand::kDisplaySmpte: case AudioViewCommand::kDisplaySamples:
+    case ID_TOOL_SELECT: case ID_TOOL_SPLIT_SELECTION: case ID_TOOL_SCRUB:
+    case ID_TOOL_DRAW_LINE: case ID_SNAP_TO_GRID: case ID_SNAP_ZERO_CROSSING: case ID_AUDIO_PICK_TRACKS:
+    case ID_DISPLAY_MBT: case ID_DISPLAY_SMPTE: case ID_DISPLAY_SAMPLES:
     case ID_ZOOM_IN_H: case ID_ZOOM_OUT_H: case ID_ZOOM_IN_V: case ID_ZOOM_OUT_V:
-    case AudioViewCommand::kShowVolumeEnvelopes: case AudioViewCommand::kShowPanEnvelopes:
+    case ID_SHOW_VOLUME_ENVELOPES: case ID_SHOW_PAN_ENVELOPES:
     case ID_SNAP_PROPERTIES:
         return m_view && m_view->OnCmdMsg(id, ui);
     default:

@@ -14,7 +14,7 @@
 #include "props/PropText.h"
 #include "props/PropTime.h"
 #include "resources/CommandIds.h"
-#include "views/audio/AudioViewCommands.h"
+#include "resources/CommandTable.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/TempoMap.h"
@@ -40,6 +40,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -391,11 +392,11 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
 {
     switch (id) {
     case ID_TOOL_SELECT:
-    case AudioViewCommand::kSplitSelection:
+    case ID_TOOL_SPLIT_SELECTION:
     case ID_TOOL_DRAW_LINE:
     case ID_TOOL_SCRUB: {
         const int kind = id == ID_TOOL_SELECT ? kToolSelect
-                         : id == AudioViewCommand::kSplitSelection ? kToolScissors
+                         : id == ID_TOOL_SPLIT_SELECTION ? kToolScissors
                          : id == ID_TOOL_DRAW_LINE ? kToolLine
                                                    : kToolScrub;
         if (ui) {
@@ -423,7 +424,7 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
             AudioViewDefaults().snap = m_snap.IsEnabled();
         }
         return true;
-    case AudioViewCommand::kSnapZeroCrossing:
+    case ID_SNAP_ZERO_CROSSING:
         if (ui) {
             ui->Enable(true);
             ui->SetCheck(m_snap.IsZeroCrossing() ? 1 : 0);
@@ -437,10 +438,10 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
             m_snap.Enable(true);
         }
         return true;
-    case AudioViewCommand::kDisplayMbt:
-    case AudioViewCommand::kDisplaySmpte:
-    case AudioViewCommand::kDisplaySamples: {
-        const int format = id - AudioViewCommand::kDisplayMbt;
+    case ID_DISPLAY_MBT:
+    case ID_DISPLAY_SMPTE:
+    case ID_DISPLAY_SAMPLES: {
+        const int format = id - ID_DISPLAY_MBT;
         if (ui) {
             ui->Enable(true);
             ui->SetCheck(m_timeFormat == format ? 1 : 0);
@@ -449,15 +450,15 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
         }
         return true;
     }
-    case AudioViewCommand::kPickTracks:
+    case ID_AUDIO_PICK_TRACKS:
         if (ui)
             ui->Enable(true);
         else
             PickTracks();
         return true;
-    case AudioViewCommand::kShowVolumeEnvelopes:
-    case AudioViewCommand::kShowPanEnvelopes: {
-        bool& flag = id == AudioViewCommand::kShowVolumeEnvelopes ? m_showVolume : m_showPan;
+    case ID_SHOW_VOLUME_ENVELOPES:
+    case ID_SHOW_PAN_ENVELOPES: {
+        bool& flag = id == ID_SHOW_VOLUME_ENVELOPES ? m_showVolume : m_showPan;
         if (ui) {
             ui->Enable(true);
             ui->SetCheck(flag ? 1 : 0);
@@ -514,9 +515,11 @@ void CAudioView::PickTracks()
 void CAudioView::EditClipName()
 {
     const SAudViewClip clip = m_hit.clip;
-    if (!clip.stream || !clip.event || !m_pane)
+    const int row = m_hit.row;
+    if (!clip.stream || !clip.event || !m_pane || row < 0 || row >= m_rows.GetRowCount())
         return;
-    CPropText text(clip.event->GetDescription(), 0);
+    // No length limit on a clip's name.
+    CPropText text(clip.event->GetDescription(), std::numeric_limits<unsigned>::max());
     CCellPropEditCtrl edit(GetSong(), &text);
     const QFontMetrics fm(CInterfaceFont::Normal());
     const QString shown = QString::fromStdString(clip.event->GetDescription());
@@ -534,7 +537,11 @@ void CAudioView::EditClipName()
     if (!clip.stream->GetEvent(copy, clip.index) || !copy.GetAudEvent())
         return;
     copy.GetAudEvent()->SetDescription(text.m_text);
+    const int track = m_rows.GetRow(row).GetNumber();
     ModifyEventUndoable(clip.stream, clip.index, clip.stream, copy, this, false, nullptr, nullptr);
+    // As the sender we get no hint: the row's records still point at the replaced event.
+    m_hit = SAudioHit();
+    RebuildRows(track);
 }
 
 void CAudioView::ShowClipMenu(int x, int y)
@@ -553,7 +560,8 @@ void CAudioView::ShowClipMenu(int x, int y)
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(QString::fromUtf8(AudioCommandText(id).menu));
+        const SCommandInfo* info = FindCommandInfo(id);
+        QAction* a = menu.addAction(QString::fromUtf8(info ? info->menuText : ""));
         a->setData(id);
         CCmdUI ui(id);
         a->setEnabled(host && host->RouteCommand(id, &ui) && ui.IsEnabled());

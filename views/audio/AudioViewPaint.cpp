@@ -68,6 +68,46 @@ void CAudioView::DrawClipName(QPainter& p, const SAudViewClip& clip, const QRect
     }
 }
 
+int CAudioView::PulseStripHeight() const
+{
+    return 2 * AudioViewMetrics().H13;
+}
+
+void CAudioView::ShowPulseMarks(const std::vector<int64_t>& pairs)
+{
+    m_pulses = pairs;
+    m_pulsesShown = true;
+    if (m_pane)
+        m_pane->update(0, 0, m_pane->width(), PulseStripHeight());
+}
+
+void CAudioView::HidePulseMarks()
+{
+    if (!m_pulsesShown)
+        return;
+    m_pulses.clear();
+    m_pulsesShown = false;
+    if (m_pane)
+        m_pane->update(0, 0, m_pane->width(), PulseStripHeight());
+}
+
+void CAudioView::DrawPulseMarks(QPainter& p)
+{
+    const int S = PulseStripHeight();
+    const int q = AudioViewMetrics().W5 / 4, r = AudioViewMetrics().W5 / 2;
+    p.save();
+    p.setPen(QPen(ToQColor(GetScreenColor(scNoteOn)), 1));
+    for (size_t i = 0; i < m_pulses.size(); i += 2) {
+        const int x = m_h.ToPixel(m_pulses[i]);
+        p.drawLine(x - q, S - r, x + q, S);
+        const QPoint stroke[] = {{x - q, S - 1}, {x + q, S - r}, {x + q, 2}};
+        p.drawPolyline(stroke, 3);
+        for (int j = 0; j < 3; ++j)
+            p.drawLine(x + q, j, x + q + r, j + r);
+    }
+    p.restore();
+}
+
 void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
 {
     if (m_painting)
@@ -206,5 +246,7 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
         p.fillRect(QRect(m_h.ToPixel(m_now), 0, 1, paneHeight), Qt::black);
         p.restore();
     }
+    if (m_pulsesShown && rowOnly < 0)
+        DrawPulseMarks(p);
     m_painting = false;
 }

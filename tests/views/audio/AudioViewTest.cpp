@@ -5,14 +5,16 @@
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "document/TunemillDoc.h"
+#include "editing/AudProgressSinks.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
 #include "platform/sys/File.h"
+#include "platform/profile/PrivateProfile.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SysColor.h"
 #include "resources/CommandIds.h"
-#include "views/audio/AudioViewCommands.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -20,6 +22,7 @@
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
 #include "ui/ChkBit.h"
+#include "ui/ScreenColors.h"
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioMetersView.h"
 #include "views/audio/AudioMetersViewFactory.h"
@@ -30,17 +33,22 @@
 #include "views/audio/AudioViewFrame.h"
 #include "views/audio/AudioViewLayout.h"
 #include "views/base/AppViews.h"
+#include "views/base/CmdUI.h"
 #include "views/base/WaveImport.h"
 #include "views/track/TrackViewFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #include <filesystem>
@@ -163,6 +171,108 @@ TEST_F(AudioViewTest, ViewAudioShowsThePickedTracksAsRowsOfClipBoxes)
     EXPECT_EQ(pane.pixel(inClip, y0), pane.pixel(h.ToPixel(right.start) + 40, y1));
 }
 
+TEST_F(AudioViewTest, AClickOnAClipsNameEditsItInPlaceAsOneUndoStep)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    view->Horizontal().SetZoom(150.0);
+    view->Vertical().SetZoom(300.0);
+    view->RebuildRows(-1);
+    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
+    QApplication::processEvents();
+    const SAudViewClip clip = view->Rows().GetRow(0).GetClip(0);
+    const QPoint onName(view->Horizontal().ToPixel(clip.start) + 6, view->Vertical().ToPixel(0) + 5);
+    const QPoint rightOfName(onName.x() + 300, onName.y());
+    ASSERT_LT(rightOfName.x(), view->Horizontal().ToPixel(clip.end));
+    const int steps = doc->GetUndoHistory().GetCount();
+
+    // Each edit types its text and ends with its key while the editor's own loop runs.
+    auto edit = [&](QPoint at, const QString& text, Qt::Key end) {
+        bool opened = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* line = view->GetPane()->findChild<QLineEdit*>();
+            if (!line || !line->isVisible())
+                return;
+            driver.stop();
+            opened = true;
+            line->setText(text);
+            Key(line, end);
+        });
+        driver.start();
+        SendMouse(view->GetPane(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(view->GetPane(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        return opened;
+    };
+    auto name = [&] { return view->Rows().GetRow(0).GetClip(0).event->GetDescription(); };
+
+    // Escape leaves the name; a click right of the name line's text opens no editor.
+    EXPECT_TRUE(edit(onName, "Dropped", Qt::Key_Escape));
+    EXPECT_EQ(name(), "Front_Left");
+    EXPECT_FALSE(edit(rightOfName, "Dropped", Qt::Key_Return));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps);
+    // Enter renames the clip as one undoable step; undo brings the old name back.
+    EXPECT_TRUE(edit(onName, "Left Take", Qt::Key_Return));
+    view->RebuildRows(-1);
+    EXPECT_EQ(name(), "Left Take");
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 1);
+    Grab(frame, "clip-renamed.png");
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    view->RebuildRows(-1);
+    EXPECT_EQ(name(), "Front_Left");
+}
+
+TEST_F(AudioViewTest, PulseMarksShowAtEachPairsSampleAndGoWhenHidden)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    view->Horizontal().SetZoom(150.0);
+    view->RebuildRows(-1);
+    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
+    QApplication::processEvents();
+    const CAudioAxis& h = view->Horizontal();
+    const SAudioViewMetrics& m = AudioViewMetrics();
+    const int q = m.W5 / 4, S = view->PulseStripHeight();
+    // {sample, level} pairs: the levels are no positions.
+    const int64_t a = h.ToValue(100), b = h.ToValue(400), level = h.ToValue(250);
+    const QColor ink = ToQColor(GetScreenColor(scNoteOn));
+    auto stemAt = [&](int x) {
+        const QImage pane = view->GetPane()->grab().toImage();
+        return QColor(pane.pixel(x + q, S / 2 - 1)) == ink;
+    };
+    ASSERT_FALSE(stemAt(h.ToPixel(a)));
+    view->ShowPulseMarks({a, 8000, b, level});
+    EXPECT_TRUE(view->ArePulseMarksShown());
+    EXPECT_TRUE(stemAt(h.ToPixel(a)));
+    EXPECT_TRUE(stemAt(h.ToPixel(b)));
+    EXPECT_FALSE(stemAt(h.ToPixel(level)));
+    // A repaint of the pane keeps them; showing again replaces them.
+    view->GetPane()->repaint();
+    EXPECT_TRUE(stemAt(h.ToPixel(b)));
+    Grab(frame, "pulse-marks.png");
+    view->ShowPulseMarks({b, 1});
+    EXPECT_FALSE(stemAt(h.ToPixel(a)));
+    EXPECT_TRUE(stemAt(h.ToPixel(b)));
+    view->HidePulseMarks();
+    EXPECT_FALSE(view->ArePulseMarksShown());
+    EXPECT_FALSE(stemAt(h.ToPixel(b)));
+}
+
+TEST_F(AudioViewTest, PanEnvelopeRightOnTopIsReadFromTheAudioViewSection)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    EXPECT_FALSE(view->IsPanRightOnTop());
+    ASSERT_TRUE(WritePrivateProfileString("Audio View", "PanEnvelopeRightOnTop", "1", app->GetIniPath().c_str()));
+    ASSERT_NE(OpenAudio(), nullptr);
+    EXPECT_TRUE(view->IsPanRightOnTop());
+}
+
 TEST_F(AudioViewTest, TitleNamesTheOneTrackOrSaysMultipleTracks)
 {
     if (!MakeSong({3}))
@@ -218,6 +328,54 @@ TEST_F(AudioViewTest, PageKeysStopAtTheEndsAndZoomKeysStepAndUndo)
     EXPECT_FALSE(view->ZoomHorizontal(true, 1, false));
     view->OnCommand(ID_ZOOM_OUT_H, CChkBit::kPressed, nullptr);
     EXPECT_TRUE(view->GetControl(ID_ZOOM_IN_H)->isEnabled());
+}
+
+TEST_F(AudioViewTest, TheProgramRoutesTheViewsCommandsFromAnyOfItsChildren)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    // The focus in the ruler: the program's router (menus, key bindings) still reaches the view.
+    view->GetRuler()->setFocus();
+    QApplication::processEvents();
+    struct Case {
+        int id;
+        int format;
+        int tool;
+    };
+    const Case cases[] = {
+        {ID_DISPLAY_SAMPLES, CAudioView::kFormatSamples, CAudioView::kToolSelect},
+        {ID_DISPLAY_SMPTE, CAudioView::kFormatSmpte, CAudioView::kToolSelect},
+        {ID_TOOL_SPLIT_SELECTION, CAudioView::kFormatSmpte, CAudioView::kToolScissors},
+        {ID_DISPLAY_MBT, CAudioView::kFormatMbt, CAudioView::kToolScissors},
+        {ID_TOOL_SELECT, CAudioView::kFormatMbt, CAudioView::kToolSelect},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(app->RunCommand(c.id)) << c.id;
+        EXPECT_EQ(view->GetTimeFormat(), c.format) << c.id;
+        EXPECT_EQ(view->GetToolKind(), c.tool) << c.id;
+        CCmdUI ui(c.id);
+        ASSERT_TRUE(app->RouteCommand(c.id, &ui)) << c.id;
+        EXPECT_EQ(ui.GetCheck(), 1) << c.id;
+    }
+    // The toggles flip their check marks; zero-crossing snapping is the view's snap grid's.
+    const bool zero = view->GetSnapGrid().IsZeroCrossing();
+    EXPECT_TRUE(app->RunCommand(ID_SNAP_ZERO_CROSSING));
+    EXPECT_NE(view->GetSnapGrid().IsZeroCrossing(), zero);
+    for (int id : {ID_SHOW_VOLUME_ENVELOPES, ID_SHOW_PAN_ENVELOPES}) {
+        CCmdUI before(id), after(id);
+        ASSERT_TRUE(app->RouteCommand(id, &before));
+        EXPECT_TRUE(app->RunCommand(id));
+        ASSERT_TRUE(app->RouteCommand(id, &after));
+        EXPECT_NE(before.GetCheck(), after.GetCheck()) << id;
+    }
+    // The tool bar's tips come from the command table.
+    QStringList tips;
+    for (QAction* a : frame->GetToolBar()->actions())
+        tips << a->toolTip();
+    for (const char* tip : {"Split Select [C]", "Snap to Zero Crossing", "PickTracks [T]", "Display M:B:T [M]",
+                            "Display H:M:S:F [H]", "Display Samples [A]", "Show Volume Envelopes", "Show Pan Envelopes"})
+        EXPECT_TRUE(tips.contains(QString::fromLatin1(tip))) << tip;
 }
 
 TEST_F(AudioViewTest, HoldingZGivesATemporaryLasso)
@@ -429,7 +587,8 @@ TEST_F(AudioViewTest, LayoutRecordStoresTheViewAndReadsItBack)
 TEST_F(AudioViewTest, AudioMetersViewIsActivatedOnASecondUse)
 {
     ASSERT_NE(OpenDocument(std::string()), nullptr);
-    ASSERT_TRUE(OpenView(doc, AudioViewCommand::kAudioMeters));
+    // The song's command, through the program's router as a key binding sends it.
+    ASSERT_TRUE(app->RunCommand(ID_VIEW_AUDIO_METERS));
     QApplication::processEvents();
     CAudioMetersView* meters = CAudioMetersView::FindFor(doc);
     ASSERT_NE(meters, nullptr);
@@ -443,7 +602,7 @@ TEST_F(AudioViewTest, AudioMetersViewIsActivatedOnASecondUse)
         }
     QApplication::processEvents();
     ASSERT_NE(area->activeSubWindow(), meters->GetChildFrame());
-    OpenView(doc, AudioViewCommand::kAudioMeters);
+    EXPECT_TRUE(app->RunCommand(ID_VIEW_AUDIO_METERS));
     QApplication::processEvents();
     EXPECT_EQ(area->subWindowList().size(), before);
     EXPECT_EQ(CAudioMetersView::FindFor(doc), meters);
@@ -487,6 +646,14 @@ std::vector<SDropped> AudioOf(const CSeq* song, int number)
     return out;
 }
 
+// The percent-done box's reports during a drop.
+std::vector<std::pair<int64_t, int64_t>> g_percent;
+int RecordPercent(int64_t done, int64_t total, const char*, bool)
+{
+    g_percent.emplace_back(done, total);
+    return 1;
+}
+
 } // namespace
 
 TEST_F(AudioViewTest, DroppedWaveFilesLieEndToEndOnTheDroppedRow)
@@ -502,7 +669,20 @@ TEST_F(AudioViewTest, DroppedWaveFilesLieEndToEndOnTheDroppedRow)
     const int steps = doc->GetUndoHistory().GetCount();
     const int y = view->Vertical().ToPixel(CAudioRows::kRowUnits / 2);  // row 0: track 3
     const int x = 40;
+    g_percent.clear();
+    const AudPercentDoneHook oldHook = SetAudPercentDoneHook(RecordPercent);
     DropFiles(view->GetPane(), {a, b}, QPoint(x, y));
+    SetAudPercentDoneHook(oldHook);
+    // The two reads fill one box, closed once at the end; the single sink is back afterwards.
+    ASSERT_GE(g_percent.size(), 3u);
+    for (size_t i = 0; i + 1 < g_percent.size(); ++i) {
+        EXPECT_EQ(g_percent[i].second, g_percent[0].second) << i;
+        if (i > 0)
+            EXPECT_GE(g_percent[i].first, g_percent[i - 1].first) << i;
+    }
+    EXPECT_GE(g_percent[g_percent.size() - 2].first, g_percent[0].second / 2);
+    EXPECT_EQ(g_percent.back(), (std::pair<int64_t, int64_t>{0, 0}));
+    EXPECT_EQ(AudGetProgressAdvise(), GetSingleAudAdvise());
     const std::vector<SDropped> clips = AudioOf(song, 2);
     ASSERT_EQ(clips.size(), 2u) << (messages.empty() ? "" : messages.back());
     EXPECT_EQ(clips[0].name, "Kick");

@@ -155,6 +155,9 @@ public:
     void DrawPulseMarks(QPainter& p);
     void EditClipName();
     void ShowClipMenu(int x, int y);
+    // The properties dialog of the clip under the mouse (the last hit test's), applied as one
+    // undoable change; a change that leaves the clip in place repaints only the clip.
+    void ShowAudioEventProperties();
 
     // Layout record.
     SAudioViewLayout MakeLayout() const;
@@ -189,6 +192,8 @@ private:
     void OnZoomButton(int id, bool shift);
     void UpdateZoomButtons();
     void PickTracks();
+    // A row's records made again from its track without repainting it.
+    void RefreshRow(int track);
 
     CAudioViewFrame* m_frame = nullptr;
     int m_focusRow = 0;

@@ -14,17 +14,18 @@
 #include "props/PropText.h"
 #include "props/PropTime.h"
 #include "resources/CommandIds.h"
-#include "resources/CommandTable.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
+#include "ui/ActiveSong.h"
 #include "ui/CellPropEditCtrl.h"
 #include "ui/ChkBit.h"
 #include "ui/PickTracksDlg.h"
 #include "ui/ValueControl.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
+#include "views/audio/AudioEventPropsDlg.h"
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
@@ -147,7 +148,7 @@ void CAudioView::OnLButtonDblClk(unsigned, int x, int y)
         HitTestClip(x, y);
 }
 
-void CAudioView::OnRButtonDown(unsigned, int x, int y)
+void CAudioView::OnRButtonDown(unsigned flags, int x, int y)
 {
     if (m_needRebuild)
         return;
@@ -157,6 +158,10 @@ void CAudioView::OnRButtonDown(unsigned, int x, int y)
     if (m_mouseSource != kSourcePane)
         return;
     HitTestClip(x, y);
+    if ((flags & MK_SHIFT) && m_hit.inside && m_hit.clip.event) {
+        ShowAudioEventProperties();
+        return;
+    }
     m_press = QPoint(m_h.ToPixel(SnapSamples(m_h.ToValue(x), 0)), y);
     ShowClipMenu(x, y);
 }
@@ -485,6 +490,14 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
         if (!ui)
             OnCommand(ID_LASSO, CChkBit::kClicked, nullptr);
         return true;
+    case ID_AUDIO_EVENT_PROPERTIES:
+        if (ui) {
+            ui->Enable(m_hit.inside && m_hit.clip.event);
+        } else {
+            ShowAudioEventProperties();
+            update();
+        }
+        return true;
     default:
         return false;
     }
@@ -544,29 +557,99 @@ void CAudioView::EditClipName()
     RebuildRows(track);
 }
 
+void CAudioView::RefreshRow(int track)
+{
+    if (m_rows.RebuildRow(track))
+        UpdateAxesAfterRebuild();
+}
+
+void CAudioView::ShowAudioEventProperties()
+{
+    const SAudViewClip clip = m_hit.clip;
+    const int row = m_hit.row;
+    CSeq* song = GetSong();
+    if (!song || !clip.stream || !clip.event || row < 0 || row >= m_rows.GetRowCount())
+        return;
+    CEvent event;
+    int64_t start = 0, end = 0;
+    if (!clip.stream->GetEvent(event, clip.index) || !event.GetAudEvent() ||
+        !clip.stream->GetEventSamples(clip.index, &start, &end))
+        return;
+    // The dialog's fields read and write times of this song, whichever song was active.
+    CSeq* active = GetActiveSong();
+    SetActiveSong(song);
+    CAudioEventPropsDlg dlg(song, event, start, this);
+    const int answer = dlg.DoModal();
+    SetActiveSong(active);
+    if (answer != IDOK)
+        return;
+    CEvent copy(event);
+    const bool moved = dlg.GetTime() != event.GetTime() || dlg.GetSample() != start;
+    if (moved)
+        copy.SetStartSample(song, dlg.GetSample() + copy.GetAudEvent()->GetAnchorPoint(), true);
+    copy.SetAudioVelocity(dlg.GetVelocity());
+    copy.GetAudEvent()->SetDescription(dlg.GetName());
+    const int track = m_rows.GetRow(row).GetNumber();
+    m_hit = SAudioHit();
+    if (moved) {
+        // Every view hears of the move, this one too.
+        ModifyEventUndoable(clip.stream, clip.index, clip.stream, copy, nullptr, true, nullptr, nullptr);
+        return;
+    }
+    if (!ModifyEventUndoable(clip.stream, clip.index, clip.stream, copy, this, true, nullptr, nullptr))
+        return;
+    // In place: the row's records follow the new event and only the clip is painted again.
+    RefreshRow(track);
+    SAudRect r, full;
+    CAudioRows::ClipRect(m_h, m_v, row, start, end, r, full);
+    if (m_pane)
+        m_pane->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+}
+
 void CAudioView::ShowClipMenu(int x, int y)
 {
-    // The clip menu: the processing items are the document's commands.
-    static const int kItems[] = {ID_AUDIO_SPLIT, ID_AUDIO_COMBINE, ID_EDIT_DELETE, 0, ID_AUDIO_REMOVE_SILENCE,
-                                 ID_AUDIO_EXTRACT_TIMING, ID_AUDIO_PITCH_DETECTION, 0, ID_AUDIO_GRAPHIC_EQ,
-                                 ID_AUDIO_PARAMETRIC_EQ, 0, ID_AUDIO_LOUDER, ID_AUDIO_QUIETER, ID_AUDIO_NORMALIZE, 0,
-                                 ID_AUDIO_FADE, ID_AUDIO_CROSSFADE, ID_AUDIO_REVERSE};
+    // The clip menu with its own texts; the processing items are the document's commands, the
+    // envelope and properties items the view's own.
+    struct SItem {
+        int id;
+        const char* text;
+    };
+    static const SItem kItems[] = {
+        {ID_AUDIO_SPLIT, "Spli&t..."}, {ID_AUDIO_COMBINE, "C&ombine..."}, {ID_EDIT_DELETE, "&Delete..."}, {0, nullptr},
+        {ID_AUDIO_REMOVE_SILENCE, "Remove &Silence..."}, {ID_AUDIO_EXTRACT_TIMING, "E&xtract Timing..."},
+        {ID_AUDIO_PITCH_DETECTION, "P&itch Detection..."}, {0, nullptr}, {ID_AUDIO_GRAPHIC_EQ, "Graphic &EQ..."},
+        {ID_AUDIO_PARAMETRIC_EQ, "&Parametric EQ..."}, {0, nullptr}, {ID_AUDIO_LOUDER, "3dB Lo&uder"},
+        {ID_AUDIO_QUIETER, "3dB &Quieter"}, {ID_AUDIO_NORMALIZE, "&Normalize"}, {0, nullptr},
+        {-1, "E&nvelope"}, {ID_AUDIO_FADE, "&Fade..."}, {ID_AUDIO_CROSSFADE, "&Crossfade..."},
+        {ID_AUDIO_REVERSE, "&Reverse"}, {0, nullptr}, {ID_AUDIO_EVENT_PROPERTIES, "E&vent Properties..."}};
     if (!m_pane)
         return;
     QMenu menu(this);
     IViewHost* host = IViewHost::GetInstalled();
-    for (int id : kItems) {
-        if (!id) {
-            menu.addSeparator();
-            continue;
-        }
-        const SCommandInfo* info = FindCommandInfo(id);
-        QAction* a = menu.addAction(QString::fromUtf8(info ? info->menuText : ""));
+    auto add = [&](QMenu* to, int id, const QString& text) {
+        QAction* a = to->addAction(text);
         a->setData(id);
         CCmdUI ui(id);
-        a->setEnabled(host && host->RouteCommand(id, &ui) && ui.IsEnabled());
+        const bool own = OnCmdMsg(id, &ui);
+        a->setEnabled((own || (host && host->RouteCommand(id, &ui))) && ui.IsEnabled());
+        if (ui.TextSet())
+            a->setText(QString::fromUtf8(ui.GetText().c_str()));
+    };
+    for (const SItem& item : kItems) {
+        if (!item.id) {
+            menu.addSeparator();
+        } else if (item.id < 0) {
+            QMenu* envelope = menu.addMenu(QString::fromUtf8(item.text));
+            add(envelope, ID_ENVELOPE_CREATE_VOLUME, QStringLiteral("Create &Volume"));
+            add(envelope, ID_ENVELOPE_CREATE_PAN, QStringLiteral("Create &Pan"));
+        } else {
+            add(&menu, item.id, QString::fromUtf8(item.text));
+        }
     }
     QAction* chosen = menu.exec(m_pane->mapToGlobal(QPoint(x, y)));
-    if (chosen && host)
-        host->RunCommand(chosen->data().toInt());
+    if (!chosen)
+        return;
+    const int id = chosen->data().toInt();
+    if (!OnCmdMsg(id, nullptr) && host)
+        host->RunCommand(id);
 }

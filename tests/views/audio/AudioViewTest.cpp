@@ -23,6 +23,7 @@
 #include "support/MouseInput.h"
 #include "ui/ChkBit.h"
 #include "ui/ScreenColors.h"
+#include "views/audio/AudioEventPropsDlg.h"
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioMetersView.h"
 #include "views/audio/AudioMetersViewFactory.h"
@@ -45,13 +46,17 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +228,125 @@ TEST_F(AudioViewTest, AClickOnAClipsNameEditsItInPlaceAsOneUndoStep)
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     view->RebuildRows(-1);
     EXPECT_EQ(name(), "Front_Left");
+}
+
+namespace {
+
+// The rectangles the pane is painted in.
+class PaintSpy : public QObject {
+public:
+    std::vector<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+        return false;
+    }
+};
+
+// Answers the next Audio Event Properties box from the event loop: fill, then OK.
+class EventPropsAnswer {
+public:
+    explicit EventPropsAnswer(std::function<void(CAudioEventPropsDlg&)> fill) : m_fill(std::move(fill))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dlg = dynamic_cast<CAudioEventPropsDlg*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            m_timer.stop();
+            m_fill(*dlg);
+            answered = true;
+            dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+        m_timer.start();
+    }
+    bool answered = false;
+
+private:
+    std::function<void(CAudioEventPropsDlg&)> m_fill;
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST_F(AudioViewTest, ClipPropertiesFromShiftRightClickOrTheClipMenuAreOneUndoStep)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    view->Horizontal().SetZoom(150.0);
+    view->Vertical().SetZoom(300.0);
+    view->RebuildRows(-1);
+    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
+    QApplication::processEvents();
+    QWidget* pane = view->GetPane();
+    const SAudViewClip clip = view->Rows().GetRow(0).GetClip(0);
+    const int top = view->Vertical().ToPixel(0), bottom = view->Vertical().ToPixel(CAudioRows::kRowUnits);
+    const QRect box(QPoint(view->Horizontal().ToPixel(clip.start), top),
+                    QPoint(view->Horizontal().ToPixel(clip.end) - 1, bottom - 1));
+    const QPoint inClip(box.center());
+    const int steps = doc->GetUndoHistory().GetCount();
+    auto row0 = [&] { return view->Rows().GetRow(0).GetClip(0); };
+
+    // Shift with the right button: a new name only leaves the clip in place and paints only it.
+    PaintSpy spy;
+    pane->installEventFilter(&spy);
+    {
+        EventPropsAnswer answer([](CAudioEventPropsDlg& dlg) {
+            dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, CAudioEventPropsDlg::kNameId))->setText("Left Take");
+        });
+        SendMouse(pane, QEvent::MouseButtonPress, inClip, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+        SendMouse(pane, QEvent::MouseButtonRelease, inClip, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(answer.answered);
+    }
+    pane->removeEventFilter(&spy);
+    EXPECT_EQ(row0().event->GetDescription(), "Left Take");
+    EXPECT_EQ(row0().start, clip.start);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 1);
+    ASSERT_FALSE(spy.rects.empty());
+    for (const QRect& r : spy.rects)
+        EXPECT_TRUE(box.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+
+    // The clip menu's Event Properties on the clip under the mouse: a sample typed moves the clip.
+    const int64_t to = clip.start + 44100;
+    {
+        QTimer menuDriver;
+        menuDriver.setInterval(10);
+        QObject::connect(&menuDriver, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menuDriver.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == "E&vent Properties...") {
+                    EXPECT_TRUE(a->isEnabled());
+                    menu->setActiveAction(a);
+                }
+            Key(menu, Qt::Key_Return);
+        });
+        menuDriver.start();
+        EventPropsAnswer answer([to](CAudioEventPropsDlg& dlg) {
+            auto* sample = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, CAudioEventPropsDlg::kSampleId));
+            sample->selectAll();
+            QTest::keyClicks(sample, QString::number(to));
+        });
+        SendMouse(pane, QEvent::MouseButtonPress, inClip, Qt::RightButton, Qt::RightButton);
+        SendMouse(pane, QEvent::MouseButtonRelease, inClip, Qt::RightButton, Qt::NoButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(answer.answered);
+    }
+    view->RebuildRows(-1);
+    EXPECT_NEAR(static_cast<double>(row0().start), static_cast<double>(to),
+                static_cast<double>(doc->GetSong()->TicksToSamples(1) + 1));
+    EXPECT_EQ(row0().event->GetDescription(), "Left Take");
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 2);
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    view->RebuildRows(-1);
+    EXPECT_EQ(row0().start, clip.start);
 }
 
 TEST_F(AudioViewTest, PulseMarksShowAtEachPairsSampleAndGoWhenHidden)

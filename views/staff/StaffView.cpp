@@ -18,6 +18,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
 #include "views/staff/OverlongMeter.h"
+#include "views/staff/StaffPalette.h"
 #include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffViewFrame.h"
@@ -157,6 +158,8 @@ void CStaffView::OnInitialUpdate()
     if (!SetStaffTracks())
         m_picked.clear();
     // The palette starts on the quarter note: its snap step.
+    if (!m_palette)
+        SetPaletteButton(ID_STAFF_QUARTER_NOTE);
     m_snapGrid.SetGrid(SnapForLength(-1));
     m_snapGrid.Enable(true);
     if (Relayout() != -2) {
@@ -497,8 +500,10 @@ void CStaffView::OnMessage(int message, intptr_t wparam, intptr_t lparam)
     case MsgPedalDisplay:
     case MsgFill:
     case MsgTrim:
-        if (m_frame)
+        if (m_frame) {
             m_frame->RecalcLayout();
+            m_frame->UpdatePaletteButtons();
+        }
         if (Relayout() != -2)
             InvalidateAll();
         return;
@@ -512,7 +517,7 @@ void CStaffView::OnResolutionChanged()
     if (m_frame)
         m_frame->ShowResolution(m_settings->resolution);
     const int index = std::min<int>(m_settings->resolution, 3);
-    if (insertsNotes && insertLength32 < 2 * (16 >> index)) {
+    if (InsertsNotes() && insertLength32 < 2 * (16 >> index)) {
         insertDotted = false;
         insertDivision = 32;
         insertPhase = 0;
@@ -522,11 +527,13 @@ void CStaffView::OnResolutionChanged()
         m_snapGrid.Enable(snap > 1);
         ShowSnapValue(snap);
     }
-    if (insertsNotes) {
+    if (InsertsNotes()) {
         const int grid = std::max<int>(m_settings->gridTicks, 1);
         const int rounded = ((grid / 2 + std::min(insertDuration, 65000)) / grid) << (3 - index);
         insertTied = insertLength32 < rounded;
     }
+    if (m_frame)
+        m_frame->UpdatePaletteButtons();
     if (Relayout() != -2)
         InvalidateAll();
 }
@@ -682,8 +689,11 @@ void CStaffView::SetDisplayPointSize(int size)
         return;
     m_pointSize = size;
     m_settings->displayPointSize = static_cast<int16_t>(size);
-    if (m_frame)
+    m_settings->SaveSettings();
+    if (m_frame) {
         m_frame->SetZoomPosition(size);
+        m_frame->UpdatePaletteButtons();
+    }
     CreateFonts();
     if (Relayout() != -2) {
         m_layout->UpdateVerticalOrigin();

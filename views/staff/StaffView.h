@@ -18,7 +18,9 @@
 #include <memory>
 #include <set>
 
+class CCmdUI;
 class CFile;
+class CStaffPaletteButton;
 class CStaffTool;
 class CStaffViewFrame;
 class CTrack;
@@ -137,11 +139,27 @@ public:
     // A hit's note (or place) becomes the insert values: phase, length, division, tie,
     // duration, channel and velocity, and the note value the palette shows.
     void PickUpInsertValues(int hitKind, const StaffHit& hit);
-    // The palette's note value for a duration: 0 thirty-second .. 10 dotted whole (even plain,
-    // odd dotted from the sixteenth on), as PickUpInsertValues chooses it.
+    // The palette's note value for a duration: 0 thirty-second .. 10 dotted whole (odd plain,
+    // even dotted from the dotted sixteenth on), as PickUpInsertValues chooses it.
     static int NoteValueForDuration(double thirtySeconds);
-    bool noteValueFromPalette = false;
-    int paletteNoteValue = 6;
+    // The note value was chosen from the palette (the snap follows it); a press clears it.
+    bool noteValueFromPalette = true;
+
+    // The palette (StaffViewPalette.cpp): what the draw tool inserts, and the commands of the
+    // note value, dot, triplet, symbols, Fill, Trim, zoom and Snap to Grid. A disabled command
+    // does nothing, from a button or a key.
+    const CStaffPaletteButton* GetPaletteButton() const { return m_palette.get(); }
+    int GetPaletteCommand() const;
+    // The event kind the draw tool inserts (CEvent::Note while the palette holds a note value).
+    int GetInsertEventKind() const;
+    bool InsertsNotes() const;
+    // Length, duration and snap from the palette's note value (the dot and triplet kept).
+    void ApplyNoteValue();
+    bool OnPaletteCommand(int id, CCmdUI* ui);
+    // The command when its update handler enables it; false when disabled.
+    bool RunIfEnabled(int id);
+    // Snap on or off (the grid with it), or the snap dialog from the quarter on.
+    void SnapToGrid(bool dialog);
 
     // Insert values of the palette.
     int insertDuration = 120;
@@ -152,7 +170,6 @@ public:
     bool insertTied = false;
     int insertChannel = 0;
     int insertVelocity = 100;
-    bool insertsNotes = true;
 
     // IStaffLayoutHost
     int TextWidth(EStaffFont font, const char* text, int length, int staffSpace) override;
@@ -205,6 +222,13 @@ private:
     bool FollowRecording();
     // The copy goes (recording ended, or the take's track is not shown); true when there was one.
     bool DropRecordingCopy();
+    // The palette's keys: the digits and the period as typed, the letters plain or with Shift.
+    bool PaletteKey(int key, const QString& text, Qt::KeyboardModifiers mods);
+    void SetPaletteButton(int command);
+    int TicksPer32() const;
+    void SetInsertSnapToLength();
+    // The tool told, the duration and snap fields, the buttons and the status line.
+    void AnnounceNoteValue();
 
     CStaffViewFrame* m_frame = nullptr;
     QScrollBar* m_hBar = nullptr;
@@ -236,6 +260,7 @@ private:
     int m_shownDuration = -1;
     int m_shownSnap = -1;
     std::function<void(QMenu*)> m_editMenuHook;
+    std::unique_ptr<CStaffPaletteButton> m_palette;
 };
 
 // The templates the draw tool copies for new hairpins and pedal marks; the context menu's dialogs

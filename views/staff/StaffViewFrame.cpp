@@ -10,6 +10,8 @@
 #include "ui/ValueControl.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
+#include "resources/CommandTable.h"
+#include "views/base/CmdUI.h"
 #include "views/staff/DurationEdit.h"
 #include "views/staff/ResolutionComboBox.h"
 #include "views/staff/StaffTimeRuler.h"
@@ -25,6 +27,7 @@
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QAction>
 #include <QToolBar>
 
 #include <algorithm>
@@ -120,8 +123,11 @@ void CStaffViewFrame::CreateToolBars()
     m_zoom->SetMarkingCount(2);
     m_zoom->SetMarking(0, QStringLiteral("Out"), 7.0f, 0);
     m_zoom->SetMarking(1, QStringLiteral("In"), 128.0f, 0);
+    AddButton(m_bar1, ID_STAFF_ZOOM_OUT);
     m_bar1->addWidget(m_zoom);
+    AddButton(m_bar1, ID_STAFF_ZOOM_IN);
     m_bar1->addSeparator();
+    AddButton(m_bar1, ID_SNAP_TO_GRID);
     m_snap = MakeField(m_bar1, ID_SNAP_FIELD, textWidth + avg, QStringLiteral("0:000"));
     m_snap->setToolTip(QStringLiteral("Snap"));
     m_bar1->addWidget(m_snap);
@@ -136,6 +142,9 @@ void CStaffViewFrame::CreateToolBars()
         m_view->setFocus();
     });
     m_bar1->addWidget(m_resolution);
+    m_bar1->addSeparator();
+    AddButton(m_bar1, ID_STAFF_FILL_DURATIONS);
+    AddButton(m_bar1, ID_STAFF_TRIM_DURATIONS);
     m_main->addToolBar(Qt::TopToolBarArea, m_bar1);
 
     m_bar2 = new QToolBar(m_main);
@@ -143,6 +152,14 @@ void CStaffViewFrame::CreateToolBars()
     m_bar2->setMovable(false);
     m_bar2->setFloatable(false);
     m_bar2->setFocusPolicy(Qt::NoFocus);
+    // The palette: note values, dot and triplet, the duration field, the symbols, the read-out.
+    for (const int id : {ID_STAFF_WHOLE_NOTE, ID_STAFF_HALF_NOTE, ID_STAFF_QUARTER_NOTE, ID_STAFF_EIGHTH_NOTE,
+                         ID_STAFF_SIXTEENTH_NOTE, ID_STAFF_THIRTY_SECOND_NOTE})
+        AddButton(m_bar2, id);
+    m_bar2->addSeparator();
+    AddButton(m_bar2, ID_STAFF_DOTTED);
+    AddButton(m_bar2, ID_STAFF_TRIPLET);
+    m_bar2->addSeparator();
     m_duration.m_value = static_cast<uint16_t>(std::clamp(m_view->insertDuration, 0, 65535));
     m_durationEdit = std::make_unique<CDurationEdit>(&m_duration, [this](bool commit) { OnDurationLeft(commit); });
     QLineEdit* edit = m_durationEdit->Create(m_bar2, CRect(0, 0, textWidth + avg + 2, metrics.height() * 5 / 4), ID_DURATION);
@@ -154,11 +171,52 @@ void CStaffViewFrame::CreateToolBars()
         m_bar2->addWidget(edit);
     }
     m_bar2->addSeparator();
+    for (const int id : {ID_STAFF_LYRIC, ID_STAFF_CHORD, ID_STAFF_EXPRESSION, ID_STAFF_HAIRPIN, ID_STAFF_PEDAL})
+        AddButton(m_bar2, id);
+    m_bar2->addSeparator();
     m_noteInfo = MakeField(m_bar2, ID_NOTE_INFO, metrics.horizontalAdvance(QStringLiteral("18:888 G#8 (88)")) + avg,
                            QString());
     m_bar2->addWidget(m_noteInfo);
     m_main->addToolBar(Qt::TopToolBarArea, m_bar2);
     SetDurationValue(m_view->insertDuration);
+    UpdatePaletteButtons();
+}
+
+void CStaffViewFrame::AddButton(QToolBar* bar, int id)
+{
+    QAction* action = bar->addAction(ButtonFace(id), QString());
+    action->setCheckable(id != ID_STAFF_ZOOM_OUT && id != ID_STAFF_ZOOM_IN);
+    if (const SCommandInfo* info = FindCommandInfo(id)) {
+        const QString prompt = QString::fromUtf8(info->prompt);
+        action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
+        action->setStatusTip(prompt.left(prompt.indexOf('\n')));
+    }
+    // The button's own checking is the update handler's: a click only runs the command.
+    QObject::connect(action, &QAction::triggered, bar, [this, id] {
+        m_view->RunIfEnabled(id);
+        UpdatePaletteButtons();
+        m_view->setFocus();
+    });
+    m_buttons.emplace_back(id, action);
+}
+
+QAction* CStaffViewFrame::GetButton(int id) const
+{
+    for (const auto& [command, action] : m_buttons)
+        if (command == id)
+            return action;
+    return nullptr;
+}
+
+void CStaffViewFrame::UpdatePaletteButtons()
+{
+    for (const auto& [id, action] : m_buttons) {
+        CCmdUI ui(id);
+        if (!m_view->OnCmdMsg(id, &ui))
+            continue;
+        action->setEnabled(ui.IsEnabled());
+        action->setChecked(ui.GetCheck() != 0);
+    }
 }
 
 QLineEdit* CStaffViewFrame::GetDurationField() const

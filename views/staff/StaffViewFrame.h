@@ -11,12 +11,16 @@
 #include "platform/ui/Wnd.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CDurationEdit;
 class CResolutionComboBox;
 class CStaffTimeRulerWnd;
 class CStaffView;
 class CZoomFader;
+class QAction;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -52,6 +56,12 @@ public:
     void OnResolutionSelected(int index);
     void RecalcLayout();
     void UpdateRuler();
+    // The buttons of the palette and of the first bar: enabled and pressed as their commands'
+    // update handlers say.
+    void UpdatePaletteButtons();
+    QAction* GetButton(int id) const;
+    // A button's picture (16 by 15), our own drawing.
+    static QIcon ButtonFace(int id);
 
     // CAppView
     CAppViewFactory* GetFactory() override;
@@ -71,6 +81,7 @@ protected:
 
 private:
     void CreateToolBars();
+    void AddButton(QToolBar* bar, int id);
     void WrapPaletteBar();
     void OnDurationLeft(bool commit);
 
@@ -86,4 +97,5 @@ private:
     QLabel* m_noteInfo = nullptr;
     CStaffTimeRulerWnd* m_ruler = nullptr;
     bool m_wrapped = false;
+    std::vector<std::pair<int, QAction*>> m_buttons;
 };

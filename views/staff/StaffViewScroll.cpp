@@ -161,6 +161,8 @@ void CStaffView::keyPressEvent(QKeyEvent* e)
                 return;
             }
         }
+        if (PaletteKey(e->key(), e->text(), e->modifiers()))
+            return;
         CView::keyPressEvent(e);
         return;
     }

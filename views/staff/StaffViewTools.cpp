@@ -7,6 +7,7 @@
 #include "ui/UiStrings.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/staff/StaffPalette.h"
 #include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffViewFrame.h"
@@ -70,7 +71,7 @@ bool CStaffView::OnCmdMsg(int id, CCmdUI* ui)
         }
         return true;
     default:
-        return false;
+        return OnPaletteCommand(id, ui);
     }
 }
 
@@ -124,7 +125,9 @@ int CStaffView::HitTest(QPoint pt, StaffHit& hit, bool findObjects, bool chromat
     m_painter->clientHeight = height();
     m_painter->insertDivision = insertDivision;
     const int grid = snap && m_snapOn && m_snapGrid.IsEnabled() ? m_snapGrid.GetGrid() : 0;
-    const int kind = m_painter->HitTest(LeftMeasure(), pt.x(), pt.y(), hit, findObjects, chromatic, grid);
+    // The draw tool's hits are places for the palette's kind; every other tool's are notes'.
+    const int mode = m_tool && m_tool->IsDrawTool() ? GetInsertEventKind() : CEvent::Note;
+    const int kind = m_painter->HitTest(LeftMeasure(), pt.x(), pt.y(), hit, findObjects, chromatic, grid, mode);
     // The notes being recorded are a copy of the take: nothing of them is selected or edited.
     if (m_takeCopy && hit.note.clip == m_takeCopy && (kind == HitNote || kind == HitTiedNote))
         return HitNothing;
@@ -252,8 +255,11 @@ void CStaffView::PickUpInsertValues(int kind, const StaffHit& hit)
     double m = double(insertDuration) / std::max<int>(m_settings->timebase >> 3, 1);
     if (insertDivision != 32)
         m *= 1.5;
-    paletteNoteValue = NoteValueForDuration(m);
-    insertDotted = paletteNoteValue >= 2 && paletteNoteValue % 2 == 0;
+    const int value = NoteValueForDuration(m);
+    insertDotted = value >= 2 && value % 2 == 0;
+    // The palette shows the note value, and its arithmetic gives length, duration and snap.
+    SetPaletteButton(CStaffPaletteButton::NoteCommand(5 - (value + 1) / 2));
+    ApplyNoteValue();
 }
 
 void CStaffView::ArmAutoRepeat()
@@ -275,6 +281,9 @@ void CStaffView::mousePressEvent(QMouseEvent* e)
     }
     setFocus();
     m_autoRepeat.Track(e->position().toPoint());
+    // From a press in the notation on, the snap no longer follows a palette choice.
+    if (e->button() == Qt::LeftButton)
+        noteValueFromPalette = false;
     if (e->button() == Qt::LeftButton && m_tool)
         m_tool->OnStaffLButtonDown(this, CTool::MouseFlags(e), e->position().toPoint());
     CView::mousePressEvent(e);

@@ -1,5 +1,5 @@
 // The pictures of the staff frame's buttons, 16 by 15, drawn here: the palette's note values,
-// dot, triplet and symbols, and the first bar's zoom, snap, fill and trim buttons.
+// dot, triplet and symbols, and the first bar's zoom, snap, fill, trim and pick-tracks buttons.
 #include "views/staff/StaffViewFrame.h"
 
 #include <QFont>
@@ -118,6 +118,15 @@ QIcon CStaffViewFrame::ButtonFace(int id)
         }
         break;
     }
+    case ID_AUDIO_PICK_TRACKS:
+        p.setPen(QPen(Qt::black, 1.3));
+        p.drawLine(QPointF(5, 13.5), QPointF(5, 1.5));
+        p.drawLine(QPointF(2, 4.5), QPointF(5, 1.5));
+        p.drawLine(QPointF(8, 4.5), QPointF(5, 1.5));
+        p.drawLine(QPointF(11, 1.5), QPointF(11, 13.5));
+        p.drawLine(QPointF(8, 10.5), QPointF(11, 13.5));
+        p.drawLine(QPointF(14, 10.5), QPointF(11, 13.5));
+        break;
     default: break;
     }
     p.end();

@@ -160,6 +160,8 @@ public:
     bool RunIfEnabled(int id);
     // Snap on or off (the grid with it), or the snap dialog from the quarter on.
     void SnapToGrid(bool dialog);
+    // The tracks shown, chosen in the Pick Tracks dialog; missing ones are made.
+    void PickTracks();
 
     // Insert values of the palette.
     int insertDuration = 120;

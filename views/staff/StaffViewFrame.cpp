@@ -145,6 +145,7 @@ void CStaffViewFrame::CreateToolBars()
     m_bar1->addSeparator();
     AddButton(m_bar1, ID_STAFF_FILL_DURATIONS);
     AddButton(m_bar1, ID_STAFF_TRIM_DURATIONS);
+    AddButton(m_bar1, ID_AUDIO_PICK_TRACKS);
     m_main->addToolBar(Qt::TopToolBarArea, m_bar1);
 
     m_bar2 = new QToolBar(m_main);
@@ -185,7 +186,7 @@ void CStaffViewFrame::CreateToolBars()
 void CStaffViewFrame::AddButton(QToolBar* bar, int id)
 {
     QAction* action = bar->addAction(ButtonFace(id), QString());
-    action->setCheckable(id != ID_STAFF_ZOOM_OUT && id != ID_STAFF_ZOOM_IN);
+    action->setCheckable(id != ID_STAFF_ZOOM_OUT && id != ID_STAFF_ZOOM_IN && id != ID_AUDIO_PICK_TRACKS);
     if (const SCommandInfo* info = FindCommandInfo(id)) {
         const QString prompt = QString::fromUtf8(info->prompt);
         action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));

@@ -1,9 +1,12 @@
 // The staff view's palette and display commands: the note value, dot and triplet with their
 // insert arithmetic, the five symbols, Fill and Trim, zoom, Snap to Grid and Pick Tracks. None
-// of them changes the song.
+// of them changes the song (Pick Tracks may create the tracks it shows).
 #include "resources/CommandIds.h"
 #include "views/staff/StaffView.h"
 
+#include "document/TunemillDoc.h"
+#include "song/Seq.h"
+#include "ui/PickTracksDlg.h"
 #include "ui/UiStrings.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
@@ -216,9 +219,38 @@ bool CStaffView::OnPaletteCommand(int id, CCmdUI* ui)
         // A Shift-click on the button opens the snap dialog; the key N only switches.
         SnapToGrid(ShiftHeld());
         return true;
+    case ID_AUDIO_PICK_TRACKS:
+        if (ui) {
+            ui->Enable(true);
+            return true;
+        }
+        PickTracks();
+        return true;
     default:
         return false;
     }
+}
+
+void CStaffView::PickTracks()
+{
+    CTunemillDoc* doc = GetDocument();
+    CSeq* song = m_layout->GetSong();
+    if (!doc || !song)
+        return;
+    CSet<int> numbers;
+    for (const auto& [number, track] : m_picked)
+        numbers.Add(number);
+    CPickTracksDlg dialog(&numbers, window());
+    if (dialog.DoModal() != IDOK)
+        return;
+    // Each track picked is made to exist with a clip; one that cannot be is left out.
+    std::map<int, CTrack*> picked;
+    for (int i = 0; i < numbers.GetCount(); ++i) {
+        const int number = numbers.GetAt(i);
+        if (doc->EnsureTrackWithStream(number))
+            picked[number] = song->GetTrack(number);
+    }
+    ApplyPickedTracks(picked);
 }
 
 void CStaffView::SnapToGrid(bool dialog)
@@ -276,6 +308,7 @@ bool CStaffView::PaletteKey(int key, const QString& text, Qt::KeyboardModifiers 
     case Qt::Key_P: id = ID_STAFF_TRIPLET; break;
     case Qt::Key_F: id = ID_STAFF_FILL_DURATIONS; break;
     case Qt::Key_M: id = ID_STAFF_TRIM_DURATIONS; break;
+    case Qt::Key_T: id = ID_AUDIO_PICK_TRACKS; break;
     case Qt::Key_N:
         SnapToGrid(false);
         return true;

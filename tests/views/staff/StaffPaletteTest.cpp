@@ -6,6 +6,8 @@
 #include "resources/CommandIds.h"
 #include "song/Stream.h"
 #include "views/staff/StaffPalette.h"
+#include "ui/PickTracksDlg.h"
+#include "ui/TrackSlotList.h"
 #include "views/timeline/SnapDlg.h"
 
 #include <QAction>
@@ -300,6 +302,50 @@ TEST_F(StaffPaletteTest, SnapToGridByKeyAndByAShiftClick)
     EXPECT_EQ(view->GetSnapGrid().GetGrid(), T / 2);
     EXPECT_TRUE(Pressed(ID_SNAP_TO_GRID));
     EXPECT_FALSE(frame->GetSnapField()->text().isEmpty());
+}
+
+// T runs Pick Tracks on the staves shown: on OK the picked tracks become the staves, a missing
+// one made with a clip; Cancel changes nothing.
+TEST_F(StaffPaletteTest, PickTracksMakesThePickedTracksTheStaves)
+{
+    ASSERT_TRUE(doc->EnsureTrackWithStream(0));
+    view->ApplyPickedTracks({{0, doc->GetSong()->GetTrack(0)}});
+    ASSERT_FALSE(doc->GetSong()->GetTrack(5));
+    auto pick = [&](std::vector<int> rows, bool ok) {
+        std::vector<int> shown;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = dynamic_cast<CPickTracksDlg*>(w);
+                if (!dlg || !dlg->isVisible() || dlg->property("hdTestSeen").toBool())
+                    continue;
+                dlg->setProperty("hdTestSeen", true);
+                for (int i = 0; i < dlg->GetList()->count(); ++i)
+                    if (dlg->GetList()->item(i)->isSelected())
+                        shown.push_back(i);
+                dlg->GetList()->clearSelection();
+                for (const int row : rows)
+                    dlg->GetList()->item(row)->setSelected(true);
+                dlg->OnCommand(ok ? IDOK : IDCANCEL, BN_CLICKED, nullptr);
+            }
+        });
+        timer.start();
+        Type('t');
+        timer.stop();
+        return shown;
+    };
+    EXPECT_EQ(pick({0, 5}, false), std::vector<int>{0});
+    EXPECT_EQ(view->GetPickedTracks().size(), 1u);
+    EXPECT_FALSE(doc->GetSong()->GetTrack(5));
+    EXPECT_EQ(pick({0, 5}, true), std::vector<int>{0});
+    ASSERT_EQ(view->GetPickedTracks().size(), 2u);
+    CTrack* made = doc->GetSong()->GetTrack(5);
+    ASSERT_TRUE(made);
+    EXPECT_GE(made->GetStreams().GetCount(), 1);
+    EXPECT_EQ(view->GetPickedTracks().at(5), made);
+    EXPECT_EQ(view->GetLayout()->GetTrackEntryCount(), 2);
+    EXPECT_EQ(pick({}, false), (std::vector<int>{0, 5}));
 }
 
 } // namespace

@@ -139,25 +139,6 @@ int CStaffTool::StatusStringOf(int command)
     }
 }
 
-// --- draw: the cursor and the read-out until its gestures come ---------------------------------
-
-void CStaffToolDraw::OnStaffLButtonDown(CStaffView* view, unsigned, QPoint)
-{
-    ApplyCursor(view);
-}
-
-void CStaffToolDraw::OnStaffMouseMove(CStaffView* view, unsigned, QPoint)
-{
-    ApplyCursor(view);
-    view->UpdateNoteInfo(view->IsSnapOn(), -1, 0, 0, -1);
-}
-
-void CStaffToolDraw::OnStaffLButtonUp(CStaffView* view, unsigned, QPoint)
-{
-    ReleaseCaptureOf(view);
-    m_chromatic = false;
-}
-
 // --- erase -----------------------------------------------------------------------------------
 
 void CStaffToolErase::OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt)
@@ -191,5 +172,6 @@ void CStaffToolErase::OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint 
     }
     if (!hit.note.clip || hit.note.event < 0)
         return;
-    view->ReportFailedEdit(RemoveEventUndoable(hit.note.clip, hit.note.event, view));
+    // No sender: the view that erased relayouts with every other one.
+    view->ReportFailedEdit(RemoveEventUndoable(hit.note.clip, hit.note.event, nullptr));
 }

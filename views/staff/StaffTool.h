@@ -4,15 +4,18 @@
 // Shift, 8 Ctrl, or kFlagsCancel / kFlagsDelete at a button-up the program makes.
 #pragma once
 
+#include "notation/draw/StaffPainter.h"
 #include "resources/CommandIds.h"
 #include "views/timeline/Tool.h"
 
 #include <QCursor>
 
 #include <cstdint>
+#include <optional>
 
 class CStaffView;
 class CStream;
+class CTrack;
 
 class CStaffTool : public CTool {
 public:
@@ -139,15 +142,38 @@ private:
     QPoint m_press;
 };
 
-// Draw: the pencil; its gestures come with the draw tool's own work.
+// Draw (StaffToolDraw.cpp): the pencil. A press on a place of the palette's kind inserts there; a
+// press on a note or symbol picks it up and a drag moves it (Ctrl: copies it), one undo step
+// each. While a note is dragged a provisional head follows the pointer and sounds.
 class CStaffToolDraw : public CStaffPitchTool {
 public:
     CStaffToolDraw() : CStaffPitchTool(&PencilCursor()) {}
     int GetNumber() const override { return 1; }
     bool IsDrawTool() const override { return true; }
+    void OnInsertSettingsChanged(CStaffView* view) override;
     void OnStaffLButtonDown(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
+
+private:
+    struct Grabbed {
+        StaffHit hit;
+        int kind = 0;
+    };
+    struct Sounding {
+        CTrack* track = nullptr;
+        CEvent note;
+    };
+    void ShowPreview(CStaffView* view, const StaffHit& hit);
+    void RemovePreview(CStaffView* view);
+
+    std::optional<Grabbed> m_grabbed;   // the event picked up at the press (none: inserting)
+    bool m_moved = false;               // the preview left the grabbed event's place
+    bool m_scrolled = false;
+    bool m_captured = false;
+    std::optional<StaffHit> m_preview;  // where the preview stands
+    bool m_previewTimeValid = true;
+    std::optional<Sounding> m_sounding; // the preview's note, on
 };
 
 // Erase: removes the note or symbol under the pointer on the press and on every move with the

@@ -14,6 +14,7 @@
 #include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
@@ -577,6 +578,20 @@ void CStaffView::paintEvent(QPaintEvent*)
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
         p.fillRect(QRect(x, 0, 1, height()), Qt::black);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    // The draw tool's provisional note, in the play colour.
+    if (m_previewNote) {
+        CNotationDC dc(p);
+        dc.SetNotationFont(m_fonts.notation);
+        p.save();
+        p.translate(-m_layout->GetOriginX(), -m_layout->GetOriginY());
+        const int w = m_layout->GetMetrics().headWidth;
+        const int headX = m_previewNote->x + m_layout->GetOriginX() - w / 2;
+        const StaffInfo& st = m_layout->GetStaff(m_previewNote->staff);
+        const bool stemUp = m_previewNote->note.step < st.topLineStep - 4;
+        m_painter->DrawNote(dc, m_previewNote->staff, m_previewNote->note, std::max(insertLength32, 1), headX, headX, 0,
+                            GetScreenColor(scNoteOn), insertLength32 < 32, stemUp, false);
+        p.restore();
     }
     p.end();
     const bool snap = m_snapOn && !(m_tool && (m_tool->IsSelectTool() || m_tool->IsScrubTool()));

@@ -10,12 +10,14 @@
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
 #include "views/piano/RecordedNotes.h"
+#include "views/staff/StaffTemplates.h"
 #include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/SnapGrid.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 class CCmdUI;
@@ -120,6 +122,16 @@ public:
     // The select tool's band (client coordinates; empty: none), a dotted inverted frame.
     void SetBand(const QRect& band);
     QRect GetBand() const { return m_band; }
+    // The draw tool's grabbed note, painted grey (clip null: none).
+    void SetDraggedEvent(CStream* clip, int index);
+    // The draw tool's provisional note at a hit, in the play colour (a strip over the notation).
+    void SetPreviewNote(const StaffHit& hit);
+    void ClearPreviewNote();
+    bool HasPreviewNote() const { return m_previewNote.has_value(); }
+    // The box a symbol's preview frames at a hit of the palette's kind (client coordinates).
+    QRect SymbolPreviewBox(const StaffHit& hit);
+    // Half the display grid in ticks.
+    int HalfGridTicks() const;
     // The select tool's drag rectangle (empty: none), a 3-pixel inverted frame.
     void SetDragRect(const QRect& rect);
     QRect GetDragRect() const { return m_dragRect; }
@@ -263,12 +275,10 @@ private:
     int m_shownSnap = -1;
     std::function<void(QMenu*)> m_editMenuHook;
     std::unique_ptr<CStaffPaletteButton> m_palette;
+    std::optional<StaffHit> m_previewNote;
+    QRect PreviewStrip(const StaffHit& hit) const;
 };
 
-// The templates the draw tool copies for new hairpins and pedal marks; the context menu's dialogs
-// replace them with the event edited (a pedal mark only when pressed down).
-const CEvent& StaffHairpinTemplate();
-const CEvent& StaffPedalTemplate();
 
 // Every staff view of the program (of every song), in no particular order.
 std::set<CStaffView*> AllStaffViews();

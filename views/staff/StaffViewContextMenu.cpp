@@ -24,45 +24,12 @@
 
 namespace {
 
-// What the draw tool copies for new chords, hairpins and pedal marks; the dialogs replace them.
-CEvent& HairpinTemplate()
-{
-    static CEvent e = [] {
-        CEvent h;
-        h.Init(CEvent::Hairpin, 0);
-        return h;
-    }();
-    return e;
-}
-
-CEvent& PedalTemplate()
-{
-    static CEvent e = [] {
-        CEvent p;
-        p.Init(CEvent::Control, 0);
-        p.SetParamNumber(64);
-        p.SetValue(127);
-        return p;
-    }();
-    return e;
-}
-
 // The edit menu's commands after the plug-in placeholder.
 const int kEditMenu[] = {ID_EDIT_SLIDE, ID_EDIT_QUANTIZE, ID_EDIT_GROOVE_QUANTIZE, ID_EDIT_INTERPOLATE,
                          ID_EDIT_LENGTH, ID_EDIT_RETROGRADE, ID_EDIT_TRANSPOSE, ID_EDIT_SCALE_VELOCITY,
                          ID_EDIT_FIT_TO_TIME, ID_EDIT_FIT_IMPROVISATION};
 
 } // namespace
-
-const CEvent& StaffHairpinTemplate()
-{
-    return HairpinTemplate();
-}
-
-const CEvent& StaffPedalTemplate()
-{
-    return PedalTemplate();
-}
 
 std::unique_ptr<QMenu> CStaffView::MakeEditMenu()
 {
@@ -128,7 +95,7 @@ void CStaffView::OnContextMenu(const QPoint& screen)
         ok = dlg.DoModal() == IDOK;
         if (ok) {
             dlg.GetEvent(copy);
-            HairpinTemplate() = copy;
+            StaffHairpinTemplate() = copy;
         }
         break;
     }
@@ -144,7 +111,7 @@ void CStaffView::OnContextMenu(const QPoint& screen)
             copy.SetValue(dlg.m_value.m_value);
             // Only a pedal pressed down becomes the template of new marks.
             if (copy.GetValue() > 63)
-                PedalTemplate() = copy;
+                StaffPedalTemplate() = copy;
             insertChannel = copy.GetChannel();
         }
         break;
@@ -170,7 +137,7 @@ void CStaffView::OnContextMenu(const QPoint& screen)
         target = hit.note.clip;
     CTunemillDoc* doc = GetDocument();
     if (!CStaffPainter::ReplaceEvent(doc ? doc->GetSelection() : nullptr, hit.note.clip, hit.note.event, target, copy,
-                                     this)) {
+                                     nullptr)) {
         // The clip cannot take the change: said, and the view stays.
         WarningMessageText(LoadUiString(kStrOutOfMemory));
     }

@@ -182,6 +182,72 @@ void CStaffView::SetBand(const QRect& band)
     update(dirty);
 }
 
+void CStaffView::SetDraggedEvent(CStream* clip, int index)
+{
+    if (m_painter->draggedClip == clip && m_painter->draggedIndex == index)
+        return;
+    m_painter->draggedClip = clip;
+    m_painter->draggedIndex = clip ? index : -1;
+    update();
+}
+
+int CStaffView::HalfGridTicks() const
+{
+    return m_settings->timebase >> (std::min<int>(m_settings->resolution, 3) + 1);
+}
+
+QRect CStaffView::PreviewStrip(const StaffHit& hit) const
+{
+    // Five heads wide around the pointer, over the client height.
+    const int w = m_layout->GetMetrics().headWidth;
+    return QRect(hit.x - 5 * w / 2, 0, 5 * w, height());
+}
+
+void CStaffView::SetPreviewNote(const StaffHit& hit)
+{
+    ClearPreviewNote();
+    m_previewNote = hit;
+    update(PreviewStrip(hit));
+}
+
+void CStaffView::ClearPreviewNote()
+{
+    if (!m_previewNote)
+        return;
+    update(PreviewStrip(*m_previewNote));
+    m_previewNote.reset();
+}
+
+QRect CStaffView::SymbolPreviewBox(const StaffHit& hit)
+{
+    const StaffMetrics& m = m_layout->GetMetrics();
+    const int S = std::max<int>(m.staffSpace, 1), U = std::max<int>(m.headWidth, 1);
+    const int ox = m_layout->GetOriginX(), oy = m_layout->GetOriginY();
+    const int top = m_painter->TopExtent(hit.staff) - oy, bottom = m_painter->BottomExtent(hit.staff) - oy;
+    const int x = hit.x;
+    auto scaled = [S](int size) { return (size * S + 64) / 128; };
+    switch (GetInsertEventKind()) {
+    case CEvent::Lyric:
+        return QRect(x - 2 * U, bottom, 4 * U, scaled(m_settings->fonts[StaffFontLyric].size * 3 / 2));
+    case CEvent::Expression:
+        return QRect(x - U, bottom + 2 * S, 3 * U, scaled(m_settings->fonts[StaffFontExpr].size * 3 / 2));
+    case CEvent::Hairpin: {
+        const CEvent& hairpin = StaffHairpinTemplate();
+        const int end = m_painter->TimeToXClamped(hit.event.GetTime() + hairpin.GetDuration()) - ox;
+        const int line = bottom + 2 * S + S;
+        return QRect(QPoint(x - U / 2, line - 5 * S / 8), QPoint(std::max(end, x + U), line + 5 * S / 8));
+    }
+    case CEvent::Chord: {
+        const int h = scaled(m_settings->fonts[StaffFontChordText].size * 4 / 3);
+        return QRect(x - 2 * U, top - S - h, 4 * U, h);
+    }
+    case CEvent::Control:
+        return QRect(x - U, bottom + S / 2, 2 * U, 3 * S);
+    default:
+        return QRect();
+    }
+}
+
 void CStaffView::SetDragRect(const QRect& rect)
 {
     auto frameOf = [](const QRect& r) {

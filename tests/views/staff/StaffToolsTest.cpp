@@ -217,6 +217,15 @@ TEST_F(StaffToolsTest, EraseTakesFourNotesInFourStepsAndNeverAContinuationHead)
     SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Steps(), 4);
     EXPECT_EQ(Keys(), (std::vector<int>{60, 64, 67, 71}));
+    // The view shows what is left: C, E, G and B with its continuation.
+    int heads = 0;
+    const CStaffLayout& layout = *view->GetLayout();
+    for (int k = 1; k <= layout.GetLastSlot(); ++k)
+        for (const VoiceNode* v = layout.GetSlot(k).voices[0]; v; v = v->next)
+            for (const NoteGroup* g = v->groups; g; g = g->next)
+                for (const NoteItem* n = g->notes; n; n = n->next)
+                    ++heads;
+    EXPECT_EQ(heads, 5);
     Grab(frame, "erase_after_drag.png");
 
     // A move without the button erases nothing.

@@ -419,3 +419,61 @@ TEST_F(StaffViewJack, ScrubSendsTheNotesUnderThePointerInOrder)
 }
 
 } // namespace
+
+// The draw tool's provisional note heard at the capture client: each new pitch of the drag is
+// turned on after the previous one is turned off, and the release turns the last one off.
+TEST_F(StaffViewJack, TheDrawToolSoundsEachNewPitchOfTheDragAndSilencesItAtTheRelease)
+{
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(std::string()));
+    const int T = doc->GetSong()->GetTimebase();
+    ASSERT_TRUE(doc->EnsureTrackWithStream(0));
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    view->setFocus();
+    ASSERT_TRUE(view->GetTool()->IsDrawTool());
+    auto place = [&](int key) {
+        for (int x = 0; x < view->width(); ++x)
+            for (int y = 0; y < view->height(); ++y) {
+                StaffHit hit;
+                if (view->HitTest({x, y}, hit, false, false, true) == HitStaff && hit.event.GetTime() == T &&
+                    hit.event.GetKey() == key)
+                    return QPoint(x, y);
+            }
+        ADD_FAILURE() << "no place for " << key;
+        return QPoint();
+    };
+    const QPoint g = place(67), a = place(69), b = place(71);
+    size_t mark = capture->CapturedCount();
+    using Heard = std::vector<std::pair<int, bool>>;
+    auto heard = [&](size_t count) {
+        EXPECT_TRUE(capture->WaitCaptured(mark + count, 3000)) << capture->CapturedCount() - mark;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Heard notes;
+        const auto events = capture->Captured();
+        for (size_t i = mark; i < events.size(); ++i) {
+            const int status = events[i].size ? events[i].bytes[0] & 0xF0 : 0;
+            if (status == 0x90 || status == 0x80)
+                notes.emplace_back(events[i].bytes[1], status == 0x90 && events[i].bytes[2] > 0);
+        }
+        mark = events.size();
+        return notes;
+    };
+    SendMouse(view, QEvent::MouseButtonPress, g, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(heard(1), (Heard{{67, true}}));
+    SendMouse(view, QEvent::MouseMove, g + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(heard(0).empty());
+    SendMouse(view, QEvent::MouseMove, a, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(heard(2), (Heard{{67, false}, {69, true}}));
+    SendMouse(view, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(heard(2), (Heard{{69, false}, {71, true}}));
+    Grab(frame, "draw_preview_note.png");
+    SendMouse(view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(heard(1), (Heard{{71, false}}));
+    // The note inserted is the last one heard.
+    const CStream* clip = doc->GetSong()->GetTrack(0)->GetStreams().GetAt(0);
+    ASSERT_EQ(clip->GetEventCount(), 1);
+    EXPECT_EQ(clip->GetEventPtr(0, nullptr)->GetKey(), 71);
+}

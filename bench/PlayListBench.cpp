@@ -8,6 +8,7 @@
 
 #include "app/TunemillApp.h"
 #include "document/PlayListDoc.h"
+#include "engine/core/SeqCoreBase.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
@@ -109,6 +110,23 @@ double CpuSeconds(clockid_t clock)
 }
 
 double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The engine's cycle thread, as the core's cycle observer first sees it.
+std::atomic<bool> g_cycleThreadKnown{false};
+pthread_t g_cycleThread{};
+void NoteCycleThread(bool entering)
+{
+    if (entering && !g_cycleThreadKnown.load(std::memory_order_relaxed)) {
+        g_cycleThread = pthread_self();
+        g_cycleThreadKnown.store(true, std::memory_order_release);
+    }
+}
+
+double ThreadCpuSeconds(pthread_t thread)
+{
+    clockid_t clock{};
+    return pthread_getcpuclockid(thread, &clock) == 0 ? CpuSeconds(clock) : 0.0;
+}
 
 // The program with its output on the sink, songs of one note each (python3-mido), and a list.
 struct PlayListRun {
@@ -246,7 +264,10 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         state.SkipWithError(run.error.c_str());
         return;
     }
-    double cpuPercent = 0, uiPercent = 0, lateMs = 0;
+    double cpuPercent = 0, uiPercent = 0, lateMs = 0, sinkPercent = 0, cyclePercent = 0, programPercent = 0;
+    CSeqCoreBase::SetCycleObserver(&NoteCycleThread);
+    run.RunUntil([] { return g_cycleThreadKnown.load(std::memory_order_acquire); }, 5000);
+    const pthread_t sinkThread = static_cast<pthread_t>(jack_client_thread_id(run.sink.client));
     for (auto _ : state) {
         CPlayListView* view = run.List({CPlayListDoc::CSong{songs[0]},
                                         CPlayListDoc::CSong{songs[1], CPlayListDoc::CSong::kWaitSeconds, 10}});
@@ -261,13 +282,16 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         std::atomic<bool> watching{true};
         clockid_t uiClock{};
         pthread_getcpuclockid(pthread_self(), &uiClock);
-        double cpu[2] = {0, 0}, ui[2] = {0, 0};
+        double cpu[2] = {0, 0}, ui[2] = {0, 0}, sink[2] = {0, 0}, cycle[2] = {0, 0}, self[2] = {0, 0};
         std::chrono::steady_clock::time_point wall[2];
         std::thread watcher([&] {
             for (int seen = 0; seen < 2 && watching.load();) {
                 if (run.sink.Count() >= before + 2 + seen) {
                     cpu[seen] = ProcessCpuSeconds();
                     ui[seen] = CpuSeconds(uiClock);
+                    sink[seen] = ThreadCpuSeconds(sinkThread);
+                    cycle[seen] = g_cycleThreadKnown.load() ? ThreadCpuSeconds(g_cycleThread) : 0.0;
+                    self[seen] = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
                     wall[seen] = std::chrono::steady_clock::now();
                     ++seen;
                     continue;
@@ -286,14 +310,24 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(wall[1] - wall[0]).count();
         cpuPercent = (cpu[1] - cpu[0]) / seconds * 100.0;
         uiPercent = (ui[1] - ui[0]) / seconds * 100.0;
+        sinkPercent = (sink[1] - sink[0]) / seconds * 100.0;
+        cyclePercent = (cycle[1] - cycle[0]) / seconds * 100.0;
+        // The benchmark's own threads (its sink client and this watcher) are not the program's.
+        programPercent = cpuPercent - sinkPercent - (self[1] - self[0]) / seconds * 100.0;
         const auto notes = run.sink.Notes();
         lateMs = double(notes[before + 2].frame - notes[before + 1].frame) * 1000.0 / benchjack::kRate - 10000.0;
         run.RunUntil([&] { return !run.app->IsTransportRunning(); }, 5000);
         GetPlayListDocTemplate()->CloseDocument(false);
     }
-    // The whole process (the JACK cycle threads of the engine and of the sink included) and the
-    // user-interface thread, where the list's wait runs.
+    CSeqCoreBase::SetCycleObserver(nullptr);
+    // The whole process; the program's share of it (without the benchmark's sink and watcher);
+    // the engine's JACK cycle thread and the user-interface thread, where the list's wait runs.
+    // The sink is a client whose cycle does next to nothing: what one JACK client costs on this
+    // machine for being woken every cycle, the floor under the engine's cycle thread.
     state.counters["cpu_percent"] = cpuPercent;
+    state.counters["program_cpu_percent"] = programPercent;
+    state.counters["engine_cycle_cpu_percent"] = cyclePercent;
+    state.counters["sink_cpu_percent"] = sinkPercent;
     state.counters["ui_cpu_percent"] = uiPercent;
     state.counters["late_ms"] = lateMs;
 }

@@ -19,6 +19,7 @@ CJackSeqCore::~CJackSeqCore()
 {
     Seq16Close();
     m_freeRunStop.store(true);
+    WakeFreeRun();
     if (m_freeRun.joinable())
         m_freeRun.join();
 }
@@ -91,6 +92,7 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
 void CJackSeqCore::BackendClose()
 {
     m_freeRunStop.store(true);
+    WakeFreeRun();
     if (m_freeRun.joinable())
         m_freeRun.join();
     m_freeRunning.store(false);
@@ -121,6 +123,13 @@ void CJackSeqCore::BackendClose()
     m_goneAt.clear();
 }
 
+void CJackSeqCore::WakeFreeRun()
+{
+    // Taking the lock orders the flag that was just stored before the clock's look at it.
+    { std::lock_guard lock(m_freeRunLock); }
+    m_freeRunWake.notify_all();
+}
+
 void CJackSeqCore::FreeRun()
 {
     constexpr uint32_t period = 256;
@@ -128,8 +137,11 @@ void CJackSeqCore::FreeRun()
     bool wasRunning = false;
     while (!m_freeRunStop.load()) {
         if (!m_freeRunning.load()) {
+            // While a server runs the cycles this thread sleeps until it goes: no wake-ups of an
+            // idle program beyond the server's own.
             wasRunning = false;
-            SleepMsec(20);
+            std::unique_lock lock(m_freeRunLock);
+            m_freeRunWake.wait(lock, [this] { return m_freeRunning.load() || m_freeRunStop.load(); });
             continue;
         }
         if (!wasRunning) {
@@ -327,6 +339,7 @@ void CJackSeqCore::OnShutdown(void* arg)
     self->m_notifyClient.store(nullptr);
     self->m_alive.store(false);
     self->m_freeRunning.store(true);
+    self->WakeFreeRun();
 }
 
 void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg)

@@ -11,6 +11,7 @@
 #include <jack/midiport.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -75,6 +76,8 @@ private:
     void ConnectPendingLinks();
     // Runs the cycles on the core's own clock while no server does.
     void FreeRun();
+    // Wakes the core's own clock to look at its flags again (a server gone, the core closing).
+    void WakeFreeRun();
     // One cycle at a time, the server's or the core's own clock's: a cycle begins only when no
     // other runs (false: skip it) and its end orders it before the next.
     bool EnterCycle();
@@ -94,6 +97,9 @@ private:
     // new server (whose frames start again from 0) takes over.
     std::atomic<int64_t> m_frameOffset{0};
     std::thread m_freeRun;
+    // The core's own clock sleeps on this while a server runs the cycles.
+    std::mutex m_freeRunLock;
+    std::condition_variable m_freeRunWake;
     std::atomic<uint64_t> m_cycles{0};
     std::atomic<uint32_t> m_rate{48000};  // the free-run clock reads it while a reconnect sets it
     std::array<std::atomic<jack_port_t*>, MaxPorts> m_outPorts{};

@@ -274,27 +274,7 @@ TEST_F(StaffPaletteTest, SnapToGridByKeyAndByAShiftClick)
     EXPECT_TRUE(view->IsSnapOn());
     Type('n');
 
-    auto shiftClick = [&](int row) {
-        QString first;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dlg = dynamic_cast<CSnapDlg*>(w);
-                if (!dlg || !dlg->isVisible() || dlg->property("hdTestSeen").toBool())
-                    continue;
-                dlg->setProperty("hdTestSeen", true);
-                first = dlg->GetList()->item(0)->text();
-                if (row >= 0)
-                    dlg->GetList()->setCurrentRow(row);
-                dlg->OnCommand(row >= 0 ? IDOK : IDCANCEL, BN_CLICKED, nullptr);
-            }
-        });
-        timer.start();
-        Click(ID_SNAP_TO_GRID, true);
-        timer.stop();
-        return first;
-    };
+    auto shiftClick = [&](int row) { return AnswerSnapDialog(row, [&] { Click(ID_SNAP_TO_GRID, true); }); };
     EXPECT_EQ(shiftClick(-1), QStringLiteral("Quarter"));
     EXPECT_FALSE(view->IsSnapOn());
     EXPECT_EQ(shiftClick(2), QStringLiteral("Quarter")); // Eighth

@@ -11,9 +11,15 @@
 #include "views/staff/StaffView.h"
 #include "views/staff/StaffViewFactory.h"
 #include "views/staff/StaffViewFrame.h"
+#include "views/timeline/SnapDlg.h"
 #include "views/track/TrackViewFactory.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +56,36 @@ protected:
     }
 
     static void Grab(QWidget* w, const char* name) { GrabTo(w, "staff", name); }
+
+    // Opens the snap dialog through `open` and answers it: the row taken with OK (-1: Cancel).
+    // Says the list's first row, and whether its move-mode buttons could be used.
+    static QString AnswerSnapDialog(int row, const std::function<void()>& open, bool* moveEnabled = nullptr)
+    {
+        QString first;
+        bool move = true;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = dynamic_cast<CSnapDlg*>(w);
+                if (!dlg || !dlg->isVisible() || dlg->property("hdTestSeen").toBool())
+                    continue;
+                dlg->setProperty("hdTestSeen", true);
+                first = dlg->GetList()->item(0)->text();
+                for (QRadioButton* radio : dlg->findChildren<QRadioButton*>())
+                    move = move && radio->isEnabled();
+                if (row >= 0)
+                    dlg->GetList()->setCurrentRow(row);
+                dlg->OnCommand(row >= 0 ? IDOK : IDCANCEL, BN_CLICKED, nullptr);
+            }
+        });
+        timer.start();
+        open();
+        timer.stop();
+        if (moveEnabled)
+            *moveEnabled = move;
+        return first;
+    }
 
     static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

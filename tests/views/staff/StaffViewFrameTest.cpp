@@ -125,25 +125,8 @@ TEST_F(StaffViewFixture, SnapPropertiesListsFromTheQuarterAndLeavesSnappingOn)
     // Runs the command; the dialog picks the row (-1: Cancel).
     auto run = [&](int row) {
         Seen seen;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dlg = dynamic_cast<CSnapDlg*>(w);
-                if (!dlg || !dlg->isVisible() || dlg->property("hdTestSeen").toBool())
-                    continue;
-                dlg->setProperty("hdTestSeen", true);
-                seen.first = dlg->GetList()->item(0)->text();
-                for (QRadioButton* radio : dlg->findChildren<QRadioButton*>())
-                    seen.moveEnabled = seen.moveEnabled && radio->isEnabled();
-                if (row >= 0)
-                    dlg->GetList()->setCurrentRow(row);
-                dlg->OnCommand(row >= 0 ? IDOK : IDCANCEL, BN_CLICKED, nullptr);
-            }
-        });
-        timer.start();
-        EXPECT_TRUE(view->OnCmdMsg(ID_SNAP_PROPERTIES, nullptr));
-        timer.stop();
+        seen.first = AnswerSnapDialog(row, [&] { EXPECT_TRUE(view->OnCmdMsg(ID_SNAP_PROPERTIES, nullptr)); },
+                                      &seen.moveEnabled);
         return seen;
     };
     view->GetSnapGrid().Enable(false);

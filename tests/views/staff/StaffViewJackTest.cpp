@@ -79,6 +79,40 @@ protected:
         return clips;
     }
 
+    // A new song recording everything into its track 0, armed, with a staff view of it.
+    void OpenArmedSong(CTrack*& track, CStaffViewFrame*& frame)
+    {
+        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_TRUE(OpenDocument(std::string()));
+        CSeq::RecordFilter all;
+        all.kindMask = 0xFFFFFFFFu;
+        doc->GetSong()->SetRecordFilter(all);
+        track = doc->EnsureTrackWithStream(0);
+        ASSERT_TRUE(track);
+        track->SetRecordArmed(true);
+        doc->SetCurrentTrack(0);
+        frame = OpenStaff();
+        ASSERT_TRUE(frame);
+    }
+
+    using Heard = std::vector<std::pair<int, bool>>;
+    // The notes (key, on) the capture client got after the mark, once there are count of them
+    // (and a little more time for any that should not come); the mark moves on.
+    Heard HeardSince(size_t& mark, size_t count)
+    {
+        EXPECT_TRUE(capture->WaitCaptured(mark + count, 3000)) << capture->CapturedCount() - mark;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Heard notes;
+        const auto events = capture->Captured();
+        for (size_t i = mark; i < events.size(); ++i) {
+            const int status = events[i].size ? events[i].bytes[0] & 0xF0 : 0;
+            if (status == 0x90 || status == 0x80)
+                notes.emplace_back(events[i].bytes[1], status == 0x90 && events[i].bytes[2] > 0);
+        }
+        mark = events.size();
+        return notes;
+    }
+
     std::unique_ptr<jacktest::PeerClient> capture, source;
 };
 
@@ -152,18 +186,9 @@ TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure
 // layout holds the take from the track itself, and the view's copy is gone.
 TEST_F(StaffViewJack, NotesBeingRecordedShowWhileHeldAndTheLayoutHoldsTheTakeAfterStop)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
-    ASSERT_TRUE(OpenDocument(std::string()));
-    CSeq* song = doc->GetSong();
-    CSeq::RecordFilter all;
-    all.kindMask = 0xFFFFFFFFu;
-    song->SetRecordFilter(all);
-    CTrack* track = doc->EnsureTrackWithStream(0);
-    ASSERT_TRUE(track);
-    track->SetRecordArmed(true);
-    doc->SetCurrentTrack(0);
-    CStaffViewFrame* frame = OpenStaff();
-    ASSERT_TRUE(frame);
+    CTrack* track = nullptr;
+    CStaffViewFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenArmedSong(track, frame));
     CStaffView* view = frame->GetStaffView();
     EXPECT_EQ(view->GetRecordingCopy(), nullptr);
 
@@ -246,18 +271,9 @@ TEST_F(StaffViewJack, NotesBeingRecordedShowWhileHeldAndTheLayoutHoldsTheTakeAft
 // black; after Stop the layout holds the three from the track itself.
 TEST_F(StaffViewJack, PedalMarksBeingRecordedShowTheLatestInThePlayColour)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
-    ASSERT_TRUE(OpenDocument(std::string()));
-    CSeq* song = doc->GetSong();
-    CSeq::RecordFilter all;
-    all.kindMask = 0xFFFFFFFFu;
-    song->SetRecordFilter(all);
-    CTrack* track = doc->EnsureTrackWithStream(0);
-    ASSERT_TRUE(track);
-    track->SetRecordArmed(true);
-    doc->SetCurrentTrack(0);
-    CStaffViewFrame* frame = OpenStaff();
-    ASSERT_TRUE(frame);
+    CTrack* track = nullptr;
+    CStaffViewFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenArmedSong(track, frame));
     CStaffView* view = frame->GetStaffView();
     ASSERT_TRUE(view->GetStaffDoc()->showPedalEvents);
 
@@ -385,20 +401,7 @@ TEST_F(StaffViewJack, ScrubSendsTheNotesUnderThePointerInOrder)
     const int y = view->height() / 2;
     size_t mark = capture->CapturedCount();
     // (key, on) of the notes heard since the mark.
-    auto heard = [&](size_t count) {
-        EXPECT_TRUE(capture->WaitCaptured(mark + count, 3000)) << capture->CapturedCount() - mark;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::vector<std::pair<int, bool>> notes;
-        const auto events = capture->Captured();
-        for (size_t i = mark; i < events.size(); ++i) {
-            const int status = events[i].size ? events[i].bytes[0] & 0xF0 : 0;
-            if (status == 0x90 || status == 0x80)
-                notes.emplace_back(events[i].bytes[1], status == 0x90 && events[i].bytes[2] > 0);
-        }
-        mark = events.size();
-        return notes;
-    };
-    using Heard = std::vector<std::pair<int, bool>>;
+    auto heard = [&](size_t count) { return HeardSince(mark, count); };
     SendMouse(view, QEvent::MouseButtonPress, {x0, y}, Qt::LeftButton, Qt::LeftButton);
     Heard first = heard(2);
     std::sort(first.begin(), first.end());
@@ -447,20 +450,7 @@ TEST_F(StaffViewJack, TheDrawToolSoundsEachNewPitchOfTheDragAndSilencesItAtTheRe
     };
     const QPoint g = place(67), a = place(69), b = place(71);
     size_t mark = capture->CapturedCount();
-    using Heard = std::vector<std::pair<int, bool>>;
-    auto heard = [&](size_t count) {
-        EXPECT_TRUE(capture->WaitCaptured(mark + count, 3000)) << capture->CapturedCount() - mark;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Heard notes;
-        const auto events = capture->Captured();
-        for (size_t i = mark; i < events.size(); ++i) {
-            const int status = events[i].size ? events[i].bytes[0] & 0xF0 : 0;
-            if (status == 0x90 || status == 0x80)
-                notes.emplace_back(events[i].bytes[1], status == 0x90 && events[i].bytes[2] > 0);
-        }
-        mark = events.size();
-        return notes;
-    };
+    auto heard = [&](size_t count) { return HeardSince(mark, count); };
     SendMouse(view, QEvent::MouseButtonPress, g, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(heard(1), (Heard{{67, true}}));
     SendMouse(view, QEvent::MouseMove, g + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);

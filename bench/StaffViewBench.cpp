@@ -146,6 +146,57 @@ void BM_StaffScrubStep(benchmark::State& state)
 }
 BENCHMARK(BM_StaffScrubStep)->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond);
 
+// One move of the draw tool's provisional note on the dense piano piece, between two staff
+// places: the hit test, the overlay's strip and the note sent (with the previous one's note-off).
+void BM_StaffDrawPreviewMove(benchmark::State& state)
+{
+    PianoStaffView s;
+    if (!s.view || s.view->GetLayout()->GetStaffCount() < 16) {
+        state.SkipWithError("the piano piece did not open in a staff view");
+        return;
+    }
+    s.view->SelectTool(ID_TOOL_DRAW);
+    CStaffTool* tool = s.view->GetTool();
+    // Two empty staff places a staff space apart, in the middle of the window.
+    const int x = s.view->width() / 2;
+    QPoint a(-1, -1);
+    for (int y = s.view->height() / 3; y < s.view->height() && a.x() < 0; ++y) {
+        StaffHit hit;
+        if (s.view->HitTest({x, y}, hit, true, false, true) == HitStaff)
+            a = QPoint(x, y);
+    }
+    if (a.x() < 0) {
+        state.SkipWithError("no staff place");
+        return;
+    }
+    const QPoint b = a - QPoint(0, s.view->GetLayout()->GetMetrics().staffSpace);
+    tool->OnStaffLButtonDown(s.view, 1u, a);
+    int step = 0;
+    for (auto _ : state) {
+        tool->OnStaffMouseMove(s.view, 1u, step++ % 2 ? a : b);
+        QApplication::processEvents();
+    }
+    tool->OnStaffLButtonUp(s.view, CTool::kFlagsCancel, a);
+}
+BENCHMARK(BM_StaffDrawPreviewMove)->Unit(benchmark::kMillisecond);
+
+// Fill Durations toggled with three staff views of the piano piece open: every view relaid out
+// (the figure is per toggle; divide by three for one view).
+void BM_StaffFillToggleThreeViews(benchmark::State& state)
+{
+    PianoStaffView a, b, c;
+    if (!a.view || !b.view || !c.view || a.view->GetLayout()->GetStaffCount() < 16) {
+        state.SkipWithError("the piano piece did not open in a staff view");
+        return;
+    }
+    for (auto _ : state) {
+        a.view->RunIfEnabled(ID_STAFF_FILL_DURATIONS);
+        QApplication::processEvents();
+    }
+    state.counters["views"] = 3;
+}
+BENCHMARK(BM_StaffFillToggleThreeViews)->Unit(benchmark::kMillisecond);
+
 // Note-ons with their absolute frames.
 struct NoteCapture {
     jack_client_t* client = nullptr;

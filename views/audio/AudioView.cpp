@@ -38,6 +38,8 @@
 #include "views/timeline/TimelineFrame.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -127,7 +129,18 @@ private:
     bool m_horizontal;
 };
 
-CAudioView::CAudioView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent)
+namespace {
+
+// The pictures' width: the primary screen's.
+int ScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1920;
+}
+
+} // namespace
+
+CAudioView::CAudioView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent), m_cache(ScreenWidth())
 {
     m_timeFormat = AudioViewDefaults().timeFormat;
     const QStyle* style = QApplication::style();
@@ -597,6 +610,8 @@ void CAudioView::OnInitialUpdate()
             if (t)
                 m_rows.Picked()[t->GetNumber()] = t;
     }
+    // Without pictures the clips show busy, the view otherwise whole.
+    m_cache.Allocate();
     const QFontMetrics fm(CInterfaceFont::Normal());
     m_mWidth = fm.horizontalAdvance(QLatin1Char('M'));
     m_mHeight = fm.height();
@@ -693,6 +708,13 @@ void CAudioView::OnUpdate(CView* sender, int hint, intptr_t arg)
             m_labels->update();
         break;
     }
+    case hintAudioData:
+        // The audio under the clips changed: every picture is made again.
+        m_cache.Clear();
+        update();
+        if (m_pane)
+            m_pane->update();
+        break;
     default:
         update();
         for (QWidget* w : {static_cast<QWidget*>(m_ruler), static_cast<QWidget*>(m_labels), static_cast<QWidget*>(m_pane)})

@@ -12,6 +12,8 @@
 #include "views/audio/AudioViewMetrics.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
+#include "views/audio/PictureCache.h"
+#include "views/timeline/PendingPictures.h"
 #include "views/timeline/SnapGrid.h"
 
 #include <QCursor>
@@ -153,6 +155,20 @@ public:
     void DrawClipName(QPainter& p, const SAudViewClip& clip, const QRect& box, bool selected, int64_t selFrom,
                       int64_t selTo);
     void DrawPulseMarks(QPainter& p);
+    // One clip's box and waveform between the visible samples a and b.
+    struct SClipDraw {
+        SAudViewClip clip;
+        int row = 0;
+        QRect box;
+        bool selected = false;
+        int64_t selFrom = 0, selTo = 0;
+    };
+    void DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b);
+    void FillClipBusy(QPainter& p, const QRect& box);
+    CPictureCache& GetPictureCache() { return m_cache; }
+    CPendingPictures& GetPendingPictures() { return m_pending; }
+    // One tick of the pending pictures' timer (the view's timer runs it).
+    void PollPendingPictures();
     void EditClipName();
     void ShowClipMenu(int x, int y);
     // The properties dialog of the clip under the mouse (the last hit test's), applied as one
@@ -227,6 +243,8 @@ private:
     bool m_showVolume = true;
     bool m_showPan = true;
     bool m_panRightOnTop = false;
+    CPictureCache m_cache;
+    CPendingPictures m_pending{this};
     std::vector<int64_t> m_pulses;
     bool m_pulsesShown = false;
     bool m_leftDown = false;

@@ -38,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimerEvent>
 
 #include <cmath>
 #include <cstdio>
@@ -307,7 +308,23 @@ void CAudioView::contextMenuEvent(QContextMenuEvent* e)
 
 void CAudioView::timerEvent(QTimerEvent* e)
 {
+    if (e->timerId() == m_pending.TimerId()) {
+        PollPendingPictures();
+        return;
+    }
     CView::timerEvent(e);
+}
+
+void CAudioView::PollPendingPictures()
+{
+    IViewHost* host = IViewHost::GetInstalled();
+    const bool busy = host && host->IsTransportRunning();
+    m_pending.Poll(busy, AudioViewDefaults().drawPlayingAudio, [this](int row) {
+        if (!m_pane)
+            return;
+        const int y0 = m_v.ToPixel(row * CAudioRows::kRowUnits), y1 = m_v.ToPixel((row + 1) * CAudioRows::kRowUnits);
+        m_pane->update(0, y0, m_pane->width(), y1 - y0);
+    });
 }
 
 // --- commands -----------------------------------------------------------------------------------

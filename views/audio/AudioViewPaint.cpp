@@ -15,7 +15,9 @@
 #include "ui/ScreenColors.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/base/RulerTransport.h"
+#include "views/base/ViewHost.h"
 
+#include <QBitmap>
 #include <QPainter>
 
 #include <algorithm>
@@ -108,6 +110,137 @@ void CAudioView::DrawPulseMarks(QPainter& p)
     p.restore();
 }
 
+namespace {
+
+// y of a column value: full scale (2^31) reaches half the height.
+int WaveY(int centre, int32_t value, int H)
+{
+    return centre - static_cast<int>((static_cast<int64_t>(value) * H) >> 32);
+}
+
+// The busy pattern: 2-pixel dashes shifted by 2 pixels from row to row (0xCC, 0x33).
+const QBitmap& BusyPattern()
+{
+    static const QBitmap pattern = [] {
+        const uchar rows[8] = {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33};
+        return QBitmap::fromData(QSize(8, 8), rows, QImage::Format_MonoLSB);
+    }();
+    return pattern;
+}
+
+} // namespace
+
+void CAudioView::FillClipBusy(QPainter& p, const QRect& box)
+{
+    const int dy = (box.height() - 2) / 4;
+    const QRect r = box.adjusted(1, dy, -1, -dy);
+    p.fillRect(r, ToQColor(GetScreenColor(scAudioEvents)));
+    p.fillRect(r, QBrush(ToQColor(GetScreenColor(scAudioSamples)), BusyPattern()));
+}
+
+void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
+{
+    const QColor samples = ToQColor(GetScreenColor(scAudioSamples));
+    const QColor events = ToQColor(GetScreenColor(scAudioEvents));
+    const QColor inside = ToQColor(GetScreenColor(scEvents));
+    const SAudViewClip& clip = r.clip;
+    const int top = r.box.top(), bottom = r.box.bottom() + 1;
+    const QRect visible(QPoint(m_h.ToPixel(a), top), QPoint(m_h.ToPixel(b) - 1, bottom - 1));
+    const int H = bottom - top - 2;
+    const int centre = top + H / 2;
+    p.fillRect(visible, events);
+    if (r.selected) {
+        const QRect part =
+            QRect(QPoint(m_h.ToPixel(r.selFrom), top), QPoint(m_h.ToPixel(r.selTo) - 1, bottom - 1)).intersected(visible);
+        if (!part.isEmpty())
+            p.fillRect(part, samples);
+    }
+    p.setPen(samples);
+    p.drawLine(visible.left(), top, visible.right(), top);
+    p.drawLine(visible.left(), bottom - 1, visible.right(), bottom - 1);
+    // A clip cut by the update rectangle shows no edge at the cut.
+    if (a == clip.start)
+        p.drawLine(r.box.left(), top, r.box.left(), bottom - 1);
+    if (b == clip.end)
+        p.drawLine(r.box.right(), top, r.box.right(), bottom - 1);
+    if (!clip.event || clip.event->GetDuration() <= 0) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.drawLine(r.box.left(), centre, r.box.right() - 1, centre);
+        p.restore();
+        return;
+    }
+    p.setPen(ToQColor(GetScreenColor(scMarkers)));
+    p.drawLine(visible.left(), centre, visible.right(), centre);
+    IViewHost* host = IViewHost::GetInstalled();
+    const bool playing = host && host->IsTransportRunning();
+    if (playing && !AudioViewDefaults().drawPlayingAudio) {
+        FillClipBusy(p, visible);
+        m_pending.Add(r.row, nullptr);
+        return;
+    }
+    if (m_cache.GetZoom() != m_h.GetZoom()) {
+        m_cache.Clear();
+        m_cache.SetZoom(m_h.GetZoom());
+    }
+    // The pen by column: the selected range's inside its pixel span.
+    const int selLeft = r.selected ? m_h.ToPixel(r.selFrom) : 0, selRight = r.selected ? m_h.ToPixel(r.selTo) : 0;
+    auto penAt = [&](int x) { return r.selected && x >= selLeft && x < selRight ? inside : samples; };
+    const int w = visible.width();
+    if (b - a > w) {
+        bool pending = false;
+        const int32_t* columns = m_cache.GetPicture(clip.event, a - clip.start, b - clip.start, w, &pending);
+        if (!columns) {
+            if (pending) {
+                FillClipBusy(p, visible);
+                m_pending.Add(r.row, clip.event);
+            }
+            return;
+        }
+        QPoint last;
+        for (int i = 0; i < w; ++i) {
+            const int x = visible.left() + i;
+            const QPoint high(x, WaveY(centre, columns[2 * i + 1], H)), low(x, WaveY(centre, columns[2 * i], H));
+            p.setPen(penAt(x));
+            if (i > 0)
+                p.drawLine(last, high);
+            p.drawLine(high, low);
+            last = low;
+        }
+        return;
+    }
+    // A pixel or more per sample: a staircase holding each sample over its columns.
+    const int64_t from = std::max(clip.start, a - 1), to = std::min(clip.end, b + 1);
+    const int x0 = m_h.ToPixel(from), x1 = m_h.ToPixel(to);
+    const int columns = x1 - x0;
+    const int64_t count = to - from;
+    if (columns <= 0 || count <= 0)
+        return;
+    bool pending = false;
+    const int32_t* values = m_cache.GetPicture(clip.event, from - clip.start, to - clip.start, columns, &pending);
+    if (!values)
+        return;
+    int64_t index = 0;
+    QPoint at(x0, WaveY(centre, values[0], H));
+    int64_t error = columns - count;
+    for (int x = x0; x < x1; ++x) {
+        p.setPen(penAt(x));
+        if (error < 1 && index + 1 <= count) {
+            const QPoint here(x, WaveY(centre, values[index], H));
+            p.drawLine(at, here);
+            ++index;
+            at = QPoint(x, WaveY(centre, values[std::min<int64_t>(index, count)], H));
+            p.drawLine(here, at);
+            error += columns;
+        } else {
+            const QPoint here(x, at.y());
+            p.drawLine(at, here);
+            at = here;
+        }
+        error -= count;
+    }
+}
+
 void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
 {
     if (m_painting)
@@ -115,8 +248,6 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
     m_painting = true;
     p.setFont(CInterfaceFont::Normal());
     const QColor window = ToQColor(GetSysColor(COLOR_WINDOW));
-    const QColor samples = ToQColor(GetScreenColor(scAudioSamples));
-    const QColor events = ToQColor(GetScreenColor(scAudioEvents));
     const QColor markers = ToQColor(GetScreenColor(scMarkers));
     const int paneWidth = m_pane ? m_pane->width() : width();
     const int paneHeight = m_pane ? m_pane->height() : height();
@@ -158,37 +289,14 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
             if (clip.end < t0)
                 continue;
             const int64_t a = std::max(clip.start, t0), b = std::min(clip.end, t1);
-            const QRect box(QPoint(m_h.ToPixel(clip.start), top), QPoint(m_h.ToPixel(clip.end) - 1, bottom - 1));
-            const QRect visible(QPoint(m_h.ToPixel(a), top), QPoint(m_h.ToPixel(b) - 1, bottom - 1));
-            p.fillRect(visible, events);
-            int64_t from = 0, thru = 0;
-            const bool selected = trackSelected && sel && sel->IsEventSelected(clip.stream, clip.index) &&
-                                  sel->GetSelectedEventSpan(clip.stream, clip.index, 2, &from, &thru);
-            if (selected) {
-                const QRect part = QRect(QPoint(m_h.ToPixel(from), top), QPoint(m_h.ToPixel(thru) - 1, bottom - 1))
-                                       .intersected(visible);
-                if (!part.isEmpty())
-                    p.fillRect(part, samples);
-            }
-            p.setPen(samples);
-            p.drawLine(visible.left(), top, visible.right(), top);
-            p.drawLine(visible.left(), bottom - 1, visible.right(), bottom - 1);
-            // A clip cut by the update rectangle shows no edge at the cut.
-            if (a == clip.start)
-                p.drawLine(box.left(), top, box.left(), bottom - 1);
-            if (b == clip.end)
-                p.drawLine(box.right(), top, box.right(), bottom - 1);
-            const int H = bottom - top - 2;
-            if (!clip.event || clip.event->GetDuration() <= 0) {
-                p.save();
-                p.setCompositionMode(QPainter::RasterOp_NotDestination);
-                p.drawLine(box.left(), top + H / 2, box.right() - 1, top + H / 2);
-                p.restore();
-            } else {
-                p.setPen(markers);
-                p.drawLine(visible.left(), top + H / 2, visible.right(), top + H / 2);
-            }
-            DrawClipName(p, clip, box, selected, from, thru);
+            SClipDraw r;
+            r.clip = clip;
+            r.row = row;
+            r.box = QRect(QPoint(m_h.ToPixel(clip.start), top), QPoint(m_h.ToPixel(clip.end) - 1, bottom - 1));
+            r.selected = trackSelected && sel && sel->IsEventSelected(clip.stream, clip.index) &&
+                         sel->GetSelectedEventSpan(clip.stream, clip.index, 2, &r.selFrom, &r.selTo);
+            DrawClip(p, r, a, b);
+            DrawClipName(p, clip, r.box, r.selected, r.selFrom, r.selTo);
         }
         gaps.emplace_back(reach, INT64_MAX / 4);
         for (const auto& [lo, hi] : gaps) {

@@ -12,7 +12,7 @@
 #include "platform/ui/Rect.h"
 #include "ui/SplitterWnd.h"
 #include "views/track/ClipPictureCache.h"
-#include "views/track/PendingPictures.h"
+#include "views/timeline/PendingPictures.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeZoom.h"
 

@@ -55,6 +55,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -167,13 +168,93 @@ TEST_F(AudioViewTest, ViewAudioShowsThePickedTracksAsRowsOfClipBoxes)
     const CAudioAxis& h = view->Horizontal();
     const CAudioAxis& v = view->Vertical();
     // Inside the first clip the face colour, in the gap before the second the window colour.
-    const int y0 = (v.ToPixel(0) + v.ToPixel(32768)) / 2 + 5;
-    const int y1 = (v.ToPixel(32768) + v.ToPixel(65536)) / 2 + 5;
+    // Near the rows' bottoms, below the waveforms.
+    const int y0 = v.ToPixel(32768) - 3;
+    const int y1 = v.ToPixel(65536) - 3;
     const int inClip = h.ToPixel(view->Rows().GetRow(0).GetClip(0).start + 3000);
     const int beforeRight = h.ToPixel(right.start) - 3;
     ASSERT_GT(beforeRight, 0);
     EXPECT_NE(pane.pixel(inClip, y0), pane.pixel(beforeRight, y1));
     EXPECT_EQ(pane.pixel(inClip, y0), pane.pixel(h.ToPixel(right.start) + 40, y1));
+}
+
+TEST_F(AudioViewTest, WaveformsShowEachColumnsExtremesOrAStaircaseThroughTheSamples)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    view->Vertical().SetZoom(200.0);
+    const QColor ink = ToQColor(GetScreenColor(scAudioSamples));
+    const QColor selectedInk = ToQColor(GetScreenColor(scEvents));
+    const SAudViewClip clip = view->Rows().GetRow(0).GetClip(0);
+    const CAudEvent* audio = clip.event;
+    ASSERT_NE(audio, nullptr);
+    const CAudioAxis& h = view->Horizontal();
+    const int top = view->Vertical().ToPixel(0), bottom = view->Vertical().ToPixel(CAudioRows::kRowUnits);
+    const int H = bottom - top - 2, centre = top + H / 2;
+    auto waveY = [&](int32_t value) { return centre - static_cast<int>((static_cast<int64_t>(value) * H) >> 32); };
+    auto inkAt = [&](const QImage& pane, int x, int y, int slack) {
+        const QColor pen = QColor(pane.pixel(x, bottom - 3)) == ink ? selectedInk : ink;
+        for (int yy = y - slack; yy <= y + slack; ++yy)
+            if (yy > top && yy < bottom - 1 && QColor(pane.pixel(x, yy)) == pen)
+                return true;
+        return false;
+    };
+    // Zoomed out: each column is a stroke between its lowest and highest sample.
+    for (float zoom : {150.0f, 60.0f, 20.0f}) {
+        view->Horizontal().SetZoom(zoom);
+        view->RebuildRows(-1);
+        view->Horizontal().ScrollTo(8000, true);
+        QApplication::processEvents();
+        const QImage pane = view->GetPane()->grab().toImage();
+        // The picture's columns are whole-clip columns, up to one off the pixel grid: each column's
+        // ink stays within the samples of it and its neighbours, and the stretch's peaks match.
+        int32_t peak = 0, trough = 0;
+        int inkTop = bottom, inkBottom = top;
+        for (int x = 150; x < 150 + 40; ++x) {
+            const int64_t s0 = h.ToValue(x - 1) - clip.start, s1 = h.ToValue(x + 2) - clip.start;
+            std::vector<int32_t> values(static_cast<size_t>(s1 - s0));
+            ASSERT_TRUE(audio->GetWaveDataLong(s0, s1 - 1, values.data()));
+            const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+            // Inside the selected range the face takes the waveform's colour and the waveform the
+            // selection's.
+            const bool selected = QColor(pane.pixel(x, bottom - 3)) == ink;
+            const QColor pen = selected ? selectedInk : ink;
+            int first = -1, last = -1;
+            for (int y = top + 1; y < bottom - 1; ++y)
+                if (QColor(pane.pixel(x, y)) == pen) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                }
+            ASSERT_GE(first, 0) << zoom << " x " << x;
+            EXPECT_GE(first, waveY(*hi) - 1) << zoom << " x " << x;
+            EXPECT_LE(last, waveY(*lo) + 1) << zoom << " x " << x;
+            if (x > 150 && x < 189) {
+                std::vector<int32_t> own(static_cast<size_t>(h.ToValue(x + 1) - h.ToValue(x)));
+                ASSERT_TRUE(audio->GetWaveDataLong(h.ToValue(x) - clip.start, h.ToValue(x + 1) - clip.start - 1, own.data()));
+                peak = std::max(peak, *std::max_element(own.begin(), own.end()));
+                trough = std::min(trough, *std::min_element(own.begin(), own.end()));
+                inkTop = std::min(inkTop, first);
+                inkBottom = std::max(inkBottom, last);
+            }
+        }
+        EXPECT_NEAR(inkTop, waveY(peak), 1) << zoom;
+        EXPECT_NEAR(inkBottom, waveY(trough), 1) << zoom;
+    }
+    // Four pixels a sample: the line holds each sample's height over its columns.
+    view->Horizontal().SetZoom(0.25f);
+    view->RebuildRows(-1);
+    view->Horizontal().ScrollTo(20000, true);
+    QApplication::processEvents();
+    const QImage pane = view->GetPane()->grab().toImage();
+    Grab(view->GetPane(), "staircase.png");
+    for (int x = 200; x < 280; x += 4) {
+        const int64_t sample = h.ToValue(x + 2) - clip.start;
+        int32_t value = 0;
+        ASSERT_TRUE(audio->GetWaveDataLong(sample, sample, &value));
+        EXPECT_TRUE(inkAt(pane, x + 2, waveY(value), 1)) << "sample " << sample;
+    }
 }
 
 TEST_F(AudioViewTest, AClickOnAClipsNameEditsItInPlaceAsOneUndoStep)
@@ -801,8 +882,9 @@ TEST_F(AudioViewTest, DroppedWaveFilesLieEndToEndOnTheDroppedRow)
     ASSERT_GE(g_percent.size(), 3u);
     for (size_t i = 0; i + 1 < g_percent.size(); ++i) {
         EXPECT_EQ(g_percent[i].second, g_percent[0].second) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(g_percent[i].first, g_percent[i - 1].first) << i;
+        }
     }
     EXPECT_GE(g_percent[g_percent.size() - 2].first, g_percent[0].second / 2);
     EXPECT_EQ(g_percent.back(), (std::pair<int64_t, int64_t>{0, 0}));

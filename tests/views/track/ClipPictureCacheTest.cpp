@@ -3,7 +3,7 @@
 // and rows with pictures still coming repainted by the timer once they are all ready.
 #include "audio/AudEvent.h"
 #include "views/track/ClipPictureCache.h"
-#include "views/track/PendingPictures.h"
+#include "views/timeline/PendingPictures.h"
 #include "audio/WavePictureSource.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// Rows of the clips pane whose waveform pictures were not ready when painted: a 200 ms timer of
-// the pane polls them and repaints each row once all its pictures are ready.
+// Rows of a pane of waveforms (the clips pane, the audio view) whose pictures were not ready when
+// painted: a 200 ms timer of the pane polls them and repaints each row once all its pictures are
+// ready. A null event stands for a row that waits only for the transport to stop.
 #pragma once
 
 #include <functional>

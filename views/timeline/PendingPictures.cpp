@@ -1,4 +1,4 @@
-#include "views/track/PendingPictures.h"
+#include "views/timeline/PendingPictures.h"
 
 #include "audio/WavePictureSource.h"
 
@@ -24,7 +24,7 @@ void CPendingPictures::Poll(bool transportBusy, bool drawPlayingAudio, const std
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         bool ready = true;
         for (const CAudEvent* event : it->second)
-            if (!source || !source->IsPictureReady(event)) {
+            if (event && (!source || !source->IsPictureReady(event))) {
                 ready = false;
                 break;
             }

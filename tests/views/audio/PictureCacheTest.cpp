@@ -1,0 +1,149 @@
+// The audio view's picture cache with a counting source: whole clips kept per zoom and read from
+// a whole column, clips wider than a screen never kept, a zoom's clear, the 17th clip taking the
+// slot with the fewest references, a computation still running, and a row waiting for Stop.
+#include "audio/AudEvent.h"
+#include "audio/WavePictureSource.h"
+#include "views/audio/PictureCache.h"
+#include "views/timeline/PendingPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Column c of a picture holds (-(first + c), first + c); it counts what it was asked.
+class CountingSource : public IWavePictureSource {
+public:
+    bool GetWavePicture(const CAudEvent* event, int64_t first, int64_t, int32_t* buffer, int width,
+                        bool* notReady) override
+    {
+        ++calls;
+        if (pending.count(event)) {
+            *notReady = true;
+            return false;
+        }
+        for (int c = 0; c < width; ++c) {
+            buffer[2 * c] = -(c + static_cast<int>(first));
+            buffer[2 * c + 1] = c + static_cast<int>(first);
+        }
+        return true;
+    }
+    bool IsPictureReady(const CAudEvent* event) override { return !pending.count(event); }
+    int GetRefCount(const CAudEvent* event) override { return refs.count(event) ? refs[event] : 1; }
+
+    int calls = 0;
+    std::map<const CAudEvent*, bool> pending;
+    std::map<const CAudEvent*, int> refs;
+};
+
+struct EventDeleter {
+    void operator()(CAudEvent* e) const { CAudEvent::Destroy(e); }
+};
+using EventPtr = std::unique_ptr<CAudEvent, EventDeleter>;
+
+EventPtr MakeEvent(int64_t samples)
+{
+    EventPtr e(CAudEvent::Create());
+    e->SetDuration(samples);
+    return e;
+}
+
+class PictureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IWavePictureSource::Install(&source);
+        ASSERT_TRUE(cache.Allocate());
+        cache.SetZoom(10.0);
+    }
+    void TearDown() override { IWavePictureSource::Install(nullptr); }
+
+    CountingSource source;
+    CPictureCache cache{100};  // a screen of 100 columns
+};
+
+} // namespace
+
+TEST_F(PictureCacheTest, WholeClipsAreKeptAndReadFromAWholeColumn)
+{
+    EventPtr clip = MakeEvent(800);  // 80 columns at 10 samples a column
+    bool pending = false;
+    const int32_t* p = cache.GetPicture(clip.get(), 0, 400, 40, &pending);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(source.calls, 1);
+    EXPECT_EQ(cache.FindSlot(clip.get()), 1);
+    // From sample 25: column 2, read as (minimum, maximum) pairs, never from a column's maximum.
+    p = cache.GetPicture(clip.get(), 25, 425, 40, &pending);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], -2);
+    EXPECT_EQ(p[1], 2);
+    EXPECT_EQ(source.calls, 1);
+    EXPECT_FALSE(cache.Allocate());  // once
+
+    // Wider than the screen at this zoom: asked again for each paint, the visible part only.
+    EventPtr wide = MakeEvent(5000);
+    ASSERT_NE(cache.GetPicture(wide.get(), 1000, 1500, 50, &pending), nullptr);
+    ASSERT_NE(cache.GetPicture(wide.get(), 1000, 1500, 50, &pending), nullptr);
+    EXPECT_EQ(source.calls, 3);
+    EXPECT_EQ(cache.FindSlot(wide.get()), -1);
+    EXPECT_EQ(cache.GetPicture(wide.get(), 0, 5000, 101, &pending), nullptr);
+
+    // A zoom clears every slot: the next paint asks again.
+    cache.Clear();
+    cache.SetZoom(20.0);
+    EXPECT_EQ(cache.FindSlot(clip.get()), -1);
+    ASSERT_NE(cache.GetPicture(clip.get(), 0, 400, 20, &pending), nullptr);
+    EXPECT_EQ(source.calls, 4);
+}
+
+TEST_F(PictureCacheTest, TheSeventeenthClipTakesTheSlotWithTheFewestReferences)
+{
+    std::vector<EventPtr> clips;
+    bool pending = false;
+    for (int i = 0; i < CPictureCache::kSlots; ++i) {
+        clips.push_back(MakeEvent(500));
+        source.refs[clips.back().get()] = i == 6 ? 1 : 3;
+        ASSERT_NE(cache.GetPicture(clips.back().get(), 0, 500, 50, &pending), nullptr) << i;
+    }
+    EventPtr extra = MakeEvent(500);
+    ASSERT_NE(cache.GetPicture(extra.get(), 0, 500, 50, &pending), nullptr);
+    EXPECT_EQ(cache.FindSlot(extra.get()), 7);
+    EXPECT_EQ(cache.FindSlot(clips[6].get()), -1);
+    for (int i = 0; i < CPictureCache::kSlots; ++i) {
+        if (i != 6) {
+            EXPECT_EQ(cache.FindSlot(clips[static_cast<size_t>(i)].get()), i + 1) << i;
+        }
+    }
+}
+
+TEST_F(PictureCacheTest, APictureStillComingIsPendingAndItsRowRepaintedWhenReady)
+{
+    EventPtr slow = MakeEvent(600);
+    source.pending[slow.get()] = true;
+    bool pending = false;
+    EXPECT_EQ(cache.GetPicture(slow.get(), 0, 600, 60, &pending), nullptr);
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(cache.FindSlot(slow.get()), -1);
+
+    QObject owner;
+    CPendingPictures rows(&owner);
+    rows.Add(2, slow.get());
+    rows.Add(2, slow.get());
+    rows.Add(5, nullptr);  // waits only for the transport to stop
+    std::vector<int> repainted;
+    auto record = [&](int row) { repainted.push_back(row); };
+    rows.Poll(true, false, record);
+    EXPECT_TRUE(repainted.empty());
+    rows.Poll(false, false, record);
+    EXPECT_EQ(repainted, std::vector<int>{5});
+    source.pending.clear();
+    rows.Poll(false, false, record);
+    EXPECT_EQ(repainted, (std::vector<int>{5, 2}));
+    EXPECT_TRUE(rows.IsEmpty());
+    EXPECT_EQ(rows.TimerId(), 0);
+    ASSERT_NE(cache.GetPicture(slow.get(), 0, 600, 60, &pending), nullptr);
+    EXPECT_FALSE(pending);
+}

@@ -135,6 +135,15 @@ protected:
         return frame;
     }
     static void Grab(QWidget* w, const char* name) { GrabTo(w, "audio", name); }
+    // Zoomed so that both clips fill the pane.
+    void ShowBothClips()
+    {
+        view->Horizontal().SetZoom(150.0);
+        view->Vertical().SetZoom(300.0);
+        view->RebuildRows(-1);
+        view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
+        QApplication::processEvents();
+    }
 
     CAudioViewFrame* frame = nullptr;
     CAudioView* view = nullptr;
@@ -158,11 +167,7 @@ TEST_F(AudioViewTest, ViewAudioShowsThePickedTracksAsRowsOfClipBoxes)
         << frame->windowTitle().toStdString();
 
     // Zoomed so that both clips fill the pane, and looked at.
-    view->Horizontal().SetZoom(150.0);
-    view->Vertical().SetZoom(300.0);
-    view->RebuildRows(-1);
-    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
-    QApplication::processEvents();
+    ShowBothClips();
     Grab(frame, "two-clips.png");
     const QImage pane = view->GetPane()->grab().toImage();
     const CAudioAxis& h = view->Horizontal();
@@ -262,11 +267,7 @@ TEST_F(AudioViewTest, AClickOnAClipsNameEditsItInPlaceAsOneUndoStep)
     if (!MakeSong())
         GTEST_SKIP() << "alsa-utils' wave files are not installed";
     ASSERT_NE(OpenAudio(), nullptr);
-    view->Horizontal().SetZoom(150.0);
-    view->Vertical().SetZoom(300.0);
-    view->RebuildRows(-1);
-    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
-    QApplication::processEvents();
+    ShowBothClips();
     const SAudViewClip clip = view->Rows().GetRow(0).GetClip(0);
     const QPoint onName(view->Horizontal().ToPixel(clip.start) + 6, view->Vertical().ToPixel(0) + 5);
     const QPoint rightOfName(onName.x() + 300, onName.y());
@@ -358,11 +359,7 @@ TEST_F(AudioViewTest, ClipPropertiesFromShiftRightClickOrTheClipMenuAreOneUndoSt
     if (!MakeSong())
         GTEST_SKIP() << "alsa-utils' wave files are not installed";
     ASSERT_NE(OpenAudio(), nullptr);
-    view->Horizontal().SetZoom(150.0);
-    view->Vertical().SetZoom(300.0);
-    view->RebuildRows(-1);
-    view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
-    QApplication::processEvents();
+    ShowBothClips();
     QWidget* pane = view->GetPane();
     const SAudViewClip clip = view->Rows().GetRow(0).GetClip(0);
     const int top = view->Vertical().ToPixel(0), bottom = view->Vertical().ToPixel(CAudioRows::kRowUnits);

@@ -1,55 +1,17 @@
 // The audio view's picture cache with a counting source: whole clips kept per zoom and read from
 // a whole column, clips wider than a screen never kept, a zoom's clear, the 17th clip taking the
 // slot with the fewest references, a computation still running, and a row waiting for Stop.
-#include "audio/AudEvent.h"
-#include "audio/WavePictureSource.h"
+#include "support/FakePictureSource.h"
 #include "views/audio/PictureCache.h"
 #include "views/timeline/PendingPictures.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
+#include <QObject>
+
 #include <vector>
 
 namespace {
-
-// Column c of a picture holds (-(first + c), first + c); it counts what it was asked.
-class CountingSource : public IWavePictureSource {
-public:
-    bool GetWavePicture(const CAudEvent* event, int64_t first, int64_t, int32_t* buffer, int width,
-                        bool* notReady) override
-    {
-        ++calls;
-        if (pending.count(event)) {
-            *notReady = true;
-            return false;
-        }
-        for (int c = 0; c < width; ++c) {
-            buffer[2 * c] = -(c + static_cast<int>(first));
-            buffer[2 * c + 1] = c + static_cast<int>(first);
-        }
-        return true;
-    }
-    bool IsPictureReady(const CAudEvent* event) override { return !pending.count(event); }
-    int GetRefCount(const CAudEvent* event) override { return refs.count(event) ? refs[event] : 1; }
-
-    int calls = 0;
-    std::map<const CAudEvent*, bool> pending;
-    std::map<const CAudEvent*, int> refs;
-};
-
-struct EventDeleter {
-    void operator()(CAudEvent* e) const { CAudEvent::Destroy(e); }
-};
-using EventPtr = std::unique_ptr<CAudEvent, EventDeleter>;
-
-EventPtr MakeEvent(int64_t samples)
-{
-    EventPtr e(CAudEvent::Create());
-    e->SetDuration(samples);
-    return e;
-}
 
 class PictureCacheTest : public ::testing::Test {
 protected:
@@ -61,7 +23,7 @@ protected:
     }
     void TearDown() override { IWavePictureSource::Install(nullptr); }
 
-    CountingSource source;
+    FakePictureSource source;
     CPictureCache cache{100};  // a screen of 100 columns
 };
 
@@ -69,7 +31,7 @@ protected:
 
 TEST_F(PictureCacheTest, WholeClipsAreKeptAndReadFromAWholeColumn)
 {
-    EventPtr clip = MakeEvent(800);  // 80 columns at 10 samples a column
+    FakeEventPtr clip = MakeFakeEvent(800);  // 80 columns at 10 samples a column
     bool pending = false;
     const int32_t* p = cache.GetPicture(clip.get(), 0, 400, 40, &pending);
     ASSERT_NE(p, nullptr);
@@ -84,7 +46,7 @@ TEST_F(PictureCacheTest, WholeClipsAreKeptAndReadFromAWholeColumn)
     EXPECT_FALSE(cache.Allocate());  // once
 
     // Wider than the screen at this zoom: asked again for each paint, the visible part only.
-    EventPtr wide = MakeEvent(5000);
+    FakeEventPtr wide = MakeFakeEvent(5000);
     ASSERT_NE(cache.GetPicture(wide.get(), 1000, 1500, 50, &pending), nullptr);
     ASSERT_NE(cache.GetPicture(wide.get(), 1000, 1500, 50, &pending), nullptr);
     EXPECT_EQ(source.calls, 3);
@@ -101,14 +63,14 @@ TEST_F(PictureCacheTest, WholeClipsAreKeptAndReadFromAWholeColumn)
 
 TEST_F(PictureCacheTest, TheSeventeenthClipTakesTheSlotWithTheFewestReferences)
 {
-    std::vector<EventPtr> clips;
+    std::vector<FakeEventPtr> clips;
     bool pending = false;
     for (int i = 0; i < CPictureCache::kSlots; ++i) {
-        clips.push_back(MakeEvent(500));
+        clips.push_back(MakeFakeEvent(500));
         source.refs[clips.back().get()] = i == 6 ? 1 : 3;
         ASSERT_NE(cache.GetPicture(clips.back().get(), 0, 500, 50, &pending), nullptr) << i;
     }
-    EventPtr extra = MakeEvent(500);
+    FakeEventPtr extra = MakeFakeEvent(500);
     ASSERT_NE(cache.GetPicture(extra.get(), 0, 500, 50, &pending), nullptr);
     EXPECT_EQ(cache.FindSlot(extra.get()), 7);
     EXPECT_EQ(cache.FindSlot(clips[6].get()), -1);
@@ -121,7 +83,7 @@ TEST_F(PictureCacheTest, TheSeventeenthClipTakesTheSlotWithTheFewestReferences)
 
 TEST_F(PictureCacheTest, APictureStillComingIsPendingAndItsRowRepaintedWhenReady)
 {
-    EventPtr slow = MakeEvent(600);
+    FakeEventPtr slow = MakeFakeEvent(600);
     source.pending[slow.get()] = true;
     bool pending = false;
     EXPECT_EQ(cache.GetPicture(slow.get(), 0, 600, 60, &pending), nullptr);

@@ -4,7 +4,7 @@
 #include "audio/AudEvent.h"
 #include "views/track/ClipPictureCache.h"
 #include "views/timeline/PendingPictures.h"
-#include "audio/WavePictureSource.h"
+#include "support/FakePictureSource.h"
 
 #include <gtest/gtest.h>
 
@@ -17,47 +17,10 @@
 
 namespace {
 
-// Column c of an event's picture holds (-c, c); it counts what it was asked.
-class FakeSource : public IWavePictureSource {
-public:
-    bool GetWavePicture(const CAudEvent* event, int64_t first, int64_t, int32_t* buffer, int width,
-                        bool* notReady) override
-    {
-        ++calls;
-        if (pending.count(event)) {
-            *notReady = true;
-            return false;
-        }
-        for (int c = 0; c < width; ++c) {
-            buffer[2 * c] = -(c + static_cast<int>(first));
-            buffer[2 * c + 1] = c + static_cast<int>(first);
-        }
-        return true;
-    }
-    bool IsPictureReady(const CAudEvent* event) override { return !pending.count(event); }
-    int GetRefCount(const CAudEvent* event) override { return refs.count(event) ? refs[event] : 1; }
-
-    int calls = 0;
-    std::map<const CAudEvent*, bool> pending;
-    std::map<const CAudEvent*, int> refs;
-};
-
-struct EventDeleter {
-    void operator()(CAudEvent* e) const { CAudEvent::Destroy(e); }
-};
-using EventPtr = std::unique_ptr<CAudEvent, EventDeleter>;
-
-EventPtr MakeEvent(int64_t samples)
-{
-    EventPtr e(CAudEvent::Create());
-    e->SetDuration(samples);
-    return e;
-}
-
 struct ClipPictureCacheTest : ::testing::Test {
     void SetUp() override { IWavePictureSource::Install(&source); }
     void TearDown() override { IWavePictureSource::Install(nullptr); }
-    FakeSource source;
+    FakePictureSource source;
 };
 
 } // namespace
@@ -65,7 +28,7 @@ struct ClipPictureCacheTest : ::testing::Test {
 TEST_F(ClipPictureCacheTest, APictureIsComputedOnceAndScrollingReadsItsColumns)
 {
     CClipPictureCache cache(1000);
-    EventPtr e = MakeEvent(48000);
+    FakeEventPtr e = MakeFakeEvent(48000);
     bool notReady = true;
     // The event drawn 400 pixels wide; the part from sample 12000 on starts at column 100.
     const int32_t* p = cache.GetPicture(e.get(), 400, 12000, 47999, 300, &notReady);
@@ -84,7 +47,7 @@ TEST_F(ClipPictureCacheTest, APictureIsComputedOnceAndScrollingReadsItsColumns)
 TEST_F(ClipPictureCacheTest, WhatCannotBeDrawnOrIsNotReadyGivesNoPicture)
 {
     CClipPictureCache cache(1000);
-    EventPtr e = MakeEvent(48000), empty = MakeEvent(0);
+    FakeEventPtr e = MakeFakeEvent(48000), empty = MakeFakeEvent(0);
     bool notReady = false;
     EXPECT_EQ(cache.GetPicture(e.get(), 400, 0, 47999, 1001, &notReady), nullptr) << "wider than the screen";
     EXPECT_EQ(cache.GetPicture(empty.get(), 400, 0, 0, 10, &notReady), nullptr) << "no samples";
@@ -108,14 +71,14 @@ TEST_F(ClipPictureCacheTest, WhatCannotBeDrawnOrIsNotReadyGivesNoPicture)
 TEST_F(ClipPictureCacheTest, AFullCacheGivesUpTheEntryWithTheFewestReferencesFirst)
 {
     CClipPictureCache cache(100);
-    std::vector<EventPtr> events;
+    std::vector<FakeEventPtr> events;
     bool notReady = false;
     for (int i = 0; i < CClipPictureCache::kEntries; ++i) {
-        events.push_back(MakeEvent(1000));
+        events.push_back(MakeFakeEvent(1000));
         source.refs[events.back().get()] = 10 + (i == 7 || i == 20 ? -5 : 0);  // two equally few
         ASSERT_NE(cache.GetPicture(events.back().get(), 50, 0, 999, 50, &notReady), nullptr);
     }
-    EventPtr newcomer = MakeEvent(1000);
+    FakeEventPtr newcomer = MakeFakeEvent(1000);
     ASSERT_NE(cache.GetPicture(newcomer.get(), 50, 0, 999, 50, &notReady), nullptr);
     EXPECT_EQ(cache.FindEntry(events[7].get(), 50), -1) << "the first of the two with the fewest";
     EXPECT_NE(cache.FindEntry(events[20].get(), 50), -1);
@@ -131,7 +94,7 @@ TEST_F(ClipPictureCacheTest, PendingRowsAreRepaintedWhenAllTheirPicturesAreReady
         own = std::make_unique<QCoreApplication>(argc, nullptr);
     QObject owner;
     CPendingPictures pending(&owner);
-    EventPtr a = MakeEvent(100), b = MakeEvent(100), c = MakeEvent(100);
+    FakeEventPtr a = MakeFakeEvent(100), b = MakeFakeEvent(100), c = MakeFakeEvent(100);
     source.pending[a.get()] = source.pending[b.get()] = source.pending[c.get()] = true;
     pending.Add(2, a.get());
     pending.Add(2, b.get());

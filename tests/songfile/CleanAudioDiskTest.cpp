@@ -97,6 +97,39 @@ TEST_F(CleanAudioDisk, ListsExactlyTheStoreFilesNothingNames)
         EXPECT_TRUE(scan.unreadable.empty());
     }
 
+    // A script's answer from outside: the store's files that no segment songdump lists for the
+    // projects and templates under the roots names (any case), nor the open song.
+    {
+        std::ofstream(File("unused.py")) << R"(import json, os, re, subprocess, sys
+dump, store, opened, roots = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+used = set(l.strip().lower() for l in open(opened) if l.strip())
+for root in roots:
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            if name.lower().endswith(('.sqp', '.tpl')) and os.path.getsize(path):
+                song = json.loads(subprocess.run([dump, path], capture_output=True, text=True, check=True).stdout)
+                for t in song['tracks']:
+                    for c in t['clips']:
+                        for e in c['events']:
+                            used.update(s[0].lower() for s in e.get('segments') or [] if s[0])
+for name in sorted(os.listdir(store)):
+    if re.fullmatch(r'hd-[0-9a-f]{8}\.wav', name, re.I) and os.path.join(store, name).lower() not in used:
+        print(os.path.join(store, name))
+)";
+        std::ofstream opened(File("opened.txt"));
+        for (const std::string& f : openFiles)
+            opened << f << "\n";
+    }
+    auto [listed, status] = RunCommandLine("/usr/bin/python3 '" + File("unused.py") + "' '" HD_BUILD_DIR
+                                           "/tools/songdump/songdump' '" + Store() + "' '" + File("opened.txt") +
+                                           "' '" + Root() + "' 2>&1");
+    ASSERT_EQ(status, 0) << listed;
+    std::string joined;
+    for (const std::string& f : FindUnusedAudioFiles(roots, 0, Store(), openFiles).unused)
+        joined += f + "\n";
+    EXPECT_EQ(joined, listed);
+
     // Deleting: only store files of the audio folder, with their peak levels; peak files are never listed.
     std::ofstream(CAudPeaks::PeakPath(files[4])) << "levels";
     EXPECT_EQ(FindUnusedAudioFiles(roots, 2, Store(), openFiles).unused.size(), 5u);

@@ -17,14 +17,20 @@
 #include "views/track/ClipsView.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
-#include "audio/WavePictureSource.h"
 #include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudPeaks.h"
+#include "audio/AudWavePictures.h"
+#include "audio/WavePictureSource.h"
 
 #include <QImage>
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -592,4 +598,90 @@ TEST_F(ClipsPaneSong, VerticalRulesMarkEveryMeasureStartAndTheNowLineInvertsItsC
     Settle();
     const QImage after = Picture();
     EXPECT_EQ(after.pixel(nowX, y), after.pixel(nowX + 2, y));
+}
+
+// A long clip of real audio through the engine's pictures (peak levels built on their thread):
+// placeholder first, then every column drawn from numpy's lowest to highest sample of the samples
+// under it, within a pixel.
+TEST_F(ClipsPaneSong, AudioClipsDrawEachColumnFromItsLowestToItsHighestSample)
+{
+    const std::string store = home.Path() + "/store", wave = home.Path() + "/slow.wav";
+    std::filesystem::create_directories(store);
+    CAudFileSys::SetFolder(store);
+    CAudPeaks::Forget();
+    // Eight seconds (longer than the engine reads directly): a 30 Hz sine, so columns hold parts of
+    // cycles, faded in and out and shifted up, so that lows and highs differ from column to column.
+    const int rate = Song()->GetSampleRate();
+    ASSERT_EQ(Run("sox -D -n -r " + std::to_string(rate) + " -c 1 -b 16 '" + wave +
+                  "' synth 8 sine 30 fade t 3 8 3 vol 0.8 dcshift 0.1 && echo ok"),
+              "ok\n");
+    CTrack* track = CTrack::Create(Song(), 2);
+    track->SetPort(-1);
+    CStream* clip = CStream::Create(track, 1, true);
+    CAudEvent* audio = CAudEvent::Create();
+    ASSERT_TRUE(audio->ImportRiffWave(Song()->GetAudDocument(), wave.c_str()));
+    ASSERT_GT(audio->GetDuration(), CAudWavePictures::kDirectSamples);
+    CEvent e;
+    e.InitAudio(audio);
+    e.SetTime(tb); // the whole clip in view at 32 pixels a quarter
+    ASSERT_TRUE(clip->AppendEvent(e));
+    CAudWavePictures pictures;
+    IWavePictureSource::Install(&pictures);
+    SClipsViewSettings settings = Pane()->GetSettings();
+    settings.drawClipNames = false;
+    Pane()->SetSettings(settings);
+    Zoom(32, 0);
+    doc->NotifyViews(nullptr, hintTrackReplaced, 2);
+    Settle();
+    CClipsView* pane = Pane();
+    Picture();
+    EXPECT_FALSE(pane->GetPendingPictures().IsEmpty()); // the levels are being built
+    for (int tries = 0; tries < 500 && !pane->GetPendingPictures().IsEmpty(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pane->PollPictures();
+        Settle();
+    }
+    ASSERT_TRUE(pane->GetPendingPictures().IsEmpty());
+    const QImage image = Picture();
+    Grab(pane, "clipspane-waveform.png");
+
+    int64_t s0 = 0, s1 = 0;
+    ASSERT_NE(clip->GetEventSamples(0, &s0, &s1), nullptr);
+    const int xs = pane->XOfTime(Song()->SamplesToTicks(s0)), xe = pane->XOfTime(Song()->SamplesToTicks(s1));
+    const int width = xe - xs;
+    ASSERT_GT(width, 300);
+    ASSERT_LT(xe, pane->width());
+    const CRect c = pane->GetClipRect(clip);
+    const int top = c.top + 1, bottom = c.bottom - 1, mid = (top + bottom) / 2, height = bottom - top;
+    std::istringstream columns(Run(
+        "/usr/bin/python3 -c \"import sys, soundfile as sf\n"
+        "x, _ = sf.read(sys.argv[1], dtype='float64')\n"
+        "w = int(sys.argv[2]); n = len(x)\n"
+        "for c in range(w):\n"
+        "    a = n * c // w; b = max(a, n * (c + 1) // w - 1)\n"
+        "    print(x[a:b + 1].min(), x[a:b + 1].max())\" '" +
+        wave + "' " + std::to_string(width)));
+    const QRgb ink = Rgb(GetClipScreenColor(kColorWindowText));
+    int checked = 0;
+    for (int x = 0; x < width; ++x) {
+        double low = 0, high = 0;
+        ASSERT_TRUE(columns >> low >> high) << "column " << x;
+        if (x < 3)
+            continue; // the hot spot's caret
+        int first = -1, last = -1;
+        for (int y = top; y < bottom; ++y)
+            if (image.pixel(xs + x, y) == ink) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "column " << x;
+        EXPECT_NEAR(first, mid - high * height / 2, 1.0) << "column " << x;
+        EXPECT_NEAR(last, mid - low * height / 2, 1.0) << "column " << x;
+        ++checked;
+    }
+    EXPECT_EQ(checked, width - 3);
+    IWavePictureSource::Install(nullptr);
+    Settle();
+    CAudPeaks::Forget();
+    CAudFileSys::SetFolder("");
 }

@@ -14,6 +14,7 @@
 #include "editing/CmdPaste.h"
 #include "editing/CmdQuantize.h"
 #include "editing/CmdAudGain.h"
+#include "editing/CmdAudRemSilence.h"
 #include "editing/CmdRetrograde.h"
 #include "editing/FindAudioEvents.h"
 #include "editing/CmdSlide.h"
@@ -303,6 +304,9 @@ void CTunemillDocCommands::OnAudioOneClick(int id)
         break;
     case ID_AUDIO_REVERSE:
         command = new (std::nothrow) CCmdAudReverse;
+        break;
+    case ID_AUDIO_REMOVE_SILENCE:
+        command = new (std::nothrow) CCmdAudRemSilence; // its page first
         break;
     default:
         break;

@@ -32,7 +32,7 @@ bool CCmdAud::Apply(CSelection* working)
     return ok;
 }
 
-int CCmdAud::OnStream(CSelection*, CStream* clip)
+void SeparateClipStorage(CStream* clip)
 {
     if (clip->GetEventCount() == 0) {
         clip->Sort();
@@ -41,6 +41,11 @@ int CCmdAud::OnStream(CSelection*, CStream* clip)
         if (clip->GetEvent(e, 0))
             clip->SetEvent(0, e);
     }
+}
+
+int CCmdAud::OnStream(CSelection*, CStream* clip)
+{
+    SeparateClipStorage(clip);
     return walkNext;
 }
 

@@ -10,6 +10,11 @@
 #include <cstdint>
 
 class CAudTrack;
+class CStream;
+
+// Gives a clip of a command's song storage of its own, so that each of its audio events owns its
+// engine clip: a clip without events is sorted, otherwise its first event is written back.
+void SeparateClipStorage(CStream* clip);
 
 // Takes the selection's sample range, the song's tempo map and sample rate; runs at once.
 class CCmdAudBase : public CCommand {

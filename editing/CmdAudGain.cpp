@@ -6,8 +6,7 @@
 
 namespace {
 
-// 16839 in the older table, which the event list's warning took.
-constexpr int IDS_DRAW_AUDIO_VOLUME = 45006;
+constexpr int IDS_DRAW_AUDIO_VOLUME = 16839;
 
 AudFadeParams StockFade(int kind)
 {

@@ -6,6 +6,7 @@
 #include "editing/DuperSwapper.h"
 #include "editing/EditMessages.h"
 #include "editing/OptionArguments.h"
+#include "editing/StretchAudioEvent.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -50,9 +51,14 @@ bool CCmdFitToTime::Apply(CSelection* working)
     }
     if (thru == m_newThru.m_value)
         return true;
-    if (m_eventTimes.m_value)
-        return working->ForEachEvent(this, false) && working->ForEachStream(this, true);
-    // Audio follows a tempo change only by stretching, which no audio engine here offers.
+    if (m_eventTimes.m_value) {
+        CAudioStretchBatch batch(working, m_stretchAudio.m_value);
+        if (!batch.Ready())
+            return false;
+        const bool ok = working->ForEachEvent(this, false) && working->ForEachStream(this, true);
+        return batch.End() && ok;
+    }
+    // Audio follows a tempo change only by stretching to the new map, which is not offered.
     if (m_stretchAudio.m_value)
         return false;
     return FitTempoMap(working->GetSong());
@@ -97,13 +103,16 @@ bool CCmdFitToTime::FitTempoMap(CSeq* song)
     return true;
 }
 
-int CCmdFitToTime::OnEvent(CSelection*, CStream* clip, int index)
+int CCmdFitToTime::OnEvent(CSelection* selection, CStream* clip, int index)
 {
     CEvent event;
     if (!clip->GetEvent(event, index))
         return walkStop;
-    if (event.GetType() == CEvent::Audio && m_stretchAudio.m_value)
-        return walkStop; // no audio stretch here: refused
+    if (event.GetType() == CEvent::Audio && m_stretchAudio.m_value) {
+        if (!StretchAudioEventHook(clip, index, selection, static_cast<double>(m_newSpan) / m_oldSpan, 0.0) ||
+            !clip->GetEvent(event, index))
+            return walkStop;
+    }
     event.SetTime(m_from + (event.GetTime() - m_from) * m_newSpan / m_oldSpan);
     if (event.GetType() == CEvent::Note || event.GetType() == CEvent::Hairpin)
         event.SetDuration(std::min<int64_t>(static_cast<int64_t>(event.GetDuration()) * m_newSpan / m_oldSpan,

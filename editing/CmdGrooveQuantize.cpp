@@ -9,6 +9,7 @@
 #include "editing/GroovePoint.h"
 #include "editing/OptionBinding.h"
 #include "editing/QuantizeTime.h"
+#include "editing/StretchAudioEvent.h"
 #include "editing/Selection.h"
 #include "platform/sys/File.h"
 #include "song/Event.h"
@@ -136,7 +137,11 @@ bool CCmdGrooveQuantize::Apply(CSelection* working)
     m_halfWidth = static_cast<int64_t>(o.resolution.m_value / 2) * o.sensitivity.m_value / 100;
     m_from = working->GetFrom();
     m_thru = working->GetThru();
-    return working->ForEachStream(this, false);
+    CAudioStretchBatch batch(working, o.durationStrength.m_value != 0 && o.stretchAudio.m_value);
+    if (!batch.Ready())
+        return false;
+    const bool ok = working->ForEachStream(this, false);
+    return batch.End() && ok;
 }
 
 int CCmdGrooveQuantize::OnStream(CSelection* selection, CStream* clip)
@@ -191,9 +196,20 @@ int CCmdGrooveQuantize::OnStream(CSelection* selection, CStream* clip)
             continue;
         if (o.timeStrength.m_value > 0)
             e.SetTime(std::max<int64_t>(0, Blend(t0, target, o.timeStrength.m_value)));
-        // Audio lengths change only through the audio engine's stretch, outside editing.
-        if (durationStrength > 0 && HasDuration(type) && d0 > 0 && lengthTarget > 0)
-            e.SetDuration(std::clamp<int64_t>(Blend(d0, lengthTarget, durationStrength), 0, 65535));
+        const bool stretch = type == CEvent::Audio && o.stretchAudio.m_value;
+        if (durationStrength > 0 && (HasDuration(type) || stretch) && d0 > 0 && lengthTarget > 0) {
+            const int64_t length = std::clamp<int64_t>(Blend(d0, lengthTarget, durationStrength), 0, 65535);
+            if (stretch) {
+                // The stretched event is read again and keeps its new start.
+                const int64_t time = e.GetTime();
+                if (!StretchAudioEventHook(clip, i, selection, static_cast<double>(length) / d0, 0.0) ||
+                    !clip->GetEvent(e, i))
+                    return walkStop;
+                e.SetTime(time);
+            } else {
+                e.SetDuration(length);
+            }
+        }
         if (o.velocityStrength.m_value > 0 && (type == CEvent::Note || type == CEvent::Audio) && velocity > 0
             && (velocityTarget & 0xFF) != 0) {
             int v = static_cast<int>(std::clamp<int64_t>(Blend(velocity, velocityTarget & 0xFF, o.velocityStrength.m_value), 0, 127));

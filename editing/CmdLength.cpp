@@ -4,6 +4,7 @@
 
 #include "editing/CommandDialogs.h"
 #include "editing/OptionArguments.h"
+#include "editing/StretchAudioEvent.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -32,23 +33,33 @@ int64_t CCmdLength::Scaled(int64_t time) const
 
 bool CCmdLength::Apply(CSelection* working)
 {
+    CAudioStretchBatch batch(working, m_durations.m_value && m_stretchAudio.m_value);
+    if (!batch.Ready())
+        return false;
     m_from = working->GetFrom();
-    return working->ForEachEvent(this, false) && working->ForEachStream(this, true);
+    const bool ok = working->ForEachEvent(this, false) && working->ForEachStream(this, true);
+    return batch.End() && ok;
 }
 
-int CCmdLength::OnEvent(CSelection*, CStream* clip, int index)
+int CCmdLength::OnEvent(CSelection* selection, CStream* clip, int index)
 {
     CEvent event;
     if (!clip->GetEvent(event, index))
         return walkStop;
     const bool startTimes = m_startTimes.m_value != 0, durations = m_durations.m_value != 0;
     if (event.GetType() == CEvent::Audio) {
-        // Audio lengths change only by stretching, which no audio engine here offers: a stretch
-        // asked for is a refusal. Without one the start follows only when lengths are left alone.
-        if (durations && m_stretchAudio.m_value)
-            return walkStop;
-        if (!startTimes || durations)
+        // Audio lengths change by stretching; without a stretch the start follows only when
+        // lengths are left alone.
+        if (durations && m_stretchAudio.m_value) {
+            if (!StretchAudioEventHook(clip, index, selection, m_percent.m_value * 0.01, 0.0))
+                return walkStop;
+            if (!startTimes)
+                return walkNext;
+            if (!clip->GetEvent(event, index))
+                return walkStop;
+        } else if (!startTimes || durations) {
             return walkNext;
+        }
         event.SetTime(Scaled(event.GetTime()));
         return clip->SetEvent(index, event) ? walkNext : walkStop;
     }

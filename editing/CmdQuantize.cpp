@@ -1,4 +1,5 @@
 #include "editing/CmdQuantize.h"
+#include "editing/StretchAudioEvent.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,13 +69,16 @@ bool CCmdQuantize::Apply(CSelection* working)
     // A grid cell below one tick has no grid: refuse rather than divide by it.
     if (!m_song || !m_song->GetMeterKeyMap() || m_options.resolution.m_value < 1)
         return false;
+    CAudioStretchBatch batch(working, m_options.durations.m_value && m_options.stretchAudio.m_value);
+    if (!batch.Ready())
+        return false;
     if (!working->ForEachEvent(this, false))
         return false;
     working->ForEachStream(this, false);
-    return true;
+    return batch.End();
 }
 
-int CCmdQuantize::OnEvent(CSelection*, CStream* clip, int index)
+int CCmdQuantize::OnEvent(CSelection* selection, CStream* clip, int index)
 {
     const QuantizeOptions& o = m_options;
     CEvent event;
@@ -83,11 +87,9 @@ int CCmdQuantize::OnEvent(CSelection*, CStream* clip, int index)
     int type = event.GetType();
     if (o.onlyNotes.m_value && type != CEvent::Note && type != CEvent::Lyric && type != CEvent::Audio)
         return walkNext;
-    // Audio lengths change only through a stretch, which no audio engine here offers: a stretch
-    // asked for is a refusal, as in Length. Otherwise audio events are quantized by their start.
-    if (type == CEvent::Audio && o.stretchAudio.m_value && o.durations.m_value)
-        return walkStop;
-    bool hasDuration = type == CEvent::Note || type == CEvent::Hairpin;
+    // Audio events are quantized by their start, and stretched to their new length when asked.
+    const bool stretch = type == CEvent::Audio && o.stretchAudio.m_value;
+    bool hasDuration = type == CEvent::Note || type == CEvent::Hairpin || stretch;
     const CMeterKeyMap& map = *m_song->GetMeterKeyMap();
     int64_t start = event.GetTime();
     int64_t d0 = hasDuration ? event.GetDurationTicks(m_song) : 0;
@@ -106,7 +108,17 @@ int CCmdQuantize::OnEvent(CSelection*, CStream* clip, int index)
             if (next >= endTime)
                 endTime = next;
             int64_t length = Blend(d0, endTime - event.GetTime(), o.strength.m_value);
-            event.SetDuration(std::clamp<int64_t>(length, 0, CEvent::MaxDuration));
+            length = std::clamp<int64_t>(length, 0, CEvent::MaxDuration);
+            if (stretch) {
+                // The stretched event is read again and keeps its quantized start.
+                const int64_t time = event.GetTime();
+                if (!StretchAudioEventHook(clip, index, selection, static_cast<double>(length) / d0, 0.0) ||
+                    !clip->GetEvent(event, index))
+                    return walkStop;
+                event.SetTime(time);
+            } else {
+                event.SetDuration(length);
+            }
         }
     }
     clip->SetEvent(index, event);

@@ -2,6 +2,7 @@
 
 #include "editing/CommandDialogs.h"
 #include "editing/OptionArguments.h"
+#include "editing/StretchAudioEvent.h"
 #include "editing/TrkEvtSelection.h"
 #include "instruments/PitchStr.h"
 #include "song/Event.h"
@@ -55,18 +56,23 @@ bool CCmdTranspose::Apply(CSelection* working)
     m_song = working->GetSong();
     if (SelectionHasAudio(working))
         m_diatonic.m_value = 0;
-    return working->ForEachEvent(this, false);
+    CAudioStretchBatch batch(working, m_transposeAudio.m_value && !m_diatonic.m_value);
+    if (!batch.Ready())
+        return false;
+    const bool ok = working->ForEachEvent(this, false);
+    return batch.End() && ok;
 }
 
-int CCmdTranspose::OnEvent(CSelection*, CStream* clip, int index)
+int CCmdTranspose::OnEvent(CSelection* selection, CStream* clip, int index)
 {
     CEvent event;
     if (!clip->GetEvent(event, index))
         return walkStop;
     const int type = event.GetType();
     if (type == CEvent::Audio) {
-        // Pitch-shifting audio needs a stretch the audio engine here does not offer: refused.
-        return m_transposeAudio.m_value && !m_diatonic.m_value ? walkStop : walkNext;
+        if (!m_transposeAudio.m_value || m_diatonic.m_value)
+            return walkNext;
+        return StretchAudioEventHook(clip, index, selection, 1.0, m_amount.m_value) ? walkNext : walkStop;
     }
     if (type != CEvent::Note && type != CEvent::KeyAft)
         return walkNext;

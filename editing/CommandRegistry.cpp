@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "editing/CmdAudGain.h"
+#include "editing/CmdAudRemSilence.h"
+#include "editing/CmdAudSplit.h"
 #include "editing/CmdCopy.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/CmdFitImprovisation.h"
@@ -68,6 +70,9 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_QUIETER, []() -> CCommand* { return new CCmdAudSofter; }},
     {"", ID_AUDIO_NORMALIZE, []() -> CCommand* { return new CCmdAudNormalize; }},
     {"", ID_AUDIO_REVERSE, []() -> CCommand* { return new CCmdAudReverse; }},
+    // Split at a song time; Remove Silence with its seven settings.
+    {"", ID_AUDIO_SPLIT, []() -> CCommand* { return new CCmdAudSplitEvents; }},
+    {"", ID_AUDIO_REMOVE_SILENCE, []() -> CCommand* { return new CCmdAudRemSilence; }},
     {nullptr, 0, nullptr},
 };
 

@@ -1,5 +1,7 @@
 #include "editing/dialogs/EditCommandDialogs.h"
 
+#include "editing/CmdAudRemSilence.h"
+#include "editing/CmdAudSplit.h"
 #include "editing/CmdFitToTime.h"
 #include "editing/CmdInsertControllers.h"
 #include "editing/CmdInsertTempos.h"
@@ -18,6 +20,7 @@
 #include "editing/dialogs/InsertTimeDlg.h"
 #include "editing/dialogs/LengthDlg.h"
 #include "editing/dialogs/PatchEventDialog.h"
+#include "editing/dialogs/RemoveSilenceDlg.h"
 #include "editing/dialogs/ScaleVelocityDlg.h"
 #include "editing/dialogs/SeriesOfControllersDlg.h"
 #include "editing/dialogs/SeriesOfTemposDlg.h"
@@ -137,6 +140,18 @@ bool RunTrackPrompt(TProp prop, int captionId, int promptId, int helpId, int32_t
     return true;
 }
 
+// Split's position: a sample in the audio view's samples format, else a song time in the format
+// the command switched to for the dialog.
+bool RunAudioSplit(CCommand& command, CSelection*)
+{
+    auto& split = static_cast<CCmdAudSplitEvents&>(command);
+    CProperty* position = &split.m_time;
+    if (split.m_fromAudioView && split.m_format == CCmdAudSplitEvents::formatSamples)
+        position = &split.m_sample;
+    CSinglePropDlg dlg(position, 17131, split.m_promptId, 520, nullptr);
+    return dlg.DoModal() == IDOK;
+}
+
 bool RunTrackName(CCommand& command, CSelection*)
 {
     CPropText name(std::string(), 2147483647u);
@@ -199,6 +214,8 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdSlide::kCommandId, RunSlide);
     InstallCommandDialog(CCmdTranspose::kCommandId, RunTranspose);
     InstallCommandDialog(CCmdTrackName::kCommandId, RunTrackName);
+    InstallCommandDialog(CCmdAudSplitEvents::kCommandId, RunAudioSplit);
+    InstallCommandDialog(CCmdAudRemSilence::kCommandId, RunRemoveSilenceSheet);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);
     InstallCommandDialog(CCmdTrackTimePlus::kCommandId, RunTimePlus);

@@ -1,17 +1,11 @@
 // 3dB Louder, 3dB Quieter, Normalize and Reverse on sox-made files through the document, measured
 // against sox itself with numpy (16-bit within one step, float within 1e-6); each is one undo step
 // named after its menu text, and Undo and Redo restore the samples without the engine.
-#include "EditFixture.h"
+#include "AudioEditFixture.h"
 
-#include "audio/AudEvent.h"
-#include "audio/AudDocument.h"
-#include "audio/AudFileSys.h"
 #include "audio/AudProgress.h"
 #include "editing/CmdAudGain.h"
-#include "editing/UndoHistory.h"
-#include "support/CommandLine.h"
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -22,71 +16,17 @@ struct CountingSink : CAudProgressAdvise {
     int OnProgress(int64_t, int64_t, const char*, int) override { return ++reports, 1; }
 };
 
-class CmdAudGainTest : public EditFixture {
+class CmdAudGainTest : public AudioEditFixture {
 protected:
     void SetUp() override
     {
-        EditFixture::SetUp();
-        CAudFileSys::SetFolder(home.File("audio"));
-        std::filesystem::create_directories(home.File("scratch"));
-        song->GetAudDocument()->SetSampleRate(48000);
+        AudioEditFixture::SetUp();
         AudSetProgressAdvise(&sink);
     }
     void TearDown() override
     {
         AudSetProgressAdvise(nullptr);
-        EditFixture::TearDown();
-        CAudFileSys::SetFolder("");
-    }
-    std::string File(const std::string& name) { return home.File("scratch/" + name); }
-    static void Sh(const std::string& command)
-    {
-        auto [out, status] = RunCommandLine(command + " 2>&1");
-        ASSERT_EQ(status, 0) << command << "\n" << out;
-    }
-    // The wave as a clip on its own track at tick 0, alone selected, with the whole song's range.
-    CStream* ClipOf(const std::string& wave, int track)
-    {
-        CAudEvent* a = CAudEvent::Create();
-        EXPECT_TRUE(a->ImportRiffWave(song->GetAudDocument(), wave.c_str()));
-        CStream* clip = CStream::Create(CTrack::Create(song, track), 16, true);
-        CEvent e;
-        e.InitAudio(a);
-        clip->AppendEvent(e);
-        Sel()->SelectNone();
-        Sel()->SelectTrack(track, true);
-        Sel()->SelectEvent(clip, 0);
-        Sel()->SetSampleRange(0, a->GetDuration() + 100000);
-        return clip;
-    }
-    const CAudEvent* Audio(int track)
-    {
-        return song->GetTrack(track)->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
-    }
-    size_t StoreFiles()
-    {
-        size_t n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(home.File("audio")))
-            n += e.path().extension() == ".wav";
-        return n;
-    }
-    std::string UndoName()
-    {
-        CUndoHistory& h = doc->GetUndoHistory();
-        return h.GetCursor() > 0 ? h.GetAt(h.GetCursor() - 1)->GetName() : "";
-    }
-    // Largest difference from the reference, in steps of the reference's format (float: in full scale).
-    static double Difference(const std::string& a, const std::string& b, bool integer16)
-    {
-        auto [out, status] = RunCommandLine(
-            "/usr/bin/python3 -c \"import sys, numpy as np, soundfile as sf\n"
-            "a, _ = sf.read(sys.argv[1], dtype='float64', always_2d=True)\n"
-            "b, _ = sf.read(sys.argv[2], dtype='float64', always_2d=True)\n"
-            "assert a.shape == b.shape, (a.shape, b.shape)\n"
-            "print(np.max(np.abs(a - b)) * (32768 if sys.argv[3] == '1' else 1))\" '" +
-            a + "' '" + b + "' " + (integer16 ? "1" : "0") + " 2>&1");
-        EXPECT_EQ(status, 0) << out;
-        return status == 0 ? std::stod(out) : 1e9;
+        AudioEditFixture::TearDown();
     }
 
     CountingSink sink;
@@ -126,8 +66,9 @@ TEST_F(CmdAudGainTest, EachEqualsSoxAndIsOneUndoStep)
             EXPECT_EQ(UndoName(), c.undoName);
             ASSERT_TRUE(Audio(track)->ExportRiffWave(48000, out.c_str()));
             EXPECT_LE(Difference(out, ref, integer), integer ? 1.0 : 1e-6);
-            if (std::string(c.name) == "reverse")
+            if (std::string(c.name) == "reverse") {
                 EXPECT_EQ(Difference(out, ref, integer), 0.0);
+            }
 
             // Undo and Redo swap the clips: the samples come back and go again, the engine idle
             // (it would write a new store file).

@@ -127,7 +127,8 @@ TEST_F(QuantizeTest, RefusesBadArgumentsAndResolutionsBelowOne)
     EXPECT_EQ(TimesAndLengths(Sel()->GetStreamAt(0)), before);
 }
 
-TEST_F(QuantizeTest, StretchingAudioIsRefusedAndOtherwiseAudioMovesByItsStart)
+// (Stretching with the audio engine: StretchAudioEventTest.)
+TEST_F(QuantizeTest, WithoutStretchAudioMovesByItsStart)
 {
     CAudEvent* a = CAudEvent::Create();
     a->SetDuration(song->TicksToSamples(500) - song->TicksToSamples(61));
@@ -135,12 +136,7 @@ TEST_F(QuantizeTest, StretchingAudioIsRefusedAndOtherwiseAudioMovesByItsStart)
     audio.InitAudio(a);
     audio.SetTime(61);
     CStream* clip = Clip({audio, Note(300, 60, 100, 10)});
-    auto before = TimesAndLengths(clip);
-    // Stretch asked for with lengths: no audio engine here stretches, so nothing changes.
-    EXPECT_FALSE(Run({"120", "100", "1", "1", "50", "100", "0", "1", "1"}));
-    EXPECT_EQ(TimesAndLengths(Sel()->GetStreamAt(0)), before);
-    EXPECT_EQ(doc->GetUndoHistory().GetCount(), 0);
-    // Without the stretch the audio event moves to the grid by its start.
+    ASSERT_NE(clip, nullptr);
     ASSERT_TRUE(Run({"120", "100", "1", "1", "50", "100", "0", "1", "0"}));
     EXPECT_EQ(TimesAndLengths(Sel()->GetStreamAt(0)), (std::vector<std::pair<int, int>>{{120, -1}, {360, 120}}));
 }

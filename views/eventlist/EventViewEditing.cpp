@@ -61,6 +61,8 @@ std::function<bool(QWidget*, int&)> g_kindDialog;
 std::function<bool(QWidget*, CEvent&, CTrack*)> g_chordDialog;
 
 enum { kEnter = 13, kTab = 9 };
+// Our own text (16839 is the draw-volume command's name).
+constexpr int kAudioImportNotThere = 45006;
 enum { VK_PRIOR = 1, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN };
 
 void Warn(int id)
@@ -947,7 +949,7 @@ bool CEventView::ChangeKind(CTrack* track, CEvent& event)
         return false;
     if (kind == CEvent::Audio) {
         // Importing a wave file into an event is not there yet: say so and change nothing.
-        Warn(16839);
+        Warn(kAudioImportNotThere);
         return false;
     }
     const bool wasPatch = event.GetType() == CEvent::Patch;

@@ -1,0 +1,32 @@
+// The transform commands' stretch of one audio event in time and pitch (Length, Transpose, Fit to
+// Time, Quantize and Groove Quantize with their audio options on), on the audio engine's offline
+// stretch; and the bracket around a command's walk that shows its progress over the events.
+#pragma once
+
+class CSelection;
+class CStream;
+
+// Stretches event index of the clip by timeRatio (new length / old) and shifts it by semitones,
+// into new audio of the store: whatever shares the old audio (other clips, undo copies) keeps it.
+// Answers 1 to go on, also for an event that is not audio; 0 after a failure of the engine,
+// reported once, with the event unchanged.
+int StretchAudioEventHook(CStream* clip, int index, CSelection* selection, double timeRatio, double semitones);
+
+// A command's stretches as one batch: the nested progress sink over the selection's audio events
+// and the engine's poly-stretch bracket; nothing when the command stretches nothing.
+class CAudioStretchBatch {
+public:
+    CAudioStretchBatch(CSelection* selection, bool stretching);
+    ~CAudioStretchBatch();
+    CAudioStretchBatch(const CAudioStretchBatch&) = delete;
+    CAudioStretchBatch& operator=(const CAudioStretchBatch&) = delete;
+    // False when the engine refused to open the batch.
+    bool Ready() const { return m_ok; }
+    // Ends the batch: whether every stretch in it succeeded (true without a batch).
+    bool End();
+
+private:
+    class CNestedProgressGuard* m_progress = nullptr;
+    bool m_open = false;
+    bool m_ok = true;
+};

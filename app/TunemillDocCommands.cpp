@@ -80,6 +80,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateAudioEvents},
     {ID_AUDIO_REMOVE_SILENCE, ID_AUDIO_REMOVE_SILENCE, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},
+    {ID_AUDIO_GRAPHIC_EQ, ID_AUDIO_PARAMETRIC_EQ, &CTunemillDocCommands::OnAudioOneClick,
+     &CTunemillDocCommands::OnUpdateAudioEvents},
     {ID_EDIT_TRANSPOSE, ID_EDIT_SCALE_VELOCITY, &CTunemillDocCommands::OnEditTransform,
      &CTunemillDocCommands::OnUpdateCanEditEvents},
     {ID_EDIT_FIT_TO_TIME, ID_EDIT_FIT_TO_TIME, &CTunemillDocCommands::OnEditTransform,

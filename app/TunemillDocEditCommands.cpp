@@ -13,6 +13,7 @@
 #include "editing/CmdLength.h"
 #include "editing/CmdPaste.h"
 #include "editing/CmdQuantize.h"
+#include "editing/CmdAudEq.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdRetrograde.h"
@@ -307,6 +308,12 @@ void CTunemillDocCommands::OnAudioOneClick(int id)
         break;
     case ID_AUDIO_REMOVE_SILENCE:
         command = new (std::nothrow) CCmdAudRemSilence; // its page first
+        break;
+    case ID_AUDIO_GRAPHIC_EQ:
+        command = new (std::nothrow) CCmdAudGraphEq;
+        break;
+    case ID_AUDIO_PARAMETRIC_EQ:
+        command = new (std::nothrow) CCmdAudParamEq;
         break;
     default:
         break;

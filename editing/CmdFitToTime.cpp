@@ -109,8 +109,7 @@ int CCmdFitToTime::OnEvent(CSelection* selection, CStream* clip, int index)
     if (!clip->GetEvent(event, index))
         return walkStop;
     if (event.GetType() == CEvent::Audio && m_stretchAudio.m_value) {
-        if (!StretchAudioEventHook(clip, index, selection, static_cast<double>(m_newSpan) / m_oldSpan, 0.0) ||
-            !clip->GetEvent(event, index))
+        if (!StretchAudioEventTo(clip, index, selection, static_cast<double>(m_newSpan) / m_oldSpan, event))
             return walkStop;
     }
     event.SetTime(m_from + (event.GetTime() - m_from) * m_newSpan / m_oldSpan);

@@ -200,12 +200,9 @@ int CCmdGrooveQuantize::OnStream(CSelection* selection, CStream* clip)
         if (durationStrength > 0 && (HasDuration(type) || stretch) && d0 > 0 && lengthTarget > 0) {
             const int64_t length = std::clamp<int64_t>(Blend(d0, lengthTarget, durationStrength), 0, 65535);
             if (stretch) {
-                // The stretched event is read again and keeps its new start.
-                const int64_t time = e.GetTime();
-                if (!StretchAudioEventHook(clip, i, selection, static_cast<double>(length) / d0, 0.0) ||
-                    !clip->GetEvent(e, i))
+                // The stretched event keeps its new start.
+                if (!StretchAudioEventTo(clip, i, selection, static_cast<double>(length) / d0, e))
                     return walkStop;
-                e.SetTime(time);
             } else {
                 e.SetDuration(length);
             }

@@ -51,12 +51,10 @@ int CCmdLength::OnEvent(CSelection* selection, CStream* clip, int index)
         // Audio lengths change by stretching; without a stretch the start follows only when
         // lengths are left alone.
         if (durations && m_stretchAudio.m_value) {
-            if (!StretchAudioEventHook(clip, index, selection, m_percent.m_value * 0.01, 0.0))
+            if (!StretchAudioEventTo(clip, index, selection, m_percent.m_value * 0.01, event))
                 return walkStop;
             if (!startTimes)
                 return walkNext;
-            if (!clip->GetEvent(event, index))
-                return walkStop;
         } else if (!startTimes || durations) {
             return walkNext;
         }

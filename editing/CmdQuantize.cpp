@@ -110,12 +110,9 @@ int CCmdQuantize::OnEvent(CSelection* selection, CStream* clip, int index)
             int64_t length = Blend(d0, endTime - event.GetTime(), o.strength.m_value);
             length = std::clamp<int64_t>(length, 0, CEvent::MaxDuration);
             if (stretch) {
-                // The stretched event is read again and keeps its quantized start.
-                const int64_t time = event.GetTime();
-                if (!StretchAudioEventHook(clip, index, selection, static_cast<double>(length) / d0, 0.0) ||
-                    !clip->GetEvent(event, index))
+                // The stretched event keeps its quantized start.
+                if (!StretchAudioEventTo(clip, index, selection, static_cast<double>(length) / d0, event))
                     return walkStop;
-                event.SetTime(time);
             } else {
                 event.SetDuration(length);
             }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "editing/CmdAudEq.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
@@ -70,9 +71,11 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_QUIETER, []() -> CCommand* { return new CCmdAudSofter; }},
     {"", ID_AUDIO_NORMALIZE, []() -> CCommand* { return new CCmdAudNormalize; }},
     {"", ID_AUDIO_REVERSE, []() -> CCommand* { return new CCmdAudReverse; }},
-    // Split at a song time; Remove Silence with its seven settings.
+    // Split at a song time; Remove Silence with its seven settings; the equalisers with theirs.
     {"", ID_AUDIO_SPLIT, []() -> CCommand* { return new CCmdAudSplitEvents; }},
     {"", ID_AUDIO_REMOVE_SILENCE, []() -> CCommand* { return new CCmdAudRemSilence; }},
+    {"", ID_AUDIO_GRAPHIC_EQ, []() -> CCommand* { return new CCmdAudGraphEq; }},
+    {"", ID_AUDIO_PARAMETRIC_EQ, []() -> CCommand* { return new CCmdAudParamEq; }},
     {nullptr, 0, nullptr},
 };
 

@@ -25,6 +25,15 @@ int StretchAudioEventHook(CStream* clip, int index, CSelection*, double timeRati
     return clip->SetEvent(index, event) ? 1 : 0;
 }
 
+bool StretchAudioEventTo(CStream* clip, int index, CSelection* selection, double timeRatio, CEvent& event)
+{
+    const int32_t time = event.GetTime();
+    if (!StretchAudioEventHook(clip, index, selection, timeRatio, 0.0) || !clip->GetEvent(event, index))
+        return false;
+    event.SetTime(time);
+    return true;
+}
+
 CAudioStretchBatch::CAudioStretchBatch(CSelection* selection, bool stretching)
 {
     int count = 0;

@@ -3,6 +3,7 @@
 // stretch; and the bracket around a command's walk that shows its progress over the events.
 #pragma once
 
+class CEvent;
 class CSelection;
 class CStream;
 
@@ -11,6 +12,9 @@ class CStream;
 // Answers 1 to go on, also for an event that is not audio; 0 after a failure of the engine,
 // reported once, with the event unchanged.
 int StretchAudioEventHook(CStream* clip, int index, CSelection* selection, double timeRatio, double semitones);
+// The same in time only, then the stretched event read back into event with event's own start
+// kept (the start a command has already moved it to); false after a failure.
+bool StretchAudioEventTo(CStream* clip, int index, CSelection* selection, double timeRatio, CEvent& event);
 
 // A command's stretches as one batch: the nested progress sink over the selection's audio events
 // and the engine's poly-stretch bracket; nothing when the command stretches nothing.

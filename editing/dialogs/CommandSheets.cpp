@@ -18,8 +18,18 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
+#include "ui/GenPropertyPage.h"
 #include "ui/GenPropertySheet.h"
 #include "props/PropTime.h"
+
+bool RunCommandPageSheet(CCommand& command, CGenPropertyPage& page)
+{
+    uint8_t family[16];
+    command.GetPresetClassId(family);
+    CGenPropertySheet sheet(nullptr, family, nullptr, nullptr, nullptr, 0);
+    sheet.AddPage(&page);
+    return sheet.DoModal() == IDOK;
+}
 
 bool RunQuantizeSheet(CCmdQuantize& command, CSelection* selection, CTunemillDoc* document, bool playing,
                       QWidget* parent)

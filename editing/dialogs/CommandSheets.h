@@ -3,6 +3,8 @@
 #pragma once
 
 class CCmdGrooveQuantize;
+class CCommand;
+class CGenPropertyPage;
 class CCmdInterpolate;
 class CCmdQuantize;
 class CSelection;
@@ -10,6 +12,9 @@ class CTunemillDoc;
 class ISongDocument;
 class QWidget;
 
+// A command's page in a property sheet with the command's presets (the audio effects' pages);
+// true on OK.
+bool RunCommandPageSheet(CCommand& command, CGenPropertyPage& page);
 // Quantize's page; OK runs Do on the selection. playing: a song plays (no audition then).
 bool RunQuantizeSheet(CCmdQuantize& command, CSelection* selection, CTunemillDoc* document, bool playing,
                       QWidget* parent);

@@ -1,5 +1,6 @@
 #include "editing/dialogs/EditCommandDialogs.h"
 
+#include "editing/CmdAudEq.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
 #include "editing/CmdFitToTime.h"
@@ -19,6 +20,8 @@
 #include "editing/dialogs/FitToTimeDlg.h"
 #include "editing/dialogs/InsertTimeDlg.h"
 #include "editing/dialogs/LengthDlg.h"
+#include "editing/dialogs/GraphicEqPage.h"
+#include "editing/dialogs/ParametricEqPage.h"
 #include "editing/dialogs/PatchEventDialog.h"
 #include "editing/dialogs/RemoveSilenceDlg.h"
 #include "editing/dialogs/ScaleVelocityDlg.h"
@@ -216,6 +219,8 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdTrackName::kCommandId, RunTrackName);
     InstallCommandDialog(CCmdAudSplitEvents::kCommandId, RunAudioSplit);
     InstallCommandDialog(CCmdAudRemSilence::kCommandId, RunRemoveSilenceSheet);
+    InstallCommandDialog(CCmdAudGraphEq::kCommandId, RunGraphicEqSheet);
+    InstallCommandDialog(CCmdAudParamEq::kCommandId, RunParametricEqSheet);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);
     InstallCommandDialog(CCmdTrackTimePlus::kCommandId, RunTimePlus);

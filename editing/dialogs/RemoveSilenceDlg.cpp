@@ -2,7 +2,7 @@
 
 #include "editing/CmdAudRemSilence.h"
 #include "editing/dialogs/BuddyLabel.h"
-#include "ui/GenPropertySheet.h"
+#include "editing/dialogs/CommandSheets.h"
 
 CRemoveSilenceDlg::CRemoveSilenceDlg() : CGenPropertyPage(kTemplateId, QStringLiteral("Remove Silence"))
 {
@@ -36,10 +36,6 @@ CRemoveSilenceDlg::CRemoveSilenceDlg() : CGenPropertyPage(kTemplateId, QStringLi
 
 bool RunRemoveSilenceSheet(CCommand& command, CSelection*)
 {
-    uint8_t family[16];
-    command.GetPresetClassId(family);
     CRemoveSilenceDlg page;
-    CGenPropertySheet sheet(nullptr, family, nullptr, nullptr, nullptr, 0);
-    sheet.AddPage(&page);
-    return sheet.DoModal() == IDOK;
+    return RunCommandPageSheet(command, page);
 }

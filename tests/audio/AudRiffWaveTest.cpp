@@ -81,6 +81,17 @@ TEST_F(AudRiffWave, ImportThenExportGivesTheSourceBackInItsFormat)
         // The store file the clip reads is of the same kind.
         EXPECT_EQ(Container(clip->GetMaterial()->GetSegments()[0].file->GetPath()), Container(in));
     }
+    // alsa-utils' own speech files (48 kHz, 16-bit mono).
+    for (const char* name : {"Front_Center.wav", "Rear_Right.wav"}) {
+        SCOPED_TRACE(name);
+        const std::string in = std::string("/usr/share/sounds/alsa/") + name, out = File(std::string("alsa-") + name);
+        if (!std::filesystem::exists(in))
+            GTEST_SKIP() << in << " (alsa-utils) is missing";
+        AudEventPtr clip(CAudEvent::Create());
+        ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+        ASSERT_TRUE(clip->ExportRiffWave(48000, out.c_str()));
+        EXPECT_TRUE(SameSamples(in, out));
+    }
 }
 
 TEST_F(AudRiffWave, AnotherRateIsConvertedAsSoxConvertsIt)

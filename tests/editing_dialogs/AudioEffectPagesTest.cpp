@@ -1,0 +1,167 @@
+// The pages of the audio effects with keys and clicks: Graphic EQ's sliders run from +24 dB at the
+// top (Up raises a band), their labels read "+6dB", "-3dB", the bands above half an 11025 Hz rate
+// show 0 and are disabled, and a preset saved and chosen again brings its gains back; Parametric
+// EQ's F2 is enabled for band-pass and band-stop only; Remove Silence shows older percentages in
+// dB. Pictures under test-output/editing.
+#include "DialogTestKit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QtTest/QTest>
+
+#include "editing/CmdAudEq.h"
+#include "editing/CmdAudRemSilence.h"
+#include "editing/dialogs/GraphicEqPage.h"
+#include "editing/dialogs/ParametricEqPage.h"
+#include "editing/dialogs/RemoveSilenceDlg.h"
+#include "ui/GenPropertySheet.h"
+
+namespace {
+
+class AudioEffectPagesTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        m_graphic = GetGraphicEqProps();
+        m_parametric = GetParametricEqProps();
+        m_silence = GetRemoveSilenceProps();
+    }
+    void TearDown() override
+    {
+        GetGraphicEqProps() = m_graphic;
+        GetParametricEqProps() = m_parametric;
+        GetRemoveSilenceProps() = m_silence;
+        DialogTest::TearDown();
+    }
+    static QString Label(QWidget* page, int band)
+    {
+        return Item<QLabel>(page, CGraphicEqPage::kFirstLabelId + band)->text();
+    }
+    CGraphicEqProps m_graphic;
+    CParametricEqProps m_parametric;
+    CRemoveSilenceProps m_silence;
+};
+
+} // namespace
+
+TEST_F(AudioEffectPagesTest, GraphicEqSlidersLabelsBandsAndPresets)
+{
+    CGraphicEqProps& props = GetGraphicEqProps();
+    props = CGraphicEqProps();
+    props.gain[5].m_value = 6;
+    props.gain[2].m_value = -3;
+    props.gain[9].m_value = 9;
+    props.enabled[8] = props.enabled[9] = 0; // as at 11025 Hz
+    CCmdAudGraphEq command;
+    uint8_t family[16];
+    command.GetPresetClassId(family);
+    CGraphicEqPage page;
+    CGenPropertySheet sheet(nullptr, family, nullptr, nullptr, nullptr, 0);
+    sheet.AddPage(&page);
+    sheet.show();
+    EXPECT_EQ(Label(&page, 5), "+6dB");
+    EXPECT_EQ(Label(&page, 2), "-3dB");
+    EXPECT_EQ(Label(&page, 0), "+0dB");
+    // A raised band sits above the middle: the slider runs from +24 at the top.
+    auto* band5 = Item<QSlider>(&page, CGraphicEqPage::kFirstSliderId + 5);
+    EXPECT_EQ(band5->value(), -6);
+    EXPECT_LT(QStyle::sliderPositionFromValue(band5->minimum(), band5->maximum(), band5->value(), band5->height(),
+                                              band5->invertedAppearance()),
+              band5->height() / 2);
+    for (int j : {8, 9}) {
+        EXPECT_FALSE(Item<QSlider>(&page, CGraphicEqPage::kFirstSliderId + j)->isEnabled()) << j;
+        EXPECT_FALSE(Item<QLabel>(&page, CGraphicEqPage::kFirstLabelId + j)->isEnabled()) << j;
+        EXPECT_EQ(Label(&page, j), "+0dB") << j;
+    }
+    EXPECT_TRUE(sheet.grab().save(EditingOutputPath("graphic-eq-246.png")));
+
+    // Up raises band 0 a step, Page Down lowers band 1 by four.
+    auto* band0 = Item<QSlider>(&page, CGraphicEqPage::kFirstSliderId);
+    band0->setFocus();
+    QTest::keyClick(band0, Qt::Key_Up);
+    EXPECT_EQ(Label(&page, 0), "+1dB");
+    auto* band1 = Item<QSlider>(&page, CGraphicEqPage::kFirstSliderId + 1);
+    QTest::keyClick(band1, Qt::Key_PageDown);
+    EXPECT_EQ(Label(&page, 1), "-4dB");
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(props.gain[0].m_value, 1);
+    EXPECT_EQ(props.gain[1].m_value, -4);
+    // The disabled band keeps its gain.
+    EXPECT_EQ(props.gain[9].m_value, 9);
+
+    // Saved as a preset, changed, chosen again.
+    auto* combo = Item<QComboBox>(&sheet, CGenPropertySheet::kPresetComboId);
+    ASSERT_NE(combo, nullptr);
+    combo->setEditText("bright");
+    sheet.OnCommand(CGenPropertySheet::kSaveId, BN_CLICKED, GetDlgItem(&sheet, CGenPropertySheet::kSaveId));
+    QTest::keyClick(band5, Qt::Key_Down);
+    EXPECT_EQ(Label(&page, 5), "+5dB");
+    combo->setCurrentIndex(combo->findText("bright"));
+    sheet.OnCommand(CGenPropertySheet::kPresetComboId, CBN_SELCHANGE, combo);
+    EXPECT_EQ(Label(&page, 5), "+6dB");
+    EXPECT_EQ(band5->value(), -6);
+    EXPECT_EQ(Label(&page, 0), "+1dB");
+}
+
+TEST_F(AudioEffectPagesTest, ParametricEqEnablesF2ForBandFiltersOnly)
+{
+    GetParametricEqProps() = CParametricEqProps(); // high-pass
+    CCmdAudParamEq command;
+    uint8_t family[16];
+    command.GetPresetClassId(family);
+    CParametricEqPage page;
+    CGenPropertySheet sheet(nullptr, family, nullptr, nullptr, nullptr, 0);
+    sheet.AddPage(&page);
+    sheet.show();
+    auto* f2 = Item<QLineEdit>(&page, CParametricEqPage::kF2Id);
+    EXPECT_FALSE(f2->isEnabled());
+    struct Step {
+        int radio;
+        bool f2;
+    } steps[] = {{CParametricEqPage::kBandPassId, true},
+                 {CParametricEqPage::kLowPassId, false},
+                 {CParametricEqPage::kBandStopId, true},
+                 {CParametricEqPage::kHighPassId, false}};
+    for (const Step& s : steps) {
+        auto* radio = Item<QRadioButton>(&page, s.radio);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        EXPECT_TRUE(radio->isChecked()) << s.radio;
+        EXPECT_EQ(f2->isEnabled(), s.f2) << s.radio;
+        if (s.radio == CParametricEqPage::kBandStopId)
+            EXPECT_TRUE(sheet.grab().save(EditingOutputPath("parametric-eq-271.png")));
+    }
+    Item<QRadioButton>(&page, CParametricEqPage::kBandStopId)->click();
+    Item<QLineEdit>(&page, CParametricEqPage::kF1Id)->setText("1500");
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(GetParametricEqProps().type.GetValue(), CParametricEqProps::bandStop);
+    EXPECT_EQ(GetParametricEqProps().f1.m_value, 1500);
+}
+
+TEST_F(AudioEffectPagesTest, RemoveSilenceShowsPercentagesAsDecibels)
+{
+    CRemoveSilenceProps& props = GetRemoveSilenceProps();
+    props = CRemoveSilenceProps();
+    props.openLevel.m_value = 50;
+    props.closeLevel.m_value = -60;
+    CRemoveSilenceDlg page;
+    CGenPropertySheet sheet(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    sheet.AddPage(&page);
+    sheet.show();
+    EXPECT_EQ(Item<QLineEdit>(&page, CRemoveSilenceDlg::kOpenLevelId)->text(), "-13");
+    EXPECT_EQ(Item<QLineEdit>(&page, CRemoveSilenceDlg::kCloseLevelId)->text(), "-60");
+    EXPECT_TRUE(sheet.grab().save(EditingOutputPath("remove-silence-282.png")));
+    // The levels are dB from now on: a level above 0 is refused.
+    auto* open = Item<QLineEdit>(&page, CRemoveSilenceDlg::kOpenLevelId);
+    open->setText("20");
+    messages.clear();
+    EXPECT_FALSE(page.UpdateData(true));
+    open->setText("-30");
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(props.openLevel.m_value, -30);
+    EXPECT_EQ(props.openLevel.m_max, 0);
+}

@@ -62,10 +62,22 @@ bool CGraphicEqPage::OnInitDialog()
 
 void CGraphicEqPage::DoDataExchange(CDataExchange* pDX)
 {
-    CGenPropertyPage::DoDataExchange(pDX);
-    const CGraphicEqProps& props = GetGraphicEqProps();
+    // A disabled band shows 0 but keeps its gain.
+    CGraphicEqProps& props = GetGraphicEqProps();
+    int32_t kept[CGraphicEqProps::kBands];
     for (int j = 0; j < CGraphicEqProps::kBands; ++j)
+        kept[j] = props.gain[j].m_value;
+    CGenPropertyPage::DoDataExchange(pDX);
+    for (int j = 0; j < CGraphicEqProps::kBands; ++j) {
+        if (!props.enabled[j]) {
+            props.gain[j].m_value = kept[j];
+            if (auto* slider = qobject_cast<QSlider*>(GetDlgItem(this, kFirstSliderId + j))) {
+                const QSignalBlocker quiet(slider);
+                slider->setValue(0);
+            }
+        }
         ShowGain(j, props.enabled[j] ? props.gain[j].m_value : 0);
+    }
 }
 
 bool RunGraphicEqSheet(CCommand& command, CSelection*)

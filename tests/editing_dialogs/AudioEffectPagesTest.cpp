@@ -67,11 +67,12 @@ TEST_F(AudioEffectPagesTest, GraphicEqSlidersLabelsBandsAndPresets)
     EXPECT_EQ(Label(&page, 5), "+6dB");
     EXPECT_EQ(Label(&page, 2), "-3dB");
     EXPECT_EQ(Label(&page, 0), "+0dB");
-    // A raised band sits above the middle: the slider runs from +24 at the top.
+    // A raised band sits above the middle: the slider runs from +24 at the top (Qt draws a vertical
+    // slider upside down unless its appearance is inverted).
     auto* band5 = Item<QSlider>(&page, CGraphicEqPage::kFirstSliderId + 5);
     EXPECT_EQ(band5->value(), -6);
     EXPECT_LT(QStyle::sliderPositionFromValue(band5->minimum(), band5->maximum(), band5->value(), band5->height(),
-                                              band5->invertedAppearance()),
+                                              !band5->invertedAppearance()),
               band5->height() / 2);
     for (int j : {8, 9}) {
         EXPECT_FALSE(Item<QSlider>(&page, CGraphicEqPage::kFirstSliderId + j)->isEnabled()) << j;

@@ -135,6 +135,17 @@ function(hd_add_test_suite label)
   # A test program spends its time in the libraries it tests: its own files compile with less
   # optimisation, a quarter faster, which is most of a cold build's time.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # Test files listed in cmake/UnitySources.txt share unity files as a library's do: the headers
+  # and the inline code every test file instantiates again are then compiled once per batch.
+  if(HD_UNITY)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HD_UNITY_BATCH})
+    foreach(src IN LISTS srcs)
+      cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      if(NOT rel IN_LIST HD_UNITY_SOURCES)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   # Every test file includes GoogleTest, and those of the widget suites Qt as well.
   set(pch <gtest/gtest.h> <string> <vector> <filesystem> <fstream>)
   if("Qt6::Widgets" IN_LIST ARG_LIBS)

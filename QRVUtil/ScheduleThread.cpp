@@ -71,11 +71,22 @@ void CScheduleThread::Stop(uint32_t waitMsec)
 void CScheduleThread::Loop(std::shared_ptr<State> state)
 {
     State& s = *state;
+    uint32_t lastPass = GetMsecTime() - kMinWaitMsec;
     while (!s.stop) {
         uint32_t earliest = 0;
         bool paused = s.paused;
-        if (!paused)
-            earliest = RunPass(s, GetMsecTime());
+        if (!paused) {
+            // A wake-up inside the floor (a timer added or changed just after a pass, or one
+            // set before the thread first waited) waits out the rest of it: clients are never
+            // called closer together than the floor.
+            int32_t since = TickDiff(GetMsecTime(), lastPass);
+            if (since >= 0 && since < static_cast<int32_t>(kMinWaitMsec)) {
+                s.wake.Wait(kMinWaitMsec - static_cast<uint32_t>(since));
+                continue;
+            }
+            lastPass = GetMsecTime();
+            earliest = RunPass(s, lastPass);
+        }
         uint32_t wait = ComputeWait(paused || s.paused, earliest, GetMsecTime());
         s.wake.Wait(wait);
     }

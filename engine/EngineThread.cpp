@@ -269,7 +269,7 @@ bool CEngineThreads::Start(CSysEvent& playData, CSysEvent& input, ISeqCore& core
 {
     m_iniPath = iniPath ? iniPath : "";
     const char* ini = m_iniPath.c_str();
-    m_shared->pumpDataMsec.store(std::max(GetPrivateProfileInt("Options", "PumpDataMsec", 500, ini), 20));
+    m_shared->pumpDataMsec.store(std::max(GetPrivateProfileInt("Options", "PumpDataMsec", kDefaultPumpDataMsec, ini), 20));
     m_play = std::make_unique<CPlayThread>(playData, m_shared);
     if (!m_play->Create(GetPrivateProfileInt("Options", "PlayThreadPriority", -1, ini))) {
         m_play.reset();

@@ -30,8 +30,11 @@ public:
 
 // What the threads share with their owner: settings and counters the threads read on every pass.
 // A thread that would not end keeps it alive after its owner has gone.
+// How far ahead of Now the play thread fills the output blocks unless the settings say otherwise.
+inline constexpr int kDefaultPumpDataMsec = 500;
+
 struct SEngineThreadShared {
-    std::atomic<int> pumpDataMsec{500};
+    std::atomic<int> pumpDataMsec{kDefaultPumpDataMsec};
     std::atomic<int> pulseClients{0};
     std::atomic<int> loopPasses{0};
     std::atomic<IEngineInputSink*> sink{nullptr};

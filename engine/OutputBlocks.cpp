@@ -139,7 +139,8 @@ void COutputBlocks::FillOutputBlock(SeqOutputBlock* block, int32_t from, bool se
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     int32_t to = from + 1;
     if (map) {
-        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + (m_threads ? m_threads->GetPumpDataMsec() : 500);
+        int ahead = m_threads ? m_threads->GetPumpDataMsec() : kDefaultPumpDataMsec;
+        int64_t ms = static_cast<int64_t>(map->TicksToSamples(from, 1000)) + ahead;
         to = std::max(map->SamplesToTicks(static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), 1000), from + 1);
     }
     int16_t loopEnd = 0;

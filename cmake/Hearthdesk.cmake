@@ -139,6 +139,9 @@ function(hd_add_test_suite label)
   # and the inline code every test file instantiates again are then compiled once per batch.
   if(HD_UNITY)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HD_UNITY_BATCH})
+    # GCC takes a fixture in an anonymous namespace of an included file for a header's and warns
+    # on every test of it; in a unity file that is the normal case.
+    target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     foreach(src IN LISTS srcs)
       cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
       if(NOT rel IN_LIST HD_UNITY_SOURCES)

@@ -126,8 +126,11 @@ function(hd_add_test_suite label)
     return()
   endif()
   set(exe ${label}_tests)
-  list(APPEND srcs ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
-  add_executable(${exe} ${srcs})
+  # Compiled once for every suite (with a suite's precompiled header it took longer than most tests).
+  if(NOT TARGET hd_test_leaks)
+    add_library(hd_test_leaks OBJECT ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
+  endif()
+  add_executable(${exe} ${srcs} $<TARGET_OBJECTS:hd_test_leaks>)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE HD_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

@@ -65,6 +65,19 @@ set(HD_QT_PCH <QWidget> <QPainter> <QString> <QLabel> <QLineEdit> <QApplication>
 
 find_package(Threads REQUIRED)
 
+# hd_unity_files(<target> <sources>...)
+# Unity files of HD_UNITY_BATCH sources for the target; sources not in cmake/UnitySources.txt
+# compile alone.
+function(hd_unity_files target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HD_UNITY_BATCH})
+  foreach(src IN LISTS ARGN)
+    cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    if(NOT rel IN_LIST HD_UNITY_SOURCES)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # hd_add_library(<target> [GUI] [SUBDIRS <folders>...] [DEPS <targets>...])
 # A static library of every .cpp in the calling folder and in each of its SUBDIRS (relative to the
 # calling folder, or absolute), with the source root on the include path. A sub-folder is part of
@@ -95,13 +108,7 @@ function(hd_add_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
   if(HD_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HD_UNITY_BATCH})
-    foreach(src IN LISTS srcs)
-      cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
-      if(NOT rel IN_LIST HD_UNITY_SOURCES)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+    hd_unity_files(${target} ${srcs})
   endif()
   # A widget library of several unity files precompiles the common Qt headers.
   list(LENGTH srcs count)
@@ -141,16 +148,10 @@ function(hd_add_test_suite label)
   # Test files listed in cmake/UnitySources.txt share unity files as a library's do: the headers
   # and the inline code every test file instantiates again are then compiled once per batch.
   if(HD_UNITY)
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HD_UNITY_BATCH})
+    hd_unity_files(${exe} ${srcs})
     # GCC takes a fixture in an anonymous namespace of an included file for a header's and warns
     # on every test of it; in a unity file that is the normal case.
     target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    foreach(src IN LISTS srcs)
-      cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
-      if(NOT rel IN_LIST HD_UNITY_SOURCES)
-        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
   endif()
   # Every test file includes GoogleTest, and those of the widget suites Qt as well.
   set(pch <gtest/gtest.h> <string> <vector> <filesystem> <fstream>)

@@ -20,6 +20,10 @@
 
 e2e_finder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/find_midi_clip.py"
 
+# A server killed before it could unregister keeps its slot in JACK's registry of eight, and the
+# private servers' names are never reused, so free the dead ones' slots before starting one.
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/jack_reclaim.py" >/dev/null 2>&1 || true
+
 e2e_require() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }

@@ -7,6 +7,8 @@
 #include "song/Seq.h"
 #include "ui/ActiveSong.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <algorithm>

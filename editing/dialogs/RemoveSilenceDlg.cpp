@@ -4,6 +4,8 @@
 #include "editing/dialogs/BuddyLabel.h"
 #include "editing/dialogs/CommandSheets.h"
 
+#include <QLineEdit>
+
 CRemoveSilenceDlg::CRemoveSilenceDlg() : CGenPropertyPage(kTemplateId, QStringLiteral("Remove Silence"))
 {
     CRemoveSilenceProps& p = GetRemoveSilenceProps();

@@ -7,6 +7,7 @@
 #include "editing/EditMessages.h"
 #include "editing/OptionArguments.h"
 #include "editing/StretchAudioEvent.h"
+#include "editing/StretchAudioToTempo.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -58,10 +59,18 @@ bool CCmdFitToTime::Apply(CSelection* working)
         const bool ok = working->ForEachEvent(this, false) && working->ForEachStream(this, true);
         return batch.End() && ok;
     }
-    // Audio follows a tempo change only by stretching to the new map, which is not offered.
-    if (m_stretchAudio.m_value)
+    CSeq* song = working->GetSong();
+    if (!m_stretchAudio.m_value)
+        return FitTempoMap(song);
+    // The audio is stretched from the old map's timing to the new one's.
+    CTempoMap* old = song->GetTempoMap()->Clone(song);
+    if (!old) {
+        EditWarning(kFitToTimeOutOfMemory);
         return false;
-    return FitTempoMap(working->GetSong());
+    }
+    const bool ok = FitTempoMap(song) && StretchAudioToTempoHook(*old, *song->GetTempoMap(), song);
+    CTempoMap::Destroy(old);
+    return ok;
 }
 
 bool CCmdFitToTime::FitTempoMap(CSeq* song)

@@ -25,6 +25,7 @@
 #include <vector>
 
 class CAudioLabelWnd;
+class CCommand;
 class CAudioPaneWnd;
 class CAudioRulerWnd;
 class CAudioViewFrame;
@@ -126,6 +127,9 @@ public:
     void MoveNowLine(int64_t time, bool inSamples);
 
     bool IsTrackSelectedNumber(int number) const;
+    // Executes a command on the document's selection and hands it to the undo history when it
+    // was performed and can be undone; otherwise it is deleted.
+    void RunCommand(CCommand* command);
     // The ruler's marker strip: marker, loop and punch drags arrive here (nothing yet).
     void OnRulerLButtonDown(int x, int y, unsigned flags);
     bool IsRulerDragging() const { return m_rulerDrag != 0; }

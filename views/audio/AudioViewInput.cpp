@@ -5,6 +5,8 @@
 #include "QRVUtil/Set.h"
 #include "audio/AudEvent.h"
 #include "document/TunemillDoc.h"
+#include "editing/FindAudioEvents.h"
+#include "editing/CmdAudSplit.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/EnsureTrack.h"
 #include "editing/ModifyEvent.h"
@@ -43,6 +45,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -507,6 +510,15 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
         if (!ui)
             OnCommand(ID_LASSO, CChkBit::kClicked, nullptr);
         return true;
+    case ID_AUDIO_SPLIT:
+        if (ui) {
+            ui->Enable(GetDocument() && FindAudioEvents(GetDocument()->GetSelection()));
+        } else if (auto* split = new (std::nothrow) CCmdAudSplitEvents) {
+            // The dialog proposes this view's Now in this view's time format.
+            split->ProposeFromAudioView(m_now, m_timeFormat);
+            RunCommand(split);
+        }
+        return true;
     case ID_AUDIO_EVENT_PROPERTIES:
         if (ui) {
             ui->Enable(m_hit.inside && m_hit.clip.event);
@@ -518,6 +530,14 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
     default:
         return false;
     }
+}
+
+void CAudioView::RunCommand(CCommand* command)
+{
+    if (CTunemillDoc* doc = GetDocument())
+        doc->RunCommand(command);
+    else
+        delete command;
 }
 
 void CAudioView::PickTracks()

@@ -34,6 +34,11 @@ struct SAudioHit {
     int row = -1;
     SAudViewClip clip;
     SAudRect rect;
+    // The envelope under the point (inside a clip): 0 none, 1 a node, 2 a segment; its identifier
+    // and the node (a segment's left node).
+    int envelope = 0;
+    uint32_t envelopeId = 0;
+    int node = -1;
 };
 
 class CAudioRows {

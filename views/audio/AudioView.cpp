@@ -19,6 +19,7 @@
 #include "resources/pictures/PtrLeftRight.xpm"
 #include "resources/pictures/PtrUpDown.xpm"
 #include "resources/pictures/Tabletop.xpm"
+#include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/ButtonPainting.h"
@@ -370,11 +371,15 @@ void CAudioView::RequestRebuild()
         m_pane->update();
 }
 
-bool CAudioView::HitTestClip(int x, int y)
+bool CAudioView::HitTestClip(int x, int y, bool envelopes)
 {
     const QFontMetrics fm(CInterfaceFont::Normal());
     auto width = [&fm](const std::string& s) { return fm.horizontalAdvance(QString::fromStdString(s)); };
-    return m_rows.HitTestClip(m_h, m_v, x, y, width, NameLineHeight(), m_hit);
+    if (!m_rows.HitTestClip(m_h, m_v, x, y, width, NameLineHeight(), m_hit))
+        return false;
+    if (envelopes && m_hit.inside && m_hit.clip.event)
+        HitTestEnvelopes(m_h.ToValue(x), m_hit.clip.start, m_v.ToValue(y), m_hit.clip.event, m_hit.rect, m_hit);
+    return true;
 }
 
 int32_t CAudioView::SnapTicks(int64_t position, int kind) const

@@ -1,8 +1,8 @@
 // The audio view: the picked tracks of a song as rows of audio clips under a sample-based ruler,
 // with the label strip at the left, the pane of clip boxes, two scroll bars with a size box, the
 // zoom buttons, the lasso button and the two zoom faders. The children keep no state: they hand
-// their mouse to the view, which holds the axes, the rows, the hit state and the drags. Clip
-// boxes and names only; the waveforms, envelopes and tools come with their own parts.
+// their mouse to the view, which holds the axes, the rows, the hit state and the drags: the clips'
+// waveforms and names, their volume and pan envelopes edited node by node (AudioViewEnvelopes.cpp).
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,10 @@
 
 class CAudioLabelWnd;
 class CCommand;
+class CAudEvent;
+class CAutomationTrack;
+class CEvent;
+class CStream;
 class CAudioPaneWnd;
 class CAudioRulerWnd;
 class CAudioViewFrame;
@@ -102,6 +107,60 @@ public:
     const SAudioHit& GetHit() const { return m_hit; }
     int NameLineHeight() const { return m_mHeight + 4; }
 
+    // Clip envelopes. A hit is 0 none, 1 a node, 2 a segment; a drag the same.
+    enum { kEnvelopeNone = 0, kEnvelopeNode = 1, kEnvelopeSegment = 2 };
+    // The undo names of the envelope edits.
+    enum {
+        kStrMoveAutomation = 17365, kStrCreateEnvelope = 17366, kStrDeleteEnvelope = 17367, kStrDeleteNode = 17368,
+        kStrAddNode = 17369, kStrModifyEnvelope = 17370, kStrClearAll = 17371, kStrResetNode = 17373
+    };
+    // The clip menu's texts of Create Volume and Create Pan.
+    enum { kStrDeleteVolume = 33212, kStrDeletePan = 33213, kStrCreateVolume = 33214, kStrCreatePan = 33215 };
+    bool AreVolumeEnvelopesShown() const { return m_showVolume; }
+    bool ArePanEnvelopesShown() const { return m_showPan; }
+    int GetEnvelopeDrag() const { return m_envDrag; }
+    bool IsEnvelopeDragStarted() const { return m_envStarted; }
+    bool IsTimeOnly() const { return m_timeOnly; }
+    bool IsValueOnly() const { return m_valueOnly; }
+    // The hit the envelope drag or command works on.
+    const SAudioHit& GetEnvelopeHit() const { return m_envHit; }
+    // The copy of the clip's event the current envelope edit changes; null outside an edit.
+    const CEvent* GetEnvelopeEditCopy() const { return m_editCopy.get(); }
+    // The edit copy of the envelope hit's clip; false when its event cannot be read.
+    bool BeginEnvelopeEdit();
+    // With commit the copy replaces the clip's event as one undo step named by the string id;
+    // either way the copy is freed. True when a change was committed.
+    bool EndEnvelopeEdit(bool commit, int undoNameId);
+    // The event's envelope, made when absent with one node at the clip's start at the default.
+    static CAutomationTrack* GetOrCreateEnvelope(CAudEvent* event, uint32_t id);
+    // The envelope under the pointer (sample, row units) in a clip starting at clipStart with the
+    // rectangle given: 0, 1 or 2, with the identifier and node in hit.
+    int HitTestEnvelopes(int64_t sample, int64_t clipStart, int64_t units, const CAudEvent* event,
+                         const SAudRect& rect, SAudioHit& hit) const;
+    // One envelope over a clip box; inverted for the edit copy.
+    void DrawEnvelope(QPainter& p, const CAutomationTrack& envelope, uint32_t id, const QRect& box, int64_t clipStart,
+                      int64_t duration, bool redPen, bool inverted);
+    // The drag steps, in pane pixels.
+    void MoveNode(int x, int y);
+    void StartSegmentDrag(int x, int y);
+    void MoveSegment(int x, int y);
+    // The pane rectangle the pointer is held in while the hit node is dragged from the point; it
+    // sets the node's allowed samples.
+    QRect NodeDragRect(QPoint at);
+    // The envelope commands on the envelope hit; each is one undo step or none.
+    bool AddNodeAt(int x, int y);
+    bool ResetNode();
+    bool SetNodeCurve(int kind);
+    bool DeleteNode();
+    bool ClearAllNodes();
+    bool DeleteEnvelope();
+    bool ShowNodeProperties();
+    // Create Volume / Create Pan of the clip menu on the clip under the mouse: made, or destroyed
+    // when there.
+    bool ToggleEnvelope(uint32_t id);
+    // Menu 561 on a node, 560 on a segment, at a pane point.
+    void ShowEnvelopeMenu(QPoint at);
+
     // Rows: -1 all. Tells the frame, the extents, the scroll bars and the zoom controls.
     bool RebuildRows(int track);
     // All rows at once when minimised, else at the pane's next paint.
@@ -109,7 +168,8 @@ public:
     // The margin the extent keeps beyond the audio: 8 ruler text widths at the zoom.
     int64_t ExtentMargin() const;
     int RowOfTrack(int number) const { return m_rows.RowOfTrack(number); }
-    bool HitTestClip(int x, int y);
+    // With envelopes, the envelope under the point too.
+    bool HitTestClip(int x, int y, bool envelopes = true);
     int32_t SnapTicks(int64_t position, int kind) const;
     int64_t SnapSamples(int64_t position, int kind) const;
 
@@ -168,6 +228,8 @@ public:
         int64_t selFrom = 0, selTo = 0;
     };
     void DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b);
+    // Its shown envelopes over it: the edit copy's, inverted, for the clip being edited.
+    void DrawClipEnvelopes(QPainter& p, const SClipDraw& r, int64_t a, int64_t b);
     void FillClipBusy(QPainter& p, const QRect& box);
     CPictureCache& GetPictureCache() { return m_cache; }
     CPendingPictures& GetPendingPictures() { return m_pending; }
@@ -260,4 +322,27 @@ private:
     bool m_initialised = false;
     int m_rulerDrag = 0;
     QString m_status;
+
+    // Envelope drags and edits.
+    void OnEnvelopeMouseMove(unsigned flags, int x, int y);
+    void EndEnvelopeDrag(int x, int y);
+    void CancelEnvelopeDrag();
+    // The envelope area of the hit clip: its box less 2 pixels at the bottom.
+    void EnvelopeArea(const SAudioHit& hit, int& top, int& bottom) const;
+    void InvalidateEnvelopeClip();
+    // The envelope of the edit copy for the hit; null outside an edit.
+    CAutomationTrack* EditEnvelope(bool create);
+    QString EnvelopeStatusText(int x, int y) const;
+    int m_envDrag = kEnvelopeNone;
+    bool m_envStarted = false;
+    bool m_envDecisionPending = false;
+    bool m_timeOnly = false;
+    bool m_valueOnly = false;
+    int64_t m_nodeMin = 0, m_nodeMax = 0;
+    int m_segAbove = 0, m_segBelow = 0;
+    bool m_segLeftHigher = true;
+    QRect m_pointerClip;
+    bool m_pointerClipped = false;
+    SAudioHit m_envHit;
+    std::unique_ptr<CEvent> m_editCopy;
 };

@@ -2,8 +2,11 @@
 // view's commands from its buttons, faders, toolbar and keys, and the clip name edited in place.
 #include "views/audio/AudioView.h"
 
+#include "QRVUtil/ResModule.h"
 #include "QRVUtil/Set.h"
+#include "QRVUtil/StringDictDict.h"
 #include "audio/AudEvent.h"
+#include "audio/AutomationTrack.h"
 #include "document/TunemillDoc.h"
 #include "editing/FindAudioEvents.h"
 #include "editing/CmdAudSplit.h"
@@ -32,6 +35,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioViewFrame.h"
+#include "views/audio/ClipEnvelope.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
 
@@ -80,6 +84,8 @@ QString CAudioView::StatusText(int x, int y) const
         return QString::asprintf("Y = %ld%s", 0L, suffix);
     const int64_t sample = std::max<int64_t>(SnapSamples(std::max<int64_t>(m_h.ToValue(x), 0), 0), 0);
     const QString time = FormatTime(sample);
+    if (m_envDrag != kEnvelopeNone)
+        return QString::asprintf("X = %s, Y = %s", time.toUtf8().constData(), EnvelopeStatusText(x, y).toUtf8().constData());
     const int64_t v = m_v.ToValue(y);
     const int64_t f = 0x4000 - (((v % 0x8000) + 0x8000) % 0x8000);
     const double level = static_cast<double>((200 * f) / 0x8000) / 100.0;
@@ -120,6 +126,20 @@ void CAudioView::OnLButtonDown(unsigned flags, int x, int y)
     m_hit = SAudioHit();
     if (m_mouseSource != kSourceLabel && m_toolKind != kToolLine && m_mouseSource == kSourcePane) {
         HitTestClip(x, y);
+        if (m_hit.envelope != kEnvelopeNone) {
+            // A segment drag remembers its offsets now; a node's Shift rule waits for the first move.
+            m_envHit = m_hit;
+            m_envDrag = m_hit.envelope;
+            m_envStarted = false;
+            m_timeOnly = m_valueOnly = false;
+            if (m_envDrag == kEnvelopeSegment)
+                StartSegmentDrag(x, y);
+            else
+                m_envDecisionPending = true;
+            if (m_pane)
+                m_pane->grabMouse();
+            return;
+        }
         if (m_hit.onName) {
             EditClipName();
             return;
@@ -129,11 +149,13 @@ void CAudioView::OnLButtonDown(unsigned flags, int x, int y)
     // The current tool takes the press (tools come with their own part).
 }
 
-void CAudioView::OnLButtonUp(unsigned, int, int)
+void CAudioView::OnLButtonUp(unsigned, int x, int y)
 {
     if (m_needRebuild)
         return;
     m_leftDown = false;
+    if (m_envDrag != kEnvelopeNone)
+        EndEnvelopeDrag(x, y);
     // A Z released while the button was down left the lasso on until now.
     if (m_lassoActive && !m_lassoKeyHeld && m_lassoByKey) {
         m_lassoByKey = false;
@@ -145,11 +167,28 @@ void CAudioView::OnLButtonUp(unsigned, int, int)
 
 void CAudioView::OnLButtonDblClk(unsigned, int x, int y)
 {
-    if (m_needRebuild || QWidget::mouseGrabber())
+    if (m_needRebuild || QWidget::mouseGrabber() || m_envDrag != kEnvelopeNone)
         return;
     m_hit = SAudioHit();
-    if (m_mouseSource == kSourcePane)
-        HitTestClip(x, y);
+    if (m_mouseSource != kSourcePane || !HitTestClip(x, y))
+        return;
+    if (m_hit.envelope == kEnvelopeNode) {
+        m_envHit = m_hit;
+        ResetNode();
+    } else if (m_hit.envelope == kEnvelopeSegment) {
+        // A node where the segment was clicked, its own undo step, then dragged until the release.
+        m_envHit = m_hit;
+        if (!AddNodeAt(x, y) || !HitTestClip(x, y) || m_hit.envelope != kEnvelopeNode)
+            return;
+        m_envHit = m_hit;
+        m_envDrag = kEnvelopeNode;
+        m_envStarted = false;
+        m_envDecisionPending = true;
+        m_press = QPoint(x, y);
+        m_leftDown = true;
+        if (m_pane)
+            m_pane->grabMouse();
+    }
 }
 
 void CAudioView::OnRButtonDown(unsigned flags, int x, int y)
@@ -162,6 +201,11 @@ void CAudioView::OnRButtonDown(unsigned flags, int x, int y)
     if (m_mouseSource != kSourcePane)
         return;
     HitTestClip(x, y);
+    if (m_hit.envelope != kEnvelopeNone) {
+        m_press = QPoint(x, y);
+        ShowEnvelopeMenu(m_press);
+        return;
+    }
     if ((flags & MK_SHIFT) && m_hit.inside && m_hit.clip.event) {
         ShowAudioEventProperties();
         return;
@@ -170,18 +214,36 @@ void CAudioView::OnRButtonDown(unsigned flags, int x, int y)
     ShowClipMenu(x, y);
 }
 
-void CAudioView::OnPaneMouseMove(unsigned, int x, int y)
+void CAudioView::OnPaneMouseMove(unsigned flags, int x, int y)
 {
     if (m_needRebuild)
         return;
+    if (m_envDrag != kEnvelopeNone) {
+        OnEnvelopeMouseMove(flags, x, y);
+        if (m_envDrag != kEnvelopeNone) {
+            ShowStatus(StatusText(x, y));
+            if (m_pane)
+                m_pane->setCursor(m_envDrag == kEnvelopeSegment || m_valueOnly || m_envHit.node == 0
+                                      ? m_cursors[kCursorUpDown]
+                                  : m_timeOnly ? m_cursors[kCursorLeftRight]
+                                               : m_cursors[kCursorFourWay]);
+            m_lastMouse = QPoint(x, y);
+            return;
+        }
+    }
     ShowStatus(StatusText(x, y));
     if (!QWidget::mouseGrabber())
         m_hit = SAudioHit();
     QWidget* target = m_mouseSource == kSourceRuler ? static_cast<QWidget*>(m_ruler)
                       : m_mouseSource == kSourceLabel ? static_cast<QWidget*>(m_labels)
                                                       : static_cast<QWidget*>(m_pane);
+    const bool paneHit = m_mouseSource == kSourcePane && m_toolKind != kToolLine && HitTestClip(x, y);
     if (target) {
-        if (m_mouseSource == kSourcePane && HitTestClip(x, y) && m_hit.onName)
+        if (paneHit && m_hit.envelope == kEnvelopeNode)
+            target->setCursor(m_hit.node == 0 ? m_cursors[kCursorUpDown] : m_cursors[kCursorFourWay]);
+        else if (paneHit && m_hit.envelope == kEnvelopeSegment)
+            target->setCursor(m_cursors[kCursorUpDown]);
+        else if (paneHit && m_hit.onName)
             target->setCursor(Qt::IBeamCursor);
         else if (m_mouseSource == kSourceRuler && y < AudioViewMetrics().MS)
             target->setCursor(m_ruler->MarkerAt(x, y) >= 0 ? m_cursors[kCursorMarkerMove] : m_cursors[kCursorTabletop]);
@@ -193,6 +255,11 @@ void CAudioView::OnPaneMouseMove(unsigned, int x, int y)
 
 void CAudioView::OnCancelMode()
 {
+    if (m_envDrag != kEnvelopeNone) {
+        CancelEnvelopeDrag();
+        setFocus();
+        return;
+    }
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     m_rulerDrag = 0;
@@ -517,6 +584,48 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
             // The dialog proposes this view's Now in this view's time format.
             split->ProposeFromAudioView(m_now, m_timeFormat);
             RunCommand(split);
+        }
+        return true;
+    case ID_ENVELOPE_CREATE_VOLUME:
+    case ID_ENVELOPE_CREATE_PAN: {
+        const uint32_t envelope = id == ID_ENVELOPE_CREATE_VOLUME ? ClipEnvelope::kVolumeId : ClipEnvelope::kPanId;
+        if (ui) {
+            const bool onClip = m_hit.inside && m_hit.clip.event;
+            ui->Enable(onClip);
+            const bool has = onClip && m_hit.clip.event->GetAutomationTrack(ClipEnvelope::EngineKind(envelope));
+            const int text = id == ID_ENVELOPE_CREATE_VOLUME ? (has ? kStrDeleteVolume : kStrCreateVolume)
+                                                             : (has ? kStrDeletePan : kStrCreatePan);
+            ui->SetText(GetResString(GetResourceModule(), text));
+        } else {
+            ToggleEnvelope(envelope);
+        }
+        return true;
+    }
+    case ID_ENVELOPE_JUMP:
+    case ID_ENVELOPE_LINEAR:
+    case ID_ENVELOPE_FAST_CURVE:
+    case ID_ENVELOPE_SLOW_CURVE:
+    case ID_ENVELOPE_RESET_NODE:
+    case ID_ENVELOPE_DELETE_NODE:
+    case ID_ENVELOPE_ADD_NODE:
+    case ID_ENVELOPE_DELETE:
+    case ID_ENVELOPE_CLEAR_ALL:
+    case ID_ENVELOPE_NODE_PROPERTIES:
+        if (ui) {
+            ui->Enable(m_envHit.envelope != kEnvelopeNone && m_envHit.clip.event);
+            return true;
+        }
+        switch (id) {
+        case ID_ENVELOPE_JUMP: SetNodeCurve(CAutomationTrack::Jump); break;
+        case ID_ENVELOPE_LINEAR: SetNodeCurve(CAutomationTrack::Linear); break;
+        case ID_ENVELOPE_FAST_CURVE: SetNodeCurve(CAutomationTrack::FastCurve); break;
+        case ID_ENVELOPE_SLOW_CURVE: SetNodeCurve(CAutomationTrack::SlowCurve); break;
+        case ID_ENVELOPE_RESET_NODE: ResetNode(); break;
+        case ID_ENVELOPE_DELETE_NODE: DeleteNode(); break;
+        case ID_ENVELOPE_ADD_NODE: AddNodeAt(m_press.x(), m_press.y()); break;
+        case ID_ENVELOPE_DELETE: DeleteEnvelope(); break;
+        case ID_ENVELOPE_CLEAR_ALL: ClearAllNodes(); break;
+        default: ShowNodeProperties(); break;
         }
         return true;
     case ID_AUDIO_EVENT_PROPERTIES:

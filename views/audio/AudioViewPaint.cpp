@@ -5,15 +5,18 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
+#include "audio/AutomationTrack.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"
+#include "song/Event.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "ui/ScreenColors.h"
 #include "views/audio/AudioPaneWnd.h"
+#include "views/audio/ClipEnvelope.h"
 #include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
 
@@ -241,6 +244,30 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
     }
 }
 
+void CAudioView::DrawClipEnvelopes(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
+{
+    const CAudEvent* event = r.clip.event;
+    bool inverted = false;
+    if (m_editCopy && m_envHit.clip.stream == r.clip.stream && m_envHit.clip.index == r.clip.index) {
+        event = m_editCopy->GetAudEvent();
+        inverted = true;
+    }
+    if (!event || event->GetDuration() <= 0)
+        return;
+    const QRect visible(QPoint(m_h.ToPixel(a), r.box.top()), QPoint(m_h.ToPixel(b) - 1, r.box.bottom()));
+    p.save();
+    p.setClipRect(visible.adjusted(-3, 0, 3, 1), Qt::IntersectClip);
+    const struct {
+        bool shown;
+        uint32_t id;
+    } kinds[] = {{m_showVolume, ClipEnvelope::kVolumeId}, {m_showPan, ClipEnvelope::kPanId}};
+    for (const auto& k : kinds)
+        if (k.shown)
+            if (const CAutomationTrack* env = event->GetAutomationTrack(ClipEnvelope::EngineKind(k.id)))
+                DrawEnvelope(p, *env, k.id, r.box, r.clip.start, event->GetDuration(), false, inverted);
+    p.restore();
+}
+
 void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
 {
     if (m_painting)
@@ -296,6 +323,7 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
             r.selected = trackSelected && sel && sel->IsEventSelected(clip.stream, clip.index) &&
                          sel->GetSelectedEventSpan(clip.stream, clip.index, 2, &r.selFrom, &r.selTo);
             DrawClip(p, r, a, b);
+            DrawClipEnvelopes(p, r, a, b);
             DrawClipName(p, clip, r.box, r.selected, r.selFrom, r.selTo);
         }
         gaps.emplace_back(reach, INT64_MAX / 4);

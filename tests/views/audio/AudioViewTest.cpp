@@ -19,6 +19,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "AudioViewFixture.h"
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
 #include "ui/ChkBit.h"
@@ -63,92 +64,7 @@
 
 namespace {
 
-constexpr const char* kLeft = "/usr/share/sounds/alsa/Front_Left.wav";
-constexpr const char* kRight = "/usr/share/sounds/alsa/Front_Right.wav";
-
-void Key(QWidget* w, int key, bool down = true, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
-{
-    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, QString(), repeat);
-    QApplication::sendEvent(w, &e);
-}
-
-class AudioViewTest : public AppViewFixture {
-protected:
-    void RegisterFactories() override
-    {
-        RegisterTrackViewFactory();
-        RegisterAudioViewFactory();
-        RegisterAudioMetersViewFactory();
-    }
-    void SetUp() override
-    {
-        AppViewFixture::SetUp();
-        SetBeepHook([this] { ++beeps; });
-        // The audio store of the test's own folder.
-        std::filesystem::create_directories(home.Path() + "/audio");
-        CAudFileSys::SetFolder(home.Path() + "/audio");
-    }
-    void TearDown() override
-    {
-        CAudFileSys::SetFolder("");
-        SetBeepHook({});
-        AppViewFixture::TearDown();
-    }
-
-    // A new song with the two files on tracks 1 and 2 (numbers 0 and 1), and tracks 3 and 4 made
-    // empty; the tracks given are selected, so that View > Audio shows them.
-    bool MakeSong(std::vector<int> shown = {0, 1})
-    {
-        if (!QFile::exists(kLeft) || !QFile::exists(kRight))
-            return false;
-        if (!OpenDocument(std::string())) {
-            ADD_FAILURE() << "no new song";
-            return false;
-        }
-        if (!ImportWaveIntoDocument(*doc, 0, 0, kLeft) || !ImportWaveIntoDocument(*doc, 1, 240, kRight)) {
-            ADD_FAILURE() << "the wave files were not imported: " << (messages.empty() ? "" : messages.back());
-            return false;
-        }
-        CSeq* song = doc->GetSong();
-        for (int n : {2, 3})
-            if (!song->GetTrack(n))
-                CTrack::Create(song, n);
-        song->GetTrack(3)->SetName("Drums");
-        doc->SetCurrentTrack(shown.front());
-        for (int n : shown)
-            doc->GetSelection()->SelectTrack(n, true);
-        QApplication::processEvents();
-        return true;
-    }
-    CAudioViewFrame* OpenAudio()
-    {
-        if (!OpenView(doc, ID_VIEW_AUDIO))
-            return nullptr;
-        QApplication::processEvents();
-        frame = dynamic_cast<CAudioViewFrame*>(GetAppMdiArea()->activeSubWindow());
-        if (!frame)
-            return nullptr;
-        frame->resize(900, 420);
-        frame->showNormal();
-        QApplication::processEvents();
-        view = frame->GetAudioView();
-        return frame;
-    }
-    static void Grab(QWidget* w, const char* name) { GrabTo(w, "audio", name); }
-    // Zoomed so that both clips fill the pane.
-    void ShowBothClips()
-    {
-        view->Horizontal().SetZoom(150.0);
-        view->Vertical().SetZoom(300.0);
-        view->RebuildRows(-1);
-        view->CentreHorizontal(view->Horizontal().VisibleUnits() / 2, true);
-        QApplication::processEvents();
-    }
-
-    CAudioViewFrame* frame = nullptr;
-    CAudioView* view = nullptr;
-    int beeps = 0;
-};
+class AudioViewTest : public AudioViewFixture {};
 
 } // namespace
 

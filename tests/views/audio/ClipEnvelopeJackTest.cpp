@@ -178,6 +178,8 @@ TEST_F(ClipEnvelopeJack, AVolumeRampDrawnInTheViewPlaysAsNumpysRamp)
     long wrong = -1;
     double largest = -1;
     result >> wrong >> largest;
+    // A loaded machine that let the disk fall behind plays silence there and says so.
+    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
     EXPECT_EQ(wrong, 0) << out;
     EXPECT_LE(largest, 1.0 / 32768) << out;
 }

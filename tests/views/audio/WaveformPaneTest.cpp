@@ -4,6 +4,7 @@
 // computing shows the busy pattern until the picture is ready, then its waveform.
 #include "AudioViewFixture.h"
 
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/WavePictureSource.h"
 #include "editing/Hints.h"
@@ -55,6 +56,9 @@ TEST_F(WaveformPane, ColumnsSpanNumpysExtremesOfTheFilesAtThreeZooms)
     if (std::system(("sox -n -r 48000 -b 16 -c 2 '" + stereo + "' synth 1.5 sine 300 sine 1700 gain -4 2>/dev/null").c_str()))
         GTEST_SKIP() << "sox is not installed";
     ASSERT_NE(OpenDocument(std::string()), nullptr);
+    // A project at the files' rate, so that the clips hold the files' own samples (without a
+    // device the song's audio is at 44.1 kHz and the import converts).
+    doc->GetSong()->GetAudDocument()->SetSampleRate(48000);
     // The stereo file lands on tracks 2 and 3, a side each.
     ASSERT_TRUE(ImportWaveIntoDocument(*doc, 0, 0, kLeft));
     ASSERT_TRUE(ImportWaveIntoDocument(*doc, 1, 0, stereo));

@@ -1,9 +1,12 @@
 // Output and input counts of the audio engine.
 #include "audio/AudChannels.h"
 
+#include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
+#include "audio/AudRecorder.h"
 #include "audio/AudTrack.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -20,7 +23,53 @@ struct Recorded {
 std::mutex g_recordLock;
 std::map<int, int> g_armed;   // input -> track
 std::map<int, std::vector<Recorded>> g_recorded;
+
+std::atomic<bool> g_monitor{false};
+struct MonitorRoutes {
+    std::array<std::atomic<int>, CAudRecorder::MaxInputs> output;
+    MonitorRoutes()
+    {
+        for (auto& o : output)
+            o.store(-1);
+    }
+};
+MonitorRoutes g_monitorRoutes;
 } // namespace
+
+void CAudChannels::SetInputMonitorOutput(int input, int output)
+{
+    if (input >= 0 && input < CAudRecorder::MaxInputs)
+        g_monitorRoutes.output[static_cast<size_t>(input)].store(output < 0 ? -1 : output, std::memory_order_relaxed);
+}
+
+int CAudChannels::GetInputMonitorOutput(int input)
+{
+    if (input < 0 || input >= CAudRecorder::MaxInputs)
+        return -1;
+    return g_monitorRoutes.output[static_cast<size_t>(input)].load(std::memory_order_relaxed);
+}
+
+void CAudChannels::EnableInputMonitor(bool on) { g_monitor.store(on); }
+bool CAudChannels::IsInputMonitorEnabled() { return g_monitor.load(std::memory_order_relaxed); }
+
+int CAudChannels::GetMainBusCount() { return GetOutputCount(); }
+std::string CAudChannels::GetMainBusDescription(int bus) { return AudGetOutputDescription(bus); }
+int CAudChannels::GetOutputMeterCount() { return 2 * GetOutputCount(); }
+int CAudChannels::GetInputMeterCount() { return GetInputCount(); }
+
+void CAudChannels::GetOutputMeters(float* db)
+{
+    const int n = GetOutputMeterCount();
+    for (int i = 0; i < n; ++i)
+        db[i] = static_cast<float>(AudTakeOutputPeakDb(i));
+}
+
+void CAudChannels::GetInputMeters(float* db)
+{
+    const int n = GetInputMeterCount();
+    for (int i = 0; i < n; ++i)
+        db[i] = static_cast<float>(AudTakeInputPeakDb(i));
+}
 
 int CAudChannels::GetOutputCount() { return g_outputs.load(); }
 int CAudChannels::GetInputCount() { return g_inputs.load(); }
@@ -46,10 +95,12 @@ bool CAudChannels::ArmRecord(int input, int track, bool on)
     if (input < 0 || input >= GetInputCount())
         return false;
     std::lock_guard lock(g_recordLock);
-    if (on)
+    if (on) {
         g_armed[input] = track;
-    else
+    } else {
         g_armed.erase(input);
+        SetInputMonitorOutput(input, -1);
+    }
     return true;
 }
 

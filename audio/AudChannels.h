@@ -24,6 +24,24 @@ public:
     // in memory until it is taken.
     static bool ArmRecord(int input, int track, bool on);
     static bool IsArmedForRecord(int input);
+    // Input monitoring: while it is on and the transport stands, every armed input with an output
+    // plays on both sides of that output (set after arming; disarming clears it). The process
+    // cycle reads these without locks.
+    static void SetInputMonitorOutput(int input, int output);
+    static int GetInputMonitorOutput(int input);
+    static void EnableInputMonitor(bool on);
+    static bool IsInputMonitorEnabled();
+
+    // The console's view of the outputs: one main bus per stereo output, named as the output;
+    // meters are the outputs' sides (2 x bus, + 1 for the right) and the mono inputs. Get*Meters
+    // fill one float per meter with the peak in dB since the last read (-inf for silence).
+    static int GetMainBusCount();
+    static std::string GetMainBusDescription(int bus);
+    static int GetOutputMeterCount();
+    static int GetInputMeterCount();
+    static void GetOutputMeters(float* db);
+    static void GetInputMeters(float* db);
+
     // The device layer's (and tests') side: a clip an armed input recorded, from a start sample.
     // The clip then belongs to the channels; false (clip destroyed) when the input is not armed.
     static bool AddRecordedEvent(int input, int64_t startSample, CAudEvent* event);

@@ -19,7 +19,9 @@ public:
     static void SetCount(int count);
     static int GetCount();
 
-    unsigned GetFlags() const { return HasSend | HasReturn; }
+    // Send and return unless set otherwise. A chain (0x04) holds nothing until effects are hosted.
+    unsigned GetFlags() const { return m_flags; }
+    void SetFlags(unsigned flags) { m_flags = flags & 0x7Fu; }
     // Post-fader (the default): a track's send follows its volume; pre-fader it does not.
     bool IsPostFader() const { return m_postFader; }
     void SetPostFader(bool post) { m_postFader = post; }
@@ -28,6 +30,7 @@ public:
     void SetOutputChannel(int output) { m_output = output < 0 ? 0 : output; }
 
 private:
+    unsigned m_flags = HasSend | HasReturn;
     bool m_postFader = true;
     int m_output = 0;
 };

@@ -88,6 +88,12 @@ std::vector<CAudTrack::Piece> CAudTrack::Flatten(int64_t from, int64_t to) const
     return pieces;
 }
 
+void CAudTrack::SetMute(bool mute)
+{
+    m_mute = mute;
+    CAudTransport::OnTrackMute(this, mute);
+}
+
 void CAudTrack::OnController(int channel, int controller, int value)
 {
     SetCurrentCtrlValue(channel, controller, value);

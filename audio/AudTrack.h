@@ -52,7 +52,7 @@ public:
     // Mixer settings that move between tracks with the track's properties.
     void CopyPropsTo(CAudTrack* other) const;
     bool GetMute() const { return m_mute; }
-    void SetMute(bool mute) { m_mute = mute; }
+    void SetMute(bool mute);
     int GetVolume() const { return m_volume; }
     void SetVolume(int volume) { m_volume = volume; }
     int GetPan() const { return m_pan; }

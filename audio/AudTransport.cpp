@@ -59,14 +59,16 @@ struct PlayPiece {
     std::unique_ptr<PieceResampler> resampler;         // when the rates differ
 };
 
-// A mixer value that automation moves at its samples; live controller values from the
-// user-interface thread count only where no automation is in charge.
+// A mixer value that automation moves at its samples. A live controller value from the
+// user-interface thread (a console move) takes over at once and lasts until the automation's next
+// point; while the control is held (Hold) the automation's points are passed by.
 struct AutoValue {
     CAudMixAutomation::Envelope env;
     float base = 0.0f;   // when no point lies before the position
     float cur = 0.0f;    // the cycle's own: the value in force
     size_t cursor = 0;   // the cycle's own: the next point
     std::atomic<float> live{NAN};  // NaN: none waiting
+    std::atomic<bool> held{false};  // a console control is touched: its live values rule
 
     // Takes the envelope with its samples moved to the device's rate.
     void Set(const CAudMixAutomation::Envelope* e, float value, double ratio = 1.0)
@@ -88,15 +90,18 @@ struct AutoValue {
     }
     float At(int64_t pos)
     {
+        // While held the points passed by are skipped; on release the latest passed one rules.
+        if (held.load(std::memory_order_relaxed)) {
+            while (cursor < env.size() && env[cursor].sample <= pos)
+                ++cursor;
+            return cur;
+        }
         while (cursor < env.size() && env[cursor].sample <= pos)
             cur = env[cursor++].value;
         return cur;
     }
-    void Offer(float v)
-    {
-        if (env.empty())
-            live.store(v);
-    }
+    void Offer(float v) { live.store(v); }
+    void Hold(bool on) { held.store(on); }
 };
 
 // A track's send into an aux bus.
@@ -108,7 +113,7 @@ struct PlaySend {
 struct PlayTrack {
     const CAudTrack* track = nullptr;
     int output = 0;
-    bool mute = false;
+    std::atomic<bool> mute{false};  // changed live by a mute or solo
     std::vector<PlayPiece> pieces;
     AutoValue volume, pan;  // gain; pan as 0..1
     std::vector<std::unique_ptr<PlaySend>> sends;
@@ -421,6 +426,8 @@ public:
             }
             position.store(ToDoc(cyclePos), std::memory_order_release);
         }
+        if (!playing.load(std::memory_order_relaxed) && CAudChannels::IsInputMonitorEnabled())
+            Monitor(c);
         for (int o = 0; o < c.outCount && o < kMaxOutputs * 2; ++o) {
             float peak = 0;
             for (uint32_t i = 0; i < c.nframes; ++i)
@@ -430,6 +437,22 @@ public:
         }
         recorder.Meter(c.ins, c.inCount, c.nframes);
         inCycle.store(false);
+    }
+
+    // Input monitoring while stopped: each armed input with an output on both of its sides.
+    static void Monitor(const SAudCycle& c)
+    {
+        for (int i = 0; i < c.inCount && i < CAudRecorder::MaxInputs; ++i) {
+            const int o = CAudChannels::GetInputMonitorOutput(i);
+            if (o < 0 || 2 * o + 1 >= c.outCount)
+                continue;
+            float* L = c.outs[2 * o];
+            float* R = c.outs[2 * o + 1];
+            for (uint32_t f = 0; f < c.nframes; ++f) {
+                L[f] += c.ins[i][f];
+                R[f] += c.ins[i][f];
+            }
+        }
     }
 
     static void Reseek(PlayList& pl, int64_t pos)
@@ -507,7 +530,7 @@ public:
     void MixTrack(PlayTrack& t, PlayList& pl, const SAudCycle& c, uint32_t offset, int64_t at, int64_t m)
     {
         const int64_t pos0 = cyclePos + (offset - cycleOffset);
-        if (t.mute)
+        if (t.mute.load(std::memory_order_relaxed))
             return;
         float* L = nullptr;
         float* R = nullptr;
@@ -600,7 +623,7 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
         auto t = std::make_unique<PlayTrack>();
         t->track = track;
         t->output = track->GetOutputChannel();
-        t->mute = track->GetMute();
+        t->mute.store(track->GetMute());
         const int vol = track->GetCurrentCtrlValue(std::max(t->output, 0), 7);
         const int pan = track->GetCurrentCtrlValue(std::max(t->output, 0), 10);
         t->volume.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackVolume),
@@ -608,7 +631,8 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
         t->pan.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackPan),
                    (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f, ratio);
         for (int bus = 0; bus < doc.GetFxLoopCount(); ++bus) {
-            if (!track->GetUseAuxBus(bus))
+            const CAudFxLoop* loop = doc.GetFxLoop(bus);
+            if (!track->GetUseAuxBus(bus) && !(loop && (loop->GetFlags() & CAudFxLoop::AlwaysOn)))
                 continue;
             auto send = std::make_unique<PlaySend>();
             send->bus = bus;
@@ -883,7 +907,7 @@ void CAudTransport::OnTrackController(CAudTrack* track, int channel, int control
     PlayList* pl = s.owned.get();
     if (!pl)
         return;
-    // Automation of the same target is in charge while the song plays (Offer).
+    // The move is heard at once; the automation's next point takes over again (Offer).
     for (auto& t : pl->tracks) {
         if (t->track != track)
             continue;
@@ -900,6 +924,65 @@ void CAudTransport::OnTrackController(CAudTrack* track, int channel, int control
                 send->balance.Offer(std::clamp(value, 0, 127) / 127.0f);
         }
     }
+}
+
+void CAudTransport::OnTrackMute(const CAudTrack* track, bool mute)
+{
+    CTransportState& s = S();
+    std::lock_guard g(s.lock);
+    if (PlayList* pl = s.owned.get())
+        for (auto& t : pl->tracks)
+            if (t->track == track)
+                t->mute.store(mute);
+}
+
+namespace {
+AutoValue* ChannelsValue(PlayList& pl, int channel, int controller)
+{
+    if (controller >= 40 && controller <= 55) {
+        const int side = ((controller - 40) * 8 + channel / 2) * 2 + channel % 2;
+        return channel >= 0 && side < kMaxOutputs * 2 ? &pl.outputGain[static_cast<size_t>(side)] : nullptr;
+    }
+    if (channel < 0 || channel >= static_cast<int>(pl.buses.size()))
+        return nullptr;
+    PlayBus& bus = *pl.buses[static_cast<size_t>(channel)];
+    switch (controller) {
+    case 95: return &bus.sendLevel;
+    case 96: return &bus.sendBalance;
+    case 92: return &bus.returnLevel;
+    case 93: return &bus.returnBalance;
+    default: return nullptr;
+    }
+}
+} // namespace
+
+void CAudTransport::HoldTrackController(const CAudTrack* track, int channel, int controller, bool hold)
+{
+    CTransportState& s = S();
+    std::lock_guard g(s.lock);
+    PlayList* pl = s.owned.get();
+    if (!pl)
+        return;
+    for (auto& t : pl->tracks) {
+        if (t->track != track)
+            continue;
+        if (controller == 7)
+            t->volume.Hold(hold);
+        else if (controller == 10)
+            t->pan.Hold(hold);
+        for (auto& send : t->sends)
+            if (send->bus == channel && (controller == 91 || controller == 94))
+                (controller == 91 ? send->level : send->balance).Hold(hold);
+    }
+}
+
+void CAudTransport::HoldChannelsController(int channel, int controller, bool hold)
+{
+    CTransportState& s = S();
+    std::lock_guard g(s.lock);
+    if (PlayList* pl = s.owned.get())
+        if (AutoValue* v = ChannelsValue(*pl, channel, controller))
+            v->Hold(hold);
 }
 
 void CAudTransport::OnChannelsController(int channel, int controller, int value)

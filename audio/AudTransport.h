@@ -87,8 +87,16 @@ public:
     static void OnTrackController(CAudTrack* track, int channel, int controller, int value);
     // A controller of the engine's channels changed live: it becomes the play document's current
     // value; aux bus controllers (92, 93, 95, 96 on the bus's channel) and output volumes (40..55)
-    // take effect at once unless automation is in charge of them.
+    // take effect at once, until the automation's next point of the same target.
     static void OnChannelsController(int channel, int controller, int value);
+
+    // A track's mute (or a solo's silencing) while the list plays.
+    static void OnTrackMute(const CAudTrack* track, bool mute);
+    // While a console control is touched its live values rule over the automation of the same
+    // target (a track's 7, 10, 91, 94; the engine's 40..55, 92, 93, 95, 96); released, the
+    // automation takes over again at its next point.
+    static void HoldTrackController(const CAudTrack* track, int channel, int controller, bool hold);
+    static void HoldChannelsController(int channel, int controller, bool hold);
 
     // The sample rate of the device layer (0 without one).
     static int GetDeviceRate();

@@ -1,8 +1,10 @@
 // The console: opening and rebuilding a console of 128 MIDI tracks (goal under 300 ms), one Now
 // update's chase over every strip while Now is dragged at 60 Hz across 100 000 controller events
 // (goal under 4 ms), and Stop after 60 s of recording two faders on the 16-track, 200 000-note
-// song, where the recording command copies every clip (goal under 200 ms).
+// song, where the recording command copies every clip (goal under 200 ms); one meter tick over 128
+// armed audio strips and 8 two-meter main strips while recording (goal: 99th percentile under 2 ms).
 #include "BigSong.h"
+#include "audio/AudChannels.h"
 #include "console/ConsoleModel.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -15,6 +17,10 @@
 #include "song/Track.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/MidiTrackStrip.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -114,5 +120,41 @@ void BM_ConsoleStopAfterRecording(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConsoleStopAfterRecording)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The tick as the schedule thread runs it: input meters to every armed strip, output meters to
+// every main strip. Its percentiles are the counters (microseconds).
+void BM_ConsoleMeterTick(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    CAudChannels::SetCounts(8, 32);
+    auto doc = std::make_unique<CTunemillDoc>(16);
+    CSeq* song = doc->GetSong();
+    for (int t = 1; t <= 128; ++t) {
+        CTrack* track = CTrack::Create(song, t);
+        track->SetPort(-1);
+        track->SetAudioInput((t - 1) % 32);
+        track->SetRecordArmed(true);
+    }
+    {
+        CConsoleView view(doc.get());
+        view.OnInitialUpdate();
+        view.OnTransportHook(CConsoleModel::kBeforeRecord);
+        std::vector<double> took;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            view.OnScheduleTimer(1);
+            took.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(took.begin(), took.end());
+        if (!took.empty()) {
+            state.counters["p50_us"] = took[took.size() / 2];
+            state.counters["p99_us"] = took[std::min(took.size() - 1, took.size() * 99 / 100)];
+        }
+        view.OnTransportHook(CConsoleModel::kBeforeStop);
+        view.OnTransportHook(CConsoleModel::kAfterStop);
+    }
+    CAudChannels::SetCounts(0, 0);
+}
+BENCHMARK(BM_ConsoleMeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace

@@ -52,6 +52,14 @@ CConsoleModel* CConsoleModel::FromDocument(const CTunemillDoc* document)
     return nullptr;
 }
 
+std::vector<CConsoleModel*> CConsoleModel::AllConsoles()
+{
+    std::vector<CConsoleModel*> all;
+    for (int i = 0; i < Consoles().GetCount(); ++i)
+        all.push_back(Consoles().GetAt(i));
+    return all;
+}
+
 bool CConsoleModel::SetActiveConsole(CTunemillDoc* document)
 {
     CConsoleModel* console = FromDocument(document);
@@ -75,6 +83,18 @@ void CConsoleModel::EndActiveConsole(bool discard)
 CConsoleModel* CConsoleModel::GetActiveConsole()
 {
     return ActiveSlot();
+}
+
+void CConsoleModel::TransportHook(CTunemillDoc* document, ETransportHook hook)
+{
+    if (CConsoleModel* console = FromDocument(document))
+        console->OnTransportHook(hook);
+}
+
+bool CConsoleModel::IsActiveConsoleMonitoring()
+{
+    CConsoleModel* active = ActiveSlot();
+    return active && active->IsInputMonitorRequested();
 }
 
 bool CConsoleModel::IsRecordingConsole() const

@@ -6,6 +6,8 @@
 
 #include "console/ConsoleStrip.h"
 
+#include <vector>
+
 class CConsoleControl;
 class CDuperSwapper;
 class CSelection;
@@ -30,6 +32,7 @@ public:
 
     // The program-wide set and the active console.
     static CConsoleModel* FromDocument(const CTunemillDoc* document);
+    static std::vector<CConsoleModel*> AllConsoles();
     // Play: the document's console becomes the active one when none is; true, or, when another
     // is active, whether it is the document's.
     static bool SetActiveConsole(CTunemillDoc* document);
@@ -37,6 +40,14 @@ public:
     // recording, then the slot is cleared.
     static void EndActiveConsole(bool discard);
     static CConsoleModel* GetActiveConsole();
+
+    // The transport commands tell the console of the song's document (none: nothing happens).
+    enum ETransportHook { kBeforePlay, kAfterPlay, kBeforeRecord, kAfterRecord, kRecordEnded, kBeforeStop, kAfterStop };
+    static void TransportHook(CTunemillDoc* document, ETransportHook hook);
+    virtual void OnTransportHook(ETransportHook /*hook*/) {}
+    // Whether the active console wants its armed inputs monitored (its frame may not close then).
+    static bool IsActiveConsoleMonitoring();
+    virtual bool IsInputMonitorRequested() const { return false; }
 
     bool GetRecordAutomation() const { return m_recordAutomation; }
     void SetRecordAutomation(bool on) { m_recordAutomation = on; }

@@ -71,6 +71,36 @@ SChaseValues CTrackChase::Chase(int32_t now, bool force)
     return v;
 }
 
+bool CTrackChase::ChaseEach(int32_t now, bool force, bool fromStart, const SWanted* wanted, int* values, int count)
+{
+    for (int w = 0; w < count; ++w)
+        values[w] = -1;
+    int i = m_iterator ? m_iterator->IndexAfterTime(now) : 0;
+    bool wentBack = now < m_lastTime;
+    if (wentBack || fromStart)
+        m_lastIndex = 0;
+    bool walked = false;
+    if (i != m_lastIndex || wentBack || fromStart || force) {
+        walked = true;
+        int found = 0;
+        for (int k = i - 1; k >= m_lastIndex && found < count; --k) {
+            const CEvent* e = m_iterator->PeekEventAt(k, nullptr);
+            if (!e || e->GetType() != CEvent::Control)
+                continue;
+            for (int w = 0; w < count; ++w) {
+                if (values[w] != -1 || e->GetParamNumber() != wanted[w].controller ||
+                    (wanted[w].channel != -1 && e->GetChannel() != wanted[w].channel))
+                    continue;
+                values[w] = e->GetParamValue();
+                ++found;
+            }
+        }
+    }
+    m_lastIndex = i;
+    m_lastTime = now;
+    return walked;
+}
+
 bool CTrackChase::HasControllerBefore(int32_t time, int number)
 {
     if (!m_iterator)

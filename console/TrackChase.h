@@ -36,6 +36,15 @@ public:
     // The values in force at now; -1 for one not found. With force every value is given
     // (volume 127, pan 64, chorus and reverb 0 when the track says nothing).
     SChaseValues Chase(int32_t now, bool force);
+    // The same walk for any controllers: the latest value of each (controller, channel) asked
+    // (channel -1: any) at or before now, -1 for one not found. fromStart scans from the first
+    // event whatever was chased before (a stopped transport). False when nothing was walked
+    // (Now did not move, time did not go back, no force).
+    struct SWanted {
+        int controller;
+        int channel;
+    };
+    bool ChaseEach(int32_t now, bool force, bool fromStart, const SWanted* wanted, int* values, int count);
     // Whether a controller of that number lies after the last chased position up to the time.
     bool HasControllerBefore(int32_t time, int number);
     int32_t GetLastTime() const { return m_lastTime; }

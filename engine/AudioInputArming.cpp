@@ -2,6 +2,7 @@
 #include "engine/AudioInputArming.h"
 
 #include "audio/AudChannels.h"
+#include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
@@ -19,6 +20,9 @@ void CAudioInputArming::ArmAudioInputs(const CSeq& song)
             continue;
         m_armed[input] = track->GetNumber();
         CAudChannels::ArmRecord(input, track->GetNumber(), true);
+        // Monitoring plays the input where the track plays.
+        if (CTrack::IsAudioPort(track->GetPort()))
+            CAudChannels::SetInputMonitorOutput(input, PortToAudioChannel(track->GetPort()));
     }
 }
 

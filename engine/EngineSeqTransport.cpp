@@ -1,6 +1,7 @@
 // What the song model asks of the open engine (see EngineSeqTransport.h).
 #include "engine/EngineSeqTransport.h"
 
+#include "audio/AudTransport.h"
 #include "engine/EnginePlayState.h"
 #include "engine/MidiPorts.h"
 #include "engine/MidiRenderer.h"
@@ -75,6 +76,16 @@ void CEngineSeqTransport::LiveKeyAft(int track, bool hold, int channel, int key)
 void CEngineSeqTransport::LiveController(int track, bool hold, int channel, int controller)
 {
     m_core.Seq16LiveController(track, hold, channel, controller);
+    // An audio track's mix automation is the audio engine's: a touched control holds it there,
+    // and the automation track's bus and main controls hold the engine's own channels.
+    CSeq* song = m_play.song.load();
+    const CTrack* t = song ? song->GetTrack(track) : nullptr;
+    if (!t || !CTrack::IsAudioPort(t->GetPort()))
+        return;
+    if (t->GetMixAutomationFlag())
+        CAudTransport::HoldChannelsController(channel, controller, hold);
+    else if (const CAudTrack* audio = t->GetAudTrack())
+        CAudTransport::HoldTrackController(audio, channel, controller, hold);
 }
 void CEngineSeqTransport::LiveRpn(int track, bool hold, int channel, int number)
 {

@@ -157,11 +157,14 @@ bool CTransportCommands::StartPlay(CSeq* song, int32_t* startTime, bool makePlay
     // The song's console records its movements while this pass plays.
     if (doc)
         CConsoleModel::SetActiveConsole(doc);
+    const bool recording = m_state.recording != 0;
+    CConsoleModel::TransportHook(doc, recording ? CConsoleModel::kBeforeRecord : CConsoleModel::kBeforePlay);
     {
         const CTempoMap* map = song->GetTempoMap();
         COurStartPlayAdvise advise(map ? map->GetSmpteFormat() : smpte30, m_app.GetIniInt("ForegroundForSMPTE", 1) != 0);
         m_state.transportRunning = engine->Play(this, &advise, startTime) ? 1 : 0;
     }
+    CConsoleModel::TransportHook(doc, recording ? CConsoleModel::kAfterRecord : CConsoleModel::kAfterPlay);
     if (IsCancelModeActive())
         EndCancelMode();
     if (m_state.transportRunning) {
@@ -184,6 +187,7 @@ void CTransportCommands::StopPlay(bool byUser)
     CTunemillDoc* doc = CTunemillDoc::FromSong(song);
     if (m_state.recording)
         RecordOff(song, true);
+    CConsoleModel::TransportHook(doc, CConsoleModel::kBeforeStop);
     engine->Stop(this, false);
     AppTrace("transport stopped at %d", song ? song->GetNow() : -1);
     m_state.transportRunning = 0;
@@ -191,6 +195,7 @@ void CTransportCommands::StopPlay(bool byUser)
     if (doc)
         Gather(doc, false);
     m_audioInputs.DisarmAudioInputs();
+    CConsoleModel::TransportHook(doc, CConsoleModel::kAfterStop);
     if (song && Rewinds(song))
         song->Rewind();
     // A stop the user made stops the play list. The other stops (an audition's end, the program's
@@ -249,10 +254,12 @@ void CTransportCommands::PollTransport()
         CTunemillDoc* doc = CTunemillDoc::FromSong(song);
         if (m_state.recording)
             RecordOff(song, false);
+        CConsoleModel::TransportHook(doc, CConsoleModel::kBeforeStop);
         m_state.recording = 0;
         m_state.transportRunning = 0;
         if (doc)
             Gather(doc, false);
+        CConsoleModel::TransportHook(doc, CConsoleModel::kAfterStop);
     }
     // The play list that dealt with the end (opened and started its next song, or stopped) has
     // the last word: no rewind, no loop restart.

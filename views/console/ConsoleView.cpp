@@ -1,6 +1,8 @@
 #include "views/console/ConsoleView.h"
 
+#include "console/AuxCustomNames.h"
 #include "console/ConsoleTrace.h"
+#include "song/SeqBag.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "platform/sys/File.h"
@@ -15,8 +17,16 @@
 #include "ui/UiStrings.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ConsoleToolBarLink.h"
+#include "views/base/ViewHost.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MidiTrackStrip.h"
+#include "audio/AudChannels.h"
+#include "audio/AudFxLoop.h"
+#include "audio/AudGain.h"
+#include "views/console/AudioTrackStrip.h"
+#include "views/console/AuxStrip.h"
+#include "views/console/AuxStripContainer.h"
+#include "views/console/MainStrip.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -35,14 +45,16 @@
 
 namespace {
 
-enum EConsoleString { kStrDb = 16775, kStrMinusInf = 16780, kStrZeroPoint = 17328 };
+enum EConsoleString { kStrDb = 16775, kStrMinusInf = 16780, kStrAuxBuses = 16782, kStrZeroPoint = 17328 };
 
 constexpr int kNewStripWidth = 30;
 
 } // namespace
 
 CConsoleView::CConsoleView(CTunemillDoc* doc, QWidget* parent)
-    : CView(doc, parent), CConsoleModel(doc), m_midiColor(GetSysColor(COLOR_BTNFACE))
+    : CView(doc, parent), CConsoleModel(doc), m_midiColor(GetSysColor(COLOR_BTNFACE)),
+      m_audioColor(GetSysColor(COLOR_BTNFACE)), m_auxColor(GetSysColor(COLOR_BTNFACE)),
+      m_mainColor(GetSysColor(COLOR_BTNFACE))
 {
     m_font = CInterfaceFont::Normal();
     QFontMetrics metrics(m_font);
@@ -66,12 +78,21 @@ CConsoleView::CConsoleView(CTunemillDoc* doc, QWidget* parent)
     m_pane->setPalette(QPalette(ToQColor(GetSysColor(COLOR_BTNFACE))));
     m_scroll->setWidget(m_pane);
     layout->addWidget(m_scroll, 1);
+    CChildFrame::AdviseSink(this);
 }
 
 CConsoleView::~CConsoleView()
 {
+    CChildFrame::UnadviseSink(this);
+    StopMeterTimer();
+    if (m_monitorRequested)
+        CAudChannels::EnableInputMonitor(false);
+    m_inputs.DisarmAudioInputs();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_currentStrip = nullptr;
+    m_auxContainer = nullptr;
+    // Strips going now give back no monitoring: the console's own is over.
+    m_monitorRequested = false;
     m_strips.clear();
     delete m_toolBar;
 }
@@ -189,11 +210,15 @@ void CConsoleView::SetCurrentStrip(CTrackStrip* strip)
                                            (static_cast<uint32_t>(previous) & 0xFFFF)));
 }
 
-double CConsoleView::ValueToGain(CConsoleControl* /*control*/, float value)
+double CConsoleView::ValueToGain(CConsoleControl* control, float value)
 {
-    // MIDI volume 0..127 as a gain: the square law of the volume controller, 103 at unity.
-    auto velToGain = [](double v) { return (v * v) / (127.0 * 127.0); };
-    return velToGain(value) / velToGain(103) * velToGain(103);
+    // A main volume follows the velocity law (103 unity, 127 eight times); every other control
+    // the volume law at the unity of velocity 103.
+    const int v = ConsoleEventValue(value);
+    auto* owner = control ? dynamic_cast<IConsoleStrip*>(control->GetOwner()) : nullptr;
+    if (owner && owner->GetKind() == IConsoleStrip::kMainBus)
+        return AudMidiVelToGain(v);
+    return AudMidiVolToGain(v) * AudMidiVelToGain(103);
 }
 
 QString CConsoleView::FormatGain(double gain)
@@ -265,13 +290,74 @@ CConsoleControl* CConsoleView::FindControl(int kind, int controlId, int identity
 
 std::unique_ptr<CStrip> CConsoleView::MakeTrackStrip(CTrack* track)
 {
-    // Audio tracks get their strips with the audio strip; the automation track never gets one.
-    if (!track || CTrack::IsAudioPort(track->GetPort()) || track->GetMixAutomationFlag())
+    // The automation track never gets a strip.
+    if (!track || track->GetMixAutomationFlag())
         return nullptr;
-    auto strip = std::make_unique<CMidiTrackStrip>(this, track->GetNumber());
-    strip->SetColor(m_midiColor);
+    std::unique_ptr<CStrip> strip;
+    if (CTrack::IsAudioPort(track->GetPort())) {
+        strip = std::make_unique<CAudioTrackStrip>(this, track->GetNumber());
+        strip->SetColor(m_audioColor);
+    } else {
+        strip = std::make_unique<CMidiTrackStrip>(this, track->GetNumber());
+        strip->SetColor(m_midiColor);
+    }
     strip->SetName(QString::fromUtf8(track->GetName()));
     return strip;
+}
+
+bool CConsoleView::BuildBusStrips()
+{
+    // The aux buses in a container, then a strip per main bus, both attached to the automation
+    // track. Effects are not hosted, so a bus's "effect factory" is the engine's aux count.
+    const int auxCount = std::min(CAudFxLoop::GetCount(), static_cast<int>(CAudFxLoop::MaxLoops));
+    CSeq* song = CView::GetDocument()->GetSong();
+    CSeqBag* item = nullptr;
+    if (song && song->GetBags().Find(kAuxCustomNamesItem, &item) && item)
+        m_auxNames = ReadAuxCustomNames(item->GetData(), static_cast<size_t>(std::max(item->GetLength(), 0)));
+    if (auxCount > 0) {
+        auto container = std::make_unique<CAuxStripContainer>(this);
+        container->SetName(LoadUiString(kStrAuxBuses));
+        for (int bus = 0; bus < auxCount; ++bus) {
+            auto aux = std::make_unique<CAuxStrip>(this, bus);
+            aux->SetColor(m_auxColor);
+            const std::vector<std::string>& names = m_auxNames;
+            aux->SetName(static_cast<size_t>(bus) < names.size() ? QString::fromStdString(names[static_cast<size_t>(bus)])
+                                                                 : QString("Aux  %1").arg(bus + 1));
+            container->AddStrip(std::move(aux));
+        }
+        m_auxContainer = container.get();
+        if (GetAutomationTrack() >= 0)
+            container->SetTrack(GetAutomationTrack());
+        m_strips.push_back(SStripInfo{std::move(container), false, true});
+    }
+    const int mains = CAudChannels::GetMainBusCount();
+    const bool oneMeter = mains == CAudChannels::GetOutputMeterCount();
+    for (int bus = 0; bus < mains; ++bus) {
+        auto strip = std::make_unique<CMainStrip>(this, bus, oneMeter);
+        strip->SetName(QString::fromStdString(CAudChannels::GetMainBusDescription(bus)));
+        strip->SetColor(m_mainColor);
+        if (GetAutomationTrack() >= 0)
+            strip->SetTrack(GetAutomationTrack());
+        m_strips.push_back(SStripInfo{std::move(strip), false, true});
+    }
+    return true;
+}
+
+void CConsoleView::OnAutomationTrackChanged(int track)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (const SStripInfo& info : m_strips) {
+        const int kind = info.strip->GetKind();
+        if (kind == IConsoleStrip::kAuxContainer || kind == IConsoleStrip::kMainBus)
+            info.strip->SetTrack(track);
+    }
+}
+
+void CConsoleView::ResetOtherMeters(CStrip* strip)
+{
+    for (const SStripInfo& info : m_strips)
+        if (info.visible && info.strip.get() != strip && info.strip->GetKind() != IConsoleStrip::kAuxContainer)
+            info.strip->ClearPeakHold();
 }
 
 bool CConsoleView::CreateStripWindow(CStrip* strip, int x, int width)
@@ -289,6 +375,10 @@ bool CConsoleView::BuildStrips()
     CSeq* song = CView::GetDocument() ? CView::GetDocument()->GetSong() : nullptr;
     if (!song)
         return false;
+    // Two levels a meter, room for the larger of the input and output meter counts.
+    m_meterBuffer.assign(static_cast<size_t>(2 * std::max({CAudChannels::GetInputMeterCount(),
+                                                           CAudChannels::GetOutputMeterCount(), 1})),
+                         0.0f);
     const CDict<int, CTrack*>& tracks = song->GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i) {
         CTrack* track = tracks.GetValueAt(i);
@@ -301,11 +391,13 @@ bool CConsoleView::BuildStrips()
             m_currentStrip = static_cast<CTrackStrip*>(strip.get());
         m_strips.push_back(SStripInfo{std::move(strip), false, true});
     }
+    BuildBusStrips();
     int height = 0;
     for (SStripInfo& info : m_strips) {
-        if (!CreateStripWindow(info.strip.get(), 0, 60))
+        if (!CreateStripWindow(info.strip.get(), 0, info.strip->GetStripWidth()))
             return false;
-        height = std::max(height, info.strip->GetStripRect().Height());
+        if (info.strip->GetKind() != IConsoleStrip::kAuxContainer)
+            height = std::max(height, info.strip->GetStripRect().Height());
     }
     m_stripHeight = height;
     return true;
@@ -318,6 +410,9 @@ void CConsoleView::PlaceStrips()
     for (const SStripInfo& info : m_strips)
         if (info.visible && info.strip->GetKind() != IConsoleStrip::kAuxContainer)
             tallest = std::max(tallest, info.strip->GetStripRect().Height());
+    // Only containers shown: the container's own height.
+    if (tallest == 0 && m_auxContainer)
+        tallest = m_auxContainer->GetPreferredHeight();
     if (tallest > 0)
         m_stripHeight = tallest;
     for (const SStripInfo& info : m_strips) {
@@ -327,6 +422,11 @@ void CConsoleView::PlaceStrips()
         int w = strip->GetStripRect().Width();
         strip->setGeometry(x, 0, w, m_stripHeight);
         strip->MoveTo(x, 0, true);
+        if (strip->GetKind() == IConsoleStrip::kAuxContainer) {
+            // The container's columns fit the height; its width follows them.
+            w = static_cast<CAuxStripContainer*>(strip)->GetExtent().width();
+            strip->resize(w, m_stripHeight);
+        }
         strip->update();
         x += w;
     }
@@ -360,9 +460,20 @@ void CConsoleView::FitFrameToStrips()
 void CConsoleView::OnInitialUpdate()
 {
     if (BuildStrips()) {
+        ApplyMeterOptions();
         m_created = true;
         Relayout();
         FitFrameToStrips();
+        // Opened while the song plays: the meters start a moment later.
+        IViewHost* host = IViewHost::GetInstalled();
+        if (host && host->IsTransportRunning() && !m_monitorActive.load()) {
+            m_playing.store(true);
+            QTimer::singleShot(1000, this, [this] {
+                IViewHost* h = IViewHost::GetInstalled();
+                if (h && h->IsTransportRunning() && !m_monitorActive.load())
+                    StartMeterTimer();
+            });
+        }
         // Once the frame has its place on the screen.
         if (IsConsoleTraced())
             QTimer::singleShot(500, this, [this] { TraceGeometry(); });
@@ -371,6 +482,8 @@ void CConsoleView::OnInitialUpdate()
 
 void CConsoleView::RebuildTrackStrip(int number)
 {
+    // The timer pauses before the lock is taken: its tick takes the same lock.
+    CMeterTimerPause pause(this);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     CSeq* song = CView::GetDocument() ? CView::GetDocument()->GetSong() : nullptr;
     if (!song)
@@ -384,12 +497,31 @@ void CConsoleView::RebuildTrackStrip(int number)
     if (!track)
         return;
     if (CTrackStrip* existing = FindTrackStrip(number)) {
-        bool wantsMidi = CTrack::IsMidiPort(track->GetPort()) && !track->GetMixAutomationFlag();
-        if (wantsMidi == (existing->GetKind() == IConsoleStrip::kMidiTrack))
+        if (track->GetMixAutomationFlag()) {
+            RemoveTrackStrip(number);
             return;
-        // A track that moved to an audio port (or became the automation track) leaves the row
-        // until audio strips come.
-        RemoveTrackStrip(number);
+        }
+        const int wanted = CTrack::IsMidiPort(track->GetPort()) ? IConsoleStrip::kMidiTrack : IConsoleStrip::kAudioTrack;
+        if (wanted == existing->GetKind())
+            return;
+        // The strip of the other kind takes the old one's place, name and rectangle.
+        for (SStripInfo& info : m_strips) {
+            if (info.strip.get() != existing)
+                continue;
+            std::unique_ptr<CStrip> made = MakeTrackStrip(track);
+            if (!made)
+                return;
+            if (m_currentStrip == existing)
+                m_currentStrip = static_cast<CTrackStrip*>(made.get());
+            m_suspend.fetch_add(1);
+            info.strip = std::move(made);
+            m_suspend.fetch_sub(1);
+            CreateStripWindow(info.strip.get(), existing == nullptr ? 0 : 0, info.strip->GetStripWidth());
+            if (!info.visible)
+                info.strip->hide();
+            PlaceStrips();
+            return;
+        }
         return;
     }
     std::unique_ptr<CStrip> strip = MakeTrackStrip(track);
@@ -419,6 +551,8 @@ void CConsoleView::RemoveTrackStrip(int number)
         SetAutomationTrack(-1);
         OnAutomationTrackChanged(-1);
     }
+    if (m_created)
+        Relayout();
     PlaceStrips();
 }
 
@@ -522,11 +656,23 @@ void CConsoleView::OnUpdate(CView* sender, int hint, intptr_t arg)
         return;
     case hintTrackOutput:
     case hintTrackReplaced: {
+        // A change of output turns monitoring off for the rebuild and on again afterwards.
+        bool raised = false;
+        if (hint == hintTrackOutput && m_monitorActive.load()) {
+            m_suspend.fetch_add(1);
+            raised = true;
+            SuspendInputMonitor();
+        }
         size_t before = m_strips.size();
         RebuildTrackStrip(static_cast<int>(arg));
         ForwardHint(sender, hint, arg);
         if (m_strips.size() != before)
             Relayout();
+        if (hint == hintTrackOutput) {
+            if (raised)
+                m_suspend.fetch_sub(1);
+            ResumeInputMonitor(true);
+        }
         return;
     }
     default: ForwardHint(sender, hint, arg); return;

@@ -4,26 +4,36 @@
 // the strips call back (value display, touch, current track, focus travel).
 #pragma once
 
+#include "QRVUtil/ScheduleThread.h"
 #include "console/ConsoleModel.h"
+#include "engine/AudioInputArming.h"
 #include "platform/ui/SysColor.h"
 #include "views/base/AppView.h"
+#include "views/base/ChildFrame.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
 
 #include <QFont>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class CAuxStripContainer;
 class COffscreenDC;
 class CStrip;
 class CTrackStrip;
 class IConsoleToolBar;
 class QScrollArea;
 
-class CConsoleView : public CView, public CAppView, public CCmdTarget, public CConsoleModel {
+class CConsoleView : public CView,
+                     public CAppView,
+                     public CCmdTarget,
+                     public CConsoleModel,
+                     public IScheduleClient,
+                     public CChildFrame::IAdviseSink {
 public:
     static constexpr int kViewId = 32809;
 
@@ -86,6 +96,56 @@ public:
     IConsoleToolBar* GetToolBar() const { return m_toolBar; }
     // The last text the value display was given (for tests and a missing tool bar alike).
     const QString& GetShownValueText() const { return m_shownValue; }
+    CAuxStripContainer* GetAuxContainer() const { return m_auxContainer; }
+    void OnAutomationTrackChanged(int track) override;
+    void ResetOtherMeters(CStrip* strip);
+
+    // Meters, the meter timer and input monitoring.
+    static constexpr int kMeterPeriodMsec = 40;
+    void StartMeterTimer();
+    bool StopMeterTimer();
+    bool IsMeterTimerRunning() const { return m_meterTimer.load() != 0; }
+    // Stops the view's timer for its life and starts it again when it ran.
+    class CMeterTimerPause {
+    public:
+        explicit CMeterTimerPause(CConsoleView* view) : m_view(view), m_was(view->StopMeterTimer()) {}
+        ~CMeterTimerPause()
+        {
+            if (m_was)
+                m_view->StartMeterTimer();
+        }
+        CMeterTimerPause(const CMeterTimerPause&) = delete;
+        CMeterTimerPause& operator=(const CMeterTimerPause&) = delete;
+
+    private:
+        CConsoleView* m_view;
+        bool m_was;
+    };
+    void OnScheduleTimer(uint32_t timerId) override;
+    int AcquireInputMonitor();
+    void ReleaseInputMonitor();
+    void BeginInputChange();
+    void EndInputChange();
+    void ResumeInputMonitor(bool markActive);
+    void SuspendInputMonitor();
+    void StartTrackMeters();
+    void StopTrackMeters();
+    void ApplyMeterOptions();
+    void OnTransportHook(ETransportHook hook) override;
+    void OnActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before) override;
+    bool IsInputMonitorRequested() const override { return m_monitorRequested; }
+    bool IsInputMonitorActive() const { return m_monitorActive.load(); }
+    int GetArmedStripCount() const { return m_armedStrips; }
+    int GetSuspendCount() const { return m_suspend.load(); }
+    // The first console whose monitoring is on; null when none.
+    static CConsoleView* FirstMonitoringConsole();
+    // Meter options: playback meters, record meters, peaks only.
+    void SetMeterOptions(bool playback, bool record, bool peaksOnly);
+    // Ticks run so far (for tests), and an observer of each strip's levels as the tick hands
+    // them on (schedule thread; tests only).
+    int GetTickCount() const { return m_ticks.load(); }
+    using MeterObserver = void (*)(const CStrip* strip, float left, float right);
+    static void SetMeterObserver(MeterObserver observer);
 
     // One line per strip (kind, identity, x, width, the controls' values), for tests.
     std::string DumpState() const;
@@ -102,6 +162,7 @@ private:
     };
 
     std::unique_ptr<CStrip> MakeTrackStrip(CTrack* track);
+    bool BuildBusStrips();
     bool CreateStripWindow(CStrip* strip, int x, int width);
     void PlaceStrips();
     void ForwardHint(CView* sender, int hint, intptr_t arg);
@@ -119,6 +180,25 @@ private:
     int m_stripHeight = 0;
     CTrackStrip* m_currentStrip = nullptr;
     COLORREF m_midiColor;
+    COLORREF m_audioColor;
+    COLORREF m_auxColor;
+    COLORREF m_mainColor;
+    CAuxStripContainer* m_auxContainer = nullptr;
+    std::vector<std::string> m_auxNames;
+    // Meters and monitoring: the tick's buffer (made at the build), the timer, the flags.
+    std::vector<float> m_meterBuffer;
+    std::atomic<uint32_t> m_meterTimer{0};
+    std::atomic<int> m_ticks{0};
+    bool m_monitorRequested = false;
+    std::atomic<bool> m_monitorActive{false};
+    std::atomic<int> m_suspend{0};
+    int m_armedStrips = 0;
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_recording{false};
+    bool m_playbackMeters = true;
+    bool m_recordMeters = true;
+    bool m_peaksOnly = false;
+    CAudioInputArming m_inputs;
     QFont m_font;
     int m_lineHeight = 8;
     int m_charWidth = 4;

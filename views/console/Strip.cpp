@@ -43,7 +43,9 @@ bool CStrip::CreateControls(bool withName)
 {
     m_toolTip.Create(this);
     if (withName) {
-        m_layoutCursor = CRect();
+        // The name section's place as MoveTo gives it, so that what is built below it and the
+        // strip's height agree with the later layout.
+        m_layoutCursor = CRect(3, 3, 3, 3);
         m_rect = CRect(0, 0, m_width, 200);
         if (!m_nameDisplay.CreateEx(WS_EX_CLIENTEDGE, m_name, 0, m_layoutCursor, this, idName))
             return false;
@@ -53,6 +55,7 @@ bool CStrip::CreateControls(bool withName)
         int edge = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
         int height = (m_view ? m_view->GetLineHeight() : 13) + 2 * edge;
         m_nameSection = std::make_unique<CNameSection>(&m_nameDisplay, height, m_width - 6);
+        m_nameSection->MoveTo(m_layoutCursor.left, m_layoutCursor.top);
         m_nameSection->Show();
         m_layoutCursor.bottom += m_nameSection->GetRect().Height();
     }

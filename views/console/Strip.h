@@ -58,9 +58,20 @@ public:
     virtual bool FocusPrev(int /*controlId*/) { return true; }
     void SetFollowAutomation(bool on) { m_followAutomation = on; }
     bool GetFollowAutomation() const { return m_followAutomation; }
-    void SetRecordMeters(bool on) { m_recordMeters = on; }
-    void SetPlaybackMeters(bool on) { m_playbackMeters = on; }
-    void SetPeaksOnly(bool on) { m_peaksOnly = on; }
+    virtual void SetRecordMeters(bool on) { m_recordMeters = on; }
+    virtual void SetPlaybackMeters(bool on) { m_playbackMeters = on; }
+    virtual void SetPeaksOnly(bool on) { m_peaksOnly = on; }
+    bool GetPeaksOnly() const { return m_peaksOnly; }
+    // Meters (strips without one keep these empty). SetMeterLevel(s) and StopMeters are called
+    // on the schedule thread by the console's meter tick under the console's lock: they only hand
+    // levels (dB) on.
+    virtual void StartMeters() {}
+    virtual void StopMeters() {}
+    virtual void ClearPeakHold() {}
+    virtual void SetMeterLevel(float /*db*/) {}
+    virtual void SetMeterLevels(float /*left*/, float /*right*/) {}
+    // The audio input a track strip meters; -1 for none.
+    virtual int GetAudioInput() const { return -1; }
     virtual void ChaseAutomation(int32_t time, bool force) = 0;
     // The name section's height plus 3.
     virtual int GetNameHeight();

@@ -1,5 +1,6 @@
 #include "views/console/TrackStrip.h"
 
+#include "audio/AudChannels.h"
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
@@ -163,7 +164,17 @@ void CTrackStrip::SetRecordArm(int value, int flags, bool /*fromUser*/)
     }
     if (flags & kShow)
         m_arm.SetValue(static_cast<float>(value), 0);
+    const bool was = m_armed;
     m_armed = value != 0;
+    // An armed audio strip asks the console to monitor its input while the transport stands.
+    if (m_kind == kAudioTrack && m_view && was != m_armed) {
+        if (m_armed)
+            m_view->AcquireInputMonitor();
+        else
+            m_view->ReleaseInputMonitor();
+    }
+    if (was != m_armed)
+        OnArmChanged();
 }
 
 uint32_t CTrackStrip::GetMidiInputChannels() const
@@ -178,6 +189,10 @@ void CTrackStrip::FillRecordSourceMenu()
     m_recordSource.ResetContent();
     int none = m_recordSource.AddItem(MF_STRING, LoadUiString(kStrNone));
     m_recordSource.SetItemData(none, kSourceNone);
+    for (int input = 0; input < GetRecordInputCount(); ++input) {
+        int pos = m_recordSource.AddItem(MF_STRING, QString::fromStdString(CAudChannels::GetInputDescription(input)));
+        m_recordSource.SetItemData(pos, kSourceAudio);
+    }
     int omni = m_recordSource.AddItem(MF_STRING, LoadUiString(kStrMidiOmni));
     m_recordSource.SetItemData(omni, kSourceOmni);
     for (int ch = 1; ch <= 16; ++ch) {
@@ -190,7 +205,7 @@ void CTrackStrip::FillRecordSourceMenu()
 void CTrackStrip::ShowRecordSource()
 {
     CTrack* track = GetTrack();
-    const int inputs = 0;
+    const int inputs = GetRecordInputCount();
     if (!track) {
         m_recordSource.SelectByPosition(0);
         return;
@@ -225,7 +240,7 @@ void CTrackStrip::OnRecordSourceChosen()
     CTrack* track = GetTrack();
     if (!track)
         return;
-    const int inputs = 0;
+    const int inputs = GetRecordInputCount();
     int p = m_recordSource.GetSelPosition();
     int d = m_recordSource.GetSelData();
     switch (d) {

@@ -35,8 +35,12 @@ public:
     virtual void SetSolo(int value, int flags);
     // While the transport runs only the button is reset to the armed state.
     void SetRecordArm(int value, int flags, bool fromUser);
+    // The strip's armed state changed (its record meter shows or goes).
+    virtual void OnArmChanged() {}
     uint32_t GetMidiInputChannels() const;
 
+    // The audio inputs the record-source menu lists before the MIDI choices (none for MIDI).
+    virtual int GetRecordInputCount() const { return 0; }
     void FillRecordSourceMenu();
     void ShowRecordSource();
     void OnRecordSourceChosen();

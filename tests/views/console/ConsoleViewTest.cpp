@@ -88,8 +88,10 @@ TEST_F(ConsoleViewTest, OneStripPerMidiTrackAndOneConsolePerSong)
     ASSERT_NE(console, nullptr);
     std::vector<int> tracks;
     for (int i = 0; i < console->GetStripCount(); ++i)
-        tracks.push_back(console->GetStripAt(i)->GetIdentity());
-    EXPECT_EQ(tracks, (std::vector<int>{1, 2, 5}));
+        if (console->GetStripAt(i)->GetKind() <= IConsoleStrip::kAudioTrack)
+            tracks.push_back(console->GetStripAt(i)->GetIdentity());
+    EXPECT_EQ(tracks, (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_EQ(console->GetStripAt(2)->GetKind(), IConsoleStrip::kAudioTrack);
     // At 0 with nothing said: 127, 64, 0, 0; the track's initial volume; its controllers at 0.
     auto* s2 = static_cast<CMidiTrackStrip*>(console->FindTrackStrip(2));
     auto* s5 = static_cast<CMidiTrackStrip*>(console->FindTrackStrip(5));
@@ -102,7 +104,7 @@ TEST_F(ConsoleViewTest, OneStripPerMidiTrackAndOneConsolePerSong)
     // Strips stand side by side at the same height.
     EXPECT_EQ(s1->x(), 0);
     EXPECT_EQ(s2->x(), s1->width());
-    EXPECT_EQ(s5->x(), s1->width() + s2->width());
+    EXPECT_EQ(s5->x(), s1->width() + s2->width() + console->FindTrackStrip(3)->width());
     EXPECT_EQ(s1->height(), s5->height());
     EXPECT_EQ(s1->ChannelButton().GetSelText().toStdString(), "Chan: 1");
     // The control map: a mapped child gives its id, any other window its own address.
@@ -207,7 +209,9 @@ TEST_F(ConsoleViewTest, ChaseAgreesWithMidoOnARealFile)
     for (int32_t now : ticks) {
         SetNow(now);
         for (int i = 0; i < console->GetStripCount(); ++i) {
-            auto* strip = static_cast<CMidiTrackStrip*>(console->GetStrip(i));
+            auto* strip = dynamic_cast<CMidiTrackStrip*>(console->GetStrip(i));
+            if (!strip)
+                continue;
             // Imported tracks keep the file's order of the tracks with channel messages, from 0.
             auto track = expected.find(strip->GetTrackNumber());
             ASSERT_NE(track, expected.end()) << strip->GetTrackNumber();

@@ -1,0 +1,374 @@
+// The console's audio strips heard on a private JACK server: a sine plays from an audio track and
+// the test's own client captures the engine's output. A volume, pan or main fader moved with the
+// mouse changes the level as the gain laws say; mute and a solo elsewhere silence it; a send
+// reaches its aux bus only while enabled; the main strip's meter gives the captured peak; an
+// armed input is heard on the output while the transport stands and not once it is disarmed, its
+// record meter shows the input's level, and the meter timer runs only then.
+#include "JackTestServer.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudFxLoop.h"
+#include "audio/AudGain.h"
+#include "document/TunemillDoc.h"
+#include "engine/Engine.h"
+#include "engine/MidiPorts.h"
+#include "engine/core/JackSeqCore.h"
+#include "resources/CommandIds.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "support/AppViewFixture.h"
+#include "views/base/AppViews.h"
+#include "views/console/AudioTrackStrip.h"
+#include "views/console/AuxStrip.h"
+#include "views/console/AuxStripContainer.h"
+#include "views/console/ConsoleView.h"
+#include "views/console/ConsoleViewFactory.h"
+#include "views/console/MainStrip.h"
+#include "views/track/TrackViewFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr float kAmp = 0.5011872f;  // the sine's -6 dB
+
+// Levels the meter tick hands to the strips, kept for the test (schedule thread).
+std::mutex g_meterLock;
+std::vector<std::pair<const CStrip*, float>> g_meterLog;
+void LogMeters(const CStrip* strip, float left, float)
+{
+    std::lock_guard<std::mutex> g(g_meterLock);
+    g_meterLog.emplace_back(strip, left);
+}
+
+class ConsoleAudioJack : public AppViewFixture {
+protected:
+    void RegisterFactories() override
+    {
+        RegisterTrackViewFactory();
+        RegisterConsoleViewFactory();
+    }
+    void PrepareHome() override
+    {
+        std::string why;
+        if (!jacktest::EnsureServer(&why))
+            GTEST_SKIP() << why;
+        peer = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdconsoleaudio"));
+        ASSERT_TRUE(peer->IsOpen());
+        ASSERT_TRUE(peer->OpenAudio(2, 1, jacktest::Rate * 90));
+        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=1\n"
+                                                  "AudioConnectSystem=0\n[MIDI Output Devices]\n0="
+                                               << peer->CaptureName() << "\n";
+        CConsoleView::SetMeterObserver(&LogMeters);
+    }
+    void TearDown() override
+    {
+        CConsoleView::SetMeterObserver(nullptr);
+        AppViewFixture::TearDown();
+        if (patch)
+            jack_client_close(patch);
+        peer.reset();
+        CAudFxLoop::SetCount(2);
+        CAudFileSys::SetFolder("");
+    }
+    // The engine's ports wired to the peer: outputs to its captures, its source to input 1.
+    void Wire()
+    {
+        auto* core = dynamic_cast<CJackSeqCore*>(app->GetEngine()->GetCore());
+        ASSERT_NE(core, nullptr);
+        const std::vector<std::string> outs = core->GetAudioPortNames(false), ins = core->GetAudioPortNames(true);
+        ASSERT_EQ(outs.size(), 2u);
+        ASSERT_EQ(ins.size(), 1u);
+        jack_status_t st;
+        patch = jack_client_open(jacktest::UniqueName("hdconsole_patch").c_str(), JackNoStartServer, &st);
+        ASSERT_NE(patch, nullptr);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(jack_connect(patch, outs[static_cast<size_t>(i)].c_str(), peer->AudioCaptureName(i).c_str()), 0);
+        ASSERT_EQ(jack_connect(patch, peer->AudioSourceName(0).c_str(), ins[0].c_str()), 0);
+        // One aux bus (the program's start set its own count).
+        CAudFxLoop::SetCount(1);
+        CAudFileSys::SetFolder((std::filesystem::path(home.Path()) / "audio").string());
+    }
+    std::string Sine(const std::string& name, int seconds)
+    {
+        const std::string path = home.File(name);
+        const std::string cmd = "sox -n -r 48000 -b 16 -c 1 '" + path + "' synth " + std::to_string(seconds) +
+                                " sine 440 gain -6 2>/dev/null";
+        return std::system(cmd.c_str()) == 0 ? path : std::string();
+    }
+    CTrack* AudioTrack(int number, const std::string& wave)
+    {
+        CSeq* song = doc->GetSong();
+        CTrack* track = song->GetTrack(number) ? song->GetTrack(number) : CTrack::Create(song, number);
+        track->SetPort(AudioChannelToPort(0));
+        if (!wave.empty()) {
+            CStream* clip = CStream::Create(track, 4, true);
+            CAudEvent* aud = CAudEvent::Create();
+            EXPECT_TRUE(aud->ImportRiffWave(song->GetAudDocument(), wave.c_str()));
+            CEvent e;
+            e.InitAudio(aud);
+            e.SetTime(0);
+            EXPECT_TRUE(clip->InsertEvents(0, e, 1));
+        }
+        return track;
+    }
+    CConsoleView* OpenConsole()
+    {
+        if (!OpenView(doc, CConsoleViewFactory::kCommand))
+            return nullptr;
+        QApplication::processEvents();
+        return CConsoleView::FromDocument(doc);
+    }
+    void RunFor(int msec)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
+        while (std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            app->OnIdle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The captured peak of a side over the next msec, after settle msec.
+    float PeakAhead(int side, int settle, int msec)
+    {
+        RunFor(settle);
+        const int64_t from = peer->FrameNow();
+        RunFor(msec);
+        const int64_t to = peer->FrameNow();
+        const std::vector<float> got = peer->AudioCaptured(side);
+        const int64_t base = peer->AudioCaptureStart();
+        float peak = 0;
+        for (int64_t f = from; f < to; ++f)
+            if (f - base >= 0 && f - base < static_cast<int64_t>(got.size()))
+                peak = std::max(peak, std::fabs(got[static_cast<size_t>(f - base)]));
+        return peak;
+    }
+    static double Db(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
+    static void Press(QWidget* w, QPoint at)
+    {
+        QTest::mousePress(w, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<jacktest::PeerClient> peer;
+    jack_client_t* patch = nullptr;
+};
+
+TEST_F(ConsoleAudioJack, FaderPanMuteSoloAndMainAreHeardAndMetered)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    Wire();
+    const std::string wave = Sine("sine.wav", 30);
+    ASSERT_FALSE(wave.empty());
+    CTrack* track = AudioTrack(1, wave);
+    AudioTrack(2, std::string());
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    auto* strip = dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(1));
+    auto* other = dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(2));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto* main = dynamic_cast<CMainStrip*>(console->FindStrip(IConsoleStrip::kMainBus, 0));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->LeftFader().GetValue(), 103);
+    EXPECT_EQ(strip->VolumeFader().GetValue(), 127);
+
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    EXPECT_NEAR(Db(PeakAhead(0, 400, 300)), Db(kAmp), 0.05);
+    EXPECT_NEAR(Db(PeakAhead(1, 0, 300)), Db(kAmp), 0.05);
+
+    // Volume: the square law of the fader's value.
+    CConsoleFader& fader = strip->VolumeFader();
+    Press(&fader, QPoint(fader.width() / 2, fader.height() / 2));
+    const int v = ConsoleEventValue(fader.GetValue());
+    ASSERT_GT(v, 0);
+    ASSERT_LT(v, 127);
+    const double volume = AudMidiVolToGain(v);
+    EXPECT_NEAR(Db(PeakAhead(0, 200, 300)), Db(kAmp * volume), 0.05) << v;
+
+    // Pan to the left edge: the right side falls by the pan law, the left stays.
+    CConsolePanFader& pan = strip->PanSlider();
+    Press(&pan, QPoint(1, pan.height() / 2));
+    double gl = 0, gr = 0;
+    AudPanToGains(ConsoleEventValue(pan.GetValue()), &gl, &gr);
+    ASSERT_LT(gr, 0.5);
+    EXPECT_NEAR(Db(PeakAhead(0, 200, 300)), Db(kAmp * volume * gl), 0.05);
+    EXPECT_NEAR(Db(PeakAhead(1, 0, 300)), Db(kAmp * volume * gr), 0.05);
+    const double left = kAmp * volume * gl;
+
+    // Mute silences the track, a solo of another track too; both undone, it plays again.
+    Press(&strip->MuteButton(), QPoint(4, 4));
+    EXPECT_TRUE(track->IsMuted());
+    EXPECT_LT(PeakAhead(0, 200, 300), 1e-4f);
+    Press(&strip->MuteButton(), QPoint(4, 4));
+    EXPECT_NEAR(Db(PeakAhead(0, 200, 300)), Db(left), 0.05);
+    Press(&other->SoloButton(), QPoint(4, 4));
+    EXPECT_LT(PeakAhead(0, 200, 300), 1e-4f);
+    Press(&other->SoloButton(), QPoint(4, 4));
+    EXPECT_NEAR(Db(PeakAhead(0, 200, 300)), Db(left), 0.05);
+
+    // The main fader: the velocity law over everything on the output.
+    CConsoleFader& mainFader = main->LeftFader();
+    Press(&mainFader, QPoint(mainFader.width() / 2, mainFader.height() / 4));
+    const int m = ConsoleEventValue(mainFader.GetValue());
+    ASSERT_GT(m, 103);
+    {
+        std::lock_guard<std::mutex> g(g_meterLock);
+        g_meterLog.clear();
+    }
+    const float heard = PeakAhead(0, 200, 600);
+    EXPECT_NEAR(Db(heard), Db(left * AudMidiVelToGain(m)), 0.05) << m;
+    // The main strip's meter gave the same peak, tick by tick.
+    std::vector<float> ticks;
+    {
+        std::lock_guard<std::mutex> g(g_meterLock);
+        for (auto& [s, db] : g_meterLog)
+            if (s == main)
+                ticks.push_back(db);
+    }
+    // A tick that came before the next cycle read nothing new (-inf); the others the peak.
+    ASSERT_GE(ticks.size(), 10u);
+    size_t read = 0;
+    for (size_t i = 2; i < ticks.size(); ++i)
+        if (std::isfinite(ticks[i])) {
+            EXPECT_NEAR(ticks[i], Db(heard), 0.1) << i;
+            ++read;
+        }
+    EXPECT_GE(read, (ticks.size() - 2) * 3 / 4);
+
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(300);
+    // After Stop the meter falls to its floor and no tick runs (nothing is armed).
+    EXPECT_FALSE(console->IsMeterTimerRunning());
+    EXPECT_LE(main->Meter().GetLevel(0), main->Meter().GetFloor());
+    // A fader value between steps goes to the engine rounded up: 102.2 as 103.
+    main->SetLeftVolume(102.2f, CMainStrip::kApply, nullptr, false);
+    EXPECT_EQ(doc->GetSong()->GetAudDocument()->GetCurrentCtrlValue(0, 40), 103);
+    GrabTo(static_cast<QWidget*>(console->GetChildFrame()), "console", "audio_aux_main_strips.png");
+}
+
+TEST_F(ConsoleAudioJack, SendReachesItsBusOnlyWhileEnabled)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    Wire();
+    const std::string wave = Sine("sine.wav", 30);
+    CTrack* track = AudioTrack(1, wave);
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    auto* strip = dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(1));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->GetSendCount(), 1);
+    ASSERT_NE(console->GetAuxContainer(), nullptr);
+    CAuxStrip* aux = console->GetAuxContainer()->GetAux(0);
+    // The track itself silent (fader down), its send taken before the fader, the bus's return
+    // up: what is heard comes through the bus alone.
+    CConsoleFader& fader = strip->VolumeFader();
+    Press(&fader, QPoint(fader.width() / 2, fader.height() - 2));
+    ASSERT_EQ(ConsoleEventValue(fader.GetValue()), 0);
+    Press(&aux->PrePostButton(), QPoint(4, 4));
+    EXPECT_EQ(aux->PrePostButton().GetWindowText().toStdString(), "Pre");
+    EXPECT_FALSE(doc->GetSong()->GetAudDocument()->GetFxLoop(0)->IsPostFader());
+    aux->OnRemoteValue(&aux->ReturnKnob(), 127, false);
+    strip->OnRemoteValue(&strip->SendKnob(0), 127, false);
+    // The send is controller 91 on the bus's channel of the track's audio.
+    EXPECT_EQ(track->GetAudioCtrlValue(0, 91), 127);
+
+    // Disabled: silence.
+    ASSERT_FALSE(track->GetUseAuxBus(0));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    EXPECT_LT(PeakAhead(0, 400, 400), 1e-4f);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
+
+    // Enabled: the sine at the send's, the bus's and the return's unity.
+    Press(&strip->SendButton(0), QPoint(4, 4));
+    ASSERT_TRUE(track->GetUseAuxBus(0));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    EXPECT_NEAR(Db(PeakAhead(0, 400, 400)), Db(kAmp), 0.05);
+    // The bus's send level follows the volume law.
+    aux->OnRemoteValue(&aux->SendKnob(), 90, false);
+    EXPECT_NEAR(Db(PeakAhead(0, 200, 400)), Db(kAmp * AudMidiVolToGain(90)), 0.05);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
+}
+
+TEST_F(ConsoleAudioJack, ArmedInputIsHeardWhileMonitoringAndMetered)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    Wire();
+    CTrack* track = AudioTrack(1, std::string());
+    track->SetAudioInput(0);
+    // A sine of amplitude 0.25 (-12.04 dB) into the engine's input for a minute.
+    std::vector<float> signal(static_cast<size_t>(jacktest::Rate) * 60);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.25f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / jacktest::Rate));
+    peer->SetAudioSource(0, peer->FrameNow() + jacktest::Rate / 10, std::move(signal));
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    auto* strip = dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(1));
+    ASSERT_NE(strip, nullptr);
+
+    // Stopped with nothing armed: no tick for two seconds, nothing on the output.
+    const int ticks0 = console->GetTickCount();
+    EXPECT_LT(PeakAhead(0, 500, 1500), 1e-4f);
+    EXPECT_EQ(console->GetTickCount(), ticks0);
+
+    // Armed: the input on both sides of the track's output, the timer at 25 a second.
+    {
+        std::lock_guard<std::mutex> g(g_meterLock);
+        g_meterLog.clear();
+    }
+    Press(&strip->ArmButton(), QPoint(4, 4));
+    EXPECT_TRUE(console->IsInputMonitorActive());
+    EXPECT_TRUE(strip->RecordMeter().isVisibleTo(strip));
+    const int ticks1 = console->GetTickCount();
+    EXPECT_NEAR(Db(PeakAhead(0, 300, 2000)), Db(0.25), 0.05);
+    EXPECT_NEAR(Db(PeakAhead(1, 0, 300)), Db(0.25), 0.05);
+    const int ran = console->GetTickCount() - ticks1;
+    EXPECT_GE(ran, 45);
+    EXPECT_LE(ran, 70);
+    std::vector<float> levels;
+    {
+        std::lock_guard<std::mutex> g(g_meterLock);
+        for (auto& [s, db] : g_meterLog)
+            if (s == strip)
+                levels.push_back(db);
+    }
+    ASSERT_GE(levels.size(), 20u);
+    size_t read = 0;
+    for (size_t i = 5; i < levels.size(); ++i)
+        if (std::isfinite(levels[i])) {
+            EXPECT_NEAR(levels[i], Db(0.25), 0.2) << i;
+            ++read;
+        }
+    EXPECT_GE(read, (levels.size() - 5) * 3 / 4);
+    GrabTo(static_cast<QWidget*>(console->GetChildFrame()), "console", "armed_audio_strip.png");
+
+    // Disarmed: silence, and the timer stops.
+    Press(&strip->ArmButton(), QPoint(4, 4));
+    EXPECT_FALSE(console->IsInputMonitorActive());
+    EXPECT_FALSE(console->IsMeterTimerRunning());
+    EXPECT_LT(PeakAhead(0, 300, 500), 1e-4f);
+}
+
+} // namespace

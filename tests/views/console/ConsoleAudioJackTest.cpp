@@ -28,6 +28,8 @@
 #include "views/console/AuxStripContainer.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/ConsoleViewFactory.h"
+#include "editing/UndoAction.h"
+#include "editing/UndoHistory.h"
 #include "views/console/MainStrip.h"
 #include "views/track/TrackViewFactory.h"
 
@@ -369,6 +371,74 @@ TEST_F(ConsoleAudioJack, ArmedInputIsHeardWhileMonitoringAndMetered)
     EXPECT_FALSE(console->IsInputMonitorActive());
     EXPECT_FALSE(console->IsMeterTimerRunning());
     EXPECT_LT(PeakAhead(0, 300, 500), 1e-4f);
+}
+
+// Record Automation on, a main fader dragged while playing: at Stop its values are controller 40
+// on channel 0 of the console automation track as one undo step, and played again they set the
+// output's level and move the fader.
+TEST_F(ConsoleAudioJack, MainFaderMovesAreRecordedOnTheAutomationTrackAndPlayBack)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    Wire();
+    const std::string wave = Sine("sine.wav", 30);
+    AudioTrack(1, wave);
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->EnsureAutomationTrack());
+    console->SetRecordAutomation(true);
+    QApplication::processEvents();
+    auto* main = dynamic_cast<CMainStrip*>(console->FindStrip(IConsoleStrip::kMainBus, 0));
+    ASSERT_NE(main, nullptr);
+    const int automation = console->GetAutomationTrack();
+    ASSERT_GE(automation, 0);
+    EXPECT_EQ(main->GetTrackNumber(), automation);
+
+    CConsoleFader& fader = main->LeftFader();
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    RunFor(400);
+    QTest::mousePress(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2));
+    for (int step = 1; step <= 5; ++step) {
+        RunFor(100);
+        QTest::mouseMove(&fader, QPoint(fader.width() / 2, fader.height() / 2 + step * 8));
+        QApplication::processEvents();
+    }
+    const int last = ConsoleEventValue(fader.GetValue());
+    QTest::mouseRelease(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2 + 40));
+    QApplication::processEvents();
+    RunFor(300);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
+
+    CUndoHistory& history = doc->GetUndoHistory();
+    ASSERT_GT(history.GetCount(), 0);
+    EXPECT_STREQ(history.GetAt(history.GetCount() - 1)->GetName(), "Recording");
+    CTrack* track = doc->GetSong()->GetTrack(automation);
+    ASSERT_NE(track, nullptr);
+    std::vector<int> values;
+    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+        CStream* clip = track->GetStreams().GetAt(c);
+        for (int i = 0; i < clip->GetEventCount(); ++i) {
+            const CEvent* e = clip->GetEventPtr(i, nullptr);
+            if (e->GetType() == CEvent::Control) {
+                EXPECT_EQ(e->GetParamNumber(), 40);
+                EXPECT_EQ(e->GetChannel(), 0);
+                values.push_back(e->GetParamValue());
+            }
+        }
+    }
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values.back(), last);
+
+    // Played again from the start with the fader put back: the recorded value rules after the
+    // moves, on the output and on the fader.
+    main->SetLeftVolume(103, CMainStrip::kApply | CMainStrip::kShow, nullptr, false);
+    doc->GetSong()->SetNow(0);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    RunFor(2500);
+    EXPECT_NEAR(Db(PeakAhead(0, 0, 300)), Db(kAmp * AudMidiVelToGain(last)), 0.05) << last;
+    EXPECT_EQ(ConsoleEventValue(fader.GetValue()), last);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
 }
 
 } // namespace

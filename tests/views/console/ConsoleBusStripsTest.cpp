@@ -222,6 +222,17 @@ TEST_F(ConsoleBusStrips, AudioStripTilesSendsAndFollowsItsTrack)
     EXPECT_EQ(strip->VolumeFader().GetMarking(5).value, AudGainToMidiVol(0.25119));
     GrabTo(static_cast<QWidget*>(console->GetChildFrame()), "console", "audio_strip_six_sends.png");
 
+    // An archived track's mute: "A", disabled, and a remote mute changes nothing.
+    track->SetArchive(true);
+    doc->NotifyViews(nullptr, hintTracksChanged, 1);
+    EXPECT_EQ(strip->MuteButton().GetWindowText().toStdString(), "A");
+    EXPECT_FALSE(strip->MuteButton().isEnabled());
+    const bool mutedBefore = track->IsMuted();
+    strip->OnRemoteValue(&strip->MuteButton(), mutedBefore ? 0.f : 1.f, false);
+    EXPECT_EQ(track->IsMuted(), mutedBefore);
+    track->SetArchive(false);
+    doc->NotifyViews(nullptr, hintTracksChanged, 1);
+
     // Snapshot at 0: volume and pan become the track's settings; only the sends are events.
     strip->VolumeFader().SetValue(90, 0);
     strip->PanSlider().SetValue(30, 0);

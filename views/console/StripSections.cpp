@@ -167,7 +167,8 @@ void CTrackMainSection::Layout()
     // Without a meter or peak indicator (a MIDI strip) the fader also takes their column: its
     // scale, right-aligned, then clears the thumb, which covers a narrow fader's "MIDI" and "127"
     // at the top of the travel.
-    const int faderWidth = m_meter || m_peak ? m_faderWidth : std::max(m_faderWidth, m_rect.Width() - 4);
+    // Its labels end 3 pixels inside the strip's edge.
+    const int faderWidth = m_meter || m_peak ? m_faderWidth : std::max(m_faderWidth, m_rect.Width() - 7);
     Place(m_fader, m_rect.left + 2, m_rect.top, faderWidth, 180);
     Place(m_meter, m_rect.left + m_faderWidth + 4, m_rect.top, 16, 180);
     Place(m_peak, m_rect.left + m_faderWidth + 8, m_rect.top, 12, 12);

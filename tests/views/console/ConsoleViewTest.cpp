@@ -260,12 +260,13 @@ TEST(ConsoleSections, Geometry)
         EXPECT_EQ(meter.x(), 41);
         EXPECT_EQ(peak.x(), 45);
         EXPECT_EQ(s.GetMinWidth(), 57);
-        // Without a meter (a MIDI strip) the fader takes the section less 2 pixels a side.
+        // Without a meter (a MIDI strip) the fader takes the section less 2 pixels at the left
+        // and 5 at the right, so that its right-aligned labels keep off the strip's edge.
         CTrackMainSection lone(&fader, nullptr, nullptr, 800);
         lone.MoveTo(0, 0);
-        EXPECT_EQ(fader.width(), 49);
+        EXPECT_EQ(fader.width(), 46);
         lone.SetWidth(59);
-        EXPECT_EQ(fader.width(), 55);
+        EXPECT_EQ(fader.width(), 52);
     }
     {
         CPatchSection bin(&a, 60, -1);

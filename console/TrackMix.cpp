@@ -118,3 +118,41 @@ bool SnapshotMixControls(CDuperSwapper* swapper, CTrack* track, int32_t time, co
         controls.reverb->WriteValueAt(time, target);
     return true;
 }
+
+CStream* BusSnapshotTarget(CDuperSwapper* swapper, CSet<CStream*>* copies, int track, int32_t time,
+                           const SControllerAt* controllers, int count)
+{
+    if (!swapper)
+        return nullptr;
+    CStream* target = nullptr;
+    for (int i = 0; copies && i < copies->GetCount();) {
+        CStream* copy = copies->GetAt(i);
+        if (copy->GetStartTime() > time) {
+            ++i;
+            continue;
+        }
+        for (int k = 0; k < count; ++k)
+            RemoveControllerAt(copy, time, controllers[k].number, controllers[k].channel);
+        if (copy->GetEventCount() == 0) {
+            swapper->DropStreamCopy(copy);
+            CStream::Destroy(copy);
+            copies->Remove(copy);
+            continue;
+        }
+        if (!target)
+            target = copy;
+        ++i;
+    }
+    if (target)
+        return target;
+    CTrack* trackCopy = nullptr;
+    if (track < 0 || !swapper->DupTrack(track, &trackCopy) || !trackCopy)
+        return nullptr;
+    target = CStream::Create(trackCopy, 1, true);
+    if (!target)
+        return nullptr;
+    swapper->NoteStreamInserted(target);
+    if (copies)
+        copies->Add(target, false);
+    return target;
+}

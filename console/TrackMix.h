@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "QRVUtil/Set.h"
+
 class CConsoleControl;
 class CDuperSwapper;
 class CStream;
@@ -27,6 +29,18 @@ void SendTrackController(CTrack* track, int controller, float value);
 bool RemoveControllerAt(CStream* clip, int32_t time, int number, int channel);
 // The clip's working copy in the swapper, made once and separated from its links.
 CStream* CopyFirstClip(CDuperSwapper* swapper, CStream* clip);
+
+// The clip a bus strip's snapshot writes into: from each copy of the automation track's clips in
+// the set that starts by the time, the controllers (number, channel) lying at the time are
+// removed; a copy left empty is dropped from the swapper, destroyed and leaves the set; the first
+// copy that keeps events is the target, else a new clip on a copy of the track (added to the
+// set). Null when none can be made.
+struct SControllerAt {
+    int number;
+    int channel;
+};
+CStream* BusSnapshotTarget(CDuperSwapper* swapper, CSet<CStream*>* copies, int track, int32_t time,
+                           const SControllerAt* controllers, int count);
 
 struct SMixControls {
     CConsoleControl* volume = nullptr;

@@ -279,30 +279,12 @@ std::vector<QWidget*> CAuxStrip::FocusChain()
 
 bool CAuxStrip::FocusNext(int controlId)
 {
-    std::vector<QWidget*> chain = FocusChain();
-    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
-    auto it = std::find(chain.begin(), chain.end(), from);
-    if (it == chain.end() || it + 1 == chain.end()) {
-        if (m_view)
-            m_view->FocusNextStrip(this);
-        return false;
-    }
-    (*(it + 1))->setFocus();
-    return true;
+    return MoveFocusAlong(FocusChain(), controlId, true);
 }
 
 bool CAuxStrip::FocusPrev(int controlId)
 {
-    std::vector<QWidget*> chain = FocusChain();
-    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
-    auto it = std::find(chain.begin(), chain.end(), from);
-    if (it == chain.end() || it == chain.begin()) {
-        if (m_view)
-            m_view->FocusPreviousStrip(this);
-        return false;
-    }
-    (*(it - 1))->setFocus();
-    return true;
+    return MoveFocusAlong(FocusChain(), controlId, false);
 }
 
 void CAuxStrip::MoveTo(int x, int y, bool relayout)
@@ -551,40 +533,10 @@ void CAuxStrip::ChaseAutomation(int32_t time, bool force)
 
 void CAuxStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*selection*/, int time, CSet<CStream*>* copies)
 {
-    if (!swapper)
+    const SControllerAt at[4] = {{95, m_bus}, {92, m_bus}, {96, m_bus}, {93, m_bus}};
+    CStream* target = BusSnapshotTarget(swapper, copies, m_trackNumber, time, at, 4);
+    if (!target)
         return;
-    CStream* target = nullptr;
-    if (copies) {
-        for (int i = 0; i < copies->GetCount();) {
-            CStream* copy = copies->GetAt(i);
-            if (copy->GetStartTime() > time) {
-                ++i;
-                continue;
-            }
-            for (int controller : {95, 92, 96, 93})
-                RemoveControllerAt(copy, time, controller, m_bus);
-            if (copy->GetEventCount() == 0) {
-                swapper->DropStreamCopy(copy);
-                CStream::Destroy(copy);
-                copies->Remove(copy);
-                continue;
-            }
-            if (!target)
-                target = copy;
-            ++i;
-        }
-    }
-    if (!target) {
-        CTrack* trackCopy = nullptr;
-        if (m_trackNumber < 0 || !swapper->DupTrack(m_trackNumber, &trackCopy) || !trackCopy)
-            return;
-        target = CStream::Create(trackCopy, 1, true);
-        if (!target)
-            return;
-        swapper->NoteStreamInserted(target);
-        if (copies)
-            copies->Add(target, false);
-    }
     if (HasSend())
         m_send.WriteValueAt(time, target);
     if (HasSendBalance())

@@ -494,41 +494,10 @@ void CMainStrip::ChaseAutomation(int32_t time, bool force)
 
 void CMainStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*selection*/, int time, CSet<CStream*>* copies)
 {
-    if (!swapper)
+    const SControllerAt at[2] = {{Controller(), Channel(false)}, {Controller(), Channel(true)}};
+    CStream* target = BusSnapshotTarget(swapper, copies, m_trackNumber, time, at, m_oneMeter ? 1 : 2);
+    if (!target)
         return;
-    CStream* target = nullptr;
-    if (copies) {
-        for (int i = 0; i < copies->GetCount();) {
-            CStream* copy = copies->GetAt(i);
-            if (copy->GetStartTime() > time) {
-                ++i;
-                continue;
-            }
-            RemoveControllerAt(copy, time, Controller(), Channel(false));
-            if (!m_oneMeter)
-                RemoveControllerAt(copy, time, Controller(), Channel(true));
-            if (copy->GetEventCount() == 0) {
-                swapper->DropStreamCopy(copy);
-                CStream::Destroy(copy);
-                copies->Remove(copy);
-                continue;
-            }
-            if (!target)
-                target = copy;
-            ++i;
-        }
-    }
-    if (!target) {
-        CTrack* trackCopy = nullptr;
-        if (m_trackNumber < 0 || !swapper->DupTrack(m_trackNumber, &trackCopy) || !trackCopy)
-            return;
-        target = CStream::Create(trackCopy, 1, true);
-        if (!target)
-            return;
-        swapper->NoteStreamInserted(target);
-        if (copies)
-            copies->Add(target, false);
-    }
     m_left.WriteValueAt(time, target);
     if (!m_oneMeter)
         m_right.WriteValueAt(time, target);

@@ -310,30 +310,12 @@ std::vector<QWidget*> CMidiTrackStrip::FocusChain()
 
 bool CMidiTrackStrip::FocusNext(int controlId)
 {
-    std::vector<QWidget*> chain = FocusChain();
-    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
-    auto it = std::find(chain.begin(), chain.end(), from);
-    if (it == chain.end() || it + 1 == chain.end()) {
-        if (m_view)
-            m_view->FocusNextStrip(this);
-        return false;
-    }
-    (*(it + 1))->setFocus();
-    return true;
+    return MoveFocusAlong(FocusChain(), controlId, true);
 }
 
 bool CMidiTrackStrip::FocusPrev(int controlId)
 {
-    std::vector<QWidget*> chain = FocusChain();
-    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
-    auto it = std::find(chain.begin(), chain.end(), from);
-    if (it == chain.end() || it == chain.begin()) {
-        if (m_view)
-            m_view->FocusPreviousStrip(this);
-        return false;
-    }
-    (*(it - 1))->setFocus();
-    return true;
+    return MoveFocusAlong(FocusChain(), controlId, false);
 }
 
 void CMidiTrackStrip::SetChorus(float value, int flags, CConsoleControl* control, bool changed)

@@ -11,6 +11,8 @@
 
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 bool g_plainStripBackground = false;
@@ -190,6 +192,22 @@ intptr_t CStrip::LookupControlId(const QWidget* window) const
 {
     auto it = m_controlMap.find(window);
     return it != m_controlMap.end() ? it->second : reinterpret_cast<intptr_t>(window);
+}
+
+bool CStrip::MoveFocusAlong(const std::vector<QWidget*>& chain, int controlId, bool forward)
+{
+    QWidget* from = controlId == idName ? &m_nameDisplay : FindMappedControl(controlId);
+    auto it = std::find(chain.begin(), chain.end(), from);
+    const bool atEnd = it == chain.end() || (forward ? it + 1 == chain.end() : it == chain.begin());
+    if (atEnd) {
+        if (m_view && forward)
+            m_view->FocusNextStrip(this);
+        else if (m_view)
+            m_view->FocusPreviousStrip(this);
+        return false;
+    }
+    (forward ? *(it + 1) : *(it - 1))->setFocus();
+    return true;
 }
 
 void CStrip::MapControl(QWidget* window, int id)

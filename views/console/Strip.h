@@ -119,6 +119,9 @@ public:
 protected:
     void OnPaint(CDC& dc) override;
     void OnRButtonDown(unsigned flags, QPoint pt) override;
+    // Focus to the window after (forward) or before the control in the chain; at either end the
+    // next or previous strip takes it and the answer is false.
+    bool MoveFocusAlong(const std::vector<QWidget*>& chain, int controlId, bool forward);
     // Enters a child in the control map.
     void MapControl(QWidget* window, int id);
     QWidget* FindMappedControl(int id) const;

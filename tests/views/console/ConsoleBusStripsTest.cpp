@@ -33,6 +33,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <map>
+
 namespace {
 
 class ConsoleBusStrips : public AppViewFixture {
@@ -365,6 +367,29 @@ TEST_F(ConsoleBusStrips, BusStripsFollowTheAutomationTrack)
     CAuxStrip* aux = console->GetAuxContainer()->GetAux(0);
     EXPECT_EQ(aux->GetTrackNumber(), 4);
     EXPECT_EQ(aux->SendKnob().GetValue(), 50);
+
+    // Snapshot at 0: the values at the time in the automation track's clip are replaced, the
+    // right fader's added; nothing else is written there.
+    main->LeftFader().SetValue(80, 0);
+    aux->SendKnob().SetValue(40, 0);
+    console->Snapshot();
+    std::map<std::pair<int, int>, int> at0;  // (controller, channel) -> value at time 0
+    int events = 0;
+    CTrack* after = song->GetTrack(4);
+    for (int c = 0; c < after->GetStreams().GetCount(); ++c) {
+        CStream* s = after->GetStreams().GetAt(c);
+        for (int i = 0; i < s->GetEventCount(); ++i) {
+            int32_t t = 0;
+            const CEvent* e = s->GetEventPtr(i, &t);
+            if (e->GetType() == CEvent::Control && t == 0) {
+                at0[{e->GetParamNumber(), e->GetChannel()}] = e->GetParamValue();
+                ++events;
+            }
+        }
+    }
+    EXPECT_EQ(at0, (std::map<std::pair<int, int>, int>{
+                       {{40, 0}, 80}, {{40, 1}, 103}, {{95, 0}, 40}, {{96, 0}, 64}, {{92, 0}, 0}, {{93, 0}, 64}}));
+    EXPECT_EQ(events, 6);
 }
 
 } // namespace

@@ -119,6 +119,15 @@ bool CCellPropEditCtrl::OnKeyDown(QKeyEvent* e)
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool lyric = dynamic_cast<CPropLyric*>(m_pProp) != nullptr;
     switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+        // A modifier pressed on its own: the line edit would pass it on to its parent, where it
+        // would count as a key pressed outside and end the edit before the key it modifies.
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (ctrl) {
@@ -130,7 +139,11 @@ bool CCellPropEditCtrl::OnKeyDown(QKeyEvent* e)
             End(true, 13);
         }
         return true;
-    case Qt::Key_Tab: End(true, 9); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        m_bEndShift = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        End(true, 9);
+        return true;
     case Qt::Key_Escape: End(false, 0); return true;
     case Qt::Key_Up: End(true, 38); return true;
     case Qt::Key_Down: End(true, 40); return true;
@@ -154,7 +167,7 @@ bool CCellPropEditCtrl::OnKeyDown(QKeyEvent* e)
         return true;
     default: break;
     }
-    if (lyric && !ctrl) {
+    if (lyric && m_bSyllableKeys && !ctrl) {
         if (e->key() == Qt::Key_Space) {
             End(true, ' ');
             return true;
@@ -185,6 +198,7 @@ bool CCellPropEditCtrl::EditInPlace(QWidget* parent, const CRect& cell, unsigned
         grabber->releaseMouse();
     m_bDone = m_bCommit = false;
     m_nEndKey = 0;
+    m_bEndShift = false;
     m_bRetryAllowed = true;
     QLineEdit* edit = Create(parent, cell, id);
     if (!edit)

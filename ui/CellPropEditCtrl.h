@@ -28,6 +28,11 @@ public:
 
     // 0, or 9 Tab, 13 Enter, 10 Ctrl+Enter, 37 left, 38 up, 39 right, 40 down, 32 space, 45 '-'.
     int GetEndKey() const { return m_nEndKey; }
+    // Whether Shift was held with the ending key (Shift+Tab walks backwards).
+    bool GetEndShift() const { return m_bEndShift; }
+    // A lyric property's edit ends at Space and the hyphen (a syllable); off, they are typed as
+    // characters, as in a free text kept in the same property.
+    void SetSyllableKeys(bool on) { m_bSyllableKeys = on; }
 
     // Cancels every edit running on the song, before the song is deleted: its loop ends without
     // parsing into a song that has gone.
@@ -49,6 +54,8 @@ private:
     bool m_bDone = false;
     bool m_bCommit = false;
     int m_nEndKey = 0;
+    bool m_bEndShift = false;
+    bool m_bSyllableKeys = true;
     bool m_bRetryAllowed = true;
     QEventLoop* m_pLoop = nullptr;
     // The event that ended the edit from outside, and the mouse events that followed it to the

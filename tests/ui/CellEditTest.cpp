@@ -195,6 +195,31 @@ TEST_F(CellEditTest, LyricSyllablesEndAtSpaceAndHyphen)
                                [](QLineEdit* e) { Key(e, Qt::Key_Return, Qt::ControlModifier); },
                                [](QLineEdit* e) { QTest::keyClicks(e, "b"); QTest::keyClick(e, Qt::Key_Return); }}));
     EXPECT_EQ(l.m_text, "a\nb");
+
+    // Without syllable keys (a free text in a lyric property) Space and the hyphen are typed.
+    CCellPropEditCtrl text(nullptr, &l);
+    text.SetSyllableKeys(false);
+    EXPECT_TRUE(Run(text, {[](QLineEdit* e) { e->clear(); QTest::keyClicks(e, "poco a poco-"); QTest::keyClick(e, Qt::Key_Return); }}));
+    EXPECT_EQ(text.GetEndKey(), 13);
+    EXPECT_EQ(l.m_text, "poco a poco-");
+}
+
+// Shift pressed on its own (before a capital letter, or Shift+Tab) is the edit's: it neither ends
+// the edit as a key pressed elsewhere nor is lost; Shift+Tab and Backtab end it as Tab with Shift.
+TEST_F(CellEditTest, ShiftIsTheEditsAndShiftTabIsReported)
+{
+    for (const Qt::Key back : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        CPropLyric l("", 64);
+        CCellPropEditCtrl cell(nullptr, &l);
+        EXPECT_TRUE(Run(cell, {[](QLineEdit* e) { QTest::keyClick(e, 'A', Qt::ShiftModifier); },
+                               [back](QLineEdit* e) { QTest::keyClick(e, back, Qt::ShiftModifier); }}));
+        EXPECT_EQ(cell.GetEndKey(), 9);
+        EXPECT_TRUE(cell.GetEndShift());
+        EXPECT_EQ(l.m_text, "A");
+        CCellPropEditCtrl plain(nullptr, &l);
+        EXPECT_TRUE(Run(plain, {[](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); }}));
+        EXPECT_FALSE(plain.GetEndShift());
+    }
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ int32_t CStaffPainter::TimeAtX(int x, int snapTicks)
 }
 
 bool CStaffPainter::ReplaceEvent(CTrkEvtSelection* selection, CStream* oldClip, int oldIndex, CStream* newClip,
-                                 const CEvent& event, CView* view)
+                                 const CEvent& event, CView* view, int* newIndexOut)
 {
     const bool wasSelected = selection && selection->IsEventSelected(oldClip, oldIndex);
     int newIndex = -1;
@@ -359,5 +359,7 @@ bool CStaffPainter::ReplaceEvent(CTrkEvtSelection* selection, CStream* oldClip, 
         return false;
     if (wasSelected && newIndex >= 0 && !selection->IsEventSelected(newClip, newIndex))
         selection->SelectEvent(newClip, newIndex);
+    if (newIndexOut)
+        *newIndexOut = newIndex;
     return true;
 }

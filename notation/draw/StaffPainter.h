@@ -134,9 +134,10 @@ public:
     int32_t TimeAtX(int x, int snapTicks);
     // More than one beat of slot 1's meter from the left time.
     bool IsFarFromLeft(int32_t time, int32_t leftTime) const;
-    // Replaces an event as one undo step, keeping it selected when the old one was.
+    // Replaces an event as one undo step, keeping it selected when the old one was; the new
+    // event's index in its clip goes to newIndex when asked.
     static bool ReplaceEvent(CTrkEvtSelection* selection, CStream* oldClip, int oldIndex, CStream* newClip,
-                             const CEvent& event, CView* view = nullptr);
+                             const CEvent& event, CView* view = nullptr, int* newIndex = nullptr);
     // Puts the pointer back onto a line while percussion bindings are cycled (client coordinates).
     std::function<void(int x, int y)> warpCursor;
     // The take being recorded: its symbols are not hit.

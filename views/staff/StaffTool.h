@@ -155,6 +155,13 @@ public:
     void OnStaffMouseMove(CStaffView* view, unsigned flags, QPoint pt) override;
     void OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint pt) override;
 
+    // Lyrics and expressions typed in place (StaffTextEntry.cpp): an edit box over the hit's
+    // text (existing) or for a new one at the hit, walking on from note to note (lyrics) or from
+    // expression to expression as its ending keys say; each text stored, changed or removed is
+    // one undo step. Returns when the user ends the entry, the hit at the last text's time.
+    static void EnterLyrics(CStaffView* view, StaffHit& hit, bool existing);
+    static void EnterExpressions(CStaffView* view, StaffHit& hit, bool existing);
+
 private:
     struct Grabbed {
         StaffHit hit;

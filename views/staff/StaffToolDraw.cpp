@@ -3,6 +3,8 @@
 // quarters later); a press on a note or symbol picks it up, and its drag moves it (Ctrl: copies
 // it) as one undo step, announced to every view, this one too. While a note is dragged a provisional head in the play colour follows
 // the pointer and sounds: each new pitch on, the previous one off, the last off at the release.
+// A click on a lyric or expression, or on their places, opens their entry in place
+// (StaffTextEntry.cpp).
 #include "views/staff/StaffTool.h"
 
 #include "document/TunemillDoc.h"
@@ -243,7 +245,11 @@ void CStaffToolDraw::OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint p
         return;
     }
     StaffHit hit;
-    const int kind = view->HitTest(pt, hit, false, m_chromatic, view->IsSnapOn());
+    int kind = view->HitTest(pt, hit, false, m_chromatic, view->IsSnapOn());
+    // Asked for places, the hit test still names an expression standing there: its time is the
+    // place, and its text is the one a click opens.
+    if (kind == HitExpression && view->GetInsertEventKind() == CEvent::Expression)
+        kind = HitExpressionPlace;
     const int32_t time = hit.event.GetTime();
     CEvent made;
     switch (kind) {
@@ -300,11 +306,23 @@ void CStaffToolDraw::OnStaffLButtonUp(CStaffView* view, unsigned flags, QPoint p
             view->ReportFailedEdit(CStaffPainter::ReplaceEvent(doc ? doc->GetSelection() : nullptr, from.note.clip,
                                                                from.note.event, clip, moved, nullptr));
         }
-        // A click without a move changes nothing; the texts' own entry is not there yet.
+        // A click: a lyric or expression opens for typing; anything else stays as it was.
+        StaffHit text = from;
+        if (grabbed->kind == HitLyric)
+            EnterLyrics(view, text, true);
+        else if (grabbed->kind == HitExpression)
+            EnterExpressions(view, text, true);
         return;
     }
-    if (made.GetType() == CEvent::Lyric || made.GetType() == CEvent::Expression)
-        return; // new texts come with their entry in place
+    if (made.GetType() == CEvent::Lyric || made.GetType() == CEvent::Expression) {
+        // Nothing is inserted before a text is typed; a place that already holds one opens it.
+        const bool existing = hit.event.GetType() == made.GetType() && hit.note.clip;
+        if (made.GetType() == CEvent::Lyric)
+            EnterLyrics(view, hit, existing);
+        else
+            EnterExpressions(view, hit, existing);
+        return;
+    }
     if (!InsertEventUndoable(clip, clip->FindTime(time), made, nullptr)) {
         view->ReportFailedEdit(false);
         return;

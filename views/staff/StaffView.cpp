@@ -281,7 +281,7 @@ void CStaffView::InvalidateBand(int track)
 {
     int top = 0, bottom = height();
     if (track >= 0 && GetTrackBand(track, &top, &bottom))
-        update(0, top, width(), std::max(bottom - top, 0));
+        UpdateNotation(QRect(0, top, width(), std::max(bottom - top, 0)));
     else
         update();
     if (m_frame)
@@ -541,9 +541,22 @@ void CStaffView::OnResolutionChanged()
 
 // --- painting and read-out -------------------------------------------------------------------
 
-void CStaffView::paintEvent(QPaintEvent*)
+void CStaffView::UpdateOverlay(const QRegion& region)
 {
-    QPainter p(this);
+    m_overlayDirty += region;
+    update(region);
+}
+
+void CStaffView::UpdateNotation(const QRect& rect)
+{
+    m_notationDirty += rect;
+    update(rect);
+}
+
+void CStaffView::PaintNotation(const QRegion& region)
+{
+    QPainter p(&m_picture);
+    p.setClipRegion(region);
     m_painter->paintWithoutErasing = false;
     m_painter->nowMarkerX = INT32_MIN;
     m_painter->clientWidth = width();
@@ -555,6 +568,32 @@ void CStaffView::paintEvent(QPaintEvent*)
         CNotationDC dc(p);
         m_painter->PaintLayout(dc, LeftMeasure(), m_layout->GetOriginX() + width(), 0, false);
     }
+}
+
+void CStaffView::paintEvent(QPaintEvent* e)
+{
+    // The notation is painted into the picture where it may have changed: everywhere but where
+    // only an overlay moved (an update nobody marked may be a change of the notation).
+    const QRegion dirty = e->region();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    QRegion notation = dirty;
+    if (m_picture.size() != size || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        // Text in points comes out as on the screen.
+        m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        notation = QRegion(rect());
+    } else if (dirty.subtracted(m_overlayDirty).subtracted(m_notationDirty).isEmpty()) {
+        notation = dirty.intersected(m_notationDirty);
+    }
+    m_overlayDirty = QRegion();
+    m_notationDirty = QRegion();
+    if (!notation.isEmpty())
+        PaintNotation(notation);
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), m_picture);
     // The band, dotted and inverted.
     if (!m_band.isEmpty()) {
         p.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -569,6 +608,16 @@ void CStaffView::paintEvent(QPaintEvent*)
         p.setPen(QPen(Qt::black, 3));
         p.setBrush(Qt::NoBrush);
         p.drawRect(m_dragRect);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    // The text entry's caret over its box, inverted.
+    if (m_entryCaret.x() != INT32_MIN) {
+        const int U = m_layout->GetMetrics().headWidth, S = m_layout->GetMetrics().staffSpace;
+        const int x = m_entryCaret.x(), top = m_entryCaret.y();
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.setPen(QPen(Qt::black, 1));
+        const QPoint caret[] = {{x - U / 2 + 1, top - 1}, {x, top - S}, {x + U / 2, top}};
+        p.drawPolyline(caret, 3);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     // The scrub line and the ruler's drag line over everything, inverted.

@@ -14,6 +14,9 @@
 #include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/SnapGrid.h"
 
+#include <QImage>
+#include <QRegion>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -132,6 +135,16 @@ public:
     QRect SymbolPreviewBox(const StaffHit& hit);
     // Half the display grid in ticks.
     int HalfGridTicks() const;
+    // The draw tool's text entry: the edit box of a lyric or expression (CEvent::Lyric or
+    // Expression) at client x on the track's staff, clamped into the client area; the entry's
+    // fonts; the small inverted caret pointing down at the box (x INT32_MIN: none).
+    QRect TextEntryBox(int kind, int track, int x);
+    const QFont& GetTextFont(EStaffFont font) const { return m_fonts.text[font]; }
+    void SetEntryCaret(int x, int top);
+    QPoint GetEntryCaret() const { return m_entryCaret; }
+    // The client x of a time's head centre, the view scrolled to it first when asked and it is
+    // not shown; INT32_MIN when it is not shown.
+    int32_t TimeToClientX(int32_t time, bool scroll);
     // The select tool's drag rectangle (empty: none), a 3-pixel inverted frame.
     void SetDragRect(const QRect& rect);
     QRect GetDragRect() const { return m_dragRect; }
@@ -262,6 +275,7 @@ private:
     int m_rulerX = INT32_MIN;
     QRect m_band;
     QRect m_dragRect;
+    QPoint m_entryCaret{INT32_MIN, 0};
     CMouseAutoRepeat m_autoRepeat;
     bool m_snapOn = true;
     bool m_layoutReady = false;
@@ -277,6 +291,14 @@ private:
     std::unique_ptr<CStaffPaletteButton> m_palette;
     std::optional<StaffHit> m_previewNote;
     QRect PreviewStrip(const StaffHit& hit) const;
+    // The notation as last painted. The overlays (band, drag frame, provisional note, entry
+    // caret, ruler line) are drawn over it on the screen only, so moving one repaints no notation.
+    QImage m_picture;
+    QRegion m_overlayDirty;  // asked for by overlays alone
+    QRegion m_notationDirty; // a part of the notation that changed
+    void UpdateOverlay(const QRegion& region);
+    void UpdateNotation(const QRect& rect);
+    void PaintNotation(const QRegion& region);
 };
 
 

@@ -3,6 +3,7 @@
 #include "resources/CommandIds.h"
 #include "views/staff/StaffView.h"
 
+#include "notation/ChordGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/UiStrings.h"
 #include "views/base/CmdUI.h"
@@ -12,10 +13,14 @@
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffViewFrame.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace {
 
@@ -105,10 +110,10 @@ void CStaffView::SetRulerLine(int x)
     if (x == m_rulerX)
         return;
     if (m_rulerX != INT32_MIN)
-        update(QRect(m_rulerX, 0, 1, height()));
+        UpdateOverlay(QRect(m_rulerX, 0, 1, height()));
     m_rulerX = x;
     if (x != INT32_MIN)
-        update(QRect(x, 0, 1, height()));
+        UpdateOverlay(QRect(x, 0, 1, height()));
 }
 
 void CStaffView::ReplayMouseMove()
@@ -179,7 +184,7 @@ void CStaffView::SetBand(const QRect& band)
     };
     const QRegion dirty = frameOf(m_band).united(frameOf(band));
     m_band = band;
-    update(dirty);
+    UpdateOverlay(dirty);
 }
 
 void CStaffView::SetDraggedEvent(CStream* clip, int index)
@@ -207,14 +212,14 @@ void CStaffView::SetPreviewNote(const StaffHit& hit)
 {
     ClearPreviewNote();
     m_previewNote = hit;
-    update(PreviewStrip(hit));
+    UpdateOverlay(PreviewStrip(hit));
 }
 
 void CStaffView::ClearPreviewNote()
 {
     if (!m_previewNote)
         return;
-    update(PreviewStrip(*m_previewNote));
+    UpdateOverlay(PreviewStrip(*m_previewNote));
     m_previewNote.reset();
 }
 
@@ -226,19 +231,45 @@ QRect CStaffView::SymbolPreviewBox(const StaffHit& hit)
     const int top = m_painter->TopExtent(hit.staff) - oy, bottom = m_painter->BottomExtent(hit.staff) - oy;
     const int x = hit.x;
     auto scaled = [S](int size) { return (size * S + 64) / 128; };
+    // The width of the text the hit holds in a font, or 0 when it holds none of the kind.
+    auto textWidth = [&hit](int type, const QFont& font) {
+        const char* text = hit.event.GetType() == type ? hit.event.GetText() : nullptr;
+        return text && *text ? QFontMetrics(font).horizontalAdvance(QString::fromUtf8(text)) : 0;
+    };
     switch (GetInsertEventKind()) {
-    case CEvent::Lyric:
-        return QRect(x - 2 * U, bottom, 4 * U, scaled(m_settings->fonts[StaffFontLyric].size * 3 / 2));
-    case CEvent::Expression:
-        return QRect(x - U, bottom + 2 * S, 3 * U, scaled(m_settings->fonts[StaffFontExpr].size * 3 / 2));
+    case CEvent::Lyric: {
+        const int h = scaled(m_settings->fonts[StaffFontLyric].size * 3 / 2);
+        const int w = textWidth(CEvent::Lyric, m_fonts.text[StaffFontLyric]);
+        const int width = w > 0 ? w : 4 * U;
+        return QRect(x - width / 2, bottom, width, h);
+    }
+    case CEvent::Expression: {
+        const int h = scaled(m_settings->fonts[StaffFontExpr].size * 3 / 2);
+        const int w = textWidth(CEvent::Expression, m_fonts.text[StaffFontExpr]);
+        return QRect(x - U, bottom + 2 * S, w > 0 ? w + U : 3 * U, h);
+    }
     case CEvent::Hairpin: {
+        // The template moved to the hit, from the pointer (or from before the first measure) to
+        // its end (or the last measure's end), around the line the painter draws hairpins on.
         const CEvent& hairpin = StaffHairpinTemplate();
-        const int end = m_painter->TimeToXClamped(hit.event.GetTime() + hairpin.GetDuration()) - ox;
-        const int line = bottom + 2 * S + S;
-        return QRect(QPoint(x - U / 2, line - 5 * S / 8), QPoint(std::max(end, x + U), line + 5 * S / 8));
+        const int last = m_layout->GetLastSlot();
+        const int32_t start = hit.event.GetTime(), end = start + hairpin.GetDuration();
+        int left = x - U / 2;
+        if (last >= 1 && start < m_layout->GetSlot(1).startTick)
+            left = m_layout->GetSlot(1).xOrigin - 2 * U - ox;
+        int32_t right = m_painter->TimeToX(end);
+        if (right == INT32_MIN)
+            right = last >= 1 ? m_painter->PositionX(last, m_layout->GetSlot(last).Length32(), 32) : ox + width();
+        right -= ox;
+        const QFontMetrics fm(m_fonts.text[StaffFontExpr]);
+        const int line = bottom + 2 * S + fm.boundingRect(QLatin1Char('M')).height() / 2;
+        const int half = (5 * S + 4) / 8;
+        return QRect(QPoint(left, line - half), QPoint(std::max(right, left + 1), line + half));
     }
     case CEvent::Chord: {
-        const int h = scaled(m_settings->fonts[StaffFontChordText].size * 4 / 3);
+        int h = scaled(m_settings->fonts[StaffFontChordText].size * 4 / 3);
+        if (ChordHasGrid(StaffChordTemplate()) && m_settings->showChordGrids)
+            h += 4 * S;
         return QRect(x - 2 * U, top - S - h, 4 * U, h);
     }
     case CEvent::Control:
@@ -246,6 +277,52 @@ QRect CStaffView::SymbolPreviewBox(const StaffHit& hit)
     default:
         return QRect();
     }
+}
+
+int CStaffView::FindTrackEntry(int track) const
+{
+    for (int e = 0; e < m_layout->GetTrackEntryCount(); ++e)
+        if (m_layout->GetTrackEntry(e).track == track)
+            return e;
+    return -1;
+}
+
+int32_t CStaffView::TimeToClientX(int32_t time, bool scroll)
+{
+    const int32_t x = TimeToX(time, scroll);
+    return x == INT32_MIN ? INT32_MIN : x - m_layout->GetOriginX();
+}
+
+QRect CStaffView::TextEntryBox(int kind, int track, int x)
+{
+    const StaffMetrics& m = m_layout->GetMetrics();
+    const int S = std::max<int>(m.staffSpace, 1), U = std::max<int>(m.headWidth, 1);
+    const bool lyric = kind == CEvent::Lyric;
+    const QFontMetrics fm(m_fonts.text[lyric ? StaffFontLyric : StaffFontExpr]);
+    const int border = std::max(style()->pixelMetric(QStyle::PM_DefaultFrameWidth), 1);
+    const int textHeight = fm.height();
+    const int w = (lyric ? 8 : 10) * U, h = textHeight + 2 * border + 2;
+    // The box's text stands where the painter writes the row: lyrics from the staff's lowest
+    // extent down, expressions two spaces lower.
+    const int entry = FindTrackEntry(track);
+    int top = height() / 2;
+    if (entry >= 0 && m_layout->GetLastSlot() >= 1) {
+        const int staff = m_layout->GetTrackEntry(entry).firstStaff;
+        top = m_painter->BottomExtent(staff) - m_layout->GetOriginY() + (lyric ? 0 : 2 * S) - border - 1;
+    }
+    const int left = std::clamp(x - (lyric ? 4 : 5) * U, 1, std::max(1, width() - w - 1));
+    top = std::clamp(top, 1, std::max(1, height() - 2 * border - textHeight - 3));
+    return QRect(left, top, w, h);
+}
+
+void CStaffView::SetEntryCaret(int x, int top)
+{
+    const int U = std::max<int>(m_layout->GetMetrics().headWidth, 1);
+    const int S = std::max<int>(m_layout->GetMetrics().staffSpace, 1);
+    auto area = [U, S](QPoint at) { return at.x() == INT32_MIN ? QRect() : QRect(at.x() - U, at.y() - S - 2, 2 * U + 2, S + 4); };
+    const QRect old = area(m_entryCaret);
+    m_entryCaret = QPoint(x, top);
+    UpdateOverlay(QRegion(old).united(area(m_entryCaret)));
 }
 
 void CStaffView::SetDragRect(const QRect& rect)
@@ -258,7 +335,7 @@ void CStaffView::SetDragRect(const QRect& rect)
     };
     const QRegion dirty = frameOf(m_dragRect).united(frameOf(rect));
     m_dragRect = rect;
-    update(dirty);
+    UpdateOverlay(dirty);
 }
 
 int CStaffView::NoteValueForDuration(double m)

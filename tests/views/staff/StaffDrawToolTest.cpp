@@ -5,12 +5,15 @@
 #include "StaffViewFixture.h"
 
 #include "editing/UndoHistory.h"
+#include "notation/ChordGrid.h"
 #include "resources/CommandIds.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
 #include "views/staff/StaffPalette.h"
 #include "views/staff/StaffTemplates.h"
 #include "views/staff/StaffTool.h"
+
+#include <QScreen>
 
 #include <algorithm>
 
@@ -34,15 +37,24 @@ protected:
         view = frame->GetStaffView();
         view->setFocus();
         ASSERT_TRUE(view->GetTool() && view->GetTool()->IsDrawTool());
-        StaffLastPedalEvent().reset();
+        FirstTemplates();
     }
     void TearDown() override
     {
-        // The templates are the program's: the next test starts from the first ones.
+        FirstTemplates();
+        StaffViewFixture::TearDown();
+    }
+    // The templates are the program's, which other suites' tests change too: each test starts
+    // from the first ones and leaves them so.
+    static void FirstTemplates()
+    {
         StaffChordTemplate().Init(CEvent::Chord, 0);
         StaffChordTemplate().SetText("C");
+        StaffHairpinTemplate().Init(CEvent::Hairpin, 0);
+        StaffPedalTemplate().Init(CEvent::Control, 0);
+        StaffPedalTemplate().SetParamNumber(64);
+        StaffPedalTemplate().SetValue(127);
         StaffLastPedalEvent().reset();
-        StaffViewFixture::TearDown();
     }
 
     void AddNote(int32_t time, int key, int duration, int velocity = 90, int channel = 0)
@@ -187,7 +199,6 @@ TEST_F(StaffDrawToolTest, CtrlDraggingAPedalMarkCopiesItWithoutARelease)
     EXPECT_EQ(Events(), (std::vector<Ev>{{0, CEvent::Control, 64, 100}, {3 * T, CEvent::Control, 64, 100}}));
     EXPECT_EQ(Steps(), before + 1);
     EXPECT_EQ(StaffPedalTemplate().GetValue(), 100);
-    StaffPedalTemplate().SetValue(127);
 }
 
 // A click on a note changes nothing but takes its values: velocity, channel, and the palette's
@@ -272,6 +283,144 @@ TEST_F(StaffDrawToolTest, ATiedHeadWarnsAndAClickedChordBecomesTheTemplate)
             ++chords;
         }
     EXPECT_EQ(chords, 2);
+}
+
+// The symbol previews frame their rows: a lyric or expression picked up as wide as its text (a
+// place 4 or 3 heads), a hairpin from the pointer to its template's end, a chord four spaces
+// taller when the template has a grid that is shown; each box takes in the pointer, and the
+// view looks as before once a gesture is over.
+TEST_F(StaffDrawToolTest, SymbolPreviewsFrameTheirRows)
+{
+    AddNote(2 * T, 67, T);
+    CEvent lyric;
+    lyric.Init(CEvent::Lyric, 2 * T);
+    lyric.SetText("Hallelujah");
+    ASSERT_TRUE(clip->InsertEvents(clip->FindTime(2 * T), lyric, 1));
+    CEvent expression;
+    expression.Init(CEvent::Expression, 4 * T);
+    expression.SetText("poco a poco");
+    ASSERT_TRUE(clip->InsertEvents(clip->FindTime(4 * T), expression, 1));
+    Changed();
+    const QImage before = view->grab().toImage();
+    const int U = view->GetLayout()->GetMetrics().headWidth, S = view->GetLayout()->GetMetrics().staffSpace;
+    auto press = [&](QPoint at) {
+        SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        QApplication::processEvents();
+        return view->GetDragRect();
+    };
+    auto cancel = [&](QPoint at) {
+        Key(view, Qt::Key_Escape);
+        SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(view->GetDragRect().isEmpty());
+    };
+    auto width = [&](EStaffFont font, const char* text) {
+        return QFontMetrics(view->GetTextFont(font)).horizontalAdvance(QString::fromUtf8(text));
+    };
+    struct Case {
+        int command, kind, place;
+        int32_t time;
+        bool objects;
+        int expectedWidth; // 0: not checked
+    };
+    view->RunIfEnabled(ID_STAFF_LYRIC);
+    const Case cases[] = {
+        {ID_STAFF_LYRIC, HitLyric, HitLyricPlace, 2 * T, true, width(StaffFontLyric, "Hallelujah")},
+        {ID_STAFF_EXPRESSION, HitExpression, HitExpressionPlace, 4 * T, true, width(StaffFontExpr, "poco a poco") + U},
+        {ID_STAFF_EXPRESSION, HitExpressionPlace, HitExpressionPlace, 6 * T, false, 3 * U},
+        {ID_STAFF_CHORD, HitChordPlace, HitChordPlace, 6 * T, false, 4 * U},
+        {ID_STAFF_PEDAL, HitPedalPlace, HitPedalPlace, 6 * T, false, 2 * U},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        view->RunIfEnabled(c.command);
+        const QPoint at = Find(c.kind, c.time, -1, c.objects);
+        StaffHit hit;
+        view->HitTest(at, hit, c.objects, false, true);
+        const QRect box = press(at);
+        if (c.expectedWidth)
+            EXPECT_EQ(box.width(), c.expectedWidth);
+        // Across the symbol's x, and on its row: the box's middle is a place of the kind.
+        EXPECT_TRUE(box.left() <= hit.x && hit.x <= box.right()) << box.left() << ".." << box.right() << " " << hit.x;
+        StaffHit middle;
+        const int there = view->HitTest({hit.x, box.center().y()}, middle, false, false, true);
+        EXPECT_TRUE(there == c.place || there == c.kind) << there;
+        cancel(at);
+    }
+    // A new lyric's box is four heads wide, centred on the note.
+    view->RunIfEnabled(ID_STAFF_LYRIC);
+    AddNote(6 * T, 72, T);
+    Changed();
+    QPoint at = Find(HitLyricPlace, 6 * T);
+    QRect box = press(at);
+    EXPECT_EQ(box.width(), 4 * U);
+    EXPECT_LE(std::abs(box.center().x() - view->TimeToClientX(6 * T, false)), 1);
+    cancel(at);
+
+    // The hairpin's box reaches the x of its end, a whole note later.
+    view->RunIfEnabled(ID_STAFF_HAIRPIN);
+    StaffHairpinTemplate().SetDuration(4 * T);
+    at = Find(HitHairpinPlace, 5 * T);
+    box = press(at);
+    EXPECT_NEAR(box.right(), view->TimeToClientX(9 * T, false), 1);
+    cancel(at);
+
+    // A chord with a grid, shown: four spaces taller.
+    view->RunIfEnabled(ID_STAFF_CHORD);
+    at = Find(HitChordPlace, 6 * T);
+    const int plain = press(at).height();
+    cancel(at);
+    ASSERT_TRUE(StaffChordTemplate().SetChordStringCount(6));
+    if (ChordHasGrid(StaffChordTemplate())) {
+        EXPECT_EQ(press(at).height(), plain + 4 * S);
+        cancel(at);
+        view->GetStaffDoc()->showChordGrids = 0;
+        EXPECT_EQ(press(at).height(), plain);
+        cancel(at);
+        view->GetStaffDoc()->showChordGrids = 1;
+    } else {
+        ADD_FAILURE() << "a chord of six strings has no grid";
+    }
+    // Nothing of the frames is left: the view as before, the new note and its changes aside.
+    ASSERT_TRUE(doc->GetUndoHistory().GetCount() == 0);
+    clip->DeleteEvents(clip->FindTime(6 * T), 1);
+    Changed();
+    EXPECT_TRUE(view->grab().toImage() == before);
+}
+
+// The notation under the provisional note is the song's as it is now: a note the song gets while
+// the preview stands shows on the screen once the preview moves on and goes, as a fresh paint
+// shows it.
+TEST_F(StaffDrawToolTest, ThePreviewKeepsNoStaleNotationOnTheScreen)
+{
+    AddNote(0, 60, T);
+    Changed();
+    const QPoint a = Find(HitStaff, 2 * T, 67), b = Find(HitStaff, 2 * T, 71);
+    auto screen = [&] {
+        QApplication::processEvents();
+        const QPoint origin = view->mapTo(view->window(), QPoint(0, 0));
+        return view->screen()
+            ->grabWindow(view->window()->winId(), origin.x(), origin.y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage first = screen();
+    EXPECT_TRUE(first == view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    SendMouse(view, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->HasPreviewNote());
+    // The song changes under the strip (as another view's edit would), then the preview moves.
+    AddNote(2 * T, 64, T);
+    Changed();
+    SendMouse(view, QEvent::MouseMove, a, Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    Key(view, Qt::Key_Escape);
+    SendMouse(view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    const QImage shown = screen();
+    EXPECT_FALSE(view->HasPreviewNote());
+    EXPECT_FALSE(shown == first);
+    EXPECT_TRUE(shown == view->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace

@@ -4,6 +4,14 @@
   make FILE   a format-1 file, 480 ticks a quarter, in G major and 4/4: a conductor, then one
               track "Notes" on channel 1 with D4 on beat 2 and B4 on beat 3, a quarter less 10 ticks
   read FILE   the file's notes, one a line: "TICK KEY DURATION", ticks from the file's start
+  lyrics FILE a format-1 file, 480 ticks a quarter: a conductor, then one track "Voice" of quarter
+              notes C4, D4, E4 on beats 2 to 4, the first with a lyric of 40 characters (three
+              verses), a word's end as its trailing blank
+  readlyrics FILE  the file's lyrics, one a line: "TICK|TEXT|"
+  melody FILE a format-0 file, 480 ticks a quarter, in C major and 4/4: four measures of quarter
+              notes F4 (velocity 90), but C5 on beat 2 and E5 on beat 4 of measure 2, whose beat 3
+              is empty
+  notes FILE  every note, one a line: "TICK KEY DURATION VELOCITY", ticks from the file's start
 """
 import sys
 
@@ -29,6 +37,77 @@ def make(path):
     mid.save(path)
 
 
+def lyrics(path):
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    conductor = mido.MidiTrack()
+    conductor += [mido.MetaMessage('time_signature', numerator=4, denominator=4, time=0)]
+    mid.tracks.append(conductor)
+    track = mido.MidiTrack()
+    track.append(mido.MetaMessage('track_name', name='Voice', time=0))
+    now = 0
+    for start, key in ((480, 60), (960, 62), (1440, 64)):
+        if start == 480:
+            track.append(mido.MetaMessage('lyrics', text='verse1:Gloria,verse2:Hosanna,verse3:Amen ',
+                                          time=start - now))
+            now = start
+        track.append(mido.Message('note_on', channel=0, note=key, velocity=90, time=start - now))
+        track.append(mido.Message('note_off', channel=0, note=key, velocity=0, time=240))
+        now = start + 240
+    track.append(mido.MetaMessage('end_of_track', time=0))
+    mid.tracks.append(track)
+    mid.save(path)
+
+
+def readlyrics(path):
+    mid = mido.MidiFile(path)
+    scale = 480 / mid.ticks_per_beat
+    for chunk in mid.tracks:
+        tick = 0
+        for msg in chunk:
+            tick += msg.time
+            if msg.type == 'lyrics':
+                print(f'{round(tick * scale)}|{msg.text}|')
+
+
+def melody(path):
+    mid = mido.MidiFile(type=0, ticks_per_beat=480)
+    track = mido.MidiTrack()
+    track += [mido.MetaMessage('track_name', name='Melody', time=0),
+              mido.MetaMessage('set_tempo', tempo=500000, time=0),
+              mido.MetaMessage('time_signature', numerator=4, denominator=4, time=0),
+              mido.MetaMessage('key_signature', key='C', time=0)]
+    now = 0
+    for beat in range(16):
+        key = {5: 72, 6: None, 7: 76}.get(beat, 65)
+        if key is None:
+            continue
+        start = beat * 480
+        track.append(mido.Message('note_on', channel=0, note=key, velocity=90, time=start - now))
+        track.append(mido.Message('note_off', channel=0, note=key, velocity=0, time=480))
+        now = start + 480
+    track.append(mido.MetaMessage('end_of_track', time=0))
+    mid.tracks.append(track)
+    mid.save(path)
+
+
+def notes(path):
+    mid = mido.MidiFile(path)
+    scale = 480 / mid.ticks_per_beat
+    out = []
+    for chunk in mid.tracks:
+        tick = 0
+        held = {}
+        for msg in chunk:
+            tick += msg.time
+            if msg.type == 'note_on' and msg.velocity > 0:
+                held[(msg.channel, msg.note)] = (tick, msg.velocity)
+            elif msg.type in ('note_on', 'note_off') and (msg.channel, msg.note) in held:
+                start, velocity = held.pop((msg.channel, msg.note))
+                out.append((round(start * scale), msg.note, round((tick - start) * scale), velocity))
+    for note in sorted(out):
+        print(*note)
+
+
 def read(path):
     mid = mido.MidiFile(path)
     scale = 480 / mid.ticks_per_beat
@@ -44,4 +123,5 @@ def read(path):
                 print(f'{round(start * scale)} {msg.note} {round((tick - start) * scale)}')
 
 
-{'make': make, 'read': read}[sys.argv[1]](sys.argv[2])
+{'make': make, 'read': read, 'lyrics': lyrics, 'readlyrics': readlyrics,
+ 'melody': melody, 'notes': notes}[sys.argv[1]](sys.argv[2])

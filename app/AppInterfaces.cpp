@@ -9,7 +9,9 @@
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
+#include "app/transport/HardwareUpdate.h"
 #include "app/transport/TransportCommands.h"
+#include "console/ConsoleModel.h"
 #include "app/transport/TransportState.h"
 #include "audio/AudWavePictures.h"
 #include "document/DocEngine.h"
@@ -266,6 +268,8 @@ void CAppInterfaces::Install()
     IOptionsHost::Install(m_parts->options.get());
     IPlayListAppHost::Install(m_parts->playList.get());
     IConsoleToolBarMaker::Install(&m_parts->consoleToolBars);
+    // The deferred hardware-state update waits while a console monitors an input.
+    CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();
 }
 
@@ -287,6 +291,7 @@ void CAppInterfaces::Uninstall()
     Restore<IOptionsHost>(m_parts->options.get());
     Restore<IPlayListAppHost>(m_parts->playList.get());
     Restore<IConsoleToolBarMaker>(&m_parts->consoleToolBars);
+    CHardwareUpdate::SetMonitoringProbe(nullptr);
 }
 
 std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()

@@ -97,6 +97,15 @@ bool CConsoleModel::IsActiveConsoleMonitoring()
     return active && active->IsInputMonitorRequested();
 }
 
+bool CConsoleModel::IsAnyConsoleMonitoring()
+{
+    const CSet<CConsoleModel*>& all = Consoles();
+    for (int i = 0; i < all.GetCount(); ++i)
+        if (all.GetAt(i)->IsInputMonitorOn())
+            return true;
+    return false;
+}
+
 bool CConsoleModel::IsRecordingConsole() const
 {
     return ActiveSlot() == this && m_recordAutomation;

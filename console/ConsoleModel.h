@@ -48,6 +48,9 @@ public:
     // Whether the active console wants its armed inputs monitored (its frame may not close then).
     static bool IsActiveConsoleMonitoring();
     virtual bool IsInputMonitorRequested() const { return false; }
+    // Whether any console's input monitoring is on now.
+    static bool IsAnyConsoleMonitoring();
+    virtual bool IsInputMonitorOn() const { return false; }
 
     bool GetRecordAutomation() const { return m_recordAutomation; }
     void SetRecordAutomation(bool on) { m_recordAutomation = on; }

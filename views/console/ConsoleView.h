@@ -135,6 +135,7 @@ public:
     void OnActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before) override;
     bool IsInputMonitorRequested() const override { return m_monitorRequested; }
     bool IsInputMonitorActive() const { return m_monitorActive.load(); }
+    bool IsInputMonitorOn() const override { return m_monitorActive.load(); }
     int GetArmedStripCount() const { return m_armedStrips; }
     int GetSuspendCount() const { return m_suspend.load(); }
     // The first console whose monitoring is on; null when none.

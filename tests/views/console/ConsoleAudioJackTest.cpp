@@ -343,6 +343,8 @@ TEST_F(ConsoleAudioJack, ArmedInputIsHeardWhileMonitoringAndMetered)
     Press(&strip->ArmButton(), QPoint(4, 4));
     EXPECT_TRUE(console->IsInputMonitorActive());
     EXPECT_TRUE(strip->RecordMeter().isVisibleTo(strip));
+    EXPECT_EQ(CConsoleView::FirstMonitoringConsole(), console);
+    EXPECT_TRUE(CConsoleModel::IsAnyConsoleMonitoring());
     const int ticks1 = console->GetTickCount();
     EXPECT_NEAR(Db(PeakAhead(0, 300, 2000)), Db(0.25), 0.05);
     EXPECT_NEAR(Db(PeakAhead(1, 0, 300)), Db(0.25), 0.05);
@@ -370,6 +372,7 @@ TEST_F(ConsoleAudioJack, ArmedInputIsHeardWhileMonitoringAndMetered)
     Press(&strip->ArmButton(), QPoint(4, 4));
     EXPECT_FALSE(console->IsInputMonitorActive());
     EXPECT_FALSE(console->IsMeterTimerRunning());
+    EXPECT_FALSE(CConsoleModel::IsAnyConsoleMonitoring());
     EXPECT_LT(PeakAhead(0, 300, 500), 1e-4f);
 }
 

@@ -56,47 +56,51 @@ TextSpot SpotAt(CSongIterator& it, int i, int32_t time, bool existing)
     return spot;
 }
 
+// Visits the track's events from the time on, forward or back (from the last one at most),
+// until the visitor answers true.
+template <typename Visit>
+void WalkFrom(CSongIterator& it, int32_t time, bool forward, Visit visit)
+{
+    int i = it.SeekTime(time); // rebuilt: the song changed since the last walk
+    const int count = it.GetCount();
+    if (!forward)
+        i = std::min(i, count - 1);
+    for (; forward ? i < count : i >= 0; forward ? ++i : --i) {
+        int32_t t = 0;
+        const CEvent* e = it.PeekEventAt(i, &t);
+        if (!e || visit(i, t, *e))
+            return;
+    }
+}
+
 // The next lyric forward or back from the current one: a lyric met first, else one for the
 // nearest note at least a gap away (a note of the same chord or cluster has none of its own),
 // taking the lyric already standing within a gap of that note.
 std::optional<TextSpot> WalkLyrics(CSongIterator& it, const TextSpot& current, int gap, bool forward)
 {
     const int64_t now = current.time;
-    std::optional<TextSpot> candidate;
-    int i = it.SeekTime(current.time); // rebuilt: the song changed since the last walk
-    const int count = it.GetCount();
-    if (!forward)
-        i = std::min(i, count - 1);
-    for (; forward ? i < count : i >= 0; forward ? ++i : --i) {
-        int32_t t = 0;
-        const CEvent* e = it.PeekEventAt(i, &t);
-        if (!e)
-            break;
+    std::optional<TextSpot> found, candidate;
+    WalkFrom(it, current.time, forward, [&](int i, int32_t t, const CEvent& e) {
         if (candidate && (forward ? t >= int64_t{candidate->time} + gap : t <= int64_t{candidate->time} - gap))
-            return candidate;
-        if (e->GetType() == CEvent::Lyric && (forward ? t > now : t < now))
-            return SpotAt(it, i, t, true);
-        if (!candidate && e->GetType() == CEvent::Note && (forward ? t >= now + gap : t <= now - gap))
+            found = candidate;
+        else if (e.GetType() == CEvent::Lyric && (forward ? t > now : t < now))
+            found = SpotAt(it, i, t, true);
+        else if (!candidate && e.GetType() == CEvent::Note && (forward ? t >= now + gap : t <= now - gap))
             candidate = SpotAt(it, i, t, false);
-    }
-    return candidate;
+        return found.has_value();
+    });
+    return found ? found : candidate;
 }
 
 std::optional<TextSpot> WalkExpressions(CSongIterator& it, const TextSpot& current, bool forward)
 {
-    int i = it.SeekTime(current.time); // rebuilt: the song changed since the last walk
-    const int count = it.GetCount();
-    if (!forward)
-        i = std::min(i, count - 1);
-    for (; forward ? i < count : i >= 0; forward ? ++i : --i) {
-        int32_t t = 0;
-        const CEvent* e = it.PeekEventAt(i, &t);
-        if (!e)
-            break;
-        if (e->GetType() == CEvent::Expression && (forward ? t > current.time : t < current.time))
-            return SpotAt(it, i, t, true);
-    }
-    return std::nullopt;
+    std::optional<TextSpot> found;
+    WalkFrom(it, current.time, forward, [&](int i, int32_t t, const CEvent& e) {
+        if (e.GetType() == CEvent::Expression && (forward ? t > current.time : t < current.time))
+            found = SpotAt(it, i, t, true);
+        return found.has_value();
+    });
+    return found;
 }
 
 // The text of the spot in the song; false when it is no longer the text the entry left there.

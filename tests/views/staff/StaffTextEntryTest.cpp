@@ -113,6 +113,16 @@ protected:
         return out;
     }
     int Steps() const { return doc->GetUndoHistory().GetCount(); }
+    // The texts of the kind come back the same from the song saved as a project and opened
+    // again through the loader.
+    void ExpectKeptThroughAProject(int type)
+    {
+        const std::string saved = home.Path() + "/typed.sqp";
+        ASSERT_TRUE(OnSaveDocument(*doc, saved));
+        const std::vector<std::string> typed = Texts(type);
+        ASSERT_TRUE(OpenDocument(saved));
+        EXPECT_EQ(Texts(type), typed);
+    }
 
     // Clicks at pt and plays the keys into the boxes the entry opens, one function a box, in
     // order; the boxes seen come back. A box's function is called again on the same box until it
@@ -262,12 +272,8 @@ TEST_F(StaffTextEntryTest, AVerseIsTypedSyllableBySyllable)
     EXPECT_EQ(Texts(CEvent::Lyric).size(), 4u);
     ASSERT_TRUE(doc->GetUndoHistory().Redo());
 
-    // What was typed is the song's: saved as a project and opened again through the loader.
-    const std::string saved = home.Path() + "/verse.sqp";
-    ASSERT_TRUE(OnSaveDocument(*doc, saved));
-    const std::vector<std::string> typed = Texts(CEvent::Lyric);
-    ASSERT_TRUE(OpenDocument(saved));
-    EXPECT_EQ(Texts(CEvent::Lyric), typed);
+    // What was typed is the song's.
+    ExpectKeptThroughAProject(CEvent::Lyric);
 }
 
 // Expressions: Space and the hyphen are typed into the text; Tab walks to the next expression
@@ -295,11 +301,7 @@ TEST_F(StaffTextEntryTest, ExpressionsTakeSpacesAndWalkBetweenExpressions)
     EXPECT_EQ(boxes[1].geometry.left(), BoxLeftAt(4 * T, 5));
     Grab(frame, "expressions_typed.png");
 
-    const std::string saved = home.Path() + "/expressions.sqp";
-    ASSERT_TRUE(OnSaveDocument(*doc, saved));
-    const std::vector<std::string> typed = Texts(CEvent::Expression);
-    ASSERT_TRUE(OpenDocument(saved));
-    EXPECT_EQ(Texts(CEvent::Expression), typed);
+    ExpectKeptThroughAProject(CEvent::Expression);
 }
 
 // A lyric of 40 characters from a file python3-mido wrote opens whole; left as it is, it stays

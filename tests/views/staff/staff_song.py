@@ -90,10 +90,10 @@ def melody(path):
     mid.save(path)
 
 
-def notes(path):
+def file_notes(path):
+    """(tick, key, duration, velocity) of every note as its note-off comes, ticks at 480 a quarter."""
     mid = mido.MidiFile(path)
     scale = 480 / mid.ticks_per_beat
-    out = []
     for chunk in mid.tracks:
         tick = 0
         held = {}
@@ -103,24 +103,17 @@ def notes(path):
                 held[(msg.channel, msg.note)] = (tick, msg.velocity)
             elif msg.type in ('note_on', 'note_off') and (msg.channel, msg.note) in held:
                 start, velocity = held.pop((msg.channel, msg.note))
-                out.append((round(start * scale), msg.note, round((tick - start) * scale), velocity))
-    for note in sorted(out):
+                yield round(start * scale), msg.note, round((tick - start) * scale), velocity
+
+
+def notes(path):
+    for note in sorted(file_notes(path)):
         print(*note)
 
 
 def read(path):
-    mid = mido.MidiFile(path)
-    scale = 480 / mid.ticks_per_beat
-    for chunk in mid.tracks:
-        tick = 0
-        held = {}
-        for msg in chunk:
-            tick += msg.time
-            if msg.type == 'note_on' and msg.velocity > 0:
-                held[(msg.channel, msg.note)] = tick
-            elif msg.type in ('note_on', 'note_off') and (msg.channel, msg.note) in held:
-                start = held.pop((msg.channel, msg.note))
-                print(f'{round(start * scale)} {msg.note} {round((tick - start) * scale)}')
+    for start, key, duration, _ in file_notes(path):
+        print(start, key, duration)
 
 
 {'make': make, 'read': read, 'lyrics': lyrics, 'readlyrics': readlyrics,

@@ -43,6 +43,7 @@ struct NoteSink {
     struct Note {
         int64_t frame;
         bool on;
+        int64_t usecs;  // when the sink's cycle took it (jack_get_time)
     };
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
@@ -62,6 +63,7 @@ struct NoteSink {
             auto* self = static_cast<NoteSink*>(arg);
             void* buf = jack_port_get_buffer(self->port, n);
             const int64_t base = jack_last_frame_time(self->client);
+            const int64_t heard = static_cast<int64_t>(jack_get_time());
             const uint32_t count = jack_midi_get_event_count(buf);
             for (uint32_t i = 0; i < count; ++i) {
                 jack_midi_event_t e;
@@ -73,7 +75,7 @@ struct NoteSink {
                 // A benchmark's own client: the lock is never held long by the reader.
                 std::lock_guard<std::mutex> guard(self->lock);
                 if (self->notes.size() < self->notes.capacity())
-                    self->notes.push_back({base + e.time, kind == 0x90 && e.buffer[2] > 0});
+                    self->notes.push_back({base + e.time, kind == 0x90 && e.buffer[2] > 0, heard});
             }
             return 0;
         }, this);
@@ -209,7 +211,7 @@ struct PlayListRun {
 };
 
 // Eight songs of 0.3 s without delays: each change's gap between the last note-off of one song
-// and the first note-on of the next.
+// and the first note-on of the next, in real time as the sink heard them.
 void BM_PlayListSongChange(benchmark::State& state)
 {
     PlayListRun run;
@@ -241,7 +243,7 @@ void BM_PlayListSongChange(benchmark::State& state)
         xruns += run.sink.xruns.load() - xrunsBefore;
         const auto notes = run.sink.Notes();
         for (size_t i = before + 1; i + 1 < want; i += 2) {
-            const double gap = double(notes[i + 1].frame - notes[i].frame) * 1000.0 / benchjack::kRate;
+            const double gap = double(notes[i + 1].usecs - notes[i].usecs) / 1000.0;
             worst = std::max(worst, gap);
             sum += gap;
             ++changes;
@@ -265,6 +267,8 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         return;
     }
     double cpuPercent = 0, uiPercent = 0, lateMs = 0, sinkPercent = 0, cyclePercent = 0, programPercent = 0;
+    double frameLateMs = 0;
+    int xruns = 0;
     CSeqCoreBase::SetCycleObserver(&NoteCycleThread);
     run.RunUntil([] { return g_cycleThreadKnown.load(std::memory_order_acquire); }, 5000);
     const pthread_t sinkThread = static_cast<pthread_t>(jack_client_thread_id(run.sink.client));
@@ -276,6 +280,7 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
             return;
         }
         const size_t before = run.sink.Notes().size();
+        const int xrunsBefore = run.sink.xruns.load();
         // The list waits inside an event loop of its own, which the program's loop may enter at
         // any call: a watcher thread takes the process's CPU and the clock when the first song's
         // note-off and the second song's note-on arrive.
@@ -308,6 +313,7 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
             return;
         }
         const double seconds = std::chrono::duration<double>(wall[1] - wall[0]).count();
+        xruns = run.sink.xruns.load() - xrunsBefore;
         cpuPercent = (cpu[1] - cpu[0]) / seconds * 100.0;
         uiPercent = (ui[1] - ui[0]) / seconds * 100.0;
         sinkPercent = (sink[1] - sink[0]) / seconds * 100.0;
@@ -315,7 +321,11 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         // The benchmark's own threads (its sink client and this watcher) are not the program's.
         programPercent = cpuPercent - sinkPercent - (self[1] - self[0]) / seconds * 100.0;
         const auto notes = run.sink.Notes();
-        lateMs = double(notes[before + 2].frame - notes[before + 1].frame) * 1000.0 / benchjack::kRate - 10000.0;
+        // From the first song's note-off to the second's note-on as the sink heard them. The
+        // server's frames are given apart: the dummy backend loses frames at every overrun of
+        // a loaded machine, and across ten seconds they said the song came early.
+        lateMs = double(notes[before + 2].usecs - notes[before + 1].usecs) / 1000.0 - 10000.0;
+        frameLateMs = double(notes[before + 2].frame - notes[before + 1].frame) * 1000.0 / benchjack::kRate - 10000.0;
         run.RunUntil([&] { return !run.app->IsTransportRunning(); }, 5000);
         GetPlayListDocTemplate()->CloseDocument(false);
     }
@@ -330,6 +340,8 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
     state.counters["sink_cpu_percent"] = sinkPercent;
     state.counters["ui_cpu_percent"] = uiPercent;
     state.counters["late_ms"] = lateMs;
+    state.counters["late_ms_in_frames"] = frameLateMs;
+    state.counters["xruns"] = xruns;
 }
 BENCHMARK(BM_PlayListTenSecondWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -104,6 +104,9 @@ public:
     int PumpAudio(void* caller);
     bool PlayNextSong(void* caller);
     bool SkipToNextSong(void* caller);
+    // When the last song's end came (GetPreciseCount's clock): the cycle that sent its last event
+    // where the core knows it, else when the end was noticed. A wait after a song counts from here.
+    int64_t GetSongEndTime() const { return m_songEndTime; }
     int32_t GetNowTick() const;
     CSeq* SetTempoRatio(CSeq* song, int ratio);
     void ApplyMidiOut();
@@ -183,6 +186,7 @@ private:
     std::shared_ptr<PumpState> m_pump;
     CSeq* m_queuedSong = nullptr;
     int m_pendingIdle = 0;
+    int64_t m_songEndTime = 0;
     std::shared_ptr<CLiveInputSink> m_liveSink;
     std::unique_ptr<CStepRecorder> m_stepRecorder;
 };

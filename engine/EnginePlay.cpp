@@ -469,6 +469,7 @@ int CEngine::PumpAudio(void* caller)
             failed = true;
         }
     }
+    int64_t endTime = 0;
     if (!failed) {
         int32_t now = m_pump->blocks.GetPlayTick();
         const CSeq::Loop& loop = song->GetLoop();
@@ -489,10 +490,16 @@ int CEngine::PumpAudio(void* caller)
             }
             if (!rendered || (core && !core->Seq16IsOutputDone()))
                 return 0;
+            // A song without audio ended when its last event went out, up to a poll interval
+            // before now; the end of audio is known only when it is noticed.
+            if (core && !CAudTransport::IsPlaying())
+                endTime = core->Seq16GetOutputDoneTime();
         } else if (now < loop.end || loop.loopContinuously) {
             return 0;
         }
     }
+    const int64_t noticed = GetPreciseCount();
+    m_songEndTime = endTime > 0 && endTime <= noticed ? endTime : noticed;
     Stop(caller, false);
     return PlayNextSong(caller) ? 2 : 1;
 }
@@ -518,6 +525,7 @@ bool CEngine::SkipToNextSong(void* caller)
     if (!IsPlaying())
         return false;
     Stop(caller, false);
+    m_songEndTime = GetPreciseCount();
     bool started = PlayNextSong(caller);
     m_pendingIdle = started ? 2 : 1;
     return started;

@@ -40,6 +40,7 @@ bool CTransport::Stop(void* caller, bool abort) { return E() && E()->Stop(caller
 int CTransport::PumpAudio(void* caller) { return E() ? E()->PumpAudio(caller) : 0; }
 bool CTransport::PlayNextSong(void* caller) { return E() && E()->PlayNextSong(caller); }
 bool CTransport::SkipToNextSong(void* caller) { return E() && E()->SkipToNextSong(caller); }
+int64_t CTransport::GetSongEndTime() { return E() ? E()->GetSongEndTime() : 0; }
 bool CTransport::StopForNextSong(void* caller)
 {
     if (!E())

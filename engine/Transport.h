@@ -48,6 +48,8 @@ public:
     // Stops playback with no song queued, so that the next poll reports the song's end (the play
     // list then moves on as at a natural end).
     static bool StopForNextSong(void* caller);
+    // When the last song ended (GetPreciseCount's clock; 0 without an engine).
+    static int64_t GetSongEndTime();
     static int32_t GetNowTick();
     static CSeq* SetTempoRatio(CSeq* song, int ratio);
     static void ApplyMidiOut();

@@ -180,6 +180,9 @@ public:
     virtual int32_t Seq16IsExtStopped() = 0;
     virtual int32_t Seq16GetSmpteTime() = 0;
     virtual int32_t Seq16IsOutputDone() = 0;
+    // When the output last became done (GetPreciseCount's clock, at the end of the cycle that
+    // sent its last event); 0 while it has not since the start.
+    virtual int64_t Seq16GetOutputDoneTime() = 0;
     virtual void Seq16EnableOutput(int32_t on) = 0;
 
     virtual void Seq16SetTrackState(int32_t track, int32_t silenced, int32_t keyOffset,

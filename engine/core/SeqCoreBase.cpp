@@ -2,6 +2,7 @@
 #include "engine/core/SeqCoreBase.h"
 
 #include "platform/sys/DropFrame.h"
+#include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 
 #include <algorithm>
@@ -336,6 +337,7 @@ void CSeqCoreBase::Seq16SetTime(int32_t tick) { PostCommand(SeqCmdSetTime{tick})
 void CSeqCoreBase::Seq16Start(int32_t tick)
 {
     m_outputDone.store(0);
+    m_outputDoneTime.store(0);
     // A new run waits for the master afresh: the last run's stop is not this one's.
     m_extStarted.store(0);
     m_extStopped.store(0);
@@ -377,6 +379,15 @@ int32_t CSeqCoreBase::Seq16IsExtStarted() { return m_extStarted.load(); }
 int32_t CSeqCoreBase::Seq16IsExtStopped() { return m_extStopped.load(); }
 int32_t CSeqCoreBase::Seq16GetSmpteTime() { return m_smpteQuarterFrames.load(); }
 int32_t CSeqCoreBase::Seq16IsOutputDone() { return m_outputDone.load(); }
+int64_t CSeqCoreBase::Seq16GetOutputDoneTime() { return m_outputDoneTime.load(); }
+
+void CSeqCoreBase::SetOutputDone(bool done)
+{
+    // The time is taken before the flag shows: a reader that sees the output done sees its time.
+    if (done && m_outputDone.load() == 0)
+        m_outputDoneTime.store(GetPreciseCount());
+    m_outputDone.store(done ? 1 : 0);
+}
 void CSeqCoreBase::Seq16EnableOutput(int32_t on) { PostCommand(SeqCmdEnableOutput{on}); }
 
 void CSeqCoreBase::Seq16SetTrackState(int32_t track, int32_t silenced, int32_t keyOffset, int32_t velocityOffset)
@@ -1147,7 +1158,7 @@ void CSeqCoreBase::RunPlay(int64_t cycleFrame, uint32_t nframes)
     SeqOutputBlock* next = NextBlock();
     if (next && LoadI16(next->ready) != 0 && next->count > 0)
         blocksDone = false;
-    m_outputDone.store(blocksDone && m_noteOffCount == 0 ? 1 : 0);
+    SetOutputDone(blocksDone && m_noteOffCount == 0);
 }
 
 void CSeqCoreBase::RunCountIn(int64_t cycleFrame, uint32_t nframes)
@@ -1546,7 +1557,7 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
         RunPlay(cycleFrame, nframes);
         RunMtcOut(cycleFrame, nframes);
     } else if (!m_startPending) {
-        m_outputDone.store(m_noteOffCount == 0 ? 1 : 0);
+        SetOutputDone(m_noteOffCount == 0);
     }
 
     // Each port takes its events in time order, ties in the order they were made.

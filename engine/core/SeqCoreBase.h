@@ -60,6 +60,7 @@ public:
     int32_t Seq16IsExtStopped() override;
     int32_t Seq16GetSmpteTime() override;
     int32_t Seq16IsOutputDone() override;
+    int64_t Seq16GetOutputDoneTime() override;
     void Seq16EnableOutput(int32_t on) override;
 
     void Seq16SetTrackState(int32_t track, int32_t silenced, int32_t keyOffset, int32_t velocityOffset) override;
@@ -362,6 +363,9 @@ private:
     static int64_t SmpteFps100Of(int32_t fps, int32_t drop);
 
     std::atomic<int32_t> m_outputDone{1};
+    std::atomic<int64_t> m_outputDoneTime{0};
+    // On the cycle thread: notes the time the output becomes done.
+    void SetOutputDone(bool done);
     // A start that waits for the outputs' connections, and how long they have been awaited.
     bool m_startPending = false;
     int32_t m_startTick = 0;

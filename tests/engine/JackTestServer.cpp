@@ -285,6 +285,7 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
 {
     auto* self = static_cast<PeerClient*>(arg);
     int64_t start = jack_last_frame_time(self->m_client);
+    const int64_t heard = static_cast<int64_t>(jack_get_time());
     void* in = jack_port_get_buffer(self->m_capture, n);
     uint32_t count = jack_midi_get_event_count(in);
     for (uint32_t i = 0; i < count; ++i) {
@@ -294,6 +295,7 @@ int PeerClient::OnProcess(jack_nframes_t n, void* arg)
             continue;
         Event& e = self->m_cap[c];
         e.frame = start + ev.time;
+        e.usecs = heard;
         e.size = static_cast<uint32_t>(std::min<size_t>(ev.size, 8));
         e.wholeSize = static_cast<uint32_t>(ev.size);
         std::memcpy(e.bytes, ev.buffer, e.size);

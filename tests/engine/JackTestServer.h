@@ -31,6 +31,10 @@ class PeerClient {
 public:
     struct Event {
         int64_t frame;
+        // When this client's cycle took it (jack_get_time, microseconds): a loaded machine's
+        // dummy server loses frames at every overrun, so spans of real time are measured in
+        // these, not in frames.
+        int64_t usecs = 0;
         uint8_t bytes[8];
         uint32_t size;
         std::vector<uint8_t> longBytes;

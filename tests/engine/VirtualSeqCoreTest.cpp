@@ -3,6 +3,7 @@
 #include "engine/core/VirtualSeqCore.h"
 
 #include "SeqTestKit.h"
+#include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,42 @@ TEST_F(VirtualCore, BlocksPlayEveryEventOnItsFrameUnderTempoChanges)
         EXPECT_EQ(ons[i] - ons[0], ref.Samples(ticks[i]) - ref.Samples(0)) << "tick " << ticks[i];
     EXPECT_EQ(ons[0], 1024);  // the first cycle after the start command
     EXPECT_NE(core.Seq16IsOutputDone(), 0);
+}
+
+// The end of a song counts from the cycle that sent its last note-off: the output is not done
+// while the note sounds, and the time it became done was taken in that cycle.
+TEST_F(VirtualCore, OutputDoneTimeIsTheCycleOfTheLastNoteOff)
+{
+    TempoRef ref;
+    std::vector<SeqBlockEntry> entries = ref.TempoEntries();
+    entries.push_back(Note(0, out, 0, 60, 100, 240));
+    BlockFeeder feeder(core, entries, 480, 240);
+    Play(feeder, ref);
+    bool offSeen = false;
+    for (int cycle = 0; cycle < 200 && !offSeen; ++cycle) {
+        const int64_t before = GetPreciseCount();
+        feeder.Pump();
+        core.Advance(core.GetPeriod());
+        const int64_t after = GetPreciseCount();
+        for (const auto& c : core.TakeCaptured(0))
+            offSeen = offSeen || c.bytes[0] == 0x80;
+        if (!offSeen) {
+            EXPECT_EQ(core.Seq16IsOutputDone(), 0) << "cycle " << cycle;
+            continue;
+        }
+        EXPECT_NE(core.Seq16IsOutputDone(), 0);
+        EXPECT_GE(core.Seq16GetOutputDoneTime(), before);
+        EXPECT_LE(core.Seq16GetOutputDoneTime(), after);
+    }
+    ASSERT_TRUE(offSeen);
+    // Later cycles keep the time; a new start clears it.
+    const int64_t done = core.Seq16GetOutputDoneTime();
+    Run(feeder, 4 * core.GetPeriod());
+    EXPECT_EQ(core.Seq16GetOutputDoneTime(), done);
+    core.Seq16Stop();
+    core.Advance(core.GetPeriod());
+    Play(feeder, ref);
+    EXPECT_EQ(core.Seq16GetOutputDoneTime(), 0);
 }
 
 TEST_F(VirtualCore, StartInsideTheSongKeepsTheTempoMapFrames)

@@ -6,6 +6,7 @@
 
 #include "document/TunemillDoc.h"
 #include "engine/Transport.h"
+#include "platform/sys/SysClock.h"
 #include "settings/UserPath.h"
 #include "song/Seq.h"
 #include "ui/MsgBox.h"
@@ -17,7 +18,6 @@
 #include "views/base/SysxSend.h"
 #include "views/base/ViewHost.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -180,6 +180,9 @@ int CPlayListView::OnSongEnded()
 {
     if (m_doc->GetNext() >= m_doc->GetCount())
         return StopList();
+    // The delay counts from the last song's last event, not from this late notice of it.
+    const int64_t ended = CTransport::GetSongEndTime();
+    const int64_t endedAt = ended > 0 ? ended : GetPreciseCount();
     const int noted = m_doc->GetCurrent();
     const CPlayListDoc::CSong* notedSong = m_doc->GetSong(noted);
     const std::string notedPath = notedSong ? notedSong->path : std::string();
@@ -188,7 +191,7 @@ int CPlayListView::OnSongEnded()
     if (!OpenPlayListSong(next.path, true))
         return StopList();
     QPointer<CPlayListView> self(this);
-    const bool go = ObserveDelay(next);
+    const bool go = ObserveDelay(next, endedAt);
     if (!self)
         return 1;
     if (!go)
@@ -222,13 +225,13 @@ int CPlayListView::StopList()
     return 1;
 }
 
-bool CPlayListView::ObserveDelay(const CPlayListDoc::CSong& song)
+bool CPlayListView::ObserveDelay(const CPlayListDoc::CSong& song, int64_t endedAt)
 {
     switch (song.mode) {
     case CPlayListDoc::CSong::kWaitForKey:
         return MsgBoxOkCancelText(LoadUiString(kStrStartNextSong)) == IDOK;
     case CPlayListDoc::CSong::kWaitSeconds:
-        return WaitSeconds(song.seconds);
+        return WaitSeconds(song.seconds, endedAt);
     default:
         return true;
     }
@@ -236,22 +239,21 @@ bool CPlayListView::ObserveDelay(const CPlayListDoc::CSong& song)
 
 // The waiting box's bar moves on a timer while the event loop waits; Cancel ends the wait as soon
 // as it is pressed. (Calling the box again and again until the deadline kept a core busy.)
-bool CPlayListView::WaitSeconds(int seconds)
+bool CPlayListView::WaitSeconds(int seconds, int64_t endedAt)
 {
     const int64_t total = int64_t(std::max(seconds, 0)) * 1000;
-    if (total == 0)
+    const auto elapsedMs = [endedAt] { return std::max<int64_t>(GetPreciseCount() - endedAt, 0) / 1000000; };
+    if (elapsedMs() >= total)
         return true;
     const QString caption = QString::asprintf(LoadUiString(kStrWaitSeconds).toUtf8().constData(), seconds);
     QWidget* main = MainWindow();
-    QElapsedTimer clock;
-    clock.start();
-    bool cancelled = UpdatePercentDoneDlg(main, 0, total, caption, true) == 0;
+    bool cancelled = UpdatePercentDoneDlg(main, elapsedMs(), total, caption, true) == 0;
     if (!cancelled) {
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(kWaitTickMs);
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            const int64_t elapsed = clock.elapsed();
+            const int64_t elapsed = elapsedMs();
             if (elapsed >= total)
                 loop.quit();
             else if (UpdatePercentDoneDlg(main, elapsed, total, caption, true) == 0) {
@@ -269,7 +271,7 @@ bool CPlayListView::WaitSeconds(int seconds)
                 cancelled = true;
                 loop.quit();
             });
-        const int64_t left = total - clock.elapsed();
+        const int64_t left = total - elapsedMs();
         if (left > 0) {
             tick.start();
             deadline.start(static_cast<int>(std::min<int64_t>(left, INT32_MAX)));

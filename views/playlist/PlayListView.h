@@ -88,8 +88,10 @@ private:
     int StopList();
     void CloseSongAt(int index);
     // Waits the song's delay; false when the user cancelled.
-    bool ObserveDelay(const CPlayListDoc::CSong& song);
-    bool WaitSeconds(int seconds);
+    // The delay before a song, counted from `endedAt` (GetPreciseCount's clock), the end of the
+    // song before it.
+    bool ObserveDelay(const CPlayListDoc::CSong& song, int64_t endedAt);
+    bool WaitSeconds(int seconds, int64_t endedAt);
 
     CPlayListDoc* m_doc;
     CPlayListBox* m_list;

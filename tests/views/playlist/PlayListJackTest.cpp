@@ -41,6 +41,7 @@ struct Note {
     int64_t frame;
     bool on;
     int key;
+    int64_t usecs;
 };
 
 class PlayListJack : public ::testing::Test {
@@ -126,7 +127,7 @@ protected:
         for (const auto& e : peer.Captured()) {
             const int kind = e.bytes[0] & 0xF0;
             if (e.size == 3 && (kind == 0x80 || kind == 0x90))
-                out.push_back({e.frame, kind == 0x90 && e.bytes[2] > 0, e.bytes[1]});
+                out.push_back({e.frame, kind == 0x90 && e.bytes[2] > 0, e.bytes[1], e.usecs});
         }
         return out;
     }
@@ -170,6 +171,21 @@ TEST_F(PlayListJack, SongsPlayInTurnWithTheirDelays)
     jacktest::PeerClient capture(jacktest::UniqueName("hdplaylist"));
     ASSERT_TRUE(capture.IsOpen());
     ASSERT_TRUE(Start(capture));
+    // What the capture had heard when the list counted a song as ended: when the key-press box
+    // came up, and when the seconds' waiting box first showed.
+    std::string heardAtKeyBox, heardAtWaitBox;
+    SetMessageBoxHook([&](const QString& text, const QString&, unsigned) {
+        boxes.push_back(text.toStdString());
+        heardAtKeyBox = Sequence(Notes(capture));
+        return IDOK;
+    });
+    QTimer waitWatch;
+    waitWatch.setInterval(5);
+    QObject::connect(&waitWatch, &QTimer::timeout, [&] {
+        if (heardAtWaitBox.empty() && GetPercentDoneDlg())
+            heardAtWaitBox = Sequence(Notes(capture));
+    });
+    waitWatch.start();
     CPlayListView* view = List({Song{songs[0]}, Song{songs[1], Song::kWaitSeconds, 2}, Song{songs[2], Song::kWaitForKey, 0}}, false);
     ASSERT_NE(view, nullptr);
     view->Play();
@@ -186,12 +202,19 @@ TEST_F(PlayListJack, SongsPlayInTurnWithTheirDelays)
 
     ASSERT_TRUE(RunUntil([&] { return Notes(capture).size() >= 6; }, 20000)) << Sequence(Notes(capture));
     Settle(capture);
+    waitWatch.stop();
     const std::vector<Note> notes = Notes(capture);
     ASSERT_EQ(Sequence(notes), "+60 -60 +62 -62 +64 -64");
-    // The song's half second, then the next after its delay: none, two seconds, a key press.
+    // A song counts as ended only once its last note-off was heard.
+    EXPECT_EQ(heardAtWaitBox, "+60 -60");
+    EXPECT_EQ(heardAtKeyBox, "+60 -60 +62 -62");
+    // The song's half second in the engine's frames; the delay in real time from the last note
+    // heard to the next song's first (the dummy server's frame count falls behind the clock at
+    // every overrun of a loaded machine).
     EXPECT_NEAR(notes[1].frame - notes[0].frame, jacktest::Rate / 2, jacktest::Rate / 100);
-    const double gap = double(notes[2].frame - notes[1].frame) / jacktest::Rate;
-    EXPECT_NEAR(gap, 2.0, 0.1);
+    const double gap = double(notes[2].usecs - notes[1].usecs) / 1e6;
+    EXPECT_NEAR(gap, 2.0, 0.1) << "frames said " << double(notes[2].frame - notes[1].frame) / jacktest::Rate
+                               << " s, xruns " << capture.Xruns();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Start next song");
     // The songs that ended were closed; the last one stays, with the list stopped behind it.
@@ -281,7 +304,7 @@ TEST_F(PlayListJack, NextSongMovesOnAtOnceAndCancelStopsTheList)
     Settle(capture);
     const std::vector<Note> notes = Notes(capture);
     ASSERT_EQ(Sequence(notes), "+60 -60 +62 -62");
-    EXPECT_LT(notes[2].frame - notes[0].frame, int64_t(jacktest::Rate) * 3 / 2) << "moved on at once";
+    EXPECT_LT(notes[2].usecs - notes[0].usecs, 1500000) << "moved on at once";
     // Cancel stopped the list and closed the song it had opened for the wait.
     EXPECT_FALSE(app->IsTransportRunning());
     EXPECT_EQ(view->GetDocument()->GetNext(), 3);

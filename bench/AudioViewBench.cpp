@@ -1,7 +1,15 @@
 // The audio view's rows: the clip under the mouse, the clip at a time and snapping on a row of
-// 10 000 clips, and every row made again for 256 tracks of 100 clips each; and one full repaint
-// of the audio view's ruler over a song with markers, in each display format.
+// 10 000 clips, and every row made again for 256 tracks of 100 clips each; one full repaint
+// of the audio view's ruler over a song with markers, in each display format; and the waveform
+// pane over 16 rows of 10-minute stereo 48 kHz clips: a full repaint at five zooms with the
+// pictures made (goal: under 16 ms), a scroll step, and the first paint until every clip shows its
+// waveform, the peak levels built from the store file (goal: under 1 s).
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudPeaks.h"
+#include "audio/AudWaveFile.h"
+#include "audio/AudWavePictures.h"
 #include "document/TunemillDoc.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -11,6 +19,7 @@
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "views/audio/AudioAxis.h"
+#include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRows.h"
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioView.h"
@@ -19,10 +28,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -151,5 +168,173 @@ void BM_AudioRulerRepaint(benchmark::State& state)
 }
 // Measures and beats, SMPTE, samples.
 BENCHMARK(BM_AudioRulerRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 10-minute stereo 48 kHz wave file of float samples, written once for the run.
+struct TenMinuteFile {
+    static constexpr int kRate = 48000;
+    std::string root, source;
+
+    TenMinuteFile()
+    {
+        root = (std::filesystem::temp_directory_path() / "hd-audio-pane-bench").string();
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root + "/store");
+        source = root + "/ten-minutes.wav";
+        CAudWaveWriter w;
+        w.Create(source, 2, kRate, audFmtFloat);
+        std::vector<double> block(2 * kRate);
+        for (int second = 0; second < 600; ++second) {
+            for (int i = 0; i < kRate; ++i) {
+                const double t = double(second * kRate + i) / kRate;
+                // A tone whose level swells and fades, so that the columns differ.
+                const double level = 0.2 + 0.3 * std::fabs(std::sin(2 * M_PI * t / 7));
+                block[2 * i] = level * std::sin(2 * M_PI * 440 * t);
+                block[2 * i + 1] = level * std::sin(2 * M_PI * 660 * t);
+            }
+            w.WriteFrames(block.data(), kRate);
+        }
+        w.Close();
+    }
+    ~TenMinuteFile() { std::filesystem::remove_all(root); }
+};
+
+const TenMinuteFile& File10()
+{
+    static TenMinuteFile file;
+    return file;
+}
+
+// 16 tracks each holding a clone of the file's clip in the store, as a take copied down the
+// tracks leaves them; the engine's pictures installed. Made for each run and gone before the
+// program's own objects at exit.
+struct TenMinuteRows {
+    static constexpr int kRows = 16;
+    const TenMinuteFile& file = File10();
+    std::unique_ptr<CTunemillDoc> doc;
+    CAudWavePictures pictures;
+
+    TenMinuteRows()
+    {
+        CUiApp::Ensure();
+        setenv("HEARTHDESK_HOME", file.root.c_str(), 1);
+        CAudFileSys::SetFolder(file.root + "/store");
+        doc = std::make_unique<CTunemillDoc>(16);
+        CSeq* song = doc->GetSong();
+        song->GetAudDocument()->SetSampleRate(TenMinuteFile::kRate);
+        CAudEvent* take = CAudEvent::Create();
+        if (!take->ImportRiffWave(song->GetAudDocument(), file.source.c_str()))
+            std::abort();
+        for (int n = 0; n < kRows; ++n) {
+            CTrack* track = CTrack::Create(song, n);
+            CStream* clip = CStream::Create(track, 1, true);
+            CEvent e;
+            e.InitAudio(take->CreateClone());  // the event owns its clip, the stream a copy
+            e.SetTime(0);
+            clip->AppendEvent(e);
+        }
+        CAudEvent::Destroy(take);
+        IWavePictureSource::Install(&pictures);
+    }
+    ~TenMinuteRows()
+    {
+        IWavePictureSource::Install(nullptr);
+        doc.reset();
+        CAudPeaks::WaitIdle(60000);
+        CAudPeaks::Forget();
+        CAudFileSys::SetFolder("");
+        for (const auto& e : std::filesystem::directory_iterator(file.root + "/store"))
+            std::filesystem::remove(e.path());
+    }
+    // A view of every row at the zoom, as wide as the screen (the pictures are at most that wide).
+    std::unique_ptr<CAudioView> View(double zoom)
+    {
+        auto view = std::make_unique<CAudioView>(doc.get());
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        view->resize(screen ? screen->geometry().width() : 1600, 700);
+        view->show();  // lays the children out
+        view->OnInitialUpdate();
+        for (int n = 0; n < kRows; ++n)
+            view->PickedTracks()[n] = doc->GetSong()->GetTrack(n);
+        view->Vertical().SetZoom(32768.0 * kRows / 600);
+        view->Horizontal().SetZoom(zoom);
+        view->RebuildRows(-1);
+        view->Horizontal().ScrollTo(TenMinuteFile::kRate * 60, false);
+        return view;
+    }
+    // Paints until no row waits for its pictures; the paints made.
+    static int PaintUntilDrawn(CAudioView& view, QImage& image)
+    {
+        int paints = 0;
+        for (;;) {
+            view.GetPane()->render(&image);
+            ++paints;
+            if (view.GetPendingPictures().IsEmpty())
+                return paints;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The pending rows' timer tick, which lets go of the rows whose pictures are in.
+            view.PollPendingPictures();
+        }
+    }
+};
+
+// Samples per pixel.
+const double kPaneZooms[] = {1, 10, 100, 1000, 10000};
+
+void BM_AudioPaneRepaint(benchmark::State& state)
+{
+    TenMinuteRows r;
+    auto view = r.View(kPaneZooms[state.range(0)]);
+    QImage image(view->GetPane()->size(), QImage::Format_RGB32);
+    TenMinuteRows::PaintUntilDrawn(*view, image);
+    for (auto _ : state) {
+        view->GetPane()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(std::to_string(static_cast<int>(kPaneZooms[state.range(0)])) + " samples/pixel");
+    state.counters["width"] = view->GetPane()->width();
+}
+BENCHMARK(BM_AudioPaneRepaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A line of the horizontal scroll bar and the pane painted again, at 100 samples a pixel.
+void BM_AudioPaneScrollStep(benchmark::State& state)
+{
+    TenMinuteRows r;
+    auto view = r.View(100);
+    QImage image(view->GetPane()->size(), QImage::Format_RGB32);
+    TenMinuteRows::PaintUntilDrawn(*view, image);
+    bool right = true;
+    for (auto _ : state) {
+        view->OnHScroll(right ? kScrollLineDown : kScrollLineUp, 0);
+        right = !right;
+        view->GetPane()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_AudioPaneScrollStep)->Unit(benchmark::kMillisecond);
+
+// From the first paint of a new view, no peak levels in memory or on disk, until every row shows
+// its waveform, at 10 000 samples a pixel.
+void BM_AudioPaneFirstPaint(benchmark::State& state)
+{
+    TenMinuteRows r;
+    int paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CAudPeaks::WaitIdle(60000);
+        CAudPeaks::Forget();
+        for (const auto& e : std::filesystem::directory_iterator(r.file.root + "/store"))
+            if (e.path().extension() == ".peak")
+                std::filesystem::remove(e.path());
+        auto view = r.View(10000);
+        QImage image(view->GetPane()->size(), QImage::Format_RGB32);
+        state.ResumeTiming();
+        paints += TenMinuteRows::PaintUntilDrawn(*view, image);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AudioPaneFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

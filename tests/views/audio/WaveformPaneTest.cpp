@@ -1,6 +1,7 @@
 // The waveform pane against the files themselves: each column's stroke spans numpy's minimum and
 // maximum of soundfile's samples under it (alsa-utils' spoken words and both sides of a stereo
-// file sox wrote, at three zooms, within a pixel), and a clip whose picture the engine is still
+// file sox wrote, at three zooms, within a pixel), the staircase at four pixels a sample passes
+// through each sample's height, and a clip whose picture the engine is still
 // computing shows the busy pattern until the picture is ready, then its waveform.
 #include "AudioViewFixture.h"
 
@@ -129,6 +130,40 @@ TEST_F(WaveformPane, ColumnsSpanNumpysExtremesOfTheFilesAtThreeZooms)
         }
     }
     Grab(view->GetPane(), "numpy-columns.png");
+
+    // Four pixels a sample: the line holds each sample's height (numpy's) over its columns.
+    view->Horizontal().SetZoom(0.25f);
+    view->RebuildRows(-1);
+    view->Horizontal().ScrollTo(20000, true);
+    QApplication::processEvents();
+    const QImage pane = view->GetPane()->grab().toImage();
+    Grab(view->GetPane(), "numpy-staircase.png");
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(testing::Message() << "staircase row " << r);
+        const SAudViewClip clip = view->Rows().GetRow(r).GetClip(0);
+        const int top = v.ToPixel(r * CAudioRows::kRowUnits), bottom = v.ToPixel((r + 1) * CAudioRows::kRowUnits);
+        const int H = bottom - top - 2, centre = top + H / 2;
+        std::ostringstream spans;
+        for (int x = 200; x < 280; x += 4) {
+            // Columns x..x + 3 show the sample at x (the origin is a whole sample).
+            const int64_t sample = h.ToValue(x) - clip.start;
+            spans << sample << " " << sample + 1 << "\n";
+        }
+        const std::string in = home.File("samples.txt");
+        std::ofstream(in) << spans.str();
+        std::istringstream numpy(Run("/usr/bin/python3 '" HD_WAVE_NUMPY "' columns '" + rows[r].file + "' " +
+                                     std::to_string(rows[r].channel) + " < '" + in + "'"));
+        for (int x = 200; x < 280; x += 4) {
+            int64_t value = 0, same = 0;
+            ASSERT_TRUE(numpy >> value >> same) << "x " << x;
+            const int y = centre - static_cast<int>((value * H) >> 32);
+            const QColor pen = QColor(pane.pixel(x + 2, bottom - 3)) == ink ? selectedInk : ink;
+            bool found = false;
+            for (int yy = y - 1; yy <= y + 1; ++yy)
+                found = found || (yy > top && yy < bottom - 1 && QColor(pane.pixel(x + 2, yy)) == pen);
+            EXPECT_TRUE(found) << "x " << x << " y " << y;
+        }
+    }
 }
 
 TEST_F(WaveformPane, AClipWhosePictureIsComingShowsBusyThenItsWaveform)

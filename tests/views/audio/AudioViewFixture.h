@@ -7,10 +7,12 @@
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SysColor.h"
 #include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "support/AppViewFixture.h"
+#include "ui/ScreenColors.h"
 #include "views/audio/AudioMetersViewFactory.h"
 #include "views/audio/AudioView.h"
 #include "views/audio/AudioViewFactory.h"
@@ -23,13 +25,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -172,5 +178,93 @@ private:
     }
     std::vector<QString> m_path;
     size_t m_step = 0;
+    QTimer m_timer;
+};
+
+// The waveform's pen in a pane picture: inside the selected range the face takes the waveform's
+// colour and the waveform the selection's.
+inline QColor WaveformPen(const QImage& pane, int x, int bottom)
+{
+    const QColor ink = ToQColor(GetScreenColor(scAudioSamples));
+    return QColor(pane.pixel(x, bottom - 3)) == ink ? ToQColor(GetScreenColor(scEvents)) : ink;
+}
+
+// The row of a column value in a clip row from top to bottom: full scale reaches half the height.
+inline int WaveformY(int top, int bottom, int64_t value)
+{
+    const int H = bottom - top - 2;
+    return top + H / 2 - static_cast<int>((value * H) >> 32);
+}
+
+// Whether the waveform passes within slack rows of y in column x.
+inline bool WaveformNear(const QImage& pane, int top, int bottom, int x, int y, int slack)
+{
+    const QColor pen = WaveformPen(pane, x, bottom);
+    for (int yy = y - slack; yy <= y + slack; ++yy)
+        if (yy > top && yy < bottom - 1 && QColor(pane.pixel(x, yy)) == pen)
+            return true;
+    return false;
+}
+
+// The extremes of the samples under a pane column: its own, and those of it and its neighbours
+// (a picture's columns are whole-clip columns, up to one off the pixel grid).
+struct SColumnExtremes {
+    int64_t ownLow = 0, ownHigh = 0, nearLow = 0, nearHigh = 0;
+};
+
+// A row's waveform in columns x0..x1 - 1 against the samples: each column's stroke within the
+// extremes near it, and the stretch's ink reaching the stretch's own peaks, within a pixel.
+inline void ExpectColumnsSpanTheirSamples(const QImage& pane, int top, int bottom, int x0, int x1,
+                                          const std::function<bool(int x, SColumnExtremes&)>& extremes)
+{
+    int64_t peak = INT64_MIN, trough = INT64_MAX;
+    int inkTop = bottom, inkBottom = top;
+    for (int x = x0; x < x1; ++x) {
+        SColumnExtremes e;
+        ASSERT_TRUE(extremes(x, e)) << "x " << x;
+        const QColor pen = WaveformPen(pane, x, bottom);
+        int first = -1, last = -1;
+        for (int y = top + 1; y < bottom - 1; ++y)
+            if (QColor(pane.pixel(x, y)) == pen) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "x " << x;
+        EXPECT_GE(first, WaveformY(top, bottom, e.nearHigh) - 1) << "x " << x;
+        EXPECT_LE(last, WaveformY(top, bottom, e.nearLow) + 1) << "x " << x;
+        if (x > x0 && x < x1 - 1) {
+            peak = std::max(peak, e.ownHigh);
+            trough = std::min(trough, e.ownLow);
+            inkTop = std::min(inkTop, first);
+            inkBottom = std::max(inkBottom, last);
+        }
+    }
+    EXPECT_NEAR(inkTop, WaveformY(top, bottom, peak), 1);
+    EXPECT_NEAR(inkBottom, WaveformY(top, bottom, trough), 1);
+}
+
+// Answers the next modal box of type T from the event loop: fill, then OK.
+template <class T>
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(T&)> fill) : m_fill(std::move(fill))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            m_timer.stop();
+            m_fill(*dlg);
+            answered = true;
+            dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+        });
+        m_timer.start();
+    }
+    bool answered = false;
+
+private:
+    std::function<void(T&)> m_fill;
     QTimer m_timer;
 };

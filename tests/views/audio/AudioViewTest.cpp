@@ -105,63 +105,33 @@ TEST_F(AudioViewTest, WaveformsShowEachColumnsExtremesOrAStaircaseThroughTheSamp
         GTEST_SKIP() << "alsa-utils' wave files are not installed";
     ASSERT_NE(OpenAudio(), nullptr);
     view->Vertical().SetZoom(200.0);
-    const QColor ink = ToQColor(GetScreenColor(scAudioSamples));
-    const QColor selectedInk = ToQColor(GetScreenColor(scEvents));
     const SAudViewClip clip = view->Rows().GetRow(0).GetClip(0);
     const CAudEvent* audio = clip.event;
     ASSERT_NE(audio, nullptr);
     const CAudioAxis& h = view->Horizontal();
     const int top = view->Vertical().ToPixel(0), bottom = view->Vertical().ToPixel(CAudioRows::kRowUnits);
-    const int H = bottom - top - 2, centre = top + H / 2;
-    auto waveY = [&](int32_t value) { return centre - static_cast<int>((static_cast<int64_t>(value) * H) >> 32); };
-    auto inkAt = [&](const QImage& pane, int x, int y, int slack) {
-        const QColor pen = QColor(pane.pixel(x, bottom - 3)) == ink ? selectedInk : ink;
-        for (int yy = y - slack; yy <= y + slack; ++yy)
-            if (yy > top && yy < bottom - 1 && QColor(pane.pixel(x, yy)) == pen)
-                return true;
-        return false;
+    // The engine's own samples of a span, [s0, s1) from the clip's start.
+    auto span = [&](int64_t s0, int64_t s1, int64_t& low, int64_t& high) {
+        std::vector<int32_t> values(static_cast<size_t>(s1 - s0));
+        if (!audio->GetWaveDataLong(s0, s1 - 1, values.data()))
+            return false;
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        low = *lo;
+        high = *hi;
+        return true;
     };
     // Zoomed out: each column is a stroke between its lowest and highest sample.
     for (float zoom : {150.0f, 60.0f, 20.0f}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
         view->Horizontal().SetZoom(zoom);
         view->RebuildRows(-1);
         view->Horizontal().ScrollTo(8000, true);
         QApplication::processEvents();
         const QImage pane = view->GetPane()->grab().toImage();
-        // The picture's columns are whole-clip columns, up to one off the pixel grid: each column's
-        // ink stays within the samples of it and its neighbours, and the stretch's peaks match.
-        int32_t peak = 0, trough = 0;
-        int inkTop = bottom, inkBottom = top;
-        for (int x = 150; x < 150 + 40; ++x) {
-            const int64_t s0 = h.ToValue(x - 1) - clip.start, s1 = h.ToValue(x + 2) - clip.start;
-            std::vector<int32_t> values(static_cast<size_t>(s1 - s0));
-            ASSERT_TRUE(audio->GetWaveDataLong(s0, s1 - 1, values.data()));
-            const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-            // Inside the selected range the face takes the waveform's colour and the waveform the
-            // selection's.
-            const bool selected = QColor(pane.pixel(x, bottom - 3)) == ink;
-            const QColor pen = selected ? selectedInk : ink;
-            int first = -1, last = -1;
-            for (int y = top + 1; y < bottom - 1; ++y)
-                if (QColor(pane.pixel(x, y)) == pen) {
-                    if (first < 0)
-                        first = y;
-                    last = y;
-                }
-            ASSERT_GE(first, 0) << zoom << " x " << x;
-            EXPECT_GE(first, waveY(*hi) - 1) << zoom << " x " << x;
-            EXPECT_LE(last, waveY(*lo) + 1) << zoom << " x " << x;
-            if (x > 150 && x < 189) {
-                std::vector<int32_t> own(static_cast<size_t>(h.ToValue(x + 1) - h.ToValue(x)));
-                ASSERT_TRUE(audio->GetWaveDataLong(h.ToValue(x) - clip.start, h.ToValue(x + 1) - clip.start - 1, own.data()));
-                peak = std::max(peak, *std::max_element(own.begin(), own.end()));
-                trough = std::min(trough, *std::min_element(own.begin(), own.end()));
-                inkTop = std::min(inkTop, first);
-                inkBottom = std::max(inkBottom, last);
-            }
-        }
-        EXPECT_NEAR(inkTop, waveY(peak), 1) << zoom;
-        EXPECT_NEAR(inkBottom, waveY(trough), 1) << zoom;
+        ExpectColumnsSpanTheirSamples(pane, top, bottom, 150, 190, [&](int x, SColumnExtremes& e) {
+            return span(h.ToValue(x) - clip.start, h.ToValue(x + 1) - clip.start, e.ownLow, e.ownHigh) &&
+                   span(h.ToValue(x - 1) - clip.start, h.ToValue(x + 2) - clip.start, e.nearLow, e.nearHigh);
+        });
     }
     // Four pixels a sample: the line holds each sample's height over its columns.
     view->Horizontal().SetZoom(0.25f);
@@ -171,10 +141,11 @@ TEST_F(AudioViewTest, WaveformsShowEachColumnsExtremesOrAStaircaseThroughTheSamp
     const QImage pane = view->GetPane()->grab().toImage();
     Grab(view->GetPane(), "staircase.png");
     for (int x = 200; x < 280; x += 4) {
-        const int64_t sample = h.ToValue(x + 2) - clip.start;
+        // Columns x..x + 3 show the sample at x (the origin is a whole sample).
+        const int64_t sample = h.ToValue(x) - clip.start;
         int32_t value = 0;
         ASSERT_TRUE(audio->GetWaveDataLong(sample, sample, &value));
-        EXPECT_TRUE(inkAt(pane, x + 2, waveY(value), 1)) << "sample " << sample;
+        EXPECT_TRUE(WaveformNear(pane, top, bottom, x + 2, WaveformY(top, bottom, value), 1)) << "sample " << sample;
     }
 }
 
@@ -244,29 +215,7 @@ protected:
     }
 };
 
-// Answers the next Audio Event Properties box from the event loop: fill, then OK.
-class EventPropsAnswer {
-public:
-    explicit EventPropsAnswer(std::function<void(CAudioEventPropsDlg&)> fill) : m_fill(std::move(fill))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dlg = dynamic_cast<CAudioEventPropsDlg*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible())
-                return;
-            m_timer.stop();
-            m_fill(*dlg);
-            answered = true;
-            dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
-        });
-        m_timer.start();
-    }
-    bool answered = false;
-
-private:
-    std::function<void(CAudioEventPropsDlg&)> m_fill;
-    QTimer m_timer;
-};
+using EventPropsAnswer = ModalAnswer<CAudioEventPropsDlg>;
 
 } // namespace
 

@@ -115,31 +115,7 @@ protected:
     QWidget* pane = nullptr;
 };
 
-// Answers the next Node Properties box: fill, then OK.
-class NodePropsAnswer {
-public:
-    explicit NodePropsAnswer(std::function<void(CNodePropertiesDlg&)> fill) : m_fill(std::move(fill))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dlg = dynamic_cast<CNodePropertiesDlg*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible())
-                return;
-            m_timer.stop();
-            timeEnabled = GetDlgItem(dlg, CNodePropertiesDlg::kTimeId)->isEnabled();
-            m_fill(*dlg);
-            answered = true;
-            dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
-        });
-        m_timer.start();
-    }
-    bool answered = false;
-    bool timeEnabled = false;
-
-private:
-    std::function<void(CNodePropertiesDlg&)> m_fill;
-    QTimer m_timer;
-};
+using NodePropsAnswer = ModalAnswer<CNodePropertiesDlg>;
 
 QLineEdit* Field(QWidget* dlg, int id)
 {
@@ -486,10 +462,10 @@ TEST_F(ClipEnvelopeView, NodePropertiesEditTimeAndValueAndLeaveAJumpNodeLinear)
         NodePropsAnswer props([](CNodePropertiesDlg& dlg) {
             EXPECT_EQ(Field(&dlg, CNodePropertiesDlg::kValueId)->text(), "-6.02");
             EXPECT_EQ(Field(&dlg, CNodePropertiesDlg::kTimeId)->text(), "10000");
+            EXPECT_TRUE(Field(&dlg, CNodePropertiesDlg::kTimeId)->isEnabled());
         });
-        auto answer = RightClick(At(kVolumeId, 1), {"Properties..."});
+        RightClick(At(kVolumeId, 1), {"Properties..."});
         ASSERT_TRUE(props.answered);
-        EXPECT_TRUE(props.timeEnabled);
     }
     std::vector<Node> n = Nodes(kVolumeId);
     EXPECT_EQ(n[1].curve, CAutomationTrack::Linear);
@@ -511,10 +487,11 @@ TEST_F(ClipEnvelopeView, NodePropertiesEditTimeAndValueAndLeaveAJumpNodeLinear)
     EXPECT_NEAR(n[1].value, 2.0, 1e-3);
     // The first node's time is fixed; a pan node reads in percent.
     {
-        NodePropsAnswer props([](CNodePropertiesDlg&) {});
+        NodePropsAnswer props([](CNodePropertiesDlg& dlg) {
+            EXPECT_FALSE(Field(&dlg, CNodePropertiesDlg::kTimeId)->isEnabled());
+        });
         RightClick(At(kVolumeId, 0), {"Properties..."});
         ASSERT_TRUE(props.answered);
-        EXPECT_FALSE(props.timeEnabled);
     }
     SetNodes(kPanId, {{0, 0.25, CAutomationTrack::Linear}});
     {

@@ -72,11 +72,25 @@ TEST_F(WaveformPane, ColumnsSpanNumpysExtremesOfTheFilesAtThreeZooms)
         int channel;
     } rows[] = {{kLeft, 0}, {stereo, 0}, {stereo, 1}};
     view->Vertical().SetZoom(400.0);  // the three rows in the pane
-    const QColor ink = ToQColor(GetScreenColor(scAudioSamples));
-    const QColor selectedInk = ToQColor(GetScreenColor(scEvents));
     const CAudioAxis& h = view->Horizontal();
     const CAudioAxis& v = view->Vertical();
+    // numpy's extremes of the file's channel over spans [from, to) of the clip.
+    auto numpy = [&](const Row& row, const std::vector<std::pair<int64_t, int64_t>>& spans) {
+        std::ostringstream lines;
+        for (const auto& [from, to] : spans)
+            lines << from << " " << to << "\n";
+        const std::string in = home.File("spans.txt");
+        std::ofstream(in) << lines.str();
+        std::istringstream out(Run("/usr/bin/python3 '" HD_WAVE_NUMPY "' columns '" + row.file + "' " +
+                                   std::to_string(row.channel) + " < '" + in + "'"));
+        std::vector<std::pair<int64_t, int64_t>> extremes;
+        int64_t low = 0, high = 0;
+        while (out >> low >> high)
+            extremes.emplace_back(low, high);
+        return extremes;
+    };
 
+    const int x0 = 150, x1 = 190;
     for (float zoom : {150.0f, 60.0f, 20.0f}) {
         view->Horizontal().SetZoom(zoom);
         view->RebuildRows(-1);
@@ -87,46 +101,19 @@ TEST_F(WaveformPane, ColumnsSpanNumpysExtremesOfTheFilesAtThreeZooms)
             SCOPED_TRACE(testing::Message() << "zoom " << zoom << " row " << r);
             const SAudViewClip clip = view->Rows().GetRow(r).GetClip(0);
             const int top = v.ToPixel(r * CAudioRows::kRowUnits), bottom = v.ToPixel((r + 1) * CAudioRows::kRowUnits);
-            const int H = bottom - top - 2, centre = top + H / 2;
-            auto waveY = [&](int64_t value) { return centre - static_cast<int>((value * H) >> 32); };
-            // Per column: its own samples, and those of it and its neighbours (a picture's columns
-            // are whole-clip columns, up to one off the pixel grid).
-            std::ostringstream spans;
-            const int x0 = 150, x1 = 190;
-            for (int x = x0; x < x1; ++x)
-                spans << h.ToValue(x) - clip.start << " " << h.ToValue(x + 1) - clip.start << "\n"
-                      << h.ToValue(x - 1) - clip.start << " " << h.ToValue(x + 2) - clip.start << "\n";
-            const std::string in = home.File("spans.txt");
-            std::ofstream(in) << spans.str();
-            std::istringstream numpy(Run("/usr/bin/python3 '" HD_WAVE_NUMPY "' columns '" + rows[r].file + "' " +
-                                         std::to_string(rows[r].channel) + " < '" + in + "'"));
-            int64_t peak = INT64_MIN, trough = INT64_MAX;
-            int inkTop = bottom, inkBottom = top;
+            // Per column: its own samples, then those of it and its neighbours.
+            std::vector<std::pair<int64_t, int64_t>> spans;
             for (int x = x0; x < x1; ++x) {
-                int64_t ownLo = 0, ownHi = 0, lo = 0, hi = 0;
-                ASSERT_TRUE(numpy >> ownLo >> ownHi >> lo >> hi) << "x " << x;
-                // Inside the selected range the face takes the waveform's colour and the waveform
-                // the selection's.
-                const QColor pen = QColor(pane.pixel(x, bottom - 3)) == ink ? selectedInk : ink;
-                int first = -1, last = -1;
-                for (int y = top + 1; y < bottom - 1; ++y)
-                    if (QColor(pane.pixel(x, y)) == pen) {
-                        if (first < 0)
-                            first = y;
-                        last = y;
-                    }
-                ASSERT_GE(first, 0) << "x " << x;
-                EXPECT_GE(first, waveY(hi) - 1) << "x " << x;
-                EXPECT_LE(last, waveY(lo) + 1) << "x " << x;
-                if (x > x0 && x < x1 - 1) {
-                    peak = std::max(peak, ownHi);
-                    trough = std::min(trough, ownLo);
-                    inkTop = std::min(inkTop, first);
-                    inkBottom = std::max(inkBottom, last);
-                }
+                spans.emplace_back(h.ToValue(x) - clip.start, h.ToValue(x + 1) - clip.start);
+                spans.emplace_back(h.ToValue(x - 1) - clip.start, h.ToValue(x + 2) - clip.start);
             }
-            EXPECT_NEAR(inkTop, waveY(peak), 1);
-            EXPECT_NEAR(inkBottom, waveY(trough), 1);
+            const auto extremes = numpy(rows[r], spans);
+            ASSERT_EQ(extremes.size(), spans.size());
+            ExpectColumnsSpanTheirSamples(pane, top, bottom, x0, x1, [&](int x, SColumnExtremes& e) {
+                const size_t i = static_cast<size_t>(2 * (x - x0));
+                e = {extremes[i].first, extremes[i].second, extremes[i + 1].first, extremes[i + 1].second};
+                return true;
+            });
         }
     }
     Grab(view->GetPane(), "numpy-columns.png");
@@ -142,26 +129,15 @@ TEST_F(WaveformPane, ColumnsSpanNumpysExtremesOfTheFilesAtThreeZooms)
         SCOPED_TRACE(testing::Message() << "staircase row " << r);
         const SAudViewClip clip = view->Rows().GetRow(r).GetClip(0);
         const int top = v.ToPixel(r * CAudioRows::kRowUnits), bottom = v.ToPixel((r + 1) * CAudioRows::kRowUnits);
-        const int H = bottom - top - 2, centre = top + H / 2;
-        std::ostringstream spans;
-        for (int x = 200; x < 280; x += 4) {
-            // Columns x..x + 3 show the sample at x (the origin is a whole sample).
-            const int64_t sample = h.ToValue(x) - clip.start;
-            spans << sample << " " << sample + 1 << "\n";
-        }
-        const std::string in = home.File("samples.txt");
-        std::ofstream(in) << spans.str();
-        std::istringstream numpy(Run("/usr/bin/python3 '" HD_WAVE_NUMPY "' columns '" + rows[r].file + "' " +
-                                     std::to_string(rows[r].channel) + " < '" + in + "'"));
-        for (int x = 200; x < 280; x += 4) {
-            int64_t value = 0, same = 0;
-            ASSERT_TRUE(numpy >> value >> same) << "x " << x;
-            const int y = centre - static_cast<int>((value * H) >> 32);
-            const QColor pen = QColor(pane.pixel(x + 2, bottom - 3)) == ink ? selectedInk : ink;
-            bool found = false;
-            for (int yy = y - 1; yy <= y + 1; ++yy)
-                found = found || (yy > top && yy < bottom - 1 && QColor(pane.pixel(x + 2, yy)) == pen);
-            EXPECT_TRUE(found) << "x " << x << " y " << y;
+        // Columns x..x + 3 show the sample at x (the origin is a whole sample).
+        std::vector<std::pair<int64_t, int64_t>> spans;
+        for (int x = 200; x < 280; x += 4)
+            spans.emplace_back(h.ToValue(x) - clip.start, h.ToValue(x) - clip.start + 1);
+        const auto values = numpy(rows[r], spans);
+        ASSERT_EQ(values.size(), spans.size());
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const int x = 200 + 4 * static_cast<int>(i);
+            EXPECT_TRUE(WaveformNear(pane, top, bottom, x + 2, WaveformY(top, bottom, values[i].first), 1)) << "x " << x;
         }
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "settings/RegKey.h"
+#include "ui/GenPropertySheet.h"
 #include "app/bars/ToolBarConsole.h"
 #include "views/base/ConsoleToolBarLink.h"
 #include "views/base/RulerTransport.h"
@@ -271,6 +272,10 @@ void CAppInterfaces::Install()
     // The deferred hardware-state update waits while a console monitors an input.
     CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();
+    // A property sheet's Audition button reads "Stop" while the transport plays and stops it.
+    CTunemillApp& app = m_parts->app;
+    CGenPropertySheet::SetTransportHooks([&app] { return app.IsTransportRunning(); },
+                                         [&app] { app.GetTransport().StopPlay(false); });
 }
 
 void CAppInterfaces::UninstallEngineParts()
@@ -292,6 +297,7 @@ void CAppInterfaces::Uninstall()
     Restore<IPlayListAppHost>(m_parts->playList.get());
     Restore<IConsoleToolBarMaker>(&m_parts->consoleToolBars);
     CHardwareUpdate::SetMonitoringProbe(nullptr);
+    CGenPropertySheet::SetTransportHooks(nullptr, nullptr);
 }
 
 std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()

@@ -35,6 +35,11 @@ void CGenPropertySheet::SetTransportHooks(std::function<bool()> isPlaying, std::
     StopHook() = std::move(stop);
 }
 
+bool CGenPropertySheet::IsTransportPlaying()
+{
+    return PlayingHook() && PlayingHook()();
+}
+
 CGenPropertySheet::CGenPropertySheet(CTunemillDoc* document, const uint8_t* family, IAuditionCommand* command,
                                      const QString* title, QWidget* parent, int startPage)
     : CPropertySheet(title ? *title : QString(), parent, startPage), m_pDoc(document), m_pFamily(family),

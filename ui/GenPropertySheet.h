@@ -43,6 +43,7 @@ public:
 
     // How the sheet learns whether the transport plays and stops it (the application's).
     static void SetTransportHooks(std::function<bool()> isPlaying, std::function<void()> stop);
+    static bool IsTransportPlaying();
 
 protected:
     bool OnInitDialog() override;

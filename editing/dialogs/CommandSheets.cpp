@@ -3,6 +3,7 @@
 #include "editing/CmdGrooveQuantize.h"
 #include "editing/CmdInterpolate.h"
 #include "editing/CmdQuantize.h"
+#include "editing/Command.h"
 #include "editing/EvtFilter.h"
 #include "editing/EvtFilterProps.h"
 #include "editing/EvtSearch.h"
@@ -22,11 +23,44 @@
 #include "ui/GenPropertySheet.h"
 #include "props/PropTime.h"
 
-bool RunCommandPageSheet(CCommand& command, CGenPropertyPage& page)
+namespace {
+
+// The sheet's Audition button for a command run from its page: whether it may audition is taken
+// when the sheet opens (not while a song plays); the audition is the command's own, on the
+// document of the selection's song.
+class CCommandAudition final : public IAuditionCommand {
+public:
+    CCommandAudition(CCommand& command, CSelection* selection)
+        : m_command(command), m_selection(selection), m_canAudition(!CGenPropertySheet::IsTransportPlaying())
+    {
+    }
+    bool CanAudition() override { return m_canAudition && m_command.CanAudition() && Document(); }
+    bool Audition(QWidget*, CGenPropertySheet*, CTunemillDoc*) override
+    {
+        ISongDocument* document = Document();
+        return document && m_command.Audition(document);
+    }
+
+private:
+    ISongDocument* Document() const
+    {
+        CSeq* song = m_selection ? m_selection->GetSong() : nullptr;
+        return song ? ISongDocument::FromSong(song) : nullptr;
+    }
+
+    CCommand& m_command;
+    CSelection* m_selection;
+    bool m_canAudition;
+};
+
+} // namespace
+
+bool RunCommandPageSheet(CCommand& command, CGenPropertyPage& page, CSelection* selection)
 {
     uint8_t family[16];
     command.GetPresetClassId(family);
-    CGenPropertySheet sheet(nullptr, family, nullptr, nullptr, nullptr, 0);
+    CCommandAudition audition(command, selection);
+    CGenPropertySheet sheet(nullptr, family, &audition, nullptr, nullptr, 0);
     sheet.AddPage(&page);
     return sheet.DoModal() == IDOK;
 }

@@ -12,9 +12,10 @@ class CTunemillDoc;
 class ISongDocument;
 class QWidget;
 
-// A command's page in a property sheet with the command's presets (the audio effects' pages);
-// true on OK.
-bool RunCommandPageSheet(CCommand& command, CGenPropertyPage& page);
+// A command's page in a property sheet with the command's presets (the audio effects' pages) and,
+// while no song plays, an Audition button that plays the command on the start of the selection
+// and takes it back; true on OK.
+bool RunCommandPageSheet(CCommand& command, CGenPropertyPage& page, CSelection* selection);
 // Quantize's page; OK runs Do on the selection. playing: a song plays (no audition then).
 bool RunQuantizeSheet(CCmdQuantize& command, CSelection* selection, CTunemillDoc* document, bool playing,
                       QWidget* parent);

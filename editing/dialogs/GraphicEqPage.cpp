@@ -80,8 +80,8 @@ void CGraphicEqPage::DoDataExchange(CDataExchange* pDX)
     }
 }
 
-bool RunGraphicEqSheet(CCommand& command, CSelection*)
+bool RunGraphicEqSheet(CCommand& command, CSelection* selection)
 {
     CGraphicEqPage page;
-    return RunCommandPageSheet(command, page);
+    return RunCommandPageSheet(command, page, selection);
 }

@@ -80,8 +80,8 @@ void CParametricEqPage::EnableF2()
         label->setEnabled(f2);
 }
 
-bool RunParametricEqSheet(CCommand& command, CSelection*)
+bool RunParametricEqSheet(CCommand& command, CSelection* selection)
 {
     CParametricEqPage page;
-    return RunCommandPageSheet(command, page);
+    return RunCommandPageSheet(command, page, selection);
 }

@@ -36,8 +36,8 @@ CRemoveSilenceDlg::CRemoveSilenceDlg() : CGenPropertyPage(kTemplateId, QStringLi
     SetClientSize(240, y + 30);
 }
 
-bool RunRemoveSilenceSheet(CCommand& command, CSelection*)
+bool RunRemoveSilenceSheet(CCommand& command, CSelection* selection)
 {
     CRemoveSilenceDlg page;
-    return RunCommandPageSheet(command, page);
+    return RunCommandPageSheet(command, page, selection);
 }

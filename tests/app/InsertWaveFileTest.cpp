@@ -5,6 +5,7 @@
 
 #include "app/InsertWaveFileDlg.h"
 #include "app/AppUserFolders.h"
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "editing/ImportWaveFile.h"
 #include "editing/UndoHistory.h"
@@ -44,6 +45,9 @@ protected:
         doc = app.GetActiveTunemillDoc();
         ASSERT_NE(doc, nullptr);
         song = doc->GetSong();
+        // A JACK server that an earlier test of this process started gives new songs its rate:
+        // these tests want the program's own default.
+        song->GetAudDocument()->SetSampleRate(CAudDocument::DefaultSampleRate);
     }
     void TearDown() override
     {

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: songcmd makes a project holding a sox-made tone; the real program opens
+# it, a click selects the clip in the track view, Edit > Audio > Reverse runs from the menus and
+# Ctrl+S saves. The saved clip, read from outside through songdump's segments with
+# python3-soundfile, equals `sox reverse` of the tone sample for sample.
+# Usage: e2e_reverse.sh HEARTHDESK SCREENGRAB SONGCMD SONGDUMP OUTPUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+songcmd=$3
+songdump=$4
+out=$5
+source "$(dirname "$0")/../support/e2e.sh"
+e2e_require Xvfb xdotool jackd sox
+/usr/bin/python3 -c 'import soundfile, numpy, mido' 2>/dev/null || { echo "SKIP: python3-soundfile or mido is not available"; exit 77; }
+e2e_workdir
+mkdir -p "$work/files" "$out"
+wave="$work/files/tone.wav"
+# At the rate of a song made from a MIDI file (44.1 kHz), so that the store keeps the samples as
+# they are; a sweep, so that the reversed order shows.
+sox -D -n -r 44100 -c 1 -b 16 "$wave" synth 2 sine 200-2000 vol 0.5
+sox -D "$wave" "$work/files/reversed.wav" reverse
+/usr/bin/python3 - "$work/files/empty.mid" <<'MID'
+import sys, mido
+song = mido.MidiFile(type=1, ticks_per_beat=120)
+song.tracks.append(mido.MidiTrack([mido.MetaMessage('end_of_track', time=0)]))
+song.save(sys.argv[1])
+MID
+file="$work/files/song.sqp"
+"$songcmd" "$work/files/empty.mid" --audio-folder "$work/audio" --import-wave "0:0:$wave" --save "$file"
+e2e_start_jackd hd-e2e-reverse
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle e2e_save e2e_quit)
+e2e_finder="$e2e_finder"
+work="$work"
+"$program" "$file" >"$work/program.log" 2>&1 &
+pid=\$!
+e2e_settle
+sleep 1
+main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
+[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+# The clip in the track view (its name strip in the audio clips' colour), selected with a click
+# below the strip, on its waveform.
+at=""
+for _ in \$(seq 1 50); do
+  "$grab" "$work/clip.ppm"
+  at=\$(/usr/bin/python3 "\$e2e_finder" "$work/clip.ppm" 0,187,187) && break
+  sleep 0.2
+done
+[ -n "\$at" ] || { "$grab" "$out/e2e-reverse-noclip.png" || true; echo "no clip on the screen"; exit 1; }
+read -r x y <<<"\$at"
+xdotool mousemove \$x \$((y + 4)) click 1
+sleep 0.5
+"$grab" "$out/e2e-reverse-selected.png" || true
+# Edit > Audio > Reverse: the Edit menu by a click on its title, then the mnemonics.
+xdotool mousemove 72 9 click 1
+sleep 0.8
+xdotool key a
+sleep 0.5
+"$grab" "$out/e2e-reverse-menu.png" || true
+xdotool key r
+for _ in \$(seq 1 100); do
+  grep -q 'command 32864 &Reverse' "$work/trace" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 1
+"$grab" "$out/e2e-reverse-done.png" || true
+e2e_save
+e2e_quit
+INSIDE
+e2e_xvfb 1280 900 "$work/inside.sh"
+grep -q 'command 32864 &Reverse' "$work/trace" || { echo "Reverse did not run"; tail -30 "$work/trace"; exit 1; }
+e2e_saved song.sqp
+
+# The saved clip, frame runs read from the store files its segments name, equals sox's reverse.
+"$songdump" "$file" >"$work/dump.json"
+/usr/bin/python3 - "$work/dump.json" "$work/files/reversed.wav" <<'PY'
+import json, sys
+import numpy as np, soundfile as sf
+song = json.load(open(sys.argv[1]))
+expected, rate = sf.read(sys.argv[2], dtype='int16', always_2d=True)
+clips = [e for t in song['tracks'] for c in t['clips'] for e in c['events'] if e.get('segments')]
+if len(clips) != 1:
+    sys.exit(f"{len(clips)} audio clips saved")
+parts = []
+for path, channel, first, count in clips[0]['segments']:
+    data, _ = sf.read(path, dtype='int16', always_2d=True, start=first, frames=count)
+    parts.append(data if channel < 0 else data[:, [channel]])
+saved = np.concatenate(parts)
+if saved.shape != expected.shape or not np.array_equal(saved, expected):
+    sys.exit(f"the saved clip differs from sox reverse: {saved.shape} vs {expected.shape}, "
+             f"{np.count_nonzero(saved != expected) if saved.shape == expected.shape else 'n/a'} samples")
+print(f"the saved clip equals sox reverse: {len(saved)} frames")
+PY

@@ -3,6 +3,8 @@
 // it ended on under the old map.
 #pragma once
 
+#include <cstdint>
+
 class CSeq;
 class CTempoMap;
 

@@ -16,6 +16,8 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "TenMinuteWave.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr int kEditRate = 48000;
+constexpr int kEditRate = kTenMinuteRate;
 
 // The source file and a store folder, made once for the run; the store keeps only the clip's
 // own file between runs (each edit writes a new file of the clip's size).
@@ -43,18 +45,7 @@ struct EditFiles {
         store = root + "/store";
         std::filesystem::create_directories(store);
         source = root + "/ten-minutes.wav";
-        CAudWaveWriter w;
-        w.Create(source, 2, kEditRate, audFmtFloat);
-        std::vector<double> block(2 * kEditRate);
-        for (int second = 0; second < 600; ++second) {
-            for (int i = 0; i < kEditRate; ++i) {
-                const double t = double(second * kEditRate + i) / kEditRate;
-                block[2 * i] = 0.4 * std::sin(2 * M_PI * 440 * t);
-                block[2 * i + 1] = 0.25 * std::sin(2 * M_PI * 1000 * t);
-            }
-            w.WriteFrames(block.data(), kEditRate);
-        }
-        w.Close();
+        WriteTenMinuteWave(source, 440, 0.4, 1000, 0.25);
         CAudFileSys::SetFolder(store);
     }
     ~EditFiles() { std::filesystem::remove_all(root); }

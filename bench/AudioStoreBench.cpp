@@ -9,6 +9,8 @@
 #include "audio/AudWaveFile.h"
 #include "audio/AudWavePictures.h"
 
+#include "TenMinuteWave.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,18 +35,7 @@ struct Fixture {
         store = root + "/store";
         std::filesystem::create_directories(store);
         source = root + "/ten-minutes.wav";
-        CAudWaveWriter w;
-        w.Create(source, 2, kRate, audFmtFloat);
-        std::vector<double> block(2 * kRate);
-        for (int second = 0; second < 600; ++second) {
-            for (int i = 0; i < kRate; ++i) {
-                const double t = double(second * kRate + i) / kRate;
-                block[2 * i] = 0.5 * std::sin(2 * M_PI * 440 * t);
-                block[2 * i + 1] = 0.3 * std::sin(2 * M_PI * 660 * t);
-            }
-            w.WriteFrames(block.data(), kRate);
-        }
-        w.Close();
+        WriteTenMinuteWave(source, 440, 0.5, 660, 0.3);
         CAudFileSys::SetFolder(store);
     }
     ~Fixture() { std::filesystem::remove_all(root); }

@@ -73,20 +73,4 @@ e2e_saved song.sqp
 
 # The saved clip, frame runs read from the store files its segments name, equals the file.
 "$songdump" "$file" >"$work/dump.json"
-/usr/bin/python3 - "$work/dump.json" "$wave" <<'PY'
-import json, sys
-import numpy as np, soundfile as sf
-song = json.load(open(sys.argv[1]))
-source, rate = sf.read(sys.argv[2], dtype='int16', always_2d=True)
-clips = [e for t in song['tracks'] for c in t['clips'] for e in c['events'] if e.get('segments')]
-if len(clips) != 1:
-    sys.exit(f"{len(clips)} audio clips saved")
-parts = []
-for path, channel, first, count in clips[0]['segments']:
-    data, _ = sf.read(path, dtype='int16', always_2d=True, start=first, frames=count)
-    parts.append(data if channel < 0 else data[:, [channel]])
-saved = np.concatenate(parts)
-if saved.shape != source.shape or not np.array_equal(saved, source):
-    sys.exit(f"the saved clip differs: {saved.shape} vs {source.shape}")
-print(f"the saved clip equals the file: {len(saved)} frames")
-PY
+/usr/bin/python3 "$(dirname "$0")/../support/saved_clip_equals.py" "$work/dump.json" "$wave"

@@ -76,21 +76,4 @@ e2e_saved song.sqp
 
 # The saved clip, frame runs read from the store files its segments name, equals sox's reverse.
 "$songdump" "$file" >"$work/dump.json"
-/usr/bin/python3 - "$work/dump.json" "$work/files/reversed.wav" <<'PY'
-import json, sys
-import numpy as np, soundfile as sf
-song = json.load(open(sys.argv[1]))
-expected, rate = sf.read(sys.argv[2], dtype='int16', always_2d=True)
-clips = [e for t in song['tracks'] for c in t['clips'] for e in c['events'] if e.get('segments')]
-if len(clips) != 1:
-    sys.exit(f"{len(clips)} audio clips saved")
-parts = []
-for path, channel, first, count in clips[0]['segments']:
-    data, _ = sf.read(path, dtype='int16', always_2d=True, start=first, frames=count)
-    parts.append(data if channel < 0 else data[:, [channel]])
-saved = np.concatenate(parts)
-if saved.shape != expected.shape or not np.array_equal(saved, expected):
-    sys.exit(f"the saved clip differs from sox reverse: {saved.shape} vs {expected.shape}, "
-             f"{np.count_nonzero(saved != expected) if saved.shape == expected.shape else 'n/a'} samples")
-print(f"the saved clip equals sox reverse: {len(saved)} frames")
-PY
+/usr/bin/python3 "$(dirname "$0")/../support/saved_clip_equals.py" "$work/dump.json" "$work/files/reversed.wav"

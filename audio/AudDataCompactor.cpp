@@ -89,6 +89,7 @@ bool CAudDataCompactor::Write(CAudEvent* event)
     const bool dither = m_bits && m_dither && (from < 0 || from > m_bits);
     constexpr int64_t kBlock = 65536;
     std::vector<double> block;
+    std::vector<uint8_t> bytes;
     int64_t at = 0;
     for (const SAudSegment& s : m->GetSegments()) {
         if (!s.file) {
@@ -101,8 +102,19 @@ bool CAudDataCompactor::Write(CAudEvent* event)
             return false;
         const Key key{m->GetChannels(), m->GetRate(), format};
         pending.segments.push_back({key, SAudSegment{nullptr, -1, out->frames, s.count}});
+        // A segment of a whole file of the output's format is copied as the file's bytes.
+        const bool raw = !dither && s.channel < 0 && s.file->GetInfo().format == format &&
+                         s.file->GetChannels() == m->GetChannels();
         for (int64_t done = 0; done < s.count; done += kBlock) {
             const int64_t n = std::min(kBlock, s.count - done);
+            if (raw) {
+                bytes.resize(static_cast<size_t>(n * m->GetChannels() * AudFormatBytes(format)));
+                if (s.file->ReadRaw(s.start + done, n, bytes.data())) {
+                    if (!out->writer.WriteRaw(bytes.data(), n))
+                        return false;
+                    continue;
+                }
+            }
             block.resize(static_cast<size_t>(n * m->GetChannels()));
             // A missing file's silence is written as it plays.
             m->Read(at + done, n, block.data());

@@ -46,10 +46,13 @@ bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const uint8_t* data, siz
     return ImportFrom(reader, doc, second);
 }
 
-bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second)
+namespace {
+
+// The file's samples converted to the document's rate; the store file is made with the first
+// frames (none for an empty file).
+bool ImportConverted(CAudWaveReader& reader, int rate, CAudStore::CWriter& writer, bool& created)
 {
     const SAudWaveInfo info = reader.GetInfo();
-    const int rate = doc ? doc->GetSampleRate() : info.rate;
     const int channels = info.channels;
     std::vector<double> block(static_cast<size_t>(kBlockFrames * channels));
     std::vector<double> converted;
@@ -59,9 +62,6 @@ bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAud
         AudSetLastError(AUD_ERR_BAD_FILE);
         return false;
     }
-    CAudStore::CWriter writer;
-    bool created = false;
-    // An uncommitted writer removes its file, so a cancel leaves nothing in the store.
     CAudProgressScope progress(info.frames, IDS_AUD_IMPORTING);
     int64_t read = 0;
     for (bool last = false; !last;) {
@@ -91,6 +91,54 @@ bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAud
         if (!writer.Write(frames, count))
             return false;
     }
+    return true;
+}
+
+// A file at the document's rate whose samples lie on disk as the store keeps them: its bytes go
+// into the store file as they are, without a conversion to doubles and back (which cost more
+// than reading and writing them).
+bool ImportRaw(CAudWaveReader& reader, CAudStore::CWriter& writer, bool& created)
+{
+    const SAudWaveInfo info = reader.GetInfo();
+    const int64_t frameBytes = int64_t(info.channels) * AudFormatBytes(info.format);
+    // The conversion's blocks: the progress (and a cancel) comes as often.
+    const int64_t blockFrames = kBlockFrames;
+    std::vector<uint8_t> block(static_cast<size_t>(blockFrames * frameBytes));
+    CAudProgressScope progress(info.frames, IDS_AUD_IMPORTING);
+    int64_t read = 0;
+    for (bool last = false; !last;) {
+        if (!progress.Report(read))
+            return false;
+        const int64_t got = reader.ReadRawFrames(block.data(), blockFrames);
+        read += got;
+        last = got < blockFrames;
+        if (got == 0)
+            continue;
+        if (!created) {
+            if (!writer.Create(info.channels, info.rate, info.format))
+                return false;
+            created = true;
+        }
+        if (!writer.WriteRaw(block.data(), got))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second)
+{
+    const SAudWaveInfo info = reader.GetInfo();
+    const int rate = doc ? doc->GetSampleRate() : info.rate;
+    const int channels = info.channels;
+    // An uncommitted writer removes its file, so a cancel leaves nothing in the store.
+    CAudStore::CWriter writer;
+    bool created = false;
+    const bool imported = rate == info.rate && reader.HasRawLayout() ? ImportRaw(reader, writer, created)
+                                                                     : ImportConverted(reader, rate, writer, created);
+    if (!imported)
+        return false;
     AudMaterialPtr left, right;
     if (created) {
         AudStoreFilePtr file = writer.Commit();

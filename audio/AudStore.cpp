@@ -159,6 +159,17 @@ bool CAudStore::CWriter::Write(const double* frames, int64_t count)
     return false;
 }
 
+bool CAudStore::CWriter::WriteRaw(const void* frames, int64_t count)
+{
+    if (!m_open)
+        return false;
+    if (m_writer.WriteRawFrames(frames, count))
+        return true;
+    AudSetLastError(AUD_ERR_DISK_FULL);
+    Discard();
+    return false;
+}
+
 AudStoreFilePtr CAudStore::CWriter::Commit()
 {
     if (!m_open)

@@ -31,6 +31,8 @@ public:
         // False without an audio folder, or when the file cannot be made (error set).
         bool Create(int channels, int rate, int format);
         bool Write(const double* frames, int64_t count);
+        // Frames as bytes in the layout of a reader's HasRawLayout, for a file of the same format.
+        bool WriteRaw(const void* frames, int64_t count);
         // The finished file; null when a write or the close failed (error set: disk full).
         AudStoreFilePtr Commit();
         int GetFormat() const { return m_info.format; }

@@ -30,6 +30,26 @@ bool CAudStoreFile::IsReadable() const
     return OpenLocked();
 }
 
+bool CAudStoreFile::ReadRaw(int64_t first, int64_t count, void* out) const
+{
+    if (count <= 0)
+        return true;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (first < 0 || first + count > m_info.frames || !OpenLocked() || !m_reader.HasRawLayout())
+        return false;
+    if (m_position != first && !m_reader.Seek(first)) {
+        m_position = -1;
+        return false;
+    }
+    const int64_t got = m_reader.ReadRawFrames(out, count);
+    m_position = first + got;
+    if (got < count) {
+        m_position = -1;
+        return false;
+    }
+    return true;
+}
+
 bool CAudStoreFile::Read(int64_t first, int64_t count, double* out) const
 {
     if (count <= 0)

@@ -25,6 +25,9 @@ public:
     // Frames [first, first + count) of every channel, interleaved. A file that is missing or no
     // longer holds what it held gives silence and false (the caller reports missing audio).
     bool Read(int64_t first, int64_t count, double* out) const;
+    // The same frames as the file's bytes (its own format, as the store writes them), for a copy
+    // into a store file of that format; false, with nothing to use, when it cannot give them.
+    bool ReadRaw(int64_t first, int64_t count, void* out) const;
     // Whether the file can be read as it was written (opens it when it is not open yet).
     bool IsReadable() const;
 

@@ -71,6 +71,7 @@ struct CAudWaveReader::Imp {
     int64_t pos = 0;
     SNDFILE* file = nullptr;
     double scale = 1.0; // multiplies what libsndfile gives to make full scale 1.0
+    bool raw = false;   // the samples lie on disk as the store writes them
 
     ~Imp()
     {
@@ -181,6 +182,9 @@ bool CAudWaveReader::Imp::Start(SAudWaveInfo& info)
         // Compressed kinds (a-law, mu-law, ADPCM) are kept as 16-bit.
         format = audFmtPcm16;
     }
+    // The store writes little-endian files of the subtype its format names.
+    imp.raw = (sf.format & SF_FORMAT_SUBMASK) == SubtypeOfFormat(format) &&
+              sf_command(imp.file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE;
     info.channels = sf.channels;
     info.rate = sf.samplerate;
     info.format = format;
@@ -202,6 +206,21 @@ int64_t CAudWaveReader::ReadFrames(double* out, int64_t frames)
         for (int64_t i = 0, n = got * m_info.channels; i < n; ++i)
             out[i] *= m_imp->scale;
     return got;
+}
+
+bool CAudWaveReader::HasRawLayout() const
+{
+    return m_imp && m_imp->raw;
+}
+
+int64_t CAudWaveReader::ReadRawFrames(void* out, int64_t frames)
+{
+    if (!HasRawLayout() || frames <= 0)
+        return 0;
+    const int64_t frameBytes = int64_t(m_info.channels) * AudFormatBytes(m_info.format);
+    // Never past the frames the bytes hold (a header may claim more).
+    const sf_count_t bytes = sf_read_raw(m_imp->file, out, frames * frameBytes);
+    return bytes > 0 ? bytes / frameBytes : 0;
 }
 
 bool CAudWaveReader::Seek(int64_t frame)
@@ -261,6 +280,21 @@ bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
         data = s;
     }
     if (sf_writef_double(static_cast<SNDFILE*>(m_file), data, frames) != frames) {
+        m_failed = true;
+        return false;
+    }
+    m_written += frames;
+    return true;
+}
+
+bool CAudWaveWriter::WriteRawFrames(const void* in, int64_t frames)
+{
+    if (!m_file || m_failed)
+        return false;
+    if (frames <= 0)
+        return true;
+    const sf_count_t bytes = frames * m_channels * AudFormatBytes(m_format);
+    if (sf_write_raw(static_cast<SNDFILE*>(m_file), in, bytes) != bytes) {
         m_failed = true;
         return false;
     }

@@ -36,6 +36,11 @@ public:
     const SAudWaveInfo& GetInfo() const { return m_info; }
     // Frames from the current position, interleaved; the number read (fewer at the end or on error).
     int64_t ReadFrames(double* out, int64_t frames);
+    // Whether the samples lie on disk as the store writes them in the file's format (little-endian,
+    // unsigned 8-bit): then ReadRawFrames gives bytes a writer of that format takes as they are.
+    bool HasRawLayout() const;
+    // Frames as bytes (channels x AudFormatBytes(format) each); the number read.
+    int64_t ReadRawFrames(void* out, int64_t frames);
     bool Seek(int64_t frame);
     void Close();
 
@@ -59,6 +64,8 @@ public:
     // Whole-number formats round to their nearest step and clip at full scale; floating ones keep
     // what they are given.
     bool WriteFrames(const double* in, int64_t frames);
+    // Frames as bytes in the file's own layout (a reader's HasRawLayout), written as they are.
+    bool WriteRawFrames(const void* in, int64_t frames);
     // False when any write or the close failed (the disk is full, most likely).
     bool Close();
     int64_t GetFramesWritten() const { return m_written; }

@@ -1,5 +1,6 @@
 // libFuzzer target: the wave reader on arbitrary bytes. Whatever opens must read without fault,
-// never more frames than its bytes hold, and whole-number formats within full scale.
+// never more frames than its bytes hold, and whole-number formats within full scale; read as its
+// bytes it gives the same number of frames.
 #include "audio/AudWaveFile.h"
 
 #include <cmath>
@@ -31,5 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     reader.Seek(info.frames / 2);
     reader.ReadFrames(block.data(), 1);
+    // Read as its bytes (the import's copy), the wave gives as many frames.
+    CAudWaveReader raw;
+    if (raw.OpenMemory(data, size) && raw.HasRawLayout()) {
+        const int64_t frameBytes = int64_t(info.channels) * AudFormatBytes(info.format);
+        std::vector<uint8_t> bytes(static_cast<size_t>(1024 * frameBytes));
+        int64_t rawTotal = 0;
+        for (int64_t got; rawTotal < (1 << 20) && (got = raw.ReadRawFrames(bytes.data(), 1024)) > 0;) {
+            if (got > 1024)
+                std::abort();
+            rawTotal += got;
+        }
+        if (total < (1 << 20) && rawTotal != total)
+            std::abort();
+    }
     return 0;
 }

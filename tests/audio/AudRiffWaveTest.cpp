@@ -59,6 +59,8 @@ TEST_F(AudRiffWave, ImportThenExportGivesTheSourceBackInItsFormat)
         {"pcm32", "-b 32 -e signed-integer", "PCM_32", 1},
         {"float", "-b 32 -e floating-point", "FLOAT", 2},
         {"pcm8", "-b 8 -e unsigned-integer", "PCM_U8", 1},
+        // Big-endian ("RIFX"): its bytes are not the store's and go through the conversion.
+        {"rifx", "-b 16 -e signed-integer -B", "PCM_16", 2},
         {"speech", "-b 16 -e signed-integer", "PCM_16", 1}, // as alsa-utils' speech files: 48 kHz mono
         {"four", "-b 24 -e signed-integer", "PCM_24", 4},
     };

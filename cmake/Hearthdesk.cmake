@@ -78,6 +78,30 @@ function(hd_unity_files target)
   endforeach()
 endfunction()
 
+# hd_shared_pch(<target> <carrier> HEADERS <headers>... LIBS <targets>...)
+# The target uses the precompiled header of <carrier>, a one-file object library made on first use
+# with the target's compile settings: the programs and libraries that precompile the same headers
+# make them once between them, not once each. The carrier, not another user, is what they wait for,
+# so building one target never builds a sibling. Users must compile with the carrier's flags
+# (optimisation, definitions that the headers read); each caller passes the libraries whose usage
+# requirements (Qt's module macros among them) the headers depend on.
+function(hd_shared_pch target carrier)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  if(NOT TARGET ${carrier})
+    set(src ${PROJECT_BINARY_DIR}/${carrier}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Carries a precompiled header that several targets share.\n")
+    endif()
+    add_library(${carrier} OBJECT ${src})
+    target_include_directories(${carrier} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${carrier} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${carrier} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    target_link_libraries(${carrier} PRIVATE ${ARG_LIBS})
+    target_precompile_headers(${carrier} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${carrier})
+endfunction()
+
 # hd_add_library(<target> [GUI] [SUBDIRS <folders>...] [DEPS <targets>...])
 # A static library of every .cpp in the calling folder and in each of its SUBDIRS (relative to the
 # calling folder, or absolute), with the source root on the include path. A sub-folder is part of
@@ -119,7 +143,7 @@ function(hd_add_library target)
   list(LENGTH srcs count)
   math(EXPR several "3 * ${HD_UNITY_BATCH}")
   if(HD_PCH AND ARG_GUI AND count GREATER several)
-    target_precompile_headers(${target} PRIVATE ${HD_QT_PCH})
+    hd_shared_pch(${target} hd_pch_widget_libs HEADERS ${HD_QT_PCH} LIBS Qt6::Widgets)
   endif()
 endfunction()
 
@@ -159,16 +183,23 @@ function(hd_add_test_suite label)
     target_compile_options(${exe} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   # Every test file includes GoogleTest, and those of the widget suites Qt as well.
+  # Suites with the same headers share one precompiled header (hd_shared_pch).
   set(pch <gtest/gtest.h> <string> <vector> <filesystem> <fstream>)
+  set(pch_libs GTest::gtest GTest::gmock)
+  set(carrier hd_pch_tests)
   if("Qt6::Widgets" IN_LIST ARG_LIBS)
     list(APPEND pch ${HD_QT_PCH})
+    list(APPEND pch_libs Qt6::Widgets)
+    string(APPEND carrier _widgets)
   endif()
   if("Qt6::Test" IN_LIST ARG_LIBS)
     list(APPEND pch <QTest>)
+    list(APPEND pch_libs Qt6::Test)
+    string(APPEND carrier _qtest)
   endif()
   list(LENGTH srcs count)
   if(HD_PCH AND count GREATER 3)
-    target_precompile_headers(${exe} PRIVATE ${pch})
+    hd_shared_pch(${exe} ${carrier} HEADERS ${pch} LIBS ${pch_libs})
   endif()
   # One ctest entry per GoogleTest suite, real-time tests one each (cmake/TestSuites.cmake), written
   # when the program is linked; until then the entry that stands in for them fails.

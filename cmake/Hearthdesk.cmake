@@ -163,14 +163,17 @@ function(hd_add_test_suite label)
   endif()
   set(exe ${label}_tests)
   # Compiled once for every suite (with a suite's precompiled header it took longer than most tests).
-  if(NOT TARGET hd_test_leaks)
-    add_library(hd_test_leaks OBJECT ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp)
+  # TestPaths.cpp is the one test file that knows where the trees lie (tests/support/TestPaths.h).
+  if(NOT TARGET hd_test_support)
+    add_library(hd_test_support OBJECT ${PROJECT_SOURCE_DIR}/tests/support/LeakSuppressions.cpp
+                                       ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp)
+    target_include_directories(hd_test_support PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp PROPERTIES
+      COMPILE_DEFINITIONS "HD_SOURCE_ROOT=\"${PROJECT_SOURCE_DIR}\";HD_BUILD_ROOT=\"${PROJECT_BINARY_DIR}\"")
   endif()
-  add_executable(${exe} ${srcs} $<TARGET_OBJECTS:hd_test_leaks>)
+  add_executable(${exe} ${srcs} $<TARGET_OBJECTS:hd_test_support>)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${exe} PRIVATE HD_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-                                            HD_BUILD_DIR="${PROJECT_BINARY_DIR}")
   # A test program spends its time in the libraries it tests: its own files compile with less
   # optimisation, a quarter faster, which is most of a cold build's time.
   target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)

@@ -17,12 +17,13 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include "support/TestPaths.h"
 
 namespace {
 
 void Grab(QWidget* w, const char* name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
 }

@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
     }
     void Grab(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

@@ -37,6 +37,7 @@
 #include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ TEST_F(AppViewFixture, ThreeViewsSavedAsALayoutComeBackAtTheirPlaces)
     ASSERT_TRUE(ReadWholeFile(again, bytesAgain));
     EXPECT_EQ(bytesAgain, bytes);
 
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
     QDir().mkpath(dir);
     EXPECT_TRUE(app.GetMainFrame()->grab().save(dir + "/layout-three-views.png"));
 
@@ -506,7 +507,7 @@ TEST_F(AppViewFixture, TheLayoutsDialogListsAddsDeletesAndRenamesLayoutFiles)
 
     dlg.show();
     QApplication::processEvents();
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg.grab().save(dir + "/window-layouts-dialog.png"));
 

@@ -39,6 +39,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ protected:
     }
     static void Save(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/audio");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/audio");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

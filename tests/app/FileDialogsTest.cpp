@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     }
     void Grab(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }
@@ -155,7 +156,7 @@ TEST_F(FileDialogsFixture, SaveOptionsChangeTheSongAndCancelBecomesClose)
                     mark = m;
         ASSERT_NE(mark, nullptr);
         SetButtonCheck(GetDlgItem(mark, CMarkMidiDlg::IDC_MARK), BST_CHECKED);
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         mark->grab().save(dir + "/FileOptionsDialog.png");
         static_cast<QPushButton*>(GetDlgItem(mark, IDOK))->click();
     });
@@ -246,7 +247,7 @@ TEST_F(FileDialogsFixture, PicturesOfTheSmallDialogs)
 TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseOfItsExtension)
 {
     const std::string templates = MakeFolder("tpl");
-    std::filesystem::copy_file(HD_TEST_DATA_DIR "/sqp/full-old.sqp", templates + "/Band.TPL");
+    std::filesystem::copy_file(hd::test::DataPath() + "/sqp/full-old.sqp", templates + "/Band.TPL");
     CUserPath(0, "TplFolder").SetDefault(templates, true);
     ReloadAppUserFolders();
     setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);

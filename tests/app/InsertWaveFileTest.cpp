@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <functional>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ protected:
     }
     static void Save(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/audio");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/audio");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST(KeyBindingInProgram, ABoundKeyRunsOnlyWhatTheProbeAllowsAndShowsInTheMenu)
                 emit menu->aboutToShow();
                 menu->popup(frame->mapToGlobal(QPoint(10, 30)));
                 QApplication::processEvents();
-                const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+                const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
                 QDir().mkpath(dir);
                 EXPECT_TRUE(menu->grab().save(dir + "/FileMenuWithBoundKeys.png"));
                 menu->hide();

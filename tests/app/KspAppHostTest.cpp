@@ -25,12 +25,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
 void Grab(QWidget* w, const char* name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/ksp");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/ksp");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
 }

@@ -56,6 +56,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -85,13 +86,13 @@ protected:
     std::string CopyData(const char* relative, const char* name)
     {
         const std::string to = home.File(name);
-        std::filesystem::copy_file(std::string(HD_TEST_DATA_DIR "/") + relative, to,
+        std::filesystem::copy_file((hd::test::DataPath() + "/") + relative, to,
                                    std::filesystem::copy_options::overwrite_existing);
         return to;
     }
     void Grab(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

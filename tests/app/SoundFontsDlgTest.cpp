@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(SoundFontsDlgFixture, RowsShowTheBanksAndRowZeroGreysAttachAndDetach)
     list->setCurrentRow(2);
     EXPECT_TRUE(Enabled(&dlg, CSoundFontsDlg::kAttachId));
 
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/options");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/options");
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg.grab().save(dir + "/SoundFontBanks.png"));
     dlg.EndDialog(IDCANCEL);

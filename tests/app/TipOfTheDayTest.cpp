@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(TipDialogFixture, NextTipAndTheMissingOrEmptyFile)
         static_cast<QPushButton*>(GetDlgItem(&dlg, CTipDlg::IDC_NEXTTIP))->click();
         EXPECT_EQ(dlg.GetTip(), "Play starts from the Now time.\n\nWhen Now lies past the end of the song, Play starts from the beginning.");
         EXPECT_EQ(static_cast<QLabel*>(GetDlgItem(&dlg, CTipDlg::IDC_TIPSTRING))->text(), dlg.GetTip());
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(dlg.grab().save(dir + "/TipOfTheDay.png"));
         // Close keeps the check box's state.

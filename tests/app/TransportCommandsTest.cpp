@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(TransportCommandsTest, RecordOptionsEnablesThePunchTimesOnlyForAutoPunch)
     button(CRecordModeDlg::kAutoPunchId)->click();
     EXPECT_TRUE(enabled());
     EXPECT_TRUE(GetDlgItem(&dlg, CRecordModeDlg::kPunchOutLabelId)->isEnabled());
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
     QDir().mkpath(dir);
     EXPECT_TRUE(dlg.grab().save(dir + "/record-options.png"));
     button(CRecordModeDlg::kSoundOnSoundId)->click();

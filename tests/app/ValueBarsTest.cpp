@@ -48,6 +48,7 @@
 #include <QTimer>
 
 #include <functional>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
     }
     void Grab(QWidget* w, const QString& name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

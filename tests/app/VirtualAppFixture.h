@@ -26,6 +26,7 @@
 
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 class VirtualAppFixture : public ::testing::Test {
 protected:
@@ -88,7 +89,7 @@ protected:
     }
     void Grab(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/app");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/app");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ std::string Lines(const std::vector<std::string>& lines)
 
 TEST(LibraryLayers, SourcesKeepToTheTableOfTheArchitectureDocument)
 {
-    const fs::path root = HD_SOURCE_DIR;
+    const fs::path root = hd::test::SourcePath();
     std::ifstream in(root / "docs" / "ARCHITECTURE.md");
     ASSERT_TRUE(in) << "docs/ARCHITECTURE.md is missing";
     std::stringstream doc;

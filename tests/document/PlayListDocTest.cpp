@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(PlayListDoc, LineBreakRunsEmptyLinesAndLinesWithoutDotAreSkipped)
 TEST(PlayListDoc, FixtureWritesBackByteForByte)
 {
     TestHome home;
-    const std::string fixture = std::string(HD_TEST_DATA_DIR) + "/playlist/gig.SET";
+    const std::string fixture = hd::test::DataPath() + "/playlist/gig.SET";
     std::vector<uint8_t> original;
     ASSERT_TRUE(ReadWholeFile(fixture, original));
     CPlayListDoc doc;

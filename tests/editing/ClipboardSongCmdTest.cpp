@@ -11,12 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/songcmd/songcmd";
-const std::string kMido = std::string(HD_TEST_DATA_DIR) + "/smf/mido_reference.py";
-const std::string kClipRange = std::string(HD_TEST_DATA_DIR) + "/editing/clip_range.py";
+const std::string kTool = hd::test::BuildPath() + "/tools/songcmd/songcmd";
+const std::string kMido = hd::test::DataPath() + "/smf/mido_reference.py";
+const std::string kClipRange = hd::test::DataPath() + "/editing/clip_range.py";
 
 std::pair<std::string, int> Shell(const std::string& command)
 {

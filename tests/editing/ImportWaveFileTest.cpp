@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(ImportWave, TheDialogsDetailsOfAFile)
 // a script needs to find unused ones), and the saved clip exports equal to the file.
 TEST_F(ImportWave, SongcmdImportsAndTheSavedClipExportsEqual)
 {
-    const std::string tools = std::string(HD_BUILD_DIR) + "/tools";
+    const std::string tools = hd::test::BuildPath() + "/tools";
     const std::string in = home.File("empty.sqp"), out = home.File("with-audio.sqp"), store = home.File("store");
     ASSERT_EQ(SaveSongToPath(song, in), sfsSuccess);
     // At the song's rate, so that the store keeps the samples as they are.

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ struct MidoLine {
 std::vector<MidoLine> ReadMido(const std::string& mode, const std::string& path)
 {
     std::vector<MidoLine> out;
-    auto [text, status] = RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " " + mode + " " + path);
+    auto [text, status] = RunCommandLine("/usr/bin/python3 " + hd::test::SourcePath("tests/editing/lyrics_mido.py") + " " + mode + " " + path);
     EXPECT_EQ(status, 0) << mode << " " << path;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -222,7 +223,7 @@ TEST_F(LyricsTextTest, TableAppliedSavedAndReadBackByMido)
 
     const std::string path = home.File("lyrics.mid");
     ASSERT_TRUE(OnSaveDocument(*doc, path));
-    auto [out, status] = RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " lyrics " + path);
+    auto [out, status] = RunCommandLine("/usr/bin/python3 " + hd::test::SourcePath("tests/editing/lyrics_mido.py") + " lyrics " + path);
     ASSERT_EQ(status, 0);
     std::map<std::string, Placed> byTrack;
     std::istringstream lines(out);
@@ -451,8 +452,8 @@ TEST_F(LyricsTextTest, AKaraokeFileWrittenBackUneditedMovesOnlySharedAndInBetwee
     const std::string saved = home.File("city.mid");
     ASSERT_TRUE(OnSaveDocument(*doc, saved));
     // The song keeps its own timebase: ticks compare in quarter notes.
-    const int64_t ppqBefore = std::stoi(RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " ppq " + path).first);
-    const int64_t ppqAfter = std::stoi(RunCommandLine("/usr/bin/python3 " HD_LYRICS_MIDO " ppq " + saved).first);
+    const int64_t ppqBefore = std::stoi(RunCommandLine("/usr/bin/python3 " + hd::test::SourcePath("tests/editing/lyrics_mido.py") + " ppq " + path).first);
+    const int64_t ppqAfter = std::stoi(RunCommandLine("/usr/bin/python3 " + hd::test::SourcePath("tests/editing/lyrics_mido.py") + " ppq " + saved).first);
     const std::vector<MidoLine> after = ReadMido("lyrics", saved);
     ASSERT_EQ(after.size(), before.size());
     std::map<std::string, std::set<int32_t>> noteTimesAfter;

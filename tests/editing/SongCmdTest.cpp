@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "editing/GrooveFile.h"
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/songcmd/songcmd";
-const std::string kMido = std::string(HD_TEST_DATA_DIR) + "/smf/mido_reference.py";
+const std::string kTool = hd::test::BuildPath() + "/tools/songcmd/songcmd";
+const std::string kMido = hd::test::DataPath() + "/smf/mido_reference.py";
 
 struct TempDir {
     std::filesystem::path path;

@@ -12,12 +12,13 @@
 #include "song/Seq.h"
 #include "ui/ActiveSong.h"
 #include "ui/GenPropertySheet.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 QString ViewsOutputPath(const QString& fileName)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/views");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/views");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
 }

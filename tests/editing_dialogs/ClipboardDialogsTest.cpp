@@ -25,12 +25,13 @@
 #include "support/TestHome.h"
 #include "ui/ActiveSong.h"
 #include "ui/WidgetTestApp.h"
+#include "support/TestPaths.h"
 
 namespace {
 
 QString PicturePath(const QString& name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/editing");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/editing");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

@@ -12,10 +12,11 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 inline QString EditingOutputPath(const QString& fileName)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/editing");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/editing");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
 }

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <memory>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ TEST_F(MarkerDlgTest, TimeShowsInTheMarkersTermsAndTheDisplayComesBack)
         EXPECT_EQ(Text(&dlg, CMarkerDlg::kNameId), "Chorus");
         EXPECT_TRUE(Item<QAbstractButton>(&dlg, CMarkerDlg::kLockId)->isChecked());
         EXPECT_EQ(Text(&dlg, CMarkerDlg::kTimeId).toStdString(), smpte);
-        QDir().mkpath(QStringLiteral(HD_BUILD_DIR "/test-output/auxviews"));
-        EXPECT_TRUE(dlg.grab().save(QStringLiteral(HD_BUILD_DIR "/test-output/auxviews/marker-dialog.png")));
+        QDir().mkpath(QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews"));
+        EXPECT_TRUE(dlg.grab().save(QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews/marker-dialog.png")));
         // Unlocking shows the same time as measure:beat:tick.
         ClickLock(dlg);
         EXPECT_EQ(DisplayTimeMBT, 1);

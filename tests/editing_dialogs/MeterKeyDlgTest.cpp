@@ -18,12 +18,13 @@
 #include <QTimer>
 
 #include <memory>
+#include "support/TestPaths.h"
 
 namespace {
 
 QString AuxOutputPath(const QString& name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/auxviews");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/auxviews");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

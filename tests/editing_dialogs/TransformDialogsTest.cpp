@@ -24,12 +24,13 @@
 #include <QTimer>
 #include <QDir>
 #include <QLineEdit>
+#include "support/TestPaths.h"
 
 namespace {
 
 QString OutputPath(const QString& name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/editing");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/editing");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::string Join(const std::vector<std::string>& nodes)
     return s;
 }
 
-fs::path SourceRoot() { return fs::path(HD_TEST_DATA_DIR).parent_path().parent_path(); }
+fs::path SourceRoot() { return hd::test::SourcePath(); }
 
 TEST(IncludeGraph, TheEngineIncludesNoFileThatReachesBackToIt)
 {

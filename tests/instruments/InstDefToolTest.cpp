@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/instdef/instdef";
-// The source tree's shipped file: HD_TEST_DATA_DIR is <source>/tests/data.
-const std::string kSource = std::string(HD_TEST_DATA_DIR).substr(0, std::string(HD_TEST_DATA_DIR).rfind("/tests/data"));
+const std::string kTool = hd::test::BuildPath() + "/tools/instdef/instdef";
+const std::string kSource = hd::test::SourcePath();
 const std::string kMaster = kSource + "/resources/share/MASTER.INS";
 
 // Output and exit status of the tool with the given arguments (quoted by the caller).
@@ -57,7 +57,7 @@ TEST(InstDefTool, WritesTheMasterFileBackByteForByte)
 // that session's test) stays readable and writable by the tool.
 TEST(InstDefTool, ReadsAndWritesBackTheEditorsFile)
 {
-    const std::string edited = std::string(HD_TEST_DATA_DIR) + "/instruments/EditorSession.ins";
+    const std::string edited = hd::test::DataPath() + "/instruments/EditorSession.ins";
     auto [list, status] = RunTool("list '" + edited + "'");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(list, "General MIDI\nGeneral MIDI Drums\nAardvark Synth\n");

@@ -32,6 +32,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -135,7 +136,7 @@ public:
     {
         w->show();
         QApplication::processEvents();
-        const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/instruments");
+        const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/instruments");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(fileName)));
     }

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ TEST_F(InstrumentTreeDlgTest, ScriptedSessionWritesTheExpectedDefinitions)
     EXPECT_EQ(dlg->result(), IDOK);
     EXPECT_EQ(host.changed, 1);
     const std::string written = Slurp(home.File("MASTER.INS"));
-    const std::string expected = Slurp(std::string(HD_TEST_DATA_DIR) + "/instruments/EditorSession.ins");
+    const std::string expected = Slurp(hd::test::DataPath() + "/instruments/EditorSession.ins");
     EXPECT_EQ(written, expected);
     ASSERT_GE(host.status.size(), 2u);
     EXPECT_EQ(host.status[0], "Writing " + home.File("MASTER.INS") + "...");

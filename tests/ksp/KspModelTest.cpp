@@ -4,6 +4,7 @@
 #include "support/CommandLine.h"
 
 #include <sstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using KspModelTest = KspFixture;
 TEST_F(KspModelTest, AgreesOnRandomPrograms)
 {
     for (int seed : {1, 2, 3}) {
-        auto [cases, status] = RunCommandLine("python3 " + std::string(HD_KSP_MODEL) + " " + std::to_string(seed) +
+        auto [cases, status] = RunCommandLine("python3 " + hd::test::SourcePath("tests/ksp/KspModel.py") + " " + std::to_string(seed) +
                                               " 1500");
         ASSERT_EQ(status, 0);
         std::istringstream lines(cases);

@@ -9,11 +9,12 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/songcmd/songcmd";
-const std::string kSong = std::string(HD_TEST_DATA_DIR) + "/sqp/full.sqp";
+const std::string kTool = hd::test::BuildPath() + "/tools/songcmd/songcmd";
+const std::string kSong = hd::test::DataPath() + "/sqp/full.sqp";
 
 struct ToolRun {
     std::string out, err;

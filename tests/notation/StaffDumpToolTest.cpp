@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = HD_STAFFDUMP;
-const std::string kChecker = std::string(HD_TEST_DATA_DIR) + "/notation/staffdump_check.py";
+const std::string kTool = hd::test::BuildPath(HD_STAFFDUMP);
+const std::string kChecker = hd::test::DataPath() + "/notation/staffdump_check.py";
 const char* kPython = "/usr/bin/python3";
 const std::string kTunes = "/usr/share/planetblupi/music/";
 

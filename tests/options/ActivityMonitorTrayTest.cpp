@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(ActivityMonitorTray, TheIconShowsInTheTrayAndTwoTogglesLeaveOne)
     CUiApp::Ensure();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        auto [out, status] = RunCommandLine(std::string(HD_TRAY_SCRIPT) + " '" + self + "' 2>&1");
+        auto [out, status] = RunCommandLine(hd::test::SourcePath("tests/options/e2e_tray.sh") + " '" + self + "' 2>&1");
         if (status == 77)
             GTEST_SKIP() << out;
         ASSERT_EQ(status, 0) << out;

@@ -14,12 +14,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include "support/TestPaths.h"
 
 namespace {
 
 void SaveAudioPicture(QWidget* w, const QString& name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/audio");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/audio");
     QDir().mkpath(dir);
     w->grab().save(dir + QLatin1Char('/') + name);
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void StartWithPeer(TestHome& home, QProcess& peer, const QString& peerName)
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\nMaxOutPort=-1\n"
                                              "[MIDI Input Devices]\nMaxInPort=-1\n";
-    peer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HD_MIDI_PORTS_PEER), peerName});
+    peer.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(hd::test::SourcePath("tests/options/midi_ports_peer.py")), peerName});
     ASSERT_TRUE(peer.waitForReadyRead(15000)) << peer.readAllStandardError().toStdString();
     ASSERT_EQ(peer.readLine().trimmed(), "ready");
 }
@@ -116,7 +117,7 @@ TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
         "    t.append(mido.Message('note_off', note=k, velocity=0, time=240))\n"
         "f.save(sys.argv[1])\" '" + song + "' 2>&1");
     ASSERT_EQ(madeStatus, 0) << made;
-    auto [played, status] = RunCommandLine(std::string(HD_SONGPLAY) + " '" + song + "' --seconds 3 2>&1");
+    auto [played, status] = RunCommandLine(hd::test::BuildPath(HD_SONGPLAY) + " '" + song + "' --seconds 3 2>&1");
     EXPECT_EQ(status, 0) << played;
 
     peer.closeWriteChannel();

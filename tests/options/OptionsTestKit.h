@@ -28,7 +28,7 @@
 
 inline QString OptionsOutputPath(const QString& fileName)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/options");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/options");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
 }
@@ -137,6 +137,7 @@ inline std::string ConfigParser(const std::string& path)
 
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 class CVirtualMidi {
 public:

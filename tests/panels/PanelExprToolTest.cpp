@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kTool = std::string(HD_BUILD_DIR) + "/tools/panelexpr/panelexpr";
+const std::string kTool = hd::test::BuildPath() + "/tools/panelexpr/panelexpr";
 
 std::pair<std::string, int> RunTool(const std::string& args, const std::string& input)
 {

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include "support/TestPaths.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's allocation hooks (its public interface).
@@ -162,7 +163,7 @@ protected:
         const std::filesystem::path in = std::filesystem::path(home) / "wavecheck.in";
         const std::filesystem::path out = std::filesystem::path(home) / "wavecheck.out";
         std::ofstream(in) << input;
-        const int rc = std::system(("/usr/bin/python3 '" HD_WAVECHECK "' " + args + " < '" + in.string() + "' > '" +
+        const int rc = std::system(("/usr/bin/python3 '" + hd::test::SourcePath("tests/playback/wavecheck.py") + "' " + args + " < '" + in.string() + "' > '" +
                                     out.string() + "'").c_str());
         *missing = WIFEXITED(rc) && WEXITSTATUS(rc) == 77;
         std::stringstream text;

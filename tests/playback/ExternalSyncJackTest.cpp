@@ -26,6 +26,7 @@
 #include <thread>
 
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ protected:
     }
     int Run(const std::string& args, std::string* printed)
     {
-        std::string cmd = "HEARTHDESK_HOME=" + dir + " " HD_SONGPLAY " " + WriteFourBeats(dir) + " --port " +
+        std::string cmd = "HEARTHDESK_HOME=" + dir + " " + hd::test::BuildPath(HD_SONGPLAY) + " " + WriteFourBeats(dir) + " --port " +
                           capture->CaptureName() + " " + args + " > " + dir + "/out.txt 2>&1";
         int status = std::system(cmd.c_str());
         std::ifstream in(dir + "/out.txt");
@@ -378,7 +379,7 @@ TEST(SongplayMidiClock, JackSongplayStaysOnAJitteryClockForAMinute)
     std::vector<std::thread> players;
     for (Run& run : runs)
         players.emplace_back([&run, &song] {
-            std::string cmd = "HEARTHDESK_HOME=" + run.dir + " " HD_SONGPLAY " " + song + " --port " +
+            std::string cmd = "HEARTHDESK_HOME=" + run.dir + " " + hd::test::BuildPath(HD_SONGPLAY) + " " + song + " --port " +
                               run.capture->CaptureName() + " --clock midi --input " + run.source->SourceName() +
                               " --seconds 150 > " + run.dir + "/out.txt 2>&1";
             run.status = std::system(cmd.c_str());

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ protected:
     {
         PlaybackFixture::SetUp();
         std::filesystem::create_directories(home + "/mfx");
-        std::filesystem::copy_file(HD_TEST_MFX, home + "/mfx/hd_test_mfx.so");
+        std::filesystem::copy_file(hd::test::BuildPath(HD_TEST_MFX), home + "/mfx/hd_test_mfx.so");
         CMidiFxRegistry::Rescan();
         path = home + "/song.sqp";
     }

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     {
         PlaybackFixture::SetUp();
         std::filesystem::create_directories(home + "/mfx");
-        std::filesystem::copy_file(HD_TEST_MFX, home + "/mfx/hd_test_mfx.so");
+        std::filesystem::copy_file(hd::test::BuildPath(HD_TEST_MFX), home + "/mfx/hd_test_mfx.so");
         CMidiFxRegistry::Rescan();
     }
     void TearDown() override

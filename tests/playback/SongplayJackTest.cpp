@@ -22,6 +22,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ std::vector<NoteMessage> FromFirstNoteOn(std::vector<NoteMessage> notes)
 bool RunSongplay(const std::string& dir, const std::string& file, const std::string& args,
                  jacktest::PeerClient& peer, std::string* printed)
 {
-    std::string cmd = "HEARTHDESK_HOME=" + dir + " " HD_SONGPLAY " " + file + " " + args + " --port " +
+    std::string cmd = "HEARTHDESK_HOME=" + dir + " " + hd::test::BuildPath(HD_SONGPLAY) + " " + file + " " + args + " --port " +
                       peer.CaptureName() + " > " + dir + "/out.txt 2>&1";
     int status = std::system(cmd.c_str());
     std::ifstream outFile(dir + "/out.txt");

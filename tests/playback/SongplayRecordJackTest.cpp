@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(SongplayRecordJack, RecordsAFileThatMidoReadsWithTheNotesSent)
         GTEST_SKIP() << "python3-mido is not installed";
     jacktest::PeerClient source(jacktest::UniqueName("recsrc"));
     ASSERT_TRUE(source.IsOpen());
-    std::string cmd = "HEARTHDESK_HOME=" + dir + " " HD_SONGPLAY " --record " + dir + "/take.mid --input " +
+    std::string cmd = "HEARTHDESK_HOME=" + dir + " " + hd::test::BuildPath(HD_SONGPLAY) + " --record " + dir + "/take.mid --input " +
                       source.SourceName() + " --seconds 2 2>&1";
     FILE* player = popen(cmd.c_str(), "r");
     ASSERT_NE(player, nullptr);

@@ -38,6 +38,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(SoundFontSynthJack, AFileMidoWroteIsHeardWhereItsNotesSoundAndSilentInItsRe
     char tmpl[] = "/tmp/hdsynthaudibleXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    const std::string cmd = "/usr/bin/python3 " HD_SYNTH_AUDIBLE " " HD_SONGPLAY " " + dir + " > " + dir + "/out.txt 2>&1";
+    const std::string cmd = "/usr/bin/python3 " + hd::test::SourcePath("tests/playback/synth_audible.py") + " " + hd::test::BuildPath(HD_SONGPLAY) + " " + dir + " > " + dir + "/out.txt 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream outFile(dir + "/out.txt");
     std::stringstream text;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         std::filesystem::create_directories(songs);
         std::filesystem::create_directories(waves);
         std::filesystem::create_directories(videos);
-        std::ifstream in(std::string(HD_TEST_DATA_DIR) + "/settings/older-TUNEMILL.INI", std::ios::binary);
+        std::ifstream in(hd::test::DataPath() + "/settings/older-TUNEMILL.INI", std::ios::binary);
         fixture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ASSERT_FALSE(fixture.empty());
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"@SONGS@", songs}, {"@WAVES@", waves}})

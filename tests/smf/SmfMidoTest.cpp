@@ -18,13 +18,14 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const char* kPython = "/usr/bin/python3";
-const std::string kScript = std::string(HD_TEST_DATA_DIR) + "/smf/mido_reference.py";
+const std::string kScript = hd::test::DataPath() + "/smf/mido_reference.py";
 
 // Runs a program with an argument vector (no shell) and gives its standard output; the exit
 // status goes to *code.

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::vector<uint8_t> Resave(const std::vector<uint8_t>& bytes, int kind)
 
 std::vector<uint8_t> Fixture(const char* name)
 {
-    std::ifstream in(std::string(HD_TEST_DATA_DIR) + "/smf/" + name, std::ios::binary);
+    std::ifstream in(hd::test::DataPath() + "/smf/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

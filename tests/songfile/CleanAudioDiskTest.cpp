@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -121,8 +122,7 @@ for name in sorted(os.listdir(store)):
         for (const std::string& f : openFiles)
             opened << f << "\n";
     }
-    auto [listed, status] = RunCommandLine("/usr/bin/python3 '" + File("unused.py") + "' '" HD_BUILD_DIR
-                                           "/tools/songdump/songdump' '" + Store() + "' '" + File("opened.txt") +
+    auto [listed, status] = RunCommandLine("/usr/bin/python3 '" + File("unused.py") + "' '" + hd::test::BuildPath() + "/tools/songdump/songdump' '" + Store() + "' '" + File("opened.txt") +
                                            "' '" + Root() + "' 2>&1");
     ASSERT_EQ(status, 0) << listed;
     std::string joined;

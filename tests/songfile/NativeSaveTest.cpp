@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -484,7 +485,7 @@ TEST(NativeSave, GoldenFiles)
     };
     for (const Golden& g : goldens) {
         SCOPED_TRACE(g.name);
-        std::string path = std::string(HD_TEST_DATA_DIR) + "/sqp/" + g.name;
+        std::string path = hd::test::DataPath() + "/sqp/" + g.name;
         SongPtr song = g.make();
         std::vector<uint8_t> bytes = Save(song.get(), g.kind);
         if (std::getenv("HD_WRITE_GOLDEN")) {

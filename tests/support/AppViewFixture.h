@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 class AppViewFixture : public ::testing::Test {
 protected:
@@ -77,7 +78,7 @@ protected:
     // The widget's picture under test-output/<folder>.
     static void GrabTo(QWidget* w, const char* folder, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/") + QString::fromUtf8(folder);
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/") + QString::fromUtf8(folder);
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

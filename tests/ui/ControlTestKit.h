@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 #include <vector>
+#include "support/TestPaths.h"
 
 class CodeParent : public QWidget, public ICommandTarget {
 public:
@@ -95,7 +96,7 @@ inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = {})
 
 inline QString GalleryPath(const QString& fileName)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/controls");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/controls");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QString>
+#include "support/TestPaths.h"
 
 inline void EnsureTestApp()
 {
@@ -14,7 +15,7 @@ inline void EnsureTestApp()
 
 inline QString TestOutputPath(const QString& fileName)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/ui");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/ui");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
 }

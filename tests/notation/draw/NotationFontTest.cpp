@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 std::string RunCommand(const std::string& command)
@@ -44,8 +45,8 @@ TEST(NotationFont, TableNamesTheIntendedGlyphsAndProportionsMatchTheFont)
 {
     if (!HaveFontTools())
         GTEST_SKIP() << "python3-fonttools is not installed";
-    std::string command = std::string("/usr/bin/python3 ") + HD_TEST_DATA_DIR + "/notation/font_check.py " +
-                          HD_NOTATION_FONT;
+    std::string command = std::string("/usr/bin/python3 ") + hd::test::DataPath() + "/notation/font_check.py " +
+                          hd::test::SourcePath("resources/fonts/emmentaler-20.otf");
     char hex[16];
     for (const int* c = NotationGlyphCodes(); *c; ++c) {
         std::snprintf(hex, sizeof hex, " %x", NotationGlyphCodePoint(*c));
@@ -92,7 +93,7 @@ TEST(NotationFont, CompiledInFontIsTheShippedFile)
 {
     CUiApp::Ensure();
     const QByteArray data = NotationFontData();
-    EXPECT_EQ(static_cast<std::uintmax_t>(data.size()), std::filesystem::file_size(HD_NOTATION_FONT));
+    EXPECT_EQ(static_cast<std::uintmax_t>(data.size()), std::filesystem::file_size(hd::test::SourcePath("resources/fonts/emmentaler-20.otf")));
     EXPECT_TRUE(MakeNotationFont(32).isValid());
 }
 

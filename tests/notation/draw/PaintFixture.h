@@ -10,10 +10,11 @@
 #include <QDir>
 
 #include <functional>
+#include "support/TestPaths.h"
 
 inline QString StaffOutputPath(const QString& name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/staff");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/staff");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

@@ -13,9 +13,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "support/TestPaths.h"
 
 namespace {
-const std::string kGolden = std::string(HD_TEST_DATA_DIR) + "/notation/golden/";
+const std::string kGolden = hd::test::DataPath() + "/notation/golden/";
 
 // The number of pixels that differ clearly; all of them when the sizes differ.
 int64_t DifferingPixels(const QImage& a, const QImage& b)
@@ -137,7 +138,7 @@ TEST_F(StaffGolden, EverySymbol)
     if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-mido is not installed";
     const std::string path = m_home.Path() + "/every.mid";
-    const std::string command = "/usr/bin/python3 " + std::string(HD_TEST_DATA_DIR) + "/notation/every_symbol.py " + path;
+    const std::string command = "/usr/bin/python3 " + hd::test::DataPath() + "/notation/every_symbol.py " + path;
     ASSERT_EQ(std::system(command.c_str()), 0);
     m_song.reset(CSeq::Create());
     const int status = LoadSongFromPath(m_song.get(), path);

@@ -20,12 +20,13 @@
 #include <QTimer>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
 QString OutputPath(const QString& name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/print");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/print");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
 }

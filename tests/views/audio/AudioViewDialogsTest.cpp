@@ -24,6 +24,7 @@
 
 #include <climits>
 #include <memory>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ QLineEdit* Edit(QWidget* dlg, int id)
 
 void Grab(QWidget* w, const char* name)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/audio");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/audio");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
 }

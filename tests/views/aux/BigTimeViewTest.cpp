@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(BigTimeViewTest, MinimisedItShowsMeasureAndBeatAndRepaintsOnlyOnANewBeat)
     QImage picture = Picture(view);
     EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0)) << "a one-pixel black frame";
     EXPECT_EQ(picture.pixel(2, 2), qRgb(255, 255, 255));
-    picture.save(QStringLiteral(HD_BUILD_DIR "/test-output/auxviews/bigtime-minimised.png"));
+    picture.save(QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews/bigtime-minimised.png"));
 
     // Other hints than the ones about time are not heard; the maps' are.
     int before = view->GetRepaintRequests();
@@ -192,7 +193,7 @@ TEST_F(BigTimeViewTest, TheFontDialogChecksTheSizeAndStoresFaceSizeAndColour)
         chosen.setPointSize(40);
         dlg->setCurrentFont(chosen);
         dlg->SetColor(QColor(0, 0, 0));
-        dlg->grab().save(QStringLiteral(HD_BUILD_DIR "/test-output/auxviews/bigtime-font-dialog.png"));
+        dlg->grab().save(QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews/bigtime-font-dialog.png"));
         dlg->accept();
     });
     QTest::mouseClick(view, Qt::RightButton);

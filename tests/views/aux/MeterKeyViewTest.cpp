@@ -40,10 +40,11 @@
 #include <QTimer>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kReference = HD_METERKEY_REFERENCE;
+const std::string kReference = hd::test::SourcePath("tests/views/aux/meterkey_reference.py");
 
 void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {

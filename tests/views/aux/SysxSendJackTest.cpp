@@ -43,6 +43,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class SysxPeer {
 public:
     explicit SysxPeer(const std::string& name) : m_name(name)
     {
-        m_process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HD_SYSX_PEER), QString::fromStdString(name)});
+        m_process.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(hd::test::SourcePath("tests/views/aux/sysx_peer.py")), QString::fromStdString(name)});
         m_ready = m_process.waitForReadyRead(15000) && m_process.readLine().trimmed() == "ready";
     }
     ~SysxPeer()
@@ -233,7 +234,7 @@ TEST_F(SysxSendJack, TheQuestionsCancelSendsNothingAndSendAllSendsEveryBankInOrd
     int asked = 0;
     WhenModal<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
         ++asked;
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/auxviews");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews");
         QDir().mkpath(dir);
         dlg->grab().save(dir + "/ask-auto-send-on-open.png");
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDCANCEL)), Qt::LeftButton);
@@ -312,7 +313,7 @@ TEST_F(SysxSendJack, ARecordedDumpShowsInTheViewAndSendReturnsItByteForByte)
     view->SelectSlot(slot);
     view->GetList()->scrollTo(view->GetModel()->index(slot));
     QApplication::processEvents();
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/auxviews");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews");
     QDir().mkpath(dir);
     view->GetChildFrame()->grab().save(dir + "/sysx-recorded.png");
     EXPECT_TRUE(view->SendBank(slot));

@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <functional>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(SysxViewTest, AutoPortAndDeleteChangeTheBankAndMarkTheSong)
         edit->setText(QStringLiteral("0"));
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDOK)), Qt::LeftButton);
         EXPECT_TRUE(dlg->isVisible()) << "port 0 is refused";
-        dlg->grab().save(QStringLiteral(HD_BUILD_DIR "/test-output/auxviews/sysx-port.png"));
+        dlg->grab().save(QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews/sysx-port.png"));
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDCANCEL)), Qt::LeftButton);
     });
     QTest::mouseClick(view->GetButton(CSysxView::kPortId), Qt::LeftButton);
@@ -346,7 +347,7 @@ TEST_F(SysxViewTest, TheQuestionComesOncePerOpenedSongAndItsBoxIsStoredAtEveryCl
         auto* box = qobject_cast<QCheckBox*>(GetDlgItem(dlg, CAskAutoSendDlg::kAskAgainId));
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isChecked());
-        dlg->grab().save(QStringLiteral(HD_BUILD_DIR "/test-output/auxviews/ask-auto-send.png"));
+        dlg->grab().save(QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews/ask-auto-send.png"));
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_EQ(CRegKey().GetDword("AskSysxAutoSend", 1), 0u) << "stored at the click";
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDCANCEL)), Qt::LeftButton);

@@ -46,6 +46,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ struct MidoTempo {
 std::vector<MidoTempo> ReadMidoTempos(const std::string& path)
 {
     std::vector<MidoTempo> out;
-    std::istringstream in(AppViewFixture::Run("/usr/bin/python3 " HD_TEMPO_REFERENCE " tempos " + path + " 2>/dev/null"));
+    std::istringstream in(AppViewFixture::Run("/usr/bin/python3 " + hd::test::SourcePath("tests/views/aux/tempo_reference.py") + " tempos " + path + " 2>/dev/null"));
     MidoTempo t;
     while (in >> t.tick >> t.tempo >> t.mbt >> t.us)
         out.push_back(t);

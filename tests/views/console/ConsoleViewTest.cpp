@@ -30,6 +30,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(ConsoleViewTest, ChaseAgreesWithMidoOnARealFile)
     std::string args;
     for (int32_t t : ticks)
         args += " " + std::to_string(t);
-    auto [text, status] = RunCommandLine(std::string("/usr/bin/python3 ") + HD_CONSOLE_MIDO + " " + kRelaxSong + args);
+    auto [text, status] = RunCommandLine(std::string("/usr/bin/python3 ") + hd::test::SourcePath("tests/views/console/console_mido.py") + " " + kRelaxSong + args);
     ASSERT_EQ(status, 0) << text;
     // file track -> tick -> values
     std::map<int, std::map<int32_t, std::vector<int>>> expected;

@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include "support/TestPaths.h"
 
 class EventListFixture : public AppViewFixture {
 protected:
@@ -64,7 +65,7 @@ protected:
 
     static QString OutputPath(const QString& name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/eventlist");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/eventlist");
         QDir().mkpath(dir);
         return dir + "/" + name;
     }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ inline std::ostream& operator<<(std::ostream& os, const Row& r)
 inline std::vector<Row> MidoRows(const std::string& path)
 {
     std::vector<Row> rows;
-    std::istringstream in(ShellOutput("/usr/bin/python3 " HD_MIDO_REFERENCE " expect " + path + " 2>/dev/null"));
+    std::istringstream in(ShellOutput("/usr/bin/python3 " + hd::test::SourcePath("tests/data/smf/mido_reference.py") + " expect " + path + " 2>/dev/null"));
     std::string line;
     int track = -1;
     while (std::getline(in, line)) {

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 #include <tuple>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(ControllerKind, ScrollingKeepsTheTopBetweenOnePageAndTheMaximum)
 
 class ControllerPaneTest : public PianoRollFixture {
 protected:
-    static std::string Script() { return "/usr/bin/python3 " HD_CONTROLLER_SONG " "; }
+    static std::string Script() { return "/usr/bin/python3 " + hd::test::SourcePath("tests/views/piano/controller_song.py") + " "; }
 
     // The test song opened in a piano roll of its track "Ctl" with a 200-pixel controller row.
     void OpenSong()

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <memory>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     static QLineEdit* Edit(QWidget* dlg, int id) { return dynamic_cast<QLineEdit*>(GetDlgItem(dlg, id)); }
     static void Save(QWidget* w, const char* name)
     {
-        const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/pianoroll");
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/pianoroll");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + "/" + name));
     }

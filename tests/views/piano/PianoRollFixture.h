@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <sstream>
+#include "support/TestPaths.h"
 
 class PianoRollFixture : public AppViewFixture {
 protected:
@@ -45,7 +46,7 @@ public:
     static std::vector<MidoNote> ReadMidoNotes(const std::string& path)
     {
         std::vector<MidoNote> notes;
-        std::istringstream in(Run("/usr/bin/python3 " HD_MIDO_REFERENCE " expect " + path + " 2>/dev/null"));
+        std::istringstream in(Run("/usr/bin/python3 " + hd::test::SourcePath("tests/data/smf/mido_reference.py") + " expect " + path + " 2>/dev/null"));
         std::string line;
         int track = -1;
         while (std::getline(in, line)) {

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
             args += " " + paths.back() + " " + std::to_string(key) + " " + std::to_string(s);
             key += 2;
         }
-        if (std::system(("/usr/bin/python3 " HD_PLAYLIST_SONGS + args).c_str()) != 0)
+        if (std::system(("/usr/bin/python3 " + hd::test::SourcePath("tests/views/playlist/playlist_songs.py") + args).c_str()) != 0)
             return {};
         return paths;
     }
@@ -196,7 +197,7 @@ TEST_F(PlayListJack, SongsPlayInTurnWithTheirDelays)
     RunUntil([] { return false; }, 300);
     GetPlayListDocTemplate()->GetFrame()->UpdateToolBar();
     view->GetListBox()->viewport()->repaint();
-    const QString dir = QStringLiteral(HD_BUILD_DIR "/test-output/options");
+    const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/options");
     QDir().mkpath(dir);
     EXPECT_TRUE(GetPlayListDocTemplate()->GetFrame()->grab().save(dir + "/playlist-running.png"));
 

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ protected:
             paths.push_back(home.File(name));
             args += " '" + paths.back() + "' " + std::to_string(note++) + " 0.5";
         }
-        if (std::system(("/usr/bin/python3 " HD_PLAYLIST_SONGS + args).c_str()) != 0)
+        if (std::system(("/usr/bin/python3 " + hd::test::SourcePath("tests/views/playlist/playlist_songs.py") + args).c_str()) != 0)
             return {};
         return paths;
     }

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -593,7 +594,7 @@ TEST_F(StaffToolsTest, RefusedDropsShowNoDropAndDeleteOrEscEndADrag)
 TEST_F(StaffViewFixture, ADragOnAFileOfAnotherProgramIsSavedWithTheMovedNotes)
 {
     const std::string made = home.Path() + "/gmajor.mid", saved = home.Path() + "/moved.mid";
-    const std::string script = "/usr/bin/python3 " HD_STAFF_SONG " ";
+    const std::string script = "/usr/bin/python3 " + hd::test::SourcePath("tests/views/staff/staff_song.py") + " ";
     Run(script + "make " + made + " 2>/dev/null");
     if (!QFile::exists(QString::fromStdString(made)))
         GTEST_SKIP() << "python3-mido is missing";

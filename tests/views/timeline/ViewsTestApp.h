@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QString>
 #include <QWidget>
+#include "support/TestPaths.h"
 
 inline void EnsureViewsTestApp()
 {
@@ -17,7 +18,7 @@ inline void EnsureViewsTestApp()
 
 inline QString ViewsOutputPath(const QString& fileName)
 {
-    const QString dir = QStringLiteral(HD_BUILD_DIR) + QStringLiteral("/test-output/views");
+    const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/views");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
 }

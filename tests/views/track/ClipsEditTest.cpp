@@ -34,10 +34,11 @@
 #include <sstream>
 #include <tuple>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
-const std::string kClipSongs = std::string(HD_TEST_DATA_DIR) + "/editing/clip_songs.py";
+const std::string kClipSongs = hd::test::DataPath() + "/editing/clip_songs.py";
 
 // A note as another program reads it from a saved file: (tick, key), note-ons and note-offs
 // counted apart.

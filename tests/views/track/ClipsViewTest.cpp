@@ -32,6 +32,7 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct RefNote {
 std::vector<RefNote> ReadReferenceNotes(const std::string& path)
 {
     std::vector<RefNote> notes;
-    std::istringstream in(TrackViewFixture::Run("/usr/bin/python3 " HD_MIDO_REFERENCE " expect " + path));
+    std::istringstream in(TrackViewFixture::Run("/usr/bin/python3 " + hd::test::SourcePath("tests/data/smf/mido_reference.py") + " expect " + path));
     std::string line;
     int track = -1;
     while (std::getline(in, line)) {
@@ -135,8 +136,8 @@ TEST_F(ClipsViewTest, EveryNoteOfARealMidiFileIsDrawnAtItsTimeInsideItsClip)
     CRegKey(nullptr, CRegKey::modeCreate).SetDword("AskSysxAutoSend", 0);
     const std::vector<std::string> files = {
         home.File("f0_channels.mid"), home.File("f1_parts.mid"), home.File("f1_long.mid"),
-        HD_TEST_DATA_DIR "/smf/empty-title.mid", HD_TEST_DATA_DIR "/smf/stray-note-off.mid",
-        HD_TEST_DATA_DIR "/smf/unterminated-sysx.mid",
+        hd::test::DataPath() + "/smf/empty-title.mid", hd::test::DataPath() + "/smf/stray-note-off.mid",
+        hd::test::DataPath() + "/smf/unterminated-sysx.mid",
     };
     for (const std::string& path : files) {
         SCOPED_TRACE(path);

@@ -8,6 +8,7 @@
 #include "views/track/TrackViewFrame.h"
 
 #include <QMdiArea>
+#include "support/TestPaths.h"
 
 class TrackViewFixture : public AppViewFixture {
 protected:
@@ -16,7 +17,7 @@ protected:
     // The reference files in the program-data folder; false without python3-mido.
     bool MakeReferenceFiles()
     {
-        return !Run("/usr/bin/python3 " HD_MIDO_REFERENCE " make " + home.Path() + " 2>/dev/null").empty();
+        return !Run("/usr/bin/python3 " + hd::test::SourcePath("tests/data/smf/mido_reference.py") + " make " + home.Path() + " 2>/dev/null").empty();
     }
 
     CTrackViewFrame* OpenFrame(const std::string& path)

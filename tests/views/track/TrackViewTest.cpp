@@ -24,6 +24,7 @@
 
 #include <map>
 #include <sstream>
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct RefTrack {
 std::map<int, RefTrack> ReadReference(const std::string& path)
 {
     std::map<int, RefTrack> tracks;
-    std::istringstream expect(TrackViewFixture::Run("/usr/bin/python3 " HD_MIDO_REFERENCE " expect " + path));
+    std::istringstream expect(TrackViewFixture::Run("/usr/bin/python3 " + hd::test::SourcePath("tests/data/smf/mido_reference.py") + " expect " + path));
     std::string line;
     int current = -1;
     while (std::getline(expect, line)) {
@@ -122,7 +123,7 @@ TEST_F(TrackViewFixture, RowsShowEachTracksNameChannelPatchAndSizeAsTheSongHolds
     // The gutter controls, four times their size.
     CSplitterWndEx* splitter = frame->GetSplitter();
     const QRect corner(splitter->width() - 160, splitter->height() - 170, 160, 170);
-    const QDir dir(QStringLiteral(HD_BUILD_DIR "/test-output/views"));
+    const QDir dir(QString::fromStdString(hd::test::BuildPath() + "/test-output/views"));
     EXPECT_TRUE(splitter->grab(corner).scaled(corner.size() * 4).save(dir.filePath("trackview-gutters.png")));
 }
 

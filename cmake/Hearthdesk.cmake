@@ -170,6 +170,20 @@ function(hd_add_test_suite label)
     return()
   endif()
   set(exe ${label}_tests)
+  # Qt's test library adds the consumer's own source and build folders to every compile
+  # (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR; only QTEST_MAIN and QFINDTESTDATA read them, and
+  # GoogleTest suites use neither). With them no two suites could share a precompiled header and no
+  # two checkouts a compiled test file, so the suites take the library without them.
+  if("Qt6::Test" IN_LIST ARG_LIBS)
+    if(NOT TARGET hd_qt_test)
+      add_library(hd_qt_test INTERFACE)
+      target_link_libraries(hd_qt_test INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
+      target_include_directories(hd_qt_test SYSTEM INTERFACE
+                                 $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_definitions(hd_qt_test INTERFACE QT_TESTLIB_LIB)
+    endif()
+    list(TRANSFORM ARG_LIBS REPLACE "^Qt6::Test$" hd_qt_test)
+  endif()
   # Compiled once for every suite (with a suite's precompiled header it took longer than most tests).
   # TestPaths.cpp is the one test file that knows where the trees lie (tests/support/TestPaths.h).
   if(NOT TARGET hd_test_support)
@@ -203,9 +217,9 @@ function(hd_add_test_suite label)
     list(APPEND pch_libs Qt6::Widgets)
     string(APPEND carrier _widgets)
   endif()
-  if("Qt6::Test" IN_LIST ARG_LIBS)
+  if(TARGET hd_qt_test AND "hd_qt_test" IN_LIST ARG_LIBS)
     list(APPEND pch <QTest>)
-    list(APPEND pch_libs Qt6::Test)
+    list(APPEND pch_libs hd_qt_test)
     string(APPEND carrier _qtest)
   endif()
   list(LENGTH srcs count)

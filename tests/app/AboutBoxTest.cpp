@@ -1,6 +1,7 @@
 // The about box: its texts and picture on the gradient, and the credits on the first click of
 // a run on its icon only; the empty pane hands the focus to its frame.
 #include "app/AboutDlg.h"
+#include "support/TestPaths.h"
 #include "views/base/EmptyPaneView.h"
 #include "app/KeyBindingsDlg.h"
 #include "document/KeyBindings.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "app/AppTrace.h"
 #include "app/CanDoCmdUI.h"
 #include "resources/CommandIds.h"
+#include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "instruments/dialogs/InstrMgrHostApp.h"
@@ -39,7 +40,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
-#include "support/TestPaths.h"
 
 namespace {
 

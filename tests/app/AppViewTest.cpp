@@ -2,6 +2,7 @@
 // command, the state a new view takes over from the last one of its kind, closing a song's
 // views, and where a stored placement puts a frame.
 #include "TestViews.h"
+#include "support/TestPaths.h"
 
 #include "resources/CommandIds.h"
 #include "views/base/AppViews.h"
@@ -37,7 +38,6 @@
 #include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "support/TestPaths.h"
 
 namespace {
 

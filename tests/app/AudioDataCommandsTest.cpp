@@ -4,6 +4,7 @@
 // Find, Play and Delete over a folder of projects, and its empty list after a project that
 // cannot be read.
 #include "VirtualAppFixture.h"
+#include "support/TestPaths.h"
 
 #include "app/CleanAudioDiskDlg.h"
 #include "audio/AudDocument.h"
@@ -39,7 +40,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // id to the active document, and the results are read back from the song. The engine runs on the
 // virtual core, so "playing" and "recording" are the engine's own states.
 #include "resources/CommandIds.h"
+#include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
 #include "app/MainFrame.h"
@@ -51,7 +52,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "song/Seq.h"
 #include "support/TestHome.h"
 #include "props/PropBool.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,6 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

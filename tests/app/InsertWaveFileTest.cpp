@@ -2,6 +2,7 @@
 // in it, its Stereo Split box decides between two panned events and one, the events land at the
 // current track and Now as one undo step, and a file that is no wave is refused with a word.
 #include "VirtualAppFixture.h"
+#include "support/TestPaths.h"
 
 #include "app/InsertWaveFileDlg.h"
 #include "app/AppUserFolders.h"
@@ -26,7 +27,6 @@
 
 #include <filesystem>
 #include <functional>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "support/TestPaths.h"
 
 namespace {
 

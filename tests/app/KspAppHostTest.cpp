@@ -9,6 +9,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // close cancelled at a save prompt.
 #include "app/CancelMode.h"
 #include "resources/CommandIds.h"
+#include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
 #include "app/bars/FlatBar.h"
 #include "app/GenericTool.h"
@@ -56,7 +57,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include "support/TestPaths.h"
 
 namespace {
 

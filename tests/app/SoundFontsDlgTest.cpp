@@ -8,6 +8,7 @@
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

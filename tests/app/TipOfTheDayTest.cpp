@@ -10,6 +10,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/UiApp.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <QPushButton>
 
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "song/MarkerList.h"
 #include "song/Seq.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 #include "ui/ActiveSong.h"
 #include "ui/PercentDoneDlg.h"
 
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // its one undo step, the slider's range, the field texts after meter and display changes, the
 // record mode list, the console's value texts, and pictures of every bar.
 #include "resources/CommandIds.h"
+#include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
 #include "app/bars/FlatBar.h"
 #include "app/MainFrame.h"
@@ -48,7 +49,6 @@
 #include <QTimer>
 
 #include <functional>
-#include "support/TestPaths.h"
 
 namespace {
 

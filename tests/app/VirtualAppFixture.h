@@ -18,6 +18,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 class VirtualAppFixture : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 // The libraries' includes keep to the table of docs/ARCHITECTURE.md: a library includes only its own
 // folder and the libraries below it that it depends on, and Qt or JACK only where its row says so.
 // The table is read from the document, so the document stays the one place that says it.
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // inserting songs.
 #include "document/PlayListDoc.h"
 #include "platform/sys/File.h"
+#include "support/TestPaths.h"
 
 #include "support/TestHome.h"
 
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

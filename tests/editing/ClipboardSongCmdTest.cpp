@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <sys/wait.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // undo step, a mono file as one centred event, an existing audio track left as it was, the
 // internal clock moved to audio; and the open dialog's details of a file.
 #include "EditFixture.h"
+#include "support/TestPaths.h"
 
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
@@ -15,7 +16,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The lyrics text: syllables laid on a track's notes, written back as one undo step, read back by
 // python3-mido from the saved MIDI file, and the text and its syllable map rebuilt from the track.
 #include "EditFixture.h"
+#include "support/TestPaths.h"
 
 #include "document/DocFile.h"
 #include "editing/EditWarning.h"
@@ -11,7 +12,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include "support/TestPaths.h"
 
 namespace {
 

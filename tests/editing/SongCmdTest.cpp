@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <sys/wait.h>
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "editing/GrooveFile.h"
-#include "support/TestPaths.h"
 
 namespace {
 

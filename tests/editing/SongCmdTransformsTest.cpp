@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <sys/wait.h>
 
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include "support/TestPaths.h"
 
 namespace {
 

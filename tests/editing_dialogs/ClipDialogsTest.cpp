@@ -1,6 +1,7 @@
 // The Split Clips and Unlink Clips dialogs and the drag-and-drop options page: which controls each
 // choice enables, what OK keeps, and a picture of each under build/test/test-output/views.
 #include "DialogTestKit.h"
+#include "support/TestPaths.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include "song/Seq.h"
 #include "ui/ActiveSong.h"
 #include "ui/GenPropertySheet.h"
-#include "support/TestPaths.h"
 
 namespace {
 

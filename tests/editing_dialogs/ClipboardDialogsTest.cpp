@@ -23,9 +23,9 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 #include "ui/ActiveSong.h"
 #include "ui/WidgetTestApp.h"
-#include "support/TestPaths.h"
 
 namespace {
 

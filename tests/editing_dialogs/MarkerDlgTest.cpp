@@ -3,6 +3,7 @@
 // Insert > Marker with and without the transport running. Pictures go under
 // build/test/test-output/auxviews.
 #include "DialogTestKit.h"
+#include "support/TestPaths.h"
 
 #include "document/TunemillDoc.h"
 #include "editing/UndoAction.h"
@@ -22,7 +23,6 @@
 #include <QTimer>
 
 #include <memory>
-#include "support/TestPaths.h"
 
 namespace {
 

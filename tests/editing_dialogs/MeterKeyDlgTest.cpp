@@ -2,6 +2,7 @@
 // the ranges of its values, and Insert > Meter/Key Change as one undo step. Pictures go under
 // build/test/test-output/auxviews.
 #include "DialogTestKit.h"
+#include "support/TestPaths.h"
 
 #include "document/TunemillDoc.h"
 #include "editing/UndoAction.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 
 #include <memory>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Window.h"
+#include "support/TestPaths.h"
 
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QDir>
 #include <QLineEdit>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The engine's include graph has no circle. A header and its source count as one node (X.h and
 // X.cpp are "X"), so a source that reaches back to a header whose source includes it is a circle
 // too: that is how parts came to reach each other through global state.
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include <unistd.h>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The instdef tool from outside: listing, names, pitches and a byte-exact write-back.
 #include "InstrumentsFixture.h"
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <cstdio>
 #include <string>
-#include "support/TestPaths.h"
 
 namespace {
 

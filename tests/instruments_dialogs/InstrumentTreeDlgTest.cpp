@@ -1,6 +1,7 @@
 // "Define Instruments and Names": the trees as built, keys, label edits, drops, deletions and
 // what "Close", Esc and "Import..." do, checked through the trees and the file written.
 #include "InstrumentDialogsFixture.h"
+#include "support/TestPaths.h"
 
 #include "instruments/InstrumentMap.h"
 #include "instruments/dialogs/BankNumberDlg.h"
@@ -19,7 +20,6 @@
 #include <QTreeWidget>
 
 #include <filesystem>
-#include "support/TestPaths.h"
 
 namespace {
 

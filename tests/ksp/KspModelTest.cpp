@@ -2,9 +2,9 @@
 // (KspModel.py): a few thousand random nested arithmetic and comparison programs.
 #include "KspFixture.h"
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <sstream>
-#include "support/TestPaths.h"
 
 namespace {
 

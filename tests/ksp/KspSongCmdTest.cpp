@@ -1,6 +1,7 @@
 // songcmd --ksp and --ksp-text from outside: the result on standard output, the report on
 // standard error and the exit status.
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include "support/TestPaths.h"
 
 namespace {
 

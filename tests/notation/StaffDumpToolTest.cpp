@@ -2,6 +2,7 @@
 // of the same files (tests/data/notation/staffdump_check.py says what is compared), and it answers
 // a wrong command line and a missing file. Skipped without python3-mido or the game tunes.
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include "support/TestPaths.h"
 
 namespace {
 

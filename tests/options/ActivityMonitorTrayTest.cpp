@@ -3,6 +3,7 @@
 // notification area, so there the test runs itself again through e2e_tray.sh, on an Xvfb screen
 // with trayer docked at its top.
 #include "OptionsTestKit.h"
+#include "support/TestPaths.h"
 
 #include "options/ActivityMonitor.h"
 #include "platform/registry/Registry.h"
@@ -17,7 +18,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // again, OK disabled without a selection, OK storing the choice with its notice, Cancel storing
 // nothing; the options' values read, validated and written back. Pictures go to test-output/audio.
 #include "OptionsTestKit.h"
+#include "support/TestPaths.h"
 
 #include "options/AudioHardwareDlg.h"
 #include "options/AudioOptionsDlg.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // only. With every output let go, OK warns (264): "Choose MIDI Ports Now..." returns to the ports,
 // "Continue With No MIDI Output" closes.
 #include "OptionsTestKit.h"
+#include "support/TestPaths.h"
 
 #include "JackTestServer.h"
 #include "engine/Engine.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

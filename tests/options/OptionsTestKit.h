@@ -8,6 +8,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/ConfigParser.h"
+#include "support/TestPaths.h"
 #include "ui/GenPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,6 @@ inline std::string ConfigParser(const std::string& path)
 
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 class CVirtualMidi {
 public:

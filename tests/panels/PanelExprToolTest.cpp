@@ -1,11 +1,11 @@
 // tools/panelexpr from outside: values, errors with their positions, persistence between lines,
 // the postfix listing and the command line.
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include "support/TestPaths.h"
 
 namespace {
 

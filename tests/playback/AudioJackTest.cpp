@@ -7,6 +7,7 @@
 // peaks of the same 40 ms windows. A wave file's preview plays on the first output as it is.
 #include "EngineFixture.h"
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
@@ -36,7 +37,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include "support/TestPaths.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's allocation hooks (its public interface).

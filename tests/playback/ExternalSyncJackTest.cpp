@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "smf/SmfTestSupport.h"
 #include "support/DeadlineAdvise.h"
+#include "support/TestPaths.h"
 
 #include "engine/MidiFxHost.h"
 #include "engine/MidiPorts.h"
@@ -26,7 +27,6 @@
 #include <thread>
 
 #include <unistd.h>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The MIDI-effect host's side of the project file: tracks' effect chains and their settings go
 // through the real saver and loader, and an effect whose plug-in is missing is kept unchanged.
 #include "PlaybackFixture.h"
+#include "support/TestPaths.h"
 
 #include "engine/MidiFxChain.h"
 #include "engine/MidiFxRegistry.h"
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include "support/TestPaths.h"
 
 namespace {
 

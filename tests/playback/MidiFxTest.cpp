@@ -1,6 +1,7 @@
 // The MIDI-effect host: chains built from discovered plug-ins, the host context, and a chain
 // changing what a track plays.
 #include "PlaybackFixture.h"
+#include "support/TestPaths.h"
 
 #include "engine/MidiFxChain.h"
 #include "engine/MidiFxContext.h"
@@ -11,7 +12,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // frame that mido computes for it from the file on its own; a short file played again and again
 // while the machine is busy must lose none of them either.
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The player records: a peer client plays notes into tools/songplay --record while it waits with
 // no song, and the MIDI file it saves holds those notes (note-ons and note-offs) as mido reads it.
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // what the core sends at its frames, and a MIDI file played through it is heard on its outputs
 // (synth_audible.py records them and measures the level where mido says notes sound).
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
@@ -38,7 +39,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // Python's configparser reads the file, the ".001" backup equal to the fixture, and a second
 // start changing nothing.
 #include "SettingsFixture.h"
+#include "support/TestPaths.h"
 
 #include "platform/profile/PrivateProfile.h"
 #include "settings/OlderSettingsFile.h"
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // mapping our reader documents), and note times in seconds of the files we write from them.
 // Skipped when /usr/bin/python3 with mido is not installed.
 #include "SmfTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "platform/sys/File.h"
 #include "song/MeterKeyMap.h"
@@ -18,7 +19,6 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "support/TestPaths.h"
 
 namespace {
 

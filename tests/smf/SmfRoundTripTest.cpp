@@ -1,6 +1,7 @@
 // Round trips through the song loader and saver: a MIDI file read, written in the kind it came
 // as, and read again gives the same song dump; writing twice gives the same bytes.
 #include "SmfTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "platform/sys/File.h"
 #include "song/SeqFile.h"
@@ -11,7 +12,6 @@
 #include <iterator>
 
 #include <unistd.h>
-#include "support/TestPaths.h"
 
 namespace {
 

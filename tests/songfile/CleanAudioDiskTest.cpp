@@ -2,6 +2,7 @@
 // open song names, matched without regard to case; nothing at all after an unreadable project.
 #include "SongFileSupport.h"
 #include "support/AudioStoreFixture.h"
+#include "support/TestPaths.h"
 
 #include "audio/AudDocument.h"
 #include "audio/AudPeaks.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

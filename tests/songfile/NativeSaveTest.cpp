@@ -1,6 +1,7 @@
 // Saving native project files: the chunk order of both versions, the forms chosen for clips and
 // events, and byte-identical round trips of a song that touches every chunk.
 #include "SongFileSupport.h"
+#include "support/TestPaths.h"
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "support/TestPaths.h"
 
 namespace {
 

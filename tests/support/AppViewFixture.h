@@ -12,6 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "support/CommandLine.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 class AppViewFixture : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "WidgetTestApp.h"
+#include "support/TestPaths.h"
 
 #include "platform/ui/Wnd.h"
 
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <functional>
 #include <vector>
-#include "support/TestPaths.h"
 
 class CodeParent : public QWidget, public ICommandTarget {
 public:

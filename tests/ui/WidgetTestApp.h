@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/ui/UiApp.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QString>
-#include "support/TestPaths.h"
 
 inline void EnsureTestApp()
 {

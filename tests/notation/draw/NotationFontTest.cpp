@@ -4,6 +4,7 @@
 #include "notation/StaffLayout.h"
 #include "notation/draw/NotationFont.h"
 #include "platform/ui/UiApp.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include "support/TestPaths.h"
 
 namespace {
 std::string RunCommand(const std::string& command)

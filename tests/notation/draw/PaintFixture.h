@@ -5,12 +5,12 @@
 #include "notation/NotationFixture.h"
 #include "notation/draw/NotationGlyphs.h"
 #include "notation/draw/StaffPainter.h"
+#include "support/TestPaths.h"
 #include "ui/ScreenColors.h"
 
 #include <QDir>
 
 #include <functional>
-#include "support/TestPaths.h"
 
 inline QString StaffOutputPath(const QString& name)
 {

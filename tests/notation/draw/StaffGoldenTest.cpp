@@ -8,12 +8,12 @@
 #include "notation/StaffAssignment.h"
 #include "song/PercussionBindings.h"
 #include "song/SeqFile.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include "support/TestPaths.h"
 
 namespace {
 const std::string kGolden = hd::test::DataPath() + "/notation/golden/";

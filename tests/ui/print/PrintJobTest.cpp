@@ -1,5 +1,6 @@
 // The print protocol through Qt's print support: a list of lines printed to PDF and read back with
 // pdftotext, pages laid out once per job, the page range, and the preview's page count.
+#include "support/TestPaths.h"
 #include "ui/print/PrintFont.h"
 #include "ui/print/PrintJob.h"
 
@@ -20,7 +21,6 @@
 #include <QTimer>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "props/PropTime.h"
 #include "song/Event.h"
 #include "song/Seq.h"
+#include "support/TestPaths.h"
 #include "ui/ActiveSong.h"
 #include "views/audio/AudioEventPropsDlg.h"
 #include "views/audio/NodePropertiesDlg.h"
@@ -24,7 +25,6 @@
 
 #include <climits>
 #include <memory>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "settings/RegKey.h"
 #include "song/Seq.h"
 #include "support/AppViewFixture.h"
+#include "support/TestPaths.h"
 #include "views/aux/BigTimeFontDlg.h"
 #include "views/aux/BigTimeView.h"
 #include "views/aux/BigTimeViewFactory.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "song/TempoMap.h"
 #include "AnswerDialog.h"
 #include "support/AppViewFixture.h"
+#include "support/TestPaths.h"
 #include "ui/ActiveSong.h"
 #include "ui/print/PrintJob.h"
 #include "platform/ui/InterfaceFont.h"
@@ -47,7 +48,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "song/Seq.h"
 #include "AnswerDialog.h"
 #include "support/AppViewFixture.h"
+#include "support/TestPaths.h"
 #include "views/aux/MarkersView.h"
 #include "views/aux/MarkersViewFactory.h"
 #include "views/aux/MeterKeyView.h"
@@ -40,7 +41,6 @@
 #include <QTimer>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

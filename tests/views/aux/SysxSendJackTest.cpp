@@ -5,6 +5,7 @@
 // and counts a bank on a missing port as sent; a dump recorded from another client comes back
 // byte for byte from the sysx view's Send.
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include "app/TunemillApp.h"
 #include "document/DocReports.h"
@@ -43,7 +44,6 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "song/Seq.h"
 #include "song/SysxBank.h"
 #include "support/AppViewFixture.h"
+#include "support/TestPaths.h"
 #include "ui/PercentDoneDlg.h"
 #include "ui/SinglePropDlg.h"
 #include "views/aux/SysxView.h"
@@ -37,7 +38,6 @@
 #include <QTimer>
 
 #include <functional>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "song/TempoMap.h"
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
+#include "support/TestPaths.h"
 #include "ui/ScreenColors.h"
 #include "views/aux/TempoLabelView.h"
 #include "views/aux/TempoListView.h"
@@ -46,7 +47,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

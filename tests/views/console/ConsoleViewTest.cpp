@@ -12,6 +12,7 @@
 #include "song/Track.h"
 #include "support/AppViewFixture.h"
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 #include "views/base/AppViews.h"
 #include "views/console/ConsoleControls.h"
 #include "views/console/ConsoleView.h"
@@ -30,7 +31,6 @@
 #include <map>
 #include <random>
 #include <sstream>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/AppViewFixture.h"
+#include "support/TestPaths.h"
 #include "views/base/AppViews.h"
 #include "views/eventlist/EventView.h"
 #include "views/eventlist/EventViewFactory.h"
@@ -21,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include "support/TestPaths.h"
 
 class EventListFixture : public AppViewFixture {
 protected:

@@ -4,6 +4,7 @@
 
 #include "song/Event.h"
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

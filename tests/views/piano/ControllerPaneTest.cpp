@@ -2,6 +2,7 @@
 // piano roll opened from the View menu on a file python3-mido wrote; every edit is saved and read
 // back with mido.
 #include "PianoRollFixture.h"
+#include "support/TestPaths.h"
 
 #include "document/DocFile.h"
 #include "editing/TrkEvtSelection.h"
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <algorithm>
 #include <tuple>
-#include "support/TestPaths.h"
 
 namespace {
 

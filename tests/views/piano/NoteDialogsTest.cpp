@@ -1,5 +1,6 @@
 // Note Properties and Pedal Properties: values in and out through their fields, the ranges each
 // field refuses, and the spelling a pitch text gives reaching the note.
+#include "support/TestPaths.h"
 #include "views/piano/NotePropsDlg.h"
 #include "views/piano/PedalPropsDlg.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <memory>
-#include "support/TestPaths.h"
 
 namespace {
 

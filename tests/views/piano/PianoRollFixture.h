@@ -7,6 +7,7 @@
 #include "song/Track.h"
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
+#include "support/TestPaths.h"
 #include "views/base/AppViews.h"
 #include "views/piano/PianoRollLabelView.h"
 #include "views/piano/PianoRollView.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <sstream>
-#include "support/TestPaths.h"
 
 class PianoRollFixture : public AppViewFixture {
 protected:

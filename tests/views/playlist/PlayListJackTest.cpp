@@ -3,6 +3,7 @@
 // seconds, a key press answered through the box hook), note-ons and note-offs alike; repeat,
 // Next Song, Cancel in the waiting box, and which songs stay open.
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include "app/TunemillApp.h"
 #include "document/PlayListDoc.h"
@@ -32,7 +33,6 @@
 #include <fstream>
 #include <functional>
 #include <thread>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "resources/CommandIds.h"
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
+#include "support/TestPaths.h"
 #include "views/aux/AnswerDialog.h"
 #include "views/base/PlayListLink.h"
 #include "views/playlist/PlayListBox.h"
@@ -32,7 +33,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // two clicks, and a tied continuation head is never erased; the select tool's clicks with Shift
 // and Ctrl, its band, and its drag starting after 300 ms or 3 pixels, not 2.
 #include "StaffViewFixture.h"
+#include "support/TestPaths.h"
 
 #include "app/MainFrame.h"
 #include "document/DocFile.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include "support/TestPaths.h"
 
 namespace {
 

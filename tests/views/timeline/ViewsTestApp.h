@@ -4,12 +4,12 @@
 
 #include "platform/ui/UiApp.h"
 #include "support/MouseInput.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QString>
 #include <QWidget>
-#include "support/TestPaths.h"
 
 inline void EnsureViewsTestApp()
 {

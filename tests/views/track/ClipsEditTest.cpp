@@ -2,6 +2,7 @@
 // wrote: the clip commands, drags within a song (one undo step) and between song windows, checked
 // by saving the songs and reading them back with python3-mido.
 #include "TrackViewFixture.h"
+#include "support/TestPaths.h"
 
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
@@ -34,7 +35,6 @@
 #include <sstream>
 #include <tuple>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

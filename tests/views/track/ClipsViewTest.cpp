@@ -2,6 +2,7 @@
 // inside their clips, the clip geometry and hit testing, the painting of selection, links and
 // empty measures, scrolling with the grid and the ruler, and repainting only what a hint names.
 #include "TrackViewFixture.h"
+#include "support/TestPaths.h"
 
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
@@ -32,7 +33,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "app/MdiClient.h"
 #include "support/AppViewFixture.h"
+#include "support/TestPaths.h"
 #include "views/track/TrackViewFactory.h"
 #include "views/track/TrackViewFrame.h"
 
 #include <QMdiArea>
-#include "support/TestPaths.h"
 
 class TrackViewFixture : public AppViewFixture {
 protected:

@@ -2,6 +2,7 @@
 // column layout and view state across closing and reopening, the header's mouse work, the
 // vertical zoom, and repainting only what a hint names.
 #include "TrackViewFixture.h"
+#include "support/TestPaths.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
@@ -24,7 +25,6 @@
 
 #include <map>
 #include <sstream>
-#include "support/TestPaths.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // times numpy's ramp through the same nodes, within one 16-bit step.
 #include "AudioViewFixture.h"
 #include "JackTestServer.h"
+#include "support/TestPaths.h"
 
 #include "app/TunemillApp.h"
 #include "audio/AudDocument.h"
@@ -172,7 +173,7 @@ TEST_F(ClipEnvelopeJack, AVolumeRampDrawnInTheViewPlaysAsNumpysRamp)
         .write(reinterpret_cast<const char*>(left.data()), static_cast<std::streamsize>(left.size() * sizeof(float)));
     const std::string in = home.File("nodes.txt");
     std::ofstream(in) << nodes;
-    const std::string out = Run("/usr/bin/python3 '" HD_WAVE_NUMPY "' ramp '" + tone + "' '" + raw + "' " +
+    const std::string out = Run("/usr/bin/python3 '" + hd::test::SourcePath("tests/views/audio/wave_numpy.py") + "' ramp '" + tone + "' '" + raw + "' " +
                                 std::to_string(at) + " < '" + in + "'");
     std::istringstream result(out);
     long wrong = -1;

@@ -11,6 +11,7 @@
 #include "editing/Hints.h"
 #include "platform/ui/SysColor.h"
 #include "support/CommandLine.h"
+#include "support/TestPaths.h"
 #include "ui/ScreenColors.h"
 #include "views/audio/AudioPaneWnd.h"
 
@@ -81,7 +82,7 @@ TEST_F(WaveformPane, ColumnsSpanNumpysExtremesOfTheFilesAtThreeZooms)
             lines << from << " " << to << "\n";
         const std::string in = home.File("spans.txt");
         std::ofstream(in) << lines.str();
-        std::istringstream out(Run("/usr/bin/python3 '" HD_WAVE_NUMPY "' columns '" + row.file + "' " +
+        std::istringstream out(Run("/usr/bin/python3 '" + hd::test::SourcePath("tests/views/audio/wave_numpy.py") + "' columns '" + row.file + "' " +
                                    std::to_string(row.channel) + " < '" + in + "'"));
         std::vector<std::pair<int64_t, int64_t>> extremes;
         int64_t low = 0, high = 0;

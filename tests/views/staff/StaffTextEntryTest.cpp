@@ -11,6 +11,7 @@
 #include "resources/CommandIds.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
+#include "support/TestPaths.h"
 #include "views/staff/StaffTool.h"
 
 #include <QLineEdit>
@@ -310,7 +311,7 @@ TEST_F(StaffTextEntryTest, ExpressionsTakeSpacesAndWalkBetweenExpressions)
 TEST_F(StaffTextEntryTest, ALongLyricFromAFileIsEditedWhole)
 {
     const std::string made = home.Path() + "/long.mid", saved = home.Path() + "/long-saved.mid";
-    const std::string script = "/usr/bin/python3 " HD_STAFF_SONG " ";
+    const std::string script = "/usr/bin/python3 " + hd::test::SourcePath("tests/views/staff/staff_song.py") + " ";
     Run(script + "lyrics " + made + " 2>/dev/null");
     if (!QFile::exists(QString::fromStdString(made)))
         GTEST_SKIP() << "python3-mido is missing";

@@ -30,6 +30,7 @@
 #include "song/Track.h"
 #include "support/CommandLine.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 #include "ui/GenPropertySheet.h"
 #include "views/base/WaveImport.h"
 
@@ -255,8 +256,8 @@ TEST_F(PageAuditionJack, GraphicEqIsHeardPassAfterPassUntilStoppedAndTakenBack)
         if (band)
             band->setValue(-12);
         raised = Heard(Audition(sheet));
-        QDir().mkpath(QStringLiteral(HD_BUILD_DIR "/test-output/audio"));
-        EXPECT_TRUE(sheet.grab().save(QStringLiteral(HD_BUILD_DIR "/test-output/audio/graphic-eq-audition.png")));
+        QDir().mkpath(QString::fromStdString(hd::test::BuildPath("/test-output/audio")));
+        EXPECT_TRUE(sheet.grab().save(QString::fromStdString(hd::test::BuildPath("/test-output/audio/graphic-eq-audition.png"))));
         Cancel(sheet);
     });
     // Each audition plays the audition length from the selection's start, pass after pass: at

@@ -32,6 +32,16 @@ KSP_HANDLER(KspGetWord);
 KSP_HANDLER(KspGetTime);
 KSP_HANDLER(KspError);
 
+// The event walk and its built-ins (KspForEachEvent.cpp, KspTimeAndTrack.cpp).
+KSP_HANDLER(KspForEachEventForm);
+KSP_HANDLER(KspIndex);
+KSP_HANDLER(KspDelete);
+KSP_HANDLER(KspInsert);
+KSP_HANDLER(KspTimePart);
+KSP_HANDLER(KspMakeTime);
+KSP_HANDLER(KspSetCurrentTrack);
+KSP_HANDLER(KspGetCurrentTrack);
+
 // The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
 // and libraries): error 18 with the name, so that a program never mistakes them for done.
 KSP_HANDLER(KspNotAvailable);

@@ -4,6 +4,7 @@
 #include "ksp/KspBuiltins.h"
 #include "ksp/KspError.h"
 #include "ksp/KspEval.h"
+#include "ksp/KspForEachEvent.h"
 #include "ksp/KspHeap.h"
 #include "ksp/KspHost.h"
 #include "ksp/KspReader.h"
@@ -124,8 +125,7 @@ int KspRun(CTunemillDoc* document, const char* text, char* out, size_t outLength
             KspValue value = KspEval(first->c_str(), *table);
             KspStoreResult(value, result, out ? outLength : 0, *table, hostName, hostValue);
             if (std::optional<std::string> body = KspReadForm(text, position, false)) {
-                // The walk over the selection's events that runs the body is not built yet: the
-                // body is read and skipped, so that the last form still runs.
+                KspForEachEvent(body->c_str(), *table);
                 if (std::optional<std::string> last = KspReadForm(text, position, false)) {
                     state.insideBody = false;
                     KspValue lastValue = KspEval(last->c_str(), *table);

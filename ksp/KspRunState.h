@@ -4,8 +4,11 @@
 #include "ksp/KspValue.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CKspEvalStack;
+class CStream;
 class CKspHeap;
 class CKspSymbolTable;
 class CTunemillDoc;
@@ -22,6 +25,15 @@ struct SKspRunState {
     // The forEachEvent walk: set while its body runs, with the current clip's track number.
     bool insideBody = false;
     int bodyTrack = -1;
+    CStream* bodyClip = nullptr;
+    int bodyIndex = 0;  // the current event's place in its clip's storage
+    bool deleted = false;
+    // KspInsertedClips: for a clip of the walk, the scratch clip holding what the body inserted
+    // into it; merged when the walk ends, so the walk never visits them.
+    std::unordered_map<CStream*, CStream*> insertedClips;
+    // The events the body deleted, by their place in the clip's storage (ascending); taken out
+    // in one pass when the walk ends, so that deleting many events costs one move of the rest.
+    std::unordered_map<CStream*, std::vector<int>> deletedEvents;
 };
 
 SKspRunState& KspState();

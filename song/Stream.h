@@ -92,6 +92,8 @@ public:
     bool InsertEvents(int index, const CEvent& event, int count);
     bool AppendEvent(const CEvent& event);
     bool DeleteEvents(int index, int count);
+    // Deletes the events at the strictly ascending indexes at once, as DeleteEvents would one by one.
+    bool DeleteEventList(const int* indexes, int count);
     bool DeleteAll();
     bool MergeEvents(CStream* source, int count, int32_t timeOffset);
     void Sort();

@@ -334,6 +334,42 @@ bool CStream::Imp::Delete(int index, int count)
     return true;
 }
 
+bool CStream::Imp::DeleteList(const int* indexes, int count)
+{
+    if (count <= 0)
+        return true;
+    for (int k = 0; k < count; ++k)
+        if (indexes[k] < (k ? indexes[k - 1] + 1 : 0) || indexes[k] >= m_count)
+            return false;
+    for (int k = 0; k < count; ++k) {
+        CEvent& e = m_buffer[indexes[k]];
+        if (e.GetType() == CEvent::Audio)
+            UnregisterAudio(e);
+        e.FreePayload();
+    }
+    // Each kept run moves once, down over the gaps left so far.
+    int dst = indexes[0];
+    for (int k = 0; k < count; ++k) {
+        int runStart = indexes[k] + 1;
+        int runEnd = k + 1 < count ? indexes[k + 1] : m_count;
+        int run = runEnd - runStart;
+        if (run > 0) {
+            std::memmove(static_cast<void*>(m_buffer + dst), m_buffer + runStart, Bytes(run));
+            dst += run;
+        }
+    }
+    ZeroSlots(m_buffer + m_count - count, count);
+    SetCount(m_count - count);
+    for (int k = count - 1; k >= 0;) {
+        int run = 1;
+        while (k - run >= 0 && indexes[k - run] == indexes[k] - run)
+            ++run;
+        TellDeleted(indexes[k] - run + 1, run);
+        k -= run;
+    }
+    return true;
+}
+
 void CStream::Imp::DeleteAll()
 {
     if (m_count > 0)

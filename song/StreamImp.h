@@ -26,6 +26,9 @@ public:
     // Inserts sorted events at the given final positions (ascending) in one pass over the buffer.
     bool InsertSorted(CEvent* events, const int* positions, int count);
     bool Delete(int index, int count);
+    // Deletes the events at the indexes (strictly ascending) in one pass over the buffer; the
+    // deletions are told from the last to the first, so that each told index is still valid.
+    bool DeleteList(const int* indexes, int count);
     void DeleteAll();
     int LowerBound(int32_t time) const;
     int UpperBound(int32_t time) const;

@@ -93,7 +93,7 @@ TEST_F(KspRunTest, ProgramsGiveTheirResultTextsAndReports)
         {"(do 1 2) (do 3 4)", "#ERROR#", "KSP Error 001:\n  Syntax error\ndo"},
         {"(+ 1 1)\n(beep)\n(+ 2 2)", "2 4 ", ""},
         {"(+ 1 1)\n(beep)\n(+ 2 2)\n(+ 3 3)", "2 4 ", ""},
-        {"(forEachEvent 1)", "#ERROR#", "KSP Error 018:\n  Miscellaneous error\nforEachEvent"},
+        {"(delete)", "#ERROR#", "KSP Error 015:\n  Valid only in (forEachEvent), or, body expression\n(delete)"},
         {"(Play 1)", "#ERROR#", "KSP Error 003:\n  Wrong number of arguments\nPlay"},
         {"(+ TIMEBASE VERSION)", "180 ", ""},
         {"(+ NOTE (+ WHEEL NRPN))", "378 ", ""},

@@ -39,8 +39,6 @@
 namespace {
 // The audio engine keeps this for the life of the process: it has no state of its own.
 CAudMidiOutPorts g_audMidiOut;
-// The audio engine on the core's cycle, while an engine has it open.
-std::unique_ptr<CAudioCoreClient> g_audioClient;
 std::atomic<CEngine*> g_current{nullptr};
 
 // The audio driver's file name without folder and extension names its instrument.
@@ -90,6 +88,7 @@ struct KeptForThreads {
     std::vector<std::unique_ptr<CTimerManager>> clocks;
     std::vector<std::unique_ptr<CMmcSender>> mmc;
     std::vector<std::shared_ptr<void>> pumps;
+    std::vector<std::unique_ptr<CAudioCoreClient>> audioClients;
 };
 KeptForThreads* g_kept = new KeptForThreads;
 }  // namespace
@@ -121,7 +120,7 @@ void CEngine::CloseCore(bool threadsEnded)
 }
 
 CEngine::CEngine()
-    : m_threads(std::make_unique<CEngineThreads>()), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+    : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_unique<CMidiPorts>()), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
@@ -185,8 +184,8 @@ int CEngine::Open(const char* audioDriver)
             AudSetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
                               GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
             CAudFxLoop::SetCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
-            g_audioClient = std::make_unique<CAudioCoreClient>(advise);
-            m_core->Seq16SetAudCoreAdvise(g_audioClient.get());
+            m_audioClient = std::make_unique<CAudioCoreClient>(advise);
+            m_core->Seq16SetAudCoreAdvise(m_audioClient.get());
             if (GetPrivateProfileInt("Options", "AudioConnectSystem", 1, ini))
                 if (auto* jack = dynamic_cast<CJackSeqCore*>(m_core.get()))
                     jack->ConnectAudioToSystem();
@@ -210,7 +209,7 @@ int CEngine::Open(const char* audioDriver)
     m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, m_pump->blocks, *m_mmc);
     m_pump->renderer.SetCore(m_core.get());
     m_pump->blocks.Attach(*m_core, *m_threads);
-    CreateMidiDevices(*m_core, ini);
+    CreateMidiDevices(*m_ports, *m_core, ini);
     OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);
     CSysxTransfer::ReadSettings(ini);
@@ -268,6 +267,7 @@ void CEngine::Close()
     if (!threadsEnded) {
         g_kept->pumps.push_back(std::shared_ptr<CEngineSeqTransport>(std::move(m_seqTransport)));
         g_kept->pumps.push_back(m_liveSink);
+        g_kept->audioClients.push_back(std::move(m_audioClient));
     }
     m_seqTransport.reset();
     CloseCore(threadsEnded);

@@ -22,11 +22,13 @@
 #include <mutex>
 #include <string>
 
+class CAudioCoreClient;
 class CEngineSeqTransport;
 class CEngineThreads;
 class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
+class CMidiPorts;
 class CMidiTimerManager;
 class CMmcSender;
 class CSmpteTimerManager;
@@ -176,6 +178,10 @@ private:
     std::unique_ptr<CMidiTimerManager> m_midiClock;
     std::unique_ptr<CSmpteTimerManager> m_smpteClock;
     std::unique_ptr<CMmcSender> m_mmc;
+    // The MIDI devices and ports of the core (the set the port functions act on while open).
+    std::unique_ptr<CMidiPorts> m_ports;
+    // The audio engine on the core's cycle, from an open to the next open or the engine's end.
+    std::unique_ptr<CAudioCoreClient> m_audioClient;
     CInstrument* m_audioInstrument = nullptr;
     CNameList* m_audioControllerNames = nullptr;
     bool m_audioOpened = false;

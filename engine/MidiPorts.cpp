@@ -14,6 +14,7 @@
 #include "song/Track.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,27 +23,21 @@ namespace {
 const char* const kInSection = "MIDI Input Devices";
 const char* const kOutSection = "MIDI Output Devices";
 
-CWArray<CMidiInDev*>& InDevices()
-{
-    static CWArray<CMidiInDev*> list;
-    return list;
-}
-CWArray<CMidiOutDev*>& OutDevices()
-{
-    static CWArray<CMidiOutDev*> list;
-    return list;
-}
-CWArray<CMidiInDev*> g_inPorts(16);
-CWArray<CMidiOutDev*> g_outPorts(16);
-int g_configuredIn = 0, g_configuredOut = 0;
-int g_audioOutputs = 0;
-int g_localOnPort = -1;
-bool g_localOnRead = false;
-// The open engine's core and its settings file.
-ISeqCore* g_core = nullptr;
-std::string g_iniPath;
+// Which set the functions act on (see CMidiPorts).
+std::atomic<CMidiPorts*> g_active{nullptr};
 
-const char* Ini() { return g_iniPath.c_str(); }
+// With no active set the functions see an empty one, as before the first engine opened.
+CMidiPorts& ActiveSet()
+{
+    static CMidiPorts none;
+    CMidiPorts* p = g_active.load();
+    return p ? *p : none;
+}
+
+CWArray<CMidiInDev*>& InDevices() { return ActiveSet().m_inDevices; }
+CWArray<CMidiOutDev*>& OutDevices() { return ActiveSet().m_outDevices; }
+
+const char* Ini() { return ActiveSet().m_iniPath.c_str(); }
 
 template <class Dev>
 Dev* FindByName(CWArray<Dev*>& list, const std::string& name)
@@ -90,8 +85,9 @@ int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devi
 
 void SendLocalControl(int value)
 {
-    for (int p = 0; p < g_outPorts.GetCount(); ++p) {
-        CMidiOutDev* dev = g_outPorts[p];
+    const CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
+    for (int p = 0; p < ports.GetCount(); ++p) {
+        CMidiOutDev* dev = ports[p];
         if (!dev->IsOpen())
             continue;
         for (uint32_t ch = 0; ch < 16; ++ch)
@@ -109,23 +105,25 @@ uint32_t HandleOfPort(int port)
 
 }  // namespace
 
-int GetMidiOutPortCount() { return g_outPorts.GetCount(); }
-int GetMidiInPortCount() { return g_inPorts.GetCount(); }
+int GetMidiOutPortCount() { return ActiveSet().m_outPorts.GetCount(); }
+int GetMidiInPortCount() { return ActiveSet().m_inPorts.GetCount(); }
 
 CMidiOutDev* GetMidiOutPort(int port)
 {
-    int n = g_outPorts.GetCount();
+    const CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
+    int n = ports.GetCount();
     if (n == 0)
         return nullptr;
-    return g_outPorts[((port % n) + n) % n];
+    return ports[((port % n) + n) % n];
 }
 
 CMidiInDev* GetMidiInPort(int port)
 {
-    int n = g_inPorts.GetCount();
+    const CWArray<CMidiInDev*>& ports = ActiveSet().m_inPorts;
+    int n = ports.GetCount();
     if (n == 0)
         return nullptr;
-    return g_inPorts[((port % n) + n) % n];
+    return ports[((port % n) + n) % n];
 }
 
 std::string GetMidiInPortName(int port)
@@ -134,20 +132,22 @@ std::string GetMidiInPortName(int port)
     return dev ? dev->GetName() : std::string();
 }
 
-int GetAudioOutputCount() { return g_audioOutputs; }
+int GetAudioOutputCount() { return ActiveSet().m_audioOutputs; }
 
 int PortToAudioChannel(int port)
 {
-    if (g_audioOutputs <= 0)
+    int outputs = ActiveSet().m_audioOutputs;
+    if (outputs <= 0)
         return -1;
-    return port + g_audioOutputs;
+    return port + outputs;
 }
 
 int AudioChannelToPort(int channel)
 {
-    if (g_audioOutputs <= 0)
+    int outputs = ActiveSet().m_audioOutputs;
+    if (outputs <= 0)
         return 0;
-    return ((channel % g_audioOutputs) + g_audioOutputs) % g_audioOutputs - g_audioOutputs;
+    return ((channel % outputs) + outputs) % outputs - outputs;
 }
 
 std::string GetPortName(int port)
@@ -157,7 +157,8 @@ std::string GetPortName(int port)
         if (!dev)
             return std::string();
         // While the server is away the port is there in name only.
-        return g_core && !g_core->IsDeviceLayerUp() ? dev->GetName() + " (closed)" : dev->GetName();
+        ISeqCore* core = ActiveSet().m_core;
+        return core && !core->IsDeviceLayerUp() ? dev->GetName() + " (closed)" : dev->GetName();
     }
     int channel = PortToAudioChannel(port);
     if (channel < 0)
@@ -165,23 +166,25 @@ std::string GetPortName(int port)
     return AudGetOutputDescription(channel);
 }
 
-int GetConfiguredMidiInCount() { return g_configuredIn; }
-int GetConfiguredMidiOutCount() { return g_configuredOut; }
+int GetConfiguredMidiInCount() { return ActiveSet().m_configuredIn; }
+int GetConfiguredMidiOutCount() { return ActiveSet().m_configuredOut; }
 CWArray<CMidiInDev*>& GetMidiInDevices() { return InDevices(); }
 CWArray<CMidiOutDev*>& GetMidiOutDevices() { return OutDevices(); }
 
 void CloseMidiInPorts()
 {
-    for (int i = 0; i < g_inPorts.GetCount(); ++i)
-        g_inPorts[i]->Close();
-    g_inPorts.RemoveAll();
+    CWArray<CMidiInDev*>& ports = ActiveSet().m_inPorts;
+    for (int i = 0; i < ports.GetCount(); ++i)
+        ports[i]->Close();
+    ports.RemoveAll();
 }
 
 void CloseMidiOutPorts()
 {
-    for (int i = 0; i < g_outPorts.GetCount(); ++i)
-        g_outPorts[i]->Close();
-    g_outPorts.RemoveAll();
+    CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
+    for (int i = 0; i < ports.GetCount(); ++i)
+        ports[i]->Close();
+    ports.RemoveAll();
 }
 
 void OpenMidiInPorts()
@@ -189,7 +192,7 @@ void OpenMidiInPorts()
     CloseMidiInPorts();
     for (int i = 0; i < InDevices().GetCount(); ++i)
         InDevices()[i]->Close();
-    g_configuredIn = OpenFromSection(kInSection, "MaxInPort", InDevices(), g_inPorts);
+    ActiveSet().m_configuredIn = OpenFromSection(kInSection, "MaxInPort", InDevices(), ActiveSet().m_inPorts);
 }
 
 void OpenMidiOutPorts()
@@ -197,12 +200,13 @@ void OpenMidiOutPorts()
     CloseMidiOutPorts();
     for (int i = 0; i < OutDevices().GetCount(); ++i)
         OutDevices()[i]->Close();
-    g_configuredOut = OpenFromSection(kOutSection, "MaxOutPort", OutDevices(), g_outPorts);
+    CMidiPorts& set = ActiveSet();
+    set.m_configuredOut = OpenFromSection(kOutSection, "MaxOutPort", set.m_outDevices, set.m_outPorts);
     // With no output to play to, the core's own port is port 1, so that a song is heard as soon
     // as anything is connected to it.
-    int own = g_core ? g_core->GetOwnMidiOutDev() : -1;
-    if (g_outPorts.GetCount() == 0 && own >= 0 && own < OutDevices().GetCount() && OutDevices()[own]->Open())
-        g_outPorts.Add(OutDevices()[own]);
+    int own = set.m_core ? set.m_core->GetOwnMidiOutDev() : -1;
+    if (set.m_outPorts.GetCount() == 0 && own >= 0 && own < set.m_outDevices.GetCount() && set.m_outDevices[own]->Open())
+        set.m_outPorts.Add(set.m_outDevices[own]);
 }
 
 void SaveMidiInPorts()
@@ -220,12 +224,13 @@ void SaveMidiInPorts()
 void SaveMidiOutPorts()
 {
     WritePrivateProfileString(kOutSection, nullptr, nullptr, Ini());
-    for (int i = 0; i < g_outPorts.GetCount(); ++i) {
-        CMidiOutDev* dev = g_outPorts[i];
+    const CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
+    for (int i = 0; i < ports.GetCount(); ++i) {
+        CMidiOutDev* dev = ports[i];
         if (dev->IsOpen())
             WritePrivateProfileString(kOutSection, std::to_string(i).c_str(), dev->GetName().c_str(), Ini());
     }
-    WritePrivateProfileInt(kOutSection, "MaxOutPort", g_outPorts.GetCount() - 1, Ini());
+    WritePrivateProfileInt(kOutSection, "MaxOutPort", ports.GetCount() - 1, Ini());
 }
 
 bool OpenMidiInPortByName(const std::string& name)
@@ -233,7 +238,7 @@ bool OpenMidiInPortByName(const std::string& name)
     CMidiInDev* dev = FindByName(InDevices(), name);
     if (!dev || !dev->Open())
         return false;
-    g_inPorts.Add(dev);
+    ActiveSet().m_inPorts.Add(dev);
     return true;
 }
 
@@ -242,7 +247,7 @@ bool OpenMidiOutPortByName(const std::string& name)
     CMidiOutDev* dev = FindByName(OutDevices(), name);
     if (!dev || !dev->Open())
         return false;
-    g_outPorts.Add(dev);
+    ActiveSet().m_outPorts.Add(dev);
     return true;
 }
 
@@ -255,7 +260,7 @@ void StopMidiInput()
 
 uint32_t GetMidiActivity(uint32_t residue)
 {
-    ISeqCore* core = g_core;
+    ISeqCore* core = ActiveSet().m_core;
     return core ? core->Seq16GetActivity(residue) & 0xFFFF : 0;
 }
 
@@ -391,17 +396,19 @@ bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, 
 
 int GetLocalOnPort()
 {
-    if (!g_localOnRead && !g_iniPath.empty()) {
-        g_localOnPort = GetPrivateProfileInt("Options", "LocalOnPort", -1, Ini());
-        g_localOnRead = true;
+    CMidiPorts& set = ActiveSet();
+    if (!set.m_localOnRead && !set.m_iniPath.empty()) {
+        set.m_localOnPort = GetPrivateProfileInt("Options", "LocalOnPort", -1, Ini());
+        set.m_localOnRead = true;
     }
-    return g_localOnPort;
+    return set.m_localOnPort;
 }
 
 void SetLocalOnPort(int port, const CMidiEcho* applyWith)
 {
-    g_localOnPort = port;
-    g_localOnRead = true;
+    CMidiPorts& set = ActiveSet();
+    set.m_localOnPort = port;
+    set.m_localOnRead = true;
     if (applyWith)
         ApplyMidiEcho(*applyWith);
     WritePrivateProfileInt("Options", "LocalOnPort", port, Ini());
@@ -409,7 +416,7 @@ void SetLocalOnPort(int port, const CMidiEcho* applyWith)
 
 void ApplyMidiEcho(const CMidiEcho& echo)
 {
-    ISeqCore* core = g_core;
+    ISeqCore* core = ActiveSet().m_core;
     if (!core)
         return;
     core->Seq16SetEcho(echo.GetMode(), HandleOfPort(echo.GetPort()), echo.GetChannel(), echo.GetKeyOffset(),
@@ -417,24 +424,36 @@ void ApplyMidiEcho(const CMidiEcho& echo)
                        static_cast<uint32_t>(echo.GetChannelMask()));
 }
 
-void CreateMidiDevices(ISeqCore& core, const char* iniPath)
+CMidiPorts::~CMidiPorts()
 {
-    g_core = &core;
-    g_iniPath = iniPath ? iniPath : "";
+    CMidiPorts* self = this;
+    g_active.compare_exchange_strong(self, nullptr);
+    for (int i = 0; i < m_outDevices.GetCount(); ++i)
+        delete m_outDevices[i];
+    for (int i = 0; i < m_inDevices.GetCount(); ++i)
+        delete m_inDevices[i];
+}
+
+void CreateMidiDevices(CMidiPorts& ports, ISeqCore& core, const char* iniPath)
+{
+    g_active.store(&ports);
+    ports.m_core = &core;
+    ports.m_iniPath = iniPath ? iniPath : "";
     // Output devices first, then input devices.
     for (int32_t i = 0; i < core.GetMidiOutDevCount(); ++i)
-        OutDevices().Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
+        ports.m_outDevices.Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
     for (int32_t i = 0; i < core.GetMidiInDevCount(); ++i)
-        InDevices().Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
+        ports.m_inDevices.Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
 }
 
 void OpenPortsAtEngineOpen()
 {
-    g_inPorts.RemoveAll();
+    CMidiPorts& set = ActiveSet();
+    set.m_inPorts.RemoveAll();
     OpenMidiInPorts();
-    g_outPorts.RemoveAll();
+    set.m_outPorts.RemoveAll();
     OpenMidiOutPorts();
-    g_audioOutputs = CAudChannels::GetOutputCount();
+    set.m_audioOutputs = CAudChannels::GetOutputCount();
     if (GetPrivateProfileInt("Options", "SendLocalOff", 1, Ini()) != 0)
         SendLocalControl(0);
 }
@@ -449,18 +468,19 @@ void ClosePortsAtEngineClose()
 
 void DestroyMidiDevices()
 {
-    while (OutDevices().GetCount() > 0) {
-        CMidiOutDev* dev = OutDevices()[OutDevices().GetCount() - 1];
-        OutDevices().Remove(dev);
+    CMidiPorts& set = ActiveSet();
+    while (set.m_outDevices.GetCount() > 0) {
+        CMidiOutDev* dev = set.m_outDevices[set.m_outDevices.GetCount() - 1];
+        set.m_outDevices.Remove(dev);
         delete dev;
     }
-    while (InDevices().GetCount() > 0) {
-        CMidiInDev* dev = InDevices()[InDevices().GetCount() - 1];
-        InDevices().Remove(dev);
+    while (set.m_inDevices.GetCount() > 0) {
+        CMidiInDev* dev = set.m_inDevices[set.m_inDevices.GetCount() - 1];
+        set.m_inDevices.Remove(dev);
         delete dev;
     }
-    g_core = nullptr;
-    g_audioOutputs = 0;
-    g_configuredIn = g_configuredOut = 0;
-    g_localOnRead = false;
+    set.m_core = nullptr;
+    set.m_audioOutputs = 0;
+    set.m_configuredIn = set.m_configuredOut = 0;
+    set.m_localOnRead = false;
 }

@@ -15,6 +15,31 @@ class CMidiOutDev;
 class CTrack;
 class ISeqCore;
 
+// One engine's MIDI devices, the ports opened from them and their settings. The engine owns one
+// (a test without an engine may own its own); CreateMidiDevices makes it the set the functions
+// below act on, as the transport's static calls act on the current engine, until it is destroyed.
+// User-interface thread, like the functions; the play thread reads the port tables only while
+// the engine is open, when they do not change.
+class CMidiPorts {
+public:
+    CMidiPorts() = default;
+    // Deletes its devices and stops being the active set.
+    ~CMidiPorts();
+    CMidiPorts(const CMidiPorts&) = delete;
+    CMidiPorts& operator=(const CMidiPorts&) = delete;
+
+    // The tables, kept by the functions below (MidiPorts.cpp).
+    CWArray<CMidiInDev*> m_inDevices, m_inPorts;
+    CWArray<CMidiOutDev*> m_outDevices, m_outPorts;
+    int m_configuredIn = 0, m_configuredOut = 0;
+    int m_audioOutputs = 0;
+    int m_localOnPort = -1;
+    bool m_localOnRead = false;
+    // The open engine's core and its settings file (kept after close for the local-on port).
+    ISeqCore* m_core = nullptr;
+    std::string m_iniPath;
+};
+
 // Ports.
 int GetMidiOutPortCount();
 int GetMidiInPortCount();
@@ -60,9 +85,9 @@ void ApplyMidiEcho(const CMidiEcho& echo);
 int GetLocalOnPort();
 void SetLocalOnPort(int port, const CMidiEcho* applyWith);
 
-// Engine open and close (called by the engine): the devices of its core, the port settings in
-// its settings file (kept after close for the local-on port).
-void CreateMidiDevices(ISeqCore& core, const char* iniPath);
+// Engine open and close (called by the engine): the devices of its core into its port set, which
+// becomes the active one; the port settings in its settings file.
+void CreateMidiDevices(CMidiPorts& ports, ISeqCore& core, const char* iniPath);
 void OpenPortsAtEngineOpen();
 void ClosePortsAtEngineClose();
 void DestroyMidiDevices();

@@ -148,7 +148,7 @@ public:
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
         core = std::make_unique<CVirtualSeqCore>(std::move(outs), std::move(ins));
         opened = core->Seq16Open(nullptr, &playData, &input) == 1;
-        CreateMidiDevices(*core, iniPath.c_str());
+        CreateMidiDevices(ports, *core, iniPath.c_str());
         OpenPortsAtEngineOpen();
     }
     ~CVirtualMidi()
@@ -160,6 +160,7 @@ public:
     CVirtualMidi(const CVirtualMidi&) = delete;
     CVirtualMidi& operator=(const CVirtualMidi&) = delete;
 
+    CMidiPorts ports;
     CSysEvent playData, input;
     std::unique_ptr<CVirtualSeqCore> core;
     bool opened = false;

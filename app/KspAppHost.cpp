@@ -4,6 +4,8 @@
 #include "app/CanDoCmdUI.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -99,4 +101,21 @@ void InstallKspAppHost(bool on)
 {
     static CKspAppHost host;
     IKspHost::Install(on ? &host : nullptr);
+}
+
+int CKspAppHost::GetMidiOutPortCount()
+{
+    return ::GetMidiOutPortCount();
+}
+
+void CKspAppHost::SendMidiShort(int port, const uint8_t* bytes, int length)
+{
+    if (CMidiOutDev* device = GetMidiOutPort(port))
+        length == 2 ? device->SendShortMsg(bytes[0], bytes[1]) : device->SendShortMsg(bytes[0], bytes[1], bytes[2]);
+}
+
+void CKspAppHost::SendMidiLong(int port, const uint8_t* bytes, size_t length)
+{
+    if (CMidiOutDev* device = GetMidiOutPort(port))
+        device->SendLongMsg(bytes, static_cast<uint32_t>(length));
 }

@@ -1,6 +1,6 @@
 // The program's KSP host: the main frame's status line, the warning and OK/Cancel boxes, the
 // one-property prompt, the Escape key on the display server, the beep, the wait cursor and the
-// menu commands through the command router.
+// menu commands through the command router; sendMIDI's messages to the engine's output ports.
 #pragma once
 
 #include "ksp/KspHost.h"
@@ -19,6 +19,9 @@ public:
     bool IsMainWindowEnabled() override;
     bool IsCommandEnabled(int commandId) override;
     void RunCommand(int commandId) override;
+    int GetMidiOutPortCount() override;
+    void SendMidiShort(int port, const uint8_t* bytes, int length) override;
+    void SendMidiLong(int port, const uint8_t* bytes, size_t length) override;
 };
 
 // Installs the program's host (on) or the default one again (off).

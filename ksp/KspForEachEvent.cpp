@@ -16,6 +16,8 @@
 #include "song/Track.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,10 +67,23 @@ bool CCmdKspForEachEvent::Walk(CSelection* working)
     if (!working->ForEachEvent(this, false))
         return false;
     state.insideBody = false;
-    for (auto& [clip, places] : state.deletedEvents)
-        if (!places.empty() && !clip->DeleteEventList(places.data(), static_cast<int>(places.size())))
-            KspRaise(KSP_ERR_OUT_OF_MEMORY, nullptr);
+    // Linked clips share their storage: their deletions are taken out together, once.
+    std::map<CStream::Imp*, std::pair<CStream*, std::vector<int>>> byStorage;
+    for (auto& [clip, places] : state.deletedEvents) {
+        if (places.empty())
+            continue;
+        auto& [owner, all] = byStorage[clip->GetImp()];
+        owner = clip;
+        all.insert(all.end(), places.begin(), places.end());
+    }
     state.deletedEvents.clear();
+    for (auto& [storage, entry] : byStorage) {
+        std::vector<int>& places = entry.second;
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        if (!entry.first->DeleteEventList(places.data(), static_cast<int>(places.size())))
+            KspRaise(KSP_ERR_OUT_OF_MEMORY, nullptr);
+    }
     for (auto& [clip, scratch] : state.insertedClips)
         if (!clip->MergeEvents(scratch, scratch->GetEventCount(), 0))
             KspRaise(KSP_ERR_OUT_OF_MEMORY, nullptr);

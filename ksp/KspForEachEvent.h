@@ -17,6 +17,7 @@ public:
     const char* GetName() override { return "KSP (forEachEvent)"; }
     const char* GetKspName() override { return "forEachEvent"; }
     int GetCommandId() override { return 0; }
+    // The body and its table live only as long as the run: the step in the history only swaps.
     bool CanAudition() override { return false; }
     bool Apply(CSelection* working) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;

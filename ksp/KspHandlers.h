@@ -42,6 +42,11 @@ KSP_HANDLER(KspMakeTime);
 KSP_HANDLER(KspSetCurrentTrack);
 KSP_HANDLER(KspGetCurrentTrack);
 
+// Files, MIDI and libraries (KspInclude.cpp, KspSendMidi.cpp, KspDll.cpp).
+KSP_HANDLER(KspInclude);
+KSP_HANDLER(KspSendMidi);
+KSP_HANDLER(KspDll);
+
 // The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
 // and libraries): error 18 with the name, so that a program never mistakes them for done.
 KSP_HANDLER(KspNotAvailable);

@@ -4,6 +4,7 @@
 // shows nothing, answers Cancel to every question and counts every command as disabled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,12 @@ public:
     virtual bool IsSongPlaying(CTunemillDoc* document);
     // Milliseconds of a steady clock (delay).
     virtual uint32_t GetTickCount();
+    // The engine's MIDI output ports (sendMIDI); the default has none.
+    virtual int GetMidiOutPortCount() { return 0; }
+    // Sends a channel message (length 2 or 3 bytes) or a system-exclusive message at once to the
+    // port (0 to the count minus 1).
+    virtual void SendMidiShort(int /*port*/, const uint8_t* /*bytes*/, int /*length*/) {}
+    virtual void SendMidiLong(int /*port*/, const uint8_t* /*bytes*/, size_t /*length*/) {}
 
     static IKspHost& Get();
     // Null restores the default.

@@ -54,6 +54,11 @@ void SortBodyTrack(CTunemillDoc* document, int track)
 
 }  // namespace
 
+void KspSetProgramFolder(const std::string& folder)
+{
+    KspState().folder = folder;
+}
+
 bool KspGetRunning()
 {
     return KspState().running;

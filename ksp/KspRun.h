@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 class CKspSymbolTable;
 class CTunemillDoc;
@@ -17,6 +18,9 @@ inline constexpr int kKspOutOfMemoryText = 17146;
 // (nothing runs), 1 otherwise.
 int KspRun(CTunemillDoc* document, const char* text, char* out, size_t outLength, const char* hostName,
            int* hostValue);
+// The folder of the program file the next runs come from ("" for a program given as text), where
+// include reads relative names.
+void KspSetProgramFolder(const std::string& folder);
 // Whether a run is active.
 bool KspGetRunning();
 // The names every run starts with, then the host's variable.

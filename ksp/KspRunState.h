@@ -22,6 +22,9 @@ struct SKspRunState {
     CKspEvalStack* stack = nullptr;
     KspValue nil;
     std::string detail;  // of the last raised error
+    // The folder of the program file being run, where include reads relative names ("" for a
+    // program given as text: the KSP folder's current path).
+    std::string folder;
     // The forEachEvent walk: set while its body runs, with the current clip's track number.
     bool insideBody = false;
     int bodyTrack = -1;

@@ -221,6 +221,17 @@ TEST_F(KspWalkTest, DeletingEveryEventOfAClipRemovesTheClip)
     EXPECT_EQ(Track(1), "[0:N60/100/60 10:N61/100/60][500:N62/100/60]");
 }
 
+TEST_F(KspWalkTest, LinkedClipsShareTheirEditsOnce)
+{
+    CStream* clip = AddClip(0, {Note(0, 60), Note(10, 61), Note(20, 62), Note(30, 63)});
+    CStream* linked = CStream::Clone(clip, song->GetTrack(0), CStream::CloneLinked);
+    ASSERT_NE(linked, nullptr);
+    ASSERT_TRUE(linked->SetListed(true));
+    ASSERT_TRUE(linked->SetStartTime(1000));
+    EXPECT_EQ(RunOnAll("(long n 0)\n(do (++ n) (if (!= Note.Key 62) (delete) (+= Note.Key 12)))\nn"), "0 4 ");
+    EXPECT_EQ(Track(0), "[20:N74/100/60][1020:N74/100/60]");
+}
+
 TEST_F(KspWalkTest, AnEmptySelectionRunsTheBodyNeverAndStillMakesAStep)
 {
     AddClip(0, {Note(0, 60)});

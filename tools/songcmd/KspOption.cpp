@@ -67,6 +67,13 @@ bool RunKspOption(CTunemillDoc& doc, const std::string& option, const std::strin
         std::fprintf(stderr, "songcmd: cannot read \"%s\"\n", value.c_str());
         return false;
     }
+    // include reads relative names in the program file's folder.
+    std::string folder;
+    if (option == "--ksp") {
+        size_t slash = value.rfind('/');
+        folder = slash == std::string::npos ? "." : value.substr(0, slash ? slash : 1);
+    }
+    KspSetProgramFolder(folder);
     CommandLineKspHost host;
     IKspHost::Install(&host);
     std::vector<char> out(4096);

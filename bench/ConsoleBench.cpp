@@ -2,9 +2,20 @@
 // update's chase over every strip while Now is dragged at 60 Hz across 100 000 controller events
 // (goal under 4 ms), and Stop after 60 s of recording two faders on the 16-track, 200 000-note
 // song, where the recording command copies every clip (goal under 200 ms); one meter tick over 128
-// armed audio strips and 8 two-meter main strips while recording (goal: 99th percentile under 2 ms).
+// armed audio strips and 8 two-meter main strips while recording (goal: 99th percentile under 2 ms)
+// and what the user-interface thread then spends on those meters per 40-ms frame (the meters'
+// cost at 25 Hz); and the xruns of a private `jackd -d dummy -p 256` while 32 audio tracks with
+// sends to 4 aux buses play for HD_AUDIO_BENCH_SECONDS (default 30) with the console open.
 #include "BigSong.h"
+#include "JackBenchServer.h"
 #include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
+#include "audio/AudEvent.h"
+#include "audio/AudFileSys.h"
+#include "audio/AudFxLoop.h"
+#include "engine/Engine.h"
+#include "engine/MidiPorts.h"
+#include "platform/profile/PrivateProfile.h"
 #include "console/ConsoleModel.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -18,8 +29,15 @@
 #include "views/console/ConsoleView.h"
 #include "views/console/MidiTrackStrip.h"
 
+#include <QApplication>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -156,5 +174,161 @@ void BM_ConsoleMeterTick(benchmark::State& state)
     CAudChannels::SetCounts(0, 0);
 }
 BENCHMARK(BM_ConsoleMeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The same console shown at 1600 x 800: each pass runs one tick untimed, waits out the 40-ms
+// frame, then times the user-interface thread taking the queued levels and painting the meters.
+// gui_load_pct is that time's share of the frame.
+void BM_ConsoleMeterGuiFrame(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    CAudChannels::SetCounts(8, 32);
+    auto doc = std::make_unique<CTunemillDoc>(16);
+    CSeq* song = doc->GetSong();
+    for (int t = 1; t <= 128; ++t) {
+        CTrack* track = CTrack::Create(song, t);
+        track->SetPort(-1);
+        track->SetAudioInput((t - 1) % 32);
+        track->SetRecordArmed(true);
+    }
+    double total = 0;
+    int frames = 0;
+    {
+        CConsoleView view(doc.get());
+        view.OnInitialUpdate();
+        view.resize(1600, 800);
+        view.show();
+        QApplication::processEvents();
+        view.OnTransportHook(CConsoleModel::kBeforeRecord);
+        for (auto _ : state) {
+            state.PauseTiming();
+            view.OnScheduleTimer(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(CConsoleView::kMeterPeriodMsec));
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            QApplication::processEvents();
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ++frames;
+        }
+        view.OnTransportHook(CConsoleModel::kBeforeStop);
+        view.OnTransportHook(CConsoleModel::kAfterStop);
+    }
+    CAudChannels::SetCounts(0, 0);
+    if (frames > 0)
+        state.counters["gui_load_pct"] = 100.0 * total / frames / CConsoleView::kMeterPeriodMsec;
+}
+BENCHMARK(BM_ConsoleMeterGuiFrame)->Unit(benchmark::kMillisecond)->Iterations(250);
+
+int ConsoleBenchSeconds()
+{
+    const char* s = std::getenv("HD_AUDIO_BENCH_SECONDS");
+    return s && std::atoi(s) > 0 ? std::atoi(s) : 30;
+}
+
+// 32 audio tracks of a quiet stereo tone, each sending to the 4 aux buses, played through the
+// engine on a private server at 256 frames a period while the console is open with its meter
+// timer running and the user-interface thread painting at 60 Hz (argument 1), and the same
+// without the console (argument 0), which shows what the machine's own load gives.
+void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    const int seconds = ConsoleBenchSeconds();
+    benchjack::PrivateServer server;
+    if (!server.Start()) {
+        state.SkipWithError("no private jackd");
+        return;
+    }
+    char tmpl[] = "/tmp/hdconsolebenchXXXXXX";
+    const std::string home = mkdtemp(tmpl);
+    setenv("HEARTHDESK_HOME", home.c_str(), 1);
+    std::ofstream(home + "/RODOVI.INI") << "[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=0\n";
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    auto engine = std::make_unique<CEngine>();
+    const std::string wave = home + "/s.wav";
+    const std::string cmd = "sox -n -r 48000 -b 16 -c 2 '" + wave + "' synth " + std::to_string(seconds + 2) +
+                            " sine 300 sine 500 gain -40 2>/dev/null";
+    if (engine->Open("") != CEngine::openOk || std::system(cmd.c_str()) != 0) {
+        state.SkipWithError("no engine or sox");
+        return;
+    }
+    CAudFileSys::SetFolder(home + "/audio");
+    CAudFxLoop::SetCount(4);
+    int xruns = 0;
+    {
+        auto doc = std::make_unique<CTunemillDoc>(16);
+        CSeq* song = doc->GetSong();
+        song->GetAudDocument()->SetSampleRate(static_cast<int>(benchjack::kRate));
+        CAudEvent* source = CAudEvent::Create();
+        if (!source->ImportRiffWave(song->GetAudDocument(), wave.c_str())) {
+            CAudEvent::Destroy(source);
+            state.SkipWithError("import failed");
+            return;
+        }
+        for (int t = 1; t <= 32; ++t) {
+            CTrack* track = CTrack::Create(song, t);
+            track->SetPort(AudioChannelToPort(0));
+            for (int b = 0; b < 4; ++b)
+                track->SetUseAuxBus(b, true);
+            CStream* clip = CStream::Create(track, 4, true);
+            CEvent e;
+            e.InitAudio(source->CreateClone());
+            e.SetTime(0);
+            clip->InsertEvents(0, e, 1);
+        }
+        CAudEvent::Destroy(source);
+        jack_status_t st;
+        jack_client_t* probe = jack_client_open("hdconsolebenchprobe", JackNoStartServer, &st);
+        static std::atomic<int> counted{0};
+        counted.store(0);
+        if (probe) {
+            jack_set_xrun_callback(probe, [](void*) {
+                counted.fetch_add(1);
+                return 0;
+            }, nullptr);
+            jack_activate(probe);
+        }
+        std::unique_ptr<CConsoleView> view;
+        if (state.range(0) != 0) {
+            view = std::make_unique<CConsoleView>(doc.get());
+            view->OnInitialUpdate();
+            view->resize(1600, 800);
+            view->show();
+            QApplication::processEvents();
+        }
+        engine->SetPlaySong(song);
+        for (auto _ : state) {
+            song->SetNow(0);
+            if (view)
+                view->OnTransportHook(CConsoleModel::kBeforePlay);
+            engine->Play(nullptr, nullptr, nullptr);
+            if (view)
+                view->StartMeterTimer();
+            counted.store(0);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (std::chrono::steady_clock::now() < end && engine->IsPlaying()) {
+                engine->PumpAudio(nullptr);
+                QApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+            xruns = counted.load();
+            if (view)
+                view->OnTransportHook(CConsoleModel::kBeforeStop);
+            engine->Stop(nullptr, false);
+            if (view)
+                view->OnTransportHook(CConsoleModel::kAfterStop);
+        }
+        view.reset();
+        engine->SetPlaySong(nullptr);
+        if (probe)
+            jack_client_close(probe);
+    }
+    engine->Close();
+    engine.reset();
+    CAudFxLoop::SetCount(2);
+    CAudFileSys::SetFolder("");
+    std::filesystem::remove_all(home);
+    state.counters["xruns"] = xruns;
+    state.counters["seconds"] = seconds;
+}
+BENCHMARK(BM_ConsoleXrunsWhilePlaying)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

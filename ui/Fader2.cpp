@@ -4,6 +4,8 @@
 #include "ui/ControlDrawing.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -130,7 +132,8 @@ void CMFC_Fader2::OnPaint(CDC& dc)
             auto rightAligned = [&m](int x, int y, const QString& text) {
                 m.TextOut(x - m.GetTextExtent(text).width(), y, text);
             };
-            rightAligned(w - 2, 2, m_title);
+            // A label closer than a line to the last one drawn would run into it: its tick alone.
+            int lastLabelY = std::numeric_limits<int>::min() / 2;
             for (const CMarking& mk : m_markings) {
                 const float span = m_max - m_min;
                 const int y = span == 0.0f ? m_bottom
@@ -141,9 +144,10 @@ void CMFC_Fader2::OnPaint(CDC& dc)
                 m.LineTo(sx - 2, y);
                 m.MoveTo(sx + 2, y);
                 m.LineTo(sx + bw / 2 + 2, y);
-                if (mk.flags == 0 || mk.flags == 2 || mk.flags == 1) {
+                if ((mk.flags == 0 || mk.flags == 2 || mk.flags == 1) && std::abs(y - lastLabelY) >= fontH) {
                     m.SelectFont(mk.flags == 1 ? g_fader2Class->symbol : g_fader2Class->label);
                     rightAligned(w - 2, y - fontH / 2, mk.flags == 1 ? FromSymbolEncoding(mk.label) : mk.label);
+                    lastLabelY = y;
                 }
             }
         } else {
@@ -163,6 +167,12 @@ void CMFC_Fader2::OnPaint(CDC& dc)
         m.LineTo(sx - 1, m_top + 1);
         m.LineTo(sx + 2, m_top + 1);
         mp.drawImage(QPoint(thumbLeft, pos - 15), Thumb(), QRect(0, 0, 20, 34));
+        // The title goes over a thumb at the top of its travel, which would hide its first letter.
+        if (!m_markings.empty()) {
+            m.SetBkMode(TRANSPARENT);
+            m.SelectFont(g_fader2Class->label);
+            m.TextOut(w - 2 - m.GetTextExtent(m_title).width(), 2, m_title);
+        }
     }
     dc.DrawImage(0, 0, mem);
     DrawEllipse(dc, CRect(thumbLeft + 3, pos - 3, thumbLeft + 9, pos + 3), QPen(Qt::black, 1),

@@ -36,6 +36,8 @@ public:
     virtual CView* GetView();
     // CloseDocumentViews closes only views that answer true.
     virtual bool ClosesWithDocument() { return true; }
+    // False keeps the view's frame open when the user closes it.
+    virtual bool CanCloseFrame() { return true; }
     // The view's menu command (0 for a view without one).
     virtual int GetViewCommandId() = 0;
     // Completes the caption that the frame starts with the document's title.

@@ -152,6 +152,12 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
+    // A view that is busy with something its frame's going would lose keeps the frame open.
+    for (CAppView* view : CAppView::GetAllViews())
+        if (view->GetChildFrame() == this && !view->CanCloseFrame()) {
+            event->ignore();
+            return;
+        }
     // Closing a song's last window closes the document (which may ask to save); any other of its
     // windows just goes.
     IViewHost* app = IViewHost::GetInstalled();

@@ -231,6 +231,13 @@ CConsoleView* CConsoleView::FirstMonitoringConsole()
     return nullptr;
 }
 
+bool CConsoleView::CanCloseFrame()
+{
+    if (GetActiveConsole() != this)
+        return true;
+    return !IsActiveConsoleMonitoring() && !IsRecordingConsole();
+}
+
 void CConsoleView::OnActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before)
 {
     CTunemillDoc* mine = CView::GetDocument();

@@ -49,6 +49,8 @@ public:
     void GetFrameTitle(std::string& title) override;
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool fromFile) override;
+    // The frame stays while this is the active console and it monitors inputs or records moves.
+    bool CanCloseFrame() override;
 
     // CView.
     void OnInitialUpdate() override;

@@ -4,177 +4,11 @@
 // reaches its aux bus only while enabled; the main strip's meter gives the captured peak; an
 // armed input is heard on the output while the transport stands and not once it is disarmed, its
 // record meter shows the input's level, and the meter timer runs only then.
-#include "JackTestServer.h"
-
-#include "audio/AudChannels.h"
-#include "audio/AudDocument.h"
-#include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
-#include "audio/AudFxLoop.h"
-#include "audio/AudGain.h"
-#include "document/TunemillDoc.h"
-#include "engine/Engine.h"
-#include "engine/MidiPorts.h"
-#include "engine/core/JackSeqCore.h"
-#include "resources/CommandIds.h"
-#include "song/Event.h"
-#include "song/Seq.h"
-#include "song/Stream.h"
-#include "song/Track.h"
-#include "support/AppViewFixture.h"
-#include "views/base/AppViews.h"
-#include "views/console/AudioTrackStrip.h"
-#include "views/console/AuxStrip.h"
-#include "views/console/AuxStripContainer.h"
-#include "views/console/ConsoleView.h"
-#include "views/console/ConsoleViewFactory.h"
-#include "editing/UndoAction.h"
-#include "editing/UndoHistory.h"
-#include "views/console/MainStrip.h"
-#include "views/track/TrackViewFactory.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QMdiSubWindow>
-#include <QTest>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <thread>
+#include "ConsoleAudioJackFixture.h"
 
 namespace {
 
-constexpr float kAmp = 0.5011872f;  // the sine's -6 dB
-
-// Levels the meter tick hands to the strips, kept for the test (schedule thread).
-std::mutex g_meterLock;
-std::vector<std::pair<const CStrip*, float>> g_meterLog;
-void LogMeters(const CStrip* strip, float left, float)
-{
-    std::lock_guard<std::mutex> g(g_meterLock);
-    g_meterLog.emplace_back(strip, left);
-}
-
-class ConsoleAudioJack : public AppViewFixture {
-protected:
-    void RegisterFactories() override
-    {
-        RegisterTrackViewFactory();
-        RegisterConsoleViewFactory();
-    }
-    void PrepareHome() override
-    {
-        std::string why;
-        if (!jacktest::EnsureServer(&why))
-            GTEST_SKIP() << why;
-        peer = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdconsoleaudio"));
-        ASSERT_TRUE(peer->IsOpen());
-        ASSERT_TRUE(peer->OpenAudio(2, 1, jacktest::Rate * 90));
-        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=1\n"
-                                                  "AudioConnectSystem=0\n[MIDI Output Devices]\n0="
-                                               << peer->CaptureName() << "\n";
-        CConsoleView::SetMeterObserver(&LogMeters);
-    }
-    void TearDown() override
-    {
-        CConsoleView::SetMeterObserver(nullptr);
-        AppViewFixture::TearDown();
-        if (patch)
-            jack_client_close(patch);
-        peer.reset();
-        CAudFxLoop::SetCount(2);
-        CAudFileSys::SetFolder("");
-    }
-    // The engine's ports wired to the peer: outputs to its captures, its source to input 1.
-    void Wire()
-    {
-        auto* core = dynamic_cast<CJackSeqCore*>(app->GetEngine()->GetCore());
-        ASSERT_NE(core, nullptr);
-        const std::vector<std::string> outs = core->GetAudioPortNames(false), ins = core->GetAudioPortNames(true);
-        ASSERT_EQ(outs.size(), 2u);
-        ASSERT_EQ(ins.size(), 1u);
-        jack_status_t st;
-        patch = jack_client_open(jacktest::UniqueName("hdconsole_patch").c_str(), JackNoStartServer, &st);
-        ASSERT_NE(patch, nullptr);
-        for (int i = 0; i < 2; ++i)
-            ASSERT_EQ(jack_connect(patch, outs[static_cast<size_t>(i)].c_str(), peer->AudioCaptureName(i).c_str()), 0);
-        ASSERT_EQ(jack_connect(patch, peer->AudioSourceName(0).c_str(), ins[0].c_str()), 0);
-        // One aux bus (the program's start set its own count).
-        CAudFxLoop::SetCount(1);
-        CAudFileSys::SetFolder((std::filesystem::path(home.Path()) / "audio").string());
-    }
-    std::string Sine(const std::string& name, int seconds)
-    {
-        const std::string path = home.File(name);
-        const std::string cmd = "sox -n -r 48000 -b 16 -c 1 '" + path + "' synth " + std::to_string(seconds) +
-                                " sine 440 gain -6 2>/dev/null";
-        return std::system(cmd.c_str()) == 0 ? path : std::string();
-    }
-    CTrack* AudioTrack(int number, const std::string& wave)
-    {
-        CSeq* song = doc->GetSong();
-        CTrack* track = song->GetTrack(number) ? song->GetTrack(number) : CTrack::Create(song, number);
-        track->SetPort(AudioChannelToPort(0));
-        if (!wave.empty()) {
-            CStream* clip = CStream::Create(track, 4, true);
-            CAudEvent* aud = CAudEvent::Create();
-            EXPECT_TRUE(aud->ImportRiffWave(song->GetAudDocument(), wave.c_str()));
-            CEvent e;
-            e.InitAudio(aud);
-            e.SetTime(0);
-            EXPECT_TRUE(clip->InsertEvents(0, e, 1));
-        }
-        return track;
-    }
-    CConsoleView* OpenConsole()
-    {
-        if (!OpenView(doc, CConsoleViewFactory::kCommand))
-            return nullptr;
-        QApplication::processEvents();
-        return CConsoleView::FromDocument(doc);
-    }
-    void RunFor(int msec)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
-        while (std::chrono::steady_clock::now() < end) {
-            QApplication::processEvents();
-            app->OnIdle(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    // The captured peak of a side over the next msec, after settle msec.
-    float PeakAhead(int side, int settle, int msec)
-    {
-        RunFor(settle);
-        const int64_t from = peer->FrameNow();
-        RunFor(msec);
-        const int64_t to = peer->FrameNow();
-        const std::vector<float> got = peer->AudioCaptured(side);
-        const int64_t base = peer->AudioCaptureStart();
-        float peak = 0;
-        for (int64_t f = from; f < to; ++f)
-            if (f - base >= 0 && f - base < static_cast<int64_t>(got.size()))
-                peak = std::max(peak, std::fabs(got[static_cast<size_t>(f - base)]));
-        return peak;
-    }
-    static double Db(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
-    static void Press(QWidget* w, QPoint at)
-    {
-        QTest::mousePress(w, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
-
-    std::unique_ptr<jacktest::PeerClient> peer;
-    jack_client_t* patch = nullptr;
-};
+using namespace consolejack;
 
 TEST_F(ConsoleAudioJack, FaderPanMuteSoloAndMainAreHeardAndMetered)
 {
@@ -234,20 +68,13 @@ TEST_F(ConsoleAudioJack, FaderPanMuteSoloAndMainAreHeardAndMetered)
     Press(&mainFader, QPoint(mainFader.width() / 2, mainFader.height() / 4));
     const int m = ConsoleEventValue(mainFader.GetValue());
     ASSERT_GT(m, 103);
-    {
-        std::lock_guard<std::mutex> g(g_meterLock);
-        g_meterLog.clear();
-    }
+    ClearMeterLog();
     const float heard = PeakAhead(0, 200, 600);
     EXPECT_NEAR(Db(heard), Db(left * AudMidiVelToGain(m)), 0.05) << m;
     // The main strip's meter gave the same peak, tick by tick.
     std::vector<float> ticks;
-    {
-        std::lock_guard<std::mutex> g(g_meterLock);
-        for (auto& [s, db] : g_meterLog)
-            if (s == main)
-                ticks.push_back(db);
-    }
+    for (const MeterTick& t : MeterTicksOf(main))
+        ticks.push_back(t.left);
     // A tick that came before the next cycle read nothing new (-inf); the others the peak.
     ASSERT_GE(ticks.size(), 10u);
     size_t read = 0;
@@ -336,10 +163,7 @@ TEST_F(ConsoleAudioJack, ArmedInputIsHeardWhileMonitoringAndMetered)
     EXPECT_EQ(console->GetTickCount(), ticks0);
 
     // Armed: the input on both sides of the track's output, the timer at 25 a second.
-    {
-        std::lock_guard<std::mutex> g(g_meterLock);
-        g_meterLog.clear();
-    }
+    ClearMeterLog();
     Press(&strip->ArmButton(), QPoint(4, 4));
     EXPECT_TRUE(console->IsInputMonitorActive());
     EXPECT_TRUE(strip->RecordMeter().isVisibleTo(strip));
@@ -352,12 +176,8 @@ TEST_F(ConsoleAudioJack, ArmedInputIsHeardWhileMonitoringAndMetered)
     EXPECT_GE(ran, 45);
     EXPECT_LE(ran, 70);
     std::vector<float> levels;
-    {
-        std::lock_guard<std::mutex> g(g_meterLock);
-        for (auto& [s, db] : g_meterLog)
-            if (s == strip)
-                levels.push_back(db);
-    }
+    for (const MeterTick& t : MeterTicksOf(strip))
+        levels.push_back(t.left);
     ASSERT_GE(levels.size(), 20u);
     size_t read = 0;
     for (size_t i = 5; i < levels.size(); ++i)

@@ -82,18 +82,22 @@ bool CAudFxEq::Begin(const CAudMaterial& audio, int64_t, int64_t)
 void CAudFxEq::Process(double* frames, int64_t count, int channels, int64_t, int64_t)
 {
     for (size_t f = 0; f < m_filters.size(); ++f) {
-        const Biquad& q = m_filters[f];
+        const Biquad q = m_filters[f];
         for (int ch = 0; ch < channels; ++ch) {
-            std::array<double, 4>& s = m_state[f * channels + ch]; // x1, x2, y1, y2
-            for (int64_t i = 0; i < count; ++i) {
-                double& v = frames[i * channels + ch];
-                const double y = q.b0 * v + q.b1 * s[0] + q.b2 * s[1] - q.a1 * s[2] - q.a2 * s[3];
-                s[1] = s[0];
-                s[0] = v;
-                s[3] = s[2];
-                s[2] = y;
-                v = y;
+            std::array<double, 4>& state = m_state[f * channels + ch];
+            // The state in locals: through the reference every sample would store and reload it.
+            double x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
+            double* v = frames + ch;
+            for (int64_t i = 0; i < count; ++i, v += channels) {
+                const double x = *v;
+                const double y = q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                *v = y;
             }
+            state = {x1, x2, y1, y2};
         }
     }
 }

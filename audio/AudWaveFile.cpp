@@ -1,11 +1,15 @@
 // Reading and writing wave files through libsndfile's virtual input, bounded by the wave's bytes.
 #include "audio/AudWaveFile.h"
 
+#include "audio/AudSampleCodec.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +31,10 @@ int AudFormatBytes(int format)
 }
 
 namespace {
+
+// Frames converted at a time between the file's bytes and doubles: one read or write of the file
+// each, instead of libsndfile's pieces of 8 KB.
+constexpr int64_t kCodecFrames = 65536;
 
 // The whole-number formats' full scale; 0 for floating formats.
 double FullScale(int format)
@@ -72,6 +80,7 @@ struct CAudWaveReader::Imp {
     SNDFILE* file = nullptr;
     double scale = 1.0; // multiplies what libsndfile gives to make full scale 1.0
     bool raw = false;   // the samples lie on disk as the store writes them
+    std::vector<unsigned char> bytes; // the raw samples on their way to doubles
 
     ~Imp()
     {
@@ -183,7 +192,7 @@ bool CAudWaveReader::Imp::Start(SAudWaveInfo& info)
         format = audFmtPcm16;
     }
     // The store writes little-endian files of the subtype its format names.
-    imp.raw = (sf.format & SF_FORMAT_SUBMASK) == SubtypeOfFormat(format) &&
+    imp.raw = std::endian::native == std::endian::little && (sf.format & SF_FORMAT_SUBMASK) == SubtypeOfFormat(format) &&
               sf_command(imp.file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_FALSE;
     info.channels = sf.channels;
     info.rate = sf.samplerate;
@@ -198,6 +207,8 @@ int64_t CAudWaveReader::ReadFrames(double* out, int64_t frames)
 {
     if (!m_imp || frames <= 0)
         return 0;
+    if (m_imp->raw)
+        return ReadDecoded(out, frames);
     // A header may claim more frames than the bytes hold; the bytes decide.
     const sf_count_t got = sf_readf_double(m_imp->file, out, frames);
     if (got <= 0)
@@ -206,6 +217,24 @@ int64_t CAudWaveReader::ReadFrames(double* out, int64_t frames)
         for (int64_t i = 0, n = got * m_info.channels; i < n; ++i)
             out[i] *= m_imp->scale;
     return got;
+}
+
+int64_t CAudWaveReader::ReadDecoded(double* out, int64_t frames)
+{
+    const int channels = m_info.channels;
+    const int64_t frameBytes = int64_t(channels) * AudFormatBytes(m_info.format);
+    int64_t done = 0;
+    while (done < frames) {
+        const int64_t n = std::min(kCodecFrames, frames - done);
+        m_imp->bytes.resize(static_cast<size_t>(n * frameBytes));
+        const sf_count_t bytes = sf_read_raw(m_imp->file, m_imp->bytes.data(), n * frameBytes);
+        const int64_t got = bytes > 0 ? bytes / frameBytes : 0;
+        AudDecodeSamples(m_info.format, m_imp->bytes.data(), out + done * channels, got * channels);
+        done += got;
+        if (got < n)
+            break;
+    }
+    return done;
 }
 
 bool CAudWaveReader::HasRawLayout() const
@@ -248,8 +277,9 @@ bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &sf);
     if (!file)
         return false;
-    if (format > 0)
-        sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    // The samples reach libsndfile as bytes, so the peak chunk of a floating file would hold
+    // zeros for its peaks: none is written.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     m_file = file;
     m_channels = channels;
     m_format = format;
@@ -264,26 +294,16 @@ bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
         return false;
     if (frames <= 0)
         return true;
-    const double* data = in;
-    if (m_format > 0) {
-        if (m_scratchFrames < frames) {
-            m_scratch.reset(new double[static_cast<size_t>(frames * m_channels)]);
-            m_scratchFrames = frames;
-        }
-        const double scale = FullScale(m_format);
-        const double low = -scale, high = scale - 1;
-        double* s = m_scratch.get();
-        for (int64_t i = 0, n = frames * m_channels; i < n; ++i) {
-            double v = std::nearbyint(in[i] * scale);
-            s[i] = std::isnan(v) ? 0.0 : std::clamp(v, low, high);
-        }
-        data = s;
+    // Converted here and written as bytes: libsndfile would write its own conversion in pieces of 8 KB.
+    const int64_t frameBytes = int64_t(m_channels) * AudFormatBytes(m_format);
+    for (int64_t done = 0; done < frames;) {
+        const int64_t n = std::min(kCodecFrames, frames - done);
+        m_scratch.resize(static_cast<size_t>(n * frameBytes));
+        AudEncodeSamples(m_format, in + done * m_channels, m_scratch.data(), n * m_channels);
+        if (!WriteRawFrames(m_scratch.data(), n))
+            return false;
+        done += n;
     }
-    if (sf_writef_double(static_cast<SNDFILE*>(m_file), data, frames) != frames) {
-        m_failed = true;
-        return false;
-    }
-    m_written += frames;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Sample formats the engine keeps: whole-number bits, or the negative bits of a floating format.
 enum EAudSampleFormat { audFmtPcm8 = 8, audFmtPcm16 = 16, audFmtPcm24 = 24, audFmtPcm32 = 32,
@@ -47,6 +48,8 @@ public:
     struct Imp;
 
 private:
+    int64_t ReadDecoded(double* out, int64_t frames);
+
     std::unique_ptr<Imp> m_imp;
     SAudWaveInfo m_info;
 };
@@ -76,6 +79,5 @@ private:
     int m_format = 0;
     bool m_failed = false;
     int64_t m_written = 0;
-    std::unique_ptr<double[]> m_scratch;
-    int64_t m_scratchFrames = 0;
+    std::vector<unsigned char> m_scratch; // the samples as the file's bytes
 };

@@ -79,25 +79,62 @@ bool CAudFxEq::Begin(const CAudMaterial& audio, int64_t, int64_t)
     return true;
 }
 
+namespace {
+
+// One filter over a channel of interleaved frames; the state in locals (through a reference into
+// the state table each sample would store and reload it). Only the feedback of the last output
+// waits for the sample before, so that is added last.
+inline void Run(const CAudFxEq::Biquad& q, std::array<double, 4>& state, double* v, int64_t count, int stride)
+{
+    double x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
+    for (int64_t i = 0; i < count; ++i, v += stride) {
+        const double x = *v;
+        const double y = (q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a2 * y2) - q.a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        *v = y;
+    }
+    state = {x1, x2, y1, y2};
+}
+
+// The same over two neighbouring channels at once: their chains of feedback run side by side.
+inline void RunPair(const CAudFxEq::Biquad& q, std::array<double, 4>& left, std::array<double, 4>& right, double* v,
+                    int64_t count, int stride)
+{
+    double lx1 = left[0], lx2 = left[1], ly1 = left[2], ly2 = left[3];
+    double rx1 = right[0], rx2 = right[1], ry1 = right[2], ry2 = right[3];
+    for (int64_t i = 0; i < count; ++i, v += stride) {
+        const double lx = v[0], rx = v[1];
+        const double ly = (q.b0 * lx + q.b1 * lx1 + q.b2 * lx2 - q.a2 * ly2) - q.a1 * ly1;
+        const double ry = (q.b0 * rx + q.b1 * rx1 + q.b2 * rx2 - q.a2 * ry2) - q.a1 * ry1;
+        lx2 = lx1;
+        lx1 = lx;
+        ly2 = ly1;
+        ly1 = ly;
+        rx2 = rx1;
+        rx1 = rx;
+        ry2 = ry1;
+        ry1 = ry;
+        v[0] = ly;
+        v[1] = ry;
+    }
+    left = {lx1, lx2, ly1, ly2};
+    right = {rx1, rx2, ry1, ry2};
+}
+
+} // namespace
+
 void CAudFxEq::Process(double* frames, int64_t count, int channels, int64_t, int64_t)
 {
     for (size_t f = 0; f < m_filters.size(); ++f) {
         const Biquad q = m_filters[f];
-        for (int ch = 0; ch < channels; ++ch) {
-            std::array<double, 4>& state = m_state[f * channels + ch];
-            // The state in locals: through the reference every sample would store and reload it.
-            double x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
-            double* v = frames + ch;
-            for (int64_t i = 0; i < count; ++i, v += channels) {
-                const double x = *v;
-                const double y = q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
-                *v = y;
-            }
-            state = {x1, x2, y1, y2};
-        }
+        std::array<double, 4>* state = &m_state[f * channels];
+        int ch = 0;
+        for (; ch + 1 < channels; ch += 2)
+            RunPair(q, state[ch], state[ch + 1], frames + ch, count, channels);
+        if (ch < channels)
+            Run(q, state[ch], frames + ch, count, channels);
     }
 }

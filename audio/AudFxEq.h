@@ -31,14 +31,15 @@ public:
     // How many filters the records gave (left-out ones not counted).
     size_t GetFilterCount() const { return m_filters.size(); }
 
+    struct Biquad {
+        double b0, b1, b2, a1, a2; // normalised by a0
+    };
+
 protected:
     bool Begin(const CAudMaterial& audio, int64_t first, int64_t end) override;
     void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) override;
 
 private:
-    struct Biquad {
-        double b0, b1, b2, a1, a2; // normalised by a0
-    };
     std::vector<Biquad> m_filters;
     // Per channel and filter: the last two inputs and outputs.
     std::vector<std::array<double, 4>> m_state;

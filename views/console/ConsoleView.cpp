@@ -1,5 +1,7 @@
 #include "views/console/ConsoleView.h"
 
+#include "views/base/AppViews.h"
+
 #include "console/AuxCustomNames.h"
 #include "console/ConsoleTrace.h"
 #include "song/SeqBag.h"
@@ -83,6 +85,9 @@ CConsoleView::CConsoleView(CTunemillDoc* doc, QWidget* parent)
 
 CConsoleView::~CConsoleView()
 {
+    // The song keeps the console's state when only the console goes.
+    if (!IsClosingDocumentViews())
+        StoreStateInSong();
     CChildFrame::UnadviseSink(this);
     StopMeterTimer();
     if (m_monitorRequested)
@@ -110,20 +115,6 @@ CAppViewFactory* CConsoleView::GetFactory()
 void CConsoleView::GetFrameTitle(std::string& title)
 {
     title += " - Console";
-}
-
-bool CConsoleView::SaveState(CFile& file)
-{
-    return WritePlacement(file);
-}
-
-bool CConsoleView::LoadState(CFile& file, const GUID&, uint32_t size, bool)
-{
-    SWindowPlacement wp;
-    if (size < sizeof wp || !ReadPlacement(file, sizeof wp, wp))
-        return false;
-    RestorePlacement(wp);
-    return true;
 }
 
 IConsoleStrip* CConsoleView::GetStripAt(int index) const
@@ -434,6 +425,18 @@ void CConsoleView::PlaceStrips()
     m_pane->resize(std::max(1, m_totalWidth), std::max(1, m_stripHeight));
 }
 
+void CConsoleView::SetStripShown(CStrip* strip, bool shown)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (SStripInfo& info : m_strips)
+        if (info.strip.get() == strip) {
+            info.visible = shown;
+            info.hiddenByKind = false;
+            shown ? strip->ShowStrip() : strip->HideStrip();
+        }
+    Relayout();
+}
+
 void CConsoleView::Relayout()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -460,8 +463,10 @@ void CConsoleView::FitFrameToStrips()
 void CConsoleView::OnInitialUpdate()
 {
     if (BuildStrips()) {
-        ApplyMeterOptions();
         m_created = true;
+        ReadStateFromSong();
+        ApplyKindVisibility();
+        ApplyMeterOptions();
         Relayout();
         FitFrameToStrips();
         // Opened while the song plays: the meters start a moment later.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QRVUtil/ScheduleThread.h"
+#include "console/ConsoleItems.h"
 #include "console/ConsoleModel.h"
 #include "engine/AudioInputArming.h"
 #include "platform/ui/SysColor.h"
@@ -47,8 +48,14 @@ public:
     CAppViewFactory* GetFactory() override;
     int GetViewCommandId() override { return kViewId; }
     void GetFrameTitle(std::string& title) override;
+    // The 92-byte layout record: the frame's placement, the view options, the counts.
+    static constexpr uint32_t kLayoutRecordSize = 92;
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool fromFile) override;
+    // The console's items in the song: written before every save and when the console goes,
+    // read at the initial update.
+    void StoreInSong() override;
+    void StoreStateInSong();
     // The frame stays while this is the active console and it monitors inputs or records moves.
     bool CanCloseFrame() override;
 
@@ -144,6 +151,11 @@ public:
     static CConsoleView* FirstMonitoringConsole();
     // Meter options: playback meters, record meters, peaks only.
     void SetMeterOptions(bool playback, bool record, bool peaksOnly);
+    bool GetPlaybackMeters() const { return m_playbackMeters; }
+    bool GetRecordMeters() const { return m_recordMeters; }
+    bool GetPeaksOnly() const { return m_peaksOnly; }
+    // Shows or hides one strip and lays the console out again.
+    void SetStripShown(CStrip* strip, bool shown);
     // Ticks run so far (for tests), and an observer of each strip's levels as the tick hands
     // them on (schedule thread; tests only).
     int GetTickCount() const { return m_ticks.load(); }
@@ -172,6 +184,11 @@ private:
     void OnRecordAutomation(int id);
     void OnUpdateRecordAutomation(CCmdUI* ui);
     void OnSnapshot(int id);
+    void ReadStateFromSong();
+    // The stored strip records give their strips' flags and meter settings.
+    void ApplyStripInfo();
+    // Strips of a kind that is not shown are hidden with it, and come back with it.
+    void ApplyKindVisibility();
 
     mutable std::recursive_mutex m_lock;
     std::vector<SStripInfo> m_strips;
@@ -207,4 +224,13 @@ private:
     int m_charWidth = 4;
     std::array<std::unique_ptr<COffscreenDC>, 11> m_backgrounds;
     QString m_shownValue;
+    // What the song's items held: the strip records until the first layout is read, the groups
+    // and remote-control records until the console edits them.
+    std::vector<SStripRecord> m_storedStrips;
+    bool m_storedCurrent = false;
+    SConsoleGroups m_storedGroups;
+    std::vector<SRemoteRecord> m_storedRemote;
+    // Which kinds show: MIDI tracks, audio tracks, aux buses, mains.
+    std::array<bool, 4> m_showKind{true, true, true, true};
+    bool m_followAutomation = true;
 };

@@ -46,10 +46,10 @@ public:
     void StartMeters() override;
     void StopMeters() override;
     void SetMeterLevels(float left, float right) override;
-    int GetMeterRange() const { return m_meter.GetRange(); }
-    int GetMeterTickStep() const { return m_meter.GetTickStep(); }
-    void SetMeterRange(int db) { m_meter.SetRange(db); }
-    void SetMeterTickStep(int db) { m_meter.SetTickStep(db); }
+    int GetMeterRange() const override { return m_meter.GetRange(); }
+    int GetMeterTickStep() const override { return m_meter.GetTickStep(); }
+    void SetMeterRange(int db) override { m_meter.SetRange(db); }
+    void SetMeterTickStep(int db) override { m_meter.SetTickStep(db); }
     void OnPlayStart() override;
     void OnPlayStop() override;
     void MoveTo(int x, int y, bool relayout) override;

@@ -70,6 +70,11 @@ public:
     virtual void ClearPeakHold() {}
     virtual void SetMeterLevel(float /*db*/) {}
     virtual void SetMeterLevels(float /*left*/, float /*right*/) {}
+    // The meter's range and scale step in dB (strips without a meter keep the defaults).
+    virtual int GetMeterRange() const { return 24; }
+    virtual int GetMeterTickStep() const { return 2; }
+    virtual void SetMeterRange(int /*db*/) {}
+    virtual void SetMeterTickStep(int /*db*/) {}
     // The audio input a track strip meters; -1 for none.
     virtual int GetAudioInput() const { return -1; }
     virtual void ChaseAutomation(int32_t time, bool force) = 0;

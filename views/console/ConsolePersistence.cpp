@@ -1,0 +1,185 @@
+// The console kept with the song (its named items) and in window layouts (the 92-byte record).
+#include "views/console/ConsoleView.h"
+
+#include "console/AuxCustomNames.h"
+#include "console/ConsoleControl.h"
+#include "console/ConsoleItems.h"
+#include "document/TunemillDoc.h"
+#include "platform/sys/File.h"
+#include "song/Seq.h"
+#include "views/console/AuxStripContainer.h"
+#include "views/console/Strip.h"
+
+#include <vector>
+
+namespace {
+
+// The identity a strip record names: the container has none.
+int StripRecordIdentity(const CStrip* strip)
+{
+    return strip->GetKind() == IConsoleStrip::kAuxContainer ? -1 : strip->GetIdentity();
+}
+
+} // namespace
+
+void CConsoleView::StoreInSong()
+{
+    StoreStateInSong();
+}
+
+void CConsoleView::StoreStateInSong()
+{
+    CTunemillDoc* doc = CView::GetDocument();
+    CSeq* song = doc ? doc->GetSong() : nullptr;
+    if (!song || !m_created)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::vector<SStripRecord> strips;
+    std::vector<SControlConfig> configs;
+    for (const SStripInfo& info : m_strips) {
+        CStrip* strip = info.strip.get();
+        strips.push_back({StripRecordIdentity(strip), strip->GetKind(), info.hiddenByKind ? 1 : 0, info.visible ? 1 : 0,
+                          strip->GetMeterRange(), strip->GetMeterTickStep()});
+        std::vector<CConsoleControl*> controls;
+        strip->ListRecordableControls(controls);
+        for (CConsoleControl* control : controls) {
+            // An aux strip's controls are named by the aux index under kind 2.
+            const auto* owner = dynamic_cast<const IConsoleStrip*>(control->GetOwner());
+            const int kind = owner ? owner->GetKind() : strip->GetKind();
+            const int identity = owner ? owner->GetIdentity() : strip->GetIdentity();
+            configs.push_back({control->GetId(), kind, identity, control->GetDefaultValue()});
+        }
+    }
+    PutConsoleItem(song, kConsoleVersionItem, WriteConsoleVersion());
+    PutConsoleItem(song, kConsoleStripsItem, WriteStripRecords(strips));
+    // Groups and remote-control settings are kept as they were read until the console edits them.
+    PutConsoleItem(song, kConsoleGroupsItem, WriteConsoleGroups(m_storedGroups));
+    if (m_auxContainer) {
+        std::vector<uint8_t> names(m_auxContainer->WriteCustomNames(nullptr));
+        m_auxContainer->WriteCustomNames(names.data());
+        if (!names.empty())
+            PutConsoleItem(song, kAuxCustomNamesItem, names);
+    }
+    PutConsoleItem(song, kConsoleRemoteItem, WriteRemoteRecords(m_storedRemote));
+    PutConsoleItem(song, kConsoleConfigsItem, WriteControlConfigs(configs));
+}
+
+void CConsoleView::ReadStateFromSong()
+{
+    CTunemillDoc* doc = CView::GetDocument();
+    const CSeq* song = doc ? doc->GetSong() : nullptr;
+    if (!song)
+        return;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    const bool current = GetConsoleItem(song, kConsoleVersionItem, &data, &size) && IsCurrentConsoleVersion(data, size);
+    m_storedStrips.clear();
+    if (GetConsoleItem(song, kConsoleStripsItem, &data, &size))
+        m_storedStrips = ReadStripRecords(data, size, current);
+    m_storedCurrent = current;
+    ApplyStripInfo();
+    SConsoleGroups groups;
+    if (GetConsoleItem(song, kConsoleGroupsItem, &data, &size) && ReadConsoleGroups(data, size, &groups))
+        m_storedGroups = std::move(groups);
+    if (GetConsoleItem(song, kConsoleRemoteItem, &data, &size))
+        m_storedRemote = ReadRemoteRecords(data, size);
+    if (GetConsoleItem(song, kConsoleConfigsItem, &data, &size))
+        for (const SControlConfig& c : ReadControlConfigs(data, size))
+            if (CConsoleControl* control = FindControl(c.kind, c.controlId, c.identity))
+                control->SetDefaultValue(c.snapTo);
+}
+
+void CConsoleView::ApplyStripInfo()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (const SStripRecord& r : m_storedStrips) {
+        const int kind = r.kind;
+        const bool identified = kind == IConsoleStrip::kMidiTrack || kind == IConsoleStrip::kAudioTrack ||
+                                kind == IConsoleStrip::kMainBus;
+        const int identity = identified ? r.identity : -1;
+        for (SStripInfo& info : m_strips) {
+            CStrip* strip = info.strip.get();
+            if (strip->GetKind() != kind || StripRecordIdentity(strip) != identity)
+                continue;
+            info.hiddenByKind = r.hiddenByKind != 0;
+            info.visible = r.visible != 0;
+            if (info.visible)
+                strip->ShowStrip();
+            else
+                strip->HideStrip();
+            strip->SetFollowAutomation(m_followAutomation);
+            if (m_storedCurrent) {
+                strip->SetMeterRange(r.meterRange);
+                strip->SetMeterTickStep(r.meterStep);
+            }
+            break;
+        }
+    }
+}
+
+bool CConsoleView::SaveState(CFile& file)
+{
+    if (!WritePlacement(file))
+        return false;
+    const int32_t words[12] = {m_showKind[0], m_showKind[1], m_showKind[2], m_showKind[3], m_playbackMeters,
+                               m_recordMeters, m_peaksOnly, kMeterPeriodMsec, m_followAutomation,
+                               static_cast<int32_t>(m_strips.size()), kConsoleGroupCount, kConsoleGroupCount};
+    uint8_t bytes[sizeof words];
+    for (size_t i = 0; i < 12; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + static_cast<size_t>(b)] = static_cast<uint8_t>(static_cast<uint32_t>(words[i]) >> (8 * b));
+    file.Write(bytes, sizeof bytes);
+    return true;
+}
+
+bool CConsoleView::LoadState(CFile& file, const GUID&, uint32_t size, bool)
+{
+    SWindowPlacement wp;
+    if (size < kLayoutRecordSize || !ReadPlacement(file, sizeof wp, wp))
+        return false;
+    uint8_t bytes[48];
+    if (file.Read(bytes, sizeof bytes) != sizeof bytes)
+        return false;
+    int32_t words[12];
+    for (size_t i = 0; i < 12; ++i)
+        words[i] = static_cast<int32_t>(static_cast<uint32_t>(bytes[i * 4]) | static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 |
+                                        static_cast<uint32_t>(bytes[i * 4 + 2]) << 16 |
+                                        static_cast<uint32_t>(bytes[i * 4 + 3]) << 24);
+    for (int k = 0; k < 4; ++k)
+        m_showKind[k] = words[k] != 0;
+    // The meter period is fixed; the strip count is for other readers; the group counts are the 12.
+    m_followAutomation = words[8] != 0;
+    RestorePlacement(wp);
+    if (m_created) {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        ApplyStripInfo();
+        ApplyKindVisibility();
+        for (SStripInfo& info : m_strips)
+            info.strip->SetFollowAutomation(m_followAutomation);
+        Relayout();
+        m_storedStrips.clear();
+    }
+    SetMeterOptions(words[4] != 0, words[5] != 0, words[6] != 0);
+    return true;
+}
+
+void CConsoleView::ApplyKindVisibility()
+{
+    // Strips hidden with their kind come back with it; strips the user hid stay hidden.
+    for (SStripInfo& info : m_strips) {
+        const int kind = info.strip->GetKind();
+        const int index = kind == IConsoleStrip::kMidiTrack     ? 0
+                          : kind == IConsoleStrip::kAudioTrack  ? 1
+                          : kind == IConsoleStrip::kMainBus     ? 3
+                                                                : 2;
+        if (!m_showKind[index] && info.visible) {
+            info.visible = false;
+            info.hiddenByKind = true;
+            info.strip->HideStrip();
+        } else if (m_showKind[index] && info.hiddenByKind) {
+            info.visible = true;
+            info.hiddenByKind = false;
+            info.strip->ShowStrip();
+        }
+    }
+}

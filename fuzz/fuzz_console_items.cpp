@@ -26,9 +26,11 @@ void Stable(const uint8_t* data, size_t size, Read read, Write write)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IsCurrentConsoleVersion(data, size);
-    for (bool current : {true, false})
-        Stable(data, size, [current](const uint8_t* d, size_t n) { return ReadStripRecords(d, n, current); },
-               WriteStripRecords);
+    // Strip records of either version are written in the current one.
+    for (bool current : {true, false}) {
+        const std::vector<uint8_t> once = WriteStripRecords(ReadStripRecords(data, size, current));
+        Check(WriteStripRecords(ReadStripRecords(once.data(), once.size(), true)) == once);
+    }
     Stable(data, size, ReadRemoteRecords, WriteRemoteRecords);
     Stable(data, size, ReadControlConfigs, WriteControlConfigs);
     Stable(data, size, ReadAuxCustomNames, WriteAuxCustomNames);

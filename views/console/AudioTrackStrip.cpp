@@ -558,43 +558,15 @@ bool CAudioTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
     const bool isEnable = id >= idSendEnable && id < idSendEnable + GetSendCount();
     if (isSend || id == idVolume || id == idPan) {
         CConsoleControl* control = GetControl(id);
-        switch (code) {
-        case VCN_SETFOCUS: ShowValueOf(control, id); break;
-        case VCN_LBUTTONDOWN:
-            if (m_view)
-                m_view->BeginTouch(this, id);
-            ApplyContinuous(control, id, true);
-            break;
-        case VCN_KEYDOWN:
-        case VCN_MOUSEMOVE: ApplyContinuous(control, id, true); break;
-        case VCN_LBUTTONDBLCLK:
-            if (!isSend)
-                ApplyContinuous(control, id, true);
-            break;
-        case VCN_LBUTTONUP:
-            if (m_view)
-                m_view->EndTouch(this, id);
-            break;
-        case VCN_VALUECHANGED:
-            if (control->GetValueSource() == 1) {
-                if (isSend)
-                    SetAuxSendLevel(control->GetValue(), id - idSendLevel, kApply, control, true);
-                ShowValueOf(control, id);
-            }
-            break;
-        default: break;
+        if (OnContinuousNotify(code, control, id, !isSend)) {
+            if (isSend)
+                SetAuxSendLevel(control->GetValue(), id - idSendLevel, kApply, control, true);
+            ShowValueOf(control, id);
         }
         return true;
     }
     if (isEnable || id == idMute || id == idSolo || id == idArm) {
-        auto* button = static_cast<CConsoleButton*>(GetControl(id));
-        if (code == CGradientButton::kClicked) {
-            OnButtonClick(id, button, !(button->GetLastMouseFlags() & MK_CONTROL));
-        } else if (code == CGradientButton::kCheckChanged && button->GetValueSource() == 1) {
-            CTrack* track = GetTrack();
-            if (id != idMute || !track || !track->IsArchived())
-                OnButtonClick(id, button, false);
-        }
+        OnButtonNotify(code, id, static_cast<CConsoleButton*>(GetControl(id)));
         return true;
     }
     switch (id) {
@@ -750,53 +722,21 @@ void CAudioTrackStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*select
 
 void CAudioTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
 {
+    if (OnTrackHint(hint) || OnCommonHint(hint, arg))
+        return;
     CTrack* track = GetTrack();
     switch (hint) {
-    case hintTrackName:
-        if (track)
-            SetName(QString::fromUtf8(track->GetName()));
-        break;
     case hintTracksChanged:
         if (!track)
             break;
         ShowRecordSource();
         m_audioInput.store(track->GetAudioInput());
         ShowMeterWindows();
-        if (!m_solo.IsRecording())
-            SetSolo(track->IsSoloed() ? 1 : 0, kShow);
-        if (!m_mute.IsRecording()) {
-            m_mute.SetWindowText(track->IsArchived() ? "A" : "M");
-            SetMute(track->IsMuted() ? 1 : 0, kShow);
-        }
-        if (!m_arm.IsRecording())
-            SetRecordArm(track->IsRecordArmed() ? 1 : 0, kShow, true);
+        ShowTrackButtons(track);
         break;
     case hintTrackOutput:
         if (track)
             SetOutput(track->GetPort(), kShow);
-        break;
-    case hintTrackVolPan: {
-        if (!track || IsTransportRunning())
-            break;
-        CSeq* song = GetSong();
-        int32_t now = song ? song->GetNow() : 0;
-        if (track->GetVolume() != -1 && !m_volume.IsRecording() && !HasControllerBefore(now, kMixVolume))
-            SetVolume(static_cast<float>(track->GetVolume()), kShow, &m_volume, true);
-        if (track->GetPan() != -1 && !m_pan.IsRecording() && !HasControllerBefore(now, kMixPan))
-            SetPan(static_cast<float>(track->GetPan()), kShow, &m_pan, true);
-        break;
-    }
-    case hintNow:
-        if (static_cast<int32_t>(arg) != m_chase.GetLastTime())
-            ChaseAutomation(static_cast<int32_t>(arg), false);
-        break;
-    case hintTrackReplaced:
-    case hintClipLeaving:
-    case hintTrackLeaving: ResetChase(); break;
-    case hintAudioData:
-        SetPlainBackground(IViewHost::GetInstalled() &&
-                           IViewHost::GetInstalled()->GetIniInt("GradientBackgrounds", 1) == 0);
-        update();
         break;
     default: break;
     }

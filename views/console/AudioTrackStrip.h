@@ -84,7 +84,9 @@ private:
     int TrackChannel() const;
     void ApplyContinuous(CConsoleControl* control, int id, bool fromUser);
     void ShowValueOf(CConsoleControl* control, int id);
-    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup);
+    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup) override;
+    void ApplyUserMove(CConsoleControl* control, int id) override { ApplyContinuous(control, id, true); }
+    void ShowValueOfControl(CConsoleControl* control, int id) override { ShowValueOf(control, id); }
     void FillSourceAndArm();
     std::vector<QWidget*> FocusChain();
     void ShowMeterWindows();

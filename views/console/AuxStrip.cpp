@@ -424,33 +424,8 @@ bool CAuxStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
     if (present) {
         CConsoleControl* control = GetControl(id);
         const bool knob = id == idSendLevel || id == idReturnLevel;
-        switch (code) {
-        case VCN_SETFOCUS:
-            if (m_view)
-                knob ? m_view->ShowControlGain(control)
-                     : m_view->ShowControlValue(control, id == idSendBalance ? 96 : 93, -1, -1);
-            break;
-        case VCN_LBUTTONDOWN:
-            if (m_view)
-                m_view->BeginTouch(this, id);
-            ApplyContinuous(control, id, true);
-            break;
-        case VCN_KEYDOWN:
-        case VCN_MOUSEMOVE: ApplyContinuous(control, id, true); break;
-        case VCN_LBUTTONDBLCLK:
-            if (!knob)
-                ApplyContinuous(control, id, true);
-            break;
-        case VCN_LBUTTONUP:
-            if (m_view)
-                m_view->EndTouch(this, id);
-            break;
-        case VCN_VALUECHANGED:
-            if (knob && control->GetValueSource() == 1)
-                ApplyContinuous(control, id, false);
-            break;
-        default: break;
-        }
+        if (OnContinuousNotify(code, control, id, !knob) && knob)
+            ApplyContinuous(control, id, false);
         return true;
     }
     if (id == idPrePost) {
@@ -512,13 +487,7 @@ void CAuxStrip::ChaseAutomation(int32_t time, bool force)
         return;
     if (force) {
         static const int kDefaults[4] = {127, 64, 0, 64};
-        CSeq* song = GetSong();
-        for (int k = 0; k < 4; ++k) {
-            if (v[k] == -1 && song)
-                v[k] = song->GetAudioCtrlValue(-1, m_bus, wanted[k].controller);
-            if (v[k] == -1)
-                v[k] = kDefaults[k];
-        }
+        FillChaseFallback(v, wanted, 4, kDefaults);
     }
     auto differs = [](const CConsoleControl& c, int value) { return c.GetValue() != static_cast<float>(value); };
     if (v[0] != -1 && HasSend() && !m_send.IsRecording())
@@ -549,19 +518,15 @@ void CAuxStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*selection*/, 
 
 void CAuxStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
 {
-    switch (hint) {
-    case hintNow:
-        if (static_cast<int32_t>(arg) != m_chase.GetLastTime())
-            ChaseAutomation(static_cast<int32_t>(arg), false);
-        break;
-    case hintTrackReplaced:
-    case hintClipLeaving:
-    case hintTrackLeaving: ResetChase(); break;
-    case hintAudioData:
-        SetPlainBackground(IViewHost::GetInstalled() &&
-                           IViewHost::GetInstalled()->GetIniInt("GradientBackgrounds", 1) == 0);
-        update();
-        break;
-    default: break;
-    }
+    OnCommonHint(hint, arg);
+}
+
+void CAuxStrip::ShowValueOfControl(CConsoleControl* control, int id)
+{
+    if (!m_view)
+        return;
+    if (id == idSendLevel || id == idReturnLevel)
+        m_view->ShowControlGain(control);
+    else
+        m_view->ShowControlValue(control, id == idSendBalance ? 96 : 93, -1, -1);
 }

@@ -72,6 +72,8 @@ private:
     void SetLevelTip(QWidget* control, int stringId, float value);
     void SetBalanceTip(QWidget* control, int stringId, float value);
     void ApplyContinuous(CConsoleControl* control, int id, bool fromUser);
+    void ApplyUserMove(CConsoleControl* control, int id) override { ApplyContinuous(control, id, true); }
+    void ShowValueOfControl(CConsoleControl* control, int id) override;
 
     CConsoleKnob m_send;
     CConsoleKnob m_return;

@@ -354,19 +354,7 @@ void CMainStrip::SetColor(COLORREF color)
 
 bool CMainStrip::ShowSection(int section, int mode)
 {
-    if (section == 1)
-        return true;
-    if (section != 0 || !m_binSection)
-        return false;
-    if (mode == 0 && m_binSection->IsShown())
-        m_binSection->Hide();
-    else if (mode == 2 && !m_binSection->IsShown())
-        m_binSection->Show();
-    else
-        return false;
-    m_binSection->Relayout();
-    MoveTo(m_rect.left, m_rect.top, false);
-    return true;
+    return ShowBinSection(m_binSection.get(), section, mode, false);
 }
 
 CConsoleControl* CMainStrip::GetControl(int id)
@@ -425,29 +413,8 @@ bool CMainStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
     if (id == idVolume || (id == idVolumeRight && !m_oneMeter)) {
         const bool right = id == idVolumeRight;
         CConsoleFader& fader = right ? m_right : m_left;
-        switch (code) {
-        case VCN_SETFOCUS:
-            if (m_view)
-                m_view->ShowControlGain(&fader);
-            break;
-        case VCN_KEYDOWN:
-        case VCN_MOUSEMOVE:
-        case VCN_LBUTTONDBLCLK: Apply(fader, right, true); break;
-        case VCN_LBUTTONDOWN:
-            if (m_view)
-                m_view->BeginTouch(this, id);
-            Apply(fader, right, true);
-            break;
-        case VCN_LBUTTONUP:
-            if (m_view)
-                m_view->EndTouch(this, id);
-            break;
-        case VCN_VALUECHANGED:
-            if (fader.GetValueSource() == 1)
-                SetVolume(right, fader.GetValue(), kApply, &fader, true);
-            break;
-        default: break;
-        }
+        if (OnContinuousNotify(code, &fader, id, true))
+            SetVolume(right, fader.GetValue(), kApply, &fader, true);
         return true;
     }
     if (id == idMeter) {
@@ -478,13 +445,8 @@ void CMainStrip::ChaseAutomation(int32_t time, bool force)
     if (!m_followAutomation || (!walked && !force))
         return;
     if (force) {
-        CSeq* song = GetSong();
-        for (int k = 0; k < count; ++k) {
-            if (v[k] == -1 && song)
-                v[k] = song->GetAudioCtrlValue(-1, wanted[k].channel, wanted[k].controller);
-            if (v[k] == -1)
-                v[k] = 103;
-        }
+        static const int kDefaults[2] = {103, 103};
+        FillChaseFallback(v, wanted, count, kDefaults);
     }
     if (v[0] != -1 && !m_left.IsRecording())
         SetLeftVolume(static_cast<float>(v[0]), kShow, &m_left, m_left.GetValue() != static_cast<float>(v[0]));
@@ -531,19 +493,17 @@ void CMainStrip::OnPlayStop() {}
 
 void CMainStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
 {
-    switch (hint) {
-    case hintNow:
-        if (static_cast<int32_t>(arg) != m_chase.GetLastTime())
-            ChaseAutomation(static_cast<int32_t>(arg), false);
-        break;
-    case hintTrackReplaced:
-    case hintClipLeaving:
-    case hintTrackLeaving: ResetChase(); break;
-    case hintAudioData:
-        SetPlainBackground(IViewHost::GetInstalled() &&
-                           IViewHost::GetInstalled()->GetIniInt("GradientBackgrounds", 1) == 0);
-        update();
-        break;
-    default: break;
-    }
+    OnCommonHint(hint, arg);
+}
+
+void CMainStrip::ApplyUserMove(CConsoleControl* /*control*/, int id)
+{
+    const bool right = id == idVolumeRight;
+    Apply(right ? m_right : m_left, right, true);
+}
+
+void CMainStrip::ShowValueOfControl(CConsoleControl* control, int /*id*/)
+{
+    if (m_view)
+        m_view->ShowControlGain(control);
 }

@@ -80,6 +80,8 @@ public:
 private:
     void SetVolume(bool right, float value, int flags, CConsoleControl* control, bool changed);
     void Apply(CConsoleFader& fader, bool right, bool fromUser);
+    void ApplyUserMove(CConsoleControl* control, int id) override;
+    void ShowValueOfControl(CConsoleControl* control, int id) override;
     void ShowMeterWindows();
     void OnUiTimer();
 

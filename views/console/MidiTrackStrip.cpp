@@ -400,48 +400,21 @@ bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
     case idPan:
     case idVolume: {
         CConsoleControl* control = GetControl(static_cast<int>(id));
-        switch (code) {
-        case VCN_SETFOCUS: ShowValueOf(control); break;
-        case VCN_LBUTTONDOWN:
+        if (code == VCN_LBUTTONDOWN)
             ConsoleTrace("console touch %d %d at %d", GetTrackNumber(), static_cast<int>(id), SongNow(GetSong()));
-            if (m_view)
-                m_view->BeginTouch(this, static_cast<int>(id));
-            ApplyContinuous(control, true);
-            break;
-        case VCN_KEYDOWN:
-        case VCN_MOUSEMOVE: ApplyContinuous(control, true); break;
-        case VCN_LBUTTONDBLCLK:
-            if (id == idPan || id == idVolume)
-                ApplyContinuous(control, true);
-            break;
-        case VCN_LBUTTONUP:
-            if (m_view) {
-                m_view->EndTouch(this, static_cast<int>(id));
-                ConsoleTrace("console release %d %d at %d", GetTrackNumber(), static_cast<int>(id), SongNow(GetSong()));
-                m_view->TraceState();
-            }
-            break;
-        case VCN_VALUECHANGED:
-            if (control->GetValueSource() == 1)
-                ShowValueOf(control);
-            break;
-        default: break;
+        if (OnContinuousNotify(code, control, static_cast<int>(id), id == idPan || id == idVolume))
+            ShowValueOf(control);
+        if (code == VCN_LBUTTONUP && m_view) {
+            ConsoleTrace("console release %d %d at %d", GetTrackNumber(), static_cast<int>(id), SongNow(GetSong()));
+            m_view->TraceState();
         }
         return true;
     }
     case idMute:
     case idSolo:
-    case idArm: {
-        auto* button = static_cast<CConsoleButton*>(GetControl(static_cast<int>(id)));
-        if (code == CGradientButton::kClicked) {
-            OnButtonClick(static_cast<int>(id), button, !(button->GetLastMouseFlags() & MK_CONTROL));
-        } else if (code == CGradientButton::kCheckChanged && button->GetValueSource() == 1) {
-            CTrack* track = GetTrack();
-            if (id != idMute || !track || !track->IsArchived())
-                OnButtonClick(static_cast<int>(id), button, false);
-        }
+    case idArm:
+        OnButtonNotify(code, static_cast<int>(id), static_cast<CConsoleButton*>(GetControl(static_cast<int>(id))));
         return true;
-    }
     case idPort:
         if (code != CGradientButton::kNavKey)
             SetPort(m_port.GetSelPosition(), m_channel.GetSelPosition() - 1, kApply);
@@ -681,24 +654,15 @@ void CMidiTrackStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*selecti
 
 void CMidiTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
 {
+    if (OnTrackHint(hint) || OnCommonHint(hint, arg))
+        return;
     CTrack* track = GetTrack();
     switch (hint) {
-    case hintTrackName:
-        if (track)
-            SetName(QString::fromUtf8(track->GetName()));
-        break;
     case hintTracksChanged:
         if (!track)
             break;
         ShowRecordSource();
-        if (!m_solo.IsRecording())
-            SetSolo(track->IsSoloed() ? 1 : 0, kShow);
-        if (!m_mute.IsRecording()) {
-            m_mute.SetWindowText(track->IsArchived() ? "A" : "M");
-            SetMute(track->IsMuted() ? 1 : 0, kShow);
-        }
-        if (!m_arm.IsRecording())
-            SetRecordArm(track->IsRecordArmed() ? 1 : 0, kShow, true);
+        ShowTrackButtons(track);
         break;
     case hintTrackOutput:
         if (!track)
@@ -715,33 +679,12 @@ void CMidiTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
         if (track)
             SetPatch(track->GetPatch(), kShow);
         break;
-    case hintTrackVolPan: {
-        if (!track || IsTransportRunning())
-            break;
-        CSeq* song = GetSong();
-        int32_t now = song ? song->GetNow() : 0;
-        if (track->GetVolume() != -1 && !m_volume.IsRecording() && !HasControllerBefore(now, kMixVolume))
-            SetVolume(static_cast<float>(track->GetVolume()), kShow, &m_volume, true);
-        if (track->GetPan() != -1 && !m_pan.IsRecording() && !HasControllerBefore(now, kMixPan))
-            SetPan(static_cast<float>(track->GetPan()), kShow, &m_pan, true);
-        break;
-    }
-    case hintNow:
-        if (static_cast<int32_t>(arg) != m_chase.GetLastTime())
-            ChaseAutomation(static_cast<int32_t>(arg), false);
-        break;
-    case hintTrackReplaced:
-    case hintClipLeaving:
-    case hintTrackLeaving: ResetChase(); break;
     case hintSetup:
         if (track) {
             FillPortMenu(-1);
             FillBankMenu(track->GetPort(), track->GetChannel(), -1);
             FillPatchMenu(track->GetPort(), track->GetChannel(), track->GetBank(), -1);
         }
-        break;
-    case hintAudioData:
-        update();
         break;
     default: break;
     }

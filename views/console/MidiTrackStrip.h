@@ -50,7 +50,9 @@ private:
     // A user's move of a continuous control, or one set by a remote message or a group.
     void ApplyContinuous(CConsoleControl* control, bool fromUser);
     void ShowValueOf(CConsoleControl* control);
-    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup);
+    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup) override;
+    void ApplyUserMove(CConsoleControl* control, int /*id*/) override { ApplyContinuous(control, true); }
+    void ShowValueOfControl(CConsoleControl* control, int /*id*/) override { ShowValueOf(control); }
     // The focus order of the strip's windows.
     std::vector<QWidget*> FocusChain();
 

@@ -1,6 +1,9 @@
 #include "views/console/Strip.h"
 
 #include "document/TunemillDoc.h"
+#include "editing/Hints.h"
+#include "ui/ValueControl.h"
+#include "views/base/ViewHost.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -321,4 +324,76 @@ void CStrip::OnPaint(CDC& dc)
 void CStrip::OnRButtonDown(unsigned /*flags*/, QPoint /*pt*/)
 {
     // The strip menu comes with the console's commands; nothing to open yet.
+}
+
+bool CStrip::OnCommonHint(int hint, intptr_t arg)
+{
+    switch (hint) {
+    case hintNow:
+        if (static_cast<int32_t>(arg) != m_chase.GetLastTime())
+            ChaseAutomation(static_cast<int32_t>(arg), false);
+        return true;
+    case hintTrackReplaced:
+    case hintClipLeaving:
+    case hintTrackLeaving: ResetChase(); return true;
+    case hintAudioData:
+        SetPlainBackground(IViewHost::GetInstalled() &&
+                           IViewHost::GetInstalled()->GetIniInt("GradientBackgrounds", 1) == 0);
+        update();
+        return true;
+    default: return false;
+    }
+}
+
+bool CStrip::OnContinuousNotify(int code, CConsoleControl* control, int id, bool doubleClickApplies)
+{
+    switch (code) {
+    case VCN_SETFOCUS: ShowValueOfControl(control, id); break;
+    case VCN_LBUTTONDOWN:
+        if (m_view)
+            m_view->BeginTouch(this, id);
+        ApplyUserMove(control, id);
+        break;
+    case VCN_KEYDOWN:
+    case VCN_MOUSEMOVE: ApplyUserMove(control, id); break;
+    case VCN_LBUTTONDBLCLK:
+        if (doubleClickApplies)
+            ApplyUserMove(control, id);
+        break;
+    case VCN_LBUTTONUP:
+        if (m_view)
+            m_view->EndTouch(this, id);
+        break;
+    case VCN_VALUECHANGED: return control->GetValueSource() == 1;
+    default: break;
+    }
+    return false;
+}
+
+void CStrip::FillChaseFallback(int* values, const CTrackChase::SWanted* wanted, int count, const int* defaults)
+{
+    CSeq* song = GetSong();
+    for (int k = 0; k < count; ++k) {
+        if (values[k] == -1 && song)
+            values[k] = song->GetAudioCtrlValue(-1, wanted[k].channel, wanted[k].controller);
+        if (values[k] == -1)
+            values[k] = defaults[k];
+    }
+}
+
+bool CStrip::ShowBinSection(CPatchSection* bin, int section, int mode, bool relayout)
+{
+    if (section == 1)
+        return true;
+    if (section != 0 || !bin)
+        return false;
+    if (mode == 0 && bin->IsShown())
+        bin->Hide();
+    else if (mode == 2 && !bin->IsShown())
+        bin->Show();
+    else
+        return false;
+    bin->Relayout();
+    MoveTo(m_rect.left, m_rect.top, relayout);
+    return true;
 }

@@ -19,6 +19,7 @@
 
 class CConsoleView;
 class CNameSection;
+class CPatchSection;
 class CTrack;
 class CView;
 
@@ -127,6 +128,22 @@ protected:
     // Focus to the window after (forward) or before the control in the chain; at either end the
     // next or previous strip takes it and the answer is false.
     bool MoveFocusAlong(const std::vector<QWidget*>& chain, int controlId, bool forward);
+    // The hints every strip answers alike: Now moved (the chase), the track's clips replaced or
+    // going (a new walk), the audio data (the background). True when the hint was one of them.
+    bool OnCommonHint(int hint, intptr_t arg);
+    // A continuous control's notification (fader, knob, slider): focus shows the value, a press
+    // begins a touch and applies the move, moves and keys apply, a double click (the default
+    // value) applies where doubleClickApplies, the release ends the touch. True for a value a
+    // remote or a group changed, which the kind takes.
+    bool OnContinuousNotify(int code, CConsoleControl* control, int id, bool doubleClickApplies);
+    // What those notifications do in the kind.
+    virtual void ApplyUserMove(CConsoleControl* /*control*/, int /*id*/) {}
+    virtual void ShowValueOfControl(CConsoleControl* /*control*/, int /*id*/) {}
+    // What a forced chase found nothing for: the engine's current value, else the default.
+    void FillChaseFallback(int* values, const CTrackChase::SWanted* wanted, int count, const int* defaults);
+    // Section 0 (the effects bin) hidden (mode 0) or shown (mode 2); true when it changed or for
+    // section 1, which is always there.
+    bool ShowBinSection(CPatchSection* bin, int section, int mode, bool relayout);
     // Enters a child in the control map.
     void MapControl(QWidget* window, int id);
     QWidget* FindMappedControl(int id) const;

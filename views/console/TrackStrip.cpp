@@ -4,6 +4,7 @@
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
@@ -56,19 +57,53 @@ void CTrackStrip::OnPlayStop()
 
 bool CTrackStrip::ShowSection(int section, int mode)
 {
-    if (section == 1)
+    return ShowBinSection(m_binSection.get(), section, mode, true);
+}
+
+bool CTrackStrip::OnTrackHint(int hint)
+{
+    CTrack* track = GetTrack();
+    switch (hint) {
+    case hintTrackName:
+        if (track)
+            SetName(QString::fromUtf8(track->GetName()));
         return true;
-    if (section != 0 || !m_binSection)
-        return false;
-    if (mode == 0 && m_binSection->IsShown())
-        m_binSection->Hide();
-    else if (mode == 2 && !m_binSection->IsShown())
-        m_binSection->Show();
-    else
-        return false;
-    m_binSection->Relayout();
-    MoveTo(m_rect.left, m_rect.top, true);
-    return true;
+    case hintTrackVolPan: {
+        if (!track || IsTransportRunning())
+            return true;
+        CSeq* song = GetSong();
+        int32_t now = song ? song->GetNow() : 0;
+        if (track->GetVolume() != -1 && !m_volume.IsRecording() && !HasControllerBefore(now, kMixVolume))
+            SetVolume(static_cast<float>(track->GetVolume()), kShow, &m_volume, true);
+        if (track->GetPan() != -1 && !m_pan.IsRecording() && !HasControllerBefore(now, kMixPan))
+            SetPan(static_cast<float>(track->GetPan()), kShow, &m_pan, true);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CTrackStrip::ShowTrackButtons(CTrack* track)
+{
+    if (!m_solo.IsRecording())
+        SetSolo(track->IsSoloed() ? 1 : 0, kShow);
+    if (!m_mute.IsRecording()) {
+        m_mute.SetWindowText(track->IsArchived() ? "A" : "M");
+        SetMute(track->IsMuted() ? 1 : 0, kShow);
+    }
+    if (!m_arm.IsRecording())
+        SetRecordArm(track->IsRecordArmed() ? 1 : 0, kShow, true);
+}
+
+void CTrackStrip::OnButtonNotify(int code, int id, CConsoleButton* button)
+{
+    if (code == CGradientButton::kClicked) {
+        OnButtonClick(id, button, !(button->GetLastMouseFlags() & MK_CONTROL));
+    } else if (code == CGradientButton::kCheckChanged && button->GetValueSource() == 1) {
+        CTrack* track = GetTrack();
+        if (id != idMute || !track || !track->IsArchived())
+            OnButtonClick(id, button, false);
+    }
 }
 
 CConsoleControl* CTrackStrip::GetControl(int id)

@@ -58,6 +58,16 @@ public:
     int GetButtonSize() const { return m_buttonSize; }
 
 protected:
+    // The hints both track kinds answer alike: the track's name and its stored volume and pan.
+    // True when the hint was one of them.
+    bool OnTrackHint(int hint);
+    // Solo, mute (with the archived track's "A") and record arm as the track has them, except
+    // on a control that records.
+    void ShowTrackButtons(CTrack* track);
+    // A mute, solo, arm or other switch of the kind: a click (Ctrl keeps it from the group), or a
+    // check a remote or a group changed (an archived track's mute stays).
+    void OnButtonNotify(int code, int id, CConsoleButton* button);
+    virtual void OnButtonClick(int id, CConsoleButton* button, bool tellGroup) = 0;
     // Whether the application's transport runs.
     bool IsTransportRunning() const;
     void OnLButtonDown(unsigned flags, QPoint pt) override;

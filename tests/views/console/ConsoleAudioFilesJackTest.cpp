@@ -61,15 +61,21 @@ protected:
 
         // Each tick covers the frames since the one before. A cycle that ran between the tick's
         // read and its position moves a window's end by one period: every level lies between the
-        // peaks of the window narrowed and widened by a period, and most match it exactly.
+        // peaks of the window narrowed and widened by a period, and most match it exactly. The
+        // next tick then reads that cycle at the same position: its level joins the window before.
         struct Window {
             int64_t first, end;
             float left, right;
         };
         std::vector<Window> windows;
-        for (size_t i = 1; i < ticks.size(); ++i)
-            if (ticks[i].position > ticks[i - 1].position)
+        for (size_t i = 1; i < ticks.size(); ++i) {
+            if (ticks[i].position > ticks[i - 1].position) {
                 windows.push_back({ticks[i - 1].position, ticks[i].position, ticks[i].left, ticks[i].right});
+            } else if (!windows.empty() && ticks[i].position == windows.back().end) {
+                windows.back().left = std::max(windows.back().left, ticks[i].left);
+                windows.back().right = std::max(windows.back().right, ticks[i].right);
+            }
+        }
         ASSERT_GE(windows.size(), 10u);
         const std::string list = home.File("windows.txt");
         {

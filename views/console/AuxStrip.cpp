@@ -408,12 +408,7 @@ void CAuxStrip::ApplyContinuous(CConsoleControl* control, int id, bool fromUser)
     case idReturnBalance: SetReturnBalance(value, kApply, control, true); break;
     default: break;
     }
-    if (!m_view)
-        return;
-    if (id == idSendLevel || id == idReturnLevel)
-        m_view->ShowControlGain(control);
-    else
-        m_view->ShowControlValue(control, id == idSendBalance ? 96 : 93, -1, -1);
+    ShowValueOfControl(control, id);
 }
 
 bool CAuxStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)

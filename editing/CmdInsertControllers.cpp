@@ -64,14 +64,17 @@ bool CCmdInsertControllers::KspBindArguments(const std::vector<std::string>& arg
                 std::to_string(numberMax);
         return false;
     }
-    for (const CPropInt* value : {&bound.begin, &bound.end})
+    int argument = 5;
+    for (const CPropInt* value : {&bound.begin, &bound.end}) {
         if (value->m_value < min || value->m_value > max) {
-            error = "value " + std::to_string(value->m_value) + " out of range " + std::to_string(min) + ".." +
-                    std::to_string(max);
+            error = "argument " + std::to_string(argument) + ": value " + std::to_string(value->m_value) +
+                    " out of range " + std::to_string(min) + ".." + std::to_string(max);
             return false;
         }
+        ++argument;
+    }
     if (bound.thru.m_value < bound.from.m_value) {
-        error = "thru before from";
+        error = "argument 2: thru before from";
         return false;
     }
     o = bound;

@@ -1,5 +1,7 @@
 #include "editing/Command.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +63,24 @@ bool CCommand::KspBindArguments(const std::vector<std::string>& args, std::strin
         return false;
     }
     return true;
+}
+
+int KspRefusedArgument(const std::string& error, const std::vector<std::string>& args)
+{
+    std::string lower(error);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("number of arguments") != std::string::npos)
+        return 0;
+    if (lower.rfind("argument ", 0) == 0) {
+        int n = std::atoi(lower.c_str() + 9);
+        if (n >= 1 && n <= static_cast<int>(args.size()))
+            return n;
+    }
+    for (size_t i = 0; i < args.size(); ++i)
+        if (error.find("\"" + args[i] + "\"") != std::string::npos)
+            return static_cast<int>(i + 1);
+    return args.empty() ? 0 : 1;
 }
 
 bool CCommand::SetOption(const std::string& name, const std::string& /*value*/, std::string& error)

@@ -16,6 +16,9 @@ class CStream;
 class CTrack;
 class ISongDocument;
 
+// Which argument a failed KspBindArguments refused (1-based), or 0 when it refused their count.
+int KspRefusedArgument(const std::string& error, const std::vector<std::string>& args);
+
 class CCommand : public CUndoAction {
 public:
     CCommand() = default;
@@ -34,6 +37,8 @@ public:
     // The run from a script: the arguments bind to the options in the command's fixed order
     // (KspBindArguments), then Do. False when the arguments do not bind.
     virtual bool ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error);
+    // False with the reason in error: a wrong count says "number of arguments", a refused value
+    // begins "argument N" (1-based) or quotes the argument (KspRefusedArgument tells which).
     virtual bool KspBindArguments(const std::vector<std::string>& args, std::string& error);
     // Sets one option by name, for commands without a script form; false for an unknown name or
     // a value the option refuses.

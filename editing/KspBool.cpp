@@ -22,8 +22,10 @@ bool ParseKspBool(const std::string& text, int32_t& value, std::string& error)
 bool ParseKspBools(const std::vector<std::string>& args, int32_t* const* values, std::string& error)
 {
     for (size_t i = 0; i < args.size(); ++i)
-        if (!ParseKspBool(args[i], *values[i], error))
+        if (!ParseKspBool(args[i], *values[i], error)) {
+            error = "argument " + std::to_string(i + 1) + ": " + error;
             return false;
+        }
     return true;
 }
 

@@ -47,6 +47,12 @@ KSP_HANDLER(KspInclude);
 KSP_HANDLER(KspSendMidi);
 KSP_HANDLER(KspDll);
 
+// Edit and track commands of the registry (KspCommandRows.cpp).
+KSP_HANDLER(KspRunCommand);
+KSP_HANDLER(KspRunCommandInRange);
+KSP_HANDLER(KspCopyOrCutInRange);
+KSP_HANDLER(KspPasteInRange);
+
 // The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
 // and libraries): error 18 with the name, so that a program never mistakes them for done.
 KSP_HANDLER(KspNotAvailable);

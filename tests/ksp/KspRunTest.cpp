@@ -296,4 +296,14 @@ TEST_F(KspRunTest, ALongLoopStaysInItsHeap)
     EXPECT_EQ(Run("(do (long i 0) (while (< i 20000) (do (++ i) (format \"x\" i))) i)"), "20000 ");
 }
 
+TEST_F(KspRunTest, TheOlderLayoutsClearTheFilterFlagAlsoAfterAnError)
+{
+    CTrkEvtSelection* selection = doc->GetSelection();
+    EXPECT_EQ(Run("(EditQuantize 480 960 1 120)"), "#ERROR#");
+    EXPECT_EQ(Report(), "KSP Error 003:\n  Wrong number of arguments\nEditQuantize");
+    EXPECT_FALSE(selection->IsFilterActive());
+    EXPECT_EQ(selection->GetFrom(), 480);
+    EXPECT_EQ(selection->GetThru(), 960);
+}
+
 }  // namespace

@@ -181,6 +181,11 @@ TEST_F(KspWalkTest, TheBodySeesAndChangesEveryField)
         {"(beep)\n(insert 0 0 NOTE 60 1)\n(beep)", "#ERROR#", "KSP Error 003:\n  Wrong number of arguments", nullptr},
         {"(beep)\n(forEachEvent (beep))\n(beep)", "#ERROR#",
          "KSP Error 016:\n  Not valid in (forEachEvent), or, body expression\nforEachEvent", nullptr},
+        // Commands are refused inside a body: their swap would be overwritten by the walk's.
+        {"(beep)\n(EditPasteToTrack 1 2 3 4 5 6 7 8)\n(beep)", "#ERROR#",
+         "KSP Error 016:\n  Not valid in (forEachEvent), or, body expression\nEditPasteToTrack", nullptr},
+        {"(beep)\n(EditTranspose40 1 0)\n(beep)", "#ERROR#",
+         "KSP Error 016:\n  Not valid in (forEachEvent), or, body expression\nEditTranspose40", nullptr},
         {"(beep)\n(do (delete) (exit))\n(beep)", "#ERROR#", "KSP Error 021:\n  Program called (exit)", nullptr},
         {"(index)", "#ERROR#", "KSP Error 015:\n  Valid only in (forEachEvent), or, body expression\n(index)", nullptr},
     };

@@ -1,0 +1,180 @@
+// The edit and track rows through songcmd --ksp on a real MIDI file save the same bytes as the
+// same command through songcmd --do on the same selection; the older layouts as their 40 forms
+// after the same range; a wrong count is error 3, a refused value error 14 with its text.
+#include "support/CommandLine.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCommandTool = hd::test::BuildPath() + "/tools/songcmd/songcmd";
+const std::string kRowsSong = "/usr/share/planetblupi/music/music000.mid";
+
+class KspCommandRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kRowsSong))
+            GTEST_SKIP() << "the planetblupi-music-midi files are not installed";
+        dir = fs::temp_directory_path() / ("hd-ksp-rows-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            fs::remove_all(dir);
+    }
+    std::string File(const std::string& name) const { return (dir / name).string(); }
+    // songcmd on the song with the options, saved to out; the error output.
+    std::string Songcmd(const std::string& options, const std::string& out, int* status = nullptr)
+    {
+        auto r = RunCommandLine(kCommandTool + " " + kRowsSong + " " + options + " --save " + File(out) + " 2>" +
+                                File("err.txt") + " >/dev/null");
+        if (status)
+            *status = r.second;
+        return ReadWholeFile(File("err.txt"));
+    }
+
+    bool SameFiles(const std::string& a, const std::string& b)
+    {
+        std::string bytes = ReadWholeFile(File(a));
+        return !bytes.empty() && bytes == ReadWholeFile(File(b));
+    }
+
+    fs::path dir;
+};
+
+struct SameBytes {
+    const char* select;  // the songcmd selection both runs start from
+    const char* program;
+    const char* done;  // the same through --do (and other options)
+};
+
+TEST_F(KspCommandRows, EveryRowSavesWhatSongcmdDoSaves)
+{
+    const char* range = "--select 1-3:480-9599";
+    const char* tracks = "--select 1-3";
+    const SameBytes cases[] = {
+        {range, "(EditQuantize40 120 100 TRUE 1)", "--do EditQuantize40:120,100,1,1"},
+        {range, "(EditQuantize40 60 80 1 0 (+ 30 30) 50 10)", "--do EditQuantize40:60,80,1,0,60,50,10"},
+        {range, "(EditSlide40 480 1)", "--do EditSlide40:480,1"},
+        {range, "(EditSlide40 1 0 1 0)", "--do EditSlide40:1,0,1,0"},
+        {range, "(EditTranspose40 -5 0)", "--do EditTranspose40:-5,0"},
+        {range, "(EditTranspose40 3 1 0)", "--do EditTranspose40:3,1,0"},
+        {range, "(EditLength40 150 1 1)", "--do EditLength40:150,1,1"},
+        {range, "(EditControlFill 480 9599 7 2 0 127)", "--do EditControlFill:480,9599,7,2,0,127"},
+        {range, "(EditControlFill 480 9599 0 1 -8192 8191 0)", "--do EditControlFill:480,9599,0,1,-8192,8191,0"},
+        {range, "(EditCut40 1 1 1 1 0)", "--do EditCut40:1,1,1,1,0"},
+        {range, "(EditDelete40 1 1 1 1 1)", "--do EditDelete40:1,1,1,1,1"},
+        {range, "(do (EditCopy40 1 1 1 1) (EditPaste40 19200 1 0 2 480 0 1 1 1 1))",
+         "--do EditCopy40:1,1,1,1 --do EditPaste40:19200,1,0,2,480,0,1,1,1,1"},
+        {tracks, "(TrackName \"Lead\" 2)", "--do TrackName:Lead,2"},
+        {tracks, "(TrackActive 1 2)", "--do TrackActive:1,2"},
+        {tracks, "(TrackArchive 0 3)", "--do TrackArchive:0,3"},
+        {tracks, "(TrackKey+ 5 -1)", "--do TrackKey+:5,-1"},
+        {tracks, "(TrackVel+ -10)", "--do TrackVel+:-10"},
+        {tracks, "(TrackTime+ 30 1)", "--do TrackTime+:30,1"},
+        {tracks, "(TrackPort 0 1)", "--do TrackPort:0,1"},
+        {tracks, "(TrackChannel 3 1)", "--do TrackChannel:3,1"},
+        {tracks, "(TrackBank 2 1)", "--do TrackBank:2,1"},
+        {tracks, "(TrackPatch 10 2)", "--do TrackPatch:10,2"},
+        {tracks, "(TrackVolume 90 1)", "--do TrackVolume:90,1"},
+        {tracks, "(TrackPan 20 1)", "--do TrackPan:20,1"},
+        // The older layouts: the range from arguments 1 and 2, the filter flag from 3.
+        {tracks, "(EditQuantize 480 9599 0 120 100 1 1)", "--select 1-3:480-9599 --do EditQuantize40:120,100,1,1"},
+        {tracks, "(EditQuantize 480 9599 0 60 80 1 0 60 50 10)",
+         "--select 1-3:480-9599 --do EditQuantize40:60,80,1,0,60,50,10"},
+        {tracks, "(EditQuantize 480 9599 0 60 80 1 0 60 50 10 0)",
+         "--select 1-3:480-9599 --do EditQuantize40:60,80,1,0,60,50,10,0"},
+        {tracks, "(EditQuantize 480 9599 0 60 80 1 0 60 50 10 1 0)",
+         "--select 1-3:480-9599 --do EditQuantize40:60,80,1,0,60,50,10,1,0"},
+        {tracks, "(EditSlide 480 9599 0 240 1)", "--select 1-3:480-9599 --do EditSlide40:240,1"},
+        {tracks, "(EditSlide 480 9599 0 1 0 1 0)", "--select 1-3:480-9599 --do EditSlide40:1,0,1,0"},
+        {tracks, "(EditTranspose 480 9599 0 -3 0)", "--select 1-3:480-9599 --do EditTranspose40:-3,0"},
+        {tracks, "(EditTranspose 480 9599 0 4 1 0)", "--select 1-3:480-9599 --do EditTranspose40:4,1,0"},
+        {tracks, "(EditLength 480 9599 0 50 1 1)", "--select 1-3:480-9599 --do EditLength40:50,1,1"},
+        {tracks, "(EditLength 480 9599 0 50 1 1 0)", "--select 1-3:480-9599 --do EditLength40:50,1,1,0"},
+        // EditCopy's argument 3 is the filter flag and the first copy option; argument 4 is unused.
+        {tracks, "(do (EditCopy 480 9599 1 0 1 1 1) (EditPaste40 19200 1 0 1 480 0 1 1 1 1))",
+         "--select 1-3:480-9599 --do EditCopy40:1,1,1,1 --do EditPaste40:19200,1,0,1,480,0,1,1,1,1"},
+        {tracks, "(EditCut 480 9599 1 0 1 1 1 0)", "--select 1-3:480-9599 --do EditCut40:1,1,1,1,0"},
+    };
+    for (const SameBytes& c : cases) {
+        int status = -1;
+        std::string err = Songcmd(std::string(c.select) + " " + c.done, "done.mid", &status);
+        ASSERT_EQ(status, 0) << c.done << ": " << err;
+        err = Songcmd(std::string(c.select) + " --ksp-text '" + c.program + "'", "ksp.mid", &status);
+        EXPECT_EQ(status, 0) << c.program << ": " << err;
+        EXPECT_TRUE(SameFiles("ksp.mid", "done.mid")) << c.program;
+        fs::remove(File("ksp.mid"));
+    }
+}
+
+TEST_F(KspCommandRows, PasteBuildsItsArgumentsFromTheClipboard)
+{
+    // A clipboard of 96 ticks a quarter, read into the song's 120: its length, 250, is 312.
+    const std::string small = File("small96.mid");
+    auto [made, madeStatus] = RunCommandLine(
+        "/usr/bin/python3 -c \"import mido, sys\n"
+        "f = mido.MidiFile(ticks_per_beat=96)\nt = mido.MidiTrack()\nf.tracks.append(t)\n"
+        "t += [mido.Message('note_on', note=60, velocity=90, time=0), mido.Message('note_off', note=60, time=48),\n"
+        "      mido.Message('note_on', note=64, velocity=80, time=48), mido.Message('note_off', note=64, time=48),\n"
+        "      mido.Message('control_change', control=7, value=99, time=106)]\n"
+        "f.save(sys.argv[1])\" '" + small + "' 2>&1");
+    ASSERT_EQ(madeStatus, 0) << made;
+    int status = -1;
+    std::string err = Songcmd("--select 1 --current 2 --load-clipboard " + small +
+                                  " --do EditPaste40:1920,2,0,3,312,0,1,1,1,1",
+                              "done.mid", &status);
+    ASSERT_EQ(status, 0) << err;
+    err = Songcmd("--select 1 --current 2 --load-clipboard " + small + " --ksp-text '(EditPaste 1920 3 99 1 1 1 1)'",
+                  "ksp.mid", &status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(SameFiles("ksp.mid", "done.mid"));
+    err = Songcmd("--select 1 --load-clipboard " + small + " --do EditPaste40:1920,5,1,3,312,0,1,1,1,1", "done.mid",
+                  &status);
+    ASSERT_EQ(status, 0) << err;
+    err = Songcmd("--select 1 --load-clipboard " + small + " --ksp-text '(EditPasteToTrack 1920 3 99 1 1 1 1 5)'",
+                  "ksp.mid", &status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(SameFiles("ksp.mid", "done.mid"));
+    // An empty clipboard: nothing happens.
+    err = Songcmd("--ksp-text '(EditPaste 1920 3 99 1 1 1 1)'", "ksp.mid", &status);
+    EXPECT_EQ(status, 0) << err;
+}
+
+TEST_F(KspCommandRows, CountsAreError3AndRefusedValuesError14)
+{
+    const struct {
+        const char* program;
+        const char* report;
+    } cases[] = {
+        {"(EditQuantize40 120 100 1 1 5)", "KSP Error 003:\n  Wrong number of arguments\nEditQuantize40"},
+        {"(EditQuantize 480 960 0)", "KSP Error 003:\n  Wrong number of arguments\nEditQuantize"},
+        {"(EditQuantize 480 960)", "KSP Error 003:\n  Wrong number of arguments\nEditQuantize"},
+        {"(EditCopy 480 960 0 0 1 1)", "KSP Error 003:\n  Wrong number of arguments"},
+        {"(EditPaste 1 2 3)", "KSP Error 003:\n  Wrong number of arguments"},
+        {"(TrackVolume 300 1)", "KSP Error 014:\n  Value out of range\n300"},
+        {"(TrackChannel 99)", "KSP Error 014:\n  Value out of range\n99"},
+        {"(TrackVolume 90 (+ 300 1))", "KSP Error 014:\n  Value out of range\n(+ 300 1)"},
+        {"(EditTranspose40 200 0)", "KSP Error 014:\n  Value out of range\n200"},
+        {"(EditCopy40 1 1 7 1)", "KSP Error 014:\n  Value out of range\n7"},
+        {"(EditControlFill 960 480 7 1 0 127)", "KSP Error 014:\n  Value out of range\n480"},
+        {"(EditControlFill 480 960 7 1 0 200)", "KSP Error 014:\n  Value out of range\n200"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        std::string err = Songcmd(std::string("--select 1-3 --ksp-text '") + c.program + "'", "ksp.mid", &status);
+        EXPECT_EQ(status, 1) << c.program;
+        EXPECT_EQ(err, std::string(c.report) + "\n") << c.program;
+    }
+}
+
+}  // namespace

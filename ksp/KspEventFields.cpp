@@ -41,8 +41,16 @@ const KindRow* RowOfKind(int kind)
 
 void Bind(CKspSymbolTable& table, const char* name, int32_t value)
 {
-    if (table.Find(name))
-        KspAssign(name, KspValue::Long(value), table);
+    KspSymbol* symbol = table.Find(name);
+    if (!symbol)
+        return;
+    // The common case, a numeric variable, without a second look-up.
+    KspValue v = KspValue::Long(value);
+    if (!symbol->constant && symbol->value.IsNumeric() && KspConvert(v, symbol->value.type)) {
+        symbol->value = v;
+        return;
+    }
+    KspAssign(name, KspValue::Long(value), table);
 }
 
 // The variable's value as a signed 32-bit number; false when it was removed.

@@ -124,8 +124,11 @@ int CCmdKspForEachEvent::OnEvent(CSelection*, CStream* clip, int index)
         state.insideBody = false;
         return walkNext;
     }
+    const uint32_t word0 = event.GetWord0(), word1 = event.GetWord1();
     KspVarsToEvent(event, clip, m_table);
-    if (!clip->SetEvent(index, event))
+    // An event the write-back left as it was needs no store (nor the copy of its storage).
+    const bool same = !CEvent::IsPayloadType(event.GetType()) && event.GetWord0() == word0 && event.GetWord1() == word1;
+    if (!same && !clip->SetEvent(index, event))
         KspRaise(KSP_ERR_OUT_OF_MEMORY, nullptr);
     state.insideBody = false;
     return walkNext;

@@ -53,6 +53,10 @@ KSP_HANDLER(KspRunCommandInRange);
 KSP_HANDLER(KspCopyOrCutInRange);
 KSP_HANDLER(KspPasteInRange);
 
+// The event filter's setters and TrackSelect (KspFilterAndSelect.cpp).
+KSP_HANDLER(KspSetFilter);
+KSP_HANDLER(KspTrackSelect);
+
 // The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
 // and libraries): error 18 with the name, so that a program never mistakes them for done.
 KSP_HANDLER(KspNotAvailable);

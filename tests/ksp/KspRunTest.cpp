@@ -1,7 +1,9 @@
 // Whole programs through KspRun: result texts, reports and what the run does to the document.
 #include "KspFixture.h"
 #include "ksp/KspRandom.h"
+#include "editing/EvtFilter.h"
 #include "editing/TrkEvtSelection.h"
+#include "song/Track.h"
 #include "props/PropInt.h"
 #include "resources/CommandIds.h"
 
@@ -304,6 +306,32 @@ TEST_F(KspRunTest, TheOlderLayoutsClearTheFilterFlagAlsoAfterAnError)
     EXPECT_FALSE(selection->IsFilterActive());
     EXPECT_EQ(selection->GetFrom(), 480);
     EXPECT_EQ(selection->GetThru(), 960);
+}
+
+TEST_F(KspRunTest, FilterSettersAndTrackSelectReachTheSelection)
+{
+    for (int n : {0, 2, 5})
+        CTrack::Create(song, n);
+    CTrkEvtSelection* selection = doc->GetSelection();
+    selection->SelectNone();
+    EXPECT_EQ(Run("(do (TrackSelect 1 2) (TrackSelect -1 -1) (TrackSelect 1 0))"), "NIL");
+    EXPECT_TRUE(selection->IsTrackSelected(0, false));
+    EXPECT_FALSE(selection->IsTrackSelected(2, false));
+    EXPECT_TRUE(selection->IsTrackSelected(5, false));
+    EXPECT_EQ(Run("(TrackSelect 2 0)"), "#ERROR#");
+    EXPECT_EQ(Report(), "KSP Error 014:\n  Value out of range\n2");
+    EXPECT_EQ(Run("(TrackSelect 1)"), "#ERROR#");
+    EXPECT_EQ(Report(), "KSP Error 003:\n  Wrong number of arguments");
+
+    EXPECT_EQ(Run("(do (ResetFilter 1 1) (SetFilterKind 1 NOTE 0) (SetFilterRange 1 0 1 60 72))"), "NIL");
+    const EvtFilter* filter = GetEvtFilter(1);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->include[efkNote], 0u);
+    EXPECT_NE(filter->include[efkControl], 0u);
+    EXPECT_EQ(filter->range[efrKey].min, 60u);
+    EXPECT_EQ(filter->range[efrKey].max, 72u);
+    EXPECT_EQ(Run("(do (ResetFilter -1 1) (SetFilterKind 9 NOTE 0))"), "NIL");
+    EXPECT_NE(GetEvtFilter(1)->include[efkNote], 0u);
 }
 
 }  // namespace

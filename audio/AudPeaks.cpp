@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,8 @@ struct Entry {
 
 // Wider than any wave libsndfile writes: a larger count named by a project is no file of ours.
 constexpr int kMaxChannels = 1024;
+// Views whose extremes a block build keeps on the stack.
+constexpr int kMaxViews = 64;
 
 // The mean, then each channel when there are several; 0 for a count no wave has.
 int ViewsOf(const SAudWaveInfo& info)
@@ -239,23 +242,41 @@ bool CAudPeaks::Build(const CAudStoreFile& file, SAudPeakLevels& out)
             return false;
         for (int64_t b = 0; b < n; b += SAudPeakLevels::BlockFrames) {
             int32_t* at = out.levels.data() + 2 * ((first + b) / SAudPeakLevels::BlockFrames * out.views);
-            for (int v = 0; v < out.views; ++v) {
-                at[2 * v] = INT32_MAX;
-                at[2 * v + 1] = INT32_MIN;
-            }
-            for (int64_t f = b; f < std::min(n, b + SAudPeakLevels::BlockFrames); ++f) {
+            // The extremes are found before rounding: the rounding keeps the order, so they are the
+            // same, and a block rounds two values a view instead of every sample.
+            double low[kMaxViews], high[kMaxViews];
+            const int views = std::min(out.views, kMaxViews);
+            std::fill(low, low + views, std::numeric_limits<double>::infinity());
+            std::fill(high, high + views, -std::numeric_limits<double>::infinity());
+            const int64_t end = std::min(n, b + SAudPeakLevels::BlockFrames);
+            for (int64_t f = b; f < end; ++f) {
                 const double* frame = frames.data() + f * channels;
                 // The mean as the clips' pictures take it: summed in channel order, then divided.
                 double sum = 0;
                 for (int c = 0; c < channels; ++c)
                     sum += frame[c];
-                const int32_t mean = ToPicture(sum / channels);
-                at[0] = std::min(at[0], mean);
-                at[1] = std::max(at[1], mean);
-                for (int c = 0; channels > 1 && c < channels; ++c) {
-                    const int32_t v = ToPicture(frame[c]);
-                    at[2 * (c + 1)] = std::min(at[2 * (c + 1)], v);
-                    at[2 * (c + 1) + 1] = std::max(at[2 * (c + 1) + 1], v);
+                const double mean = sum / channels;
+                low[0] = std::min(low[0], mean);
+                high[0] = std::max(high[0], mean);
+                for (int c = 0; channels > 1 && c + 1 < views; ++c) {
+                    low[c + 1] = std::min(low[c + 1], frame[c]);
+                    high[c + 1] = std::max(high[c + 1], frame[c]);
+                }
+            }
+            for (int v = 0; v < views; ++v) {
+                // A block of nothing but NaNs has no extremes: it is drawn as silence.
+                const bool none = !(low[v] <= high[v]);
+                at[2 * v] = none ? 0 : ToPicture(low[v]);
+                at[2 * v + 1] = none ? 0 : ToPicture(high[v]);
+            }
+            // Wider files than the stack holds take the rest a sample at a time.
+            for (int v = views; v < out.views; ++v) {
+                at[2 * v] = INT32_MAX;
+                at[2 * v + 1] = INT32_MIN;
+                for (int64_t f = b; f < end; ++f) {
+                    const int32_t x = ToPicture(frames[static_cast<size_t>(f * channels + v - 1)]);
+                    at[2 * v] = std::min(at[2 * v], x);
+                    at[2 * v + 1] = std::max(at[2 * v + 1], x);
                 }
             }
         }

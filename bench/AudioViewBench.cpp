@@ -2,13 +2,13 @@
 // 10 000 clips, and every row made again for 256 tracks of 100 clips each; one full repaint
 // of the audio view's ruler over a song with markers, in each display format; and the waveform
 // pane over 16 rows of 10-minute stereo 48 kHz clips: a full repaint at five zooms with the
-// pictures made (goal: under 16 ms), a scroll step, and the first paint until every clip shows its
-// waveform, the peak levels built from the store file (goal: under 1 s).
+// pictures made (goal: under 16 ms), a scroll step over clones and over distinct clips, and the
+// first paint until every clip shows its waveform, the peak levels built from the store file
+// (goal: under 1 s).
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudPeaks.h"
-#include "audio/AudWaveFile.h"
 #include "audio/AudWavePictures.h"
 #include "document/TunemillDoc.h"
 #include "song/Event.h"
@@ -25,6 +25,8 @@
 #include "views/audio/AudioView.h"
 #include "views/timeline/SnapGrid.h"
 
+#include "TenMinuteWave.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,7 +35,6 @@
 #include <QImage>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -171,7 +172,7 @@ BENCHMARK(BM_AudioRulerRepaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillis
 
 // A 10-minute stereo 48 kHz wave file of float samples, written once for the run.
 struct TenMinuteFile {
-    static constexpr int kRate = 48000;
+    static constexpr int kRate = kTenMinuteRate;
     std::string root, source;
 
     TenMinuteFile()
@@ -180,20 +181,8 @@ struct TenMinuteFile {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root + "/store");
         source = root + "/ten-minutes.wav";
-        CAudWaveWriter w;
-        w.Create(source, 2, kRate, audFmtFloat);
-        std::vector<double> block(2 * kRate);
-        for (int second = 0; second < 600; ++second) {
-            for (int i = 0; i < kRate; ++i) {
-                const double t = double(second * kRate + i) / kRate;
-                // A tone whose level swells and fades, so that the columns differ.
-                const double level = 0.2 + 0.3 * std::fabs(std::sin(2 * M_PI * t / 7));
-                block[2 * i] = level * std::sin(2 * M_PI * 440 * t);
-                block[2 * i + 1] = level * std::sin(2 * M_PI * 660 * t);
-            }
-            w.WriteFrames(block.data(), kRate);
-        }
-        w.Close();
+        if (!WriteTenMinuteWave(source, 440, 0.5, 660, 0.3))
+            std::abort();
     }
     ~TenMinuteFile() { std::filesystem::remove_all(root); }
 };
@@ -205,7 +194,8 @@ const TenMinuteFile& File10()
 }
 
 // 16 tracks each holding a clone of the file's clip in the store, as a take copied down the
-// tracks leaves them; the engine's pictures installed. Made for each run and gone before the
+// tracks leaves them, or with distinct clips each starting further into the take (audio of its
+// own, so that no row shares another's pictures); the engine's pictures installed. Made for each run and gone before the
 // program's own objects at exit.
 struct TenMinuteRows {
     static constexpr int kRows = 16;
@@ -213,7 +203,7 @@ struct TenMinuteRows {
     std::unique_ptr<CTunemillDoc> doc;
     CAudWavePictures pictures;
 
-    TenMinuteRows()
+    explicit TenMinuteRows(bool distinct = false)
     {
         CUiApp::Ensure();
         setenv("HEARTHDESK_HOME", file.root.c_str(), 1);
@@ -227,8 +217,11 @@ struct TenMinuteRows {
         for (int n = 0; n < kRows; ++n) {
             CTrack* track = CTrack::Create(song, n);
             CStream* clip = CStream::Create(track, 1, true);
+            CAudEvent* audio = take->CreateClone();
+            if (distinct && n > 0 && !audio->Delete(0, 4801 * n))
+                std::abort();
             CEvent e;
-            e.InitAudio(take->CreateClone());  // the event owns its clip, the stream a copy
+            e.InitAudio(audio);  // the event owns its clip, the stream a copy
             e.SetTime(0);
             clip->AppendEvent(e);
         }
@@ -295,22 +288,28 @@ void BM_AudioPaneRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_AudioPaneRepaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// A line of the horizontal scroll bar and the pane painted again, at 100 samples a pixel.
+// A line of the horizontal scroll bar and the pane painted again: 0 the clones, 1 distinct clips;
+// at a zoom of kPaneZooms.
 void BM_AudioPaneScrollStep(benchmark::State& state)
 {
-    TenMinuteRows r;
-    auto view = r.View(100);
+    TenMinuteRows r(state.range(0) != 0);
+    auto view = r.View(kPaneZooms[state.range(1)]);
     QImage image(view->GetPane()->size(), QImage::Format_RGB32);
     TenMinuteRows::PaintUntilDrawn(*view, image);
-    bool right = true;
+    // Always onwards, so that every step shows columns not drawn before (back and forth would
+    // find the last pictures kept); from the start again at the end.
     for (auto _ : state) {
-        view->OnHScroll(right ? kScrollLineDown : kScrollLineUp, 0);
-        right = !right;
+        const int64_t before = view->Horizontal().GetOrigin();
+        view->OnHScroll(kScrollLineDown, 0);
+        if (view->Horizontal().GetOrigin() == before)
+            view->Horizontal().ScrollTo(0, true);
         view->GetPane()->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.SetLabel(std::string(state.range(0) ? "distinct clips, " : "clones, ") +
+                   std::to_string(static_cast<int>(kPaneZooms[state.range(1)])) + " samples/pixel");
 }
-BENCHMARK(BM_AudioPaneScrollStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioPaneScrollStep)->Args({0, 2})->Args({1, 2})->Args({1, 4})->Unit(benchmark::kMillisecond);
 
 // From the first paint of a new view, no peak levels in memory or on disk, until every row shows
 // its waveform, at 10 000 samples a pixel.

@@ -31,6 +31,8 @@
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioTool.h"
+#include "views/audio/AudioToolScissors.h"
 #include "views/audio/AudioViewFrame.h"
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
@@ -164,6 +166,11 @@ CAudioView::CAudioView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent),
 
 CAudioView::~CAudioView()
 {
+    if (m_tool) {
+        m_tool->Cancel();
+        m_tool->Detach();
+        m_tool.reset();
+    }
     if (g_activeAudioView == this)
         g_activeAudioView = nullptr;
 }
@@ -336,6 +343,11 @@ bool CAudioView::RebuildRows(int track)
         m_pane->update(0, y0, m_pane->width(), y1 - y0 + 1);
     }
     m_needRebuild = false;
+    // A tool holding resources per row makes them again.
+    if (m_tool) {
+        m_tool->Detach();
+        m_tool->Attach(this);
+    }
     UpdateAxesAfterRebuild();
     return true;
 }
@@ -798,9 +810,25 @@ bool CAudioView::ApplyLayout(const SAudioViewLayout& layout, bool keepTracks)
 
 bool CAudioView::SelectToolByKind(int kind)
 {
-    if (kind < kToolSelect || kind > kToolScrub)
+    if (kind != kToolScissors && kind != kToolLine && kind != kToolScrub)
+        kind = kToolSelect;
+    if (m_tool && m_tool->GetKind() == kind)
+        return true;
+    std::unique_ptr<CAudioTool> tool;
+    if (kind == kToolScissors)
+        tool.reset(new (std::nothrow) CAudioToolScissors(this));
+    else
+        tool.reset(new (std::nothrow) CAudioTool(this, kind, QCursor(Qt::ArrowCursor)));
+    if (!tool || !tool->Attach(this))
         return false;
+    if (m_tool) {
+        m_tool->Cancel();
+        m_tool->Detach();
+    }
+    m_tool = std::move(tool);
     m_toolKind = kind;
+    // The new cursor shows at once.
+    m_tool->UpdateCursor();
     if (m_frame)
         m_frame->UpdateToolButtons();
     return true;

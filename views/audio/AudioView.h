@@ -26,6 +26,7 @@
 #include <vector>
 
 class CAudioLabelWnd;
+class CAudioTool;
 class CCommand;
 class CAudEvent;
 class CAutomationTrack;
@@ -90,7 +91,11 @@ public:
     int GetCurrentRow() const { return m_focusRow; }
     int64_t GetNowSamples() const { return m_now; }
     int GetToolKind() const { return m_toolKind; }
+    // The tool commands' work: the tool of the kind made, attached and made current (nothing for
+    // the current kind; the current tool stays when the new one cannot attach); kinds 10, 11
+    // and 12 by their own, any other the select tool.
     bool SelectToolByKind(int kind);
+    CAudioTool* GetTool() const { return m_tool.get(); }
     bool IsLassoActive() const { return m_lassoActive; }
     int GetMouseSource() const { return m_mouseSource; }
     void SetMouseSource(int source) { m_mouseSource = source; }
@@ -317,6 +322,7 @@ private:
     bool m_lassoActive = false;
     int m_lassoSavedTool = kToolSelect;
     int m_toolKind = kToolSelect;
+    std::unique_ptr<CAudioTool> m_tool;
     QPoint m_press;
     QPoint m_lastMouse;
     bool m_initialised = false;

@@ -34,6 +34,7 @@
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioTool.h"
 #include "views/audio/AudioViewFrame.h"
 #include "views/audio/ClipEnvelope.h"
 #include "views/base/CmdUI.h"
@@ -145,17 +146,20 @@ void CAudioView::OnLButtonDown(unsigned flags, int x, int y)
             return;
         }
     }
-    (void)flags;
-    // The current tool takes the press (tools come with their own part).
+    // The current tool takes the press.
+    if (m_tool)
+        m_tool->OnLButtonDown(x, y, flags);
 }
 
-void CAudioView::OnLButtonUp(unsigned, int x, int y)
+void CAudioView::OnLButtonUp(unsigned flags, int x, int y)
 {
     if (m_needRebuild)
         return;
     m_leftDown = false;
     if (m_envDrag != kEnvelopeNone)
         EndEnvelopeDrag(x, y);
+    else if (m_tool)
+        m_tool->OnLButtonUp(x, y, flags);
     // A Z released while the button was down left the lasso on until now.
     if (m_lassoActive && !m_lassoKeyHeld && m_lassoByKey) {
         m_lassoByKey = false;
@@ -232,6 +236,11 @@ void CAudioView::OnPaneMouseMove(unsigned flags, int x, int y)
         }
     }
     ShowStatus(StatusText(x, y));
+    if (m_tool && m_tool->IsCaptured()) {
+        m_tool->OnMouseMove(x, y, flags);
+        m_lastMouse = QPoint(x, y);
+        return;
+    }
     if (!QWidget::mouseGrabber())
         m_hit = SAudioHit();
     QWidget* target = m_mouseSource == kSourceRuler ? static_cast<QWidget*>(m_ruler)
@@ -260,6 +269,8 @@ void CAudioView::OnCancelMode()
         setFocus();
         return;
     }
+    if (m_tool)
+        m_tool->Cancel();
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     m_rulerDrag = 0;

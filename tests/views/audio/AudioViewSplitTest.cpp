@@ -19,6 +19,7 @@
 #include "ui/SinglePropDlg.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRows.h"
+#include "views/audio/AudioTool.h"
 #include "views/audio/AudioView.h"
 #include "views/audio/AudioViewFactory.h"
 #include "views/audio/AudioViewFrame.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -229,4 +231,77 @@ TEST_F(AudioViewSplitTest, InMeasuresThePromptIsCancelledWithNothingCutAndTheFor
     EXPECT_TRUE(Enabled());
     doc->GetSelection()->SelectNone();
     EXPECT_FALSE(Enabled());
+}
+
+// The scissors (C): a click cuts the clip of its row at the click, a band cuts at both of its ends
+// and leaves the middle piece selected; each cut one undo step.
+TEST_F(AudioViewSplitTest, ScissorsCutAtAClickAndAtBothEndsOfABand)
+{
+    if (!Open())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    const auto whole = Pieces();
+    ASSERT_EQ(whole.size(), 1u);
+    view->Horizontal().SetZoom(150.0);
+    view->RebuildRows(-1);
+    QApplication::processEvents();
+    TapKey(view, Qt::Key_C);
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetToolKind(), CAudioView::kToolScissors);
+    ASSERT_NE(view->GetTool(), nullptr);
+    auto sorted = [&] {
+        auto pieces = Pieces();
+        std::sort(pieces.begin(), pieces.end());
+        return pieces;
+    };
+    QWidget* pane = view->GetPane();
+    const int y = view->Vertical().ToPixel(CAudioRows::kRowUnits / 2);
+    const int64_t length = whole[0].second - whole[0].first;
+    auto xAt = [&](int64_t sample) { return view->Horizontal().ToPixel(sample); };
+    const int steps = doc->GetUndoHistory().GetCount();
+
+    // A click without movement, zero-crossing snapping on: one cut at the clip's zero crossing
+    // nearest to the click's sample.
+    CSnapGrid& snap = view->GetSnapGrid();
+    const bool wasZeroCrossing = snap.IsZeroCrossing();
+    ASSERT_TRUE(snap.EnableZeroCrossing(true));
+    const int xc = xAt(whole[0].first + length * 57 / 100);  // in the second word
+    const int64_t clicked = view->Horizontal().ToValue(xc);
+    const int64_t at = whole[0].first + snap.SnapToZeroCrossing(Clip()->GetEventSamples(0, nullptr, nullptr)->GetAudEvent(),
+                                                                clicked - whole[0].first);
+    ASSERT_NE(at, clicked) << "a click beside a zero crossing";
+    DragLeft(pane, {QPoint(xc, y), QPoint(xc, y)});
+    QApplication::processEvents();
+    EXPECT_EQ(sorted(), (std::vector<std::pair<int64_t, int64_t>>{{whole[0].first, at}, {at, whole[0].second}}));
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 1);
+    EXPECT_TRUE(view->GetTool()->GetBand().isNull()) << "no band left after the release";
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Pieces(), whole);
+
+    // Without zero-crossing snapping, a band from three quarters to a quarter, dragged leftwards:
+    // cuts at both ends, the middle piece selected alone; the band shows while it is dragged.
+    snap.EnableZeroCrossing(false);
+    const int x0 = xAt(whole[0].first + 3 * length / 4), x1 = xAt(whole[0].first + length / 4);
+    const int64_t a = view->Horizontal().ToValue(x1), b = view->Horizontal().ToValue(x0);
+    SendMouse(pane, QEvent::MouseButtonPress, QPoint(x0, y), Qt::LeftButton, Qt::LeftButton);
+    const int y1 = y + 10;  // still in the row
+    ASSERT_LT(view->Vertical().ToValue(y1), CAudioRows::kRowUnits);
+    SendMouse(pane, QEvent::MouseMove, QPoint((x0 + x1) / 2, y1), Qt::NoButton, Qt::LeftButton);
+    SendMouse(pane, QEvent::MouseMove, QPoint(x1, y1), Qt::NoButton, Qt::LeftButton);
+    const QRect band = view->GetTool()->GetBand();
+    EXPECT_EQ(band.left(), x1);
+    EXPECT_EQ(band.right(), x0);
+    AppViewFixture::GrabTo(pane, "audio", "scissors-band.png");
+    SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x1, y1), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    const std::vector<std::pair<int64_t, int64_t>> three = {{whole[0].first, a}, {a, b}, {b, whole[0].second}};
+    EXPECT_EQ(sorted(), three);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 1);
+    for (int i = 0; i < Clip()->GetEventCount(); ++i) {
+        int64_t start = 0;
+        Clip()->GetEventSamples(i, &start, nullptr);
+        EXPECT_EQ(doc->GetSelection()->IsEventSelected(Clip(), i), start == a) << "piece at " << start;
+    }
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    EXPECT_EQ(Pieces(), whole);
+    snap.EnableZeroCrossing(wasZeroCrossing);
 }

@@ -464,14 +464,17 @@ TEST_F(AudioViewTest, HoldingZGivesATemporaryLasso)
     EXPECT_EQ(lasso->GetCheck(), 0);
     EXPECT_EQ(view->GetToolKind(), CAudioView::kToolScrub);
 
-    // Released while the button is down: the lasso stays until the click ends.
+    // Released while the button is down: the lasso stays until the click ends. The click is away
+    // from the clips (a press on a clip's name would edit the name instead).
     Key(view, Qt::Key_Z);
     QApplication::processEvents();
-    SendMouse(view->GetPane(), QEvent::MouseButtonPress, QPoint(50, 10), Qt::LeftButton, Qt::LeftButton);
+    const QPoint empty(view->GetPane()->width() - 20, view->GetPane()->height() - 20);
+    ASSERT_FALSE(view->HitTestClip(empty.x(), empty.y()) && view->GetHit().inside);
+    SendMouse(view->GetPane(), QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
     Key(view, Qt::Key_Z, false);
     QApplication::processEvents();
     EXPECT_TRUE(view->IsLassoActive());
-    SendMouse(view->GetPane(), QEvent::MouseButtonRelease, QPoint(60, 12), Qt::LeftButton, Qt::NoButton);
+    SendMouse(view->GetPane(), QEvent::MouseButtonRelease, empty + QPoint(10, 2), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_FALSE(view->IsLassoActive());
     EXPECT_EQ(lasso->GetCheck(), 0);

@@ -76,7 +76,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateCanEditEvents},
     {ID_AUDIO_LOUDER, ID_AUDIO_NORMALIZE, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},
-    {ID_AUDIO_REVERSE, ID_AUDIO_REVERSE, &CTunemillDocCommands::OnAudioOneClick,
+    {ID_AUDIO_FADE, ID_AUDIO_REVERSE, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},
     {ID_AUDIO_REMOVE_SILENCE, ID_AUDIO_REMOVE_SILENCE, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},

@@ -14,6 +14,7 @@
 #include "editing/CmdPaste.h"
 #include "editing/CmdQuantize.h"
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudFade.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdRetrograde.h"
@@ -305,6 +306,12 @@ void CTunemillDocCommands::OnAudioOneClick(int id)
         break;
     case ID_AUDIO_REVERSE:
         command = new (std::nothrow) CCmdAudReverse;
+        break;
+    case ID_AUDIO_FADE:
+        command = new (std::nothrow) CCmdAudFade; // its envelope first
+        break;
+    case ID_AUDIO_CROSSFADE:
+        command = new (std::nothrow) CCmdAudXFade;
         break;
     case ID_AUDIO_REMOVE_SILENCE:
         command = new (std::nothrow) CCmdAudRemSilence; // its page first

@@ -53,7 +53,7 @@ bool CAudFx::ApplyToClip(CAudEvent* event, int64_t first, int64_t end)
 {
     const AudMaterialPtr source = event->GetMaterial();
     // Silence alone (no store audio) stays silence under every effect here.
-    if (!source || source->GetFormat() == 0)
+    if (!source || source->GetFormat() == 0 || ChangesNothing())
         return true;
     const int channels = source->GetChannels();
     const int64_t total = end - first;
@@ -95,36 +95,92 @@ bool CAudFx::ApplyToClip(CAudEvent* event, int64_t first, int64_t end)
     return true;
 }
 
-bool AudGetStockFade(int kind, AudFadeParams& out)
+namespace {
+
+constexpr int32_t kShapeFull = 10000;
+constexpr int kShapeSegments = 16;
+
+// A curve of the stock shapes as straight segments of equal duration, ending with the 0 record.
+std::vector<AudFadeParams> Shape(double (*level)(double))
 {
-    const double up = std::pow(10.0, 3.0 / 20.0);
-    switch (kind) {
-    case 0: out = {up, up, 0}; return true;
-    case 1: out = {1.0 / up, 1.0 / up, 0}; return true;
-    case 2: out = {0.0, 1.0, 0}; return true;
-    case 3: out = {1.0, 0.0, 0}; return true;
-    case 4: out = {0.0, 1.0, 2}; return true;
-    case 5: out = {1.0, 0.0, 2}; return true;
-    case 6: out = {0.0, 1.0, -2}; return true;
-    case 7: out = {1.0, 0.0, -2}; return true;
-    default: return false;
+    std::vector<AudFadeParams> list;
+    for (int i = 0; i < kShapeSegments; ++i) {
+        const double a = level(double(i) / kShapeSegments), b = level(double(i + 1) / kShapeSegments);
+        list.push_back({1, int32_t(std::lround(a * kShapeFull)), int32_t(std::lround(b * kShapeFull)), kShapeFull});
     }
+    list.push_back({});
+    return list;
+}
+
+std::vector<std::vector<AudFadeParams>> MakeStockFades()
+{
+    // The gains as fine as 32 bits allow, so that +3 dB is 10^(3/20) to a part in 10^8.
+    const int32_t full = 1 << 28;
+    const double up = std::pow(10.0, 3.0 / 20.0);
+    const auto louder = int32_t(std::lround(up * full)), quieter = int32_t(std::lround(full / up));
+    return {
+        {{1, louder, louder, full}, {}},
+        {{1, quieter, quieter, full}, {}},
+        {{1, 0, kShapeFull, kShapeFull}, {}},
+        {{1, kShapeFull, 0, kShapeFull}, {}},
+        Shape([](double t) { return t * t; }),
+        Shape([](double t) { return (1 - t) * (1 - t); }),
+        Shape([](double t) { return 1 - (1 - t) * (1 - t); }),
+        Shape([](double t) { return 1 - t * t; }),
+    };
+}
+
+} // namespace
+
+const AudFadeParams* AudGetStockFade(int kind)
+{
+    static const std::vector<std::vector<AudFadeParams>> stock = MakeStockFades();
+    return kind >= 0 && kind < int(stock.size()) ? stock[static_cast<size_t>(kind)].data() : nullptr;
+}
+
+void CAudFxFade::SetParams(const AudFadeParams* list)
+{
+    m_segments.clear();
+    m_weight = 0;
+    for (const AudFadeParams* p = list; p && p->duration != 0; ++p) {
+        // A segment of no length or no full level means nothing: left out.
+        if (p->duration < 0 || p->full <= 0)
+            continue;
+        m_segments.push_back(*p);
+        m_weight += p->duration;
+    }
+}
+
+bool CAudFxFade::ChangesNothing() const
+{
+    for (const AudFadeParams& s : m_segments)
+        if (s.start != s.full || s.end != s.full)
+            return false;
+    return true;
 }
 
 void CAudFxFade::Process(double* frames, int64_t count, int channels, int64_t at, int64_t total)
 {
-    const double a = m_params.startGain, b = m_params.endGain;
+    // Sample i of the range lies at i / total of the list's weight, so that a fade in starts at
+    // its start level and reaches its end level at the sample after the range.
+    if (m_segments.size() == 1 && m_segments[0].start == m_segments[0].end) {
+        const double gain = double(m_segments[0].start) / m_segments[0].full;
+        for (int64_t i = 0; i < count * channels; ++i)
+            frames[i] *= gain;
+        return;
+    }
+    const double perFrame = double(m_weight) / double(total);
+    size_t k = 0;
+    double before = 0; // the weight of the segments before segment k
     for (int64_t f = 0; f < count; ++f) {
-        double gain = a;
-        if (a != b) {
-            double t = total > 1 ? double(at + f) / double(total - 1) : 0.0;
-            // Fast covers most of its way early, slow late, as the envelopes' curves.
-            if (m_params.curve == 2)
-                t = 1.0 - (1.0 - t) * (1.0 - t);
-            else if (m_params.curve == -2)
-                t = t * t;
-            gain = a + (b - a) * t;
+        const double x = double(at + f) * perFrame;
+        while (k + 1 < m_segments.size() && x >= before + m_segments[k].duration) {
+            before += m_segments[k].duration;
+            ++k;
         }
+        const AudFadeParams& s = m_segments[k];
+        const double t = (x - before) / s.duration;
+        const double gain = (s.start + (double(s.end) - s.start) * t) / s.full;
         for (int c = 0; c < channels; ++c)
             frames[f * channels + c] *= gain;
     }

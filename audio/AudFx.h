@@ -28,33 +28,42 @@ protected:
     virtual void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) = 0;
     // Whether the range is written back to front.
     virtual bool Backwards() const { return false; }
+    // Whether the effect would give every sample back as it is (then no audio is written).
+    virtual bool ChangesNothing() const { return false; }
 
 private:
     bool ApplyToClip(CAudEvent* event, int64_t first, int64_t end);
 };
 
-// A gain that goes from start to end over the range, by a curve (0 straight, 2 fast, -2 slow,
-// as the envelopes' curves).
+// One segment of a fade: its duration a weight (a list's segments share the range in proportion
+// to their durations), its start and end levels, and the level that means unchanged. The level
+// goes straight from start to end over the segment. A list ends with a duration of 0.
 struct AudFadeParams {
-    double startGain = 1.0;
-    double endGain = 1.0;
-    int curve = 0;
+    int32_t duration = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t full = 0;
 };
-// The stock fades: 0 +3 dB, 1 -3 dB, 2 and 3 fade in and out straight, 4 and 5 fast, 6 and 7 slow.
-bool AudGetStockFade(int kind, AudFadeParams& out);
+// The stock fades, each a list ending with its 0 record: 0 +3 dB, 1 -3 dB, 2 and 3 straight fades
+// in and out, 4 and 5 exponential (in: slow at first, out: fast at first), 6 and 7 inverse
+// exponential (in: fast at first, out: slow at first). Null for another kind.
+const AudFadeParams* AudGetStockFade(int kind);
 
 class CAudFxFade : public CAudFx {
 public:
     CAudFxFade() = default;
-    explicit CAudFxFade(const AudFadeParams& params) : m_params(params) {}
-    const AudFadeParams& GetParams() const { return m_params; }
-    void SetParams(const AudFadeParams& params) { m_params = params; }
+    // The segments of the list up to its 0 record; none (null) leaves the audio as it is.
+    explicit CAudFxFade(const AudFadeParams* list) { SetParams(list); }
+    void SetParams(const AudFadeParams* list);
+    const std::vector<AudFadeParams>& GetParams() const { return m_segments; }
 
 protected:
+    bool ChangesNothing() const override;
     void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) override;
 
 private:
-    AudFadeParams m_params;
+    std::vector<AudFadeParams> m_segments; // with a positive duration and full level each
+    int64_t m_weight = 0;                  // their durations' sum
 };
 
 // Scales each clip's range so that its highest sample reaches full scale (0 dBFS); a silent range

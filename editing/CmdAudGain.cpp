@@ -8,13 +8,6 @@ namespace {
 
 constexpr int IDS_DRAW_AUDIO_VOLUME = 16839;
 
-AudFadeParams StockFade(int kind)
-{
-    AudFadeParams p;
-    AudGetStockFade(kind, p);
-    return p;
-}
-
 } // namespace
 
 bool CCmdAudVolume::ApplyToTrack(CSelection*)
@@ -28,8 +21,8 @@ const char* CCmdAudDrawVolume::GetName()
     return name ? name : "";
 }
 
-CCmdAudLouder::CCmdAudLouder() : CCmdAudVolume(StockFade(0), 1) {}
-CCmdAudSofter::CCmdAudSofter() : CCmdAudVolume(StockFade(1), 1) {}
+CCmdAudLouder::CCmdAudLouder() : CCmdAudVolume(AudGetStockFade(0), 1) {}
+CCmdAudSofter::CCmdAudSofter() : CCmdAudVolume(AudGetStockFade(1), 1) {}
 
 bool CCmdAudNormalize::ApplyToTrack(CSelection*)
 {

@@ -10,7 +10,7 @@
 class CCmdAudVolume : public CCmdAud {
 public:
     CCmdAudVolume() = default;
-    CCmdAudVolume(const AudFadeParams& fade, int flag) : m_fade(fade), m_flag(flag) {}
+    CCmdAudVolume(const AudFadeParams* fade, int flag) : m_fade(fade), m_flag(flag) {}
     CAudFxFade& GetFade() { return m_fade; }
     void SetFlag(int flag) { m_flag = flag; }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudFade.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
@@ -76,6 +77,9 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_REMOVE_SILENCE, []() -> CCommand* { return new CCmdAudRemSilence; }},
     {"", ID_AUDIO_GRAPHIC_EQ, []() -> CCommand* { return new CCmdAudGraphEq; }},
     {"", ID_AUDIO_PARAMETRIC_EQ, []() -> CCommand* { return new CCmdAudParamEq; }},
+    // Fade and crossfade by a stock shape (shape=2..7) or points (points=x:y x:y ...).
+    {"", ID_AUDIO_FADE, []() -> CCommand* { return new CCmdAudFade; }},
+    {"", ID_AUDIO_CROSSFADE, []() -> CCommand* { return new CCmdAudXFade; }},
     {nullptr, 0, nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "editing/dialogs/EditCommandDialogs.h"
 
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudFade.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
 #include "editing/CmdFitToTime.h"
@@ -17,6 +18,7 @@
 #include "editing/SeriesOfControllersOptions.h"
 #include "editing/InsertBankPatch.h"
 #include "editing/dialogs/EditSlideDlg.h"
+#include "editing/dialogs/FadeEnvelopeDlg.h"
 #include "editing/dialogs/FitToTimeDlg.h"
 #include "editing/dialogs/InsertTimeDlg.h"
 #include "editing/dialogs/LengthDlg.h"
@@ -221,6 +223,8 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdAudRemSilence::kCommandId, RunRemoveSilenceSheet);
     InstallCommandDialog(CCmdAudGraphEq::kCommandId, RunGraphicEqSheet);
     InstallCommandDialog(CCmdAudParamEq::kCommandId, RunParametricEqSheet);
+    InstallCommandDialog(CCmdAudFade::kCommandId, RunFadeEnvelope);
+    InstallCommandDialog(CCmdAudXFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);
     InstallCommandDialog(CCmdTrackTimePlus::kCommandId, RunTimePlus);

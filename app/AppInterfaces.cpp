@@ -31,6 +31,7 @@
 #include "views/base/ConsoleToolBarLink.h"
 #include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
+#include "plugins/ui/PlugInUiHost.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -233,6 +234,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<IOptionsHost> options;
     std::unique_ptr<CAppPlayListHost> playList;
     CAppConsoleToolBarMaker consoleToolBars;
+    std::unique_ptr<CPlugInUiHost> plugIns;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -245,6 +247,7 @@ CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Par
     m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
     m_parts->options = MakeAppOptionsHost(app);
     m_parts->playList = std::make_unique<CAppPlayListHost>(app);
+    m_parts->plugIns = std::make_unique<CPlugInUiHost>([&app]() -> QWidget* { return app.GetMainFrame(); });
 }
 
 CAppInterfaces::~CAppInterfaces()
@@ -269,6 +272,7 @@ void CAppInterfaces::Install()
     IOptionsHost::Install(m_parts->options.get());
     IPlayListAppHost::Install(m_parts->playList.get());
     IConsoleToolBarMaker::Install(&m_parts->consoleToolBars);
+    IPlugInUiHost::Install(m_parts->plugIns.get());
     // The deferred hardware-state update waits while a console monitors an input.
     CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();
@@ -296,6 +300,7 @@ void CAppInterfaces::Uninstall()
     Restore<IOptionsHost>(m_parts->options.get());
     Restore<IPlayListAppHost>(m_parts->playList.get());
     Restore<IConsoleToolBarMaker>(&m_parts->consoleToolBars);
+    Restore<IPlugInUiHost>(m_parts->plugIns.get());
     CHardwareUpdate::SetMonitoringProbe(nullptr);
     CGenPropertySheet::SetTransportHooks(nullptr, nullptr);
 }
@@ -315,5 +320,6 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IPlayListAppHost", IPlayListAppHost::IsInstalled()},
         {"IOptionsHost", IOptionsHost::IsInstalled()},
         {"IConsoleToolBarMaker", IConsoleToolBarMaker::IsInstalled()},
+        {"IPlugInUiHost", IPlugInUiHost::IsInstalled()},
     };
 }

@@ -14,7 +14,6 @@
 #include "app/MainStatusBar.h"
 #include "app/MenuKeyNames.h"
 #include "app/MdiClient.h"
-#include "app/PlugInMenu.h"
 #include "app/ToolFileFolder.h"
 #include "app/ToolsMenu.h"
 #include "app/bars/ToolBarLoop.h"
@@ -34,6 +33,8 @@
 #include "app/WindowMenu.h"
 #include "app/transport/DeviceLayerWatch.h"
 #include "settings/RegKey.h"
+#include "plugins/PlugInManager.h"
+#include "plugins/ui/PlugInMenus.h"
 #include "settings/UserPath.h"
 #include "audio/AudFileSys.h"
 #include "document/TunemillDoc.h"
@@ -272,11 +273,15 @@ void CMainFrame::OnMenuPlaceOpens(QMenu* menu, int place)
         connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
     };
     if (place == kPlugInMenuPlace) {
-        // No effect plug-ins are known to the program yet, so their sub-menus stay empty.
-        if (QMenu* sub = AddPlugInMenu(menu, LoadResText(17224), LoadResText(17223), {}))
-            wire(sub);
-        if (QMenu* sub = AddPlugInMenu(menu, LoadResText(17338), LoadResText(17337), {}))
-            wire(sub);
+        EnsurePlugInsEnumerated();
+        for (CPlugInManager* manager : {static_cast<CPlugInManager*>(&CMidiPlugInManager::GetInstance()),
+                                        static_cast<CPlugInManager*>(&CAudioPlugInManager::GetInstance())})
+            if (QMenu* sub = AddPlugInPopup(*manager, menu, false)) {
+                wire(sub);
+                for (QAction* action : sub->actions())
+                    if (QMenu* family = action->menu())
+                        wire(family);
+            }
     } else if (place == kToolsMenuPlace) {
         for (QAction* action : CToolsMenu::AddToMenu(menu))
             ConnectCommand(action);

@@ -44,6 +44,7 @@
 #include "app/transport/TransportCommands.h"
 #include "app/ToolFileFolder.h"
 #include "app/Watcher.h"
+#include "plugins/PlugInManager.h"
 #include "document/DocEngine.h"
 #include "document/DocFile.h"
 #include "document/DocReports.h"
@@ -559,6 +560,7 @@ int CTunemillApp::ExitInstance()
         m_engine->Close();
     }
     AppTrace("exit plugin-managers");
+    ResetPlugInDiscovery(false);
     AppTrace("exit view-factories");
     CAppViewFactory::ExitAll();
     if (m_idleHook) {

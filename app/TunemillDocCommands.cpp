@@ -25,6 +25,7 @@
 #include "editing/dialogs/SortTracksDlg.h"
 #include "editing/dialogs/TempoDlg.h"
 #include "platform/ui/Wnd.h"
+#include "plugins/PlugInManager.h"
 #include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -143,6 +144,17 @@ bool CTunemillDocCommands::OnCmdMsg(int id, CCmdUI* ui)
 {
     if (!m_doc.GetSong() || !m_doc.GetSelectionHolder())
         return false;
+    // The plug-in commands exist once a menu listed the plug-ins.
+    if (ArePlugInsEnumerated())
+        for (CPlugInManager* manager : {static_cast<CPlugInManager*>(&CAudioPlugInManager::GetInstance()),
+                                        static_cast<CPlugInManager*>(&CMidiPlugInManager::GetInstance())})
+            if (id >= manager->FirstCommandId() && id <= manager->LastCommandId()) {
+                if (ui)
+                    ui->Enable(manager->UpdateCommandUI(id, &m_doc));
+                else
+                    manager->RunCommand(id, &m_doc);
+                return true;
+            }
     return DispatchCmd(this, kCommands, id, ui);
 }
 

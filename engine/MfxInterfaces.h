@@ -38,6 +38,8 @@ inline constexpr MfxGuid IID_IMfxNameListSet = {0x24385AC1, 0x02A8, 0x11D2, {0xA
 inline constexpr MfxGuid IID_IMfxNameList = {0x857F3281, 0x02A9, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0B, 0x97}};
 inline constexpr MfxGuid IID_IMfxSelection = {0x838C6961, 0x0C50, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0D, 0xAF}};
 inline constexpr MfxGuid IID_IMfxInputPulse = {0xF5C46121, 0x3C4A, 0x11D2, {0xA8, 0xE0, 0x00, 0x00, 0xA0, 0x09, 0x0D, 0xAF}};
+inline constexpr MfxGuid IID_IMfxFactoryPresets = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
+inline constexpr MfxGuid IID_IMfxParameters = {0x4C0A5E10, 0x6B1D, 0x4F52, {0x9A, 0x31, 0x5E, 0x7D, 0x20, 0x11, 0xC4, 0x08}};
 
 #pragma pack(push, 1)
 // One event passing through a chain. Kinds: 0 note, 1 key aftertouch, 2 controller, 3 patch,
@@ -181,6 +183,36 @@ public:
     virtual MFXRESULT GetPulsePeriod(int* msecs) = 0;
     virtual MFXRESULT BeginPulse() = 0;
     virtual MFXRESULT EndPulse() = 0;
+};
+
+// The presets a plug-in ships; the host lists them beside the user's own.
+class IMfxFactoryPresets : public IMfxUnknown {
+public:
+    virtual MFXRESULT GetPresetCount(int* count) = 0;
+    // The name of preset index cut to size - 1 bytes (UTF-8) and terminated; MFX_S_FALSE past the last.
+    virtual MFXRESULT GetPresetName(int index, char* buffer, int size) = 0;
+    virtual MFXRESULT LoadPreset(int index) = 0;
+};
+
+// What the host's generic page shows of a plug-in's settings: one record per parameter.
+struct MfxParamInfo {
+    enum EFlags : uint32_t { Toggled = 1, Integer = 2, Enumeration = 4, Logarithmic = 8 };
+    char name[64];       // UTF-8, terminated
+    char unit[16];
+    float minimum;
+    float maximum;
+    float defaultValue;
+    uint32_t flags;
+    int32_t scalePointCount;  // labelled values, for enumerations
+};
+
+class IMfxParameters : public IMfxUnknown {
+public:
+    virtual MFXRESULT GetParamCount(int* count) = 0;
+    virtual MFXRESULT GetParamInfo(int index, MfxParamInfo* info) = 0;
+    virtual MFXRESULT GetScalePoint(int param, int point, float* value, char* label, int size) = 0;
+    virtual MFXRESULT GetParam(int index, float* value) = 0;
+    virtual MFXRESULT SetParam(int index, float value) = 0;
 };
 
 // What a plug-in library exports (C linkage, looked up by these names): the classes it makes and

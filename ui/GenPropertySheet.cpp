@@ -6,7 +6,7 @@
 #include "platform/ui/Window.h"
 #include "ui/DialogLook.h"
 #include "ui/GenPropertyPage.h"
-#include "ui/PresetList.h"
+#include "ui/PresetStore.h"
 #include "ui/UiStrings.h"
 
 #include <QComboBox>
@@ -38,6 +38,12 @@ void CGenPropertySheet::SetTransportHooks(std::function<bool()> isPlaying, std::
 bool CGenPropertySheet::IsTransportPlaying()
 {
     return PlayingHook() && PlayingHook()();
+}
+
+void CGenPropertySheet::StopTransport()
+{
+    if (StopHook())
+        StopHook()();
 }
 
 CGenPropertySheet::CGenPropertySheet(CTunemillDoc* document, const uint8_t* family, IAuditionCommand* command,
@@ -128,11 +134,11 @@ bool CGenPropertySheet::OnInitDialog()
 
     if (m_pFamily) {
         if (auto* page = dynamic_cast<CGenPropertyPage*>(GetActivePage())) {
-            m_pPresets = std::make_unique<CPresetList>(m_pCombo, m_pFamily, this, page);
-            m_pPresets->Register();
-            m_pPresets->ForgetSelection();
-            m_pPresets->Fill(false);
-            m_pPresets->SetLastPage(0);
+            m_pPresets = std::make_unique<CPresetStore>(m_pCombo, m_pFamily, this, page);
+            m_pPresets->FindRememberedState();
+            m_pPresets->ForgetRememberedPreset();
+            m_pPresets->FillList(false);
+            m_pPresets->RememberPage(0);
         }
     }
     return true;
@@ -155,7 +161,7 @@ bool CGenPropertySheet::OnNotify(int id, int code, QWidget* ctrl)
     if (code == TCN_SELCHANGE) {
         PostPlacePage();
         if (m_pPresets)
-            m_pPresets->SetLastPage(GetActiveIndex());
+            m_pPresets->RememberPage(GetActiveIndex());
     }
     return CPropertySheet::OnNotify(id, code, ctrl);
 }
@@ -214,15 +220,15 @@ bool CGenPropertySheet::OnCommand(int id, int code, QWidget* ctrl)
         break;
     case kPresetComboId:
         if (code == CBN_SELCHANGE && m_pPresets)
-            m_pPresets->ApplySelected();
+            m_pPresets->LoadSelected();
         return true;
     case kSaveId:
         if (code == BN_CLICKED && m_pPresets)
-            m_pPresets->SaveCurrent();
+            m_pPresets->Save();
         return true;
     case kDeleteId:
         if (code == BN_CLICKED && m_pPresets)
-            m_pPresets->DeleteSelected();
+            m_pPresets->Delete();
         return true;
     case kAuditionId:
         if (code == BN_CLICKED)

@@ -10,7 +10,7 @@
 #include <memory>
 
 class CGenPropertySheet;
-class CPresetList;
+class CPresetStore;
 class CTunemillDoc;
 class QComboBox;
 class QPushButton;
@@ -38,12 +38,13 @@ public:
     bool OnCommand(int id, int code, QWidget* ctrl) override;
 
     bool IsAuditioning() const { return m_bAuditioning; }
-    CPresetList* GetPresetList() const { return m_pPresets.get(); }
+    CPresetStore* GetPresetStore() const { return m_pPresets.get(); }
     const CRect& GetPageRect() const { return m_pageRect; }
 
     // How the sheet learns whether the transport plays and stops it (the application's).
     static void SetTransportHooks(std::function<bool()> isPlaying, std::function<void()> stop);
     static bool IsTransportPlaying();
+    static void StopTransport();
 
 protected:
     bool OnInitDialog() override;
@@ -67,5 +68,5 @@ private:
     QPushButton* m_pSave = nullptr;
     QPushButton* m_pDelete = nullptr;
     bool m_bAuditioning = false;
-    std::unique_ptr<CPresetList> m_pPresets;
+    std::unique_ptr<CPresetStore> m_pPresets;
 };

@@ -10,7 +10,6 @@
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
-#include "app/PlugInMenu.h"
 #include "app/ToolsMenu.h"
 #include "app/bars/TransportBar.h"
 #include "views/base/View.h"
@@ -53,6 +52,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "plugins/PlugInManager.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,6 +68,9 @@ protected:
         RegUnloadAll();
         CUiApp::Ensure();
         setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        // The machine's LV2 plug-ins stay out of the menus (and reading them out of the tests' time).
+        setenv("LV2_PATH", home.Path().c_str(), 1);
+        ResetPlugInDiscovery(true);
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
             boxes.push_back(text.toStdString());
             return (type & 0xF) == MB_YESNOCANCEL ? answer : IDOK;
@@ -705,6 +709,7 @@ TEST_F(MainFrameFixture, PlugInPlaceholdersBecomeSubMenusOnce)
     frame->OnIdleUpdate();
     QMenu* edit = TopMenu(frame, "&Edit");
     ASSERT_TRUE(ItemOf(edit, ID_MIDI_PLUGIN_ROOT) && ItemOf(edit, ID_AUDIO_PLUGIN_ROOT));
+    // The test's LV2_PATH and plug-in folder hold no plug-in.
     for (int open = 0; open < 2; ++open) {
         emit edit->aboutToShow();
         EXPECT_FALSE(ItemOf(edit, ID_MIDI_PLUGIN_ROOT) || ItemOf(edit, ID_AUDIO_PLUGIN_ROOT)) << "placeholders replaced";
@@ -713,29 +718,10 @@ TEST_F(MainFrameFixture, PlugInPlaceholdersBecomeSubMenusOnce)
             audio += action->menu() && action->text() == "A&udio Effects";
             midi += action->menu() && action->text() == "&MIDI Effects";
         }
-        EXPECT_EQ(audio, 1);
-        EXPECT_EQ(midi, 1);
+        EXPECT_EQ(audio, 0) << "no audio effects: the placeholder is gone";
+        EXPECT_EQ(midi, 0);
     }
-    // With no effects known the sub-menus are there but disabled.
-    EXPECT_FALSE(SubMenuOf(edit, "A&udio Effects")->menuAction()->isEnabled());
     app.ExitInstance();
-
-    // The replacement itself: the effects' commands in place of the placeholder, enabled.
-    QMenu menu;
-    menu.addAction("Cu&t");
-    menu.addAction("AUDIO PLUGIN ROOT")->setData(ID_AUDIO_PLUGIN_ROOT);
-    menu.addAction("&Paste");
-    QMenu* sub = AddPlugInMenu(&menu, "AUDIO PLUGIN ROOT", "A&udio Effects", {{57088, "Echo"}, {57089, "Reverb"}});
-    ASSERT_TRUE(sub);
-    ASSERT_EQ(menu.actions().size(), 3);
-    EXPECT_EQ(menu.actions()[1]->menu(), sub);
-    EXPECT_TRUE(sub->menuAction()->isEnabled());
-    ASSERT_EQ(sub->actions().size(), 2);
-    EXPECT_EQ(sub->actions()[1]->text(), "Reverb");
-    EXPECT_EQ(sub->actions()[1]->data().toInt(), 57089);
-    EXPECT_FALSE(AddPlugInMenu(&menu, "AUDIO PLUGIN ROOT", "A&udio Effects", {{57088, "Echo"}}));
-    EXPECT_FALSE(AddPlugInMenu(&menu, "MIDI PLUGIN ROOT", "&MIDI Effects", {})) << "no placeholder";
-    EXPECT_EQ(menu.actions().size(), 3);
 }
 
 TEST(GenericTool, ArgumentsTakeTheSongsPathAndName)

@@ -9,7 +9,7 @@
 #include "settings/RegKey.h"
 #include "ui/GenPropertyPage.h"
 #include "ui/GenPropertySheet.h"
-#include "ui/PresetList.h"
+#include "ui/PresetStore.h"
 #include "props/PropBool.h"
 #include "props/PropInt.h"
 #include "props/PropText.h"
@@ -66,7 +66,7 @@ protected:
         });
         // Presets live in the settings, which the process keeps loaded: each test starts from none.
         RegUnloadAll();
-        CPresetList::ForgetAllRecords();
+        CPresetStore::ForgetAllRecords();
     }
     void TearDown() override
     {
@@ -160,15 +160,15 @@ TEST_F(SheetTest, PresetStoreKeepsSmallPresetsInSettingsAndLargeOnesInFiles)
     QComboBox combo;
     combo.setEditable(true);
     Page page("P");
-    CPresetList list(&combo, kFamily, nullptr, &page);
-    list.Register();
-    EXPECT_EQ(CPresetList::GuidText(kFamily), "{12345678-9ABC-DEF0-0102-030405060708}");
+    CPresetStore list(&combo, kFamily, nullptr, &page);
+    list.FindRememberedState();
+    EXPECT_EQ(CPresetStore::GuidText(kFamily), "{12345678-9ABC-DEF0-0102-030405060708}");
 
     combo.setEditText("small");
-    ASSERT_TRUE(list.SaveCurrent());
+    ASSERT_TRUE(list.Save());
     page.name.m_text = std::string(600, 'x');  // 1200 bytes of text
     combo.setEditText("large");
-    ASSERT_TRUE(list.SaveCurrent());
+    ASSERT_TRUE(list.Save());
     const std::string file = list.FilePathFor("large");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::path(file).parent_path().string(), list.FolderPath());
@@ -177,27 +177,27 @@ TEST_F(SheetTest, PresetStoreKeepsSmallPresetsInSettingsAndLargeOnesInFiles)
     QComboBox combo2;
     combo2.setEditable(true);
     Page other("P");
-    CPresetList list2(&combo2, kFamily, nullptr, &other);
-    list2.Register();
-    ASSERT_TRUE(list2.Fill(false));
+    CPresetStore list2(&combo2, kFamily, nullptr, &other);
+    list2.FindRememberedState();
+    ASSERT_TRUE(list2.FillList(false));
     ASSERT_EQ(combo2.count(), 2);
     EXPECT_EQ(combo2.itemText(0), "large");
     combo2.setCurrentIndex(0);
-    ASSERT_TRUE(list2.ApplySelected());
+    ASSERT_TRUE(list2.LoadSelected());
     EXPECT_EQ(other.name.m_text.size(), 600u);
     combo2.setCurrentIndex(1);
-    ASSERT_TRUE(list2.ApplySelected());
+    ASSERT_TRUE(list2.LoadSelected());
     EXPECT_EQ(other.name.m_text, "ab");
 
     // Overwriting asks; Cancel keeps the old preset.
     m_answer = IDCANCEL;
     combo2.setEditText("small");
-    EXPECT_FALSE(list2.SaveCurrent());
+    EXPECT_FALSE(list2.Save());
     EXPECT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], "Overwrite existing preset?");
 
     combo2.setEditText("large");
-    ASSERT_TRUE(list2.DeleteSelected());
+    ASSERT_TRUE(list2.Delete());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(std::filesystem::exists(list.FolderPath()));
     EXPECT_EQ(combo2.findText("large"), -1);
@@ -209,29 +209,31 @@ TEST_F(SheetTest, PresetNamesStayInsideThePresetFolder)
     combo.setEditable(true);
     Page page("P");
     page.name.m_text = std::string(600, 'y');
-    CPresetList list(&combo, kFamily, nullptr, &page);
-    list.Register();
-    for (const char* name : {"../../escape", "..", "a/b", "/etc/x"}) {
-        const std::filesystem::path p = list.FilePathFor(name);
-        EXPECT_EQ(p.parent_path().string(), list.FolderPath()) << name;
-        EXPECT_NE(p.filename(), "..");
+    CPresetStore list(&combo, kFamily, nullptr, &page);
+    list.FindRememberedState();
+    // Names that would leave the folder are refused, said, and listed nowhere.
+    for (const char* name : {"../../escape", "..", "a/b", "/etc/x", "a\\b", "x..y"}) {
         combo.setEditText(name);
-        EXPECT_TRUE(list.SaveCurrent()) << name;
+        m_messages.clear();
+        EXPECT_FALSE(list.Save()) << name;
+        EXPECT_EQ(m_messages.size(), 1u) << name;
+        EXPECT_EQ(combo.findText(name), -1) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(m_home.Path() + "/escape"));
+    EXPECT_FALSE(std::filesystem::exists(list.FolderPath()));
 
     // A settings value naming a file elsewhere is neither read nor deleted.
     const std::string outside = m_home.Path() + "/keep.bin";
     ASSERT_TRUE(WriteWholeFileSafely(outside, "abcd", 4));
     {
-        CRegKey key(("Presets\\" + CPresetList::GuidText(kFamily)).c_str(), CRegKeyBase::modeCreate);
+        CRegKey key(("Presets\\" + CPresetStore::GuidText(kFamily)).c_str(), CRegKeyBase::modeCreate);
         ASSERT_EQ(key.SetString("planted", outside.c_str()), 0);
     }
-    ASSERT_TRUE(list.Fill(false));
+    ASSERT_TRUE(list.FillList(false));
     combo.setCurrentIndex(combo.findText("planted"));
-    EXPECT_FALSE(list.ApplySelected());
+    EXPECT_FALSE(list.LoadSelected());
     combo.setEditText("planted");
-    EXPECT_TRUE(list.DeleteSelected());
+    EXPECT_TRUE(list.Delete());
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 

@@ -1,7 +1,8 @@
 // MIDI-effect plug-ins for the playback tests: "Octave Up" moves every note (live input too) up
 // 12 keys, or by the interval its saved settings hold (one byte), "Stretch" makes every note 1000
 // times longer, "Start Marker" adds controller 20 at play start and "Refuse" will not attach. Only
-// "Octave Up" has settings to save.
+// "Octave Up" has settings to save: its interval is a parameter (0 to 24) with two factory presets,
+// "Octave" (12) and "Fifth" (7).
 #include "engine/MfxInterfaces.h"
 
 #include <atomic>
@@ -19,7 +20,13 @@ struct ClassInfo {
 const ClassInfo kClasses[] = {{&kOctave, "Octave Up"}, {&kStretch, "Stretch"}, {&kMarker, "Start Marker"},
                               {&kRefuse, "Refuse"}};
 
-class CFilter final : public IMfxEventFilter, public IMfxPersistStream {
+struct Preset {
+    const char* name;
+    uint8_t interval;
+};
+const Preset kPresets[] = {{"Octave", 12}, {"Fifth", 7}};
+
+class CFilter final : public IMfxEventFilter, public IMfxPersistStream, public IMfxParameters, public IMfxFactoryPresets {
 public:
     explicit CFilter(const MfxGuid& clsid) : m_clsid(clsid) {}
 
@@ -31,6 +38,10 @@ public:
             *out = static_cast<IMfxEventFilter*>(this);
         else if (iid == IID_IMfxPersistStream)
             *out = static_cast<IMfxPersistStream*>(this);
+        else if (iid == IID_IMfxParameters && m_clsid == kOctave)
+            *out = static_cast<IMfxParameters*>(this);
+        else if (iid == IID_IMfxFactoryPresets && m_clsid == kOctave)
+            *out = static_cast<IMfxFactoryPresets*>(this);
         else
             return *out = nullptr, MFX_E_NOINTERFACE;
         AddRef();
@@ -90,6 +101,59 @@ public:
             e.data.control.value = 1;
             queue->Add(&e);
         }
+        return MFX_S_OK;
+    }
+    MFXRESULT GetParamCount(int* count) override
+    {
+        *count = 1;
+        return MFX_S_OK;
+    }
+    MFXRESULT GetParamInfo(int index, MfxParamInfo* info) override
+    {
+        if (index != 0 || !info)
+            return MFX_E_INVALIDARG;
+        *info = MfxParamInfo{};
+        std::strcpy(info->name, "Interval");
+        std::strcpy(info->unit, "semitones");
+        info->minimum = 0;
+        info->maximum = 24;
+        info->defaultValue = 12;
+        info->flags = MfxParamInfo::Integer;
+        return MFX_S_OK;
+    }
+    MFXRESULT GetScalePoint(int, int, float*, char*, int) override { return MFX_E_INVALIDARG; }
+    MFXRESULT GetParam(int index, float* value) override
+    {
+        if (index != 0 || !value)
+            return MFX_E_INVALIDARG;
+        *value = m_interval;
+        return MFX_S_OK;
+    }
+    MFXRESULT SetParam(int index, float value) override
+    {
+        if (index != 0 || value < 0 || value > 24)
+            return MFX_E_INVALIDARG;
+        m_interval = static_cast<uint8_t>(value);
+        return MFX_S_OK;
+    }
+    MFXRESULT GetPresetCount(int* count) override
+    {
+        *count = 2;
+        return MFX_S_OK;
+    }
+    MFXRESULT GetPresetName(int index, char* buffer, int size) override
+    {
+        if (index < 0 || index >= 2)
+            return MFX_S_FALSE;
+        std::strncpy(buffer, kPresets[index].name, static_cast<size_t>(size - 1));
+        buffer[size - 1] = 0;
+        return MFX_S_OK;
+    }
+    MFXRESULT LoadPreset(int index) override
+    {
+        if (index < 0 || index >= 2)
+            return MFX_E_INVALIDARG;
+        m_interval = kPresets[index].interval;
         return MFX_S_OK;
     }
     MFXRESULT FilterLoop(int32_t, int32_t, IMfxEventQueue*) override { return MFX_S_OK; }

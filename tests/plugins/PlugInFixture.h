@@ -1,0 +1,118 @@
+// What the plug-in tests share: a private program-data folder, LV2_PATH set to a folder of links to
+// the bundles of chosen Debian packages (the machine's standard folders hold more), and the test
+// MIDI-effect plug-ins copied into the folder's "mfx".
+#pragma once
+
+#include "support/CommandLine.h"
+#include "support/TestHome.h"
+#include "support/TestPaths.h"
+
+#include "engine/MidiFxRegistry.h"
+#include "platform/registry/Registry.h"
+#include "plugins/Lv2World.h"
+#include "plugins/PlugInManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace plugtest {
+
+inline constexpr const char* kAmpUri = "http://plugin.org.uk/swh-plugins/amp";
+inline constexpr const char* kDetuneUri = "http://drobilla.net/plugins/mda/Detune";
+
+// The LV2 bundles a package installs (folders ending in ".lv2" directly in an LV2 folder).
+inline std::vector<std::string> BundlesOf(const std::string& package)
+{
+    std::vector<std::string> bundles;
+    std::istringstream lines(ShellOutput("dpkg-query -L " + package + " 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::filesystem::path p(line);
+        if (p.extension() == ".lv2" && p.parent_path().filename() == "lv2" && std::filesystem::is_directory(p))
+            bundles.push_back(line);
+    }
+    return bundles;
+}
+
+inline bool PackageInstalled(const std::string& package)
+{
+    return ShellOutput("dpkg-query -W -f='${Status}' " + package + " 2>/dev/null").find("install ok installed") !=
+           std::string::npos;
+}
+
+// A folder of links to the bundles of the packages, named by LV2_PATH while the object lives.
+class Lv2Path {
+public:
+    explicit Lv2Path(const std::string& folder, const std::vector<std::string>& packages) : m_folder(folder)
+    {
+        std::filesystem::create_directories(folder);
+        // The specification bundles (lv2-dev) describe the port classes the plug-ins use.
+        std::vector<std::string> all = packages;
+        all.push_back("lv2-dev");
+        for (const std::string& package : all)
+            for (const std::string& bundle : BundlesOf(package)) {
+                std::error_code ec;
+                std::filesystem::create_directory_symlink(bundle, folder + "/" + std::filesystem::path(bundle).filename().string(), ec);
+            }
+        const char* old = std::getenv("LV2_PATH");
+        m_hadOld = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv("LV2_PATH", folder.c_str(), 1);
+        CLv2World::Reload();
+    }
+    ~Lv2Path()
+    {
+        if (m_hadOld)
+            setenv("LV2_PATH", m_old.c_str(), 1);
+        else
+            unsetenv("LV2_PATH");
+    }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder, m_old;
+    bool m_hadOld = false;
+};
+
+class PlugInFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegUnloadAll();
+        home = std::make_unique<TestHome>();
+        std::filesystem::create_directories(home->File("mfx"));
+        std::filesystem::copy_file(hd::test::BuildPath(HD_TEST_MFX), home->File("mfx/hd_test_mfx.so"));
+        CMidiFxRegistry::Rescan();
+    }
+    void TearDown() override
+    {
+        lv2.reset();
+        RegUnloadAll();
+        home.reset();
+        CMidiFxRegistry::Rescan();
+    }
+    // LV2_PATH with the packages' bundles only; false (the test skips) when one is not installed.
+    bool UsePackages(const std::vector<std::string>& packages)
+    {
+        for (const std::string& p : packages)
+            if (!PackageInstalled(p))
+                return false;
+        lv2.reset();
+        lv2 = std::make_unique<Lv2Path>(home->File("lv2-" + std::to_string(++m_paths)), packages);
+        return true;
+    }
+
+    std::unique_ptr<TestHome> home;
+    std::unique_ptr<Lv2Path> lv2;
+
+private:
+    int m_paths = 0;
+};
+
+}  // namespace plugtest

@@ -17,6 +17,19 @@ CPlugIn::CPlugIn(const MfxGuid& clsid, ECreateAs createAs, const std::string& di
 {
 }
 
+bool CPlugIn::Create(int id, CCommand** out)
+{
+    *out = nullptr;
+    // Effects only the engine runs are inserted into live chains, never applied as an edit.
+    if (m_createAs == createEngineOnly)
+        return false;
+    std::unique_ptr<CPlugInObject> object = CreateObject();
+    if (!object)
+        return false;
+    *out = new CCmdPlugIn(std::move(object), m_clsid, id, GetMenuName());
+    return true;
+}
+
 std::string CPlugIn::GetMenuName() const
 {
     return m_grouped && !m_item.empty() ? m_item : *m_group;
@@ -42,18 +55,6 @@ std::unique_ptr<CPlugInObject> CAudioPlugIn::CreateObject()
     return CLv2Effect::Create(*info, g_sampleRate);
 }
 
-bool CAudioPlugIn::Create(int id, CCommand** out)
-{
-    *out = nullptr;
-    // Effects only the engine runs are inserted into live chains, never applied as an edit.
-    if (GetCreateAs() != createAudioFilter)
-        return false;
-    std::unique_ptr<CPlugInObject> object = CreateObject();
-    if (!object)
-        return false;
-    *out = new CCmdPlugIn(std::move(object), GetClassId(), id, GetMenuName());
-    return true;
-}
 
 std::unique_ptr<CPlugInObject> CMidiPlugIn::CreateObject()
 {
@@ -63,14 +64,3 @@ std::unique_ptr<CPlugInObject> CMidiPlugIn::CreateObject()
     return std::make_unique<CMfxPlugInObject>(GetClassId(), static_cast<IMfxEventFilter*>(object));
 }
 
-bool CMidiPlugIn::Create(int id, CCommand** out)
-{
-    *out = nullptr;
-    if (GetCreateAs() != createMidiFilter)
-        return false;
-    std::unique_ptr<CPlugInObject> object = CreateObject();
-    if (!object)
-        return false;
-    *out = new CCmdPlugIn(std::move(object), GetClassId(), id, GetMenuName());
-    return true;
-}

@@ -22,8 +22,8 @@ public:
     virtual ~CPlugIn() = default;
 
     // A new command for the entry's command id that owns a new object of the class; false (and
-    // *out null) when the entry cannot be created.
-    virtual bool Create(int id, CCommand** out) = 0;
+    // *out null) when the entry cannot be created or is an effect only the engine runs.
+    virtual bool Create(int id, CCommand** out);
     // A new object of the class; null when it cannot be made.
     virtual std::unique_ptr<CPlugInObject> CreateObject() = 0;
 
@@ -59,7 +59,6 @@ private:
 class CAudioPlugIn : public CPlugIn {
 public:
     using CPlugIn::CPlugIn;
-    bool Create(int id, CCommand** out) override;
     std::unique_ptr<CPlugInObject> CreateObject() override;
     // The sample rate new objects run at (the song's).
     static void SetSampleRate(double rate);
@@ -69,6 +68,5 @@ public:
 class CMidiPlugIn : public CPlugIn {
 public:
     CMidiPlugIn(const MfxGuid& clsid, const std::string& name) : CPlugIn(clsid, createMidiFilter, name) {}
-    bool Create(int id, CCommand** out) override;
     std::unique_ptr<CPlugInObject> CreateObject() override;
 };

@@ -2,8 +2,6 @@
 #include "ui/GenPropertySheet.h"
 
 #include "platform/ui/InterfaceFont.h"
-#include "platform/ui/OwnerDrawButton.h"
-#include "platform/ui/Window.h"
 #include "ui/DialogLook.h"
 #include "ui/GenPropertyPage.h"
 #include "ui/PresetStore.h"
@@ -76,25 +74,11 @@ bool CGenPropertySheet::OnInitDialog()
         m_pCombo = AddCombo(kPresetComboId, CRect(tabRect.left, tabRect.top, tabRect.left + 30 * b, tabRect.top + rowH),
                             true, true);
         m_pCombo->setMaxVisibleItems(std::max(1, (height() - 2 * v) / std::max(1, rowH)));
-        auto makeButton = [&](int id, int bitmap, int text, int left) {
-            auto* btn = new COwnerDrawButton(this, [bitmap](const COwnerDrawItem& item) {
-                DrawBitmapButton(bitmap, item);
-                if (item.itemState & ODS_FOCUS) {
-                    CRect r = item.rcItem;
-                    r.DeflateRect(1, 1);
-                    item.pDC->DrawFocusRect(r);
-                }
-            });
-            SetDlgCtrlID(btn, id);
-            btn->setGeometry(CRect(left, tabRect.top, left + 3 * b, tabRect.top + rowH).ToQRect());
-            btn->setToolTip(LoadUiString(text));
-            btn->setAccessibleName(LoadUiString(text));
-            WireButton(btn);
-            btn->show();
-            return btn;
+        auto makeButton = [&](int id, int left) {
+            return AddPresetRowButton(this, id, CRect(left, tabRect.top, left + 3 * b, tabRect.top + rowH));
         };
-        m_pSave = makeButton(kSaveId, kSaveBitmap, kStrSave, tabRect.left + 30 * b);
-        m_pDelete = makeButton(kDeleteId, kDeleteBitmap, kStrDelete, tabRect.left + 33 * b);
+        m_pSave = makeButton(kSaveId, tabRect.left + 30 * b);
+        m_pDelete = makeButton(kDeleteId, tabRect.left + 33 * b);
         const int shift = rowH + v / 2;
         tabRect.OffsetRect(0, shift);
         pageRect.OffsetRect(0, shift);
@@ -219,16 +203,10 @@ bool CGenPropertySheet::OnCommand(int id, int code, QWidget* ctrl)
             m_nStartPage = GetActiveIndex();
         break;
     case kPresetComboId:
-        if (code == CBN_SELCHANGE && m_pPresets)
-            m_pPresets->LoadSelected();
-        return true;
     case kSaveId:
-        if (code == BN_CLICKED && m_pPresets)
-            m_pPresets->Save();
-        return true;
     case kDeleteId:
-        if (code == BN_CLICKED && m_pPresets)
-            m_pPresets->Delete();
+        if (m_pPresets)
+            m_pPresets->OnRowCommand(id, code);
         return true;
     case kAuditionId:
         if (code == BN_CLICKED)

@@ -4,7 +4,10 @@
 #include "settings/RegKey.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/File.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/OwnerDrawButton.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/PersistStream.h"
 #include "platform/ui/Wnd.h"
 #include "ui/UiStrings.h"
@@ -254,6 +257,19 @@ bool CPresetStore::LoadSelected()
     return true;
 }
 
+bool CPresetStore::OnRowCommand(int id, int code)
+{
+    if (id == kComboId && code == CBN_SELCHANGE)
+        LoadSelected();
+    else if (id == kSaveId && code == BN_CLICKED)
+        Save();
+    else if (id == kDeleteId && code == BN_CLICKED)
+        Delete();
+    else
+        return id == kComboId || id == kSaveId || id == kDeleteId;
+    return true;
+}
+
 void CPresetStore::AddName(const std::string& name, int data)
 {
     if (!m_pObject || !m_pCombo)
@@ -338,4 +354,25 @@ bool CPresetStore::Delete()
     }
     ForgetRememberedPreset();
     return true;
+}
+
+QPushButton* AddPresetRowButton(CDialog* dialog, int id, const CRect& r)
+{
+    const int bitmap = id == CPresetStore::kSaveId ? CPresetStore::kSaveBitmap : CPresetStore::kDeleteBitmap;
+    auto* btn = new COwnerDrawButton(dialog, [bitmap](const COwnerDrawItem& item) {
+        DrawBitmapButton(bitmap, item);
+        if (item.itemState & ODS_FOCUS) {
+            CRect focus = item.rcItem;
+            focus.DeflateRect(1, 1);
+            item.pDC->DrawFocusRect(focus);
+        }
+    });
+    const QString tip = LoadUiString(id == CPresetStore::kSaveId ? kStrSave : kStrDelete);
+    SetDlgCtrlID(btn, id);
+    btn->setToolTip(tip);
+    btn->setAccessibleName(tip);
+    btn->setGeometry(r.ToQRect());
+    QObject::connect(btn, &QPushButton::clicked, dialog, [dialog, id, btn] { dialog->OnCommand(id, BN_CLICKED, btn); });
+    btn->show();
+    return btn;
 }

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+class CDialog;
+struct CRect;
 class IAdviseNewPreset;
 class IPersistStream;
 class QComboBox;
+class QPushButton;
 class QString;
 
 // The presets an object ships.
@@ -30,6 +33,9 @@ public:
 class CPresetStore {
 public:
     enum ERoot { rootOwnPages, rootAudioPlugIns, rootMidiPlugIns };
+    // The preset row's controls in every host: the combo box, Save and Delete.
+    enum ERowIds { kComboId = 1448, kSaveId = 1449, kDeleteId = 1450 };
+    enum ERowBitmaps { kSaveBitmap = 331, kDeleteBitmap = 329 };
 
     CPresetStore(QComboBox* combo, const uint8_t clsid[16], IAdviseNewPreset* sink, IPersistStream* object,
                  IFactoryPresets* factory = nullptr, ERoot root = rootOwnPages);
@@ -53,6 +59,9 @@ public:
     bool Save();
     // Deletes the user preset named in the combo (and its file); a factory preset beeps.
     bool Delete();
+    // A notification of the row: a choice in the combo loads it, Save and Delete clicked; false
+    // for another control.
+    bool OnRowCommand(int id, int code);
     // Adds or takes over the item of that name with the data and selects it.
     void AddName(const std::string& name, int data);
     // True while a preset is being loaded (the object's change notices are not the user's then).
@@ -98,3 +107,8 @@ private:
     bool m_loading = false;
     int m_record = -1;
 };
+
+// The row's Save or Delete button (by its id) on a dialog: owner-drawn with its bitmap (331,
+// 329), a focus rectangle one pixel inside, its text as tool tip; a click is the dialog's
+// command with BN_CLICKED.
+QPushButton* AddPresetRowButton(CDialog* dialog, int id, const CRect& r);

@@ -3,8 +3,6 @@
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
-#include "platform/ui/OwnerDrawButton.h"
-#include "platform/ui/Window.h"
 #include "plugins/CmdPlugIn.h"
 #include "plugins/PlugInClassId.h"
 #include "plugins/PlugInManager.h"
@@ -126,25 +124,8 @@ bool CPlugInDlg::OnInitDialog()
     AddStatic(kPresetLabelId, QStringLiteral("Preset:"), CRect(0, 0, 6 * b, 2 * v));
     m_pCombo = AddCombo(kPresetComboId, CRect(0, 0, 30 * b, 2 * v), true, true);
     m_pCombo->setInsertPolicy(QComboBox::NoInsert);
-    auto makeButton = [&](int id, int bitmap, int text) {
-        auto* btn = new COwnerDrawButton(this, [bitmap](const COwnerDrawItem& item) {
-            DrawBitmapButton(bitmap, item);
-            if (item.itemState & ODS_FOCUS) {
-                CRect r = item.rcItem;
-                r.DeflateRect(1, 1);
-                item.pDC->DrawFocusRect(r);
-            }
-        });
-        SetDlgCtrlID(btn, id);
-        btn->resize(3 * b, 2 * v);
-        btn->setToolTip(LoadUiString(text));
-        btn->setAccessibleName(LoadUiString(text));
-        WireButton(btn);
-        btn->show();
-        return btn;
-    };
-    makeButton(kSaveId, CGenPropertySheet::kSaveBitmap, kStrSave);
-    makeButton(kDeleteId, CGenPropertySheet::kDeleteBitmap, kStrDelete);
+    AddPresetRowButton(this, kSaveId, CRect(0, 0, 3 * b, 2 * v));
+    AddPresetRowButton(this, kDeleteId, CRect(0, 0, 3 * b, 2 * v));
     if (m_pObject && m_pObject->HasState()) {
         m_pStream = std::make_unique<CObjectStream>(*m_pObject);
         uint8_t clsid[16];
@@ -308,16 +289,10 @@ bool CPlugInDlg::OnCommand(int id, int code, QWidget* ctrl)
 {
     switch (id) {
     case kPresetComboId:
-        if (code == CBN_SELCHANGE && m_pPresets)
-            m_pPresets->LoadSelected();
-        return true;
     case kSaveId:
-        if (code == BN_CLICKED && m_pPresets)
-            m_pPresets->Save();
-        return true;
     case kDeleteId:
-        if (code == BN_CLICKED && m_pPresets)
-            m_pPresets->Delete();
+        if (m_pPresets)
+            m_pPresets->OnRowCommand(id, code);
         return true;
     case kAuditionId:
         if (code == BN_CLICKED)

@@ -305,6 +305,95 @@ int CStaffLayout::RebuildOnce(int track, int first, int width, int32_t* changed)
     return track;
 }
 
+int CStaffLayout::TopLineStepOfClef(int clef)
+{
+    if (clef == ClefPercussionStaff)
+        return MiddleCStep + 10;
+    if (clef == ClefPercussionLine)
+        return MiddleCStep + 2;
+    return MiddleCStep + clef;
+}
+
+void CStaffLayout::SetStaffClef(int staff, int clef)
+{
+    m_staves[staff].clef = static_cast<int8_t>(clef);
+    m_staves[staff].topLineStep = static_cast<int8_t>(TopLineStepOfClef(clef));
+}
+
+bool CStaffLayout::SplitEntry(int entry, int split)
+{
+    if (m_staffCount >= MaxStaves)
+        return false;
+    FreeLayout();
+    const int first = m_tracks[entry].firstStaff;
+    for (int s = m_staffCount; s > first + 1; --s)
+        m_staves[s] = m_staves[s - 1];
+    m_staves[first + 1] = StaffInfo{};
+    ++m_staffCount;
+    for (int i = entry + 1; i < m_trackCount; ++i)
+        ++m_tracks[i].firstStaff;
+    m_tracks[entry].splitPitch = static_cast<uint8_t>(split);
+    SetStaffClef(first, ClefTreble);
+    SetStaffClef(first + 1, ClefBass);
+    return true;
+}
+
+void CStaffLayout::UnsplitEntry(int entry)
+{
+    if (!m_tracks[entry].splitPitch)
+        return;
+    FreeLayout();
+    const int first = m_tracks[entry].firstStaff;
+    for (int s = first + 1; s + 1 < m_staffCount; ++s)
+        m_staves[s] = m_staves[s + 1];
+    m_staves[m_staffCount - 1] = StaffInfo{};
+    --m_staffCount;
+    for (int i = entry + 1; i < m_trackCount; ++i)
+        --m_tracks[i].firstStaff;
+    m_tracks[entry].splitPitch = 0;
+}
+
+void CStaffLayout::JustifySystem(int width)
+{
+    auto span = [this](int k) {
+        const MeasureSlot& s = m_slots[k];
+        return static_cast<int32_t>((static_cast<int64_t>(s.pixelsPerWhole) * s.beatLength * s.beats + 16) / 32);
+    };
+    int64_t natural = 0;
+    for (int k = 1; k <= m_lastSlot; ++k)
+        natural += span(k);
+    if (natural <= 0 || m_lastSlot < 1)
+        return;
+    const int32_t right = m_slots[m_lastSlot].xOrigin + span(m_lastSlot);
+    const int64_t available = width - (right - m_originX) + natural;
+    int32_t growth = 0;
+    for (int k = 1; k <= m_lastSlot; ++k) {
+        MeasureSlot& s = m_slots[k];
+        s.xOrigin += growth;
+        const int32_t before = span(k);
+        s.pixelsPerWhole = static_cast<int32_t>((static_cast<int64_t>(s.pixelsPerWhole) * available + natural / 2) / natural);
+        growth += span(k) - before;
+    }
+}
+
+bool CStaffLayout::EndsWithTie(int slot) const
+{
+    if (slot < 0 || slot >= SlotCount)
+        return false;
+    for (int staff = 0; staff < m_staffCount; ++staff)
+        for (const VoiceNode* v = m_slots[slot].voices[staff]; v; v = v->next) {
+            const NoteGroup* last = v->groups;
+            while (last && last->next)
+                last = last->next;
+            if (!last)
+                continue;
+            for (const NoteItem* n = last->notes; n; n = n->next)
+                if (n->flags & TiedToNext)
+                    return true;
+        }
+    return false;
+}
+
 void CStaffLayout::ScanMeasures(int track, int m0)
 {
     if (track != -1) {

@@ -116,6 +116,24 @@ public:
     // Ticks of a slot's measure.
     int32_t SlotTicks(int slot) const;
 
+    // The staff layout dialog's edits, in force at once. A clef code sets the staff's clef and
+    // top-line step; an entry becomes a grand staff (a bass staff inserted after its first, the
+    // later staves moving down; false at MaxStaves) or one staff again; a grand staff's split.
+    static int TopLineStepOfClef(int clef);
+    void SetStaffClef(int staff, int clef);
+    bool SplitEntry(int entry, int split);
+    void UnsplitEntry(int entry);
+    void SetEntrySplit(int entry, int split) { m_tracks[entry].splitPitch = static_cast<uint8_t>(split); }
+
+    // Printing a system: only slots 1..last are drawn; their scales stretched so that the last
+    // ends at width from the origin (each later slot moved by the growth before it); a staff
+    // moved down by dy.
+    void SetLastSlot(int last) { m_lastSlot = last; }
+    void JustifySystem(int width);
+    void OffsetStaff(int staff, int dy) { m_staves[staff].y += dy; }
+    // Whether some voice of some staff in the slot ends with a note tied into the next measure.
+    bool EndsWithTie(int slot) const;
+
 private:
     friend class CMeasureNotation;
     friend class CVoiceOrder;

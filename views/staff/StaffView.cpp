@@ -20,6 +20,7 @@
 #include "views/base/ViewHost.h"
 #include "views/staff/OverlongMeter.h"
 #include "views/staff/StaffPalette.h"
+#include "views/staff/StaffPrintJob.h"
 #include "views/staff/StaffTimeRuler.h"
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffViewFrame.h"
@@ -555,6 +556,11 @@ void CStaffView::UpdateNotation(const QRect& rect)
 
 void CStaffView::PaintNotation(const QRegion& region)
 {
+    // The layout dialog is changing the staves: the picture stays as it was meanwhile.
+    if (m_painter->paintDeferred) {
+        m_painter->repaintPending = true;
+        return;
+    }
     QPainter p(&m_picture);
     p.setClipRegion(region);
     m_painter->paintWithoutErasing = false;

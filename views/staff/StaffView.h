@@ -7,6 +7,7 @@
 #include "notation/StaffLayout.h"
 #include "notation/draw/NotationFont.h"
 #include "notation/draw/StaffPainter.h"
+#include "ui/print/PrintJob.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
 #include "views/piano/RecordedNotes.h"
@@ -26,13 +27,15 @@
 class CCmdUI;
 class CFile;
 class CStaffPaletteButton;
+class CStaffPrintJob;
 class CStaffTool;
 class CStaffViewFrame;
 class CTrack;
 class QMenu;
+class QPrintPreviewDialog;
 class QScrollBar;
 
-class CStaffView : public CView, public CCmdTarget, public IStaffLayoutHost {
+class CStaffView : public CView, public CCmdTarget, public IStaffLayoutHost, public IPrintView {
 public:
     // Private messages every staff view hears (posted by PostToStaffViews).
     enum { MsgNowTime = 0x80C8, MsgPedalDisplay = 0x80CA, MsgResolution = 0x80CB, MsgFill = 0x80CC, MsgTrim = 0x80CD };
@@ -203,6 +206,20 @@ public:
     void WarningMessage(int stringId) override;
     void CloseFrame() override { CloseView(); }
 
+    // Printing (StaffViewPrint.cpp): a job of its own lays out the pages for the printer at the
+    // rastral size. Print, Print Preview (not while playing) and Configure; the preview's tool
+    // bar carries Configure, after which its pages are made again.
+    bool OnBeginPrinting(SPrintInfo& info) override;
+    void OnPrint(SPrintInfo& info) override;
+    void OnEndPrinting(SPrintInfo& info) override;
+    QString GetPrintTitle() override;
+    bool ConfigurePrint(QWidget* parent);
+    std::unique_ptr<QPrintPreviewDialog> MakePrintPreview();
+    bool OnPrintCommand(int id, CCmdUI* ui);
+    const CStaffPrintJob* GetPrintJob() const { return m_printJob.get(); }
+    // A page's warning (a measure or the staves do not fit) goes here when set, else to a box.
+    std::function<void(const QString&)> printWarningHook;
+
     // The state record (StaffViewState.h): written after the placement, and read back.
     bool SaveState(CFile& file);
     bool LoadState(CFile& file, uint32_t size, bool placementOnly, bool legacy);
@@ -290,6 +307,7 @@ private:
     std::function<void(QMenu*)> m_editMenuHook;
     std::unique_ptr<CStaffPaletteButton> m_palette;
     std::optional<StaffHit> m_previewNote;
+    std::unique_ptr<CStaffPrintJob> m_printJob;
     QRect PreviewStrip(const StaffHit& hit) const;
     // The notation as last painted. The overlays (band, drag frame, provisional note, entry
     // caret, ruler line) are drawn over it on the screen only, so moving one repaints no notation.

@@ -12,6 +12,9 @@
               notes F4 (velocity 90), but C5 on beat 2 and E5 on beat 4 of measure 2, whose beat 3
               is empty
   notes FILE  every note, one a line: "TICK KEY DURATION VELOCITY", ticks from the file's start
+  measures FILE N [tied]  a format-0 file, 480 ticks a quarter, in C major and 4/4, titled "Scale
+              Study": N measures of quarter notes C4 D4 E4 F4; with "tied" the last note lasts
+              two beats, over the last bar line
 """
 import sys
 
@@ -116,5 +119,25 @@ def read(path):
         print(start, key, duration)
 
 
+def measures(path, count, tied=''):
+    mid = mido.MidiFile(type=0, ticks_per_beat=480)
+    track = mido.MidiTrack()
+    track += [mido.MetaMessage('track_name', name='Scale Study', time=0),
+              mido.MetaMessage('time_signature', numerator=4, denominator=4, time=0),
+              mido.MetaMessage('set_tempo', tempo=500000, time=0)]
+    count = int(count)
+    for m in range(count):
+        for beat, key in enumerate((60, 62, 64, 65)):
+            held = 960 if tied and m == count - 1 and beat == 3 else 480
+            track.append(mido.Message('note_on', note=key, velocity=90, time=0))
+            track.append(mido.Message('note_off', note=key, velocity=0, time=held))
+    track.append(mido.MetaMessage('end_of_track', time=0))
+    mid.tracks.append(track)
+    mid.save(path)
+
+
+if sys.argv[1] == 'measures':
+    measures(*sys.argv[2:])
+    sys.exit(0)
 {'make': make, 'read': read, 'lyrics': lyrics, 'readlyrics': readlyrics,
  'melody': melody, 'notes': notes}[sys.argv[1]](sys.argv[2])

@@ -28,6 +28,7 @@ class CCmdUI;
 class CFile;
 class CStaffPaletteButton;
 class CStaffPrintJob;
+class CStaffLayoutDlg;
 class CStaffTool;
 class CStaffViewFrame;
 class CTrack;
@@ -219,6 +220,14 @@ public:
     const CStaffPrintJob* GetPrintJob() const { return m_printJob.get(); }
     // A page's warning (a measure or the staves do not fit) goes here when set, else to a box.
     std::function<void(const QString&)> printWarningHook;
+
+    // The Layout command (StaffViewLayout.cpp): the staff layout dialog, whose staff changes
+    // stay whatever it answers; on OK the switches are kept and saved. answer, when given, answers
+    // the initialised dialog instead of running it (tests). The dialog's result.
+    int RunLayoutDialog(const std::function<void(CStaffLayoutDlg&)>& answer = {});
+    bool OnLayoutCommand(int id, CCmdUI* ui);
+    // The fonts made again from the settings (a text font changed), and the layout with them.
+    void RecreateFonts();
 
     // The state record (StaffViewState.h): written after the placement, and read back.
     bool SaveState(CFile& file);

@@ -3,6 +3,8 @@
 #include "resources/CommandIds.h"
 #include "views/staff/StaffView.h"
 
+#include "views/staff/ChordPropsDlg.h"
+
 #include "document/TunemillDoc.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/CommandTable.h"
@@ -116,8 +118,13 @@ void CStaffView::OnContextMenu(const QPoint& screen)
         }
         break;
     }
+    case HitChord:
+        ok = RunChordPropsDialog(copy, hit.track, window());
+        // An edited chord is the template of new ones.
+        if (ok)
+            StaffChordTemplate() = copy;
+        break;
     default: {
-        // The chord dialog is not there yet: chords get the edit menu too.
         std::unique_ptr<QMenu> menu = MakeEditMenu();
         if (m_editMenuHook) {
             m_editMenuHook(menu.get());

@@ -76,7 +76,7 @@ bool CStaffView::OnCmdMsg(int id, CCmdUI* ui)
         }
         return true;
     default:
-        return OnPrintCommand(id, ui) || OnPaletteCommand(id, ui);
+        return OnPrintCommand(id, ui) || OnLayoutCommand(id, ui) || OnPaletteCommand(id, ui);
     }
 }
 

@@ -6,6 +6,10 @@
 
 #include "app/transport/TransportState.h"
 #include "engine/MidiPorts.h"
+#include "notation/StaffAssignment.h"
+#include "song/PercussionBindings.h"
+#include "views/staff/ChordPropsDlg.h"
+#include "views/staff/PercussionBindingsPage.h"
 #include "resources/CommandIds.h"
 #include "support/MouseInput.h"
 #include "song/MarkerList.h"
@@ -16,6 +20,7 @@
 #include "ui/ScreenColors.h"
 
 #include <QImage>
+#include <QTest>
 
 #include <algorithm>
 #include <cctype>
@@ -466,4 +471,84 @@ TEST_F(StaffViewJack, TheDrawToolSoundsEachNewPitchOfTheDragAndSilencesItAtTheRe
     const CStream* clip = doc->GetSong()->GetTrack(0)->GetStreams().GetAt(0);
     ASSERT_EQ(clip->GetEventCount(), 1);
     EXPECT_EQ(clip->GetEventPtr(0, nullptr)->GetKey(), 71);
+}
+
+// The chord dialog's Play through the track to the capture peer: the sounding strings from the
+// lowest, 166 ms apart, each stopped 1000 ms after the last began.
+TEST_F(StaffViewJack, ChordPlaySendsItsStringsApartAndStopsThemAfterASecond)
+{
+    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_TRUE(track);
+    CEvent chord;
+    chord.InitText(CEvent::Chord, "C");
+    CChordPropsDlg dlg(chord, track, app->GetMainFrame());
+    dlg.show();
+    dlg.EnsureInitialized();
+    dlg.OnNewGrid();
+    const int frets[6] = {0, 3, 2, 0, 1, 0};
+    for (int s = 0; s < 6; ++s) {
+        dlg.Chord().SetChordFret(s, frets[s]);
+        dlg.Chord().SetChordFinger(s, s == 0 ? -1 : frets[s] ? frets[s] : 0);
+    }
+    size_t mark = capture->CapturedCount();
+    dlg.OnPlay();
+    const int64_t until = source->FrameNow() + 3 * jacktest::Rate;
+    RunUntil(until, [&] { return !dlg.IsPlaying() && capture->CapturedCount() >= mark + 10; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto events = capture->Captured();
+    std::vector<jacktest::PeerClient::Event> ons, offs;
+    for (size_t i = mark; i < events.size(); ++i) {
+        const int status = events[i].bytes[0] & 0xF0;
+        if (status == 0x90 && events[i].bytes[2] > 0)
+            ons.push_back(events[i]);
+        else if (status == 0x80 || status == 0x90)
+            offs.push_back(events[i]);
+    }
+    const int keys[5] = {45 + 3, 50 + 2, 55, 59 + 1, 64};
+    ASSERT_EQ(ons.size(), 5u);
+    ASSERT_EQ(offs.size(), 5u) << "as many note-offs as note-ons";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ons[i].bytes[1], keys[i]);
+        if (i > 0) {
+            const double ms = (ons[i].usecs - ons[i - 1].usecs) / 1000.0;
+            EXPECT_GE(ms, 150) << i;
+            EXPECT_LT(ms, 400) << i;
+        }
+    }
+    EXPECT_GE((offs.front().usecs - ons.back().usecs) / 1000.0, 980);
+    dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+}
+
+// A note played into the MIDI input while the percussion page's Display As list has the focus
+// selects that display note, but only a natural between 53 and 91.
+TEST_F(StaffViewJack, PercussionPageLearnsNaturalsFromTheInput)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CTrack* track = doc->EnsureTrackWithStream(0);
+    ASSERT_TRUE(track);
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    track->SetPercussionBindings(MakeDefaultPercussionBindings(0));
+    CPercussionBindingsPropPage page(frame->GetStaffView());
+    page.SetTrack(track, frame->GetStaffView()->GetLayout()->GetStaff(0));
+    page.show();
+    page.EnsureInitialized();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.GetDisplayList()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(page.GetDisplayList()->hasFocus());
+    for (int note : {61, 52, 93, 67}) {
+        page.GetDisplayList()->setCurrentRow(-1);
+        page.GetDisplayList()->clearSelection();
+        const int64_t at = source->FrameNow() + jacktest::Rate / 20;
+        ASSERT_TRUE(source->Schedule(at, {0x90, static_cast<uint8_t>(note), 100}));
+        ASSERT_TRUE(source->Schedule(at + jacktest::Rate / 20, {0x80, static_cast<uint8_t>(note), 0}));
+        RunUntil(at + jacktest::Rate / 2);
+        EXPECT_EQ(page.SelectedDisplayNote(), note == 67 ? 67 : -1) << note;
+    }
+    page.close();
 }

@@ -196,9 +196,14 @@ function(hd_add_test_suite label)
   add_executable(${exe} ${srcs} $<TARGET_OBJECTS:hd_test_support>)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # A test program spends its time in the libraries it tests: its own files compile with less
-  # optimisation, a quarter faster, which is most of a cold build's time.
-  target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  # A test program spends its time in the libraries it tests, and its own files are most of a cold
+  # build's time: they compile with less optimisation (in the sanitizer build none, which halves
+  # their compile time again; the libraries keep -O1).
+  if(HD_SANITIZE)
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+  else()
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  endif()
   # Test files listed in cmake/UnitySources.txt share unity files as a library's do: the headers
   # and the inline code every test file instantiates again are then compiled once per batch.
   if(HD_UNITY)

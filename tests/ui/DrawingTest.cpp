@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
 
@@ -197,6 +199,10 @@ TEST_F(DrawingTest, DotPatternDarkensOnlyItsDots)
 TEST_F(DrawingTest, AutoRepeatReturnsAtOnceWhenTheButtonIsUp)
 {
     QWidget w;
+    // The application's idea of the buttons is process-wide: an earlier test's click whose
+    // release went to a window that had closed leaves the left button down.
+    QTest::mouseRelease(&w, Qt::LeftButton);
+    ASSERT_FALSE(QGuiApplication::mouseButtons() & Qt::LeftButton);
     EXPECT_FALSE(WaitMouseAutoRepeat(&w, nullptr, 0, 0));
 }
 

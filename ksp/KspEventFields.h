@@ -2,6 +2,8 @@
 // both ways, their names, and the binding and write-back of one event's fields.
 #pragma once
 
+#include <cstdint>
+
 class CEvent;
 class CKspSymbolTable;
 class CStream;

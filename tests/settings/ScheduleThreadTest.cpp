@@ -100,7 +100,9 @@ TEST(ScheduleThread, ChangesFromInsideACallbackDoNotDeadlockOrSkip)
             EXPECT_TRUE(sched.AddTimer(&r, 0, &added));
         }
     };
-    sched.RunDueTimers(GetMsecTime() + 1);
+    // A pass well ahead of the clock: the timer added during it is due by then however long the
+    // first callback took on a loaded machine.
+    sched.RunDueTimers(GetMsecTime() + 1000);
     // b was removed before its turn; the timer added during the pass is due in it too.
     EXPECT_EQ(r.ids, (std::vector<uint32_t>{a, c, added}));
     EXPECT_FALSE(sched.ChangeTimerPeriod(a, 5));

@@ -12,6 +12,7 @@
 #include "editing/UndoHistory.h"
 #include "engine/Engine.h"
 #include "platform/profile/PrivateProfile.h"
+#include "plugins/PlugInManager.h"
 #include "platform/sys/File.h"
 #include "song/Event.h"
 #include "song/MarkerList.h"
@@ -52,6 +53,10 @@ protected:
         ASSERT_TRUE(WriteWholeFileSafely(home.File("RODOVI.INI"), ini.data(), ini.size()));
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
         TrackViewFixture::SetUp();
+        // The machine's LV2 plug-ins stay out of the menus: hundreds of entries, each opening its
+        // dialog, and libraries that keep memory the leak checker would blame on the test.
+        setenv("LV2_PATH", home.Path().c_str(), 1);
+        ResetPlugInDiscovery(true);
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
             boxes.push_back(text.toStdString());
             // Closing a changed song: not saved.

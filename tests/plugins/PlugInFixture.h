@@ -51,7 +51,7 @@ public:
     explicit Lv2Path(const std::string& folder, const std::vector<std::string>& packages) : m_folder(folder)
     {
         std::filesystem::create_directories(folder);
-        // The specification bundles (lv2-dev) describe the port classes the plug-ins use.
+        // The LV2 core bundles (lv2-dev) describe the port classes the plug-ins use.
         std::vector<std::string> all = packages;
         all.push_back("lv2-dev");
         for (const std::string& package : all)

@@ -143,7 +143,9 @@ bool CCmdAudXFade::ApplyToTrack(CSelection*)
         std::unique_ptr<CNestedProgressGuard> progress;
         if (pass == 1)
             progress = std::make_unique<CNestedProgressGuard>(pairs);
-        for (const auto& [track, entries] : byTrack) {
+        for (const auto& byTrackEntry : byTrack) {
+            // Named: clang before 16 lets no lambda capture a structured binding.
+            const std::vector<CAudTrack::Entry>& entries = byTrackEntry.second;
             auto startOf = [&](size_t i) { return CAudTrack::AudioStart(entries[i]); };
             auto endOf = [&](size_t i) { return startOf(i) + entries[i].event->GetDuration(); };
             for (size_t i = 0; i + 1 < entries.size(); ++i) {

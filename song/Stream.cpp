@@ -574,16 +574,7 @@ bool CStream::DeleteEvents(int index, int count)
 {
     if (!SeparateFromOtherSongs() || !m_imp->Delete(index, count))
         return false;
-    if (m_imp->GetCount() > 0) {
-        int32_t c = m_imp->At(0).GetTime();
-        if (c > 0) {
-            // Keep the first event at relative time 0 without moving any absolute time.
-            const CSet<CStream*>& users = m_imp->GetUsers();
-            for (int i = 0; i < users.GetCount(); ++i)
-                users.GetAt(i)->m_startOffset += c;
-            m_imp->ShiftTimes(0, -c);
-        }
-    }
+    m_imp->RebaseToFirstEvent();
     return true;
 }
 
@@ -591,15 +582,7 @@ bool CStream::DeleteEventList(const int* indexes, int count)
 {
     if (!SeparateFromOtherSongs() || !m_imp->DeleteList(indexes, count))
         return false;
-    if (m_imp->GetCount() > 0) {
-        int32_t c = m_imp->At(0).GetTime();
-        if (c > 0) {
-            const CSet<CStream*>& users = m_imp->GetUsers();
-            for (int i = 0; i < users.GetCount(); ++i)
-                users.GetAt(i)->m_startOffset += c;
-            m_imp->ShiftTimes(0, -c);
-        }
-    }
+    m_imp->RebaseToFirstEvent();
     return true;
 }
 

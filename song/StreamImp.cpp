@@ -456,6 +456,18 @@ void CStream::Imp::Sort()
     MarkUsersChanged();
 }
 
+void CStream::Imp::RebaseToFirstEvent()
+{
+    if (m_count == 0)
+        return;
+    int32_t c = m_buffer[0].GetTime();
+    if (c <= 0)
+        return;
+    for (int i = 0; i < m_users.GetCount(); ++i)
+        m_users.GetAt(i)->m_startOffset += c;
+    ShiftTimes(0, -c);
+}
+
 void CStream::Imp::ShiftTimes(int32_t from, int32_t delta)
 {
     int first = LowerBound(from);

@@ -34,6 +34,9 @@ public:
     int UpperBound(int32_t time) const;
     void Sort();
     void ShiftTimes(int32_t from, int32_t delta);
+    // After a deletion: brings the first event back to relative time 0, moving every user's
+    // start by as much, so that no absolute time moves.
+    void RebaseToFirstEvent();
     bool SetCount(int count);
     void HoldCapacity(bool hold);
 

@@ -40,6 +40,11 @@ endif()
 if(HD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The test and benchmark programs' own files leave out the checks on every pointer use (null,
+  # alignment, dynamic type): at -O0 they cost a quarter of those files' compile time, the largest
+  # part of a cold build, and a null pointer still stops the test under AddressSanitizer. The
+  # libraries keep every check.
+  set(HD_TEST_SANITIZE_OFF -fno-sanitize=null,alignment,vptr)
 endif()
 if(HD_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -200,7 +205,7 @@ function(hd_add_test_suite label)
   # build's time: they compile with less optimisation (in the sanitizer build none, which halves
   # their compile time again; the libraries keep -O1).
   if(HD_SANITIZE)
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0> ${HD_TEST_SANITIZE_OFF})
   else()
     target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   endif()

@@ -1,6 +1,7 @@
 // libFuzzer target: whole KSP programs on a small song. The host answers every box and prompt,
 // counts every menu command as disabled and holds Escape after a budget of evaluations, so that
-// no program runs for long; the deepest stack the settings allow is in force.
+// no program runs for long; the deepest stack the settings allow is in force. It refuses files and
+// libraries: a guessed path must not make the fuzzer read, write or call anything outside.
 #include "ksp/KspHost.h"
 #include "ksp/KspRun.h"
 #include "ksp/KspSettings.h"
@@ -26,6 +27,7 @@ struct FuzzHost : IKspHost {
     bool InfoOkCancel(const std::string&) override { return true; }
     bool IsEscapeHeld() override { return ++polls > kEvaluationBudget; }
     bool PromptProperty(const char*, const std::string&, CProperty&, int) override { return true; }
+    bool AllowsFilesAndLibraries() override { return false; }
     // Time runs fast, so that a delay ends after a few polls.
     uint32_t GetTickCount() override { return ticks += 1u << 28; }
 };

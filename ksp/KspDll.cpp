@@ -3,6 +3,7 @@
 #include "ksp/KspError.h"
 #include "ksp/KspEval.h"
 #include "ksp/KspHandlers.h"
+#include "ksp/KspHost.h"
 
 #include <dlfcn.h>
 #include <ffi.h>
@@ -48,6 +49,8 @@ KspValue KspDll(int count, char** tokens, CKspSymbolTable& table)
     // A bare name would be searched for along the library path, where anyone's file may answer.
     if (path.empty() || path[0] != '/')
         KspRaise(KSP_ERR_MISC, (std::string(tokens[1]) + "\nA library is loaded only by its absolute path").c_str());
+    if (!IKspHost::Get().AllowsFilesAndLibraries())
+        KspRaise(KSP_ERR_MISC, tokens[1]);
     Library library;
     library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library.handle)

@@ -51,6 +51,9 @@ public:
     // port (0 to the count minus 1).
     virtual void SendMidiShort(int /*port*/, const uint8_t* /*bytes*/, int /*length*/) {}
     virtual void SendMidiLong(int /*port*/, const uint8_t* /*bytes*/, size_t /*length*/) {}
+    // Whether a program may reach outside the song: read, write and open files (include and the
+    // File rows) and call libraries (DLL). A fuzzer's host says no.
+    virtual bool AllowsFilesAndLibraries() { return true; }
 
     static IKspHost& Get();
     // Null restores the default.

@@ -2,6 +2,7 @@
 #include "ksp/KspError.h"
 #include "ksp/KspEval.h"
 #include "ksp/KspHandlers.h"
+#include "ksp/KspHost.h"
 #include "ksp/KspReader.h"
 #include "ksp/KspRunState.h"
 #include "settings/UserPath.h"
@@ -37,6 +38,8 @@ KspValue KspInclude(int, char** tokens, CKspSymbolTable& table)
     KspValue name = KspFetch(KSP_STRING, tokens[1], table);
     const std::string written = name.text;
     KspDrop(name);
+    if (!IKspHost::Get().AllowsFilesAndLibraries())
+        KspRaise(KSP_ERR_INCLUDE, written.c_str());
     std::string path = written;
     if (path.empty() || path[0] != '/')
         path = BaseFolder() + "/" + path;

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,33 @@ protected:
     {
         std::string bytes = ReadWholeFile(File(a));
         return !bytes.empty() && bytes == ReadWholeFile(File(b));
+    }
+
+    struct Run {
+        std::string options, out, err;
+        int status = -1;
+    };
+    // Each songcmd process costs far more to start (the sanitizer's start and exit) than to edit
+    // the song: independent runs go on a few workers at once, each to its own files.
+    void RunAll(std::vector<Run>& runs)
+    {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < runs.size();) {
+                Run& r = runs[i];
+                const std::string err = "err" + std::to_string(i) + ".txt";
+                auto result = RunCommandLine(kCommandTool + " " + kRowsSong + " " + r.options + " --save " +
+                                             File(r.out) + " 2>" + File(err) + " >/dev/null");
+                r.status = result.second;
+                r.err = ReadWholeFile(File(err));
+            }
+        };
+        std::vector<std::thread> workers;
+        const unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        for (unsigned i = 0; i < n; ++i)
+            workers.emplace_back(work);
+        for (std::thread& t : workers)
+            t.join();
     }
 
     fs::path dir;
@@ -106,14 +138,26 @@ TEST_F(KspCommandRows, EveryRowSavesWhatSongcmdDoSaves)
          "--select 1-3:480-9599 --do EditCopy40:1,1,1,1 --do EditPaste40:19200,1,0,1,480,0,1,1,1,1"},
         {tracks, "(EditCut 480 9599 1 0 1 1 1 0)", "--select 1-3:480-9599 --do EditCut40:1,1,1,1,0"},
     };
+    // The older layouts end in the same songcmd runs as their 40 forms: each distinct one runs once.
+    std::vector<Run> runs;
+    std::map<std::string, size_t> doneRun;
+    std::vector<std::pair<size_t, size_t>> pairs;  // (done run, program run) of each case
     for (const SameBytes& c : cases) {
-        int status = -1;
-        std::string err = Songcmd(std::string(c.select) + " " + c.done, "done.mid", &status);
-        ASSERT_EQ(status, 0) << c.done << ": " << err;
-        err = Songcmd(std::string(c.select) + " --ksp-text '" + c.program + "'", "ksp.mid", &status);
-        EXPECT_EQ(status, 0) << c.program << ": " << err;
-        EXPECT_TRUE(SameFiles("ksp.mid", "done.mid")) << c.program;
-        fs::remove(File("ksp.mid"));
+        const std::string done = std::string(c.select) + " " + c.done;
+        auto [at, added] = doneRun.emplace(done, runs.size());
+        if (added)
+            runs.push_back({done, "done" + std::to_string(runs.size()) + ".mid"});
+        pairs.emplace_back(at->second, runs.size());
+        runs.push_back({std::string(c.select) + " --ksp-text '" + c.program + "'",
+                        "ksp" + std::to_string(runs.size()) + ".mid"});
+    }
+    RunAll(runs);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Run& done = runs[pairs[i].first];
+        const Run& ksp = runs[pairs[i].second];
+        ASSERT_EQ(done.status, 0) << cases[i].done << ": " << done.err;
+        EXPECT_EQ(ksp.status, 0) << cases[i].program << ": " << ksp.err;
+        EXPECT_TRUE(SameFiles(ksp.out, done.out)) << cases[i].program;
     }
 }
 
@@ -169,11 +213,14 @@ TEST_F(KspCommandRows, CountsAreError3AndRefusedValuesError14)
         {"(EditControlFill 960 480 7 1 0 127)", "KSP Error 014:\n  Value out of range\n480"},
         {"(EditControlFill 480 960 7 1 0 200)", "KSP Error 014:\n  Value out of range\n200"},
     };
-    for (const auto& c : cases) {
-        int status = -1;
-        std::string err = Songcmd(std::string("--select 1-3 --ksp-text '") + c.program + "'", "ksp.mid", &status);
-        EXPECT_EQ(status, 1) << c.program;
-        EXPECT_EQ(err, std::string(c.report) + "\n") << c.program;
+    std::vector<Run> runs;
+    for (const auto& c : cases)
+        runs.push_back({std::string("--select 1-3 --ksp-text '") + c.program + "'",
+                        "ksp" + std::to_string(runs.size()) + ".mid"});
+    RunAll(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].status, 1) << cases[i].program;
+        EXPECT_EQ(runs[i].err, std::string(cases[i].report) + "\n") << cases[i].program;
     }
 }
 

@@ -41,4 +41,16 @@ TEST_F(KspDllTest, RefusesBareNamesMissingLibrariesProceduresAndNil)
     }
 }
 
+// A fuzzer's host refuses files and libraries: neither include nor DLL reaches them.
+TEST_F(KspDllTest, AHostThatRefusesFilesRefusesIncludeAndDll)
+{
+    host.allowsFiles = false;
+    const std::string lib = "\"" + kLibrary + "\"";
+    EXPECT_EQ(Run("(DLL " + lib + " \"hd_ksp_answer\")"), "#ERROR#");
+    EXPECT_EQ(Report(), "KSP Error 018:\n  Miscellaneous error\n" + lib);
+    // A file that exists: the test library itself, which include would otherwise try to read.
+    EXPECT_EQ(Run("(include " + lib + ")"), "#ERROR#");
+    EXPECT_EQ(Report().substr(0, 15), "KSP Error 023:\n");
+}
+
 }  // namespace

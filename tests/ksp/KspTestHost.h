@@ -22,6 +22,7 @@ struct KspTestHost : IKspHost {
     bool mainWindowEnabled = true;
     bool playing = false;
     bool pauseAnswer = true;
+    bool allowsFiles = true;
     // Escape reads as held from this many polls on (-1: never).
     long escapeAfterPolls = -1;
     long polls = 0;
@@ -54,4 +55,5 @@ struct KspTestHost : IKspHost {
     bool IsCommandEnabled(int id) override { return enabledCommands.count(id) != 0; }
     void RunCommand(int id) override { commandsRun.push_back(id); }
     bool IsSongPlaying(CTunemillDoc*) override { return playing; }
+    bool AllowsFilesAndLibraries() override { return allowsFiles; }
 };

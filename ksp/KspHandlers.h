@@ -57,6 +57,11 @@ KSP_HANDLER(KspPasteInRange);
 KSP_HANDLER(KspSetFilter);
 KSP_HANDLER(KspTrackSelect);
 
+// Clone, audio arming, solo and record arming (KspTrackRows.cpp).
+KSP_HANDLER(KspTrackClone);
+KSP_HANDLER(KspTrackArmAudio);
+KSP_HANDLER(KspTrackSoloOrArm);
+
 // The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
 // and libraries): error 18 with the name, so that a program never mistakes them for done.
 KSP_HANDLER(KspNotAvailable);

@@ -1,5 +1,6 @@
 #include "views/audio/AudioPaneWnd.h"
 
+#include "views/audio/AudioTool.h"
 #include "views/audio/AudioView.h"
 #include "views/timeline/Tool.h"
 
@@ -26,7 +27,7 @@ CAudioMouseSource::~CAudioMouseSource()
 
 unsigned AudioMouseFlags(const QMouseEvent* e)
 {
-    return CTool::MouseFlags(e);
+    return CTool::MouseFlags(e) | ((e->modifiers() & Qt::AltModifier) ? kAudioMkAlt : 0u);
 }
 
 CAudioPaneWnd::CAudioPaneWnd(CAudioView* view, QWidget* parent) : QWidget(parent), m_view(view)

@@ -15,6 +15,7 @@
 #include "ui/ScreenColors.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerSteps.h"
+#include "views/audio/AudioTool.h"
 #include "views/audio/AudioView.h"
 #include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
@@ -258,6 +259,16 @@ void CAudioRulerWnd::paintEvent(QPaintEvent* e)
                 p.fillRect(QRect(x0, metrics.MS + 2, x1 - x0, bottom - 1 - (metrics.MS + 2)), Qt::white);
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             }
+        }
+    }
+    // The range a tool drags in the scale, inverted over it.
+    int64_t from = 0, to = 0;
+    if (m_view->GetTool() && m_view->GetTool()->GetRulerRange(from, to)) {
+        const int x0 = std::clamp(h.ToPixel(from), 0, width), x1 = std::clamp(h.ToPixel(to), 0, width);
+        if (x1 > x0) {
+            p.setCompositionMode(QPainter::RasterOp_NotDestination);
+            p.fillRect(QRect(x0, metrics.MS + 2, x1 - x0, bottom - 1 - (metrics.MS + 2)), Qt::black);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
 }

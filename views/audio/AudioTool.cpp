@@ -4,6 +4,8 @@
 #include "views/audio/AudioRows.h"
 #include "views/audio/AudioView.h"
 
+#include <QPainter>
+#include <QPen>
 #include <QWidget>
 
 #include <algorithm>
@@ -54,4 +56,18 @@ void CAudioTool::ClearBand()
     if (m_view && m_view->GetPane() && !m_band.isNull())
         m_view->GetPane()->update(m_band.adjusted(-2, -2, 2, 2));
     m_band = QRect();
+}
+
+void CAudioTool::PaintOverlay(QPainter& p) const
+{
+    // A dotted rectangle without fill, inverting what it crosses so that it shows on the clips'
+    // faces as on the window.
+    if (m_band.isNull())
+        return;
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(m_band);
+    p.restore();
 }

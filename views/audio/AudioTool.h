@@ -8,6 +8,10 @@
 #include <cstdint>
 
 class CAudioView;
+class QPainter;
+
+// Alt with the mouse, beside the MK_ flags (the audio view's own: its bands take Alt).
+constexpr unsigned kAudioMkAlt = 0x100;
 
 class CAudioTool {
 public:
@@ -32,6 +36,11 @@ public:
     virtual void OnMouseMove(int x, int y, unsigned flags);
     virtual void Detach() {}
     virtual void UpdateCursor();
+
+    // What the tool shows over the pane, drawn last in its paint: the base draws the band.
+    virtual void PaintOverlay(QPainter& p) const;
+    // The time range the tool highlights in the ruler; false when none.
+    virtual bool GetRulerRange(int64_t& /*from*/, int64_t& /*to*/) const { return false; }
 
     // The dotted band the tool shows in the pane (pane pixels); empty when none.
     QRect GetBand() const { return m_band; }

@@ -33,6 +33,7 @@
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioTool.h"
 #include "views/audio/AudioToolScissors.h"
+#include "views/audio/AudioToolSelect.h"
 #include "views/audio/AudioViewFrame.h"
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
@@ -583,6 +584,49 @@ void CAudioView::SetNowAtPixel(int x, bool snap)
         doc->NotifyViews(this, hintNow, tick);
 }
 
+void CAudioView::SetNowSamples(int64_t sample)
+{
+    CSeq* song = GetSong();
+    if (!song)
+        return;
+    sample = std::max<int64_t>(sample, 0);
+    const int32_t tick = song->SamplesToTicks(sample);
+    MoveNowLine(sample, true);
+    song->SetNow(tick);
+    if (CTunemillDoc* doc = GetDocument())
+        doc->NotifyViews(this, hintNow, tick);
+}
+
+void CAudioView::SnapRange(int64_t& from, int64_t& to) const
+{
+    m_rows.SnapRange(GetSong(), m_snap, from, to);
+}
+
+void CAudioView::ZoomToRange(int64_t from, int64_t to)
+{
+    const int width = std::max(m_h.VisibleSize(), 1);
+    m_h.SetZoom(std::max<double>(static_cast<double>(to - from) / width, m_h.GetMinZoom()));
+    m_h.SetExtent(std::max(m_rows.GetAudioExtent(), std::max<int64_t>(m_now, 0) + ExtentMargin()));
+    m_h.UpdateScrollBar();
+    CentreHorizontal(from + (to - from) / 2, true);
+    if (m_hFader)
+        m_hFader->SetPos(m_h.GetZoom(), 0);
+    UpdateZoomButtons();
+    if (m_ruler)
+        m_ruler->update();
+}
+
+void CAudioView::ZoomToRows(int64_t top, int64_t bottom)
+{
+    const int height = std::max(m_v.VisibleSize(), 1);
+    m_v.SetZoom(std::max<double>(static_cast<double>(bottom - top) / height, m_v.GetMinZoom()));
+    m_v.UpdateScrollBar();
+    CentreVertical(top + (bottom - top) / 2, true);
+    if (m_vFader)
+        m_vFader->SetPos(m_v.GetZoom(), 0);
+    UpdateZoomButtons();
+}
+
 void CAudioView::OnHScroll(int code, int pos)
 {
     m_h.Scroll(code, pos);
@@ -627,6 +671,9 @@ void CAudioView::OnInitialUpdate()
             if (t)
                 m_rows.Picked()[t->GetNumber()] = t;
     }
+    // The select tool until a command or a layout picks another.
+    if (!m_tool)
+        SelectToolByKind(m_toolKind);
     // Without pictures the clips show busy, the view otherwise whole.
     m_cache.Allocate();
     const QFontMetrics fm(CInterfaceFont::Normal());
@@ -817,6 +864,8 @@ bool CAudioView::SelectToolByKind(int kind)
     std::unique_ptr<CAudioTool> tool;
     if (kind == kToolScissors)
         tool.reset(new (std::nothrow) CAudioToolScissors(this));
+    else if (kind == kToolSelect)
+        tool.reset(new (std::nothrow) CAudioToolSelect(this));
     else
         tool.reset(new (std::nothrow) CAudioTool(this, kind, QCursor(Qt::ArrowCursor)));
     if (!tool || !tool->Attach(this))

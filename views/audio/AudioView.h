@@ -97,6 +97,16 @@ public:
     bool SelectToolByKind(int kind);
     CAudioTool* GetTool() const { return m_tool.get(); }
     bool IsLassoActive() const { return m_lassoActive; }
+    // The lasso's axes: 0 both, 1 rows only, 2 time only.
+    int GetLassoMode() const { return m_lassoMode; }
+    void SetLassoMode(int mode) { m_lassoMode = mode; }
+    // "Snap by anchor": a dragged clip's anchor lands on the grid.
+    bool GetSnapByAnchor() const { return m_snapByAnchor != 0; }
+    // The tool's one timer: OnTimer(id) once after ms, unless killed or started again first.
+    void StartToolTimer(int id, int ms);
+    void KillToolTimer();
+    // The MK_ flags (and Alt) of the buttons and keys held now.
+    static unsigned CurrentMouseFlags();
     int GetMouseSource() const { return m_mouseSource; }
     void SetMouseSource(int source) { m_mouseSource = source; }
     bool RowsNeedRebuild() const { return m_needRebuild; }
@@ -188,6 +198,17 @@ public:
     size_t ZoomHistorySize() const { return m_zoomHistory.size(); }
     bool AutoScrollAt(int& x, int& y);
     void SetNowAtPixel(int x, bool snap);
+    // Now at a sample, as it is (a zero crossing, say).
+    void SetNowSamples(int64_t sample);
+    // The lasso's zooms: the pane shows the samples or the rows (units) given, centred on them.
+    void ZoomToRange(int64_t from, int64_t to);
+    void ZoomToRows(int64_t top, int64_t bottom);
+    // A zoom button's command (with its history and the faders).
+    void RunZoomButton(int id) { OnZoomButton(id, false); }
+    void SnapRange(int64_t& from, int64_t& to) const;
+    // The selection's rows, the ruler and the labels repainted.
+    void InvalidateSelection() { InvalidateRowsOfSelection(); }
+    void ShowStatusText(const QString& text) { ShowStatus(text); }
     void SyncFocusRow();
     void MoveNowLine(int64_t time, bool inSamples);
 
@@ -269,6 +290,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void CreateChildren();
@@ -320,6 +342,9 @@ private:
     bool m_pulsesShown = false;
     bool m_leftDown = false;
     bool m_lassoActive = false;
+    int m_lassoMode = 0;
+    int m_toolTimer = 0;       // Qt's id
+    int m_toolTimerId = 0;     // the tool's
     int m_lassoSavedTool = kToolSelect;
     int m_toolKind = kToolSelect;
     std::unique_ptr<CAudioTool> m_tool;

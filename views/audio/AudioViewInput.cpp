@@ -256,6 +256,8 @@ void CAudioView::OnPaneMouseMove(unsigned flags, int x, int y)
             target->setCursor(Qt::IBeamCursor);
         else if (m_mouseSource == kSourceRuler && y < AudioViewMetrics().MS)
             target->setCursor(m_ruler->MarkerAt(x, y) >= 0 ? m_cursors[kCursorMarkerMove] : m_cursors[kCursorTabletop]);
+        else if (m_tool && m_mouseSource == kSourcePane)
+            m_tool->UpdateCursor();
         else
             target->setCursor(Qt::ArrowCursor);
     }
@@ -281,7 +283,9 @@ void CAudioView::OnCancelMode()
 
 bool CAudioView::HandleKeyDown(int key, Qt::KeyboardModifiers mods, bool autoRepeat)
 {
-    (void)mods;
+    // The tool first: Delete ends its drag rather than deleting the selection.
+    if (m_tool && m_tool->OnKey(key, true, autoRepeat ? 1 : 0, (mods & Qt::ShiftModifier) ? MK_SHIFT : 0u))
+        return true;
     const bool captured = QWidget::mouseGrabber() != nullptr;
     switch (key) {
     case Qt::Key_Escape:
@@ -311,6 +315,10 @@ bool CAudioView::HandleKeyDown(int key, Qt::KeyboardModifiers mods, bool autoRep
         }
         return true;
     case Qt::Key_Delete:
+        if (m_envDrag != kEnvelopeNone) {
+            CancelEnvelopeDrag();
+            return true;
+        }
         if (CTunemillDoc* doc = GetDocument())
             DeleteSelection(doc->GetSelection());
         return true;
@@ -346,6 +354,8 @@ bool CAudioView::HandleKeyDown(int key, Qt::KeyboardModifiers mods, bool autoRep
 
 bool CAudioView::HandleKeyUp(int key, bool autoRepeat)
 {
+    if (m_tool && m_tool->OnKey(key, false, autoRepeat ? 1 : 0, 0))
+        return true;
     if (key != Qt::Key_Z || autoRepeat || !m_lassoKeyHeld)
         return false;
     m_lassoKeyHeld = false;
@@ -357,6 +367,20 @@ bool CAudioView::HandleKeyUp(int key, bool autoRepeat)
         PostCommand(this, ID_LASSO, CChkBit::kClicked, nullptr);
     }
     return true;
+}
+
+bool CAudioView::event(QEvent* e)
+{
+    // While a tool or an envelope drag holds the mouse, Delete is the drag's (it cancels it) and
+    // must not reach the frame's Edit > Delete shortcut.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Delete && ((m_tool && m_tool->IsCaptured()) || m_envDrag != kEnvelopeNone)) {
+            e->accept();
+            return true;
+        }
+    }
+    return CView::event(e);
 }
 
 void CAudioView::keyPressEvent(QKeyEvent* e)
@@ -387,8 +411,38 @@ void CAudioView::contextMenuEvent(QContextMenuEvent* e)
     ShowClipMenu(pt.x(), pt.y());
 }
 
+void CAudioView::StartToolTimer(int id, int ms)
+{
+    KillToolTimer();
+    m_toolTimerId = id;
+    m_toolTimer = startTimer(ms);
+}
+
+void CAudioView::KillToolTimer()
+{
+    if (m_toolTimer)
+        killTimer(m_toolTimer);
+    m_toolTimer = 0;
+}
+
+unsigned CAudioView::CurrentMouseFlags()
+{
+    const Qt::MouseButtons buttons = QApplication::mouseButtons();
+    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+    return ((buttons & Qt::LeftButton) ? MK_LBUTTON : 0u) | ((buttons & Qt::RightButton) ? MK_RBUTTON : 0u) |
+           ((mods & Qt::ShiftModifier) ? MK_SHIFT : 0u) | ((mods & Qt::ControlModifier) ? MK_CONTROL : 0u) |
+           ((mods & Qt::AltModifier) ? kAudioMkAlt : 0u);
+}
+
 void CAudioView::timerEvent(QTimerEvent* e)
 {
+    if (m_toolTimer && e->timerId() == m_toolTimer) {
+        // One shot: the tool starts it again when it wants another.
+        KillToolTimer();
+        if (m_tool)
+            m_tool->OnTimer(m_toolTimerId);
+        return;
+    }
     if (e->timerId() == m_pending.TimerId()) {
         PollPendingPictures();
         return;

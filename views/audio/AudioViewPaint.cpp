@@ -386,15 +386,8 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
     }
     if (m_pulsesShown && rowOnly < 0)
         DrawPulseMarks(p);
-    // The tool's band last, over everything: a dotted rectangle without fill, inverting what it
-    // crosses so that it shows on the clips' faces as on the window.
-    if (m_tool && !m_tool->GetBand().isNull()) {
-        p.save();
-        p.setCompositionMode(QPainter::RasterOp_NotDestination);
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(m_tool->GetBand());
-        p.restore();
-    }
+    // The tool's band, outline or line last, over everything.
+    if (m_tool)
+        m_tool->PaintOverlay(p);
     m_painting = false;
 }

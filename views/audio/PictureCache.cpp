@@ -33,10 +33,10 @@ bool CPictureCache::Allocate()
     if (!m_slots.empty())
         return false;
     try {
-        std::vector<Slot> slots(kSlots + 1);
-        for (Slot& s : slots)
+        std::vector<Slot> fresh(kSlots + 1);
+        for (Slot& s : fresh)
             s.columns.assign(2 * static_cast<size_t>(m_screenWidth + 1), 0);
-        m_slots = std::move(slots);
+        m_slots = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return false;
     }

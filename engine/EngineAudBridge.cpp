@@ -185,6 +185,17 @@ void CEngineAudBridge::SyncPan(CTrack* track)
         audio->SetPan(track->GetPan());
 }
 
+void CEngineAudBridge::SendMixController(CTrack* track, int controller, int value)
+{
+    CAudTrack* audio = ExistingTrack(*this, track);
+    if (!audio)
+        return;
+    if (controller == 7)
+        audio->SetVolume(value);
+    else if (controller == 10)
+        audio->SetPan(value);
+}
+
 bool CEngineAudBridge::GetUseAuxBus(CTrack* track, int bus) const
 {
     CAudTrack* audio = ExistingTrack(*this, track);

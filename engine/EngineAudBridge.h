@@ -36,6 +36,7 @@ public:
     void SyncVelPlus(CTrack* track) override;
     void SyncVolume(CTrack* track) override;
     void SyncPan(CTrack* track) override;
+    void SendMixController(CTrack* track, int controller, int value) override;
     bool GetUseAuxBus(CTrack* track, int bus) const override;
     bool SetUseAuxBus(CTrack* track, int bus, bool use) override;
     // The aux bus of that number as a CAudFxLoop; no chain until the engine has effects.

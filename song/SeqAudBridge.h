@@ -61,6 +61,8 @@ public:
     virtual void SyncVelPlus(CTrack* /*track*/) {}
     virtual void SyncVolume(CTrack* /*track*/) {}
     virtual void SyncPan(CTrack* /*track*/) {}
+    // A controller 7 (volume) or 10 (pan) a panel sends to an audio track, applied at once.
+    virtual void SendMixController(CTrack* /*track*/, int /*controller*/, int /*value*/) {}
     virtual bool GetUseAuxBus(CTrack* /*track*/, int /*bus*/) const { return false; }
     virtual bool SetUseAuxBus(CTrack* /*track*/, int /*bus*/, bool /*use*/) { return false; }
 

@@ -1,22 +1,50 @@
-// The panel's registers, value block and compile-all.
+// The panel's construction and destruction, registers, value block, compile-all, update
+// bracket, marks, look-ups, selection, associated tracks and the dispatch of events to actions.
 #include "panels/model/Panel.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "panels/model/Action.h"
+#include "panels/model/Cluster.h"
 #include "panels/model/Expression.h"
 #include "panels/model/Formula.h"
+#include "panels/model/PanelLibrary.h"
+#include "panels/model/PanelWindow.h"
 #include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Variable.h"
+#include "panels/model/WidgetCtl.h"
+#include "panels/model/WidgetFactory.h"
 #include "song/Seq.h"
 
+#include <cctype>
 #include <new>
 #include <strings.h>
 
-CPanel::CPanel(IPanelcraftHostApp* host, CSeq* song) : m_host(host), m_song(song), m_actions(16), m_formulas(16), m_expressions(16) {}
+CPanel::CPanel(IPanelcraftHostApp* host, CSeq* song)
+    : m_host(host), m_song(song), m_actions(16), m_formulas(16), m_expressions(16), m_selection(16), m_tracks(16)
+{
+    // The root is made without a panel and joins this one once the library is up.
+    m_root = std::make_unique<CWCluster>(nullptr, nullptr);
+    if (host)
+        SetPanelLibrarySettings(host->GetMaxUndoSteps(), host->GetBaseOctave(), host->ShowsWidgetBitmaps());
+    // Before this panel counts as live, so that the first panel does the work.
+    PanelLibraryStartup();
+    if (CWidgetCtlFactory* factory = CWidgetCtlFactory::Lookup(kWidgetCluster))
+        m_root->SetCtl(factory->CreateCtl(m_root.get()));
+    PanelLibraryAddLive(this);
+    m_root->m_panel = this;
+    m_root->m_first.SetOwner(this, m_root.get());
+    m_root->m_second.SetOwner(this, m_root.get());
+    m_root->SetTrackText("1");
+}
 
 CPanel::~CPanel()
 {
+    PanelLibraryRemoveLive(this);
+    RemoveAll();
+    FreeValueBlock();
+    PanelLibraryShutdown();
+    m_root.reset();
     // Dependents that outlive the panel must not reach back into it.
     for (int i = 0; i < m_variables.GetCount(); ++i)
         m_variables.GetAt(i)->m_panel = nullptr;
@@ -188,4 +216,189 @@ void CPanel::CompileAll(int showProgress)
         m_host->ShowProgress(nullptr, 0, 0, caption, 0);
     GetValueBlock();
     m_compiler.Finish();
+}
+
+void CPanel::EndUpdate()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        RefreshActive();
+}
+
+void CPanel::RefreshActive()
+{
+    if (m_root)
+        m_root->RefreshActive();
+}
+
+void CPanel::SetModified()
+{
+    m_modified = 1;
+    m_customized = 1;
+    if (m_host)
+        m_host->SetDocumentModified();
+    RefreshTitle();
+}
+
+void CPanel::RefreshTitle()
+{
+    // The window asks the host to rebuild its frame's title.
+    if (m_window && m_host)
+        m_host->PanelTitleChanged();
+}
+
+void CPanel::SetPassword(const char* password)
+{
+    const char* p = password ? password : "";
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    m_password = p;
+}
+
+void CPanel::GetModes(int* record, int* update) const
+{
+    if (record)
+        *record = m_recordMode;
+    if (update)
+        *update = m_updateMode;
+}
+
+int CPanel::RemoveWidget(CWidget* widget)
+{
+    if (!widget || widget == m_root.get())
+        return 0;
+    if (m_window) {
+        if (m_window->GetCaptureWidget() == widget)
+            m_window->ReleaseCapture();
+        if (m_window->GetCurrentWidget() == widget)
+            m_window->ClearCurrentWidget();
+    }
+    if (widget->GetGroupNext() != widget)
+        widget->LeaveGroup(widget, widget, 0);
+    widget->SetParent(nullptr);
+    m_selection.Remove(widget);
+    return 1;
+}
+
+int CPanel::WidgetFromPoint(int32_t x, int32_t y, CWidget** widget)
+{
+    CWidget* hit = m_root ? m_root->HitTest(x, y) : nullptr;
+    if (widget)
+        *widget = hit;
+    return hit != nullptr;
+}
+
+int CPanel::ClusterFromPoint(int32_t x, int32_t y, CWidget** widget)
+{
+    CWidget* hit = m_root ? m_root->HitTestCluster(x, y, false) : nullptr;
+    if (widget)
+        *widget = hit ? hit : m_root.get();
+    return 1;
+}
+
+CWidget* CPanel::SelectedWidgetFromPoint(int32_t x, int32_t y)
+{
+    for (int i = 0; i < m_selection.GetCount(); ++i) {
+        CWidget* w = m_selection[i];
+        if (w->GetCtl() && w->GetCtl()->HitTestFrame(x, y))
+            return w;
+    }
+    return nullptr;
+}
+
+CWidget* CPanel::FindWidgetById(uint32_t id)
+{
+    return m_root ? m_root->FindById(id) : nullptr;
+}
+
+bool CPanel::GetPanelRect(SPanelRect* rect) const
+{
+    if (!m_root || !m_root->GetCtl())
+        return false;
+    if (rect)
+        *rect = m_root->GetCtl()->GetRect();
+    return true;
+}
+
+int CPanel::ValidateTree()
+{
+    return m_root ? m_root->Validate() : 0;
+}
+
+int CPanel::ToggleWidgetSelection(CWidget* widget)
+{
+    if (!widget)
+        return 0;
+    if (m_selection.Remove(widget))
+        return 0;
+    // Before the first selected widget that comes after it in tree order.
+    int at = 0;
+    for (; at < m_selection.GetCount(); ++at)
+        if (m_root->FirstOf(widget, m_selection[at]) == widget)
+            break;
+    m_selection.InsertAt(at < m_selection.GetCount() ? at : -1, widget);
+    return 1;
+}
+
+CWidget* CPanel::GetSelectedAt(int index) const
+{
+    return index >= 0 && index < m_selection.GetCount() ? m_selection[index] : nullptr;
+}
+
+bool CPanel::IsSelected(const CWidget* widget) const
+{
+    int i = 0;
+    return m_selection.Find(const_cast<CWidget*>(widget), i);
+}
+
+bool CPanel::IsWidgetSelected(const CWidget* widget) const
+{
+    for (const CWidget* w = widget; w; w = w->GetParent())
+        if (IsSelected(w))
+            return true;
+    return false;
+}
+
+void CPanel::RemoveAll()
+{
+    BeginUpdate();
+    m_selection.RemoveAll();
+    if (m_root)
+        m_root->DeleteChildren();
+    EndUpdate();
+}
+
+bool CPanel::AddTrack(int number)
+{
+    CTrack* track = m_song ? m_song->GetTrack(number) : nullptr;
+    if (!track)
+        return false;
+    m_tracks.SetAt(number, track);
+    return true;
+}
+
+int CPanel::GetTrackNumberAt(int index) const
+{
+    return index >= 0 && index < m_tracks.GetCount() ? m_tracks.GetKeyAt(index) : -1;
+}
+
+int CPanel::OfferEvent(const CEvent& event, int channel)
+{
+    int taken = 0;
+    for (int i = 0; i < m_actions.GetCount(); ++i) {
+        CAction* action = m_actions.GetAt(i);
+        if (action->Matches(event, channel)) {
+            action->Apply(event);
+            ++taken;
+        }
+    }
+    return taken;
+}
+
+void CPanel::TrackChanged(int track)
+{
+    for (int i = 0; i < m_actions.GetCount(); ++i) {
+        CAction* action = m_actions.GetAt(i);
+        if (action->IsTrackParameterFor(track))
+            action->UpdateFromTrack();
+    }
 }

@@ -1,22 +1,37 @@
-// The document of one panel. So far: its registers of dependents, the value block compiled
-// code reads, the code buffer and compile-all; widgets and files come with the panel model.
+// The document of one panel: its tree of clusters and widgets under a root cluster, its registers
+// of dependents, the value block compiled code reads, the code buffer and compile-all, the
+// update bracket, marks, look-ups and hit tests, the tracks it was built for and the default
+// panel for a set of tracks. Selection and editing, files and the window come later.
 #pragma once
 
+#include "QRVUtil/Dict.h"
 #include "QRVUtil/Set.h"
+#include "QRVUtil/WArray.h"
 #include "QRVUtil/WList.h"
 #include "panels/model/ExprCompiler.h"
+#include "panels/model/PanelRect.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CAction;
+class CEvent;
 class CExpression;
 class CFormula;
 class CSeq;
+class CTrack;
 class CVariable;
+class CWCluster;
+class CWidget;
 class IPanelcraftHostApp;
+class IPanelGeometryRecorder;
+class IPanelRecorder;
+class IPanelWindow;
 
 constexpr int kStrCompilingPanelcraft = 29028;
+constexpr int kStrDefaultTrackName = 29176;
 
 class CPanel {
 public:
@@ -29,6 +44,43 @@ public:
     CSeq* GetSeq() const { return m_song; }
     // The song's Now time, 0 without a song.
     int32_t GetNow() const;
+    CWCluster* GetRootCluster() const { return m_root.get(); }
+
+    // The window that shows the panel (not owned); without one the model skips every drawing.
+    void SetPanelWnd(IPanelWindow* window) { m_window = window; }
+    IPanelWindow* GetPanelWnd() const { return m_window; }
+    void SetRecorder(IPanelRecorder* recorder) { m_recorder = recorder; }
+    IPanelRecorder* GetRecorder() const { return m_recorder; }
+    void SetGeometryRecorder(IPanelGeometryRecorder* recorder) { m_geometryRecorder = recorder; }
+    IPanelGeometryRecorder* GetGeometryRecorder() const { return m_geometryRecorder; }
+
+    // Update bracket: nestable; closing the outermost refreshes every widget's active state.
+    void BeginUpdate() { ++m_updateDepth; }
+    void EndUpdate();
+    bool IsUpdating() const { return m_updateDepth > 0; }
+    // Every widget's active state, from the root.
+    void RefreshActive();
+
+    // Marks.
+    void SetModified();
+    void ClearModified() { m_modified = 0; }
+    bool IsModified() const { return m_modified != 0; }
+    void ClearCustomized() { m_customized = 0; }
+    bool IsCustomized() const { return m_customized != 0; }
+    void RefreshTitle();
+    void SetReady(bool ready) { m_ready = ready; }
+    bool IsReady() const { return m_ready; }
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    const char* GetName() const { return m_name.c_str(); }
+    // Leading blanks are dropped.
+    void SetPassword(const char* password);
+    const char* GetPassword() const { return m_password.c_str(); }
+    void SetModes(int record, int update)
+    {
+        m_recordMode = record;
+        m_updateMode = update;
+    }
+    void GetModes(int* record, int* update) const;
 
     // Registers; called by the dependents' constructors and destructors; null is ignored.
     void AddVariable(CVariable* variable);
@@ -39,6 +91,9 @@ public:
     void RemoveExpression(CExpression* expression);
     void AddAction(CAction* action);
     void RemoveAction(CAction* action);
+    // A widget is being destroyed: it leaves the window's capture, the current widget, its group
+    // ring (not re-normalised), its parent and the selection. 0 for the root cluster.
+    int RemoveWidget(CWidget* widget);
 
     // Names compare without regard to case.
     CVariable* FindVariable(const char* name) const;
@@ -49,6 +104,7 @@ public:
     int GetFormulaCount() const { return m_formulas.GetCount(); }
     int GetExpressionCount() const { return m_expressions.GetCount(); }
     int GetActionCount() const { return m_actions.GetCount(); }
+    CAction* GetActionAt(int index) const { return m_actions.GetAt(index); }
 
     // One 32-bit value per variable in list order, made (filled from the variables) on first use.
     int32_t* GetValueBlock();
@@ -64,6 +120,43 @@ public:
     // with the host's progress when showProgress; a cancel leaves the buffer empty.
     void CompileAll(int showProgress);
 
+    // Look-ups and hit tests, through the root cluster.
+    int WidgetFromPoint(int32_t x, int32_t y, CWidget** widget);
+    // The innermost cluster holding the point, else the root; always 1.
+    int ClusterFromPoint(int32_t x, int32_t y, CWidget** widget);
+    CWidget* SelectedWidgetFromPoint(int32_t x, int32_t y);
+    CWidget* FindWidgetById(uint32_t id);
+    bool GetPanelRect(SPanelRect* rect) const;
+    int ValidateTree();
+
+    // The selection, in tree order (editing comes with the panel files).
+    int ToggleWidgetSelection(CWidget* widget);
+    void ClearSelection() { m_selection.RemoveAll(); }
+    int GetSelectedCount() const { return m_selection.GetCount(); }
+    CWidget* GetSelectedAt(int index) const;
+    bool IsSelected(const CWidget* widget) const;
+    // The widget or a cluster that contains it is selected.
+    bool IsWidgetSelected(const CWidget* widget) const;
+
+    // Empties the panel down to a bare root cluster.
+    void RemoveAll();
+    // Replaces the content by one strip per track (song track numbers); false when a widget
+    // cannot be made (what was built stays).
+    bool BuildDefaultPanel(const std::vector<int>& tracks);
+
+    // Associated tracks: those the panel was built for or stored with.
+    void ClearTracks() { m_tracks.RemoveAll(); }
+    // Adds the song's track of that number when it exists.
+    bool AddTrack(int number);
+    int GetTrackCount() const { return m_tracks.GetCount(); }
+    int GetTrackNumberAt(int index) const;
+
+    // A received or played event offered to every action; those it matches take it. Answers
+    // the number that did.
+    int OfferEvent(const CEvent& event, int channel);
+    // A track changed outside the panel (-1: any): its track-parameter widgets follow.
+    void TrackChanged(int track);
+
 private:
     // Variables added or removed move every slot: the block and the compiled code go until
     // the next compile-all.
@@ -71,10 +164,25 @@ private:
 
     IPanelcraftHostApp* m_host = nullptr;
     CSeq* m_song = nullptr;
+    IPanelWindow* m_window = nullptr;
+    IPanelRecorder* m_recorder = nullptr;
+    IPanelGeometryRecorder* m_geometryRecorder = nullptr;
     CExprCompiler m_compiler;
     std::vector<int32_t> m_valueBlock;
+    int32_t m_modified = 0;
+    int32_t m_customized = 0;
+    std::string m_password;
+    std::string m_name;
+    int32_t m_updateDepth = 0;
+    bool m_ready = true;
     CSet<CAction*> m_actions;
     CWList<CVariable*> m_variables;
     CSet<CFormula*> m_formulas;
     CSet<CExpression*> m_expressions;
+    CWArray<CWidget*> m_selection;
+    CDict<int, CTrack*> m_tracks;
+    int32_t m_recordMode = 1;
+    int32_t m_updateMode = 1;
+    // Made after the registers, which its actions join.
+    std::unique_ptr<CWCluster> m_root;
 };

@@ -84,10 +84,12 @@ TEST_F(PanelFixture, FoldingHappensAtCompileTime)
 TEST_F(PanelFixture, ACheckLeavesNothingBehind)
 {
     CAction action(&panel);
+    // The root cluster's track text is the panel's one expression.
+    const int rootExpressions = panel.GetExpressionCount();
     EXPECT_EQ(action.CheckText("fresh + other", 1), 1);
     EXPECT_EQ(action.CheckText("target = fresh * 2", 1), 1);
     EXPECT_EQ(panel.GetVariableCount(), 0);
-    EXPECT_EQ(panel.GetExpressionCount(), 0);
+    EXPECT_EQ(panel.GetExpressionCount(), rootExpressions);
     EXPECT_EQ(panel.GetFormulaCount(), 0);
 
     // A variable someone holds stays, with its value.

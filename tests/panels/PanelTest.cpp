@@ -51,7 +51,8 @@ TEST_F(PanelFixture, CompileAllOffOrCancelledLeavesTheBufferEmpty)
     panel.CompileAll(1);
     ASSERT_FALSE(host.progress.empty());
     EXPECT_EQ(host.progress[0].text, "Compiling Panelcraft...");
-    EXPECT_EQ(host.progress[0].total, panel.GetVariableCount() + 2);
+    // Two of the test's and the root cluster's track text.
+    EXPECT_EQ(host.progress[0].total, panel.GetVariableCount() + 2 + 1);
     EXPECT_EQ(host.progress.back().done, 3);
     EXPECT_EQ(panel.GetCodeBuffer().GetOffset(), 0);
     EXPECT_FALSE(panel.GetCodeBuffer().IsEnabled());

@@ -1,0 +1,54 @@
+// The one-conversion formatter of panel texts.
+#include "panels/model/PanelFormat.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string FormatPanelValue(const char* pattern, int32_t value, size_t maxLength)
+{
+    std::string out;
+    if (!pattern)
+        return out;
+    bool used = false;
+    for (const char* p = pattern; *p && out.size() < maxLength;) {
+        if (*p != '%' || used) {
+            out += *p++;
+            continue;
+        }
+        // Read one conversion: flags, width, precision, length, type.
+        const char* q = p + 1;
+        std::string spec = "%";
+        while (*q && std::strchr("-+ 0#", *q))
+            spec += *q++;
+        int digits = 0;
+        while (*q >= '0' && *q <= '9')
+            spec += *q++, ++digits;
+        if (*q == '.') {
+            spec += *q++;
+            while (*q >= '0' && *q <= '9')
+                spec += *q++, ++digits;
+        }
+        while (*q == 'l' || *q == 'h')
+            ++q;
+        const char type = *q;
+        if (digits > 6 || !type || !std::strchr("diuxXo", type)) {
+            // Not an integer conversion: copied as it stands.
+            out += *p++;
+            continue;
+        }
+        spec += type;
+        char buffer[64];
+        const bool unsignedType = type != 'd' && type != 'i';
+        // The spec was built here from checked characters only.
+        if (unsignedType)
+            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(value));
+        else
+            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(value));
+        out += buffer;
+        used = true;
+        p = q + 1;
+    }
+    if (out.size() > maxLength)
+        out.resize(maxLength);
+    return out;
+}

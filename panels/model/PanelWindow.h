@@ -1,0 +1,22 @@
+// What the panel model asks of the window that shows it. The model has no window of its own:
+// without one every call below is skipped.
+#pragma once
+
+#include "panels/model/PanelRect.h"
+
+class CWidget;
+
+class IPanelWindow {
+public:
+    virtual ~IPanelWindow() = default;
+    // Rectangles are in panel coordinates; the window subtracts its scroll position.
+    virtual void Invalidate(const SPanelRect& rect, bool erase) = 0;
+    // The widget's value changed from old: repaint its value text and body now.
+    virtual void RedrawValue(CWidget* widget, int32_t oldValue) = 0;
+    virtual CWidget* GetCaptureWidget() = 0;
+    virtual void ReleaseCapture() = 0;
+    // The widget keyboard steps and group clicks work on.
+    virtual CWidget* GetCurrentWidget() = 0;
+    virtual void ClearCurrentWidget() = 0;
+    virtual void GetScrollPos(int* x, int* y) = 0;
+};

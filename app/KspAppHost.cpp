@@ -6,6 +6,7 @@
 #include "app/TunemillApp.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "options/GlobalOptions.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -118,4 +119,15 @@ void CKspAppHost::SendMidiLong(int port, const uint8_t* bytes, size_t length)
 {
     if (CMidiOutDev* device = GetMidiOutPort(port))
         device->SendLongMsg(bytes, static_cast<uint32_t>(length));
+}
+
+void CKspAppHost::SetLocalOnPort(int port, const CMidiEcho& echo)
+{
+    ::SetLocalOnPort(port, &echo);
+}
+
+void CKspAppHost::SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, bool sysxRecord, int sysxBuffers)
+{
+    SetDefaultRecordFilter(CSeq::RecordFilter{kindMask, channelMask});
+    SetSysxRecording(sysxRecord, sysxBuffers);
 }

@@ -1,6 +1,7 @@
 // The program's KSP host: the main frame's status line, the warning and OK/Cancel boxes, the
 // one-property prompt, the Escape key on the display server, the beep, the wait cursor and the
-// menu commands through the command router; sendMIDI's messages to the engine's output ports.
+// menu commands through the command router; sendMIDI's messages to the engine's output ports; the
+// engine's and the program's settings the Settings rows store.
 #pragma once
 
 #include "ksp/KspHost.h"
@@ -22,6 +23,8 @@ public:
     int GetMidiOutPortCount() override;
     void SendMidiShort(int port, const uint8_t* bytes, int length) override;
     void SendMidiLong(int port, const uint8_t* bytes, size_t length) override;
+    void SetLocalOnPort(int port, const CMidiEcho& echo) override;
+    void SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, bool sysxRecord, int sysxBuffers) override;
 };
 
 // Installs the program's host (on) or the default one again (off).

@@ -119,11 +119,11 @@ KspBuiltin g_rows[kKspBuiltinCount] = {
     {"TrackArmAudio", 2, KspTrackArmAudio, 0},
     {"TrackSolo", -1, KspTrackSoloOrArm, ID_TRACK_SOLO},
     {"TrackRecordEnable", -1, KspTrackSoloOrArm, ID_TRACK_ARM},
-    {"SettingsMetronome", 13, kLater, 0},
-    {"SettingsMidiThru", 6, kLater, 0},
-    {"SettingsMidiOut", 9, kLater, 0},
-    {"SettingsMidiIn", 16, kLater, 0},
-    {"SettingsRecordFilter", 8, kLater, 0},
+    {"SettingsMetronome", 13, KspSettings, 0},
+    {"SettingsMidiThru", 6, KspSettings, 0},
+    {"SettingsMidiOut", 9, KspSettings, 0},
+    {"SettingsMidiIn", 16, KspSettings, 0},
+    {"SettingsRecordFilter", 8, KspSettings, 0},
 };
 
 bool g_sorted = false;

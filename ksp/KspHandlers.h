@@ -62,6 +62,9 @@ KSP_HANDLER(KspTrackClone);
 KSP_HANDLER(KspTrackArmAudio);
 KSP_HANDLER(KspTrackSoloOrArm);
 
+// The Settings rows (KspSettingsRows.cpp).
+KSP_HANDLER(KspSettings);
+
 // The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
 // and libraries): error 18 with the name, so that a program never mistakes them for done.
 KSP_HANDLER(KspNotAvailable);

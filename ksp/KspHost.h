@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class CMidiEcho;
 class CProperty;
 class CTunemillDoc;
 
@@ -51,6 +52,14 @@ public:
     // port (0 to the count minus 1).
     virtual void SendMidiShort(int /*port*/, const uint8_t* /*bytes*/, int /*length*/) {}
     virtual void SendMidiLong(int /*port*/, const uint8_t* /*bytes*/, size_t /*length*/) {}
+    // SettingsMidiThru's local-on port (from 0, -1 for none), applied with the song's echo.
+    virtual void SetLocalOnPort(int /*port*/, const CMidiEcho& /*echo*/) {}
+    // SettingsRecordFilter: the program's default record filter and its system-exclusive
+    // recording with its buffers.
+    virtual void SetRecordDefaults(uint32_t /*kindMask*/, uint32_t /*channelMask*/, bool /*sysxRecord*/,
+                                   int /*sysxBuffers*/)
+    {
+    }
     // Whether a program may reach outside the song: read, write and open files (include and the
     // File rows) and call libraries (DLL). A fuzzer's host says no.
     virtual bool AllowsFilesAndLibraries() { return true; }

@@ -128,12 +128,9 @@ void ApplyMidi(const CMidiPropPage& page, uint32_t channelMask, IOptionsHost& ho
     g_defaultFilter = CSeq::RecordFilter{kinds, channelMask};
     if (CSeq* song = FilterSong(host))
         song->SetRecordFilter(g_defaultFilter);
-    if (CSysxRecorder* sysx = SysxRecorder()) {
-        // Each setter changes only what differs and writes its value to "RODOVI.INI".
-        sysx->SetRecordBuffers(page.m_buffers.m_value);
+    if (CSysxRecorder* sysx = SysxRecorder())
         sysx->SetEchoEnabled(page.m_echoSysx.m_value != 0);
-        sysx->SetRecordEnabled(page.m_sysx.m_value != 0);
-    }
+    SetSysxRecording(page.m_sysx.m_value != 0, page.m_buffers.m_value);
     if (CEngine* engine = CEngine::Current())
         engine->GetThreads().SetPumpDataMsec(page.m_pumpMsec.m_value);
 }
@@ -153,6 +150,17 @@ void ApplyFolders(const CFoldersPropPage& page, IOptionsHost& host)
 }  // namespace
 
 const CSeq::RecordFilter& GetDefaultRecordFilter() { return g_defaultFilter; }
+
+void SetDefaultRecordFilter(const CSeq::RecordFilter& filter) { g_defaultFilter = filter; }
+
+void SetSysxRecording(bool on, int buffers)
+{
+    if (CSysxRecorder* sysx = SysxRecorder()) {
+        // Each setter changes only what differs and writes its value to "RODOVI.INI".
+        sysx->SetRecordBuffers(buffers);
+        sysx->SetRecordEnabled(on);
+    }
+}
 
 int GetGlobalOptionsPage() { return g_globalRememberedPage; }
 

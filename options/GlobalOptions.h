@@ -11,3 +11,7 @@ int GetGlobalOptionsPage();
 
 // The record filter used while no song is open (all off at start).
 const CSeq::RecordFilter& GetDefaultRecordFilter();
+// What the MIDI page's OK gives it; a program's SettingsRecordFilter also.
+void SetDefaultRecordFilter(const CSeq::RecordFilter& filter);
+// The engine's system-exclusive recording and its buffers, as the MIDI page's OK sets them.
+void SetSysxRecording(bool on, int buffers);

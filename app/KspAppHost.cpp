@@ -2,11 +2,15 @@
 #include "app/KspAppHost.h"
 
 #include "app/CanDoCmdUI.h"
+#include "app/GenFileDialog.h"
+#include "app/SingleDocMode.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "options/GlobalOptions.h"
+#include "settings/UserPath.h"
+#include "app/AppUserFolders.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -130,4 +134,56 @@ void CKspAppHost::SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, boo
 {
     SetDefaultRecordFilter(CSeq::RecordFilter{kindMask, channelMask});
     SetSysxRecording(sysxRecord, sysxBuffers);
+}
+
+CTunemillDoc* CKspAppHost::OpenSongDocument(const std::string& path)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    // In single-document mode the open songs are closed first, the run's own among them, and a
+    // failed open would leave the program working on a closed song: refused.
+    if (!app || GetSingleDocMode()) {
+        if (app)
+            ::WarningMessageText(QStringLiteral("A KSP program opens no song in single-document mode."));
+        return nullptr;
+    }
+    return app->OpenDocumentFile(path);
+}
+
+CTunemillDoc* CKspAppHost::GetActiveSongDocument()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetActiveTunemillDoc() : nullptr;
+}
+
+namespace {
+
+// A file dialog of the File rows starting in the songs' folder, which follows the chosen file.
+std::string AskFile(bool open, const QString& title, const QString& filter)
+{
+    CUserPath* songs = GetAppUserFolder("SqpFolder");
+    CGenFileDialog dialog(open, QStringLiteral("sqp"), QString(), filter, MainWindow());
+    dialog.setWindowTitle(title);
+    if (songs)
+        dialog.setDirectory(QString::fromStdString(songs->GetPath()));
+    if (open)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const std::string path = dialog.GetPathName().toStdString();
+    if (songs)
+        songs->SetPath(path);
+    return path;
+}
+
+}  // namespace
+
+std::string CKspAppHost::AskMergeFile()
+{
+    return AskFile(true, LoadResText(16672), LoadFilterText(16687));
+}
+
+std::string CKspAppHost::AskExtractFile()
+{
+    return AskFile(false, QStringLiteral("Extract"),
+                   QStringLiteral("MIDI File^*.mid^Hearthdesk^*.sqp^RIFF MIDI File^*.rmi"));
 }

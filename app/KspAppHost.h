@@ -1,7 +1,8 @@
 // The program's KSP host: the main frame's status line, the warning and OK/Cancel boxes, the
 // one-property prompt, the Escape key on the display server, the beep, the wait cursor and the
 // menu commands through the command router; sendMIDI's messages to the engine's output ports; the
-// engine's and the program's settings the Settings rows store.
+// engine's and the program's settings the Settings rows store; the documents and file dialogs of
+// the File rows.
 #pragma once
 
 #include "ksp/KspHost.h"
@@ -25,6 +26,10 @@ public:
     void SendMidiLong(int port, const uint8_t* bytes, size_t length) override;
     void SetLocalOnPort(int port, const CMidiEcho& echo) override;
     void SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, bool sysxRecord, int sysxBuffers) override;
+    CTunemillDoc* OpenSongDocument(const std::string& path) override;
+    CTunemillDoc* GetActiveSongDocument() override;
+    std::string AskMergeFile() override;
+    std::string AskExtractFile() override;
 };
 
 // Installs the program's host (on) or the default one again (off).

@@ -49,6 +49,7 @@
 #include "document/DocFile.h"
 #include "document/DocReports.h"
 #include "document/EnsureExtension.h"
+#include "ksp/KspRun.h"
 #include "document/KeyBindings.h"
 #include "document/StatusText.h"
 #include "document/TunemillDoc.h"
@@ -778,7 +779,9 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
         if (doc->GetSong() && doc->GetSong()->GetShowInfo() && info && !info->HasViewFor(doc))
             OpenView(doc, kViewFileInfo);
     }
-    if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty())
+    // Not while a KSP program runs: the untouched song may be the one it works on.
+    if (!IsSingleDocMode() && first && first != doc && !first->IsModified() && first->GetPathName().empty() &&
+        !KspGetRunning())
         RemoveDocument(first);
     UpdateMainTitle();
     if (!afterOpenSteps)

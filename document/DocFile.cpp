@@ -3,6 +3,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "document/DocReports.h"
+#include "document/EnsureExtension.h"
 #include "document/FileStats.h"
 #include "document/SeqFileException.h"
 #include "document/TunemillDoc.h"
@@ -25,12 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool EndsWithNoCase(const std::string& text, const char* tail)
-{
-    const size_t n = std::char_traits<char>::length(tail);
-    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
-}
 
 // "Cannot read file '/x/y.mid': not a Hearthdesk format file": which file, and why. A file that
 // would not open says what the system said of it.
@@ -158,11 +153,11 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
 int FileKindForPath(const CSeq& song, const std::string& path)
 {
     const int kind = song.GetFileKind();
-    if (EndsWithNoCase(path, ".mid") || EndsWithNoCase(path, ".mff"))
+    if (HasExtension(path, ".mid") || HasExtension(path, ".mff"))
         return kind == CSeq::Smf0 || kind == CSeq::Smf1 ? kind : CSeq::Smf1;
-    if (EndsWithNoCase(path, ".rmi"))
+    if (HasExtension(path, ".rmi"))
         return kind == CSeq::Riff0 || kind == CSeq::Riff1 ? kind : CSeq::Riff1;
-    if (EndsWithNoCase(path, ".sqp") || EndsWithNoCase(path, ".tpl"))
+    if (HasExtension(path, ".sqp") || HasExtension(path, ".tpl"))
         return CSeq::ProjectFile;
     return kind;
 }
@@ -175,7 +170,7 @@ bool OnSaveDocument(CTunemillDoc& doc, const std::string& path)
     UpdateFileStats(doc, true);
     const int oldKind = song->GetFileKind();
     // A bundle carries a native project image beside the audio.
-    const bool bundle = EndsWithNoCase(path, ".bun");
+    const bool bundle = HasExtension(path, ".bun");
     song->SetFileKind(bundle ? int(CSeq::ProjectFile) : FileKindForPath(*song, path));
     int result = sfsWriteError;
     try {

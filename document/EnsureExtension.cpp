@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 std::string EnsureExtension(const std::string& path, const std::string& extension, bool replace)
 {
     static const char* const kKnown[] = {".sqp", ".tpl", ".bun", ".mid", ".rmi"};
@@ -15,4 +17,10 @@ std::string EnsureExtension(const std::string& path, const std::string& extensio
         }
     }
     return path + extension;
+}
+
+bool HasExtension(const std::string& path, const char* extension)
+{
+    const size_t n = std::strlen(extension);
+    return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, extension) == 0;
 }

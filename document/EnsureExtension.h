@@ -7,3 +7,5 @@
 // the path keeps it (replace false) or has it replaced (replace true); any other path gets the
 // extension appended.
 std::string EnsureExtension(const std::string& path, const std::string& extension, bool replace);
+// Whether the path ends in the extension (with its "."), in any case.
+bool HasExtension(const std::string& path, const char* extension);

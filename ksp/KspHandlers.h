@@ -62,6 +62,9 @@ KSP_HANDLER(KspTrackClone);
 KSP_HANDLER(KspTrackArmAudio);
 KSP_HANDLER(KspTrackSoloOrArm);
 
+// FileNew, FileOpen, FileSaveAs, FileMerge and FileExtract (KspFileRows.cpp).
+KSP_HANDLER(KspFileRow);
+
 // The Settings rows (KspSettingsRows.cpp).
 KSP_HANDLER(KspSettings);
 

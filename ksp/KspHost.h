@@ -60,6 +60,15 @@ public:
                                    int /*sysxBuffers*/)
     {
     }
+    // FileNew and FileOpen: a new song document, empty (path "") or read from the file, shown as
+    // the program shows a new one; null when none was made (a failure is reported by the file
+    // operations). The default has no windows and makes none.
+    virtual CTunemillDoc* OpenSongDocument(const std::string& /*path*/) { return nullptr; }
+    // FileMerge and FileExtract work on the active song document; null: the run's document.
+    virtual CTunemillDoc* GetActiveSongDocument() { return nullptr; }
+    // The Merge and the Extract dialogs: the file chosen, "" for Cancel.
+    virtual std::string AskMergeFile() { return {}; }
+    virtual std::string AskExtractFile() { return {}; }
     // Whether a program may reach outside the song: read, write and open files (include and the
     // File rows) and call libraries (DLL). A fuzzer's host says no.
     virtual bool AllowsFilesAndLibraries() { return true; }

@@ -142,14 +142,16 @@ int KspRun(CTunemillDoc* document, const char* text, char* out, size_t outLength
         host.WarningMessageText(KspErrorReport(e.GetCode(), state.detail));
         stack->Clear();
         if (state.insideBody)
-            SortBodyTrack(document, state.bodyTrack);
+            SortBodyTrack(table->GetDocument(), state.bodyTrack);
         result = kErrorResult;
     }
     CopyOut(result, out, outLength);
     state.raising = false;
     state.insideBody = false;
-    if (document && document->GetSelectionHolder())
-        document->GetSelectionHolder()->NotifyChanged(nullptr);
+    // FileNew and FileOpen may have given the run another document (and the first one may be
+    // closed): only the table's is still the run's.
+    if (CTunemillDoc* last = table->GetDocument(); last && last->GetSelectionHolder())
+        last->GetSelectionHolder()->NotifyChanged(nullptr);
     state.stack = nullptr;
     state.table = nullptr;
     state.heap = nullptr;

@@ -27,6 +27,8 @@ public:
     static int Hash(const char* name);
 
     CTunemillDoc* GetDocument() const { return m_document; }
+    // FileNew and FileOpen: the run goes on with the document they made.
+    void SetDocument(CTunemillDoc* document) { m_document = document; }
     CKspHeap& GetHeap() const { return m_heap; }
     // This table, then the outer ones; null when absent.
     KspSymbol* Find(const char* name) const;

@@ -1,11 +1,13 @@
 // A KSP host without windows: boxes are printed and answered OK, prompts keep their start value,
-// Escape is never held and every menu command counts as disabled.
+// Escape is never held and every menu command counts as disabled. FileNew and FileOpen replace the
+// one song of the tool, which a later --save saves.
 #include "KspOption.h"
 
 #include "ksp/KspHost.h"
 #include "ksp/KspRun.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 
 #include <cstdio>
@@ -16,7 +18,14 @@
 namespace {
 
 struct CommandLineKspHost : IKspHost {
+    explicit CommandLineKspHost(CTunemillDoc& d) : doc(d) {}
+    CTunemillDoc& doc;
     bool failed = false;
+
+    CTunemillDoc* OpenSongDocument(const std::string& path) override
+    {
+        return (path.empty() ? OnNewDocument(doc) : OnOpenDocument(doc, path)) ? &doc : nullptr;
+    }
 
     void SetStatusText(const char* text) override
     {
@@ -74,7 +83,7 @@ bool RunKspOption(CTunemillDoc& doc, const std::string& option, const std::strin
         folder = slash == std::string::npos ? "." : value.substr(0, slash ? slash : 1);
     }
     KspSetProgramFolder(folder);
-    CommandLineKspHost host;
+    CommandLineKspHost host(doc);
     IKspHost::Install(&host);
     std::vector<char> out(4096);
     KspRun(&doc, program.c_str(), out.data(), out.size(), nullptr, nullptr);

@@ -22,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSongcmd = hd::test::BuildPath() + "/tools/songcmd/songcmd";
-const std::string kMusic = "/usr/share/planetblupi/music/";
+const std::string kFileRowsSongcmd = hd::test::BuildPath() + "/tools/songcmd/songcmd";
+const std::string kFileRowsMusic = "/usr/share/planetblupi/music/";
 
 // The notes of a Standard MIDI File or a RIFF MIDI file (the SMF inside its "data" chunk) as
 // python3-mido reads them: "format ticks notes-on notes-off".
-std::string MidoSummary(const std::string& path)
+std::string FileRowsMido(const std::string& path)
 {
     return ShellOutput("/usr/bin/python3 -c \"import io, mido, sys\n"
                        "b = open(sys.argv[1], 'rb').read()\n"
@@ -56,7 +56,7 @@ protected:
     // songcmd on a planetblupi song with the options; its exit status, the error output in err.
     int Songcmd(const std::string& song, const std::string& options, std::string* err = nullptr)
     {
-        auto r = RunCommandLine(kSongcmd + " " + kMusic + song + " " + options + " 2>" + File("err.txt") +
+        auto r = RunCommandLine(kFileRowsSongcmd + " " + kFileRowsMusic + song + " " + options + " 2>" + File("err.txt") +
                                 " >" + File("out.txt"));
         if (err)
             *err = ReadWholeFile(File("err.txt"));
@@ -72,9 +72,9 @@ protected:
 
 TEST_F(KspFileRows, SaveAsTakesTheKindFromTheExtensionInAnyCase)
 {
-    if (!fs::exists(kMusic + "music000.mid"))
+    if (!fs::exists(kFileRowsMusic + "music000.mid"))
         GTEST_SKIP() << "the planetblupi-music-midi files are not installed";
-    const std::string source = MidoSummary(kMusic + "music000.mid");
+    const std::string source = FileRowsMido(kFileRowsMusic + "music000.mid");
     ASSERT_EQ(source.substr(0, 2), "1 ") << source;
     const std::string notes = source.substr(source.find(' ', 2), source.rfind(' ') - source.find(' ', 2));
     std::string err;
@@ -84,28 +84,28 @@ TEST_F(KspFileRows, SaveAsTakesTheKindFromTheExtensionInAnyCase)
               0)
         << err;
     EXPECT_EQ(ReadWholeFile(File("out.txt")), "1 \n");
-    const std::string mid = MidoSummary(File("x.mid"));
-    const std::string rmi = MidoSummary(File("y.RMI"));
+    const std::string mid = FileRowsMido(File("x.mid"));
+    const std::string rmi = FileRowsMido(File("y.RMI"));
     EXPECT_EQ(mid, "1 120" + notes + " MThd\n");
     EXPECT_EQ(rmi, "1 120" + notes + " RIFF\n");
     // A project song saved as ".mid" becomes a Standard MIDI File too.
     ASSERT_EQ(Songcmd("music000.mid", "--save " + File("p.sqp")), 0);
-    ASSERT_EQ(RunCommandLine(kSongcmd + " " + File("p.sqp") + " --ksp-text '(FileSaveAs \"" + File("z.Mid") +
+    ASSERT_EQ(RunCommandLine(kFileRowsSongcmd + " " + File("p.sqp") + " --ksp-text '(FileSaveAs \"" + File("z.Mid") +
                              "\")' >/dev/null 2>&1")
                   .second,
               0);
-    EXPECT_EQ(MidoSummary(File("z.Mid")), "1 120" + notes + " MThd\n");
+    EXPECT_EQ(FileRowsMido(File("z.Mid")), "1 120" + notes + " MThd\n");
 }
 
 TEST_F(KspFileRows, OpenMakesLaterRowsActOnTheOpenedSong)
 {
-    if (!fs::exists(kMusic + "music001.mid"))
+    if (!fs::exists(kFileRowsMusic + "music001.mid"))
         GTEST_SKIP() << "the planetblupi-music-midi files are not installed";
     std::string err;
     ASSERT_EQ(Songcmd("music001.mid", "--select 1-3 --do TrackName:Opened,1 --do TrackVolume:64,2 --save " +
                                           File("done.mid")),
               0);
-    ASSERT_EQ(Songcmd("music000.mid", "--ksp-text '(do (FileOpen \"" + kMusic +
+    ASSERT_EQ(Songcmd("music000.mid", "--ksp-text '(do (FileOpen \"" + kFileRowsMusic +
                                           "music001.mid\") (TrackName \"Opened\" 1) (TrackVolume 64 2))' --save " +
                                           File("ksp.mid"),
                       &err),
@@ -125,16 +125,16 @@ TEST_F(KspFileRows, OpenMakesLaterRowsActOnTheOpenedSong)
 
 TEST_F(KspFileRows, MergeFillsTheClipboardAsLoadClipboardDoesAndExtractWritesIt)
 {
-    if (!fs::exists(kMusic + "music002.mid"))
+    if (!fs::exists(kFileRowsMusic + "music002.mid"))
         GTEST_SKIP() << "the planetblupi-music-midi files are not installed";
     const std::string paste = "EditPaste40:1920,2,0,3,9600,0,1,1,1,1";
     std::string err;
-    ASSERT_EQ(Songcmd("music000.mid", "--load-clipboard " + kMusic + "music002.mid --do " + paste + " --save " +
+    ASSERT_EQ(Songcmd("music000.mid", "--load-clipboard " + kFileRowsMusic + "music002.mid --do " + paste + " --save " +
                                           File("done.mid"),
                       &err),
               0)
         << err;
-    ASSERT_EQ(Songcmd("music000.mid", "--ksp-text '(do (FileMerge \"" + kMusic +
+    ASSERT_EQ(Songcmd("music000.mid", "--ksp-text '(do (FileMerge \"" + kFileRowsMusic +
                                           "music002.mid\") (EditPaste40 1920 2 0 3 9600 0 1 1 1 1))' --save " +
                                           File("ksp.mid"),
                       &err),
@@ -156,7 +156,7 @@ TEST_F(KspFileRows, MergeFillsTheClipboardAsLoadClipboardDoesAndExtractWritesIt)
         << err;
     EXPECT_EQ(ReadWholeFile(File("out.txt")), "1 \n");
     EXPECT_TRUE(Same("x.mid", "rendered.mid"));
-    const std::string summary = MidoSummary(File("x.mid"));
+    const std::string summary = FileRowsMido(File("x.mid"));
     EXPECT_EQ(summary.substr(0, 2), "1 ") << summary;
     // An extension no kind has, and an empty clipboard: 0 and a warning, no file.
     for (const std::string& program : {"(do (EditCopy40 1 1 1 1) (FileExtract \"" + File("x.txt") + "\"))",
@@ -181,7 +181,7 @@ TEST_F(KspFileRows, MergeFillsTheClipboardAsLoadClipboardDoesAndExtractWritesIt)
 }
 
 // A host that makes the documents FileNew and FileOpen ask for.
-struct DocumentsHost : KspTestHost {
+struct FileRowsHost : KspTestHost {
     std::vector<std::unique_ptr<CTunemillDoc>> made;
     CTunemillDoc* OpenSongDocument(const std::string& path) override
     {
@@ -193,7 +193,7 @@ struct DocumentsHost : KspTestHost {
 
 TEST_F(KspFileRows, NewReadsAPlainTemplateNameAndAMissingNormalIsAnEmptySong)
 {
-    DocumentsHost documents;
+    FileRowsHost documents;
     const std::string templates = CUserPath(0, "TplFolder").GetDefault();
     fs::create_directories(templates);
     CSeq* mine = CSeq::Create();

@@ -14,6 +14,7 @@
 #include "editing/CmdPaste.h"
 #include "editing/CmdQuantize.h"
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudCombine.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
@@ -312,6 +313,9 @@ void CTunemillDocCommands::OnAudioOneClick(int id)
         break;
     case ID_AUDIO_CROSSFADE:
         command = new (std::nothrow) CCmdAudXFade;
+        break;
+    case ID_AUDIO_COMBINE:
+        command = new (std::nothrow) CCmdAudJoinEvents; // its dialog only for overlaps
         break;
     case ID_AUDIO_REMOVE_SILENCE:
         command = new (std::nothrow) CCmdAudRemSilence; // its page first

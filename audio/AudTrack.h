@@ -49,6 +49,16 @@ public:
     // that begins later covers the earlier one.
     std::vector<Piece> Flatten(int64_t from, int64_t to) const;
 
+    // Mixes the track's clips over [from, thru) of the song's samples into the target's audio (a
+    // new store file of 32-bit float, so that a sum louder than full scale keeps its peaks), as
+    // many channels as its widest clip (a narrower clip on every channel). Polyphonic: every clip
+    // sums in; monophonic: where clips overlap the later one cuts the earlier off (Flatten). Each
+    // clip sounds with its volume and volume envelope, raised by 127 / (127 - velocity offset) so
+    // that a clip of velocity 127 - offset reaches full; the track's volume is a velocity-law gain
+    // (103 unity). False with the engine's last error set (clips at different rates, a cancel, a
+    // failed write), the target then unchanged.
+    bool Mixdown(CAudEvent* target, int64_t from, int64_t thru, bool polyphonic) const;
+
     // Mixer settings that move between tracks with the track's properties.
     void CopyPropsTo(CAudTrack* other) const;
     bool GetMute() const { return m_mute; }

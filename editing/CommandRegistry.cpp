@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudCombine.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
@@ -80,6 +81,8 @@ const SCommandMaker kMakers[] = {
     // Fade and crossfade by a stock shape (shape=2..7) or points (points=x:y x:y ...).
     {"", ID_AUDIO_FADE, []() -> CCommand* { return new CCmdAudFade; }},
     {"", ID_AUDIO_CROSSFADE, []() -> CCommand* { return new CCmdAudXFade; }},
+    // Combine; overlap=polyphonic|monophonic answers its dialog.
+    {"", ID_AUDIO_COMBINE, []() -> CCommand* { return new CCmdAudJoinEvents; }},
     {nullptr, 0, nullptr},
 };
 

@@ -1,5 +1,6 @@
 #include "editing/dialogs/EditCommandDialogs.h"
 
+#include "editing/CmdAudCombine.h"
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudRemSilence.h"
@@ -17,6 +18,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/SeriesOfControllersOptions.h"
 #include "editing/InsertBankPatch.h"
+#include "editing/dialogs/CombineAudioDlg.h"
 #include "editing/dialogs/EditSlideDlg.h"
 #include "editing/dialogs/FadeEnvelopeDlg.h"
 #include "editing/dialogs/FitToTimeDlg.h"
@@ -157,6 +159,17 @@ bool RunAudioSplit(CCommand& command, CSelection*)
     return dlg.DoModal() == IDOK;
 }
 
+bool RunCombineAudio(CCommand& command, CSelection*)
+{
+    auto& combine = static_cast<CCmdAudJoinEvents&>(command);
+    CCombineAudioDlg dlg;
+    dlg.m_mode.m_value = combine.m_mode.m_value;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    combine.m_mode.m_value = dlg.m_mode.m_value;
+    return true;
+}
+
 bool RunTrackName(CCommand& command, CSelection*)
 {
     CPropText name(std::string(), 2147483647u);
@@ -224,6 +237,7 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdAudGraphEq::kCommandId, RunGraphicEqSheet);
     InstallCommandDialog(CCmdAudParamEq::kCommandId, RunParametricEqSheet);
     InstallCommandDialog(CCmdAudFade::kCommandId, RunFadeEnvelope);
+    InstallCommandDialog(CCmdAudJoinEvents::kCommandId, RunCombineAudio);
     InstallCommandDialog(CCmdAudXFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);

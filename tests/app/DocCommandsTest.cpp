@@ -227,7 +227,7 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
         {ID_EDIT_RETROGRADE, "Retrograde", "01111", -1},
         {ID_EDIT_FIT_TO_TIME, "Fit to Time", "01111", -1},
         {ID_EDIT_CREATE_CLIPS, "Create Clips (track view, not built)", "00000", -1},
-        {ID_AUDIO_COMBINE, "Audio Combine (audio, not built)", "00000", -1},
+        {ID_AUDIO_COMBINE, "Audio Combine, no audio events", "00000", -1},
         {56832, "MIDI plug-in menu (not built)", "00000", -1},
         {ID_INSERT_BANK_PATCH, "Insert Bank/Patch", "11000", -1},
         {ID_INSERT_TIME, "Insert Time", "11000", -1},

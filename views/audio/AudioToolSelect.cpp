@@ -1,5 +1,7 @@
 #include "views/audio/AudioToolSelect.h"
 
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
 #include "audio/AudEvent.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdDragDrop.h"
@@ -25,7 +27,14 @@
 
 namespace {
 
-const char kRulerStatus[] = "Selection in the ruler selects events of all types, not just the events this view can display.";
+// "Selection in the ruler selects events of all types, ..."
+constexpr int kStrRulerSelection = 16894;
+
+QString RulerStatus()
+{
+    const char* text = GetResString(GetResourceModule(), kStrRulerSelection);
+    return QString::fromUtf8(text ? text : "");
+}
 
 CTrkEvtSelection* SelectionOf(CAudioView* view)
 {
@@ -216,7 +225,7 @@ void CAudioToolSelect::PressRuler(unsigned flags)
         else
             sel->SelectSampleRange(m_pressPos, thru);
         NotifySelection();
-        m_view->ShowStatusText(kRulerStatus);
+        m_view->ShowStatusText(RulerStatus());
         return;
     }
     m_state = kRulerPressed;
@@ -300,7 +309,7 @@ void CAudioToolSelect::OnMouseMove(int x, int y, unsigned flags)
             return;
         m_state = kRulerDragged;
         m_rulerShown = true;
-        m_view->ShowStatusText(kRulerStatus);
+        m_view->ShowStatusText(RulerStatus());
     }
     const int keepY = y;
     m_view->AutoScrollAt(x, y);

@@ -32,6 +32,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioTool.h"
+#include "views/audio/AudioToolLine.h"
 #include "views/audio/AudioToolScissors.h"
 #include "views/audio/AudioToolSelect.h"
 #include "views/audio/AudioViewFrame.h"
@@ -45,7 +46,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFocusEvent>
+#include <QImage>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -54,6 +59,28 @@
 #include <set>
 
 namespace {
+
+// The pencil and the scrub's speaker, drawn: no picture of ours has them.
+QCursor DrawnCursor(int which)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.3));
+    if (which == CAudioView::kCursorPencil) {
+        const QPointF pencil[] = {{1, 20}, {3, 14}, {15, 2}, {19, 6}, {7, 18}};
+        p.setBrush(QColor(240, 200, 80));
+        p.drawPolygon(pencil, 5);
+        return QCursor(QPixmap::fromImage(image), 1, 20);
+    }
+    p.setBrush(Qt::black);
+    p.drawRect(QRectF(1, 7, 4, 6));
+    p.drawPolygon(QPolygonF({{5, 7}, {11, 2}, {11, 18}, {5, 13}}));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(10, 5, 8, 10), -60 * 16, 120 * 16);
+    return QCursor(QPixmap::fromImage(image), 1, 10);
+}
 
 CAudioView* g_activeAudioView = nullptr;
 
@@ -158,11 +185,18 @@ CAudioView::CAudioView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent),
         m_cursors.push_back(PictureCursor(xpm));
     m_cursors.emplace_back(Qt::SizeVerCursor);
     m_cursors.emplace_back(Qt::SizeHorCursor);
+    m_cursors.push_back(DrawnCursor(kCursorPencil));
+    m_cursors.push_back(DrawnCursor(kCursorScrub));
     if (IViewHost* host = IViewHost::GetInstalled())
         m_panRightOnTop = host->GetIniInt("PanEnvelopeRightOnTop", 0, "Audio View") != 0;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     CreateChildren();
+}
+
+void CAudioView::SetLinePreview(int row, int64_t from, int64_t to, int64_t level, int64_t change)
+{
+    m_preview = {row, from, to, level, change};
 }
 
 CAudioView::~CAudioView()
@@ -866,6 +900,8 @@ bool CAudioView::SelectToolByKind(int kind)
         tool.reset(new (std::nothrow) CAudioToolScissors(this));
     else if (kind == kToolSelect)
         tool.reset(new (std::nothrow) CAudioToolSelect(this));
+    else if (kind == kToolLine)
+        tool.reset(new (std::nothrow) CAudioToolLine(this));
     else
         tool.reset(new (std::nothrow) CAudioTool(this, kind, QCursor(Qt::ArrowCursor)));
     if (!tool || !tool->Attach(this))

@@ -56,7 +56,7 @@ public:
     enum ECursor {
         kCursorTabletop, kCursorDragMove, kCursorDragCopy, kCursorMoveClip, kCursorLassoZoom, kCursorMarkerDrag,
         kCursorMarkerCopy, kCursorMarkerMove, kCursorFourWay, kCursorLeftRight, kCursorUpDown, kCursorSizeVertical,
-        kCursorSizeHorizontal, kCursorCount
+        kCursorSizeHorizontal, kCursorPencil, kCursorScrub, kCursorCount
     };
     static constexpr int kStrNotWave = 16602, kStrImportFailed = 16885, kStrOutOfMemory = 17146;
 
@@ -198,6 +198,15 @@ public:
     size_t ZoomHistorySize() const { return m_zoomHistory.size(); }
     bool AutoScrollAt(int& x, int& y);
     void SetNowAtPixel(int x, bool snap);
+    // The draw-line tool's preview on the waveform of a row: columns in [from, to) scaled by the
+    // level at their sample (16384 unchanged), from level to level + change.
+    void SetLinePreview(int row, int64_t from, int64_t to, int64_t level, int64_t change);
+    void ClearLinePreview() { m_preview.from = -1; }
+    struct SLinePreview {
+        int row = -1;
+        int64_t from = -1, to = -1, level = 0, change = 0;
+    };
+    const SLinePreview& GetLinePreview() const { return m_preview; }
     // Now at a sample, as it is (a zero crossing, say).
     void SetNowSamples(int64_t sample);
     // The lasso's zooms: the pane shows the samples or the rows (units) given, centred on them.
@@ -343,6 +352,7 @@ private:
     bool m_leftDown = false;
     bool m_lassoActive = false;
     int m_lassoMode = 0;
+    SLinePreview m_preview;
     int m_toolTimer = 0;       // Qt's id
     int m_toolTimerId = 0;     // the tool's
     int m_lassoSavedTool = kToolSelect;

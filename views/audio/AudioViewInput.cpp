@@ -35,6 +35,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioTool.h"
+#include "views/audio/AudioToolLine.h"
 #include "views/audio/AudioViewFrame.h"
 #include "views/audio/ClipEnvelope.h"
 #include "views/base/CmdUI.h"
@@ -81,6 +82,9 @@ QString CAudioView::StatusText(int x, int y) const
 {
     const int unit = m_labels ? m_labels->GetUnit() : CAudioLabelWnd::kPercent;
     const char* suffix = unit == CAudioLabelWnd::kDecibels ? "dB" : unit == CAudioLabelWnd::kPercent ? "%" : "";
+    // The line tool's level against its row while it draws.
+    if (m_tool && m_tool->IsCaptured() && m_toolKind == kToolLine)
+        return static_cast<const CAudioToolLine*>(m_tool.get())->StatusText(x, y);
     if (m_mouseSource != kSourcePane)
         return QString::asprintf("Y = %ld%s", 0L, suffix);
     const int64_t sample = std::max<int64_t>(SnapSamples(std::max<int64_t>(m_h.ToValue(x), 0), 0), 0);

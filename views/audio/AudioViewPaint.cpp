@@ -191,6 +191,20 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
     // The pen by column: the selected range's inside its pixel span.
     const int selLeft = r.selected ? m_h.ToPixel(r.selFrom) : 0, selRight = r.selected ? m_h.ToPixel(r.selTo) : 0;
     auto penAt = [&](int x) { return r.selected && x >= selLeft && x < selRight ? inside : samples; };
+    // The line tool's preview: the column's values scaled by the level at its sample, in the
+    // rules' colour.
+    const SLinePreview& preview = m_preview;
+    const bool previewing = preview.from >= 0 && preview.row == r.row && preview.to > preview.from;
+    const QColor previewPen = ToQColor(GetScreenColor(scMajorRules));
+    auto previewed = [&](int x, int32_t& v0, int32_t& v1) {
+        const int64_t at = m_h.ToValue(x);
+        if (!previewing || at < preview.from || at >= preview.to)
+            return false;
+        const int64_t level = preview.level + (at - preview.from) * preview.change / (preview.to - preview.from);
+        for (int32_t* v : {&v0, &v1})
+            *v = static_cast<int32_t>(std::clamp<int64_t>(*v * level / 16384, INT32_MIN, INT32_MAX));
+        return true;
+    };
     const int w = visible.width();
     if (b - a > w) {
         bool pending = false;
@@ -205,8 +219,10 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
         QPoint last;
         for (int i = 0; i < w; ++i) {
             const int x = visible.left() + i;
-            const QPoint high(x, WaveY(centre, columns[2 * i + 1], H)), low(x, WaveY(centre, columns[2 * i], H));
-            p.setPen(penAt(x));
+            int32_t lo = columns[2 * i], hi = columns[2 * i + 1];
+            const bool scaled = previewed(x, lo, hi);
+            const QPoint high(x, WaveY(centre, hi, H)), low(x, WaveY(centre, lo, H));
+            p.setPen(scaled ? previewPen : penAt(x));
             if (i > 0)
                 p.drawLine(last, high);
             p.drawLine(high, low);
@@ -226,15 +242,22 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
     if (!values)
         return;
     int64_t index = 0;
-    QPoint at(x0, WaveY(centre, values[0], H));
+    // A sample's height, previewed at its column.
+    auto sampleY = [&](int x, int64_t i) {
+        int32_t v = values[i], unused = 0;
+        previewed(x, v, unused);
+        return WaveY(centre, v, H);
+    };
+    QPoint at(x0, sampleY(x0, 0));
     int64_t error = columns - count;
     for (int x = x0; x < x1; ++x) {
-        p.setPen(penAt(x));
+        int32_t probe = 0, unused = 0;
+        p.setPen(previewed(x, probe, unused) ? previewPen : penAt(x));
         if (error < 1 && index + 1 <= count) {
-            const QPoint here(x, WaveY(centre, values[index], H));
+            const QPoint here(x, sampleY(x, index));
             p.drawLine(at, here);
             ++index;
-            at = QPoint(x, WaveY(centre, values[std::min<int64_t>(index, count)], H));
+            at = QPoint(x, sampleY(x, std::min<int64_t>(index, count)));
             p.drawLine(here, at);
             error += columns;
         } else {

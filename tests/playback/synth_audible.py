@@ -69,7 +69,9 @@ assert abs(rest_end - rest_start - REST) < 1e-6, (rest_start, rest_end)
 client = jack.Client('hdsynthrec%d' % os.getpid(), no_start_server=True)
 rate = client.samplerate
 ins = [client.inports.register('in_%d' % i) for i in (1, 2)]
-capacity = int(rate * 30)
+# As long as songplay may run: a slow start (a sanitizer build on a loaded machine) must not
+# push the song past the end of the recording.
+capacity = int(rate * 120)
 buf = np.zeros((2, capacity), dtype=np.float32)
 written = [0]
 @client.set_process_callback

@@ -35,24 +35,7 @@ bool IsMidiActionKind(int32_t kind)
 
 bool IsRecordableActionKind(int32_t kind)
 {
-    switch (kind) {
-    case 1:
-    case 2:
-    case kActSysxData:
-    case kActRpn:
-    case kActNrpn:
-    case kActNote:
-    case kActKeyAft:
-    case kActController:
-    case kActPatch:
-    case kActChanAft:
-    case kActWheel:
-    case kActSysxBank:
-    case kActTrackParam:
-        return true;
-    default:
-        return false;
-    }
+    return kind == 1 || kind == 2 || kind == kActTrackParam || (IsMidiActionKind(kind) && kind != kActMci);
 }
 
 bool IsTrackParameterKind(int32_t kind)
@@ -182,23 +165,11 @@ CDependent* CAction::CompileText(const char* text)
 {
     if (!m_panel || IsBlankText(text))
         return nullptr;
-    CFormula* formula = nullptr;
-    if (CFormula::Compile(m_panel, text, &formula)) {
-        m_owned.push_back(formula);
-        return formula;
-    }
-    ResetExprError();
-    CExpression* expression = nullptr;
-    if (!CExpression::Compile(m_panel, text, &expression))
-        return nullptr;
-    if (CVariable* shared = expression->GetSharedVariable()) {
-        // A plain alias: the action and the variable feed each other.
-        AddLink(shared, kDepBoth);
-        delete expression;
-        return shared;
-    }
-    m_owned.push_back(expression);
-    return expression;
+    CDependent* dep = CompileOwnedText(m_panel, text, this);
+    // A plain alias is linked already; formulas and expressions are this action's to delete.
+    if (dep && !dep->IsVariable())
+        m_owned.push_back(dep);
+    return dep;
 }
 
 CDependent* CAction::CompileParam(const char* text)

@@ -4,6 +4,7 @@
 #include "panels/model/ExprError.h"
 #include "panels/model/ExprGrammar.h"
 #include "panels/model/ExprParser.h"
+#include "panels/model/Formula.h"
 #include "panels/model/Panel.h"
 #include "panels/model/Variable.h"
 
@@ -136,4 +137,21 @@ int CExpression::CompileCode()
     int entry = m_panel->GetCodeBuffer().Generate(*m_code);
     m_code->SetCodeEntry(entry);
     return entry >= 0;
+}
+
+CDependent* CompileOwnedText(CPanel* panel, const char* text, CDependent* owner)
+{
+    CFormula* formula = nullptr;
+    if (CFormula::Compile(panel, text, &formula))
+        return formula;
+    ResetExprError();
+    CExpression* expression = nullptr;
+    if (!CExpression::Compile(panel, text, &expression))
+        return nullptr;
+    if (CVariable* shared = expression->GetSharedVariable()) {
+        owner->AddLink(shared, kDepBoth);
+        delete expression;
+        return shared;
+    }
+    return expression;
 }

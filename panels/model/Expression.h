@@ -34,3 +34,8 @@ private:
 // Parses text as an expression into code (the scratch buffer); the compile entry points share it.
 // Answers whether the parse reached the end; reports 29208 or 29207 otherwise.
 bool ParseExpressionText(CPanel* panel, const char* text, CExprCode& code);
+
+// The dependent a widget's or an action's text compiles to: a formula, else an expression; an
+// expression that only names a variable gives the variable itself, linked to owner both ways
+// (before the expression lets go of it). Null for a text that compiles to neither.
+CDependent* CompileOwnedText(CPanel* panel, const char* text, CDependent* owner);

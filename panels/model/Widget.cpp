@@ -136,24 +136,19 @@ CDependent* CWidget::Compile(const char* text, int required)
     ResetExprError();
     if (!required && IsBlankText(text))
         return nullptr;
-    CFormula* formula = nullptr;
-    if (CFormula::Compile(m_panel, text, &formula)) {
-        if (formula->GetTarget())
-            AddLink(formula->GetTarget(), kDepBoth);
-        return formula;
-    }
-    ResetExprError();
-    CExpression* expression = nullptr;
-    if (!CExpression::Compile(m_panel, text, &expression))
+    CDependent* dep = CompileOwnedText(m_panel, text, this);
+    if (!dep)
         return nullptr;
-    if (CVariable* shared = expression->GetSharedVariable()) {
-        AddLink(shared, kDepBoth);
-        delete expression;
-        shared->AddRef();
-        return shared;
+    if (dep->IsVariable()) {
+        // Shared with the widget: held by the text as well as by the link.
+        dep->AddRef();
+    } else if (dep->GetKind() == kKindFormula) {
+        if (CVariable* target = static_cast<CFormula*>(dep)->GetTarget())
+            AddLink(target, kDepBoth);
+    } else {
+        AddLink(dep, kDepSource);
     }
-    AddLink(expression, kDepSource);
-    return expression;
+    return dep;
 }
 
 void CWidget::ReleaseText(SText& slot)

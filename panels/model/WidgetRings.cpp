@@ -83,42 +83,45 @@ void CWidget::SetGroupValue(int32_t value, int force, int skipSelf)
     } while (m != this);
 }
 
-CWidget* CWidget::FindGroupLowAnchor()
+namespace {
+
+// Among the members whose range is not empty, the one whose distance answers least; on equal
+// distances the last one met in ring order.
+template <class Distance>
+CWidget* FindAnchor(CWidget* start, Distance distance)
 {
     CWidget* anchor = nullptr;
     int64_t best = 0;
-    CWidget* m = this;
+    CWidget* m = start;
     do {
-        if (m->m_min != m->m_max && m->m_ctl) {
-            const int64_t d = m->m_min < m->m_max ? int64_t(m->m_min) - m->m_ctl->GetLow()
-                                                  : int64_t(m->m_ctl->GetHigh()) - m->m_min;
+        if (m->GetMin() != m->GetMax() && m->GetCtl()) {
+            const int64_t d = distance(m, m->GetCtl());
             if (!anchor || d <= best) {
                 anchor = m;
                 best = d;
             }
         }
-        m = m->m_groupNext;
-    } while (m != this);
+        m = m->GetGroupNext();
+    } while (m != start);
     return anchor;
 }
 
+} // namespace
+
+// The minimum nearest its display end on the same side.
+CWidget* CWidget::FindGroupLowAnchor()
+{
+    return FindAnchor(this, [](CWidget* m, CWidgetCtl* c) {
+        return m->GetMin() < m->GetMax() ? int64_t(m->GetMin()) - c->GetLow() : int64_t(c->GetHigh()) - m->GetMin();
+    });
+}
+
+// The maximum nearest its display end on the same side.
 CWidget* CWidget::FindGroupHighAnchor()
 {
-    CWidget* anchor = nullptr;
-    int64_t best = 0;
-    CWidget* m = this;
-    do {
-        if (m->m_min != m->m_max && m->m_ctl) {
-            const int64_t d = m->m_min < m->m_max ? int64_t(m->m_ctl->GetHigh()) - m->m_max
-                                                  : int64_t(m->m_max) - m->m_ctl->GetLow();
-            if (!anchor || d <= best) {
-                anchor = m;
-                best = d;
-            }
-        }
-        m = m->m_groupNext;
-    } while (m != this);
-    return anchor;
+    return FindAnchor(this, [](CWidget* m, CWidgetCtl* c) {
+        return m->GetMin() < m->GetMax() ? int64_t(c->GetHigh()) - m->GetMax() : int64_t(m->GetMax()) - c->GetLow();
+    });
 }
 
 void CWidget::NormalizeGroupMin()

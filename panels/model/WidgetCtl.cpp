@@ -1,6 +1,7 @@
 // The control base: defaults, layout of the strips, range, flags and the record part.
 #include "panels/model/WidgetCtl.h"
 
+#include "panels/model/Cluster.h"
 #include "panels/model/PanelLibrary.h"
 #include "panels/model/Widget.h"
 #include "panels/model/WidgetFactory.h"

@@ -201,6 +201,11 @@ public:
         if (m_bar)
             m_bar->ShowGain(gain);
     }
+    void UpdateButtons() override
+    {
+        if (m_bar)
+            m_bar->OnUpdateCmdUI();
+    }
 
 private:
     QPointer<CToolBarConsole> m_bar;

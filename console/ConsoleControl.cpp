@@ -1,5 +1,6 @@
 #include "console/ConsoleControl.h"
 
+#include "console/ConsoleGroup.h"
 #include "QRVUtil/Set.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -16,8 +17,22 @@ int ConsoleEventValue(float value)
     return static_cast<int>(std::ceil(value));
 }
 
+void IConsoleControlOwner::OnRemoteValue(CConsoleControl* control, float value, bool /*notify*/)
+{
+    if (control)
+        control->OnValueChanged(value);
+}
+
+CConsoleControl::~CConsoleControl()
+{
+    if (m_group)
+        m_group->Forget(this);
+}
+
 void CConsoleControl::OnValueChanged(float value)
 {
+    if (m_group)
+        m_group->OnMemberChanged(this, value);
     if (m_owner && m_owner->IsRecordingConsole()) {
         CSeq* song = m_owner->GetSong();
         AddRecordPoint(song ? song->GetNow() : 0, value);
@@ -66,8 +81,13 @@ void CConsoleControl::TellTrack(CSeq* song, bool hold)
         track->LiveController(hold, m_channel, m_controller);
 }
 
-void CConsoleControl::BeginRecordSegment(CSeq* song, int now)
+void CConsoleControl::BeginRecordSegment(CSeq* song, int now, bool propagate)
 {
+    if (propagate && m_group) {
+        for (CConsoleControl* member : std::vector<CConsoleControl*>(m_group->GetMembers()))
+            member->BeginRecordSegment(song, now, false);
+        return;
+    }
     if (m_controller == -1)
         return;
     try {
@@ -88,8 +108,13 @@ void CConsoleControl::AddRecordPoint(int time, float value)
     m_segments.back().AddPoint(time, ConsoleEventValue(value));
 }
 
-void CConsoleControl::EndRecordSegment(CSeq* song, int now)
+void CConsoleControl::EndRecordSegment(CSeq* song, int now, bool propagate)
 {
+    if (propagate && m_group) {
+        for (CConsoleControl* member : std::vector<CConsoleControl*>(m_group->GetMembers()))
+            member->EndRecordSegment(song, now, false);
+        return;
+    }
     if (m_controller == -1)
         return;
     m_recording = false;

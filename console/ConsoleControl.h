@@ -14,6 +14,7 @@
 #include <vector>
 
 class CConsoleControl;
+class CConsoleGroupMgr;
 class CSeq;
 class CStream;
 template <typename T>
@@ -31,8 +32,9 @@ public:
     virtual bool IsRecordingConsole() = 0;
     // A segment was opened: the console holds recorded movements.
     virtual void MarkRecorded() = 0;
-    // A value moved by a remote message or a group: the strip applies it as a user's move.
-    virtual void OnRemoteValue(CConsoleControl* /*control*/, float /*value*/, bool /*notify*/) {}
+    // A value moved by a remote message or a group: the strip applies it as a user's move, which
+    // the control then hears (OnValueChanged).
+    virtual void OnRemoteValue(CConsoleControl* control, float value, bool notify);
 };
 
 class CConsoleControl {
@@ -60,7 +62,8 @@ public:
     static constexpr int kSurfaceUnbound = 3;
 
     CConsoleControl() = default;
-    virtual ~CConsoleControl() = default;
+    // A control going away leaves its group.
+    virtual ~CConsoleControl();
     CConsoleControl(const CConsoleControl&) = delete;
     CConsoleControl& operator=(const CConsoleControl&) = delete;
 
@@ -76,8 +79,15 @@ public:
     }
     int GetValueSource() const { return m_valueSource; }
     float GetValue() const { return GetWindowValue(); }
-    // After the strip applied a user's move: the value joins the open segment while recording.
+    // After the strip applied a user's move: the group follows, and the value joins the open
+    // segment while recording.
     virtual void OnValueChanged(float value);
+    // The group the control belongs to (at most one); the group managers attach and forget it.
+    CConsoleGroupMgr* GetGroup() const { return m_group; }
+    void AttachGroup(CConsoleGroupMgr* group) { m_group = group; }
+    void ForgetGroup() { m_group = nullptr; }
+    // Buttons join only button groups.
+    virtual bool IsButton() const { return false; }
     // The first call also sets the remote values to the range's ends.
     virtual void SetRange(float low, float high);
     virtual void GetRange(float* low, float* high) const;
@@ -103,9 +113,10 @@ public:
     int GetSurfaceBinding() const { return m_surfaceBinding; }
 
     // Recording (all on the user-interface thread).
-    void BeginRecordSegment(CSeq* song, int now);
+    // With propagate, a grouped control opens (closes) a segment in every member of its group.
+    void BeginRecordSegment(CSeq* song, int now, bool propagate = false);
     void AddRecordPoint(int time, float value);
-    void EndRecordSegment(CSeq* song, int now);
+    void EndRecordSegment(CSeq* song, int now, bool propagate = false);
     // Each segment becomes a clip of the strip's track in the song (added to clips), then the
     // segments are dropped.
     void CommitSegments(CSeq* song, CSet<CStream*>* clips);
@@ -139,6 +150,7 @@ private:
     void TellTrack(CSeq* song, bool hold);
 
     IConsoleControlOwner* m_owner = nullptr;
+    CConsoleGroupMgr* m_group = nullptr;
     int m_id = 0;
     int m_identityTrack = 0;
     int m_controller = 0;

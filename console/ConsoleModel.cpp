@@ -139,7 +139,7 @@ void CConsoleModel::BeginTouch(IConsoleStrip* strip, int controlId)
         return;
     if (IsRecordingConsole()) {
         CSeq* song = m_document->GetSong();
-        control->BeginRecordSegment(song, song ? song->GetNow() : 0);
+        control->BeginRecordSegment(song, song ? song->GetNow() : 0, true);
     }
     m_touched = control;
 }
@@ -149,7 +149,7 @@ void CConsoleModel::EndTouch(IConsoleStrip* strip, int controlId)
     CConsoleControl* control = strip ? strip->GetControl(controlId) : nullptr;
     if (control && control->IsRecording()) {
         CSeq* song = m_document->GetSong();
-        control->EndRecordSegment(song, song ? song->GetNow() : 0);
+        control->EndRecordSegment(song, song ? song->GetNow() : 0, true);
     }
     m_touched = nullptr;
 }

@@ -11,6 +11,8 @@
 #include "QRVUtil/StringDictDict.h"
 #include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
+#include "views/base/CmdTarget.h"
+#include "views/base/CmdUI.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -34,6 +36,15 @@ std::function<int()>& SurfaceKindSource()
 {
     static std::function<int()> source;
     return source;
+}
+
+// The console view the bar belongs to: its commands go there first.
+CCmdTarget* OwnerOf(const QWidget* bar)
+{
+    for (QWidget* w = bar->parentWidget(); w; w = w->parentWidget())
+        if (auto* target = dynamic_cast<CCmdTarget*>(w))
+            return target;
+    return nullptr;
 }
 
 QString ResText(int id, const char* fallback)
@@ -72,9 +83,22 @@ bool CToolBarConsole::Create()
         text = text.left(text.indexOf('\t')).remove('&');
         QAction* action = addAction(ToolPicture(id), text);
         action->setData(id);
-        connect(action, &QAction::triggered, this, [id] {
-            if (CTunemillApp* app = CTunemillApp::Get())
+        if (info && *info->prompt) {
+            const QString prompt = QString::fromUtf8(info->prompt);
+            action->setStatusTip(prompt.section('\n', 0, 0));
+            action->setToolTip(prompt.section('\n', 1));
+        }
+        connect(action, &QAction::triggered, this, [this, id] {
+            // The bar's own console takes its buttons, whichever window has the focus.
+            CCmdTarget* owner = OwnerOf(this);
+            CCmdUI probe(id);
+            if (owner && owner->OnCmdMsg(id, &probe)) {
+                if (probe.IsEnabled())
+                    owner->OnCmdMsg(id, nullptr);
+            } else if (CTunemillApp* app = CTunemillApp::Get()) {
                 app->RunCommand(id);
+            }
+            OnUpdateCmdUI();
         });
     }
     const QString labelText = ResText(16948, "Value:");
@@ -113,10 +137,11 @@ bool CToolBarConsole::Create()
             break;
         }
     totalWidth = labelWidth + fieldWidth + 11 * buttonWidth + 48;
-    // Peaks Only and Record Automation stay pressed while on.
+    // The toggles stay pressed while on.
     for (QAction* action : actions()) {
         const int id = action->data().toInt();
-        if (id == ID_CONSOLE_PEAKS_ONLY || id == ID_CONSOLE_RECORD_AUTOMATION)
+        if (id == ID_CONSOLE_PEAKS_ONLY || id == ID_CONSOLE_RECORD_AUTOMATION || id == ID_CONSOLE_RECORD_METERS ||
+            id == ID_CONSOLE_PLAY_METERS || id == ID_CONSOLE_UPDATE_AUTOMATION)
             action->setCheckable(true);
     }
     return true;
@@ -201,7 +226,13 @@ void CToolBarConsole::OnUpdateCmdUI()
             continue;
         bool enabled = false;
         int check = 0;
-        CFlatBar::QueryCommand(id, enabled, check);
+        CCmdUI ui(id);
+        if (CCmdTarget* owner = OwnerOf(this); owner && owner->OnCmdMsg(id, &ui)) {
+            enabled = ui.IsEnabled();
+            check = ui.GetCheck();
+        } else {
+            CFlatBar::QueryCommand(id, enabled, check);
+        }
         action->setEnabled(id != kConsolinaCommand && enabled);
         if (action->isCheckable())
             action->setChecked(check != 0);

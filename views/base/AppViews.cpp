@@ -142,6 +142,20 @@ bool StoreViewsInSong(CTunemillDoc* doc)
     return StoreLayoutInSong(doc);
 }
 
+namespace {
+AutomationEditorOpener g_automationEditorOpener = nullptr;
+} // namespace
+
+void SetAutomationEditorOpener(AutomationEditorOpener opener)
+{
+    g_automationEditorOpener = opener;
+}
+
+bool OpenAutomationEditorView(CTunemillDoc* doc, int trackNumber, int controller, int channel)
+{
+    return g_automationEditorOpener && doc && g_automationEditorOpener(doc, trackNumber, controller, channel);
+}
+
 bool OpenView(CTunemillDoc* doc, int id)
 {
     CAppViewFactory* factory = CAppViewFactory::Find(id);

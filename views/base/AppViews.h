@@ -36,6 +36,11 @@ bool StoreViewsInSong(CTunemillDoc* doc);
 
 // Opens the view registered under the command for the document; false without a factory.
 bool OpenView(CTunemillDoc* doc, int id);
+// The console's "Edit Automation Data...": the piano roll installs its opener of one track's
+// controller editor; false when none is installed or it could not open.
+using AutomationEditorOpener = bool (*)(CTunemillDoc* doc, int trackNumber, int controller, int channel);
+void SetAutomationEditorOpener(AutomationEditorOpener opener);
+bool OpenAutomationEditorView(CTunemillDoc* doc, int trackNumber, int controller, int channel);
 // A minimised frame is restored; the active frame of a single view closes; else it is activated.
 CAppView* ToggleOrActivateView(CAppView* view);
 // The first view of the factory other than skip, from the top of the stacking order.

@@ -13,6 +13,8 @@ public:
     // A controller's name and value, or a gain in decibels, in the bar's value field.
     virtual void ShowControlValue(int value, int controller, int port, int channel) = 0;
     virtual void ShowGain(double gain) = 0;
+    // The buttons' enabling and checks follow the console's state.
+    virtual void UpdateButtons() {}
 };
 
 class IConsoleToolBarMaker : public CInstalled<IConsoleToolBarMaker, void> {

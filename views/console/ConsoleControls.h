@@ -83,6 +83,7 @@ public:
     void SetRange(float low, float high) override;
     void SetRemoteValues(float low, float high) override;
     int GetRemoteTypes() const override { return remoteBitNoteOn | remoteBitNoteOnOff; }
+    bool IsButton() const override { return true; }
 
 protected:
     float SetWindowValue(float value) override;

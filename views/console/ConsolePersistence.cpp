@@ -1,6 +1,8 @@
 // The console kept with the song (its named items) and in window layouts (the 92-byte record).
 #include "views/console/ConsoleView.h"
 
+#include "views/base/ConsoleToolBarLink.h"
+
 #include "console/AuxCustomNames.h"
 #include "console/ConsoleControl.h"
 #include "console/ConsoleItems.h"
@@ -52,8 +54,10 @@ void CConsoleView::StoreStateInSong()
     }
     PutConsoleItem(song, kConsoleVersionItem, WriteConsoleVersion());
     PutConsoleItem(song, kConsoleStripsItem, WriteStripRecords(strips));
-    // Groups and remote-control settings are kept as they were read until the console edits them.
-    PutConsoleItem(song, kConsoleGroupsItem, WriteConsoleGroups(m_storedGroups));
+    SConsoleGroups groups;
+    StoreGroups(groups);
+    PutConsoleItem(song, kConsoleGroupsItem, WriteConsoleGroups(groups));
+    // Remote-control settings are kept as they were read until the console edits them.
     if (m_auxContainer) {
         std::vector<uint8_t> names(m_auxContainer->WriteCustomNames(nullptr));
         m_auxContainer->WriteCustomNames(names.data());
@@ -80,13 +84,67 @@ void CConsoleView::ReadStateFromSong()
     ApplyStripInfo();
     SConsoleGroups groups;
     if (GetConsoleItem(song, kConsoleGroupsItem, &data, &size) && ReadConsoleGroups(data, size, &groups))
-        m_storedGroups = std::move(groups);
+        LoadGroups(groups);
     if (GetConsoleItem(song, kConsoleRemoteItem, &data, &size))
         m_storedRemote = ReadRemoteRecords(data, size);
     if (GetConsoleItem(song, kConsoleConfigsItem, &data, &size))
         for (const SControlConfig& c : ReadControlConfigs(data, size))
             if (CConsoleControl* control = FindControl(c.kind, c.controlId, c.identity))
                 control->SetDefaultValue(c.snapTo);
+}
+
+namespace {
+
+// A control as a group record names it: its id, and its strip's identity and kind (an aux strip's
+// controls under the aux strip, not the container).
+SGroupMember MemberOf(CConsoleControl* control)
+{
+    SGroupMember m;
+    m.controlId = control->GetId();
+    if (const auto* owner = dynamic_cast<const IConsoleStrip*>(control->GetOwner())) {
+        m.kind = owner->GetKind();
+        m.identity = owner->GetIdentity();
+    }
+    control->GetRemoteValues(&m.start, &m.end);
+    return m;
+}
+
+} // namespace
+
+void CConsoleView::StoreGroups(SConsoleGroups& groups) const
+{
+    for (int i = 0; i < kConsoleGroupCount; ++i)
+        for (CConsoleGroupMgr* group : {GetGroup(i), GetButtonGroup(i)}) {
+            SGroupRecord record;
+            record.index = i;
+            record.kind = group->GetType();
+            for (CConsoleControl* control : group->GetMembers())
+                record.members.push_back(MemberOf(control));
+            (group->GetType() == CConsoleGroupMgr::groupButtons ? groups.button : groups.control).push_back(record);
+        }
+}
+
+void CConsoleView::LoadGroups(const SConsoleGroups& groups)
+{
+    auto load = [this](const std::vector<SGroupRecord>& records, bool buttons) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const SGroupRecord& record = records[i];
+            const int at = record.index >= 0 && record.index < kConsoleGroupCount ? record.index : static_cast<int>(i);
+            CConsoleGroupMgr* group = buttons ? GetButtonGroup(at) : GetGroup(at);
+            if (!group)
+                continue;
+            if (!buttons && record.kind >= CConsoleGroupMgr::groupAbsolute && record.kind <= CConsoleGroupMgr::groupCustom)
+                group->SetTypeOnly(static_cast<CConsoleGroupMgr::EGroupType>(record.kind));
+            for (const SGroupMember& m : record.members) {
+                CConsoleControl* control = FindControl(m.kind, m.controlId, m.identity);
+                // A button record never puts a fader in a button group, nor the other way round.
+                if (control && control->IsButton() == buttons)
+                    group->Restore(control, m.start, m.end);
+            }
+        }
+    };
+    load(groups.control, false);
+    load(groups.button, true);
 }
 
 void CConsoleView::ApplyStripInfo()
@@ -160,6 +218,8 @@ bool CConsoleView::LoadState(CFile& file, const GUID&, uint32_t size, bool)
         m_storedStrips.clear();
     }
     SetMeterOptions(words[4] != 0, words[5] != 0, words[6] != 0);
+    if (m_toolBar)
+        m_toolBar->UpdateButtons();
     return true;
 }
 

@@ -80,6 +80,9 @@ CConsoleView::CConsoleView(CTunemillDoc* doc, QWidget* parent)
     m_pane->setPalette(QPalette(ToQColor(GetSysColor(COLOR_BTNFACE))));
     m_scroll->setWidget(m_pane);
     layout->addWidget(m_scroll, 1);
+    // The letter keys and the scroll keys are the view's.
+    setFocusPolicy(Qt::StrongFocus);
+    CreateGroups();
     CChildFrame::AdviseSink(this);
 }
 
@@ -469,6 +472,8 @@ void CConsoleView::OnInitialUpdate()
         ApplyMeterOptions();
         Relayout();
         FitFrameToStrips();
+        if (m_toolBar)
+            m_toolBar->UpdateButtons();
         // Opened while the song plays: the meters start a moment later.
         IViewHost* host = IViewHost::GetInstalled();
         if (host && host->IsTransportRunning() && !m_monitorActive.load()) {
@@ -682,33 +687,6 @@ void CConsoleView::OnUpdate(CView* sender, int hint, intptr_t arg)
     }
     default: ForwardHint(sender, hint, arg); return;
     }
-}
-
-bool CConsoleView::OnCmdMsg(int id, CCmdUI* ui)
-{
-    static const SCmdEntry<CConsoleView> kCommands[] = {
-        {ID_CONSOLE_RECORD_AUTOMATION, ID_CONSOLE_RECORD_AUTOMATION, &CConsoleView::OnRecordAutomation,
-         &CConsoleView::OnUpdateRecordAutomation},
-        {ID_CONSOLE_SNAPSHOT, ID_CONSOLE_SNAPSHOT, &CConsoleView::OnSnapshot, nullptr},
-    };
-    return DispatchCmd(this, kCommands, id, ui);
-}
-
-void CConsoleView::OnRecordAutomation(int)
-{
-    EnsureAutomationTrack();
-    SetRecordAutomation(!GetRecordAutomation());
-}
-
-void CConsoleView::OnUpdateRecordAutomation(CCmdUI* ui)
-{
-    ui->Enable(true);
-    ui->SetCheck(GetRecordAutomation() ? 1 : 0);
-}
-
-void CConsoleView::OnSnapshot(int)
-{
-    Snapshot();
 }
 
 std::string CConsoleView::DumpState() const

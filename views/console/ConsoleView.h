@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QRVUtil/ScheduleThread.h"
+#include "console/ConsoleGroup.h"
 #include "console/ConsoleItems.h"
 #include "console/ConsoleModel.h"
 #include "engine/AudioInputArming.h"
@@ -18,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,6 +29,8 @@ class COffscreenDC;
 class CStrip;
 class CTrackStrip;
 class IConsoleToolBar;
+class QMenu;
+class QAction;
 class QScrollArea;
 
 class CConsoleView : public CView,
@@ -164,6 +168,27 @@ public:
 
     // One line per strip (kind, identity, x, width, the controls' values), for tests.
     std::string DumpState() const;
+
+    // Groups: twelve of controls, twelve of buttons.
+    CConsoleGroupMgr* GetGroup(int index) const;
+    CConsoleGroupMgr* GetButtonGroup(int index) const;
+
+    // The menus strips and controls open (the strip or control becomes the context one); each
+    // runs its command on the view. A test hook answers in place of the user: it gets the menu
+    // and the point and gives the chosen action or null.
+    void ShowStripContextMenu(CStrip* strip, const QPoint& global);
+    void ShowControlContextMenu(CConsoleControl* control, const QPoint& global);
+    void ShowButtonContextMenu(CConsoleControl* control, const QPoint& global);
+    using MenuHook = std::function<QAction*(QMenu* menu, const QPoint& global)>;
+    static void SetMenuHook(MenuHook hook);
+    CStrip* GetContextStrip() const { return m_contextStrip; }
+    CConsoleControl* GetContextControl() const { return m_contextControl; }
+    bool GetShowKind(int index) const { return index >= 0 && index < 4 && m_showKind[static_cast<size_t>(index)]; }
+    bool GetFollowAutomation() const { return m_followAutomation; }
+    // A MIDI (kind 0) or audio (kind 1) track at the number, before it or after it, as one undo
+    // step; false, changing nothing, while playing, when the last track would be pushed off, or
+    // when a step fails.
+    bool InsertTrack(int number, int kind, bool before);
     // To the console's trace: the dump, and where the volume faders and the Record Automation
     // button are on the screen (for tests that drive the program from outside).
     void TraceState() const;
@@ -184,6 +209,35 @@ private:
     void OnRecordAutomation(int id);
     void OnUpdateRecordAutomation(CCmdUI* ui);
     void OnSnapshot(int id);
+    void OnToggleKind(int id);
+    void OnUpdateToggleKind(CCmdUI* ui);
+    void OnModuleManager(int id);
+    void OnGroupProperties(int id);
+    void OnToggleMeters(int id);
+    void OnUpdateToggleMeters(CCmdUI* ui);
+    void OnToggleFollowAutomation(int id);
+    void OnUpdateFollowAutomation(CCmdUI* ui);
+    void OnHideModule(int id);
+    void OnAddTrack(int id);
+    void OnUpdateAddAudioTrack(CCmdUI* ui);
+    void OnSetCurrentTrack(int id);
+    void OnGroupCommand(int id);
+    void OnButtonGroupCommand(int id);
+    void OnUngroup(int id);
+    void OnSetStartOrEnd(int id);
+    void OnSetSnapTo(int id);
+    void OnEditAutomationData(int id);
+    void OnRemoteControl(int id);
+    void OnUpdateContextCommand(CCmdUI* ui);
+    // The visible strips changed: lay out and fit the frame.
+    void AfterModuleChange();
+    void MarkDocumentModified();
+    void CreateGroups();
+    void RunMenu(QMenu* menu, const QPoint& global);
+    void StoreGroups(SConsoleGroups& groups) const;
+    void LoadGroups(const SConsoleGroups& groups);
+    void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void ReadStateFromSong();
     // The stored strip records give their strips' flags and meter settings.
     void ApplyStripInfo();
@@ -224,13 +278,16 @@ private:
     int m_charWidth = 4;
     std::array<std::unique_ptr<COffscreenDC>, 11> m_backgrounds;
     QString m_shownValue;
-    // What the song's items held: the strip records until the first layout is read, the groups
-    // and remote-control records until the console edits them.
+    // What the song's items held: the strip records until the first layout is read, the
+    // remote-control records until the console edits them.
     std::vector<SStripRecord> m_storedStrips;
     bool m_storedCurrent = false;
-    SConsoleGroups m_storedGroups;
     std::vector<SRemoteRecord> m_storedRemote;
     // Which kinds show: MIDI tracks, audio tracks, aux buses, mains.
     std::array<bool, 4> m_showKind{true, true, true, true};
     bool m_followAutomation = true;
+    std::array<std::unique_ptr<CConsoleGroupMgr>, CConsoleGroupMgr::kGroupCount> m_groups;
+    std::array<std::unique_ptr<CConsoleGroupMgr>, CConsoleGroupMgr::kGroupCount> m_buttonGroups;
+    CStrip* m_contextStrip = nullptr;
+    CConsoleControl* m_contextControl = nullptr;
 };

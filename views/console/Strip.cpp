@@ -1,5 +1,7 @@
 #include "views/console/Strip.h"
 
+#include "console/ConsoleGroup.h"
+
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "ui/ValueControl.h"
@@ -12,6 +14,7 @@
 #include "views/console/StripSections.h"
 #include "ui/OffscreenDC.h"
 
+#include <QGuiApplication>
 #include <QStyle>
 
 #include <algorithm>
@@ -321,9 +324,30 @@ void CStrip::OnPaint(CDC& dc)
     }
 }
 
-void CStrip::OnRButtonDown(unsigned /*flags*/, QPoint /*pt*/)
+void CStrip::OnRButtonDown(unsigned /*flags*/, QPoint pt)
 {
-    // The strip menu comes with the console's commands; nothing to open yet.
+    if (m_view)
+        m_view->ShowStripContextMenu(this, mapToGlobal(pt));
+}
+
+void CStrip::NotifyControlGroup(CConsoleControl* control)
+{
+    if (control && control->GetGroup())
+        control->GetGroup()->Rejoin(control);
+}
+
+void CStrip::OnControlRightClick(CConsoleControl* control, bool alternate)
+{
+    auto* window = dynamic_cast<QWidget*>(control);
+    if (!m_view || !window)
+        return;
+    const QPoint centre = window->mapToGlobal(window->rect().center());
+    if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
+        m_view->ShowStripContextMenu(this, centre);
+    else if (alternate)
+        m_view->ShowButtonContextMenu(control, centre);
+    else
+        m_view->ShowControlContextMenu(control, centre);
 }
 
 bool CStrip::OnCommonHint(int hint, intptr_t arg)
@@ -364,6 +388,7 @@ bool CStrip::OnContinuousNotify(int code, CConsoleControl* control, int id, bool
         if (m_view)
             m_view->EndTouch(this, id);
         break;
+    case VCN_RBUTTONDOWN: OnControlRightClick(control, false); break;
     case VCN_VALUECHANGED: return control->GetValueSource() == 1;
     default: break;
     }

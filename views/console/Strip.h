@@ -98,7 +98,11 @@ public:
     intptr_t LookupControlId(const QWidget* window) const;
     // Tab and Shift+Tab move the focus, Escape gives it back to the view; true when one was down.
     bool OnControlKey(int controlId, int key, bool shift);
-    void NotifyControlGroup(CConsoleControl* /*control*/) {}
+    // A grouped control moved alone (Ctrl held): its new place in the group.
+    void NotifyControlGroup(CConsoleControl* control);
+    // A right click on a control: with Ctrl the strip's menu, else the control's (the button menu
+    // with alternate), at the control's centre.
+    void OnControlRightClick(CConsoleControl* control, bool alternate);
     // A new walk over the bound track's events, at time 0.
     void ResetChase();
     CTrackChase& GetChase() { return m_chase; }

@@ -97,7 +97,9 @@ void CTrackStrip::ShowTrackButtons(CTrack* track)
 
 void CTrackStrip::OnButtonNotify(int code, int id, CConsoleButton* button)
 {
-    if (code == CGradientButton::kClicked) {
+    if (code == CGradientButton::kRightClicked) {
+        OnControlRightClick(button, true);
+    } else if (code == CGradientButton::kClicked) {
         OnButtonClick(id, button, !(button->GetLastMouseFlags() & MK_CONTROL));
     } else if (code == CGradientButton::kCheckChanged && button->GetValueSource() == 1) {
         CTrack* track = GetTrack();

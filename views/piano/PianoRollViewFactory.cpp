@@ -1,5 +1,7 @@
 #include "views/piano/PianoRollViewFactory.h"
 
+#include "views/base/AppViews.h"
+
 #include "views/piano/PianoRollView.h"
 #include "views/piano/PianoRollViewFrame.h"
 
@@ -50,6 +52,7 @@ void RegisterPianoRollViewFactory()
 {
     if (!CAppViewFactory::Find(CPianoRollViewFactory::kCommand))
         CAppViewFactory::Register(CPianoRollViewFactory::kCommand, GetPianoRollViewFactory());
+    SetAutomationEditorOpener(&OpenAutomationEditor);
 }
 
 bool OpenAutomationEditor(CTunemillDoc* doc, int trackNumber, int controller, int channel)

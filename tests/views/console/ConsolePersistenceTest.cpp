@@ -4,6 +4,7 @@
 // without meter settings and skips records of tracks it no longer has; the layout record is 92
 // bytes and brings back the view options.
 #include "console/AuxCustomNames.h"
+#include "console/ConsoleGroup.h"
 #include "console/ConsoleItems.h"
 #include "audio/AudFxLoop.h"
 #include "document/DocFile.h"
@@ -231,6 +232,58 @@ TEST_F(ConsolePersistence, LayoutRecordKeepsItsNinetyTwoBytes)
     shortFile.Write(bytes.data(), 60);
     shortFile.SeekToBegin();
     EXPECT_FALSE(console->LoadState(shortFile, GUID{}, 60, true));
+}
+
+// Groups come back with the song: a custom control group with its members' starts and ends, a
+// relative one, and a button group; the item holds 12 and 12 records, 28 bytes and 20 a member.
+TEST_F(ConsolePersistence, GroupsComeBackWithTheirKindsMembersAndPairs)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    Tracks({1, 2, 3});
+    CConsoleView* console = Console();
+    ASSERT_NE(console, nullptr);
+    auto strip = [&](int t) { return dynamic_cast<CMidiTrackStrip*>(StripOf(console, IConsoleStrip::kMidiTrack, t)); };
+    strip(1)->VolumeFader().SetValue(40, 0);
+    strip(3)->VolumeFader().SetValue(90, 0);
+    CConsoleGroupMgr* c = console->GetGroup(2);
+    c->SetTypeOnly(CConsoleGroupMgr::groupCustom);
+    strip(1)->VolumeFader().SetRemoteValues(10, 70);
+    strip(3)->VolumeFader().SetRemoteValues(127, 50);
+    c->Add(&strip(1)->VolumeFader());
+    c->Add(&strip(3)->VolumeFader());
+    console->GetGroup(11)->SetType(CConsoleGroupMgr::groupRelative);
+    console->GetGroup(11)->Add(&strip(2)->VolumeFader());
+    console->GetButtonGroup(0)->Add(&strip(1)->MuteButton());
+    console->GetButtonGroup(0)->Add(&strip(2)->MuteButton());
+    ASSERT_TRUE(SaveAndReopen(home.File("groups.sqp")));
+
+    const std::vector<uint8_t> bytes = Item(kConsoleGroupsItem);
+    SConsoleGroups groups;
+    ASSERT_TRUE(ReadConsoleGroups(bytes.data(), bytes.size(), &groups));
+    ASSERT_EQ(groups.control.size(), 12u);
+    ASSERT_EQ(groups.button.size(), 12u);
+    EXPECT_EQ(bytes.size(), 8u + 24 * 28 + 5 * 20);
+    EXPECT_EQ(groups.control[2].kind, 2);
+    EXPECT_EQ(groups.control[2].members,
+              (std::vector<SGroupMember>{{CStrip::idVolume, 1, 0, 10, 70}, {CStrip::idVolume, 3, 0, 127, 50}}));
+    EXPECT_EQ(groups.button[0].kind, 3);
+
+    console = Console();
+    ASSERT_NE(console, nullptr);
+    c = console->GetGroup(2);
+    EXPECT_EQ(c->GetType(), CConsoleGroupMgr::groupCustom);
+    ASSERT_EQ(c->GetMembers().size(), 2u);
+    EXPECT_EQ(c->GetMembers()[0], &strip(1)->VolumeFader());
+    float s = 0, e = 0;
+    strip(3)->VolumeFader().GetRemoteValues(&s, &e);
+    EXPECT_EQ(std::make_pair(s, e), std::make_pair(127.0f, 50.0f));
+    EXPECT_EQ(console->GetGroup(11)->GetType(), CConsoleGroupMgr::groupRelative);
+    EXPECT_TRUE(console->GetGroup(11)->Contains(&strip(2)->VolumeFader()));
+    EXPECT_TRUE(console->GetButtonGroup(0)->Contains(&strip(2)->MuteButton()));
+    // And they work: track 1's fader at the top of its span sends track 3's to the bottom of its.
+    strip(1)->VolumeFader().SetValue(70, 0);
+    strip(1)->VolumeFader().OnValueChanged(70);
+    EXPECT_FLOAT_EQ(strip(3)->VolumeFader().GetValue(), 50);
 }
 
 } // namespace

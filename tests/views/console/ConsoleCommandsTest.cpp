@@ -327,6 +327,7 @@ TEST_F(ConsoleCommands, AddTrackInsertsAsOneUndoStep)
     const int steps = history.GetCount();
     messages.clear();
     EXPECT_FALSE(console->InsertTrack(1, 0, true));
+    EXPECT_FALSE(messages.empty());
     EXPECT_EQ(history.GetCount(), steps);
     EXPECT_NE(doc->GetSong()->GetTrack(1), nullptr);
     EXPECT_EQ(doc->GetSong()->GetTrack(1)->GetName(), std::string("Track 1"));

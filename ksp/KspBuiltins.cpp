@@ -1,4 +1,4 @@
-// The 108 built-in rows, their sort, search and dispatch.
+// The built-in rows, their sort, search and dispatch.
 #include "ksp/KspBuiltins.h"
 
 #include "ksp/KspError.h"
@@ -12,7 +12,6 @@
 namespace {
 
 constexpr KspHandler kNone = nullptr;
-constexpr KspHandler kLater = KspNotAvailable;
 
 // In the stored order; KspSortBuiltins puts them in byte order.
 KspBuiltin g_rows[kKspBuiltinCount] = {
@@ -100,8 +99,8 @@ KspBuiltin g_rows[kKspBuiltinCount] = {
     {"Play", 0, kNone, ID_TRANSPORT_PLAY},
     {"Record", 0, kNone, ID_TRANSPORT_RECORD},
     {"Rewind", 0, kNone, ID_TRANSPORT_REWIND},
-    {"GotoSearch", -1, kLater, ID_GO_SEARCH},
-    {"GotoSearchNext", -1, kLater, ID_GO_SEARCH_NEXT},
+    {"GotoSearch", -1, KspGotoSearch, ID_GO_SEARCH},
+    {"GotoSearchNext", -1, KspGotoSearch, ID_GO_SEARCH_NEXT},
     {"TrackName", -1, KspRunCommand, ID_TRACK_NAME},
     {"TrackActive", -1, KspRunCommand, ID_TRACK_STATUS},
     {"TrackArchive", -1, KspRunCommand, ID_TRACK_ARCHIVE},
@@ -124,6 +123,14 @@ KspBuiltin g_rows[kKspBuiltinCount] = {
     {"SettingsMidiOut", 9, KspSettings, 0},
     {"SettingsMidiIn", 16, KspSettings, 0},
     {"SettingsRecordFilter", 8, KspSettings, 0},
+    // The forms the program records for these commands, so that every recorded form replays;
+    // without arguments too they run the command's own KSP execution, not its dialog.
+    {"EditInterpolate", -1, KspRunCommand, 0},
+    {"EditGrooveQuantize40", -1, KspRunCommand, 0},
+    {"EditRetrograde40", -1, KspRunCommand, 0},
+    {"EditVelocityScale40", -1, KspRunCommand, 0},
+    {"EditFitToTime40", -1, KspRunCommand, 0},
+    {"EditFitImprov40", -1, KspRunCommand, 0},
 };
 
 bool g_sorted = false;
@@ -135,11 +142,6 @@ int Compare(const char* a, const char* b)
 }
 
 }  // namespace
-
-KspValue KspNotAvailable(int, char** tokens, CKspSymbolTable&)
-{
-    KspRaise(KSP_ERR_MISC, tokens[0]);
-}
 
 void KspSortBuiltins()
 {

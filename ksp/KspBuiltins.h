@@ -16,7 +16,7 @@ struct KspBuiltin {
     int commandId;       // the menu command, 0 for none
 };
 
-inline constexpr int kKspBuiltinCount = 108;
+inline constexpr int kKspBuiltinCount = 114;
 
 // Sorts the table once (later calls do nothing).
 void KspSortBuiltins();

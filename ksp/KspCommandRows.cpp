@@ -106,6 +106,10 @@ private:
 
 KspValue KspRunCommand(int count, char** tokens, CKspSymbolTable& table)
 {
+    // The rows without a menu command reach here inside a body too: the command would be swapped
+    // into the song while the walk holds copies of it.
+    if (KspState().insideBody)
+        KspRaise(KSP_ERR_NOT_IN_BODY, tokens[0]);
     RunWithTokens(tokens[0], 1, count, tokens, table);
     return KspValue::Nil();
 }

@@ -1,10 +1,11 @@
-// The event filter's setters and TrackSelect, from a program.
+// The event filter's setters, search and TrackSelect, from a program.
 #include "ksp/KspError.h"
 #include "ksp/KspEval.h"
 #include "ksp/KspHandlers.h"
 #include "ksp/KspSymbolTable.h"
 #include "document/TunemillDoc.h"
 #include "editing/EvtFilter.h"
+#include "editing/EvtSearch.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -63,4 +64,17 @@ KspValue KspTrackSelect(int count, char** tokens, CKspSymbolTable& table)
         apply(number);
     }
     return KspValue::Nil();
+}
+
+// GotoSearch with its one argument (not evaluated): the search from Now without the question
+// whether to go on from the start; the answer is the search's result (0 found, Now moved there,
+// 1 not found). GotoSearchNext takes no arguments (without them it is the menu command).
+KspValue KspGotoSearch(int count, char** tokens, CKspSymbolTable& table)
+{
+    if (count - 1 != 1 || std::strcmp(tokens[0], "GotoSearchNext") == 0)
+        KspRaise(KSP_ERR_ARG_COUNT, tokens[0]);
+    CTunemillDoc* document = table.GetDocument();
+    if (!document)
+        KspRaise(KSP_ERR_MISC, tokens[0]);
+    return KspValue::Long(RunSearch(document, false, nullptr));
 }

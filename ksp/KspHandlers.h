@@ -53,9 +53,10 @@ KSP_HANDLER(KspRunCommandInRange);
 KSP_HANDLER(KspCopyOrCutInRange);
 KSP_HANDLER(KspPasteInRange);
 
-// The event filter's setters and TrackSelect (KspFilterAndSelect.cpp).
+// The event filter's setters, search and TrackSelect (KspFilterAndSelect.cpp).
 KSP_HANDLER(KspSetFilter);
 KSP_HANDLER(KspTrackSelect);
+KSP_HANDLER(KspGotoSearch);
 
 // Clone, audio arming, solo and record arming (KspTrackRows.cpp).
 KSP_HANDLER(KspTrackClone);
@@ -67,9 +68,5 @@ KSP_HANDLER(KspFileRow);
 
 // The Settings rows (KspSettingsRows.cpp).
 KSP_HANDLER(KspSettings);
-
-// The rows whose own handlers are not built yet (event iteration, program commands, files, MIDI
-// and libraries): error 18 with the name, so that a program never mistakes them for done.
-KSP_HANDLER(KspNotAvailable);
 
 #undef KSP_HANDLER

@@ -1,10 +1,13 @@
 // The built-in table: its order after the sort and the bisection's answers.
 #include "ksp/KspBuiltins.h"
 #include "ksp/KspError.h"
+#include "editing/Command.h"
+#include "editing/CommandRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -32,7 +35,7 @@ TEST(KspBuiltins, SortedInByteOrderAndEveryRowFound)
         }
         EXPECT_EQ(&KspFindBuiltin(rows[i].name), &rows[i]) << rows[i].name;
     }
-    EXPECT_EQ(names.size(), 108u);
+    EXPECT_EQ(names.size(), 114u);
     // Punctuation first, then upper-case names, then lower-case ones; "||" sorts after letters.
     EXPECT_STREQ(rows[0].name, "!=");
     EXPECT_STREQ(rows[kKspBuiltinCount - 1].name, "||");
@@ -45,6 +48,26 @@ TEST(KspBuiltins, OtherNamesAreUnknownProcedures)
         EXPECT_EQ(FindError(name), KSP_ERR_UNKNOWN_PROCEDURE) << name;
         EXPECT_EQ(KspLastErrorDetail(), name);
     }
+}
+
+// Every form the program records for a command replays: the command's KSP name is a row.
+TEST(KspBuiltins, EveryNameTheProgramRecordsIsARow)
+{
+    int count = 0;
+    const SCommandMaker* makers = GetCommandMakers(&count);
+    int named = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!*makers[i].kspName)
+            continue;
+        ++named;
+        EXPECT_EQ(FindError(makers[i].kspName), 0) << makers[i].kspName;
+        // The name the command itself records its runs under, where it has one.
+        std::unique_ptr<CCommand> command(makers[i].make());
+        ASSERT_TRUE(command) << makers[i].kspName;
+        if (*command->GetKspName())
+            EXPECT_EQ(FindError(command->GetKspName()), 0) << command->GetKspName();
+    }
+    EXPECT_GT(named, 20);
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ TEST_F(KspCommandRows, EveryRowSavesWhatSongcmdDoSaves)
         {tracks, "(TrackPatch 10 2)", "--do TrackPatch:10,2"},
         {tracks, "(TrackVolume 90 1)", "--do TrackVolume:90,1"},
         {tracks, "(TrackPan 20 1)", "--do TrackPan:20,1"},
+        // The rows the program records beyond the older table: without arguments too they run the
+        // command's own KSP execution.
+        {range, "(EditRetrograde40)", "--do EditRetrograde40"},
+        {range, "(EditVelocityScale40 40 100 1)", "--do EditVelocityScale40:40,100,1"},
+        {range, "(EditFitToTime40 9000 0)", "--do EditFitToTime40:9000,0"},
         // The older layouts: the range from arguments 1 and 2, the filter flag from 3.
         {tracks, "(EditQuantize 480 9599 0 120 100 1 1)", "--select 1-3:480-9599 --do EditQuantize40:120,100,1,1"},
         {tracks, "(EditQuantize 480 9599 0 60 80 1 0 60 50 10)",

@@ -3,6 +3,8 @@
 #include "ksp/KspRandom.h"
 #include "editing/EvtFilter.h"
 #include "editing/TrkEvtSelection.h"
+#include "song/Event.h"
+#include "song/Stream.h"
 #include "song/Track.h"
 #include "props/PropInt.h"
 #include "resources/CommandIds.h"
@@ -332,6 +334,44 @@ TEST_F(KspRunTest, FilterSettersAndTrackSelectReachTheSelection)
     EXPECT_EQ(filter->range[efrKey].max, 72u);
     EXPECT_EQ(Run("(do (ResetFilter -1 1) (SetFilterKind 9 NOTE 0))"), "NIL");
     EXPECT_NE(GetEvtFilter(1)->include[efkNote], 0u);
+}
+
+// GotoSearch with its argument searches from Now without a question and answers the search's
+// result; GotoSearchNext takes no arguments.
+TEST_F(KspRunTest, GotoSearchMovesNowToTheNextEventThroughTheFilter)
+{
+    CStream* clip = CStream::Create(CTrack::Create(song, 0), 0, true);
+    for (auto [time, key] : {std::pair{100, 50}, {300, 65}, {500, 70}}) {
+        CEvent e;
+        e.Init(CEvent::Note, time);
+        e.SetKey(key);
+        e.SetVelocity(100);
+        e.SetDuration(10);
+        clip->AppendEvent(e);
+    }
+    ASSERT_EQ(Run("(do (ResetFilter 1 1) (SetFilterRange 1 0 1 64 72))"), "NIL");
+    const struct {
+        int32_t now;
+        const char* program;
+        const char* result;
+        int32_t after;
+    } cases[] = {
+        {0, "(GotoSearch anything)", "0 ", 300},
+        {300, "(GotoSearch 1)", "0 ", 300},
+        {301, "(GotoSearch 1)", "0 ", 500},
+        // Nothing after Now: no question, Now stays.
+        {501, "(GotoSearch 1)", "1 ", 501},
+    };
+    for (const auto& c : cases) {
+        song->SetNow(c.now);
+        EXPECT_EQ(Run(c.program), c.result) << c.program << " from " << c.now;
+        EXPECT_EQ(song->GetNow(), c.after) << c.program << " from " << c.now;
+    }
+    EXPECT_TRUE(host.pauses.empty());
+    for (const char* program : {"(GotoSearchNext 1)", "(GotoSearch 1 2)"}) {
+        EXPECT_EQ(Run(program), "#ERROR#") << program;
+        EXPECT_EQ(Report().substr(0, 42), "KSP Error 003:\n  Wrong number of arguments") << program;
+    }
 }
 
 }  // namespace

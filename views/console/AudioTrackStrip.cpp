@@ -554,6 +554,8 @@ void CAudioTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGr
 bool CAudioTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const int id = static_cast<int>(LookupControlId(ctrl));
+    if (OnNameNotify(static_cast<int>(id), code))
+        return true;
     const bool isSend = id >= idSendLevel && id < idSendLevel + GetSendCount();
     const bool isEnable = id >= idSendEnable && id < idSendEnable + GetSendCount();
     if (isSend || id == idVolume || id == idPan) {

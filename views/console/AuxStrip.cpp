@@ -414,6 +414,8 @@ void CAuxStrip::ApplyContinuous(CConsoleControl* control, int id, bool fromUser)
 bool CAuxStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const int id = static_cast<int>(LookupControlId(ctrl));
+    if (OnNameNotify(static_cast<int>(id), code))
+        return true;
     const bool present = (id == idSendLevel && HasSend()) || (id == idReturnLevel && HasReturn()) ||
                          (id == idSendBalance && HasSendBalance()) || (id == idReturnBalance && HasReturnBalance());
     if (present) {

@@ -394,6 +394,8 @@ void CMidiTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGro
 bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const intptr_t id = LookupControlId(ctrl);
+    if (OnNameNotify(static_cast<int>(id), code))
+        return true;
     switch (id) {
     case idChorus:
     case idReverb:

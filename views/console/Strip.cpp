@@ -1,6 +1,10 @@
 #include "views/console/Strip.h"
 
 #include "console/ConsoleGroup.h"
+#include "props/PropText.h"
+#include "ui/CellPropEditCtrl.h"
+
+#include <QLineEdit>
 
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
@@ -18,6 +22,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 
 namespace {
 
@@ -328,6 +334,60 @@ void CStrip::OnRButtonDown(unsigned /*flags*/, QPoint pt)
 {
     if (m_view)
         m_view->ShowStripContextMenu(this, mapToGlobal(pt));
+}
+
+bool CStrip::OnNameNotify(int controlId, int code)
+{
+    if (controlId != idName)
+        return false;
+    const int key = m_nameDisplay.GetLastKey();
+    switch (code) {
+    case CFakeEdit::kClicked: BeginNameEdit(-1); break;
+    case CFakeEdit::kKeyDown:
+        if (OnControlKey(idName, key, QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+            break;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2)
+            BeginNameEdit(key);
+        break;
+    case CFakeEdit::kChar:
+        // The key code of a letter key is its capital.
+        if (key > 0 && key < 128 && std::isalnum(key))
+            BeginNameEdit(std::toupper(key));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool CStrip::BeginNameEdit(int key)
+{
+    int firstChar = 0;
+    if (key > 0 && key < 128 && std::isalnum(key))
+        firstChar = key;
+    else if (key != -1 && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_F2)
+        return false;
+    if (!m_created)
+        return false;
+    const CRect cell(m_nameDisplay.geometry());
+    m_nameDisplay.hide();
+    CTunemillDoc* doc = m_view ? m_view->CView::GetDocument() : nullptr;
+    CPropText text(m_name.toStdString(), UINT_MAX);
+    CCellPropEditCtrl edit(doc ? doc->GetSong() : nullptr, &text);
+    const bool committed =
+        edit.EditInPlace(this, cell, CCellPropEditCtrl::kBorderStyle, firstChar, CCellPropEditCtrl::spinNone, &m_font, idName);
+    if (committed) {
+        const QString name = QString::fromStdString(text.m_text);
+        SetName(name);
+        MarkDocumentModified();
+        CTrack* track = doc && m_trackNumber >= 0 && doc->GetSong() ? doc->GetSong()->GetTrack(m_trackNumber) : nullptr;
+        if (track && (m_kind == kMidiTrack || m_kind == kAudioTrack)) {
+            track->SetName(text.m_text.c_str());
+            doc->NotifyViews(m_view, hintTrackName, m_trackNumber);
+        }
+    }
+    m_nameDisplay.show();
+    m_nameDisplay.setFocus(Qt::OtherFocusReason);
+    return committed;
 }
 
 void CStrip::NotifyControlGroup(CConsoleControl* control)

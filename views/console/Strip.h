@@ -100,6 +100,13 @@ public:
     bool OnControlKey(int controlId, int key, bool shift);
     // A grouped control moved alone (Ctrl held): its new place in the group.
     void NotifyControlGroup(CConsoleControl* control);
+    // The name edited in place over the name display: a click (key -1), Enter or F2 edits the
+    // whole name, a letter or digit key (its key code, a capital) starts a new one with that
+    // character; any other key does nothing. Escape keeps the name. True when a name was taken;
+    // a bound track takes it too.
+    bool BeginNameEdit(int key);
+    // The name display's notifications: click, keys and characters; true for the name display.
+    bool OnNameNotify(int controlId, int code);
     // A right click on a control: with Ctrl the strip's menu, else the control's (the button menu
     // with alternate), at the control's centre.
     void OnControlRightClick(CConsoleControl* control, bool alternate);

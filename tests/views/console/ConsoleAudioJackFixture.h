@@ -3,7 +3,7 @@
 // audio tracks, and the levels the meter tick hands to each strip.
 #pragma once
 
-#include "JackTestServer.h"
+#include "ConsoleJackFixture.h"
 
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
@@ -84,24 +84,15 @@ inline std::vector<MeterTick> MeterTicksOf(const CStrip* strip)
     return out;
 }
 
-class ConsoleAudioJack : public AppViewFixture {
+class ConsoleAudioJack : public ConsoleJackFixture {
 protected:
-    void RegisterFactories() override
-    {
-        RegisterTrackViewFactory();
-        RegisterConsoleViewFactory();
-    }
     void PrepareHome() override
     {
-        std::string why;
-        if (!jacktest::EnsureServer(&why))
-            GTEST_SKIP() << why;
-        peer = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdconsoleaudio"));
-        ASSERT_TRUE(peer->IsOpen());
+        StartPeer("hdconsoleaudio", "AudioOutputs=1\nAudioInputs=" + std::to_string(AudioInputCount()) +
+                                        "\nAudioConnectSystem=0\n");
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(peer->OpenAudio(2, 1, jacktest::Rate * 90));
-        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=" << AudioInputCount() << "\n"
-                                                  "AudioConnectSystem=0\n[MIDI Output Devices]\n0="
-                                               << peer->CaptureName() << "\n";
         CConsoleView::SetMeterObserver(&LogMeters);
     }
     // The engine's mono inputs; the peer's source feeds the first.
@@ -109,12 +100,15 @@ protected:
     void TearDown() override
     {
         CConsoleView::SetMeterObserver(nullptr);
-        AppViewFixture::TearDown();
-        if (patch)
-            jack_client_close(patch);
-        peer.reset();
+        ConsoleJackFixture::TearDown();
         CAudFxLoop::SetCount(2);
         CAudFileSys::SetFolder("");
+    }
+    void CloseClients() override
+    {
+        if (patch)
+            jack_client_close(patch);
+        patch = nullptr;
     }
     // The engine's ports wired to the peer: outputs to its captures, its source to input 1.
     void Wire()
@@ -188,15 +182,6 @@ protected:
         QApplication::processEvents();
         return CConsoleView::FromDocument(doc);
     }
-    void RunFor(int msec)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
-        while (std::chrono::steady_clock::now() < end) {
-            QApplication::processEvents();
-            app->OnIdle(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
     // The captured peak of a side over the next msec, after settle msec.
     float PeakAhead(int side, int settle, int msec)
     {
@@ -213,14 +198,7 @@ protected:
         return peak;
     }
     static double Db(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
-    static void Press(QWidget* w, QPoint at)
-    {
-        QTest::mousePress(w, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
 
-    std::unique_ptr<jacktest::PeerClient> peer;
     jack_client_t* patch = nullptr;
 };
 

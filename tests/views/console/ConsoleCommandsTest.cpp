@@ -17,6 +17,8 @@
 #include "support/CommandLine.h"
 #include "support/TestPaths.h"
 #include "views/base/AppViews.h"
+#include "ui/FakeEdit.h"
+#include "views/console/AuxStrip.h"
 #include "views/console/AuxStripContainer.h"
 #include "views/console/ColorMenu.h"
 #include "views/console/ConsoleView.h"
@@ -589,6 +591,80 @@ TEST(ConsoleGroupDialog, TabStopsFromTheFiftyTwoLetters)
 {
     // 52 letters 312 pixels wide: average (312 + 25) / 52 = 6; a list 240 wide is 160 units.
     EXPECT_EQ(CGroupPropertiesDlg::TabStops(240, 312), std::make_pair(80, 120));
+}
+
+// Acts on the in-place editor of a strip's name as soon as it shows.
+void WhenEditing(QWidget* strip, std::function<void(QLineEdit*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, strip, act] {
+        if (auto* edit = strip->findChild<QLineEdit*>(); edit && edit->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(edit);
+        }
+    });
+    timer->start();
+}
+
+// A letter on a name display starts the editor with that letter (a capital); Enter names the
+// strip and its track. A click edits the whole name and Escape keeps it. An aux strip is bound
+// to no track: only its own name changes.
+TEST_F(ConsoleCommands, NameEditRenamesTheStripAndItsTrack)
+{
+    CConsoleView* console = Open({1});
+    ASSERT_NE(console, nullptr);
+    CMidiTrackStrip* strip = Strip(console, 1);
+    auto* display = strip->findChild<CFakeEdit*>();
+    ASSERT_NE(display, nullptr);
+    display->setFocus(Qt::OtherFocusReason);
+    QString first;
+    WhenEditing(strip, [&](QLineEdit* edit) {
+        first = edit->text();
+        QTest::keyClicks(edit, "roove");
+        GrabTo(strip, "console", "name_edit.png");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QTest::keyClick(display, Qt::Key_G, Qt::NoModifier);
+    for (int i = 0; i < 100 && strip->GetName() == "Track 1"; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(first, QStringLiteral("G"));
+    EXPECT_EQ(strip->GetName(), QStringLiteral("Groove"));
+    EXPECT_EQ(std::string(doc->GetSong()->GetTrack(1)->GetName()), "Groove");
+    EXPECT_EQ(display->GetWindowText(), QStringLiteral("Groove"));
+    EXPECT_TRUE(display->isVisible());
+
+    // A click: the whole name; Escape keeps it.
+    bool escaped = false;
+    WhenEditing(strip, [&](QLineEdit* edit) {
+        first = edit->text();
+        QTest::keyClicks(edit, "xyz");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        escaped = true;
+    });
+    QTest::mouseClick(display, Qt::LeftButton);
+    for (int i = 0; i < 100 && !escaped; ++i)
+        QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_EQ(first, QStringLiteral("Groove"));
+    EXPECT_EQ(strip->GetName(), QStringLiteral("Groove"));
+    EXPECT_EQ(std::string(doc->GetSong()->GetTrack(1)->GetName()), "Groove");
+
+    // Other keys do nothing.
+    EXPECT_FALSE(strip->BeginNameEdit(Qt::Key_Space));
+
+    // An aux strip: its name only.
+    if (CAuxStripContainer* aux = console->GetAuxContainer()) {
+        CStrip* bus = aux->GetAux(0);
+        WhenEditing(bus, [&](QLineEdit* edit) {
+            edit->setText(QStringLiteral("Drums"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_TRUE(bus->BeginNameEdit(Qt::Key_F2));
+        EXPECT_EQ(bus->GetName(), QStringLiteral("Drums"));
+        EXPECT_EQ(std::string(doc->GetSong()->GetTrack(1)->GetName()), "Groove");
+    }
 }
 
 } // namespace

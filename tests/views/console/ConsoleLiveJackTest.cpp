@@ -1,7 +1,7 @@
 // The console's live sends on a private JACK server: a volume move at a Now past 0 goes out at once
 // as controller 7 on the track's channel; stopped at 0 nothing goes out and the track's initial
 // volume (saved with the song) changes instead; chorus goes out at once even at 0.
-#include "JackTestServer.h"
+#include "ConsoleJackFixture.h"
 
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -32,36 +32,17 @@
 
 namespace {
 
-class ConsoleLiveJack : public AppViewFixture {
+class ConsoleLiveJack : public consolejack::ConsoleJackFixture {
 protected:
-    void RegisterFactories() override
-    {
-        RegisterTrackViewFactory();
-        RegisterConsoleViewFactory();
-    }
-    void PrepareHome() override
-    {
-        std::string why;
-        if (!jacktest::EnsureServer(&why))
-            GTEST_SKIP() << why;
-        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdconsolecap"));
-        ASSERT_TRUE(capture->IsOpen());
-        std::ofstream(home.File("RODOVI.INI"))
-            << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=" << capture->CaptureName() << "\n";
-    }
-    void TearDown() override
-    {
-        AppViewFixture::TearDown();
-        capture.reset();
-    }
+    void PrepareHome() override { StartPeer("hdconsolecap"); }
     // Waits until nothing more arrives for a while; the count then.
     size_t Settle()
     {
-        size_t count = capture->CapturedCount();
+        size_t count = peer->CapturedCount();
         for (;;) {
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            size_t now = capture->CapturedCount();
+            size_t now = peer->CapturedCount();
             if (now == count)
                 return now;
             count = now;
@@ -71,32 +52,12 @@ protected:
     std::vector<std::vector<int>> MessagesSince(size_t from)
     {
         std::vector<std::vector<int>> out;
-        auto events = capture->Captured();
+        auto events = peer->Captured();
         for (size_t i = from; i < events.size(); ++i)
             if (events[i].size == 3)
                 out.push_back({events[i].bytes[0], events[i].bytes[1], events[i].bytes[2]});
         return out;
     }
-    // A press on a control's window at a point, as the user's mouse gives it.
-    static void Press(QWidget* w, QPoint at)
-    {
-        QTest::mousePress(w, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
-
-    // The program's event loop and idle work (which sends the Now hints) for a while.
-    void RunFor(int msec)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
-        while (std::chrono::steady_clock::now() < end) {
-            QApplication::processEvents();
-            app->OnIdle(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    std::unique_ptr<jacktest::PeerClient> capture;
 };
 
 TEST_F(ConsoleLiveJack, VolumeLiveAfterZeroStoredAtZeroChorusAlwaysLive)
@@ -194,7 +155,7 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
     RunFor(600);
     const int32_t pressedAt = song->GetNow();
-    const size_t heldFrom = capture->CapturedCount();
+    const size_t heldFrom = peer->CapturedCount();
     QTest::mousePress(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2));
     QApplication::processEvents();
     std::vector<int> shown{ConsoleEventValue(fader.GetValue())};
@@ -205,7 +166,7 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
         shown.push_back(ConsoleEventValue(fader.GetValue()));
     }
     RunFor(300);
-    const size_t heldTo = capture->CapturedCount();
+    const size_t heldTo = peer->CapturedCount();
     QTest::mouseRelease(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2 - 72));
     QApplication::processEvents();
     const int32_t releasedAt = song->GetNow();
@@ -216,7 +177,7 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
     // From the fader's first value on (a message of the track's own may have gone out just before
     // the press, once the count was read).
     std::vector<int> sent;
-    auto events = capture->Captured();
+    auto events = peer->Captured();
     for (size_t i = heldFrom; i < heldTo && i < events.size(); ++i)
         if (events[i].size == 3 && events[i].bytes[0] == 0xB2 && events[i].bytes[1] == 7)
             if (!sent.empty() || events[i].bytes[2] != 5)

@@ -252,7 +252,7 @@ void CConsoleGroupMgr::LeaveProportional(CConsoleControl* control, bool reset)
     NormalizeOrientation();
 }
 
-CConsoleControl* CConsoleGroupMgr::FindLeastRoomAtStart() const
+CConsoleControl* CConsoleGroupMgr::FindLeastRoom(bool atEnd) const
 {
     CConsoleControl* least = nullptr;
     float best = kNoRoom;
@@ -260,24 +260,7 @@ CConsoleControl* CConsoleGroupMgr::FindLeastRoomAtStart() const
         const SPair p = PairOf(c);
         if (p.start == p.end)
             continue;
-        const float room = std::fabs(p.start - RangeEndBeyond(c, false));
-        if (room <= best) {
-            best = room;
-            least = c;
-        }
-    }
-    return least;
-}
-
-CConsoleControl* CConsoleGroupMgr::FindLeastRoomAtEnd() const
-{
-    CConsoleControl* least = nullptr;
-    float best = kNoRoom;
-    for (CConsoleControl* c : m_members) {
-        const SPair p = PairOf(c);
-        if (p.start == p.end)
-            continue;
-        const float room = std::fabs(RangeEndBeyond(c, true) - p.end);
+        const float room = std::fabs(RangeEndBeyond(c, atEnd) - (atEnd ? p.end : p.start));
         if (room <= best) {
             best = room;
             least = c;
@@ -288,7 +271,7 @@ CConsoleControl* CConsoleGroupMgr::FindLeastRoomAtEnd() const
 
 void CConsoleGroupMgr::ExtendStarts()
 {
-    CConsoleControl* p = FindLeastRoomAtStart();
+    CConsoleControl* p = FindLeastRoom(false);
     if (!p)
         return;
     const SPair pair = PairOf(p);
@@ -310,7 +293,7 @@ void CConsoleGroupMgr::ExtendStarts()
 
 void CConsoleGroupMgr::ExtendEnds()
 {
-    CConsoleControl* p = FindLeastRoomAtEnd();
+    CConsoleControl* p = FindLeastRoom(true);
     if (!p)
         return;
     const SPair pair = PairOf(p);

@@ -68,8 +68,9 @@ protected:
     void JoinProportional(CConsoleControl* control);
     void LeaveAbsolute(CConsoleControl* control, bool reset);
     void LeaveProportional(CConsoleControl* control, bool reset);
-    CConsoleControl* FindLeastRoomAtStart() const;
-    CConsoleControl* FindLeastRoomAtEnd() const;
+    // The member with the least room beyond its start (its end with atEnd), the later on a tie;
+    // none when no member has a span or all have more than kNoRoom.
+    CConsoleControl* FindLeastRoom(bool atEnd) const;
     // Sets a member's value and has its strip apply it as a move of its own.
     static void MoveMember(CConsoleControl* member, float value);
 

@@ -491,9 +491,14 @@ void CConsoleView::ShowStripContextMenu(CStrip* strip, const QPoint& global)
     // An aux strip's menu acts on its container.
     if (strip->GetKind() == IConsoleStrip::kAuxBus && m_auxContainer)
         strip = m_auxContainer;
+    RunStripMenu(strip, global, IsTrackKind(strip->GetKind()));
+}
+
+void CConsoleView::RunStripMenu(CStrip* strip, const QPoint& global, bool withCurrentTrack)
+{
     m_contextStrip = strip;
     QMenu menu(this);
-    if (IsTrackKind(strip->GetKind())) {
+    if (withCurrentTrack) {
         AddCommand(&menu, ID_CONSOLE_SET_CURRENT_TRACK);
         menu.addSeparator();
     }
@@ -563,17 +568,9 @@ void CConsoleView::contextMenuEvent(QContextMenuEvent* e)
                 break;
             }
     }
-    if (!hit)
-        return;
-    m_contextStrip = hit;
     // The view's own menu has no current-track item: a track strip's menu is opened by the strip.
-    QMenu menu(this);
-    AddCommand(&menu, ID_CONSOLE_HIDE_MODULE);
-    menu.addSeparator();
-    QMenu* add = menu.addMenu(QStringLiteral("Add Track"));
-    AddCommand(add, ID_CONSOLE_ADD_AUDIO_TRACK)->setEnabled(GetAudioOutputCount() > 0);
-    AddCommand(add, ID_CONSOLE_ADD_MIDI_TRACK);
-    RunMenu(&menu, e->globalPos());
+    if (hit)
+        RunStripMenu(hit, e->globalPos(), false);
 }
 
 void CConsoleView::keyPressEvent(QKeyEvent* e)

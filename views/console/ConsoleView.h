@@ -234,6 +234,8 @@ private:
     void MarkDocumentModified();
     void CreateGroups();
     void RunMenu(QMenu* menu, const QPoint& global);
+    // "Hide Module" and "Add Track" for the strip, with "Set As Current Track" on top.
+    void RunStripMenu(CStrip* strip, const QPoint& global, bool withCurrentTrack);
     void StoreGroups(SConsoleGroups& groups) const;
     void LoadGroups(const SConsoleGroups& groups);
     void keyPressEvent(QKeyEvent* e) override;

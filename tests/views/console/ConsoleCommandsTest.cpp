@@ -154,19 +154,24 @@ protected:
     QStringList shown;
 };
 
-// Acts on the next modal dialog as soon as it shows.
-void WhenModal(std::function<void(QWidget*)> act)
+// Acts on a widget as soon as find gives one: a modal dialog, an editor.
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, [timer, find, act] {
+        if (QWidget* w = find()) {
             timer->stop();
             timer->deleteLater();
-            act(modal);
+            act(w);
         }
     });
     timer->start();
+}
+
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    WhenShown([] { return QApplication::activeModalWidget(); }, std::move(act));
 }
 
 QAction* ToolAction(CConsoleView* console, int id)
@@ -596,16 +601,12 @@ TEST(ConsoleGroupDialog, TabStopsFromTheFiftyTwoLetters)
 // Acts on the in-place editor of a strip's name as soon as it shows.
 void WhenEditing(QWidget* strip, std::function<void(QLineEdit*)> act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, strip, act] {
-        if (auto* edit = strip->findChild<QLineEdit*>(); edit && edit->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(edit);
-        }
-    });
-    timer->start();
+    WhenShown(
+        [strip]() -> QWidget* {
+            auto* edit = strip->findChild<QLineEdit*>();
+            return edit && edit->isVisible() ? edit : nullptr;
+        },
+        [act](QWidget* w) { act(static_cast<QLineEdit*>(w)); });
 }
 
 // A letter on a name display starts the editor with that letter (a capital); Enter names the

@@ -6,6 +6,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
+#include "app/AppPanelMetrics.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
@@ -240,6 +241,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CAppPlayListHost> playList;
     CAppConsoleToolBarMaker consoleToolBars;
     std::unique_ptr<CPlugInUiHost> plugIns;
+    CAppPanelMetrics panelMetrics;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -278,6 +280,7 @@ void CAppInterfaces::Install()
     IPlayListAppHost::Install(m_parts->playList.get());
     IConsoleToolBarMaker::Install(&m_parts->consoleToolBars);
     IPlugInUiHost::Install(m_parts->plugIns.get());
+    IPanelMetrics::Install(&m_parts->panelMetrics);
     // The deferred hardware-state update waits while a console monitors an input.
     CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();
@@ -306,6 +309,7 @@ void CAppInterfaces::Uninstall()
     Restore<IPlayListAppHost>(m_parts->playList.get());
     Restore<IConsoleToolBarMaker>(&m_parts->consoleToolBars);
     Restore<IPlugInUiHost>(m_parts->plugIns.get());
+    Restore<IPanelMetrics>(&m_parts->panelMetrics);
     CHardwareUpdate::SetMonitoringProbe(nullptr);
     CGenPropertySheet::SetTransportHooks(nullptr, nullptr);
 }
@@ -326,5 +330,6 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IOptionsHost", IOptionsHost::IsInstalled()},
         {"IConsoleToolBarMaker", IConsoleToolBarMaker::IsInstalled()},
         {"IPlugInUiHost", IPlugInUiHost::IsInstalled()},
+        {"IPanelMetrics", IPanelMetrics::IsInstalled()},
     };
 }

@@ -1,6 +1,8 @@
 // The application in-process, offscreen: the start-up trace in its order, the File commands by
 // id, the song window's caption, the command probe and thread messages.
 #include "app/AppInterfaces.h"
+#include "panels/model/PanelMetrics.h"
+#include "platform/ui/InterfaceFont.h"
 #include "app/AppTrace.h"
 #include "app/CanDoCmdUI.h"
 #include "resources/CommandIds.h"
@@ -252,6 +254,12 @@ TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)
         EXPECT_TRUE(installed) << name << " is at its default in the running program";
     // The edits pause the engine's playback with the transport the edit-while-playing tests run.
     EXPECT_NE(dynamic_cast<CEngineEditTransport*>(IEditTransport::GetInstalled()), nullptr);
+    // Panels measure the interface fonts: the bold line, and the small font below the panel font.
+    IPanelMetrics& metrics = IPanelMetrics::Get();
+    EXPECT_EQ(metrics.GetLineHeight(), CInterfaceFont::LineHeight());
+    EXPECT_EQ(metrics.GetAvgCharWidth(), CInterfaceFont::BoldAvgCharWidth());
+    EXPECT_LT(metrics.GetTextHeight(kPanelFontSmall), metrics.GetTextHeight(kPanelFontValue));
+    EXPECT_GT(metrics.GetScreenHeight(), 0);
 
     // The edits' warnings and questions reach the user as the program's boxes.
     boxes.clear();

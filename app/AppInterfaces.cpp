@@ -70,6 +70,11 @@ public:
     }
     void UpdateMainTitle() override { m_app.UpdateMainTitle(); }
     bool CloseDocumentOfFrame(CChildFrame* frame) override { return m_app.CloseDocumentOfFrame(frame); }
+    void AddPlugInPopups(QMenu* menu) override
+    {
+        if (CMainFrame* frame = m_app.GetMainFrame())
+            frame->AddPlugInPopups(menu, false);
+    }
 
 private:
     CTunemillApp& m_app;

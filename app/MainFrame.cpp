@@ -267,25 +267,32 @@ void CMainFrame::ShowSongMenus(bool song)
 
 void CMainFrame::OnMenuPlaceOpens(QMenu* menu, int place)
 {
-    auto wire = [this](QMenu* sub) {
-        for (QAction* action : sub->actions())
-            ConnectCommand(action);
-        connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
-    };
     if (place == kPlugInMenuPlace) {
-        EnsurePlugInsEnumerated();
-        for (CPlugInManager* manager : {static_cast<CPlugInManager*>(&CMidiPlugInManager::GetInstance()),
-                                        static_cast<CPlugInManager*>(&CAudioPlugInManager::GetInstance())})
-            if (QMenu* sub = AddPlugInPopup(*manager, menu, false)) {
-                wire(sub);
-                for (QAction* action : sub->actions())
-                    if (QMenu* family = action->menu())
-                        wire(family);
-            }
+        AddPlugInPopups(menu, true);
     } else if (place == kToolsMenuPlace) {
         for (QAction* action : CToolsMenu::AddToMenu(menu))
             ConnectCommand(action);
     }
+}
+
+void CMainFrame::AddPlugInPopups(QMenu* menu, bool connect)
+{
+    auto wire = [this, connect](QMenu* sub) {
+        if (connect)
+            for (QAction* action : sub->actions())
+                if (!action->menu() && action->data().toInt())
+                    ConnectCommand(action);
+        QObject::connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
+    };
+    EnsurePlugInsEnumerated();
+    for (CPlugInManager* manager : {static_cast<CPlugInManager*>(&CMidiPlugInManager::GetInstance()),
+                                    static_cast<CPlugInManager*>(&CAudioPlugInManager::GetInstance())})
+        if (QMenu* sub = AddPlugInPopup(*manager, menu, false)) {
+            wire(sub);
+            for (QAction* action : sub->actions())
+                if (QMenu* family = action->menu())
+                    wire(family);
+        }
 }
 
 namespace {

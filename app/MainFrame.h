@@ -79,6 +79,10 @@ public:
     static QString VirtualPianoProgram();
     // The toolbar context menu.
     QMenu* createPopupMenu() override;
+    // The effect plug-ins' popups in place of the menu's placeholders (the Edit menu's and the
+    // views' context menus), updated as they open; connect: choosing an item runs its command
+    // (the context menus run what their exec answers instead).
+    void AddPlugInPopups(QMenu* menu, bool connect);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -850,6 +850,8 @@ void CAudioView::ShowClipMenu(int x, int y)
         if (ui.TextSet())
             a->setText(QString::fromUtf8(ui.GetText().c_str()));
     };
+    // The audio plug-ins' popup goes where this disabled placeholder stands.
+    add(&menu, ID_AUDIO_PLUGIN_ROOT, QStringLiteral("AUDIO PLUGIN ROOT"));
     for (const SItem& item : kItems) {
         if (!item.id) {
             menu.addSeparator();
@@ -861,6 +863,8 @@ void CAudioView::ShowClipMenu(int x, int y)
             add(&menu, item.id, QString::fromUtf8(item.text));
         }
     }
+    if (host)
+        host->AddPlugInPopups(&menu);
     QAction* chosen = menu.exec(m_pane->mapToGlobal(QPoint(x, y)));
     if (!chosen)
         return;

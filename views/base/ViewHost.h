@@ -12,6 +12,7 @@ class CChildFrame;
 class CCmdUI;
 class CTunemillDoc;
 class QMdiArea;
+class QMenu;
 class QWidget;
 
 class IViewHost : public CInstalled<IViewHost, void> {
@@ -47,4 +48,10 @@ public:
     virtual void UpdateMainTitle() = 0;
     // Closing the last window of a song closes its document (which may ask to save); false keeps it.
     virtual bool CloseDocumentOfFrame(CChildFrame* frame) = 0;
+
+    // A context menu's effect plug-ins: each placeholder item it holds ("AUDIO PLUGIN ROOT",
+    // "MIDI PLUGIN ROOT") becomes that kind's popup, enabled as the commands' update handlers say,
+    // or goes when no such plug-in exists. The items carry their command ids as data; the view runs
+    // the chosen one through RunCommand. A view without an application keeps its placeholders.
+    virtual void AddPlugInPopups(QMenu* menu) { (void)menu; }
 };

@@ -1193,9 +1193,9 @@ void CPianoRollView::contextMenuEvent(QContextMenuEvent* e)
         return;
     }
     QMenu menu(this);
-    // The MIDI effects' sub-menu, as the Edit menu has it: no effect can be applied to a selection
-    // yet, so it stays empty and disabled.
-    menu.addMenu(QString::fromUtf8(GetResString(GetResourceModule(), kStrMidiEffects)))->setEnabled(false);
+    // The MIDI effects' popup, as the Edit menu has it, goes where this disabled placeholder stands.
+    QAction* placeholder = menu.addAction(QString::fromUtf8(GetResString(GetResourceModule(), kStrMidiPlugInRoot)));
+    placeholder->setEnabled(false);
     menu.addSeparator();
     for (const auto& item : kContextMenu) {
         QAction* action = menu.addAction(QString::fromUtf8(item.text));
@@ -1210,7 +1210,13 @@ void CPianoRollView::contextMenuEvent(QContextMenuEvent* e)
                 h->RunCommand(id);
         });
     }
-    menu.exec(e->globalPos());
+    IViewHost* host = IViewHost::GetInstalled();
+    if (host)
+        host->AddPlugInPopups(&menu);
+    // The plug-in items are the only ones not connected above: their command ids are their data.
+    QAction* chosen = menu.exec(e->globalPos());
+    if (chosen && host && chosen->data().toInt() > 0)
+        host->RunCommand(chosen->data().toInt());
 }
 
 bool CPianoRollView::RunNoteNamesDialog()

@@ -41,7 +41,7 @@ public:
     static constexpr int kDefaultScanBack = 256;  // quarter notes
     static constexpr int kStrOutOfMemory = 17146;
     static constexpr int kStrNoteBeyondClip = 17241;
-    static constexpr int kStrMidiEffects = 17337;
+    static constexpr int kStrMidiPlugInRoot = 17338;
 
     // What HitTest found: zone 0 none, 1 the front third (front half in drum mode), 2 the middle
     // third (back half), 3 the last third; the clip and index of the note, the time under x.

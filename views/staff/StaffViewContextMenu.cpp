@@ -46,6 +46,9 @@ std::unique_ptr<QMenu> CStaffView::MakeEditMenu()
     menu->addSeparator();
     for (int id : kEditMenu)
         add(id);
+    // The placeholder becomes the MIDI effects' popup.
+    if (IViewHost* host = IViewHost::GetInstalled())
+        host->AddPlugInPopups(menu.get());
     return menu;
 }
 

@@ -930,6 +930,7 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
         const char* text;
     } items[] = {{ID_VIEW_PIANO_ROLL, "Pia&no Roll"}, {ID_VIEW_EVENT_LIST, "&Event List"}, {ID_VIEW_STAFF, "Sta&ff"},
                  {ID_VIEW_LYRICS, "&Lyrics"}, {ID_VIEW_AUDIO, "&Audio"}, {ID_VIEW_CONSOLE, "&Console"}, {0, nullptr},
+                 {ID_MIDI_PLUGIN_ROOT, "MIDI PLUGIN ROOT"}, {ID_AUDIO_PLUGIN_ROOT, "AUDIO PLUGIN ROOT"},
                  {ID_CLIPS_SPLIT, "&Split..."}, {ID_CLIPS_COMBINE, "C&ombine"}, {ID_EDIT_CREATE_CLIPS, "C&reate Clips"},
                  {ID_SELECT_SIBLINGS, "Select All Si&blings"}, {ID_CLIPS_UNLINK, "Unlin&k..."}, {0, nullptr},
                  {ID_EDIT_CUT, "Cu&t..."}, {ID_EDIT_COPY, "Cop&y..."}, {ID_EDIT_PASTE, "&Paste..."}, {ID_DELETE,
@@ -946,6 +947,9 @@ void CClipsViewEditor::OnContextMenu(QContextMenuEvent* e)
         action->setData(item.id);
         action->setEnabled(IsMenuCommandEnabled(item.id));
     }
+    // The placeholders become the effect plug-ins' popups.
+    if (IViewHost* app = IViewHost::GetInstalled())
+        app->AddPlugInPopups(&menu);
     QAction* chosen = menu.exec(e->globalPos());
     if (!chosen)
         return;

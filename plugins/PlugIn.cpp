@@ -1,6 +1,7 @@
 #include "plugins/PlugIn.h"
 
 #include "engine/MidiFxRegistry.h"
+#include "plugins/CmdMidiFilter.h"
 #include "plugins/CmdPlugIn.h"
 #include "plugins/Lv2Effect.h"
 #include "plugins/Lv2World.h"
@@ -26,7 +27,10 @@ bool CPlugIn::Create(int id, CCommand** out)
     std::unique_ptr<CPlugInObject> object = CreateObject();
     if (!object)
         return false;
-    *out = new CCmdPlugIn(std::move(object), m_clsid, id, GetMenuName());
+    if (m_createAs == createMidiFilter)
+        *out = new CCmdMidiFilter(std::move(object), m_clsid, id, GetMenuName());
+    else
+        *out = new CCmdPlugIn(std::move(object), m_clsid, id, GetMenuName());
     return true;
 }
 

@@ -37,6 +37,9 @@ protected:
         RegUnloadAll();
         CUiApp::Ensure();
         setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        // The context menus list the LV2 plug-ins: none here, rather than the machine's hundreds
+        // (seconds to read, and libraries' memory the leak checker blames on the test).
+        setenv("LV2_PATH", home.Path().c_str(), 1);
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
             messages.push_back(text.toStdString());
             return IDOK;

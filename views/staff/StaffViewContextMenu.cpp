@@ -46,9 +46,6 @@ std::unique_ptr<QMenu> CStaffView::MakeEditMenu()
     menu->addSeparator();
     for (int id : kEditMenu)
         add(id);
-    // The placeholder becomes the MIDI effects' popup.
-    if (IViewHost* host = IViewHost::GetInstalled())
-        host->AddPlugInPopups(menu.get());
     return menu;
 }
 
@@ -133,6 +130,9 @@ void CStaffView::OnContextMenu(const QPoint& screen)
             m_editMenuHook(menu.get());
             return;
         }
+        // The placeholder becomes the MIDI effects' popup.
+        if (IViewHost* host = IViewHost::GetInstalled())
+            host->AddPlugInPopups(menu.get());
         QAction* chosen = menu->exec(screen);
         if (chosen && chosen->data().toInt() > 0)
             if (IViewHost* host = IViewHost::GetInstalled())

@@ -399,8 +399,8 @@ TEST_F(NoteToolsTest, ABandHeldPastTheRightEdgeGoesOnScrolling)
     EXPECT_EQ(pane->GetLeftTime(), released);
 }
 
-// The menu of empty space: the MIDI effects' placeholder (disabled; the application puts the
-// plug-ins' popup there), a separator and the
+// The menu of empty space: the MIDI effects' popup (none installed here, so its placeholder
+// goes), a separator and the
 // ten transforms of the selection, enabled while notes are selected; a click on a note opens Note
 // Properties instead (see NoteDialogsTest).
 TEST_F(NoteToolsTest, TheMenuOfEmptySpaceOffersTheTransformsOfTheSelection)
@@ -424,7 +424,7 @@ TEST_F(NoteToolsTest, TheMenuOfEmptySpaceOffersTheTransformsOfTheSelection)
     QApplication::sendEvent(pane, &event);
     poll.stop();
     const std::vector<std::tuple<std::string, bool, bool>> expected = {
-        {"MIDI PLUGIN ROOT", false, false}, {"-", true, false},
+        {"-", true, false},
         {"&Slide...", true, false}, {"&Quantize...", true, false}, {"&Groove Quantize...", true, false},
         {"&Interpolate...", true, false}, {"Lengt&h...", true, false}, {"&Retrograde", true, false},
         {"Tra&nspose...", true, false}, {"Scale &Velocity...", true, false}, {"Fit to Ti&me...", true, false},

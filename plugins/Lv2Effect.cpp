@@ -47,6 +47,7 @@ struct CLv2Effect::Imp {
     std::vector<std::pair<uint32_t, bool>> atomPorts;  // port, is input
     std::vector<std::string> presetUris;
     std::vector<std::string> presetNames;
+    int latencyPort = -1;
 
     LV2_URID_Map map{nullptr, MapUri};
     LV2_URID_Unmap unmap{nullptr, UnmapUri};
@@ -205,6 +206,8 @@ std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, doubl
     for (LilvNode* n : {audio, control, input, atom, toggled, integer, enumeration, logarithmic, notOnGui, unitSymbol, unitProp})
         lilv_node_free(n);
 
+    if (lilv_plugin_has_latency(p))
+        imp->latencyPort = static_cast<int>(lilv_plugin_get_latency_port_index(p));
     imp->instance = lilv_plugin_instantiate(p, sampleRate, imp->features);
     if (!imp->instance)
         return nullptr;
@@ -250,6 +253,22 @@ int CLv2Effect::GetParamCount() const { return static_cast<int>(m_imp->params.si
 int CLv2Effect::GetAudioInputs() const { return static_cast<int>(m_imp->audioIn.size()); }
 int CLv2Effect::GetAudioOutputs() const { return static_cast<int>(m_imp->audioOut.size()); }
 double CLv2Effect::GetSampleRate() const { return m_imp->rate; }
+
+int64_t CLv2Effect::GetLatency() const
+{
+    const int port = m_imp->latencyPort;
+    if (port < 0 || port >= static_cast<int>(m_imp->controls.size()))
+        return 0;
+    const float v = m_imp->controls[static_cast<size_t>(port)];
+    return std::isfinite(v) && v > 0 ? static_cast<int64_t>(std::lround(v)) : 0;
+}
+
+void CLv2Effect::Reset()
+{
+    lilv_instance_deactivate(m_imp->instance);
+    m_imp->ResetAtoms();
+    lilv_instance_activate(m_imp->instance);
+}
 
 const SPlugInParam* CLv2Effect::GetParamInfo(int index) const
 {

@@ -37,6 +37,10 @@ public:
     double GetSampleRate() const;
     // Runs one block of at most kMaxBlock frames: in[i] for each audio input, out[i] for each output.
     bool Run(const float* const* in, float* const* out, uint32_t frames);
+    // The frames the output lags its input by, as the plug-in last reported it (0 when it reports none).
+    int64_t GetLatency() const;
+    // Starts afresh, as at creation: what earlier blocks left in the plug-in (delay lines) is gone.
+    void Reset();
 
     struct Imp;
 

@@ -1,6 +1,7 @@
 #include "plugins/PlugIn.h"
 
 #include "engine/MidiFxRegistry.h"
+#include "plugins/CmdAudAMFilter.h"
 #include "plugins/CmdMidiFilter.h"
 #include "plugins/CmdPlugIn.h"
 #include "plugins/Lv2Effect.h"
@@ -30,7 +31,7 @@ bool CPlugIn::Create(int id, CCommand** out)
     if (m_createAs == createMidiFilter)
         *out = new CCmdMidiFilter(std::move(object), m_clsid, id, GetMenuName());
     else
-        *out = new CCmdPlugIn(std::move(object), m_clsid, id, GetMenuName());
+        *out = new CCmdAudAMFilter(std::move(object), m_clsid, id, GetMenuName());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "plugins/PlugInClassId.h"
 #include "plugins/PlugInUiHost.h"
 #include "settings/RegKey.h"
+#include "song/Seq.h"
 
 #include <cctype>
 #include <climits>
@@ -206,6 +207,9 @@ bool CPlugInManager::RunCommand(int id, CTunemillDoc* doc)
     CPlugIn* e = GetPlugIn(id);
     if (!e)
         return false;
+    // Audio plug-ins run at the song's rate.
+    if (doc && doc->GetSong())
+        CAudioPlugIn::SetSampleRate(doc->GetSong()->GetSampleRate());
     CCommand* command = nullptr;
     if (!e->Create(id, &command) || !command) {
         IPlugInUiHost::Get().Report("The plug-in \"" + e->GetMenuName() + "\" could not be started.");

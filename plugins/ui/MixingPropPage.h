@@ -3,6 +3,7 @@
 // and whether the original data is kept, which in-place mono processing never does.
 #pragma once
 
+#include "plugins/AudAMFilter.h"
 #include "props/PropBool.h"
 #include "props/PropEnum.h"
 #include "props/PropInt.h"
@@ -12,8 +13,6 @@ class CSeq;
 class QComboBox;
 
 // How an offline audio effect mixes its result back.
-enum EAMFilterMixMode { mixInPlaceMono = 0, mixInPlaceStereo = 1, mixSendSubmix = 2 };
-
 struct MixingTabProps {
     CPropEnum<EAMFilterMixMode> mixMode{mixInPlaceMono, 0, 2};
     CPropInt returnTrack{0, INT32_MIN, INT32_MAX};

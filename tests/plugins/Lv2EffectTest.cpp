@@ -5,6 +5,7 @@
 
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
+#include "editing/UndoHistory.h"
 #include "plugins/CmdPlugIn.h"
 #include "plugins/Lv2Effect.h"
 #include "plugins/MfxPlugInObject.h"
@@ -126,7 +127,7 @@ public:
     bool hadObject = false;
 };
 
-TEST_F(Lv2Host, AMenuCommandOpensTheDialogWithANewObjectAndLeavesNoUndoStep)
+TEST_F(Lv2Host, AMenuCommandOpensTheDialogWithANewObjectAndItsOkIsOneUndoStep)
 {
     CAudioPlugInManager& m = CAudioPlugInManager::GetInstance();
     ASSERT_TRUE(m.Enumerate());
@@ -145,7 +146,10 @@ TEST_F(Lv2Host, AMenuCommandOpensTheDialogWithANewObjectAndLeavesNoUndoStep)
     EXPECT_EQ(host.names[0], amp->GetMenuName()) << "the undo name comes from the entry, no menu needed";
     EXPECT_EQ(host.docs[0], &doc);
     EXPECT_TRUE(host.hadObject);
-    EXPECT_FALSE(doc.GetUndoHistory().CanUndo()) << "nothing is applied yet";
+    // OK performs the edit (here on nothing): one undo step under the entry's name.
+    int index = -1;
+    ASSERT_TRUE(doc.GetUndoHistory().GetUndoIndex(index));
+    EXPECT_EQ(std::string(doc.GetUndoHistory().GetAt(index)->GetName()), amp->GetMenuName());
     m.Destroy();
 }
 

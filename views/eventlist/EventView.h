@@ -108,8 +108,8 @@ public:
     void PickTracks();
     void ShowEventManager();
 
-    // The Kind of Event dialog and the chord dialog, replaceable by tests and by the staff view's
-    // library when it comes (answers whether the event changed).
+    // The Kind of Event dialog and the chord dialog (installed by the staff view's library),
+    // replaceable by tests (answers whether the event changed).
     static void SetKindDialog(std::function<bool(QWidget*, int& kind)> dialog);
     static void SetChordDialog(std::function<bool(QWidget*, CEvent& event, CTrack* track)> dialog);
     static bool IsChordDialogGuardSet();

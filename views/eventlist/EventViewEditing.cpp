@@ -58,7 +58,13 @@ namespace {
 // Set while a chord cell's dialog was opened, so that a held Enter does not open it again.
 bool g_chordGuard = false;
 std::function<bool(QWidget*, int&)> g_kindDialog;
-std::function<bool(QWidget*, CEvent&, CTrack*)> g_chordDialog;
+// The chord dialog is installed by the staff view's library as the program starts, in whichever
+// order the static objects are made: held in a function, it exists before its first use.
+std::function<bool(QWidget*, CEvent&, CTrack*)>& ChordDialog()
+{
+    static std::function<bool(QWidget*, CEvent&, CTrack*)> dialog;
+    return dialog;
+}
 
 enum { kEnter = 13, kTab = 9 };
 // Our own text (16839 is the draw-volume command's name).
@@ -98,7 +104,7 @@ void CEventView::SetKindDialog(std::function<bool(QWidget*, int&)> dialog)
 
 void CEventView::SetChordDialog(std::function<bool(QWidget*, CEvent&, CTrack*)> dialog)
 {
-    g_chordDialog = std::move(dialog);
+    ChordDialog() = std::move(dialog);
 }
 
 bool CEventView::IsChordDialogGuardSet()
@@ -795,7 +801,7 @@ void CEventView::HandleCellKey(int key, int firstChar)
         case CEvent::Chord:
             if (!g_chordGuard) {
                 g_chordGuard = true;
-                if (!g_chordDialog || !g_chordDialog(this, event, track))
+                if (!ChordDialog() || !ChordDialog()(this, event, track))
                     return;
             }
             changed = true;

@@ -6,8 +6,10 @@
 #include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "ui/ActiveSong.h"
 #include "ui/PercentDoneDlg.h"
 #include "ui/UiStrings.h"
+#include "views/eventlist/EventView.h"
 #include "views/staff/ChordGridControl.h"
 
 #include <QComboBox>
@@ -48,9 +50,15 @@ std::function<QString(QWidget*, const QString&)>& CChordPropsDlg::ImportFileChoo
     return chooser;
 }
 
-CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* parent)
-    : CGenDialog(kTemplateId, parent), m_chord(chord), m_audition(audition)
+CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* parent, CSeq* song)
+    : CGenDialog(kTemplateId, parent), m_chord(chord), m_audition(audition), m_previousActiveSong(GetActiveSong())
 {
+    // The bound time is formatted and parsed through the active song: without it the field stays
+    // empty and OK is refused.
+    if (!song && audition)
+        song = audition->GetSeq();
+    if (song)
+        SetActiveSong(song);
     setWindowTitle(QStringLiteral("Chord Properties"));
     m_time.m_value = chord.GetTime();
     m_nameText = QString::fromUtf8(chord.GetText() ? chord.GetText() : "");
@@ -61,9 +69,12 @@ CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* p
     AddStatic(0, QStringLiteral("&Group:"), CRect(10, 74, 60, 94))->setBuddy(m_group);
     m_fingerLabel = AddStatic(kFingerLabelId, QStringLiteral("Finger"), CRect(10, 108, 190, 126));
     const char* fingerTexts[7] = {"&1", "&2", "&3", "&4", "&T", "&O", "&X"};
+    // The four fingers on one row, thumb, open and muted below: seven in one row of the column
+    // leave no room between a label and the next button.
     for (int i = 0; i < 7; ++i) {
+        const int column = i < 4 ? i : i - 4, top = i < 4 ? 128 : 150;
         m_fingers[i] = AddRadio(kFingerFirstId + i, QString::fromUtf8(fingerTexts[i]),
-                                CRect(10 + 26 * i, 128, 36 + 26 * i, 148), i == 0);
+                                CRect(14 + 46 * column, top, 56 + 46 * column, top + 20), i == 0);
         QObject::connect(m_fingers[i], &QRadioButton::clicked, this, [this] {
             m_groupFocus = false;
             m_grid->finger = GetFinger();
@@ -82,7 +93,7 @@ CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* p
     };
     m_grid->soundString = [this](int s, bool on) { Sound(s, on); };
     AddStatic(0, QStringLiteral("Press New Grid for an empty chord grid.  Choose Finger and click at each desired point on the grid."),
-              CRect(10, 156, 195, 236))
+              CRect(10, 178, 195, 250))
         ->setWordWrap(true);
     const std::pair<int, const char*> buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {kSaveId, "&Save"},
                                                    {kDeleteId, "&Delete"}, {kImportId, "&Import..."},
@@ -106,7 +117,7 @@ CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* p
             }
         });
     }
-    SetClientSize(520, 256);
+    SetClientSize(520, 258);
     BindProperty(kTimeId, &m_time);
 
     QObject::connect(m_name, &QComboBox::activated, this, [this](int) { OnSelChangeName(); });
@@ -124,6 +135,7 @@ CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* p
 CChordPropsDlg::~CChordPropsDlg()
 {
     StopPlaying();
+    SetActiveSong(m_previousActiveSong);
 }
 
 QPushButton* CChordPropsDlg::GetButton(int id) const
@@ -508,3 +520,14 @@ bool RunChordPropsDialog(CEvent& chord, CTrack* track, QWidget* parent)
     chord.SetTime(time);
     return true;
 }
+
+namespace {
+
+// The event list's chord cell opens the dialog; the program links the event list with the staff
+// view, and this library is taken whole, so the hook is in place from the start.
+[[maybe_unused]] const bool g_chordCellHooked = (CEventView::SetChordDialog([](QWidget* parent, CEvent& chord, CTrack* track) {
+                                    return RunChordPropsDialog(chord, track, parent);
+                                }),
+                                true);
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CChordGridControl;
+class CSeq;
 class CStream;
 class CTrack;
 class QComboBox;
@@ -33,7 +34,9 @@ public:
     static constexpr int kOpenStrings[6] = {40, 45, 50, 55, 59, 64};
     static constexpr int kPlayStepMs = 166, kPlayHoldMs = 1000;
 
-    CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* parent = nullptr);
+    // The time field reads and writes in the song's measures: the given song, else the track's. It
+    // is the active song while the dialog lives.
+    CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* parent = nullptr, CSeq* song = nullptr);
     ~CChordPropsDlg() override;
 
     CEvent& Chord() { return m_chord; }
@@ -82,6 +85,7 @@ private:
 
     CEvent m_chord;
     CTrack* m_audition;
+    CSeq* m_previousActiveSong;
     CStream* m_groupClip = nullptr;
     QString m_nameText;
     QString m_groupText;
@@ -97,6 +101,6 @@ private:
     int m_playStep = -1;
 };
 
-// The dialog on a copy of the chord (the library read first when it is not yet); on OK the chord
-// takes the copy and the dialog's time: true.
+// The dialog on a copy of the chord of the track (the library read first when it is not yet); on
+// OK the chord takes the copy and the dialog's time: true.
 bool RunChordPropsDialog(CEvent& chord, CTrack* track, QWidget* parent);

@@ -16,6 +16,7 @@
 #include "song/Track.h"
 #include "ui/GenPropertySheet.h"
 #include "ui/ListBoxPairLine.h"
+#include "views/staff/TabStopDelegate.h"
 #include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
 #include "views/staff/StaffView.h"
@@ -147,6 +148,8 @@ CPercussionBindingsPropPage::CPercussionBindingsPropPage(CStaffView* view)
         auto* box = new QListWidget(this);
         box->setObjectName(QString::number(id));
         box->setGeometry(r);
+        // The entries' fields stand in columns at tab stops 6 and 26 dialog units.
+        box->setItemDelegate(new CTabStopDelegate({6, 26}, box));
         box->installEventFilter(this);
         auto* l = new QLabel(label, this);
         l->setGeometry(r.left(), r.top() - 20, r.width(), 18);
@@ -156,6 +159,9 @@ CPercussionBindingsPropPage::CPercussionBindingsPropPage(CStaffView* view)
     m_midi = list(kMidiListId, QStringLiteral("&MIDI Note"), QRect(10, 28, 210, 200));
     m_display = list(kDisplayListId, QStringLiteral("Display &As"), QRect(250, 28, 100, 160));
     m_default = list(kDefaultListId, QStringLiteral("default"), QRect(250, 210, 100, 22));
+    // One entry: no room for scroll bars, nor need.
+    m_default->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_default->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     new QLabel(QStringLiteral("Recommended for:"), this);
     findChildren<QLabel*>().back()->setGeometry(10, 240, 340, 18);
     m_recommended = new QLabel(this);

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 namespace {
@@ -226,6 +228,17 @@ TEST_F(StaffLayoutDialogTest, PercussionPagePairsBindsLearnsAndKeepsPresets)
     EXPECT_EQ(page.GetDisplayList()->count(), 23) << "the naturals from 53 to 91";
     EXPECT_TRUE(page.GetMidiList()->item(36)->text().startsWith('*'));
     Grab(&page, "percussion-page.png");
+    // The fields stand in columns at the tab stops, so each entry fits its list whole.
+    for (QListWidget* list : {page.GetMidiList(), page.GetDisplayList(), page.GetDefaultList()}) {
+        QStyleOptionViewItem option;
+        option.font = list->font();
+        option.widget = list;
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->itemDelegate()->sizeHint(option, list->model()->index(i, 0)).width());
+        EXPECT_LE(widest, list->viewport()->width()) << list->objectName().toStdString();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+    }
 
     // Binding 36 to another display note moves it: 65 loses its mark when nothing else uses it.
     const int only = b->GetTargetCount(65);

@@ -129,6 +129,9 @@ CChordPropsDlg::CChordPropsDlg(const CEvent& chord, CTrack* audition, QWidget* p
     m_name->lineEdit()->installEventFilter(this);
     m_group->lineEdit()->installEventFilter(this);
     m_playTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the strings' 166 ms and the last one's full second
+    // are kept to the millisecond.
+    m_playTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_playTimer, &QTimer::timeout, this, [this] { PlayStep(); });
 }
 

@@ -7,6 +7,8 @@
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "platform/ui/UiApp.h"
+#include "song/Seq.h"
+#include "song/Track.h"
 #include "ui/print/PrintJob.h"
 #include "views/staff/StaffView.h"
 #include "views/staff/StaffViewFrame.h"
@@ -40,6 +42,7 @@ struct BlupiStaffView {
         view = frame->GetStaffView();
         frame->resize(1300, 900);
         frame->show();
+        // Every track of the song on its staves.
         std::map<int, CTrack*> all;
         const auto& tracks = doc.GetSong()->GetTracks();
         for (int i = 0; i < tracks.GetCount(); ++i)
@@ -80,8 +83,10 @@ bool PrintPages(TimedPages& job, int from, int thru)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(BenchFilePath("blupi-bench.pdf")));
-    if (from > 0)
+    if (from > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(from, thru);
+    }
     return PrintOnPrinter(job, printer);
 }
 

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTest>
 
 class StaffViewFixture : public AppViewFixture {
 protected:
@@ -50,6 +51,15 @@ protected:
         auto* frame = dynamic_cast<CStaffViewFrame*>(area->activeSubWindow());
         if (frame) {
             frame->showMaximized();
+            QApplication::processEvents();
+            // The main window active before the test types: an activation the window system
+            // still owes from an earlier test's windows would otherwise take the focus from an
+            // in-place box, which ends it.
+            QWidget* top = frame->window();
+            top->activateWindow();
+            QApplication::setActiveWindow(top);
+            if (!QTest::qWaitForWindowActive(top))
+                ADD_FAILURE() << "the main window did not become active";
             QApplication::processEvents();
         }
         return frame;

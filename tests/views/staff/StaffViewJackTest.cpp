@@ -329,12 +329,14 @@ TEST_F(StaffViewJack, PedalMarksBeingRecordedShowTheLatestInThePlayColour)
     const int lastX = view->GetPainter()->TimeToX(live[2].second) - ox;
     EXPECT_LE(lit.width(), 3 * w); // one glyph
     EXPECT_LE(std::abs(lit.center().x() - lastX), w);
-    // The earlier two marks in the same row, in black.
+    // The earlier two marks in the same row, in black. Only their middles are looked at: where the
+    // take starts late in the first beat the marks stand so close that half a "Ped" (wider than a
+    // head) reaches into the neighbour's head width.
     for (int i = 0; i < 2; ++i) {
         const int x = view->GetPainter()->TimeToX(live[i].second) - ox;
         int black = 0, played = 0;
         for (int y = lit.top(); y <= lit.bottom(); ++y)
-            for (int dx = -w; dx <= w; ++dx) {
+            for (int dx = -w / 2; dx <= w / 2; ++dx) {
                 const QRgb c = picture.pixel(std::clamp(x + dx, 0, picture.width() - 1), y) & 0xFFFFFF;
                 black += c == 0;
                 played += c == play;

@@ -3,15 +3,10 @@
 // times: a page is drawn from where the job found it to start, not after laying out the pages
 // before it), and the whole job with its time per page.
 #include "BigSong.h"
+#include "StaffViewOfFile.h"
 
-#include "document/DocFile.h"
-#include "document/TunemillDoc.h"
-#include "platform/ui/UiApp.h"
-#include "song/Seq.h"
-#include "song/Track.h"
 #include "ui/print/PrintJob.h"
 #include "views/staff/StaffView.h"
-#include "views/staff/StaffViewFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,39 +15,14 @@
 #include <QPrinter>
 
 #include <chrono>
-#include <map>
 #include <memory>
 
 namespace {
 
 constexpr const char* kBlupi = "/usr/share/planetblupi/music/music000.mid";
 
-struct BlupiStaffView {
-    CTunemillDoc doc;
-    CStaffViewFrame* frame = nullptr;
-    CStaffView* view = nullptr;
-
-    BlupiStaffView()
-    {
-        UseBenchHome();
-        CUiApp::Ensure();
-        if (!QFile::exists(QString::fromUtf8(kBlupi)) || !OnOpenDocument(doc, kBlupi))
-            return;
-        frame = new CStaffViewFrame(&doc, nullptr);
-        view = frame->GetStaffView();
-        frame->resize(1300, 900);
-        frame->show();
-        // Every track of the song on its staves.
-        std::map<int, CTrack*> all;
-        const auto& tracks = doc.GetSong()->GetTracks();
-        for (int i = 0; i < tracks.GetCount(); ++i)
-            if (tracks.GetValueAt(i)->GetStreams().GetCount() > 0)
-                all[tracks.GetKeyAt(i)] = tracks.GetValueAt(i);
-        view->OnInitialUpdate();
-        view->ApplyPickedTracks(all);
-        QApplication::processEvents();
-    }
-    ~BlupiStaffView() { delete frame; }
+struct BlupiStaffView : StaffViewOfFile {
+    BlupiStaffView() : StaffViewOfFile(QFile::exists(QString::fromUtf8(kBlupi)) ? kBlupi : "") {}
 };
 
 // The view's job with the time spent drawing pages summed apart from beginning and ending it.

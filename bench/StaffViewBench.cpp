@@ -5,6 +5,7 @@
 // without a staff view open, where the worst frame error of the captured note-ons is the jitter.
 #include "JackBenchServer.h"
 #include "NotationScreen.h"
+#include "StaffViewOfFile.h"
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
@@ -41,31 +42,14 @@
 
 namespace {
 
-struct PianoStaffView {
-    CTunemillDoc doc;
-    CStaffViewFrame* frame = nullptr;
-    CStaffView* view = nullptr;
+struct PianoStaffView : StaffViewOfFile {
     CStream* clip = nullptr;
     int index = -1;
 
-    PianoStaffView()
+    PianoStaffView() : StaffViewOfFile(notation_bench::PianoPieceFile())
     {
-        UseBenchHome();
-        CUiApp::Ensure();
-        const std::string path = notation_bench::PianoPieceFile();
-        if (path.empty() || !OnOpenDocument(doc, path))
+        if (!view)
             return;
-        frame = new CStaffViewFrame(&doc, nullptr);
-        view = frame->GetStaffView();
-        frame->resize(1300, 900);
-        frame->show();
-        std::map<int, CTrack*> all;
-        const auto& tracks = doc.GetSong()->GetTracks();
-        for (int i = 0; i < tracks.GetCount(); ++i)
-            if (tracks.GetValueAt(i)->GetStreams().GetCount() > 0)
-                all[tracks.GetKeyAt(i)] = tracks.GetValueAt(i);
-        view->OnInitialUpdate();
-        view->ApplyPickedTracks(all);
         view->ScrollHorizontally(5, notation_bench::kFirst);
         QApplication::processEvents();
         // A note of track 3 in the first shown measure.
@@ -76,7 +60,6 @@ struct PianoStaffView {
                 clip->GetEventPtr(i, nullptr)->GetType() == CEvent::Note)
                 index = i;
     }
-    ~PianoStaffView() { delete frame; }
 };
 
 void BM_StaffViewHintPathAfterOneEdit(benchmark::State& state)

@@ -527,6 +527,7 @@ TEST_F(StaffViewJack, ChordPlaySendsItsStringsApartAndStopsThemAfterASecond)
 // selects that display note, but only a natural between 53 and 91.
 TEST_F(StaffViewJack, PercussionPageLearnsNaturalsFromTheInput)
 {
+    ASSERT_TRUE(source) << "no private JACK server";
     ASSERT_TRUE(OpenDocument(std::string()));
     CTrack* track = doc->EnsureTrackWithStream(0);
     ASSERT_TRUE(track);

@@ -8,6 +8,7 @@
 #include "app/TunemillApp.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
+#include "editing/CmdAudMixdown.h"
 #include "editing/CmdInsertControllers.h"
 #include "editing/CmdInsertTempos.h"
 #include "editing/CmdInsertTime.h"
@@ -54,6 +55,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateNotPlaying},
     {ID_CHANGE_AUDIO_FORMAT, ID_CHANGE_AUDIO_FORMAT, &CTunemillDocCommands::OnAudioData,
      &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_MIXDOWN_AUDIO, ID_MIXDOWN_AUDIO, &CTunemillDocCommands::OnAudioData, &CTunemillDocCommands::OnUpdateNotPlaying},
     {ID_SELECT_SIBLINGS, ID_SELECT_SIBLINGS, &CTunemillDocCommands::OnSelectAllSiblings,
      &CTunemillDocCommands::OnUpdateSelectAllSiblings},
     {ID_SELECT_FROM_NOW, ID_SELECT_FROM_NOW, &CTunemillDocCommands::OnFromNow, nullptr},
@@ -478,6 +480,8 @@ void CTunemillDocCommands::OnAudioData(int id)
         return;
     if (id == ID_COMPACT_AUDIO_DATA)
         RunCompactAudioData(m_doc, Parent());
+    else if (id == ID_MIXDOWN_AUDIO)
+        Run(new (std::nothrow) CCmdAudMixdown); // its dialog plays the song for a real-time mix
     else
         RunChangeAudioFormat(m_doc, Parent());
 }

@@ -48,4 +48,25 @@ public:
     // Moves the input's recorded clips into the scratch track, their start samples into starts
     // (same order); false when it recorded nothing.
     static bool GetRecordEvents(int input, CAudTrack& scratch, std::vector<int64_t>& starts);
+
+    // Mixdown: what an output plays, its left and right sides captured as two mono clips of
+    // 32-bit float store audio. Output -1 is the sum of every output, handed out as output 0's.
+    // Real time: while enabled, every cycle that plays is captured (at the device's rate), the
+    // disk thread writing it out; the clips are taken after playback stopped. Offline: the play
+    // document (or the one given) is rendered from its start to the end of its audio with the
+    // same mixer, faster than real time and without a device, at the document's rate.
+    // Enabling starts a mix afresh (false: no such output, or no store file could be made, the
+    // engine's error set); disabling drops what was not taken. Get*MixdownEvents hands the clips
+    // over (the caller destroys them; both of duration 0 when nothing was captured, both null for
+    // an output that was not enabled) and disables the output; false when the capture could not
+    // keep up or be written.
+    static bool IsMixdownSupported();
+    static bool IsOfflineMixdownSupported();
+    static bool EnableMixdown(int output, bool on);
+    static bool GetMixdownEvents(int output, CAudEvent** left, CAudEvent** right);
+    static bool EnableOfflineMixdown(int output, bool on);
+    // Renders the outputs enabled offline (none: nothing to do, true); false without a document,
+    // on a cancel (error 4) or a failed write.
+    static bool DoOfflineMixdown(class CAudDocument* doc = nullptr);
+    static bool GetOfflineMixdownEvents(int output, CAudEvent** left, CAudEvent** right);
 };

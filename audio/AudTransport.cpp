@@ -10,6 +10,8 @@
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "audio/AudMaterial.h"
+#include "audio/AudMixCapture.h"
+#include "audio/AudProgress.h"
 #include "audio/AudRecorder.h"
 #include "audio/AudResampler.h"
 #include "audio/AudTrack.h"
@@ -216,6 +218,13 @@ public:
     std::atomic<int> outputs{0}, inputs{0}, rate{0}, captureLatency{0}, playbackLatency{0};
     std::array<std::atomic<float>, kMaxOutputs * 2> peaks{};
     CAudRecorder recorder;
+    // Mixdown captures by output + 1 (slot 0 the sum of every output): owned under the lock, taken
+    // into by the cycle through live.
+    std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> captures;
+    std::array<std::atomic<CAudMixCapture*>, kMaxOutputs + 1> live{};
+    // Offline mixdown: the outputs asked for, and what the last render made of them.
+    std::array<bool, kMaxOutputs + 1> offlineWanted{};
+    std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> offlineDone;
 
     // ---- the disk thread's own ----
     int64_t diskPos = 0;
@@ -387,6 +396,9 @@ public:
             if (PlayList* pl = owned.get())
                 Fill(*pl);
             recorder.Drain();
+            for (auto& capture : captures)
+                if (capture)
+                    capture->Drain();
             wake.wait_for(g, std::chrono::milliseconds(4));
         }
     }
@@ -425,6 +437,9 @@ public:
                 cyclePos = next;
             }
             position.store(ToDoc(cyclePos), std::memory_order_release);
+            for (auto& slot : live)
+                if (CAudMixCapture* capture = slot.load(std::memory_order_acquire))
+                    capture->Take(c.outs, c.outCount, c.nframes);
         }
         if (!playing.load(std::memory_order_relaxed) && CAudChannels::IsInputMonitorEnabled())
             Monitor(c);
@@ -1037,3 +1052,163 @@ double AudTakeOutputPeakDb(int side)
 }
 
 double AudTakeInputPeakDb(int input) { return AudGainToDb(S().recorder.TakePeak(input)); }
+
+// ---- mixdown ----
+
+namespace {
+
+constexpr uint32_t kOfflinePeriod = 4096;
+
+bool BadMixOutput(int output)
+{
+    if (output >= -1 && output < std::max(CAudChannels::GetOutputCount(), 1) && output < kMaxOutputs)
+        return false;
+    AudSetLastError(AUD_ERR_BAD_FILE, 0, static_cast<int32_t>(0x80070057u));
+    return true;
+}
+
+// Takes an output's capture from the cycle; returns once no cycle writes into it.
+std::unique_ptr<CAudMixCapture> TakeCapture(CTransportState& s, int output)
+{
+    const size_t slot = static_cast<size_t>(output + 1);
+    s.live[slot].store(nullptr);
+    while (s.inCycle.load())
+        std::this_thread::yield();
+    std::lock_guard g(s.lock);
+    return std::move(s.captures[slot]);
+}
+
+} // namespace
+
+bool CAudChannels::IsMixdownSupported() { return S().rate.load() > 0 && GetOutputCount() > 0; }
+bool CAudChannels::IsOfflineMixdownSupported() { return true; }
+
+bool CAudChannels::EnableMixdown(int output, bool on)
+{
+    if (BadMixOutput(output))
+        return false;
+    CTransportState& s = S();
+    TakeCapture(s, output).reset();
+    if (!on)
+        return true;
+    auto made = std::make_unique<CAudMixCapture>();
+    const int rate = s.rate.load() > 0 ? s.rate.load() : s.doc ? s.doc->GetSampleRate() : 0;
+    if (!made->Create(output, rate))
+        return false;
+    std::lock_guard g(s.lock);
+    const size_t slot = static_cast<size_t>(output + 1);
+    s.captures[slot] = std::move(made);
+    s.live[slot].store(s.captures[slot].get());
+    return true;
+}
+
+bool CAudChannels::GetMixdownEvents(int output, CAudEvent** left, CAudEvent** right)
+{
+    if (!left || !right || BadMixOutput(output))
+        return false;
+    std::unique_ptr<CAudMixCapture> capture = TakeCapture(S(), output);
+    if (!capture && output == 0)
+        capture = TakeCapture(S(), -1); // the sum of every output comes as output 0's
+    *left = *right = nullptr;
+    return !capture || capture->Finish(left, right);
+}
+
+bool CAudChannels::EnableOfflineMixdown(int output, bool on)
+{
+    if (BadMixOutput(output))
+        return false;
+    CTransportState& s = S();
+    const size_t slot = static_cast<size_t>(output + 1);
+    s.offlineWanted[slot] = on;
+    s.offlineDone[slot].reset();
+    return true;
+}
+
+bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
+{
+    CTransportState& s = S();
+    AudSetLastError(AUD_ERR_NONE);
+    if (!doc)
+        doc = s.doc;
+    if (!doc) {
+        AudSetLastError(AUD_ERR_BAD_FILE, 0, static_cast<int32_t>(0x80070057u));
+        return false;
+    }
+    try {
+        std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> made;
+        bool any = false;
+        for (size_t slot = 0; slot < made.size(); ++slot) {
+            s.offlineDone[slot].reset();
+            if (!s.offlineWanted[slot])
+                continue;
+            made[slot] = std::make_unique<CAudMixCapture>();
+            if (!made[slot]->Create(static_cast<int>(slot) - 1, doc->GetSampleRate()))
+                return false;
+            any = true;
+        }
+        if (!any)
+            return true; // nothing asked for offline (a real-time mix, say)
+        // A transport of its own, never published to a device: the play list, its disk reads
+        // and the cycle's mix as they run in real time, one period after another.
+        auto render = std::make_unique<CTransportState>();
+        render->doc = doc;
+        render->docRate = render->deviceRate = doc->GetSampleRate();
+        render->owned = BuildList(*doc, 1.0);
+        PlayList& list = *render->owned;
+        render->list.store(&list);
+        render->armed.store(true);
+        int outputs = std::max(GetOutputCount(), 1);
+        for (const auto& t : list.tracks)
+            outputs = std::max(outputs, t->output + 1);
+        for (const auto& bus : list.buses)
+            outputs = std::max(outputs, bus->output + 1);
+        outputs = std::min(outputs, kMaxOutputs);
+        std::vector<std::vector<float>> sides(static_cast<size_t>(outputs) * 2, std::vector<float>(kOfflinePeriod));
+        std::vector<float*> outs;
+        for (auto& side : sides)
+            outs.push_back(side.data());
+        const int64_t total = list.duration;
+        CAudProgressScope progress(total, IDS_AUD_PROCESSING);
+        for (int64_t at = 0; at < total; at += kOfflinePeriod) {
+            if (!progress.Report(at))
+                return false;
+            const auto n = static_cast<uint32_t>(std::min<int64_t>(kOfflinePeriod, total - at));
+            render->Fill(list);
+            for (auto& side : sides)
+                std::fill(side.begin(), side.begin() + n, 0.0f);
+            SAudCycle c;
+            c.frame = at;
+            c.nframes = n;
+            c.playing = true;
+            c.started = at == 0;
+            c.outs = outs.data();
+            c.outCount = static_cast<int>(outs.size());
+            render->OnCycle(c);
+            for (auto& capture : made)
+                if (capture)
+                    capture->Write(outs.data(), c.outCount, n);
+        }
+        for (size_t slot = 0; slot < made.size(); ++slot)
+            s.offlineDone[slot] = std::move(made[slot]);
+    } catch (const std::bad_alloc&) {
+        AudSetLastError(AUD_ERR_NO_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+bool CAudChannels::GetOfflineMixdownEvents(int output, CAudEvent** left, CAudEvent** right)
+{
+    if (!left || !right || BadMixOutput(output))
+        return false;
+    CTransportState& s = S();
+    const size_t slot = static_cast<size_t>(output + 1);
+    std::unique_ptr<CAudMixCapture> capture = std::move(s.offlineDone[slot]);
+    s.offlineWanted[slot] = false;
+    if (!capture && output == 0) { // the sum of every output comes as output 0's
+        capture = std::move(s.offlineDone[0]);
+        s.offlineWanted[0] = false;
+    }
+    *left = *right = nullptr;
+    return !capture || capture->Finish(left, right);
+}

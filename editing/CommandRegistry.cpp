@@ -7,6 +7,7 @@
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudCombine.h"
 #include "editing/CmdAudFade.h"
+#include "editing/CmdAudMixdown.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
@@ -83,6 +84,8 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_CROSSFADE, []() -> CCommand* { return new CCmdAudXFade; }},
     // Combine; overlap=polyphonic|monophonic answers its dialog.
     {"", ID_AUDIO_COMBINE, []() -> CCommand* { return new CCmdAudJoinEvents; }},
+    // Mixdown Audio offline: track=N (the first destination, 1-based), each=1 for every output.
+    {"", ID_MIXDOWN_AUDIO, []() -> CCommand* { return new CCmdAudMixdown; }},
     {nullptr, 0, nullptr},
 };
 

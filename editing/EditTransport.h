@@ -19,6 +19,13 @@ public:
     // The active MIDI output ports and audio outputs, for track ports that scripts give by index.
     virtual int GetMidiOutPortCount() { return 0; }
     virtual int GetAudioOutputCount() { return 0; }
+    // Mixdown's playback: the song made the play song (without an engine its audio document is
+    // the audio transport's, so that an offline mix renders it), started from its Now time,
+    // stopped, and whether it plays.
+    virtual bool SetPlaySong(CSeq* song);
+    virtual bool StartPlayback(CSeq* /*song*/) { return false; }
+    virtual void StopPlayback() {}
+    virtual bool IsPlaying() { return false; }
 };
 
 // Playback of a song stopped for the guard's life when it was playing.

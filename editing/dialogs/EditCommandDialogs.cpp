@@ -2,6 +2,7 @@
 
 #include "editing/CmdAudCombine.h"
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudMixdown.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
@@ -24,6 +25,7 @@
 #include "editing/dialogs/FitToTimeDlg.h"
 #include "editing/dialogs/InsertTimeDlg.h"
 #include "editing/dialogs/LengthDlg.h"
+#include "editing/dialogs/MixdownDlg.h"
 #include "editing/dialogs/GraphicEqPage.h"
 #include "editing/dialogs/ParametricEqPage.h"
 #include "editing/dialogs/PatchEventDialog.h"
@@ -170,6 +172,12 @@ bool RunCombineAudio(CCommand& command, CSelection*)
     return true;
 }
 
+bool RunMixdown(CCommand& command, CSelection* selection)
+{
+    CMixdownDlg dlg(static_cast<CCmdAudMixdown&>(command), selection ? selection->GetSong() : nullptr);
+    return dlg.DoModal() == IDOK;
+}
+
 bool RunTrackName(CCommand& command, CSelection*)
 {
     CPropText name(std::string(), 2147483647u);
@@ -238,6 +246,7 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdAudParamEq::kCommandId, RunParametricEqSheet);
     InstallCommandDialog(CCmdAudFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdAudJoinEvents::kCommandId, RunCombineAudio);
+    InstallCommandDialog(CCmdAudMixdown::kCommandId, RunMixdown);
     InstallCommandDialog(CCmdAudXFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);

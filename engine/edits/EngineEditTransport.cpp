@@ -47,3 +47,23 @@ int CEngineEditTransport::GetAudioOutputCount()
 {
     return ::GetAudioOutputCount();
 }
+
+bool CEngineEditTransport::SetPlaySong(CSeq* song)
+{
+    return m_engine.SetPlaySong(song);
+}
+
+bool CEngineEditTransport::StartPlayback(CSeq* song)
+{
+    return m_engine.SetPlaySong(song) && m_engine.Play(nullptr, nullptr, nullptr);
+}
+
+void CEngineEditTransport::StopPlayback()
+{
+    m_engine.Stop(nullptr, false);
+}
+
+bool CEngineEditTransport::IsPlaying()
+{
+    return m_engine.IsPlaying();
+}

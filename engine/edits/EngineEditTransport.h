@@ -26,6 +26,10 @@ public:
     void ResumePlayback(CSeq* song) override;
     int GetMidiOutPortCount() override;
     int GetAudioOutputCount() override;
+    bool SetPlaySong(CSeq* song) override;
+    bool StartPlayback(CSeq* song) override;
+    void StopPlayback() override;
+    bool IsPlaying() override;
 
 private:
     CEngine& m_engine;

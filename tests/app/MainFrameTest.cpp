@@ -660,13 +660,13 @@ TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
     frame->OnIdleUpdate();
 
     // No handler: present, visible and disabled, in a menu and in a sub-menu alike.
-    QMenu* tools = TopMenu(frame, "T&ools");
-    ASSERT_TRUE(tools);
-    emit tools->aboutToShow();
-    QAction* mixdown = ItemOf(tools, ID_MIXDOWN_AUDIO);
-    ASSERT_TRUE(mixdown);
-    EXPECT_TRUE(mixdown->isVisible());
-    EXPECT_FALSE(mixdown->isEnabled());
+    QMenu* insert = TopMenu(frame, "&Insert");
+    ASSERT_TRUE(insert);
+    emit insert->aboutToShow();
+    QAction* video = ItemOf(insert, ID_INSERT_VIDEO_FILE);
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_FALSE(video->isEnabled());
     QMenu* edit = TopMenu(frame, "&Edit");
     emit edit->aboutToShow();
     QMenu* audio = SubMenuOf(edit, "&Audio");

@@ -1,0 +1,237 @@
+#include "editing/CmdAudMixdown.h"
+
+#include "audio/AudChannels.h"
+#include "audio/AudEvent.h"
+#include "audio/AudTransport.h"
+#include "editing/CommandDialogs.h"
+#include "editing/DuperSwapper.h"
+#include "editing/EditTransport.h"
+#include "editing/EditWarning.h"
+#include "editing/Selection.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int IDS_MIXDOWN_ERROR = 17106;
+constexpr int IDS_OUT_OF_MEMORY = 17146;
+
+int OutputCount()
+{
+    const int engine = CAudChannels::GetOutputCount(), edit = IEditTransport::Get().GetAudioOutputCount();
+    return std::max({engine, edit, 1});
+}
+
+// The track port of an audio output: the outputs count down from -1.
+int PortOfOutput(int output)
+{
+    const int outputs = OutputCount();
+    return ((output % outputs) + outputs) % outputs - outputs;
+}
+
+int OutputOfPort(int port)
+{
+    return port + OutputCount();
+}
+
+} // namespace
+
+int CCmdAudMixdown::ProposeDestination(CSeq* song)
+{
+    for (int i = 0; i < 255; ++i)
+        if (!song->GetTrack(i) && !song->GetTrack(i + 1))
+            return i;
+    return 255;
+}
+
+void CCmdAudMixdown::DisableMixing()
+{
+    for (int i = -1; i < OutputCount(); ++i) {
+        CAudChannels::EnableMixdown(i, false);
+        CAudChannels::EnableOfflineMixdown(i, false);
+    }
+}
+
+bool CCmdAudMixdown::EnableMixing(CSeq* song)
+{
+    auto enable = [this](int output) {
+        return m_offline ? CAudChannels::EnableOfflineMixdown(output, true) : CAudChannels::EnableMixdown(output, true);
+    };
+    bool ok = true;
+    if (m_eachOutput.m_value) {
+        for (int i = 0; i < OutputCount() && ok; ++i)
+            ok = enable(i);
+    } else {
+        // The output every audio track plays on; all of them summed when they differ.
+        int shared = -2;
+        const CDict<int, CTrack*>& tracks = song->GetTracks();
+        for (int i = 0; i < tracks.GetCount(); ++i) {
+            const CTrack* t = tracks.GetValueAt(i);
+            if (!t || !CTrack::IsAudioPort(t->GetPort()))
+                continue;
+            const int output = OutputOfPort(t->GetPort());
+            shared = shared == -2 || shared == output ? output : -1;
+        }
+        ok = enable(shared == -2 ? 0 : shared);
+    }
+    if (!ok) {
+        DisableMixing();
+        ShowEditWarning(IDS_MIXDOWN_ERROR);
+    }
+    return ok;
+}
+
+bool CCmdAudMixdown::SetOption(const std::string& name, const std::string& value, std::string& error)
+{
+    char* end = nullptr;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    const bool number = end != value.c_str() && !*end;
+    if (name == "track") {
+        if (!number || v < 1 || v > 256) {
+            error = "track: 1 to 256";
+            return false;
+        }
+        m_track.m_value = int32_t(v - 1);
+    } else if (name == "each") {
+        if (!number || (v != 0 && v != 1)) {
+            error = "each: 0 or 1";
+            return false;
+        }
+        m_eachOutput.m_value = int32_t(v);
+    } else {
+        return CCommand::SetOption(name, value, error);
+    }
+    m_scripted = true;
+    return true;
+}
+
+bool CCmdAudMixdown::Execute(CSelection* selection)
+{
+    if (CAudChannels::IsMixdownSupported())
+        m_offline = false;
+    else if (CAudChannels::IsOfflineMixdownSupported())
+        m_offline = true;
+    else
+        return false;
+    CSeq* song = selection ? selection->GetSong() : nullptr;
+    if (!song)
+        return false;
+    m_track.m_value = ProposeDestination(song);
+    if (!RunCommandDialog(kCommandId, *this, selection)) {
+        DisableMixing();
+        return false;
+    }
+    m_scripted = false;
+    if (!Render(selection)) {
+        DisableMixing();
+        return false;
+    }
+    return Do(selection);
+}
+
+bool CCmdAudMixdown::Render(CSelection* selection)
+{
+    CSeq* song = selection->GetSong();
+    const int32_t now = song->GetNow();
+    song->SetNow(0);
+    // A real-time mix keeps the place its playback began at; an offline one renders from 0.
+    if (m_offline)
+        m_mixStart = 0;
+    const CSeq::Loop loop = song->GetLoop();
+    song->SetLoop(CSeq::Loop{});
+    IEditTransport::Get().SetPlaySong(song);
+    const bool engineLoop = CAudTransport::IsLoopPlayEnabled();
+    if (engineLoop)
+        CAudTransport::DisableLoopPlay();
+    const bool ok = CAudChannels::DoOfflineMixdown(song->GetAudDocument());
+    song->SetNow(now);
+    song->SetLoop(loop);
+    if (engineLoop) {
+        const CAudDocument* doc = song->GetAudDocument();
+        CAudTransport::EnableLoopPlay(doc->GetLoopFrom(), doc->GetLoopThru());
+    }
+    if (!ok)
+        ShowEditWarning(IDS_MIXDOWN_ERROR);
+    return ok;
+}
+
+bool CCmdAudMixdown::Do(CSelection* selection)
+{
+    if (m_scripted && GetState() == undoStateNew && !GetSwapper()) {
+        m_scripted = false;
+        m_offline = true;
+        if (!selection || !selection->GetSong() || !EnableMixing(selection->GetSong()) || !Render(selection)) {
+            DisableMixing();
+            return false;
+        }
+    }
+    return CCommand::Do(selection);
+}
+
+bool CCmdAudMixdown::Prepare(CSelection* selection, CDuperSwapper* swapper)
+{
+    CSeq* song = selection->GetSong();
+    for (int i = 0; i < 2 * OutputCount(); ++i) {
+        CTrack* track = song->GetTrack(m_track.m_value + i);
+        CTrack* copy = nullptr;
+        if (track && !swapper->DupTrack(track->GetNumber(), &copy))
+            return false;
+    }
+    return true;
+}
+
+bool CCmdAudMixdown::Apply(CSelection* working)
+{
+    CSeq* song = working->GetSong();
+    int n = m_track.m_value;
+    bool ok = true;
+    for (int i = 0; i < OutputCount() && ok; ++i) {
+        CAudEvent* mixed[2] = {nullptr, nullptr};
+        const bool got = m_offline ? CAudChannels::GetOfflineMixdownEvents(i, &mixed[0], &mixed[1])
+                                   : CAudChannels::GetMixdownEvents(i, &mixed[0], &mixed[1]);
+        if (!got) {
+            ShowEditWarning(IDS_MIXDOWN_ERROR);
+            ok = false;
+            break;
+        }
+        for (int j = 0; j < 2; ++j) {
+            CAudEvent* event = mixed[j];
+            mixed[j] = nullptr;
+            if (!event)
+                continue;
+            if (!ok || event->GetDuration() == 0) {
+                CAudEvent::Destroy(event);
+                continue;
+            }
+            CTrack* track = song->GetTrack(n);
+            if (!track && (track = CTrack::Create(song, n)) != nullptr) {
+                NoteTrackInserted(track);
+                track->SetPort(PortOfOutput(i));
+                track->SetVolume(127);
+                track->SetPan(j == 0 ? 0 : 127);
+            }
+            CStream* clip = track ? CStream::Create(track, 1, true) : nullptr;
+            if (clip)
+                NoteStreamInserted(clip);
+            CEvent e;
+            if (clip) {
+                e.InitAudio(event->CreateClone());
+                e.SetTime(m_mixStart);
+            }
+            CAudEvent::Destroy(event);
+            if (!clip || !e.GetAudEvent() || !clip->InsertEvents(0, e, 1)) {
+                ShowEditWarning(IDS_OUT_OF_MEMORY);
+                ok = false;
+                continue;
+            }
+            ++n;
+        }
+    }
+    DisableMixing();
+    return ok;
+}

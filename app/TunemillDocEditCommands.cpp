@@ -15,6 +15,7 @@
 #include "editing/CmdQuantize.h"
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudCombine.h"
+#include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
@@ -316,6 +317,9 @@ void CTunemillDocCommands::OnAudioOneClick(int id)
         break;
     case ID_AUDIO_COMBINE:
         command = new (std::nothrow) CCmdAudJoinEvents; // its dialog only for overlaps
+        break;
+    case ID_AUDIO_EXTRACT_TIMING:
+        command = new (std::nothrow) CCmdAudExtractTiming; // its page first
         break;
     case ID_AUDIO_REMOVE_SILENCE:
         command = new (std::nothrow) CCmdAudRemSilence; // its page first

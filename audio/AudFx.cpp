@@ -32,6 +32,7 @@ bool CAudFx::Apply(CAudTrack* track, int, int64_t from, int64_t thru)
         const int64_t start = CAudTrack::AudioStart(e);
         const int64_t first = std::max<int64_t>(0, from - start);
         const int64_t end = std::min<int64_t>(e.event->GetDuration(), thru - start);
+        m_rangeStart = start + first;
         if (first < end && !ApplyToClip(e.event, first, end))
             return false;
     }
@@ -46,6 +47,7 @@ bool CAudFx::Apply(CAudEvent* event, int, int64_t from, int64_t thru)
         return false;
     }
     const int64_t first = std::max<int64_t>(0, from), end = std::min<int64_t>(event->GetDuration(), thru);
+    m_rangeStart = first;
     return first >= end || ApplyToClip(event, first, end);
 }
 
@@ -60,6 +62,19 @@ bool CAudFx::ApplyToClip(CAudEvent* event, int64_t first, int64_t end)
     try {
         if (!Begin(*source, first, end))
             return false;
+        if (Analyses()) {
+            CAudProgressScope progress(total, IDS_AUD_PROCESSING);
+            std::vector<double> block;
+            for (int64_t at = 0; at < total; at += kFxBlock) {
+                if (!progress.Report(at))
+                    return false;
+                const int64_t n = std::min(kFxBlock, total - at);
+                block.resize(static_cast<size_t>(n * channels));
+                source->Read(first + at, n, block.data());
+                Process(block.data(), n, channels, at, total);
+            }
+            return true;
+        }
         CAudStore::CWriter writer;
         if (!writer.Create(channels, source->GetRate(), source->GetFormat()))
             return false;

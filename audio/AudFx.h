@@ -30,6 +30,11 @@ protected:
     virtual bool Backwards() const { return false; }
     // Whether the effect would give every sample back as it is (then no audio is written).
     virtual bool ChangesNothing() const { return false; }
+    // Whether the effect only listens: its blocks are read and handed to Process, nothing written.
+    virtual bool Analyses() const { return false; }
+    // The song sample (the clip's own for Apply on a clip) of the range's first frame in the clip
+    // being processed.
+    int64_t m_rangeStart = 0;
 
 private:
     bool ApplyToClip(CAudEvent* event, int64_t first, int64_t end);

@@ -1,6 +1,7 @@
 #include "editing/CmdAudMixdown.h"
 
 #include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudTransport.h"
 #include "editing/CommandDialogs.h"

@@ -6,6 +6,7 @@
 
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudCombine.h"
+#include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/CmdAudGain.h"
@@ -84,6 +85,8 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_CROSSFADE, []() -> CCommand* { return new CCmdAudXFade; }},
     // Combine; overlap=polyphonic|monophonic answers its dialog.
     {"", ID_AUDIO_COMBINE, []() -> CCommand* { return new CCmdAudJoinEvents; }},
+    // Extract Timing from scripts by its nine settings in order.
+    {"", ID_AUDIO_EXTRACT_TIMING, []() -> CCommand* { return new CCmdAudExtractTiming; }},
     // Mixdown Audio offline: track=N (the first destination, 1-based), each=1 for every output.
     {"", ID_MIXDOWN_AUDIO, []() -> CCommand* { return new CCmdAudMixdown; }},
     {nullptr, 0, nullptr},

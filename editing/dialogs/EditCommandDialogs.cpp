@@ -2,6 +2,7 @@
 
 #include "editing/CmdAudCombine.h"
 #include "editing/CmdAudEq.h"
+#include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudRemSilence.h"
@@ -21,6 +22,7 @@
 #include "editing/InsertBankPatch.h"
 #include "editing/dialogs/CombineAudioDlg.h"
 #include "editing/dialogs/EditSlideDlg.h"
+#include "editing/dialogs/ExtractTimingPage.h"
 #include "editing/dialogs/FadeEnvelopeDlg.h"
 #include "editing/dialogs/FitToTimeDlg.h"
 #include "editing/dialogs/InsertTimeDlg.h"
@@ -247,6 +249,7 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdAudFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdAudJoinEvents::kCommandId, RunCombineAudio);
     InstallCommandDialog(CCmdAudMixdown::kCommandId, RunMixdown);
+    InstallCommandDialog(CCmdAudExtractTiming::kCommandId, RunExtractTimingSheet);
     InstallCommandDialog(CCmdAudXFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);

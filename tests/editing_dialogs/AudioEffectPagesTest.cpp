@@ -18,6 +18,8 @@
 #include "editing/dialogs/GraphicEqPage.h"
 #include "editing/dialogs/ParametricEqPage.h"
 #include "editing/dialogs/RemoveSilenceDlg.h"
+#include "editing/dialogs/ExtractTimingPage.h"
+#include "editing/CmdAudExtractTiming.h"
 #include "ui/GenPropertySheet.h"
 
 namespace {
@@ -165,4 +167,44 @@ TEST_F(AudioEffectPagesTest, RemoveSilenceShowsPercentagesAsDecibels)
     ASSERT_TRUE(page.UpdateData(true));
     EXPECT_EQ(props.openLevel.m_value, -30);
     EXPECT_EQ(props.openLevel.m_max, 0);
+}
+
+TEST_F(AudioEffectPagesTest, ExtractTimingEnablesByItsChoicesAndKeepsTheDuration)
+{
+    CExtractTimingProps& props = GetExtractTimingProps();
+    props = CExtractTimingProps();
+    props.triggerLevel.m_value = 50; // a percentage from an older preset: shown in dB
+    CExtractTimingPropPage page;
+    CGenPropertySheet sheet(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    sheet.AddPage(&page);
+    sheet.show();
+    using P = CExtractTimingPropPage;
+    EXPECT_EQ(Item<QLineEdit>(&page, P::kTriggerId)->text(), "-13");
+    auto* combo = Item<QComboBox>(&page, P::kDurationId);
+    ASSERT_EQ(combo->count(), 11);
+    EXPECT_EQ(combo->currentText(), "Half Triplet"); // index 2
+    // Defaults: no tempo changes (the duration off), notes with varied velocities (the value off).
+    auto enabled = [&](int id) { return GetDlgItem(&page, id)->isEnabled(); };
+    EXPECT_FALSE(enabled(P::kDurationId));
+    EXPECT_TRUE(enabled(P::kPitchId));
+    EXPECT_FALSE(enabled(P::kVelocityId));
+    struct Click {
+        int id;
+        int duration, pitch, velocity; // enabled afterwards
+    } clicks[] = {{P::kInsertTempoId, 1, 1, 0}, {P::kSameId, 1, 1, 1}, {P::kConvertId, 1, 0, 0}, {P::kConvertId, 1, 1, 1}};
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.id);
+        Item<QAbstractButton>(&page, c.id)->click();
+        EXPECT_EQ(enabled(P::kDurationId), c.duration != 0);
+        EXPECT_EQ(enabled(P::kPitchId), c.pitch != 0);
+        EXPECT_EQ(enabled(P::kVelocityId), c.velocity != 0);
+    }
+    combo->setCurrentIndex(5);
+    EXPECT_TRUE(sheet.grab().save(
+        QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/audio/extract-timing-241.png")));
+    ASSERT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(props.pulseDuration.m_value, 5);
+    EXPECT_EQ(props.insertTempo.m_value, 1);
+    EXPECT_EQ(props.velocityMode.m_value, 1);
+    EXPECT_EQ(props.triggerLevel.m_max, 0);
 }

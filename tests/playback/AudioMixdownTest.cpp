@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 
 #include "audio/AudChannels.h"
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudGain.h"

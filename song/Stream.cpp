@@ -336,7 +336,9 @@ void CStream::FireEventsSwapped(int a, int b)
 
 int CStream::GetEventCount() const
 {
-    return m_imp->GetCount();
+    // A clip being copied has no storage until the copy is made, and its audio events are
+    // registered with the engine while it is being made.
+    return m_imp ? m_imp->GetCount() : 0;
 }
 
 CSeq* CStream::GetSeq() const

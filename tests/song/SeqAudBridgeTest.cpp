@@ -8,6 +8,7 @@
 #include "song/TempoMap.h"
 
 #include <filesystem>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +45,41 @@ TEST(SeqAudBridge, AudioFollowsEachTempoEditButALoadMovesItOnce)
     EXPECT_EQ(loaded->GetTempoMap()->GetCount(), song->GetTempoMap()->GetCount());
     EXPECT_EQ(CountingBridge::replaced, 1);
     std::filesystem::remove(path);
+}
+
+
+// A clip copied with its audio is registered while the copy is still being made: the engine's
+// bridge asks the new clip for its event count then, which used to read through a clip with no
+// storage yet.
+class CountReadingBridge : public CSeqAudBridge {
+public:
+    using CSeqAudBridge::CSeqAudBridge;
+    void RegisterAudioEvent(CStream* clip, const CEvent*) override { counts.push_back(clip->GetEventCount()); }
+    static inline std::vector<int> counts;
+};
+
+CSeqAudBridge* MakeCountReading(CSeq* song) { return new CountReadingBridge(song); }
+
+TEST(SeqAudBridge, AnAudioClipCopiedIsRegisteredWithoutReadingMissingStorage)
+{
+    CSeqAudBridge::SetFactory(&MakeCountReading);
+    {
+        SongPtr song = MakeSong();
+        CTrack* from = CTrack::Create(song.get(), 1);
+        CTrack* to = CTrack::Create(song.get(), 2);
+        ASSERT_TRUE(from && to);
+        CStream* clip = CStream::Create(from, 4, true);
+        ASSERT_TRUE(clip);
+        CEvent audio;
+        audio.Init(CEvent::Audio, 0);
+        ASSERT_TRUE(clip->AppendEvent(audio));
+        CountReadingBridge::counts.clear();
+        CStream* copy = CStream::Clone(clip, to, CStream::CloneCopy);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->GetEventCount(), 1);
+        EXPECT_EQ(CountReadingBridge::counts, std::vector<int>({0}));
+    }
+    CSeqAudBridge::SetFactory(nullptr);
 }
 
 }  // namespace

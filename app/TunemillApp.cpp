@@ -649,7 +649,11 @@ bool CTunemillApp::RunCommand(int id)
     }
     const SCommandInfo* info = FindCommandInfo(id);
     AppTrace("command %d %s", id, info ? info->menuText : "");
-    return RouteCommand(id, nullptr);
+    const bool ran = RouteCommand(id, nullptr);
+    // A command with a progress box runs on for a while after it started: scripts that drive the
+    // program wait for this line before they go on.
+    AppTrace("done %d", id);
+    return ran;
 }
 
 void CTunemillApp::OnUpdateNeedsDoc(CCmdUI* ui)

@@ -32,15 +32,12 @@ e2e_start_jackd hd-e2e-reverse
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_save e2e_quit)
+$(declare -f e2e_settle e2e_save e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
 e2e_finder="$e2e_finder"
 work="$work"
-"$program" "$file" >"$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
+e2e_launch "$program" "$file"
 sleep 1
-main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
-[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+e2e_activate_main
 # The clip in the track view (its name strip in the audio clips' colour), selected with a click
 # below the strip, on its waveform.
 at=""
@@ -55,17 +52,17 @@ xdotool mousemove \$x \$((y + 4)) click 1
 sleep 0.5
 "$grab" "$out/e2e-reverse-selected.png" || true
 # Edit > Audio > Reverse: the Edit menu by a click on its title, then the mnemonics.
-xdotool mousemove 72 9 click 1
-sleep 0.8
-xdotool key a
+e2e_menu_at 72 a
 sleep 0.5
 "$grab" "$out/e2e-reverse-menu.png" || true
 xdotool key r
-for _ in \$(seq 1 100); do
-  grep -q 'command 32864 &Reverse' "$work/trace" 2>/dev/null && break
+# Until the command has run to its end (it shows progress while it reverses): a save before that
+# would write the clip as it was.
+for _ in \$(seq 1 600); do
+  grep -q '^done 32864$' "$work/trace" 2>/dev/null && break
   sleep 0.1
 done
-sleep 1
+sleep 0.5
 "$grab" "$out/e2e-reverse-done.png" || true
 e2e_save
 e2e_quit

@@ -23,19 +23,13 @@ e2e_start_jackd hd-e2e-wave
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
 work="$work"
-"$program" "$file" >"$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
+e2e_launch "$program" "$file"
 sleep 1
 # Insert > Wave File: the Insert menu opened with a click on its title (the main window fills the
 # screen's top left, its menu bar first), then its mnemonic.
-main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
-[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
-xdotool mousemove 159 9 click 1
-sleep 0.8
-xdotool key w
+e2e_menu_at 159 w
 dialog=""
 for _ in \$(seq 1 50); do
   dialog=\$(xdotool search --onlyvisible --name '^Open\$' 2>/dev/null | head -1 || true)
@@ -58,9 +52,7 @@ done
 sleep 0.5
 "$grab" "$out/e2e-insert-wave-inserted.png" || true
 # The closed dialog leaves no focus behind without a window manager: File > Save by the mouse.
-xdotool mousemove 35 9 click 1
-sleep 0.8
-xdotool key s
+e2e_menu_at 35 s
 for _ in \$(seq 1 100); do
   grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break
   sleep 0.1

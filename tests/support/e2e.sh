@@ -10,6 +10,13 @@
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
 #                           boxes; then the tip of the day goes; fails at once when the program
 #                           started as $pid has ended. Pass it into SCRIPT with declare -f
+#   e2e_launch PROGRAM ARG... (on the screen) starts the program as $pid, its output in
+#                           $work/program.log, and waits with e2e_settle
+#   e2e_activate_main       (on the screen) the main window becomes the active one
+#   e2e_menu_at X [KEY]     (on the screen) opens the main window's menu whose title lies at x = X
+#                           (the main window fills the screen's top left, its menu bar first), then
+#                           presses KEY, the item's mnemonic. Pass these in with declare -f, with
+#                           e2e_settle
 #   e2e_find_clip GRAB PNG  (on the screen) prints "x y" inside the first MIDI clip the track view
 #                           draws, once the song is drawn; none: the screen to PNG and a failure.
 #                           Pass it in with declare -f, and $e2e_finder with it
@@ -150,4 +157,23 @@ e2e_quit() {
 e2e_saved() {
   [ "$(grep -c "^document save .*$1 ok" "$work/trace" 2>/dev/null)" -ge "${2:-1}" ] 2>/dev/null && return 0
   echo "the song was not saved${2:+ $2 times}"; cat "$work/trace"; exit 1
+}
+
+e2e_launch() {
+  "$@" >"$work/program.log" 2>&1 &
+  pid=$!
+  e2e_settle
+}
+
+e2e_activate_main() {
+  local main
+  main=$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
+  [ -z "$main" ] || xdotool windowactivate --sync "$main" 2>/dev/null || true
+}
+
+e2e_menu_at() {
+  e2e_activate_main
+  xdotool mousemove "$1" 9 click 1
+  sleep 0.8
+  [ -z "${2:-}" ] || xdotool key "$2"
 }

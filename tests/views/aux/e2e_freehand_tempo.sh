@@ -40,19 +40,13 @@ FIND
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_save e2e_quit)
+$(declare -f e2e_settle e2e_save e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
 work="$work"
-"$program" "$file" >"$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
+e2e_launch "$program" "$file"
 sleep 1
 # View > Tempo: the View menu opened with a click on its title (the main window fills the screen's
 # top left, its menu bar first), then its mnemonic.
-main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
-[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
-xdotool mousemove 112 9 click 1
-sleep 0.8
-xdotool key t
+e2e_menu_at 112 t
 sleep 2
 "$grab" "$out/e2e-tempo-opened.png" || true
 box=

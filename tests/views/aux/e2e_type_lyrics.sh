@@ -21,14 +21,13 @@ e2e_start_jackd hd-e2e-lyrics
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_find_clip e2e_quit)
+$(declare -f e2e_settle e2e_find_clip e2e_quit e2e_launch e2e_activate_main)
 work="$work"
 e2e_finder="$e2e_finder"
 # A menu of the main window's bar by its mnemonic, then an item by its own; then until the trace
 # tells of N saves when the item saves.
 menu() {
-  main=\$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
-  [ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+  e2e_activate_main
   xdotool key "alt+\$1"
   sleep 0.6
   xdotool key "\$2"
@@ -41,9 +40,7 @@ saved() {
   done
   echo "no save \$1 in the trace"; return 1
 }
-"$program" "$file" >"$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
+e2e_launch "$program" "$file"
 at=\$(e2e_find_clip "$grab" "$out/e2e-lyrics-noclip.png")
 xdotool mousemove \$at click 1
 sleep 0.5

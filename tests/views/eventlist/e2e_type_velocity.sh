@@ -25,12 +25,10 @@ e2e_start_jackd hd-e2e-eventlist
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
+$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit e2e_launch)
 work="$work"
 e2e_finder="$e2e_finder"
-"$program" "$file" >"$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
+e2e_launch "$program" "$file"
 at=\$(e2e_find_clip "$grab" "$out/e2e-eventlist-noclip.png")
 xdotool mousemove \$at click --repeat 2 --delay 80 1
 # The event list opens as a window inside the main window, which xdotool does not see.

@@ -19,12 +19,10 @@ e2e_start_jackd hd-e2e-clip
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
+$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit e2e_launch)
 work="$work"
 e2e_finder="$e2e_finder"
-"$program" "$file" >"$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
+e2e_launch "$program" "$file"
 at=\$(e2e_find_clip "$grab" "$out/e2e-delete-clip-noclip.png")
 xdotool mousemove \$at click 1
 sleep 0.5

@@ -9,6 +9,7 @@
 #include "platform/ui/InterfaceFont.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "app/AppTrace.h"
 #include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "views/base/CmdTarget.h"
@@ -93,8 +94,13 @@ bool CToolBarConsole::Create()
             CCmdTarget* owner = OwnerOf(this);
             CCmdUI probe(id);
             if (owner && owner->OnCmdMsg(id, &probe)) {
-                if (probe.IsEnabled())
+                if (probe.IsEnabled()) {
+                    // Traced as the application traces the commands it routes.
+                    const SCommandInfo* info = FindCommandInfo(id);
+                    AppTrace("command %d %s", id, info ? info->menuText : "");
                     owner->OnCmdMsg(id, nullptr);
+                    AppTrace("done %d", id);
+                }
             } else if (CTunemillApp* app = CTunemillApp::Get()) {
                 app->RunCommand(id);
             }

@@ -17,16 +17,16 @@ std::string FormatPanelValue(const char* pattern, int32_t value, size_t maxLengt
         }
         // Read one conversion: flags, width, precision, length, type.
         const char* q = p + 1;
-        std::string spec = "%";
+        std::string conversion = "%";
         while (*q && std::strchr("-+ 0#", *q))
-            spec += *q++;
+            conversion += *q++;
         int digits = 0;
         while (*q >= '0' && *q <= '9')
-            spec += *q++, ++digits;
+            conversion += *q++, ++digits;
         if (*q == '.') {
-            spec += *q++;
+            conversion += *q++;
             while (*q >= '0' && *q <= '9')
-                spec += *q++, ++digits;
+                conversion += *q++, ++digits;
         }
         while (*q == 'l' || *q == 'h')
             ++q;
@@ -36,14 +36,14 @@ std::string FormatPanelValue(const char* pattern, int32_t value, size_t maxLengt
             out += *p++;
             continue;
         }
-        spec += type;
+        conversion += type;
         char buffer[64];
         const bool unsignedType = type != 'd' && type != 'i';
-        // The spec was built here from checked characters only.
+        // The conversion was built here from checked characters only, so no text of a file reaches printf.
         if (unsignedType)
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(value));
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned>(value));
         else
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(value));
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<int>(value));
         out += buffer;
         used = true;
         p = q + 1;

@@ -62,21 +62,10 @@ bool CAudFx::ApplyToClip(CAudEvent* event, int64_t first, int64_t end)
     try {
         if (!Begin(*source, first, end))
             return false;
-        if (Analyses()) {
-            CAudProgressScope progress(total, IDS_AUD_PROCESSING);
-            std::vector<double> block;
-            for (int64_t at = 0; at < total; at += kFxBlock) {
-                if (!progress.Report(at))
-                    return false;
-                const int64_t n = std::min(kFxBlock, total - at);
-                block.resize(static_cast<size_t>(n * channels));
-                source->Read(first + at, n, block.data());
-                Process(block.data(), n, channels, at, total);
-            }
-            return true;
-        }
+        // An analysis reads the range and writes nothing.
+        const bool analyses = Analyses();
         CAudStore::CWriter writer;
-        if (!writer.Create(channels, source->GetRate(), source->GetFormat()))
+        if (!analyses && !writer.Create(channels, source->GetRate(), source->GetFormat()))
             return false;
         CAudProgressScope progress(total, IDS_AUD_PROCESSING);
         std::vector<double> block;
@@ -86,12 +75,14 @@ bool CAudFx::ApplyToClip(CAudEvent* event, int64_t first, int64_t end)
             const int64_t n = std::min(kFxBlock, total - at);
             block.resize(static_cast<size_t>(n * channels));
             // Back to front: the blocks from the range's end, each turned round by the effect.
-            const int64_t read = Backwards() ? end - at - n : first + at;
+            const int64_t read = !analyses && Backwards() ? end - at - n : first + at;
             source->Read(read, n, block.data()); // a missing file is processed as the silence it plays
             Process(block.data(), n, channels, at, total);
-            if (!writer.Write(block.data(), n))
+            if (!analyses && !writer.Write(block.data(), n))
                 return false;
         }
+        if (analyses)
+            return true;
         AudStoreFilePtr file = writer.Commit();
         if (!file)
             return false;

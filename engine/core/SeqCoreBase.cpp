@@ -1524,9 +1524,17 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
                 dst[i] = m_longFifo[(r + i) % LONG_FIFO_SIZE];
             m_longRead.store(r + len, std::memory_order_release);
             if (slot >= 0 && m_outActive[slot].load(std::memory_order_acquire) && m_eventCount < m_events.size()) {
-                m_events[m_eventCount++] = {0, m_seq++, static_cast<int16_t>(slot), static_cast<uint16_t>(n),
-                                            static_cast<uint32_t>(m_eventByteCount)};
-                m_eventByteCount += n;
+                OutEvent e{0, m_seq++, static_cast<int16_t>(slot), static_cast<uint16_t>(n),
+                           static_cast<uint32_t>(m_eventByteCount)};
+                // Events of up to three bytes carry them inline, whatever sent them.
+                if (n <= 3) {
+                    uint32_t w = 0;
+                    std::memcpy(&w, dst, n);
+                    e.data = w;
+                } else {
+                    m_eventByteCount += n;
+                }
+                m_events[m_eventCount++] = e;
                 longBytes[slot] += n;
             }
         } else {

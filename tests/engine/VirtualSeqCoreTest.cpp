@@ -105,6 +105,23 @@ TEST_F(VirtualCore, ImmediateMessagesGoOutByteForByteInOrder)
     EXPECT_NE(core.Seq16MidiOutClose(out), 0);
 }
 
+TEST_F(VirtualCore, ALongMessageAndAShortSystemExclusiveInOneCycleBothArriveWhole)
+{
+    Bytes big(401, 0x11);
+    big.front() = 0xF0;
+    big.back() = 0xF7;
+    const uint8_t small[] = {0xF0, 0x01, 0xF7};
+    ASSERT_EQ(core.Seq16MidiOutLongMsg(out, big.data(), static_cast<uint32_t>(big.size())), 0);
+    ASSERT_EQ(core.Seq16MidiOutLongMsg(out, small, sizeof small), 0);
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(out, 0x407F90), 0);
+    core.Advance(256);
+    auto got = core.TakeCaptured(0);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].bytes, big);
+    EXPECT_EQ(got[1].bytes, Bytes(small, small + 3));
+    EXPECT_EQ(got[2].bytes, (Bytes{0x90, 0x7F, 0x40}));
+}
+
 TEST_F(VirtualCore, BlocksPlayEveryEventOnItsFrameUnderTempoChanges)
 {
     TempoRef ref;

@@ -45,6 +45,9 @@ e2e_cleanup() {
     for _ in $(seq 1 40); do kill -0 "$e2e_jackd_pid" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$e2e_jackd_pid" 2>/dev/null || true
     wait "$e2e_jackd_pid" 2>/dev/null || true
+    # A client killed with the program leaves its semaphores and the server's segments in
+    # /dev/shm; the name is this run's own, so nothing else can be using them.
+    rm -f /dev/shm/jack_sem."$(id -u)_${JACK_DEFAULT_SERVER}"_* /dev/shm/jack_"${JACK_DEFAULT_SERVER}"_*
   fi
   [ -n "${work:-}" ] && rm -rf "$work"
 }

@@ -26,6 +26,7 @@
 #include "editing/dialogs/SortTracksDlg.h"
 #include "editing/dialogs/TempoDlg.h"
 #include "platform/ui/Wnd.h"
+#include "plugins/CmdApplyMidiFx.h"
 #include "plugins/PlugInManager.h"
 #include "resources/CommandIds.h"
 #include "song/Seq.h"
@@ -134,6 +135,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateMetronome},
     {ID_COUNT_IN_MEASURES, ID_COUNT_IN_BEATS, &CTunemillDocCommands::OnMetronome,
      &CTunemillDocCommands::OnUpdateMetronome},
+    {ID_CONSOLE_MIDI_FX, ID_CONSOLE_MIDI_FX, &CTunemillDocCommands::OnApplyMidiFx,
+     &CTunemillDocCommands::OnUpdateApplyMidiFx},
     // Time ruler menus.
     {ID_SELECT_LOOP_REGION, ID_SELECT_LOOP_REGION, &CTunemillDocCommands::OnSelectLoopRegion, nullptr},
     {ID_SELECT_PUNCH_REGION, ID_SELECT_PUNCH_REGION, &CTunemillDocCommands::OnSelectPunchRegion, nullptr},
@@ -431,6 +434,16 @@ int* MetronomeFlag(CMetronome& metronome, int id)
 }
 
 } // namespace
+
+void CTunemillDocCommands::OnApplyMidiFx(int)
+{
+    Run(new CCmdApplyMidiFx);
+}
+
+void CTunemillDocCommands::OnUpdateApplyMidiFx(CCmdUI* ui)
+{
+    ui->Enable(CCmdApplyMidiFx::IsEnabled(&m_doc));
+}
 
 void CTunemillDocCommands::OnMetronome(int id)
 {

@@ -88,6 +88,8 @@ private:
     void OnSelectLoopRegion(int id);
     void OnSelectPunchRegion(int id);
     void OnAccepted(int id);
+    void OnApplyMidiFx(int id);
+    void OnUpdateApplyMidiFx(CCmdUI* ui);
     void OnUpdateNotPlaying(CCmdUI* ui);
 
     // Shared.

@@ -5,6 +5,7 @@
 #include "engine/MidiEventQueue.h"
 #include "engine/MidiFxContext.h"
 #include "plugins/MfxPlugInObject.h"
+#include "plugins/MidiClipRewrite.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -12,21 +13,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
-
-namespace {
-
-// Releases a queue at the end of a scope.
-struct QueueRef {
-    CMidiEventQueue* q = CMidiEventQueue::Create();
-    ~QueueRef()
-    {
-        if (q)
-            q->Release();
-    }
-};
-
-} // namespace
 
 CCmdMidiFilter::CCmdMidiFilter(std::unique_ptr<CPlugInObject> object, const MfxGuid& clsid, int id, std::string name)
     : CCmdPlugIn(std::move(object), clsid, id, std::move(name))
@@ -134,56 +120,20 @@ bool CCmdMidiFilter::Apply(CSelection* working)
 int CCmdMidiFilter::OnStream(CSelection* selection, CStream* clip)
 {
     auto* events = dynamic_cast<CTrkEvtSelection*>(selection);
-    QueueRef in, out;
-    if (!events || !in.q || !out.q)
+    if (!events)
         return walkStop;
-    const int port = clip->GetTrack() ? clip->GetTrack()->GetPort() : 0;
-    // Only what the plug-in can see goes to it and leaves the clip; text, system exclusive and
-    // audio events of the selection stay where they are.
-    std::vector<int> taken;
-    for (int i = 0; i < clip->GetEventCount(); ++i) {
-        int32_t t = 0;
-        const CEvent* e = clip->GetEventPtr(i, &t);
-        if (!e || !events->IsEventSelected(clip, i))
-            continue;
-        CEvent copy(*e);
-        copy.SetTime(t);
-        const int before = in.q->Count();
-        if (!in.q->AddEvent(copy, port))
-            return walkStop;
-        if (in.q->Count() > before)
-            taken.push_back(i + 1);  // after the marker
-    }
-    // The marker holds the clip's start while its events leave and come back.
-    const int32_t start = clip->GetStartTime();
-    CEvent marker;
-    marker.Init(CEvent::Text, start);
-    marker.SetText(kMarkerText);
-    if (!clip->InsertEvents(0, marker, 1))
-        return walkStop;
-    if (!taken.empty() && !clip->DeleteEventList(taken.data(), static_cast<int>(taken.size())))
-        return walkStop;
-    m_filter->FilterStart(m_from, out.q);
-    m_filter->FilterEvents(m_from, m_thru, in.q, out.q);
-    m_filter->FilterStop(m_thru, out.q);
-    // Each after the events of its time already there, so equal times keep the plug-in's order.
-    int beforeMarker = 0;
-    for (int i = 0; i < out.q->Count(); ++i) {
-        CEvent e;
-        if (!out.q->ToEvent(i, e))
-            continue;
-        e.SetTime(std::max<int32_t>(0, e.GetTime()));
-        if (e.GetTime() < start)
-            ++beforeMarker;
-        const int at = clip->FindTimeAfter(e.GetTime());
-        if (!clip->InsertEvents(at, e, 1))
-            return walkStop;
-        // What came out is selected after the edit, as what went in was.
+    SMidiClipRewrite how;
+    how.take = [&](int index) { return events->IsEventSelected(clip, index); };
+    how.run = [this](CMidiEventQueue* in, CMidiEventQueue* out) {
+        m_filter->FilterStart(m_from, out);
+        m_filter->FilterEvents(m_from, m_thru, in, out);
+        m_filter->FilterStop(m_thru, out);
+        return out;
+    };
+    // What came out is selected after the edit, as what went in was.
+    how.placed = [&](int index) {
         if (m_clone)
-            m_clone->SelectEvent(clip, at);
-    }
-    // The marker is found where it must be, not by its text, which a user's event may share.
-    if (!clip->DeleteEvents(beforeMarker, 1))
-        return walkStop;
-    return walkNext;
+            m_clone->SelectEvent(clip, index);
+    };
+    return RewriteClipEvents(clip, how) ? walkNext : walkStop;
 }

@@ -30,9 +30,6 @@ public:
     int OnStream(CSelection* selection, CStream* clip) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;
 
-    // The text of the event that holds a clip's start while its events are rewritten.
-    static constexpr const char* kMarkerText = "$$$MFX$$$";
-
 private:
     // Measures the selected events and attaches the plug-in to a new context; false leaves
     // nothing attached.

@@ -1,6 +1,7 @@
 #include "plugins/ui/PlugInUiHost.h"
 
 #include "platform/ui/MessageBox.h"
+#include "plugins/ui/ApplyMidiFxDlg.h"
 #include "plugins/ui/PlugInDlg.h"
 
 #include <QDesktopServices>
@@ -10,6 +11,11 @@
 bool CPlugInUiHost::RunPlugInDialog(CCmdPlugIn& command, CTunemillDoc* doc)
 {
     return ::RunPlugInDialog(command, doc, m_mainWindow ? m_mainWindow() : nullptr);
+}
+
+bool CPlugInUiHost::RunApplyMidiFxDialog(bool& deleteEffects)
+{
+    return ::RunApplyMidiFxDialog(deleteEffects, m_mainWindow ? m_mainWindow() : nullptr);
 }
 
 void CPlugInUiHost::Report(const std::string& text)

@@ -13,6 +13,7 @@ public:
     // mainWindow answers the window reports stand over.
     explicit CPlugInUiHost(std::function<QWidget*()> mainWindow = {}) : m_mainWindow(std::move(mainWindow)) {}
     bool RunPlugInDialog(CCmdPlugIn& command, CTunemillDoc* doc) override;
+    bool RunApplyMidiFxDialog(bool& deleteEffects) override;
     void Report(const std::string& text) override;
     bool OpenHelpPage(const std::string& page) override;
 

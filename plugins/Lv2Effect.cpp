@@ -167,6 +167,7 @@ std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, doubl
             LilvNode* name = lilv_port_get_name(p, port);
             param.name = name ? lilv_node_as_string(name) : "";
             lilv_node_free(name);
+            param.symbol = lilv_node_as_string(lilv_port_get_symbol(p, port));
             param.minimum = lo;
             param.maximum = hi;
             param.defaultValue = def;
@@ -194,7 +195,7 @@ std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, doubl
             }
             (void)notOnGui;
             imp->controlIn.push_back(i);
-            imp->symbols.emplace_back(lilv_node_as_string(lilv_port_get_symbol(p, port)));
+            imp->symbols.push_back(param.symbol);
             imp->params.push_back(std::move(param));
         } else if (lilv_port_is_a(p, port, atom)) {
             imp->atoms[i].assign(kAtomBytes, 0);

@@ -12,6 +12,7 @@
 
 struct SPlugInParam {
     std::string name;
+    std::string symbol;  // an LV2 port's symbol; empty for MIDI effects
     std::string unit;
     float minimum = 0.f;
     float maximum = 1.f;

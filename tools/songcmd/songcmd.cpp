@@ -1,5 +1,6 @@
 // songcmd: runs edits on a song from the command line, for checks from outside the program
 // (docs/songcmd.md). The options run in the order given, on one song document.
+#include "EffectOptions.h"
 #include "FilterOptions.h"
 #include "KspOption.h"
 #include "audio/AudFileSys.h"
@@ -45,7 +46,8 @@ int Usage()
                  "               [--filter-select on|off] [--search first|next] [--select-by-time FROM-THRU]\n"
                  "               [--groove-folder DIR] [--current TRACK] [--bank-patch METHOD:BANK:PATCH]\n"
                  "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--ksp FILE] [--ksp-text TEXT]\n"
-                 "               [--audio-folder DIR] [--stereo-split on|off] [--import-wave TRACK:TIME:FILE] [--save OUT] ...\n");
+                 "               [--audio-folder DIR] [--stereo-split on|off] [--import-wave TRACK:TIME:FILE]\n"
+                 "               [--midi-effect PLUGIN[;NAME=VALUE...]] [--audio-effect PLUGIN[;NAME=VALUE...]] [--save OUT] ...\n");
     return 2;
 }
 
@@ -422,6 +424,8 @@ int main(int argc, char** argv)
         bool optionOk = RunFilterOption(doc, option, value, handled);
         if (!handled)
             optionOk = RunKspOption(doc, option, value, handled);
+        if (!handled)
+            optionOk = RunEffectOption(doc, option, value, handled);
         if (handled)
             ok = optionOk;
         else if (option == "--select")

@@ -261,6 +261,12 @@ void CAudioRulerWnd::paintEvent(QPaintEvent* e)
             }
         }
     }
+    // The line of a marker, loop or punch end being dragged.
+    if (const int x = m_view->GetRulerDragLine(); x >= 0) {
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(QRect(x, 0, 1, height()), Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     // The range a tool drags in the scale, inverted over it.
     int64_t from = 0, to = 0;
     if (m_view->GetTool() && m_view->GetTool()->GetRulerRange(from, to)) {

@@ -828,10 +828,6 @@ bool CAudioView::DeleteMarker(int index)
     return song && RemoveMarkerUndoable(song, index, this);
 }
 
-void CAudioView::OnRulerLButtonDown(int, int, unsigned)
-{
-    // Marker, loop and punch drags come with their own part.
-}
 
 // --- layout record ------------------------------------------------------------------------------
 

@@ -225,9 +225,35 @@ public:
     // Executes a command on the document's selection and hands it to the undo history when it
     // was performed and can be undone; otherwise it is deleted.
     void RunCommand(CCommand* command);
-    // The ruler's marker strip: marker, loop and punch drags arrive here (nothing yet).
+    // The ruler's marker strip by mouse (AudioViewRuler.cpp): the drag's states.
+    enum {
+        kRulerIdle = 0, kRulerMarkerPressed = 1, kRulerMarkerDragged = 2, kRulerLoopPressed = 3, kRulerLoopDragged = 4,
+        kRulerPunchPressed = 5, kRulerPunchDragged = 6
+    };
     void OnRulerLButtonDown(int x, int y, unsigned flags);
+    void OnRulerMouseMove(int x, int y, unsigned flags);
+    void OnRulerLButtonUp(int x, int y, unsigned flags);
     bool IsRulerDragging() const { return m_rulerDrag != 0; }
+    int GetRulerDrag() const { return m_rulerDrag; }
+    // The drag line's pane x; -1 when none shows.
+    int GetRulerDragLine() const { return m_rulerLineX; }
+    // What lies under a strip point: a marker's index (-1 none); a loop or punch end (1 start or
+    // in, 2 end or out, 0 none).
+    int HitMarker(int x, int y) const;
+    int HitLoop(int x, int y) const;
+    int HitPunch(int x, int y) const;
+    // [from, thru] becomes the loop's (punch's) region when it holds the tick strictly inside and
+    // lies within [from, thru]; true when it did.
+    bool NarrowToLoop(int32_t tick, int32_t& from, int32_t& thru) const;
+    bool NarrowToPunch(int32_t tick, int32_t& from, int32_t& thru) const;
+    // The region a click at the tick selects; false when none (the click beeps).
+    bool RulerRegion(int32_t tick, int32_t& from, int32_t& thru) const;
+    // The drop of a drag: the loop end at a sample, the punch end at a tick, the pressed marker
+    // copied (or a new one) or moved to a tick; each as the ruler's own edits are.
+    void SetLoopPoint(int64_t sample);
+    void SetPunchPoint(int32_t tick);
+    void AddMarker(int32_t tick);
+    void MoveMarker(int32_t tick);
     bool DeleteMarker(int index);
 
     // The status text of the mouse at (x, y) of the source window.
@@ -362,6 +388,12 @@ private:
     QPoint m_lastMouse;
     bool m_initialised = false;
     int m_rulerDrag = 0;
+    int m_rulerMarker = -1;    // the pressed marker, -1 for a new one
+    int m_rulerEnd = 0;        // the loop or punch end dragged
+    int m_rulerPressX = 0, m_rulerX = 0;
+    int m_rulerLineX = -1;
+    void ShowRulerDragLine(int x);
+    void EndRulerDrag();
     QString m_status;
 
     // Envelope drags and edits.

@@ -160,6 +160,10 @@ void CAudioView::OnLButtonUp(unsigned flags, int x, int y)
     if (m_needRebuild)
         return;
     m_leftDown = false;
+    if (m_rulerDrag != kRulerIdle) {
+        OnRulerLButtonUp(x, y, flags);
+        return;
+    }
     if (m_envDrag != kEnvelopeNone)
         EndEnvelopeDrag(x, y);
     else if (m_tool)
@@ -226,6 +230,11 @@ void CAudioView::OnPaneMouseMove(unsigned flags, int x, int y)
 {
     if (m_needRebuild)
         return;
+    if (m_rulerDrag != kRulerIdle) {
+        OnRulerMouseMove(x, y, flags);
+        m_lastMouse = QPoint(x, y);
+        return;
+    }
     if (m_envDrag != kEnvelopeNone) {
         OnEnvelopeMouseMove(flags, x, y);
         if (m_envDrag != kEnvelopeNone) {
@@ -277,9 +286,15 @@ void CAudioView::OnCancelMode()
     }
     if (m_tool)
         m_tool->Cancel();
+    if (m_rulerDrag != kRulerIdle) {
+        EndRulerDrag();
+        m_rulerMarker = -1;
+        m_rulerEnd = 0;
+        if (m_ruler)
+            m_ruler->setCursor(m_cursors[kCursorTabletop]);
+    }
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    m_rulerDrag = 0;
     setFocus();
 }
 

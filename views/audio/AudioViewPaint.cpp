@@ -412,5 +412,12 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
     // The tool's band, outline or line last, over everything.
     if (m_tool)
         m_tool->PaintOverlay(p);
+    // A marker, loop or punch end dragged in the ruler: its line down the pane, inverted.
+    if (m_rulerLineX >= 0) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(QRect(m_rulerLineX, 0, 1, paneHeight), Qt::black);
+        p.restore();
+    }
     m_painting = false;
 }

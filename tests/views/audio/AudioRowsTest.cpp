@@ -2,6 +2,7 @@
 // tracks, boundaries and extent, snapping to clip edges and to the grid, and the hit test.
 #include "../timeline/SongDocFixture.h"
 
+#include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "song/Event.h"
 #include "song/Stream.h"
@@ -74,6 +75,9 @@ protected:
     void SetUp() override
     {
         SongDocFixture::SetUp();
+        // The pixel places below are worked out at 44.1 kHz. A new song takes the rate of the
+        // last audio device opened in the process (an earlier JACK test's 48 kHz), so pin it.
+        song->GetAudDocument()->SetSampleRate(CAudDocument::DefaultSampleRate);
         grid.SetOwner(doc.get());
         grid.SetGridTimebase(song->GetTimebase());
         h.Setup(100.0f, 128, 10000.0f, 0.03125f, CAudioAxis::kHorizontal, &hPane);

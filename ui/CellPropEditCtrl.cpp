@@ -73,8 +73,14 @@ bool CCellPropEditCtrl::EndsFromOutside(QObject* watched, QEvent* e) const
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Close:
         return true;
+    case QEvent::Close:
+        // Only the closing of a window that holds the editor; another one going (a splash
+        // screen on its timer, a tool window) would otherwise commit whatever is typed so far.
+        for (const QObject* o = m_pEdit.data(); o; o = o->parent())
+            if (o == watched)
+                return true;
+        return false;
     default:
         return false;
     }

@@ -158,6 +158,27 @@ TEST_F(CellEditTest, AClickElsewhereEndsTheEditAndStillArrives)
     EXPECT_EQ(m_other->presses, 2);
 }
 
+TEST_F(CellEditTest, OnlyTheClosingOfItsOwnWindowEndsTheEdit)
+{
+    // Another window closing on its own (a splash screen's timer) leaves the edit open: Escape
+    // still cancels what was typed.
+    QWidget splash(nullptr, Qt::SplashScreen);
+    splash.resize(50, 50);
+    splash.show();
+    CPropInt p(5, 0, 10);
+    CCellPropEditCtrl cell(nullptr, &p);
+    EXPECT_FALSE(Run(cell, {[](QLineEdit* e) { e->setText("7"); }, [&](QLineEdit*) { splash.close(); },
+                            [](QLineEdit* e) { Key(e, Qt::Key_Escape); }}));
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(p.m_value, 5);
+
+    // The window that holds the editor closing ends it, keeping the text.
+    CCellPropEditCtrl own(nullptr, &p);
+    EXPECT_TRUE(Run(own, {[](QLineEdit* e) { e->setText("7"); }, [this](QLineEdit*) { m_view.close(); }}));
+    EXPECT_EQ(own.GetEndKey(), 0);
+    EXPECT_EQ(p.m_value, 7);
+}
+
 TEST_F(CellEditTest, EscapeCancelsAndARefusedFirstCharacterIsDropped)
 {
     CPropInt p(5, 0, 10);

@@ -15,6 +15,7 @@
 #include "song/StreamImp.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
+#include "video/VideoPlayer.h"
 
 void CSeq::Deleter::operator()(CSeqAudBridge* p) const { CSeqAudBridge::Destroy(p); }
 void CSeq::Deleter::operator()(CAudDocument* p) const { CAudDocument::Destroy(p); }
@@ -94,6 +95,7 @@ void CSeq::DestroyContents()
         CSeqServices::MidiHost().DeleteMidiFxInsert(m_midiFxInserts.GetValueAt(i));
     m_midiFxInserts.RemoveAll();
     m_bridge.reset();
+    CVideoPlayer::ReleaseVideoTrack(m_audDocument.get());
     m_audDocument.reset();
 }
 
@@ -340,6 +342,10 @@ int32_t CSeq::GetEndTime() const
     int32_t end = 0;
     for (int i = 0; i < m_tracks.GetCount(); ++i)
         end = std::max(end, m_tracks.GetValueAt(i)->GetEndTime());
+    // The song lasts as long as its video does.
+    const CVideoTrack* video = CVideoPlayer::FindVideoTrack(m_audDocument.get());
+    if (video && m_tempoMap && video->GetEndTime() > 0)
+        end = std::max(end, m_tempoMap->RefTimeToTicks(video->GetEndTime()));
     return end;
 }
 

@@ -1,5 +1,5 @@
 // Audio, video, effect and per-track chunks of the native project file. What the audio engine
-// cannot take yet (effects, video) is kept with the song as bytes and written back unchanged.
+// cannot take yet (effects) is kept with the song as bytes and written back unchanged.
 #include "song/SeqFileChunks.h"
 
 #include "audio/AudArchive.h"
@@ -12,6 +12,8 @@
 #include "song/SeqFileIo.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "video/VideoPlayer.h"
+#include "video/VideoResult.h"
 
 #include <cstring>
 
@@ -38,7 +40,6 @@ std::vector<uint8_t> Dwords(std::initializer_list<uint32_t> values)
 // The empty forms of the engine's chunks: what a song without effects, envelopes or video has.
 const std::vector<uint8_t>& EmptyFxLoops() { static const auto v = Dwords({kEndOfList, kEndOfList}); return v; }
 const std::vector<uint8_t>& EmptyFxMasters() { static const auto v = Dwords({kEndOfList}); return v; }
-const std::vector<uint8_t>& EmptyVideo() { static const std::vector<uint8_t> v = {0, 0, 0, 0, 0, 0}; return v; }
 
 // Keeps a chunk body that differs from its empty form; a later chunk of the same id replaces it.
 void KeepBody(NativeReader& r, uint8_t id, const std::vector<uint8_t>& body, const std::vector<uint8_t>* empty)
@@ -128,7 +129,25 @@ void ReadEnvelopes(NativeReader& r, CChunkScope& scope)
         return true;
     });
 }
-void ReadVideo(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkVideo, &EmptyVideo()); }
+// A word, then the video track's clips. A file that cannot be found leaves null video in its place
+// (kept for the next save) and the load's warning.
+void ReadVideo(NativeReader& r, CChunkScope& scope)
+{
+    std::vector<uint8_t> body = Body(scope);
+    DropKeptBytes(r.song, KeptName(chunkVideo));
+    if (!scope.Ok())
+        return;
+    CVideoTrack* track = CVideoPlayer::GetVideoTrack(r.song.GetAudDocument());
+    if (!track) {
+        r.status = sfsOutOfMemory;
+        return;
+    }
+    const int32_t result = body.size() < 2 ? vidFail : track->LoadClips(body.data() + 2, body.size() - 2, true);
+    if (VideoFailed(result))
+        r.status = result == vidFail ? sfsReadError : sfsOutOfMemory;
+    else if (result == vidMissing)
+        r.state.missingVideo = true;
+}
 
 void ReadVolumeScale(NativeReader& r, CChunkScope& scope)
 {
@@ -249,6 +268,17 @@ const ChunkReader kAudioReaders[] = {
     {chunkVideo, ReadVideo},
     {chunkAnchors, ReadAnchors},
 };
+
+// A word 0, then the video track's clips.
+void WriteVideo(NativeWriter& w)
+{
+    std::vector<uint8_t> body = {0, 0};
+    if (const CVideoTrack* track = CVideoPlayer::GetVideoTrack(w.song.GetAudDocument()))
+        track->SaveClips(body);
+    else
+        body.insert(body.end(), 4, 0);
+    WriteFixedChunk(w, chunkVideo, body);
+}
 
 template <int32_t (*Value)(CTrack&)>
 void WritePerTrack(NativeWriter& w, uint8_t id)
@@ -386,7 +416,7 @@ void WriteTailChunks(NativeWriter& w)
     if (w.Ok())
         WriteEnvelopes(w);
     if (w.Ok())
-        WriteKeptOr(w, chunkVideo, EmptyVideo());
+        WriteVideo(w);
     if (w.Ok())
         WriteAnchors(w);
 }

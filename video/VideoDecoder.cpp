@@ -1,0 +1,194 @@
+#include "video/VideoDecoder.h"
+
+#include "video/VideoFormat.h"
+#include "video/VideoResult.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// Frames ahead of the last decoded one that are decoded on rather than sought.
+constexpr int64_t kDecodeOnLimit = 48;
+
+struct SwsFreer {
+    void operator()(SwsContext* p) const { sws_freeContext(p); }
+};
+
+}  // namespace
+
+struct CVideoDecoder::Impl {
+    CVideoFormat file;
+    VideoCodecPtr codec;
+    VideoPacketPtr packet{av_packet_alloc()};
+    VideoFramePtr frame{av_frame_alloc()};
+    VideoFramePtr kept{av_frame_alloc()};   // the frame being shown
+    std::unique_ptr<SwsContext, SwsFreer> sws;
+    AVStream* stream = nullptr;
+    int64_t startTs = 0;        // the stream's first time stamp
+    int64_t last = -1;          // index of the frame last decoded (in `frame`)
+    bool drained = false;       // the file's end was reached and the decoder emptied
+
+    int64_t IndexOf(const VideoFacts& facts, int64_t ts) const
+    {
+        // The frame whose time this is, rounded: time stamps of variable streams jitter.
+        const int64_t units = av_rescale_q(ts - startTs, stream->time_base, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)});
+        const int64_t half = facts.FrameStart(1) / 2;
+        return facts.FrameAt(units + half);
+    }
+    int64_t TsOf(const VideoFacts& facts, int64_t n) const
+    {
+        return startTs + av_rescale_q(facts.FrameStart(n), AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, stream->time_base);
+    }
+    // The next frame in presentation order into `frame`: 0, AVERROR_EOF at the end, or a failure.
+    int Next()
+    {
+        for (;;) {
+            int r = avcodec_receive_frame(codec.get(), frame.get());
+            if (r == 0 || r == AVERROR_EOF)
+                return r;
+            if (r != AVERROR(EAGAIN))
+                return r;
+            if (drained)
+                return AVERROR_EOF;
+            r = av_read_frame(file.Context(), packet.get());
+            if (r == AVERROR_EOF) {
+                drained = true;
+                avcodec_send_packet(codec.get(), nullptr);
+                continue;
+            }
+            if (r < 0)
+                return r;
+            if (packet->stream_index == stream->index)
+                r = avcodec_send_packet(codec.get(), packet.get());
+            av_packet_unref(packet.get());
+            // A damaged packet is skipped as players skip it.
+            if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
+                return r;
+        }
+    }
+    int Seek(int64_t ts)
+    {
+        int r = av_seek_frame(file.Context(), stream->index, ts, AVSEEK_FLAG_BACKWARD);
+        if (r < 0)
+            r = av_seek_frame(file.Context(), stream->index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        avcodec_flush_buffers(codec.get());
+        drained = false;
+        last = -1;
+        return r;
+    }
+};
+
+CVideoDecoder::CVideoDecoder() = default;
+CVideoDecoder::~CVideoDecoder() = default;
+
+int32_t CVideoDecoder::Open(const std::string& path)
+{
+    m_impl.reset();
+    auto impl = std::make_unique<Impl>();
+    if (!impl->packet || !impl->frame || !impl->kept)
+        return vidOutOfMemory;
+    int32_t r = impl->file.Open(path);
+    if (VideoFailed(r))
+        return r;
+    impl->file.Describe(m_facts);
+    impl->stream = impl->file.VideoStream();
+    if (!impl->stream || m_facts.frameCount <= 0)
+        return vidNoVideo;
+    r = impl->file.OpenDecoder(impl->stream, impl->codec);
+    if (VideoFailed(r))
+        return r;
+    impl->startTs = impl->stream->start_time != AV_NOPTS_VALUE ? impl->stream->start_time : 0;
+    // Describe may have read the file to its end.
+    impl->Seek(impl->startTs);
+    m_impl = std::move(impl);
+    m_image = VideoImage{};
+    return vidOk;
+}
+
+int32_t CVideoDecoder::DecodeFrame(int64_t n)
+{
+    if (!m_impl)
+        return vidFail;
+    Impl& d = *m_impl;
+    n = std::clamp<int64_t>(n, 0, m_facts.frameCount - 1);
+    if (m_image.frame == n && !m_image.pixels.empty())
+        return vidOk;
+    // Decode on when the frame lies a little ahead; otherwise seek to the key frame before it,
+    // going further back when the demuxer's key frame turns out to lie after the frame.
+    const bool onward = d.last >= 0 && n > d.last && n - d.last <= kDecodeOnLimit;
+    int64_t backOff = 0;
+    bool fromStart = false;
+    if (!onward) {
+        ++m_seeks;
+        d.Seek(d.TsOf(m_facts, n));
+    }
+    av_frame_unref(d.kept.get());
+    bool have = false;
+    for (int attempt = 0;; ++attempt) {
+        bool overshot = false;
+        for (;;) {
+            int r = d.Next();
+            if (r == AVERROR_EOF)
+                break;
+            if (r < 0)
+                return r;
+            const int64_t ts = d.frame->best_effort_timestamp != AV_NOPTS_VALUE ? d.frame->best_effort_timestamp : d.frame->pts;
+            const int64_t index = ts != AV_NOPTS_VALUE ? d.IndexOf(m_facts, ts) : d.last + 1;
+            d.last = index;
+            if (index > n && (have || fromStart || onward)) {
+                // Frame n is missing from the stream: the one before it stands (or this one at the start).
+                if (!have) {
+                    av_frame_move_ref(d.kept.get(), d.frame.get());
+                    have = true;
+                }
+                av_frame_unref(d.frame.get());
+                break;
+            }
+            if (index > n) {
+                overshot = true;
+                av_frame_unref(d.frame.get());
+                break;
+            }
+            av_frame_unref(d.kept.get());
+            av_frame_move_ref(d.kept.get(), d.frame.get());
+            have = true;
+            if (index == n)
+                break;
+        }
+        // A seek into the last key-frame interval of a program stream may land past every frame.
+        if (!have && !onward && !fromStart)
+            overshot = true;
+        if (!overshot)
+            break;
+        // The seek landed after the frame: a second further back each time, at last the start.
+        backOff += av_rescale_q(kVideoUnitsPerSecond, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, d.stream->time_base);
+        ++m_seeks;
+        fromStart = attempt >= 5;
+        d.Seek(fromStart ? d.startTs : d.TsOf(m_facts, n) - backOff);
+    }
+    if (!have && onward) {
+        // The stream ended before the frame: seek for it instead (the last frame there is).
+        d.last = -1;
+        return DecodeFrame(n);
+    }
+    if (!have || !d.kept->data[0])
+        return vidFail;
+    // The last frame decoded at or before n (past the end of a short stream, its last frame).
+    const int w = d.kept->width, h = d.kept->height;
+    d.sws.reset(sws_getCachedContext(d.sws.release(), w, h, static_cast<AVPixelFormat>(d.kept->format), w, h,
+                                     AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!d.sws)
+        return vidFail;
+    m_image.width = w;
+    m_image.height = h;
+    m_image.pixels.resize(static_cast<size_t>(w) * h);
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(m_image.pixels.data()), nullptr, nullptr, nullptr};
+    int dstStride[4] = {w * 4, 0, 0, 0};
+    sws_scale(d.sws.get(), d.kept->data, d.kept->linesize, 0, h, dst, dstStride);
+    m_image.frame = n;
+    return vidOk;
+}

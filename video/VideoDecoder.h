@@ -1,0 +1,40 @@
+// Frame-exact decoding of a file's video stream, one frame at a time: a seek starts at the key
+// frame at or before the frame asked for and decodes forward to it; a short step forward decodes
+// on without seeking. Frames come out as 32-bit pixels 0xAARRGGBB of the native size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "video/VideoFacts.h"
+
+struct VideoImage {
+    int width = 0, height = 0;
+    int64_t frame = -1;               // the frame's index in the file
+    std::vector<uint32_t> pixels;     // width x height, rows top down
+};
+
+class CVideoDecoder {
+public:
+    CVideoDecoder();
+    ~CVideoDecoder();
+    CVideoDecoder(const CVideoDecoder&) = delete;
+    CVideoDecoder& operator=(const CVideoDecoder&) = delete;
+
+    int32_t Open(const std::string& path);
+    const VideoFacts& Facts() const { return m_facts; }
+    // Decodes frame n (clamped to the file's frames) into the image; a negative result on failure.
+    int32_t DecodeFrame(int64_t n);
+    const VideoImage& Image() const { return m_image; }
+    // How many seeks the decoder made (a step forward makes none).
+    int SeekCount() const { return m_seeks; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    VideoFacts m_facts;
+    VideoImage m_image;
+    int m_seeks = 0;
+};

@@ -11,11 +11,11 @@
 #include "song/MeterKeyMap.h"
 #include "song/SeqAudBridge.h"
 #include "song/SeqServices.h"
+#include "song/SeqVideoHost.h"
 #include "song/Stream.h"
 #include "song/StreamImp.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
-#include "video/VideoPlayer.h"
 
 void CSeq::Deleter::operator()(CSeqAudBridge* p) const { CSeqAudBridge::Destroy(p); }
 void CSeq::Deleter::operator()(CAudDocument* p) const { CAudDocument::Destroy(p); }
@@ -95,7 +95,8 @@ void CSeq::DestroyContents()
         CSeqServices::MidiHost().DeleteMidiFxInsert(m_midiFxInserts.GetValueAt(i));
     m_midiFxInserts.RemoveAll();
     m_bridge.reset();
-    CVideoPlayer::ReleaseVideoTrack(m_audDocument.get());
+    if (ISeqVideoHost* video = ISeqVideoHost::Get())
+        video->ReleaseVideo(m_audDocument.get());
     m_audDocument.reset();
 }
 
@@ -343,9 +344,10 @@ int32_t CSeq::GetEndTime() const
     for (int i = 0; i < m_tracks.GetCount(); ++i)
         end = std::max(end, m_tracks.GetValueAt(i)->GetEndTime());
     // The song lasts as long as its video does.
-    const CVideoTrack* video = CVideoPlayer::FindVideoTrack(m_audDocument.get());
-    if (video && m_tempoMap && video->GetEndTime() > 0)
-        end = std::max(end, m_tempoMap->RefTimeToTicks(video->GetEndTime()));
+    ISeqVideoHost* video = ISeqVideoHost::Get();
+    const int64_t videoEnd = video ? video->GetVideoEnd(m_audDocument.get()) : 0;
+    if (videoEnd > 0 && m_tempoMap)
+        end = std::max(end, m_tempoMap->RefTimeToTicks(videoEnd));
     return end;
 }
 

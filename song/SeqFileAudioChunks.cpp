@@ -1,5 +1,5 @@
 // Audio, video, effect and per-track chunks of the native project file. What the audio engine
-// cannot take yet (effects) is kept with the song as bytes and written back unchanged.
+// cannot take yet (effects, and video without the video engine) is kept as bytes and written back.
 #include "song/SeqFileChunks.h"
 
 #include "audio/AudArchive.h"
@@ -12,8 +12,7 @@
 #include "song/SeqFileIo.h"
 #include "song/Stream.h"
 #include "song/Track.h"
-#include "video/VideoPlayer.h"
-#include "video/VideoResult.h"
+#include "song/SeqVideoHost.h"
 
 #include <cstring>
 
@@ -40,6 +39,8 @@ std::vector<uint8_t> Dwords(std::initializer_list<uint32_t> values)
 // The empty forms of the engine's chunks: what a song without effects, envelopes or video has.
 const std::vector<uint8_t>& EmptyFxLoops() { static const auto v = Dwords({kEndOfList, kEndOfList}); return v; }
 const std::vector<uint8_t>& EmptyFxMasters() { static const auto v = Dwords({kEndOfList}); return v; }
+const std::vector<uint8_t>& EmptyVideo() { static const std::vector<uint8_t> v = {0, 0, 0, 0, 0, 0}; return v; }
+constexpr int32_t kVideoMalformed = static_cast<int32_t>(0x80004005u);
 
 // Keeps a chunk body that differs from its empty form; a later chunk of the same id replaces it.
 void KeepBody(NativeReader& r, uint8_t id, const std::vector<uint8_t>& body, const std::vector<uint8_t>* empty)
@@ -130,22 +131,23 @@ void ReadEnvelopes(NativeReader& r, CChunkScope& scope)
     });
 }
 // A word, then the video track's clips. A file that cannot be found leaves null video in its place
-// (kept for the next save) and the load's warning.
+// (kept for the next save) and the load's warning. Without the video engine the bytes are kept.
 void ReadVideo(NativeReader& r, CChunkScope& scope)
 {
+    ISeqVideoHost* host = ISeqVideoHost::Get();
+    if (!host) {
+        KeepChunk(r, scope, chunkVideo, &EmptyVideo());
+        return;
+    }
     std::vector<uint8_t> body = Body(scope);
     DropKeptBytes(r.song, KeptName(chunkVideo));
     if (!scope.Ok())
         return;
-    CVideoTrack* track = CVideoPlayer::GetVideoTrack(r.song.GetAudDocument());
-    if (!track) {
-        r.status = sfsOutOfMemory;
-        return;
-    }
-    const int32_t result = body.size() < 2 ? vidFail : track->LoadClips(body.data() + 2, body.size() - 2, true);
-    if (VideoFailed(result))
-        r.status = result == vidFail ? sfsReadError : sfsOutOfMemory;
-    else if (result == vidMissing)
+    const int32_t result =
+        body.size() < 2 ? kVideoMalformed : host->LoadVideoClips(r.song.GetAudDocument(), body.data() + 2, body.size() - 2);
+    if (result < 0)
+        r.status = result == kVideoMalformed ? sfsReadError : sfsOutOfMemory;
+    else if (result == 1)
         r.state.missingVideo = true;
 }
 
@@ -269,14 +271,16 @@ const ChunkReader kAudioReaders[] = {
     {chunkAnchors, ReadAnchors},
 };
 
-// A word 0, then the video track's clips.
+// A word 0, then the video track's clips (or the bytes kept without the video engine).
 void WriteVideo(NativeWriter& w)
 {
+    ISeqVideoHost* host = ISeqVideoHost::Get();
+    if (!host) {
+        WriteKeptOr(w, chunkVideo, EmptyVideo());
+        return;
+    }
     std::vector<uint8_t> body = {0, 0};
-    if (const CVideoTrack* track = CVideoPlayer::GetVideoTrack(w.song.GetAudDocument()))
-        track->SaveClips(body);
-    else
-        body.insert(body.end(), 4, 0);
+    host->SaveVideoClips(w.song.GetAudDocument(), body);
     WriteFixedChunk(w, chunkVideo, body);
 }
 

@@ -9,6 +9,8 @@
 #include "support/VideoClipFiles.h"
 #include "video/VideoPlayer.h"
 #include "video/VideoResult.h"
+#include "video/edits/VideoSongHost.h"
+#include "song/SeqVideoHost.h"
 
 #include <random>
 
@@ -113,12 +115,17 @@ class VideoProjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallVideoSongHost();
         m_folder = VideoClipFolder() + "/project-" + std::to_string(getpid());
         std::filesystem::create_directories(m_folder);
         m_path = m_folder + "/clip.avi";
         std::filesystem::copy_file(VideoClipFile("stereo.avi"), m_path, std::filesystem::copy_options::overwrite_existing);
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_folder);
+        ISeqVideoHost::Install(nullptr);
+    }
     static CVideoTrack* Track(CSeq* song) { return CVideoPlayer::GetVideoTrack(song->GetAudDocument()); }
 
     std::string m_folder, m_path;
@@ -165,6 +172,18 @@ TEST_F(VideoProjectTest, MovedFileWarnsAndKeepsTheClip)
     EXPECT_EQ(track->GetEndTime(), 0);
     // Saved again, the project still names the file where it was.
     EXPECT_EQ(ChunkBody(SaveBytes(loaded.get(), CSeq::ProjectFile), chunkVideo), ChunkBody(file, chunkVideo));
+}
+
+TEST_F(VideoProjectTest, WithoutTheVideoEngineTheChunkIsKeptAsItWas)
+{
+    SongPtr song = NewSong();
+    ASSERT_EQ(Track(song.get())->AddClip(m_path, nullptr), vidOk);
+    const std::vector<uint8_t> file = SaveBytes(song.get(), CSeq::ProjectFile);
+    ISeqVideoHost::Install(nullptr);
+    SongPtr loaded = NewSong();
+    ASSERT_EQ(LoadBytes(loaded.get(), file), sfsSuccess);
+    EXPECT_EQ(CVideoPlayer::FindVideoTrack(loaded->GetAudDocument()), nullptr);
+    EXPECT_EQ(SaveBytes(loaded.get(), CSeq::ProjectFile), file);
 }
 
 TEST_F(VideoProjectTest, SongWithoutVideoAndMalformedChunk)

@@ -20,7 +20,9 @@
 #include "support/VideoClipFiles.h"
 #include "video/VideoPlayer.h"
 #include "video/VideoResult.h"
+#include "song/SeqVideoHost.h"
 #include "video/edits/InsertVideo.h"
+#include "video/edits/VideoSongHost.h"
 #include "video/edits/VideoTimes.h"
 #include "video/edits/VideoTrackModify.h"
 
@@ -50,6 +52,7 @@ protected:
     void SetUp() override
     {
         RegUnloadAll();
+        InstallVideoSongHost();
         std::string tmpl = (std::filesystem::temp_directory_path() / "hd-video-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_store = tmpl;
@@ -63,6 +66,7 @@ protected:
         doc.reset();
         CAudFileSys::SetFolder("");
         std::filesystem::remove_all(m_store);
+        ISeqVideoHost::Install(nullptr);
         RegUnloadAll();
     }
     CVideoTrack* Track() { return CVideoPlayer::GetVideoTrack(song->GetAudDocument()); }

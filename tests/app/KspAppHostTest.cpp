@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "ModalScript.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
@@ -35,31 +36,6 @@ void Grab(QWidget* w, const char* name)
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + "/" + name));
 }
-
-// Acts on each new modal window in turn, as a user would.
-class ModalScript {
-public:
-    using Step = std::function<void(QWidget*)>;
-    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w && w != m_last && w->isVisible() && m_next < m_steps.size()) {
-                m_last = w;
-                m_steps[m_next++](w);
-            }
-        });
-        m_timer.start();
-    }
-    size_t Done() const { return m_next; }
-
-private:
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    QWidget* m_last = nullptr;
-    QTimer m_timer;
-};
 
 void Press(QWidget* w, QMessageBox::StandardButton which)
 {

@@ -1,0 +1,213 @@
+// KSP programs driving the running application (offscreen): menu rows refused inside a body and
+// when their menu item is disabled, the File rows' dialogs as the user sees them, and the
+// transport rows on a private JACK server.
+#include "JackTestServer.h"
+#include "ModalScript.h"
+#include "VirtualAppFixture.h"
+
+#include "app/FileOpenDlg.h"
+#include "app/GenFileDialog.h"
+#include "editing/ClipboardSong.h"
+#include "editing/TrkEvtSelection.h"
+#include "ksp/KspRun.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
+#include <QLineEdit>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+// A song from a Debian package of game music (scripts/deps installs it): written by nobody here.
+const char kForeignSong[] = "/usr/share/planetblupi/music/music006.mid";
+
+std::string RunKsp(CTunemillDoc* doc, const char* program)
+{
+    char out[64];
+    KspRun(doc, program, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+// Types the path into a file dialog's name field and presses its OK, as the user would.
+void ChooseFile(QWidget* w, const std::string& path)
+{
+    auto* dialog = dynamic_cast<CGenFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->NameEdit(), nullptr);
+    dialog->NameEdit()->setText(QString::fromStdString(path));
+    // The dialog's own accept (protected there) takes the typed name.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+}
+
+class KspAppCommands : public VirtualAppFixture {
+protected:
+    void GrabKsp(QWidget* w, const char* name)
+    {
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/ksp");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + "/" + name));
+    }
+    // A song someone else wrote, without banks that would ask to be sent.
+    CTunemillDoc* OpenSample()
+    {
+        CTunemillDoc* doc = std::filesystem::exists(kForeignSong) ? app.OpenDocumentFile(kForeignSong) : nullptr;
+        boxes.clear();  // the virtual core has no audio: its start-up warning is not ours
+        return doc;
+    }
+};
+
+TEST_F(KspAppCommands, PlayInsideABodyIsRefusedWhileFileNewThereRuns)
+{
+    CTunemillDoc* doc = OpenSample();
+    if (!doc)
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    doc->GetSelection()->SelectAll();
+    const size_t documents = app.GetDocuments().size();
+    EXPECT_EQ(RunKsp(doc, "(long n 0)\n(do (FileNew) (Play))"), "#ERROR#");
+    // FileNew ran in the body (one new song, the first event's), Play did not.
+    EXPECT_EQ(app.GetDocuments().size(), documents + 1);
+    EXPECT_FALSE(app.IsTransportRunning());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "KSP Error 016:\n  Not valid in (forEachEvent), or, body expression\nPlay");
+}
+
+TEST_F(KspAppCommands, TrackCloneWithoutACurrentTrackIsADisabledMenuItem)
+{
+    CTunemillDoc* doc = OpenSample();
+    if (!doc)
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    CSeq* song = doc->GetSong();
+    int free = 0;
+    while (song->GetTrack(free))
+        ++free;
+    doc->SetCurrentTrack(free);
+    int tracks = 0;
+    for (int n = 0; n < 256; ++n)
+        tracks += song->GetTrack(n) != nullptr;
+    EXPECT_EQ(RunKsp(doc, "(TrackClone)"), "#ERROR#");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "KSP Error 024:\n  Command is disabled on the menu\nTrackClone");
+    int after = 0;
+    for (int n = 0; n < 256; ++n)
+        after += song->GetTrack(n) != nullptr;
+    EXPECT_EQ(after, tracks);
+}
+
+TEST_F(KspAppCommands, FileOpenWithoutAPathShowsTheOpenDialog)
+{
+    CTunemillDoc* doc = OpenSample();
+    if (!doc)
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    const size_t documents = app.GetDocuments().size();
+    bool isOpenDialog = false;
+    ModalScript user({[&](QWidget* w) {
+        isOpenDialog = dynamic_cast<CFileOpenDlg*>(w) != nullptr;
+        GrabKsp(w, "FileOpenDialog.png");
+        qobject_cast<QDialog*>(w)->reject();
+    }});
+    EXPECT_EQ(RunKsp(doc, "(do (FileOpen) 7)"), "7 ");
+    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_TRUE(isOpenDialog);
+    EXPECT_EQ(app.GetDocuments().size(), documents);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KspAppCommands, FileMergeAndFileExtractAskForTheirFiles)
+{
+    CTunemillDoc* doc = OpenSample();
+    if (!doc)
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    CClipboardSong::Get().Clear();
+    const std::string extracted = home.File("Extracted.mid");
+    QString mergeTitle, extractTitle;
+    ModalScript user({[&](QWidget* w) {
+                          mergeTitle = w->windowTitle();
+                          GrabKsp(w, "FileMergeDialog.png");
+                          ChooseFile(w, hd::test::SourcePath() + "/tests/data/sqp/full");
+                      },
+                      [&](QWidget* w) {
+                          extractTitle = w->windowTitle();
+                          GrabKsp(w, "FileExtractDialog.png");
+                          ChooseFile(w, extracted);
+                      },
+                      [&](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); }});
+    EXPECT_EQ(RunKsp(doc, "(do (FileMerge) (FileExtract))"), "1 ");
+    EXPECT_EQ(mergeTitle, QStringLiteral("Merge"));
+    EXPECT_EQ(extractTitle, QStringLiteral("Extract"));
+    EXPECT_TRUE(CClipboardSong::Get().HasData());
+    EXPECT_GT(std::filesystem::file_size(extracted), 22u);
+    // Cancel: nothing is merged and the answer is 0.
+    EXPECT_EQ(RunKsp(doc, "(FileMerge)"), "0 ");
+    EXPECT_EQ(user.Done(), 3u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The transport rows are the menu's Play and Rewind, on the program's real device path.
+class KspAppTransportJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegUnloadAll();
+        CUiApp::Ensure();
+        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
+            boxes.push_back(text.toStdString());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+    }
+
+    TestHome home;
+    std::unique_ptr<CTunemillApp> app;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(KspAppTransportJack, PlayAndRewindDriveTheTransport)
+{
+    REQUIRE_JACK();
+    if (!std::filesystem::exists(kForeignSong))
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    jacktest::PeerClient capture(jacktest::UniqueName("hdkspcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
+                                           << capture.CaptureName() << "\n";
+    app = std::make_unique<CTunemillApp>();
+    ASSERT_TRUE(app->InitApplication({}));
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    CTunemillDoc* doc = app->OpenDocumentFile(kForeignSong);
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    ASSERT_EQ(song->GetNow(), 0);
+
+    EXPECT_EQ(RunKsp(doc, "(do (Play) 1)"), "1 ");
+    EXPECT_TRUE(app->IsTransportRunning());
+    // Half a second of the server's clock: Now moves on and notes reach the device.
+    const int64_t until = capture.FrameNow() + jacktest::Rate / 2;
+    while (capture.FrameNow() < until) {
+        QApplication::processEvents();
+        app->OnIdle(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(song->GetNow(), 0);
+    EXPECT_GT(capture.CapturedCount(), 0u);
+
+    EXPECT_EQ(RunKsp(doc, "(do (Rewind) 2)"), "2 ");
+    EXPECT_FALSE(app->IsTransportRunning());
+    EXPECT_EQ(song->GetNow(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

@@ -1,14 +1,15 @@
-// The five Settings rows: each binds its arguments to the fields of an option page (the same kinds
-// and ranges as the page's) and stores them as that page's OK does.
+// The five Settings rows: each binds its arguments to the fields of an option page and stores them
+// as that page's OK does.
 #include "ksp/KspError.h"
 #include "ksp/KspEval.h"
 #include "ksp/KspHandlers.h"
 #include "ksp/KspHost.h"
 #include "ksp/KspSymbolTable.h"
 #include "document/TunemillDoc.h"
-#include "props/PropBool.h"
-#include "props/PropInt.h"
-#include "props/PropPitch.h"
+#include "options/fields/MetroFields.h"
+#include "options/fields/MidiFields.h"
+#include "options/fields/MidiInputFields.h"
+#include "options/fields/MidiOutFields.h"
 #include "settings/RegKey.h"
 #include "song/Seq.h"
 
@@ -35,45 +36,27 @@ int PortMaximum()
 
 KspValue Metronome(int count, char** tokens, CKspSymbolTable& table)
 {
-    CPropBool playback{0}, recording{0}, accent{0}, pcSpeaker{0}, midiNote{0};
-    CPropInt countIn{0, 0, INT32_MAX}, port{1, 1, PortMaximum()}, channel{1, 1, 16}, duration{0, 0, INT32_MAX};
-    CPropPitch otherKey{0, 0}, firstKey{0, 0};
-    CPropInt otherVelocity{1, 1, 127}, firstVelocity{1, 1, 127};
-    KspBindArguments(count, tokens, table, &playback, &recording, &accent, &countIn, &port, &channel, &otherKey,
-                     &otherVelocity, &duration, &pcSpeaker, &midiNote, &firstKey, &firstVelocity, nullptr);
     CMetronome& m = SettingsSong(table, tokens[0]).GetMetronome();
-    // The count-in unit is not one of the arguments: it stays.
-    m.soundDuringPlayback = playback.m_value;
-    m.soundDuringRecording = recording.m_value;
-    m.accentFirstBeat = accent.m_value;
-    m.countInLength = countIn.m_value;
-    m.usePcSpeaker = pcSpeaker.m_value;
-    m.useMidiNote = midiNote.m_value;
-    m.port = port.m_value - 1;
-    m.channel = channel.m_value - 1;
-    m.firstBeatKey = firstKey.Pitch();
-    m.otherBeatsKey = otherKey.Pitch();
-    m.firstBeatVelocity = firstVelocity.m_value;
-    m.otherBeatsVelocity = otherVelocity.m_value;
-    m.noteDuration = duration.m_value;
+    // Loaded first: the count-in unit is not one of the arguments and stays.
+    CMetroFields f;
+    f.Load(m, IKspHost::Get().GetMidiOutPortCount());
+    KspBindArguments(count, tokens, table, &f.m_playback, &f.m_recording, &f.m_accent, &f.m_countIn, &f.m_port,
+                     &f.m_channel, &f.m_otherKey, &f.m_otherVelocity, &f.m_duration, &f.m_pcSpeaker, &f.m_midiNote,
+                     &f.m_firstKey, &f.m_firstVelocity, nullptr);
+    f.Store(m);
     return KspValue::Long(1);
 }
 
 KspValue MidiThru(int count, char** tokens, CKspSymbolTable& table)
 {
-    CPropInt mode{0, CMidiEcho::None, CMidiEcho::Auto}, port{1, 1, PortMaximum()}, channel{0, 0, 16};
-    CPropInt key{0, -127, 127}, velocity{0, -127, 127};
-    CPropInt localOn{0, 0, IKspHost::Get().GetMidiOutPortCount()};
-    KspBindArguments(count, tokens, table, &mode, &port, &channel, &key, &velocity, &localOn, nullptr);
     CSeq& song = SettingsSong(table, tokens[0]);
+    CMidiInputFields f;
+    f.Load(song, -1, IKspHost::Get().GetMidiOutPortCount());
+    KspBindArguments(count, tokens, table, &f.m_mode, &f.m_port, &f.m_channel, &f.m_key, &f.m_velocity,
+                     &f.m_localOn, nullptr);
     CMidiEcho& echo = song.GetMidiEcho();
-    echo.SetMode(mode.m_value, true);
-    echo.SetPort(port.m_value - 1, true);
-    // Channel 0 (any channel) becomes -1.
-    echo.SetChannel(channel.m_value - 1, true);
-    echo.SetKeyOffset(key.m_value, true);
-    echo.SetVelocityOffset(velocity.m_value, true);
-    IKspHost::Get().SetLocalOnPort(localOn.m_value - 1, echo);
+    f.StoreEcho(echo);
+    IKspHost::Get().SetLocalOnPort(f.m_localOn.m_value - 1, echo);
     CTunemillDoc& document = *table.GetDocument();
     // The echo reaches the current track's port and channel at once.
     document.UpdateTrackOutput(document.GetCurrentTrack());
@@ -83,58 +66,43 @@ KspValue MidiThru(int count, char** tokens, CKspSymbolTable& table)
 KspValue MidiOut(int count, char** tokens, CKspSymbolTable& table)
 {
     CSeq& song = SettingsSong(table, tokens[0]);
-    CPropBool sendClock{0}, startNeverContinue{0}, sendSpp{0}, zeroControllers{0}, searchback{0}, sendMmc{0};
-    CPropInt locateDelay{0, 0, INT32_MAX}, mmcUnit{0, INT32_MIN, INT32_MAX}, port{1, 1, PortMaximum()};
-    KspBindArguments(count, tokens, table, &sendClock, &startNeverContinue, &sendSpp, &locateDelay, &zeroControllers,
-                     &searchback, &sendMmc, &mmcUnit, &port, nullptr);
-    CSeq::MidiOutSettings s = song.GetMidiOutSettings();
-    s.sendClock = sendClock.m_value;
-    s.startNeverContinue = startNeverContinue.m_value;
-    s.sendSongPosition = sendSpp.m_value;
-    s.locateDelay = locateDelay.m_value;
-    s.zeroControllers = zeroControllers.m_value;
-    s.searchback = searchback.m_value;
-    s.sendMmc = sendMmc.m_value;
-    s.mmcUnitId = mmcUnit.m_value;
-    s.syncPort = port.m_value - 1;
-    song.SetMidiOutSettings(s);
+    CMidiOutFields f;
+    f.Load(song.GetMidiOutSettings());
+    // The program's port is 1-based like the other rows' (the page itself offers 0 as well).
+    f.m_syncPort.SetRange(1, PortMaximum());
+    KspBindArguments(count, tokens, table, &f.m_sendClock, &f.m_startNeverContinue, &f.m_sendSpp, &f.m_locateDelay,
+                     &f.m_zeroControllers, &f.m_searchback, &f.m_sendMmc, &f.m_mmcUnit, &f.m_syncPort, nullptr);
+    song.SetMidiOutSettings(f.Get());
     return KspValue::Long(1);
 }
 
 KspValue MidiIn(int count, char** tokens, CKspSymbolTable& table)
 {
-    CPropBool channels[16];
+    CMidiInputFields f;
     CProperty* p[16];
     for (int i = 0; i < 16; ++i)
-        p[i] = &channels[i];
+        p[i] = &f.m_channels[i];
     KspBindArguments(count, tokens, table, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
                      p[12], p[13], p[14], p[15], nullptr);
     CSeq& song = SettingsSong(table, tokens[0]);
-    uint32_t mask = 0;
-    for (int i = 0; i < 16; ++i)
-        if (channels[i].m_value)
-            mask |= 1u << i;
     CSeq::RecordFilter filter = song.GetRecordFilter();
-    filter.channelMask = mask;
+    filter.channelMask = f.GetChannelMask();
     song.SetRecordFilter(filter);
     return KspValue::Long(1);
 }
 
 KspValue RecordFilter(int count, char** tokens, CKspSymbolTable& table)
 {
-    CPropBool notes{0}, keyAft{0}, controller{0}, patch{0}, chanAft{0}, wheel{0}, sysx{0};
-    CPropInt buffers{2, 2, INT32_MAX};
-    KspBindArguments(count, tokens, table, &notes, &keyAft, &controller, &patch, &chanAft, &wheel, &sysx, &buffers,
-                     nullptr);
+    CMidiFields f;
+    KspBindArguments(count, tokens, table, &f.m_notes, &f.m_keyAft, &f.m_controller, &f.m_patch, &f.m_chanAft,
+                     &f.m_wheel, &f.m_sysx, &f.m_buffers, nullptr);
     CSeq& song = SettingsSong(table, tokens[0]);
-    const uint32_t kinds = (notes.m_value ? 3u : 0u) | (keyAft.m_value ? 4u : 0u) | (controller.m_value ? 8u : 0u) |
-                           (patch.m_value ? 0x10u : 0u) | (chanAft.m_value ? 0x20u : 0u) |
-                           (wheel.m_value ? 0x40u : 0u);
+    const uint32_t kinds = f.GetKindMask();
     CRegKey(nullptr, CRegKeyBase::modeCreate).SetDword("RxEventMask", kinds);
     CSeq::RecordFilter filter = song.GetRecordFilter();
     filter.kindMask = kinds;
     song.SetRecordFilter(filter);
-    IKspHost::Get().SetRecordDefaults(filter.kindMask, filter.channelMask, sysx.m_value != 0, buffers.m_value);
+    IKspHost::Get().SetRecordDefaults(filter.kindMask, filter.channelMask, f.m_sysx.m_value != 0, f.m_buffers.m_value);
     return KspValue::Long(1);
 }
 

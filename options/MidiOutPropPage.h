@@ -1,12 +1,10 @@
 // "MIDI Out": the song's MIDI sync, MIDI Machine Control and stop/start behaviour.
 #pragma once
 
-#include "props/PropBool.h"
-#include "props/PropInt.h"
-#include "song/Seq.h"
+#include "options/fields/MidiOutFields.h"
 #include "ui/GenPropertyPage.h"
 
-class CMidiOutPropPage : public CGenPropertyPage {
+class CMidiOutPropPage : public CGenPropertyPage, public CMidiOutFields {
 public:
     enum { kTemplateId = 215 };
     enum EIds { kSendClockId = 1133, kStartNeverContinueId = 1134, kSendSppId = 1135, kLocateDelayId = 1136,
@@ -14,18 +12,10 @@ public:
                 kSearchbackId = 1141 };
 
     CMidiOutPropPage();
-
-    void Load(const CSeq::MidiOutSettings& settings);
-    CSeq::MidiOutSettings Get() const;
+    // The fields\' Load, not the page base\'s.
+    using CMidiOutFields::Load;
 
     bool OnCommand(int id, int code, QWidget* ctrl) override;
-
-    CPropBool m_sendClock{0}, m_startNeverContinue{0}, m_sendSpp{0};
-    CPropInt m_locateDelay{0, 0, INT32_MAX};
-    CPropInt m_syncPort{0, 0, INT32_MAX};
-    CPropBool m_sendMmc{0};
-    CPropInt m_mmcUnit{0, INT32_MIN, INT32_MAX};
-    CPropBool m_zeroControllers{0}, m_searchback{0};
 
 protected:
     bool OnInitDialog() override;

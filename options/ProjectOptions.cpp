@@ -26,11 +26,7 @@ void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropP
     song.SetRecordFilter(filter);
 
     CMidiEcho& echo = song.GetMidiEcho();
-    echo.SetMode(input.m_mode.m_int.m_value, true);
-    echo.SetPort(input.m_port.m_value - 1, true);
-    echo.SetChannel(input.m_channel.m_value - 1, true);
-    echo.SetKeyOffset(input.m_key.m_value, true);
-    echo.SetVelocityOffset(input.m_velocity.m_value, true);
+    input.StoreEcho(echo);
     SetLocalOnPort(input.m_localOn.m_value - 1, &echo);
     // The echo reaches the current track's port and channel at once.
     doc.UpdateTrackOutput(doc.GetCurrentTrack());

@@ -1,0 +1,28 @@
+// The fields of "MIDI Input": the record channels and the MIDI echo with the local-on port.
+#pragma once
+
+#include "props/PropBool.h"
+#include "props/PropEnum.h"
+#include "props/PropInt.h"
+#include "song/MidiEcho.h"
+
+#include <cstdint>
+
+class CSeq;
+
+struct CMidiInputFields {
+    // The song's values; the echo port's range 1..ports and the local-on port's 0..ports.
+    void Load(const CSeq& song, int localOnPort, int portCount);
+    // The channel mask of the record filter (bit n: channel n + 1).
+    uint32_t GetChannelMask() const;
+    // The echo's five values, each applied: port and channel from 0 (channel 0, any, becomes -1).
+    void StoreEcho(CMidiEcho& echo) const;
+
+    CPropBool m_channels[16];
+    CPropEnum<CMidiEcho::Mode> m_mode{0, 0, 2};
+    CPropInt m_port{1, 1, INT32_MAX};
+    CPropInt m_channel{0, 0, 16};
+    CPropInt m_key{0, -127, 127};
+    CPropInt m_velocity{0, -127, 127};
+    CPropInt m_localOn{0, 0, INT32_MAX};
+};

@@ -7,6 +7,7 @@
 #include "audio/AudStore.h"
 #include "audio/AudTrack.h"
 #include "plugins/Lv2Effect.h"
+#include "plugins/Lv2World.h"
 
 #include <algorithm>
 #include <map>
@@ -63,21 +64,24 @@ std::vector<CAudEvent*> CAudAMFilter::TakeMadeEvents()
     return std::exchange(m_made, {});
 }
 
-bool CAudAMFilter::Run(const CAudEvent& event, int64_t first, int64_t end, bool stereoOut,
-                       std::vector<std::vector<float>>& out)
+bool CAudAMFilter::Run(const CAudEvent& event, int64_t first, int64_t end, bool stereoOut, int format,
+                       std::vector<AudStoreFilePtr>& files)
 {
     const AudMaterialPtr source = event.GetMaterial();
     const int channels = source ? source->GetChannels() : 1;
     const int ins = m_filter->GetAudioInputs(), outs = m_filter->GetAudioOutputs();
     const int64_t frames = end - first;
     const int results = stereoOut ? 2 : channels;
-    out.assign(static_cast<size_t>(results), std::vector<float>(static_cast<size_t>(frames), 0.f));
 
     // The runs: a one-input plug-in once per channel, any other once with the channels spread
-    // over its inputs. Each run says which of its outputs goes to which result channel.
+    // over its inputs. Each run says which of its outputs goes to which result channel. The runs
+    // go side by side, block by block, each on its own instance set up as the user's, so that the
+    // result is written as it comes and never held whole.
     struct SRun {
         std::vector<int> input;                   // the source channel of each plug-in input
         std::vector<std::pair<int, int>> output;  // result channel, plug-in output
+        CLv2Effect* effect = nullptr;
+        std::unique_ptr<CLv2Effect> own;
     };
     std::vector<SRun> runs;
     if (ins == 1) {
@@ -99,8 +103,35 @@ bool CAudAMFilter::Run(const CAudEvent& event, int64_t first, int64_t end, bool 
             run.output.emplace_back(c, std::min(c, outs - 1));
         runs.push_back(std::move(run));
     }
+    std::vector<uint8_t> state;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (r == 0) {
+            runs[r].effect = m_filter;
+            continue;
+        }
+        const SLv2PlugInInfo* info = CLv2World::Get().Find(m_filter->GetClassId());
+        if (state.empty() && !m_filter->SaveState(state))
+            state.clear();
+        runs[r].own = info ? CLv2Effect::Create(*info, m_filter->GetSampleRate()) : nullptr;
+        if (!runs[r].own || (!state.empty() && !runs[r].own->LoadState(state.data(), state.size()))) {
+            AudSetLastError(AUD_ERR_BAD_FILE, 0, kInvalidArg);
+            return false;
+        }
+        runs[r].effect = runs[r].own.get();
+    }
 
-    // The latency as the plug-in reports it once running.
+    // Where the result goes: one file of all result channels in place, else a file per side.
+    std::vector<std::unique_ptr<CAudStore::CWriter>> writers;
+    std::vector<std::pair<int, int>> writerOf(static_cast<size_t>(results));  // writer, its channel
+    for (int c = 0; c < results; ++c) {
+        if (stereoOut || c == 0) {
+            writers.push_back(std::make_unique<CAudStore::CWriter>());
+            if (!writers.back()->Create(stereoOut ? 1 : results, m_rate, format))
+                return false;
+        }
+        writerOf[static_cast<size_t>(c)] = {static_cast<int>(writers.size()) - 1, stereoOut ? 0 : c};
+    }
+
     constexpr int64_t kBlock = CLv2Effect::kMaxBlock;
     std::vector<std::vector<float>> inBuf(static_cast<size_t>(ins), std::vector<float>(kBlock, 0.f));
     std::vector<std::vector<float>> outBuf(static_cast<size_t>(outs), std::vector<float>(kBlock, 0.f));
@@ -110,84 +141,80 @@ bool CAudAMFilter::Run(const CAudEvent& event, int64_t first, int64_t end, bool 
         inPtr[static_cast<size_t>(i)] = inBuf[static_cast<size_t>(i)].data();
     for (int i = 0; i < outs; ++i)
         outPtr[static_cast<size_t>(i)] = outBuf[static_cast<size_t>(i)].data();
+    // The latency as the plug-in reports it once running.
     m_filter->Reset();
     if (!m_filter->Run(inPtr.data(), outPtr.data(), 64))
         return false;
     const int64_t latency = m_filter->GetLatency();
+    for (SRun& run : runs)
+        run.effect->Reset();
 
     // The input runs latency frames past the range (the clip's audio, then silence), so that the
-    // output's frames for the whole range come out.
+    // output's frames for the whole range come out; output frame k belongs to input frame
+    // k - latency.
     const int64_t available = source ? source->GetFrames() : 0;
     const int64_t total = frames + latency;
-    CAudProgressScope progress(total * static_cast<int64_t>(runs.size()), IDS_AUD_PROCESSING);
+    CAudProgressScope progress(total, IDS_AUD_PROCESSING);
     std::vector<double> block;
-    int64_t done = 0;
-    for (const SRun& run : runs) {
-        m_filter->Reset();
-        for (int64_t at = 0; at < total; at += kBlock) {
-            if (!progress.Report(done + at)) {
-                AudSetLastError(AUD_ERR_CANCELLED);
-                return false;
-            }
-            const int64_t n = std::min(kBlock, total - at);
-            const int64_t readFrom = first + at;
-            const int64_t readable = std::clamp<int64_t>(available - readFrom, 0, n);
-            block.assign(static_cast<size_t>(n * channels), 0.0);
-            if (source && readable > 0)
-                source->Read(readFrom, readable, block.data());  // a missing file plays as silence
+    std::vector<std::vector<double>> written(writers.size());
+    for (int64_t at = 0; at < total; at += kBlock) {
+        if (!progress.Report(at)) {
+            AudSetLastError(AUD_ERR_CANCELLED);
+            return false;
+        }
+        const int64_t n = std::min(kBlock, total - at);
+        const int64_t readFrom = first + at;
+        const int64_t readable = std::clamp<int64_t>(available - readFrom, 0, n);
+        block.assign(static_cast<size_t>(n * channels), 0.0);
+        if (source && readable > 0)
+            source->Read(readFrom, readable, block.data());  // a missing file plays as silence
+        // The block's part of the result: output frames [lo, hi) of this block's n.
+        const int64_t lo = std::clamp<int64_t>(latency - at, 0, n);
+        const int64_t hi = std::clamp<int64_t>(frames + latency - at, 0, n);
+        for (size_t w = 0; w < writers.size(); ++w)
+            written[w].assign(static_cast<size_t>((hi - lo) * writers[w]->GetChannels()), 0.0);
+        for (SRun& run : runs) {
             for (int i = 0; i < ins; ++i) {
                 float* dst = inBuf[static_cast<size_t>(i)].data();
                 const int c = run.input[static_cast<size_t>(i)];
                 for (int64_t f = 0; f < n; ++f)
                     dst[f] = static_cast<float>(block[static_cast<size_t>(f * channels + c)]);
             }
-            if (!m_filter->Run(inPtr.data(), outPtr.data(), static_cast<uint32_t>(n))) {
+            if (!run.effect->Run(inPtr.data(), outPtr.data(), static_cast<uint32_t>(n))) {
                 AudSetLastError(AUD_ERR_BAD_FILE, 0, kInvalidArg);
                 return false;
             }
-            // Output frame k belongs to input frame k - latency.
             for (const auto& [result, output] : run.output) {
                 const float* src = outBuf[static_cast<size_t>(output)].data();
-                std::vector<float>& dst = out[static_cast<size_t>(result)];
-                for (int64_t f = 0; f < n; ++f) {
-                    const int64_t k = at + f - latency;
-                    if (k >= 0 && k < frames)
-                        dst[static_cast<size_t>(k)] = src[f];
-                }
+                const auto [w, channel] = writerOf[static_cast<size_t>(result)];
+                std::vector<double>& dst = written[static_cast<size_t>(w)];
+                const int count = writers[static_cast<size_t>(w)]->GetChannels();
+                for (int64_t f = lo; f < hi; ++f)
+                    dst[static_cast<size_t>((f - lo) * count + channel)] = src[f];
             }
         }
-        done += total;
+        for (size_t w = 0; w < writers.size(); ++w)
+            if (hi > lo && !writers[w]->Write(written[w].data(), hi - lo))
+                return false;
+    }
+    files.clear();
+    for (auto& writer : writers) {
+        AudStoreFilePtr file = writer->Commit();
+        if (!file)
+            return false;
+        files.push_back(std::move(file));
     }
     return true;
 }
 
-CAudEvent* CAudAMFilter::MakeEvent(const std::vector<const std::vector<float>*>& channels, int format)
+CAudEvent* CAudAMFilter::MakeEvent(AudStoreFilePtr file, int channels, int64_t frames)
 {
-    const int count = static_cast<int>(channels.size());
-    const int64_t frames = channels.empty() ? 0 : static_cast<int64_t>(channels[0]->size());
-    CAudStore::CWriter writer;
-    if (!writer.Create(count, m_rate, format))
-        return nullptr;
-    constexpr int64_t kBlock = 65536;
-    std::vector<double> block;
-    for (int64_t at = 0; at < frames; at += kBlock) {
-        const int64_t n = std::min(kBlock, frames - at);
-        block.resize(static_cast<size_t>(n * count));
-        for (int64_t f = 0; f < n; ++f)
-            for (int c = 0; c < count; ++c)
-                block[static_cast<size_t>(f * count + c)] = (*channels[static_cast<size_t>(c)])[static_cast<size_t>(at + f)];
-        if (!writer.Write(block.data(), n))
-            return nullptr;
-    }
-    AudStoreFilePtr file = writer.Commit();
-    if (!file)
-        return nullptr;
     CAudEvent* event = CAudEvent::Create();
     if (!event) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
         return nullptr;
     }
-    event->SetMaterial(std::make_shared<const CAudMaterial>(count, m_rate, std::vector<SAudSegment>{SAudSegment{file, -1, 0, frames}}));
+    event->SetMaterial(std::make_shared<const CAudMaterial>(channels, m_rate, std::vector<SAudSegment>{SAudSegment{std::move(file), -1, 0, frames}}));
     m_made.push_back(event);
     return event;
 }
@@ -240,17 +267,15 @@ bool CAudAMFilter::ApplyToTracks(TrackDict& sources, TrackDict& destinations, in
             for (const SPart& part : PartsOf(*track, from, thru)) {
                 const AudMaterialPtr source = part.event->GetMaterial();
                 const int format = source && source->GetFormat() != 0 ? source->GetFormat() : kFloatFormat;
-                std::vector<std::vector<float>> out;
-                if (!Run(*part.event, part.first, part.end, mode != mixInPlaceMono, out))
+                // Silence alone (no store audio) is left as it is in place.
+                if (mode == mixInPlaceMono && (!source || source->GetFormat() == 0))
+                    continue;
+                std::vector<AudStoreFilePtr> files;
+                if (!Run(*part.event, part.first, part.end, mode != mixInPlaceMono, format, files))
                     return false;
+                const int64_t frames = part.end - part.first;
                 if (mode == mixInPlaceMono) {
-                    // Silence alone (no store audio) is left as it is.
-                    if (!source || source->GetFormat() == 0)
-                        continue;
-                    std::vector<const std::vector<float>*> channels;
-                    for (const auto& c : out)
-                        channels.push_back(&c);
-                    CAudEvent* made = MakeEvent(channels, format);
+                    CAudEvent* made = MakeEvent(files.at(0), source->GetChannels(), frames);
                     if (!made)
                         return false;
                     AudMaterialPtr cut = source->Cut(part.first, part.end);
@@ -266,7 +291,7 @@ bool CAudAMFilter::ApplyToTracks(TrackDict& sources, TrackDict& destinations, in
                 for (auto [track2, channel] : {std::pair{left, 0}, std::pair{right, 1}}) {
                     if (!track2)
                         continue;
-                    CAudEvent* made = MakeEvent({&out[static_cast<size_t>(channel)]}, format);
+                    CAudEvent* made = MakeEvent(files.at(static_cast<size_t>(channel)), 1, frames);
                     if (!made || !track2->Add(at, made)) {
                         AudSetLastError(AUD_ERR_NO_MEMORY);
                         return false;

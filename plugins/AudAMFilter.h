@@ -2,10 +2,12 @@
 // rewritten), into a pair of output tracks per source track, or into a pair of send tracks. The
 // audio runs through the plug-in in float blocks; a one-input plug-in runs once per channel, a
 // plug-in with two inputs takes both channels at once. The plug-in's reported latency is taken
-// out, so the output lines up with its input; nothing is written past a clip's end.
+// out, so the output lines up with its input; nothing is written past a clip's end. The output is
+// written to the store as it comes, so a long clip is never held in memory.
 #pragma once
 
 #include "QRVUtil/Dict.h"
+#include "audio/AudStoreFile.h"
 
 #include <cstdint>
 #include <map>
@@ -43,11 +45,13 @@ public:
 
 private:
     bool ApplyToTracks(TrackDict& sources, TrackDict& destinations, int64_t from, int64_t thru, EAMFilterMixMode mode);
-    // One source clip's range through the plug-in: out gets channels (the clip's for mode 0, else
-    // left and right) of end - first frames.
-    bool Run(const CAudEvent& event, int64_t first, int64_t end, bool stereoOut, std::vector<std::vector<float>>& out);
-    // A new clip of the channels (interleaved into one store file of the format).
-    CAudEvent* MakeEvent(const std::vector<const std::vector<float>*>& channels, int format);
+    // One source clip's range through the plug-in, written block by block as new store files of
+    // the format and end - first frames: one of the clip's channels (stereoOut false), else a
+    // one-channel file for the left and one for the right.
+    bool Run(const CAudEvent& event, int64_t first, int64_t end, bool stereoOut, int format,
+             std::vector<AudStoreFilePtr>& files);
+    // A new clip of a whole store file.
+    CAudEvent* MakeEvent(AudStoreFilePtr file, int channels, int64_t frames);
 
     int m_rate;
     CLv2Effect* m_filter;

@@ -156,6 +156,23 @@ TEST_F(AudAMFilterTest, InPlaceEqualsLv2applyAndIsOneUndoStep)
 
 // A two-input plug-in with latency takes both channels at once; its output lines up with its input,
 // as lv2apply's output does once its first latency frames are dropped.
+// A one-input plug-in on a stereo clip runs once per channel, every run with the user's settings:
+// each side equals lv2apply's output of that side alone.
+TEST_F(AudAMFilterTest, AOneInputPlugInRunsOnEachSideOfAStereoClip)
+{
+    Sh("sox -D -n -r 48000 -c 2 -e floating-point -b 32 '" + File("st.wav") + "' synth 1.2 whitenoise pinknoise vol 0.3");
+    AudioClipOf(File("st.wav"), 1);
+    host.params = {{0, 6.f}};
+    ASSERT_TRUE(Run(plugtest::kAmpUri));
+    ASSERT_TRUE(Audio(1)->ExportRiffWave(48000, File("out.wav").c_str()));
+    for (const char* side : {"1", "2"}) {
+        const std::string in = File(std::string("in") + side + ".wav"), out = File(std::string("out") + side + ".wav");
+        Sh("sox '" + File("st.wav") + "' '" + in + "' remix " + side);
+        Sh("sox '" + File("out.wav") + "' '" + out + "' remix " + side);
+        EXPECT_LE(Difference(out, Lv2Apply(in, "-c gain 6", plugtest::kAmpUri), false), 1e-6) << "side " << side;
+    }
+}
+
 TEST_F(AudAMFilterTest, AStereoPlugInsLatencyIsTakenOut)
 {
     const SLv2PlugInInfo* info = CLv2World::Get().Find(ClassIdFromUri(kLimiterUri));

@@ -63,6 +63,12 @@ bool CMidiEventQueue::SetCount(int count)
     if (count < 0 || count >= 0x7FFFFF80)
         return false;
     size_t capacity = static_cast<size_t>((count + Granule) / Granule * Granule);
+    // Growing at least doubles, and only a count that fits in half gives memory back: a queue
+    // filled one event at a time is copied log n times, not n / Granule times.
+    if (capacity > m_records.size())
+        capacity = std::max(capacity, std::min<size_t>(2 * m_records.size(), 0x7FFFFF80));
+    else if (capacity > m_records.size() / 2)
+        capacity = m_records.size();
     if (capacity != m_records.size()) {
         try {
             m_records.resize(capacity);

@@ -12,6 +12,8 @@ class CEvent;
 
 class CMidiEventQueue final : public IMfxEventQueue {
 public:
+    // Capacity comes in whole granules; growing at least doubles it, and it shrinks to what the
+    // count needs once that is half of it or less.
     static constexpr int Granule = 128;
 
     // Reference count 1; the last Release deletes it.

@@ -3,6 +3,7 @@
 #include "engine/MidiEventQueue.h"
 #include "song/Event.h"
 #include "song/Stream.h"
+#include "song/StreamImp.h"
 #include "song/Track.h"
 
 #include <algorithm>
@@ -54,20 +55,40 @@ bool RewriteClipEvents(CStream* clip, const SMidiClipRewrite& how)
     CMidiEventQueue* result = how.run(in.q, out.q);
     if (!result)
         return false;
-    int beforeMarker = 0;
+    // What came out, in time order (equal times in the order made), merged in one pass: each event
+    // after the clip's events of its time, as if inserted one by one in the queue's order.
+    std::vector<CEvent> made;
+    made.reserve(static_cast<size_t>(result->Count()));
     for (int i = 0; i < result->Count(); ++i) {
         CEvent e;
         if (!result->ToEvent(i, e))
             continue;
         e.SetTime(std::max<int32_t>(0, e.GetTime()));
-        if (e.GetTime() < start)
-            ++beforeMarker;
-        const int at = clip->FindTimeAfter(e.GetTime());
-        if (!clip->InsertEvents(at, e, 1))
-            return false;
-        if (how.placed)
-            how.placed(at);
+        made.push_back(e);
     }
+    std::stable_sort(made.begin(), made.end(), [](const CEvent& a, const CEvent& b) { return a.GetTime() < b.GetTime(); });
+    CStream::Imp* imp = clip->GetImp();
+    // Times relative to the clip, as its own insertions place them: no user of the storage may
+    // start before tick 0.
+    int64_t lowest = -static_cast<int64_t>(clip->GetStartOffset());
+    const CSet<CStream*>& users = imp->GetUsers();
+    for (int u = 0; u < users.GetCount(); ++u)
+        lowest = std::max<int64_t>(lowest, -static_cast<int64_t>(users.GetAt(u)->GetStartOffset()));
+    const int64_t highest = static_cast<int64_t>(CEvent::MaxTime) - imp->GetMaxUserOffset();
+    std::vector<int> positions(made.size());
+    int beforeMarker = 0;
+    for (size_t j = 0; j < made.size(); ++j) {
+        beforeMarker += made[j].GetTime() < start;
+        const int64_t rel = std::clamp<int64_t>(static_cast<int64_t>(made[j].GetTime()) - clip->GetStartOffset(), lowest, highest);
+        made[j].SetTime(static_cast<int32_t>(rel));
+        positions[j] = imp->UpperBound(static_cast<int32_t>(rel)) + static_cast<int>(j);
+    }
+    if (!made.empty() && !imp->InsertSorted(made.data(), positions.data(), static_cast<int>(made.size())))
+        return false;
+    clip->SetChanged();
+    if (how.placed)
+        for (int at : positions)
+            how.placed(at);
     // The marker is found where it must be, not by its text, which a user's event may share.
     return clip->DeleteEvents(beforeMarker, 1);
 }

@@ -1,0 +1,463 @@
+#include "plugins/ui/PatchPointCtrl.h"
+
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
+#include "editing/EditTransport.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SysColor.h"
+#include "plugins/FxChain.h"
+#include "plugins/PlugInManager.h"
+#include "plugins/PlugInUiHost.h"
+#include "plugins/ui/PlugInMenus.h"
+#include "ui/UiStrings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The longest prefix of text that fits the width.
+QString FitText(const QFontMetrics& metrics, const QString& text, int width)
+{
+    QString fit = text;
+    while (!fit.isEmpty() && metrics.horizontalAdvance(fit) > width)
+        fit.chop(1);
+    return fit;
+}
+
+} // namespace
+
+CPatchPointCtrl::CPatchPointCtrl(CTunemillDoc* doc, QWidget* parent) : CWnd(parent), m_doc(doc)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    m_bk = GetSysColor(COLOR_BTNSHADOW);
+    m_itemBk = GetSysColor(COLOR_BTNFACE);
+    m_text = GetSysColor(COLOR_BTNTEXT);
+    for (bool up : {true, false}) {
+        auto* button = new QToolButton(this);
+        button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        QObject::connect(button, &QToolButton::clicked, this, [this, up] { Step(up ? -1 : 1, false); });
+        (up ? m_up : m_down) = button;
+    }
+    SetItemFont(font());
+}
+
+CPatchPointCtrl::~CPatchPointCtrl() = default;
+
+CPlugInManager& CPatchPointCtrl::GetManager() const
+{
+    if (m_kind == kindMidi)
+        return CMidiPlugInManager::GetInstance();
+    return CAudioPlugInManager::GetInstance();
+}
+
+void CPatchPointCtrl::SetFxChain(IFxChain* chain, int kind, bool force)
+{
+    if (!chain || (chain == m_chain && !force))
+        return;
+    m_chain = chain;
+    m_kind = kind == kindMidi ? kindMidi : kindAudio;
+    RebuildList();
+}
+
+std::string CPatchPointCtrl::DisplayTextOf(const FxInfo& info) const
+{
+    CPlugInManager& manager = GetManager();
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        const CPlugIn* e = manager.GetEntry(i);
+        if (e->GetClassId() != info.clsid)
+            continue;
+        std::string text = e->GetGroupName();
+        if (e->GetItemName() != text)
+            text += " " + e->GetItemName();
+        return text;
+    }
+    return {};
+}
+
+void CPatchPointCtrl::RebuildList()
+{
+    m_items.clear();
+    m_selected = -1;
+    m_ctrlMove = false;
+    for (int i = 0; m_chain && i < m_chain->GetCount(); ++i) {
+        SItem item{};
+        if (!m_chain->GetInfo(i, item.info))
+            continue;
+        item.display = DisplayTextOf(item.info);
+        m_items.push_back(item);
+    }
+    m_firstVisible = 0;
+    LayoutItems();
+}
+
+std::string CPatchPointCtrl::GetDisplayText(int index) const
+{
+    return index >= 0 && index < GetItemCount() ? m_items[static_cast<size_t>(index)].display : std::string();
+}
+
+std::string CPatchPointCtrl::GetItemName(int index) const
+{
+    return index >= 0 && index < GetItemCount() ? std::string(m_items[static_cast<size_t>(index)].info.name) : std::string();
+}
+
+int CPatchPointCtrl::VisibleRows() const
+{
+    return std::max(1, (height() - 4) / (m_itemHeight + 1));
+}
+
+void CPatchPointCtrl::LayoutItems()
+{
+    const bool scrolls = height() < (m_itemHeight + 1) * GetItemCount();
+    m_up->setVisible(scrolls);
+    m_down->setVisible(scrolls);
+    if (!scrolls)
+        m_firstVisible = 0;
+    m_firstVisible = std::clamp(m_firstVisible, 0, std::max(0, GetItemCount() - 1));
+    setToolTip(m_items.empty() ? tr("Right click to patch an effect") : QString());
+    update();
+}
+
+QRect CPatchPointCtrl::GetItemRect(int index) const
+{
+    if (index < m_firstVisible || index >= GetItemCount())
+        return {};
+    const int right = width() - 1 - (m_up->isVisible() ? m_up->width() : 0);
+    const int top = 2 + (index - m_firstVisible) * (m_itemHeight + 1);
+    if (top >= height())
+        return {};
+    return QRect(QPoint(1, top), QPoint(right - 1, top + m_itemHeight - 1));
+}
+
+int CPatchPointCtrl::HitTest(QPoint pt) const
+{
+    for (int i = m_firstVisible; i < GetItemCount(); ++i)
+        if (GetItemRect(i).contains(pt))
+            return i;
+    return -1;
+}
+
+void CPatchPointCtrl::SetBkColor(COLORREF c)
+{
+    if (c != m_bk) {
+        m_bk = c;
+        update();
+    }
+}
+
+void CPatchPointCtrl::SetItemBkColor(COLORREF c)
+{
+    if (c != m_itemBk) {
+        m_itemBk = c;
+        update();
+    }
+}
+
+void CPatchPointCtrl::SetTextColor(COLORREF c)
+{
+    if (c != m_text) {
+        m_text = c;
+        update();
+    }
+}
+
+void CPatchPointCtrl::SetItemFont(const QFont& font)
+{
+    m_font = font;
+    const QFontMetrics metrics(font);
+    m_itemHeight = metrics.height() + metrics.leading() + 1;
+    LayoutItems();
+}
+
+void CPatchPointCtrl::OnPaint(CDC& dc)
+{
+    const CRect client = GetClientRect();
+    dc.FillSolidRect(client, m_bk);
+    dc.Draw3dRect(client, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    dc.SelectFont(m_font);
+    const QFontMetrics metrics(m_font);
+    for (int i = m_firstVisible; i < GetItemCount(); ++i) {
+        const QRect r = GetItemRect(i);
+        if (r.isEmpty())
+            break;
+        const CRect box(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        const bool anchor = m_ctrlMove && i == m_anchor;
+        const COLORREF fill = anchor ? m_text : m_itemBk, text = anchor ? m_itemBk : m_text;
+        dc.FillSolidRect(CRect(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1), fill);
+        if (i == m_selected) {
+            dc.SelectStockBlackPen();
+            dc.DrawFocusRect(box);
+        } else {
+            dc.Draw3dRect(box, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        }
+        const QString name = FitText(metrics, QString::fromLocal8Bit(m_items[static_cast<size_t>(i)].info.name), r.width() - 2);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(text);
+        dc.TextOut(r.left() + (r.width() - metrics.horizontalAdvance(name)) / 2, r.top() + 1, name);
+    }
+}
+
+void CPatchPointCtrl::OnSize(int, int)
+{
+    const int side = std::max(10, m_itemHeight);
+    m_up->setGeometry(width() - side - 2, 2, side, side);
+    m_down->setGeometry(width() - side - 2, height() - side - 2, side, side);
+    LayoutItems();
+}
+
+void CPatchPointCtrl::OnSetFocus()
+{
+    if (m_selected < 0 && m_firstVisible < GetItemCount())
+        m_selected = m_firstVisible;
+    update();
+}
+
+void CPatchPointCtrl::OnKillFocus()
+{
+    m_selected = -1;
+    m_ctrlMove = false;
+    update();
+}
+
+void CPatchPointCtrl::OnLButtonDown(unsigned, QPoint pt)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int hit = HitTest(pt);
+    // Below the items, the first item.
+    m_selected = hit >= 0 ? hit : (GetItemCount() > 0 ? 0 : -1);
+    update();
+}
+
+void CPatchPointCtrl::OnLButtonDblClk(unsigned, QPoint pt)
+{
+    setFocus(Qt::MouseFocusReason);
+    m_selected = HitTest(pt);
+    update();
+    SendCommandToParent(this, kOpenNotify);
+}
+
+void CPatchPointCtrl::OnRButtonDown(unsigned, QPoint pt)
+{
+    ShowContextMenu(pt);
+}
+
+bool CPatchPointCtrl::OnKeyDown(QKeyEvent* e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: SendCommandToParent(this, kOpenNotify); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape: PostCommandToParent(this, kFocusAwayNotify); return true;
+    case Qt::Key_Menu:
+        if (ctrl) {
+            PostCommandToParent(this, kFocusAwayNotify);
+        } else {
+            const QRect r = GetItemRect(m_selected);
+            ShowContextMenu(r.isEmpty() ? rect().center() : r.center());
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (m_selected < 0)
+            return true;
+        if (CanEdit())
+            DeleteEffect(m_selected);
+        else
+            MessageBeep();
+        return true;
+    case Qt::Key_Up: Step(-1, ctrl); return true;
+    case Qt::Key_Down: Step(1, ctrl); return true;
+    default: return false;
+    }
+}
+
+void CPatchPointCtrl::keyReleaseEvent(QKeyEvent* e)
+{
+    // Releasing Ctrl ends a Ctrl-move: the anchor goes to the selected item's place.
+    if (e->key() == Qt::Key_Control && m_ctrlMove) {
+        m_ctrlMove = false;
+        if (CanEdit())
+            MoveEffect(m_anchor, m_selected);
+        else
+            MessageBeep();
+        update();
+        return;
+    }
+    CWnd::keyReleaseEvent(e);
+}
+
+void CPatchPointCtrl::Scroll(int delta)
+{
+    const int last = std::max(0, GetItemCount() - VisibleRows());
+    m_firstVisible = std::clamp(m_firstVisible + delta, 0, std::max(last, m_firstVisible));
+    m_firstVisible = std::clamp(m_firstVisible, 0, std::max(0, GetItemCount() - 1));
+    update();
+}
+
+void CPatchPointCtrl::Step(int delta, bool ctrl)
+{
+    if (m_selected < 0) {
+        Scroll(delta);
+        return;
+    }
+    if (ctrl && !m_ctrlMove) {
+        m_ctrlMove = true;
+        m_anchor = m_selected;
+    }
+    m_selected = std::clamp(m_selected + delta, 0, GetItemCount() - 1);
+    if (m_selected < m_firstVisible)
+        Scroll(m_selected - m_firstVisible);
+    else if (m_selected >= m_firstVisible + VisibleRows())
+        Scroll(m_selected - (m_firstVisible + VisibleRows() - 1));
+    update();
+}
+
+bool CPatchPointCtrl::CanEdit() const
+{
+    IDocEngine& engine = IDocEngine::Get();
+    return !engine.IsTransportRunning() || (m_doc && engine.IsPlaySong(m_doc->GetSong()));
+}
+
+void CPatchPointCtrl::ShowContextMenu(QPoint pt)
+{
+    if (!m_chain)
+        return;
+    if (!CanEdit()) {
+        MessageBeep();
+        return;
+    }
+    if (!m_menu) {
+        EnsurePlugInsEnumerated();
+        m_menu = new QMenu(this);
+        m_menu->addAction(tr("&Delete"))->setData(int(kDeleteCommand));
+        m_menu->addSeparator();
+        m_menu->addAction(LoadUiString(GetManager().RootMenuStringId()));
+        AddPlugInPopup(GetManager(), m_menu, true);
+    }
+    m_menuPoint = pt;
+    m_menu->actions().first()->setEnabled(HitTest(pt) >= 0);
+    QAction* chosen = m_menu->exec(mapToGlobal(pt));
+    if (!chosen || !chosen->data().isValid())
+        return;
+    const int id = chosen->data().toInt();
+    if (id == kDeleteCommand) {
+        const int hit = HitTest(m_menuPoint);
+        if (hit >= 0)
+            DeleteEffect(hit);
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        OnPlugInCommand(id);
+    }
+}
+
+void CPatchPointCtrl::OnPlugInCommand(int id)
+{
+    const CPlugIn* entry = GetManager().GetPlugIn(id);
+    if (!entry)
+        return;
+    FxInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.clsid = entry->GetClassId();
+    const std::string name = CPlugInManager::CutName(entry->GetMenuName());
+    std::memcpy(info.name, name.data(), std::min(name.size(), sizeof info.name - 1));
+    InsertAtPoint(info, m_menuPoint, DisplayTextOf(info));
+}
+
+void CPatchPointCtrl::Changed()
+{
+    if (m_doc)
+        m_doc->SetModifiedFlag(true);
+}
+
+void CPatchPointCtrl::ReportFailure(const char* what)
+{
+    IPlugInUiHost::Get().Report(std::string("The effect could not be ") + what + ".");
+}
+
+void CPatchPointCtrl::InsertAtPoint(const FxInfo& info, QPoint pt, const std::string& display)
+{
+    const int hit = HitTest(pt);
+    const int index = hit >= 0 ? hit : GetItemCount();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    {
+        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        ok = m_chain->Insert(index, info);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ReportFailure("inserted");
+        LayoutItems();
+        return;
+    }
+    // The chain may name the effect its own way.
+    SItem item{info, display};
+    FxInfo own{};
+    if (m_chain->GetInfo(index, own))
+        item.info = own;
+    m_items.insert(m_items.begin() + index, item);
+    Changed();
+    LayoutItems();
+}
+
+void CPatchPointCtrl::DeleteEffect(int index)
+{
+    if (index < 0 || index >= GetItemCount())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    {
+        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        ok = m_chain->Remove(index);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ReportFailure("removed");
+    } else {
+        m_items.erase(m_items.begin() + index);
+        // The selection goes to the next item, the previous one at the end.
+        if (m_selected >= GetItemCount())
+            m_selected = GetItemCount() - 1;
+        if (m_firstVisible >= GetItemCount())
+            m_firstVisible = std::max(0, GetItemCount() - 1);
+    }
+    Changed();
+    LayoutItems();
+}
+
+void CPatchPointCtrl::MoveEffect(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= GetItemCount() || to >= GetItemCount())
+        return;
+    // The moved effect takes the place of the item at to: downwards it goes before the one after.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    {
+        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        ok = m_chain->Move(from, *m_chain, from < to ? to + 1 : to);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ReportFailure("moved");
+    } else {
+        SItem moved = m_items[static_cast<size_t>(from)];
+        m_items.erase(m_items.begin() + from);
+        m_items.insert(m_items.begin() + to, moved);
+        m_selected = to;
+        // The moved item is visible, with as many rows above it as fill the bin.
+        m_firstVisible = std::max(0, std::min(to, GetItemCount() - VisibleRows()));
+    }
+    Changed();
+    LayoutItems();
+}

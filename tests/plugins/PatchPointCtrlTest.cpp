@@ -1,0 +1,244 @@
+// The effects bin on a MIDI track's chain, with real mouse and key events: plug-ins inserted from
+// its context menu at the end and before the item clicked (also scrolled), a chain that refuses,
+// Delete, Ctrl with the arrows, the notifications to its parent, and no editing while another
+// song plays. Pictures under test-output/plugins.
+#include "PlugInFixture.h"
+
+#include "document/DocEngine.h"
+#include "document/DocFile.h"
+#include "document/TunemillDoc.h"
+#include "engine/MidiFxChain.h"
+#include "engine/MidiFxHost.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiApp.h"
+#include "plugins/MidiFxChainLink.h"
+#include "plugins/PlugInUiHost.h"
+#include "plugins/ui/PatchPointCtrl.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace patchpoint {
+
+using plugtest::PlugInFixture;
+
+// The bin's parent: what it was told.
+class CBinParent : public QWidget, public ICommandTarget {
+public:
+    bool OnCommand(int, int code, QWidget*) override
+    {
+        codes.push_back(code);
+        return true;
+    }
+    std::vector<int> codes;
+};
+
+class PatchPointCtrlTest : public PlugInFixture {
+protected:
+    void SetUp() override
+    {
+        PlugInFixture::SetUp();
+        CUiApp::Ensure();
+        ASSERT_TRUE(UsePackages({}));
+        CMidiFxHost::Install();
+        ResetPlugInDiscovery(false);
+        EnsurePlugInsEnumerated();
+        IPlugInUiHost::Install(&reports);
+        SetBeepHook([this] { ++beeps; });
+        doc = std::make_unique<CTunemillDoc>(10);
+        ASSERT_TRUE(OnNewDocument(*doc));
+        CTrack* track = CTrack::Create(doc->GetSong(), 1);
+        void* chain = nullptr;
+        ASSERT_TRUE(track->GetFxInsert(nullptr, &chain, true));
+        link = std::make_unique<CMidiFxChainLink>(*static_cast<CMidiFxChain*>(chain));
+        parent = std::make_unique<CBinParent>();
+        parent->resize(200, 200);
+        bin = new CPatchPointCtrl(doc.get(), parent.get());
+        bin->setGeometry(10, 10, 130, 120);
+        bin->SetItemBkColor(RGB(230, 220, 190));
+        bin->SetTextColor(RGB(0, 0, 0));
+        bin->SetBkColor(RGB(90, 90, 110));
+        bin->SetFxChain(link.get(), CPatchPointCtrl::kindMidi);
+        parent->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        parent.reset();
+        link.reset();
+        doc.reset();
+        SetBeepHook(nullptr);
+        IPlugInUiHost::Install(nullptr);
+        ResetPlugInDiscovery(false);
+        PlugInFixture::TearDown();
+    }
+    // The chain's effects by name.
+    std::vector<std::string> Chain() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < link->GetCount(); ++i) {
+            FxInfo info{};
+            EXPECT_TRUE(link->GetInfo(i, info));
+            names.push_back(info.name);
+        }
+        return names;
+    }
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < bin->GetItemCount(); ++i)
+            names.push_back(bin->GetItemName(i));
+        return names;
+    }
+    // Right-clicks at the point and chooses the item: "&Delete" on the menu, a plug-in in its
+    // MIDI popup. False when the menu did not offer it.
+    bool Choose(QPoint at, const QString& item)
+    {
+        bool chosen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            for (QAction* a : menu->actions()) {
+                if (a->text() == item && a->isEnabled()) {
+                    chosen = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            }
+            for (QAction* a : menu->actions())
+                if (a->text() == "&MIDI Effects" && a->menu() && menu->activeAction() != a) {
+                    menu->setActiveAction(a);
+                    return;
+                }
+            menu->close();
+        });
+        poll.start();
+        QTest::mouseClick(bin, Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        poll.stop();
+        return chosen;
+    }
+    QPoint Below() const { return QPoint(bin->width() / 2, bin->height() - 3); }
+    QPoint On(int index) const { return bin->GetItemRect(index).center(); }
+    static void Grab(QWidget* w, const char* name)
+    {
+        const std::string dir = hd::test::BuildPath("test-output/plugins");
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(w->grab().save(QString::fromStdString(dir + "/" + name)));
+    }
+
+    IPlugInUiHost reports;
+    std::unique_ptr<CTunemillDoc> doc;
+    std::unique_ptr<CMidiFxChainLink> link;
+    std::unique_ptr<CBinParent> parent;
+    CPatchPointCtrl* bin = nullptr;
+    int beeps = 0;
+};
+
+// A right-click below the items appends, on an item inserts before it, also scrolled; a plug-in
+// the chain refuses is reported and leaves the list as the chain is.
+TEST_F(PatchPointCtrlTest, InsertsAtTheEndAndBeforeTheItemClicked)
+{
+    EXPECT_EQ(bin->toolTip(), "Right click to patch an effect");
+    Grab(bin, "effects-bin-empty.png");
+    ASSERT_TRUE(Choose(Below(), "Octave Up"));
+    ASSERT_TRUE(Choose(Below(), "Stretch"));
+    ASSERT_TRUE(Choose(On(1), "Start Marker"));
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up", "Start Marker", "Stretch"}));
+    EXPECT_EQ(Items(), Chain());
+    EXPECT_EQ(bin->GetDisplayText(0), "Octave Up");
+    EXPECT_TRUE(bin->toolTip().isEmpty());
+    EXPECT_TRUE(doc->IsModified());
+
+    ASSERT_TRUE(Choose(On(0), "Refuse"));
+    EXPECT_FALSE(reports.LastReport().empty()) << "the refusal is told";
+    EXPECT_EQ(Items(), Chain());
+    EXPECT_EQ(Chain().size(), 3u);
+
+    // Five items in a bin of about four rows: it scrolls; the first visible is then item 1.
+    ASSERT_TRUE(Choose(Below(), "Octave Up"));
+    ASSERT_TRUE(Choose(Below(), "Stretch"));
+    bin->resize(bin->width(), 4 + 3 * (bin->GetItemRect(0).height() + 1));
+    QApplication::processEvents();
+    ASSERT_LT(bin->height(), 5 * (bin->GetItemRect(0).height() + 1));
+    QToolButton* down = nullptr;
+    for (QToolButton* b : bin->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->arrowType() == Qt::DownArrow)
+            down = b;
+    ASSERT_NE(down, nullptr);
+    ASSERT_TRUE(down->isVisible()) << "the items do not fit: the scroll buttons show";
+    // With a selection the button moves it first, scrolling once it leaves the rows.
+    for (int i = 0; i < 4 && bin->GetFirstVisible() == 0; ++i)
+        QTest::mouseClick(down, Qt::LeftButton);
+    ASSERT_EQ(bin->GetFirstVisible(), 1);
+    Grab(bin, "effects-bin-scrolled.png");
+    ASSERT_TRUE(Choose(On(1), "Stretch"));
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up", "Stretch", "Start Marker", "Stretch", "Octave Up", "Stretch"}));
+    EXPECT_EQ(Items(), Chain());
+}
+
+// Delete removes the selected effect (the selection goes on to the next), the menu's "&Delete"
+// the one clicked; Ctrl+Down twice and releasing Ctrl moves the anchor two places, Ctrl+Up back.
+TEST_F(PatchPointCtrlTest, DeleteAndCtrlMoves)
+{
+    for (const char* name : {"Octave Up", "Stretch", "Start Marker", "Octave Up"})
+        ASSERT_TRUE(Choose(Below(), name));
+    bin->SetItemBkColor(RGB(200, 220, 240));
+    QTest::mouseClick(bin, Qt::LeftButton, {}, On(0));
+    ASSERT_EQ(bin->GetSelectedIndex(), 0);
+    QTest::keyPress(bin, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyPress(bin, Qt::Key_Down, Qt::ControlModifier);
+    Grab(bin, "effects-bin-ctrl-move.png");
+    QTest::keyRelease(bin, Qt::Key_Control);
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Stretch", "Start Marker", "Octave Up", "Octave Up"}));
+    EXPECT_EQ(Items(), Chain());
+    EXPECT_EQ(bin->GetSelectedIndex(), 2);
+    QTest::keyPress(bin, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyRelease(bin, Qt::Key_Control);
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Stretch", "Octave Up", "Start Marker", "Octave Up"}));
+
+    QTest::keyClick(bin, Qt::Key_Delete);  // the selected one, "Octave Up" at 1
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Stretch", "Start Marker", "Octave Up"}));
+    EXPECT_EQ(bin->GetSelectedIndex(), 1) << "the next item";
+    ASSERT_TRUE(Choose(On(2), "&Delete"));
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Stretch", "Start Marker"}));
+    EXPECT_FALSE(Choose(Below(), "&Delete")) << "nothing under the point: disabled";
+    EXPECT_EQ(Items(), Chain());
+}
+
+// Double-click and Enter ask the parent to open the effect (515, sent); Escape gives the focus
+// away (256, posted). While another song plays nothing is edited: the menu and Delete beep.
+TEST_F(PatchPointCtrlTest, NotificationsAndNoEditingWhileAnotherSongPlays)
+{
+    ASSERT_TRUE(Choose(Below(), "Octave Up"));
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, On(0));
+    EXPECT_EQ(parent->codes, (std::vector<int>{CPatchPointCtrl::kOpenNotify}));
+    QTest::keyClick(bin, Qt::Key_Return);
+    QTest::keyClick(bin, Qt::Key_Escape);
+    EXPECT_EQ(parent->codes.size(), 2u) << "Escape's notification is posted";
+    QApplication::processEvents();
+    EXPECT_EQ(parent->codes, (std::vector<int>{CPatchPointCtrl::kOpenNotify, CPatchPointCtrl::kOpenNotify,
+                                              CPatchPointCtrl::kFocusAwayNotify}));
+
+    struct OtherSongPlays : IDocEngine {
+        bool IsTransportRunning() override { return true; }
+        bool IsPlaySong(CSeq*) override { return false; }
+    } playing;
+    IDocEngine::Install(&playing);
+    QTest::mouseClick(bin, Qt::LeftButton, {}, On(0));
+    QTest::keyClick(bin, Qt::Key_Delete);
+    EXPECT_FALSE(Choose(Below(), "Stretch"));
+    IDocEngine::Install(nullptr);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up"}));
+}
+
+}  // namespace patchpoint

@@ -4,6 +4,7 @@
 
 #include "editing/CommandRegistry.h"
 #include "editing/DuperSwapper.h"
+#include "editing/EditTransport.h"
 #include "editing/Hints.h"
 #include "editing/TrackFlags.h"
 #include "editing/TrackPropertyCommands.h"
@@ -92,6 +93,30 @@ TEST_F(TrackCommandsTest, EachMemberSetsItsPropertyAndUndoRestoresIt)
     doc->GetUndoHistory().GetHistoryLines(lines);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Key+");
+}
+
+// A script's port is taken modulo the outputs of its kind: MIDI outputs for v >= 0, audio
+// outputs -1-v for a negative v.
+TEST_F(TrackCommandsTest, ScriptPortsWrapAroundTheOutputsOfTheirKind)
+{
+    struct Outputs : IEditTransport {
+        int GetMidiOutPortCount() override { return 3; }
+        int GetAudioOutputCount() override { return 2; }
+    } outputs;
+    IEditTransport::Install(&outputs);
+    struct Case {
+        const char* value;
+        int port;
+    } cases[] = {
+        {"-1", -1}, {"-3", -1}, {"-2", -2}, {"-4", -2}, {"0", 0}, {"2", 2}, {"4", 1},
+        {"-2147483648", -2},  // the lowest value wraps without overflowing
+    };
+    AddClip(2, {0});
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Run("TrackPort", {c.value, "2"})) << c.value;
+        EXPECT_EQ(Track(2)->GetPort(), c.port) << c.value;
+    }
+    IEditTransport::Install(nullptr);
 }
 
 TEST_F(TrackCommandsTest, ScriptValuesOutsideTheRangesAreRefused)

@@ -38,7 +38,7 @@
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
 #include "app/SplashWnd.h"
-#include "app/ThreadMsg.h"
+#include "ui/ThreadMsg.h"
 #include "views/base/ViewAccelerators.h"
 #include "app/TunemillDocCommands.h"
 #include "app/transport/TransportCommands.h"

@@ -23,10 +23,21 @@ void IConsoleControlOwner::OnRemoteValue(CConsoleControl* control, float value, 
         control->OnValueChanged(value);
 }
 
+namespace {
+CConsoleControl::DestroyHook g_destroyHook = nullptr;
+}
+
+void CConsoleControl::SetDestroyHook(DestroyHook hook)
+{
+    g_destroyHook = hook;
+}
+
 CConsoleControl::~CConsoleControl()
 {
     if (m_group)
         m_group->Forget(this);
+    if (g_destroyHook)
+        g_destroyHook(this);
 }
 
 void CConsoleControl::OnValueChanged(float value)
@@ -81,17 +92,17 @@ void CConsoleControl::TellTrack(CSeq* song, bool hold)
         track->LiveController(hold, m_channel, m_controller);
 }
 
-void CConsoleControl::BeginRecordSegment(CSeq* song, int now, bool propagate)
+void CConsoleControl::BeginRecordSegment(CSeq* song, int now, bool propagate, bool byRemote)
 {
     if (propagate && m_group) {
         for (CConsoleControl* member : std::vector<CConsoleControl*>(m_group->GetMembers()))
-            member->BeginRecordSegment(song, now, false);
+            member->BeginRecordSegment(song, now, false, byRemote);
         return;
     }
     if (m_controller == -1)
         return;
     try {
-        m_segments.emplace_back(now);
+        m_segments.emplace_back(now, byRemote);
     } catch (const std::bad_alloc&) {
         return;
     }

@@ -111,10 +111,22 @@ public:
     int GetRecordedChannel() const { return m_channel; }
     void SetRecordedChannel(int channel) { m_channel = channel; }
     int GetSurfaceBinding() const { return m_surfaceBinding; }
+    // A remote value for the strip, which moves the control and applies the value; notify false
+    // keeps it from being sent back to a surface.
+    void NotifyOwner(float value, bool notify)
+    {
+        if (m_owner)
+            m_owner->OnRemoteValue(this, value, notify);
+    }
+    // Told of every control going away (the remote-control list forgets it there).
+    using DestroyHook = void (*)(CConsoleControl* control);
+    static void SetDestroyHook(DestroyHook hook);
 
     // Recording (all on the user-interface thread).
     // With propagate, a grouped control opens (closes) a segment in every member of its group.
-    void BeginRecordSegment(CSeq* song, int now, bool propagate = false);
+    // A segment a remote message opened (byRemote) clears nothing unless it gets a point: a stray
+    // message on the control's channel must not wipe its automation.
+    void BeginRecordSegment(CSeq* song, int now, bool propagate = false, bool byRemote = false);
     void AddRecordPoint(int time, float value);
     void EndRecordSegment(CSeq* song, int now, bool propagate = false);
     // Each segment becomes a clip of the strip's track in the song (added to clips), then the

@@ -57,7 +57,7 @@ void CRecordSegment::ClearRange(CTrack* track, int controller, int start, int en
 CStream* CRecordSegment::MakeClip(CSeq* song, int trackNumber, int controller, int channel) const
 {
     CTrack* track = song ? song->GetTrack(trackNumber) : nullptr;
-    if (!track)
+    if (!track || (m_byRemote && m_events.empty()))
         return nullptr;
     ClearRange(track, controller, m_start, m_end);
     if (m_events.empty())

@@ -18,7 +18,8 @@ public:
     // The list grows by this many points at a time.
     static constexpr size_t kGrowth = 128;
 
-    explicit CRecordSegment(int startTime) : m_start(startTime) {}
+    // A segment a remote message opened keeps the track's events unless it got a point.
+    explicit CRecordSegment(int startTime, bool byRemote = false) : m_start(startTime), m_byRemote(byRemote) {}
 
     int GetStart() const { return m_start; }
     int GetEnd() const { return m_end; }
@@ -28,8 +29,9 @@ public:
 
     // Appends a point as recorded; false (the point dropped) when memory runs out.
     bool AddPoint(int time, int value);
-    // Clears the controller's old events in the segment's range on the track, then puts the points
-    // into a new clip of the track; null when the song has no such track or there are no points.
+    // Clears the controller's old events in the segment's range on the track (not for a remote
+    // message's segment without points), then puts the points into a new clip of the track; null
+    // when the song has no such track or there are no points.
     CStream* MakeClip(CSeq* song, int trackNumber, int controller, int channel) const;
     // Deletes the controller's events (any channel) from start to end inclusive in every clip of
     // the track; nothing for an open range (end -1).
@@ -38,5 +40,6 @@ public:
 private:
     int m_start;
     int m_end = -1;
+    bool m_byRemote = false;
     std::vector<Event> m_events;
 };

@@ -11,7 +11,7 @@
 #include "app/MainFrame.h"
 #include "instruments/dialogs/InstrMgrHostApp.h"
 #include "app/SingleDocMode.h"
-#include "app/ThreadMsg.h"
+#include "ui/ThreadMsg.h"
 #include "app/TunemillApp.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"

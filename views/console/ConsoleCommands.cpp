@@ -25,8 +25,10 @@
 #include "views/console/AuxStrip.h"
 #include "views/console/AuxStripContainer.h"
 #include "views/console/ColorMenu.h"
+#include "views/console/ConsoleEventObserver.h"
 #include "views/console/GroupPropertiesDlg.h"
 #include "views/console/ModuleManagerDlg.h"
+#include "views/console/RemoteControlDlg.h"
 #include "views/console/TrackStrip.h"
 
 #include <QAction>
@@ -155,8 +157,10 @@ bool CConsoleView::OnCmdMsg(int id, CCmdUI* ui)
          &CConsoleView::OnUpdateContextCommand},
     };
     const bool handled = DispatchCmd(this, kCommands, id, ui);
-    if (handled && !ui && m_toolBar)
+    if (handled && !ui && m_toolBar) {
         m_toolBar->UpdateButtons();
+        TraceToolBar(id);
+    }
     return handled;
 }
 
@@ -469,8 +473,17 @@ void CConsoleView::OnEditAutomationData(int)
 
 void CConsoleView::OnRemoteControl(int)
 {
-    // The remote-control dialog and the list it feeds are not part of this console yet.
-    MessageBeep();
+    if (!m_contextControl)
+        return;
+    CConsoleRemoteControlDlg dialog(m_contextControl, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CConsoleEventObserver& observer = CConsoleEventObserver::Get();
+    if (m_contextControl->m_remoteType.GetValue() != CConsoleControl::remoteNone)
+        observer.AddControl(m_contextControl);
+    else
+        observer.RemoveControl(m_contextControl);
+    MarkDocumentModified();
 }
 
 void CConsoleView::RunMenu(QMenu* menu, const QPoint& global)
@@ -533,7 +546,7 @@ void CConsoleView::ShowControlContextMenu(CConsoleControl* control, const QPoint
     AddCommand(&menu, ID_CONSOLE_SET_SNAP_TO);
     menu.addSeparator();
     AddCommand(&menu, ID_CONSOLE_EDIT_AUTOMATION)->setEnabled(control->GetRecordedController() >= 0);
-    AddCommand(&menu, ID_CONSOLE_REMOTE_CONTROL)->setEnabled(false);
+    AddCommand(&menu, ID_CONSOLE_REMOTE_CONTROL);
     RunMenu(&menu, global);
 }
 
@@ -552,7 +565,7 @@ void CConsoleView::ShowButtonContextMenu(CConsoleControl* control, const QPoint&
     }
     AddCommand(&menu, ID_CONSOLE_UNGROUP_BUTTON, LoadUiString(kStrUngroup));
     menu.addSeparator();
-    AddCommand(&menu, ID_CONSOLE_REMOTE_CONTROL, LoadUiString(kStrRemoteControl))->setEnabled(false);
+    AddCommand(&menu, ID_CONSOLE_REMOTE_CONTROL, LoadUiString(kStrRemoteControl));
     RunMenu(&menu, global);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/sys/File.h"
 #include "song/Seq.h"
 #include "views/console/AuxStripContainer.h"
+#include "views/console/ConsoleEventObserver.h"
 #include "views/console/Strip.h"
 
 #include <vector>
@@ -57,14 +58,13 @@ void CConsoleView::StoreStateInSong()
     SConsoleGroups groups;
     StoreGroups(groups);
     PutConsoleItem(song, kConsoleGroupsItem, WriteConsoleGroups(groups));
-    // Remote-control settings are kept as they were read until the console edits them.
     if (m_auxContainer) {
         std::vector<uint8_t> names(m_auxContainer->WriteCustomNames(nullptr));
         m_auxContainer->WriteCustomNames(names.data());
         if (!names.empty())
             PutConsoleItem(song, kAuxCustomNamesItem, names);
     }
-    PutConsoleItem(song, kConsoleRemoteItem, WriteRemoteRecords(m_storedRemote));
+    PutConsoleItem(song, kConsoleRemoteItem, CConsoleEventObserver::Get().SaveRemoteData(this));
     PutConsoleItem(song, kConsoleConfigsItem, WriteControlConfigs(configs));
 }
 
@@ -86,7 +86,7 @@ void CConsoleView::ReadStateFromSong()
     if (GetConsoleItem(song, kConsoleGroupsItem, &data, &size) && ReadConsoleGroups(data, size, &groups))
         LoadGroups(groups);
     if (GetConsoleItem(song, kConsoleRemoteItem, &data, &size))
-        m_storedRemote = ReadRemoteRecords(data, size);
+        CConsoleEventObserver::Get().LoadRemoteData(this, data, size);
     if (GetConsoleItem(song, kConsoleConfigsItem, &data, &size))
         for (const SControlConfig& c : ReadControlConfigs(data, size))
             if (CConsoleControl* control = FindControl(c.kind, c.controlId, c.identity))

@@ -28,6 +28,7 @@
 #include "views/console/AudioTrackStrip.h"
 #include "views/console/AuxStrip.h"
 #include "views/console/AuxStripContainer.h"
+#include "views/console/ConsoleEventObserver.h"
 #include "views/console/MainStrip.h"
 
 #include <QFontMetrics>
@@ -91,6 +92,7 @@ CConsoleView::~CConsoleView()
     // The song keeps the console's state when only the console goes.
     if (!IsClosingDocumentViews())
         StoreStateInSong();
+    CConsoleEventObserver::Get().RemoveView(this);
     CChildFrame::UnadviseSink(this);
     StopMeterTimer();
     if (m_monitorRequested)
@@ -467,6 +469,7 @@ void CConsoleView::OnInitialUpdate()
 {
     if (BuildStrips()) {
         m_created = true;
+        CConsoleEventObserver::Get().AddView(this);
         ReadStateFromSong();
         ApplyKindVisibility();
         ApplyMeterOptions();
@@ -735,4 +738,16 @@ void CConsoleView::TraceGeometry() const
             if (action->data().toInt() == ID_CONSOLE_RECORD_AUTOMATION)
                 if (QWidget* button = bar->widgetForAction(action))
                     ConsoleTrace("console geometry record-automation %s", rect(button).c_str());
+}
+
+void CConsoleView::TraceToolBar(int command) const
+{
+    auto* bar = m_toolBar ? qobject_cast<QToolBar*>(m_toolBar->GetWidget()) : nullptr;
+    if (!IsConsoleTraced() || !bar)
+        return;
+    std::string checks;
+    for (QAction* action : bar->actions())
+        if (action->isCheckable())
+            checks += " " + std::to_string(action->data().toInt()) + "=" + (action->isChecked() ? "1" : "0");
+    ConsoleTrace("console command %d toolbar%s", command, checks.c_str());
 }

@@ -60,6 +60,9 @@ public:
     // read at the initial update.
     void StoreInSong() override;
     void StoreStateInSong();
+    // Takes the items back: strips shown or hidden, meters, groups, remote settings, snap-to.
+    void ReadStateFromSong();
+    // Takes the items back: strips shown or hidden, meters, groups, remote settings, snap-to.
     // The frame stays while this is the active console and it monitors inputs or records moves.
     bool CanCloseFrame() override;
 
@@ -193,6 +196,8 @@ public:
     // button are on the screen (for tests that drive the program from outside).
     void TraceState() const;
     void TraceGeometry() const;
+    // After a command the view ran: the tool bar's checkable buttons as "id=0|1".
+    void TraceToolBar(int command) const;
 
 private:
     struct SStripInfo {
@@ -240,7 +245,6 @@ private:
     void LoadGroups(const SConsoleGroups& groups);
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void ReadStateFromSong();
     // The stored strip records give their strips' flags and meter settings.
     void ApplyStripInfo();
     // Strips of a kind that is not shown are hidden with it, and come back with it.
@@ -284,7 +288,6 @@ private:
     // remote-control records until the console edits them.
     std::vector<SStripRecord> m_storedStrips;
     bool m_storedCurrent = false;
-    std::vector<SRemoteRecord> m_storedRemote;
     // Which kinds show: MIDI tracks, audio tracks, aux buses, mains.
     std::array<bool, 4> m_showKind{true, true, true, true};
     bool m_followAutomation = true;

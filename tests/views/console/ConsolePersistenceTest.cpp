@@ -4,6 +4,7 @@
 // without meter settings and skips records of tracks it no longer has; the layout record is 92
 // bytes and brings back the view options.
 #include "console/AuxCustomNames.h"
+#include "console/ConsoleControl.h"
 #include "console/ConsoleGroup.h"
 #include "console/ConsoleItems.h"
 #include "audio/AudFxLoop.h"
@@ -17,6 +18,7 @@
 #include "views/base/AppViews.h"
 #include "views/console/AuxStrip.h"
 #include "views/console/AuxStripContainer.h"
+#include "views/console/ConsoleEventObserver.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MainStrip.h"
@@ -193,6 +195,52 @@ TEST_F(ConsolePersistence, OlderVersionRestoresHiddenAndVisibleOnly)
     EXPECT_TRUE(StripOf(console, IConsoleStrip::kMidiTrack, 2)->IsStripVisible());
     if (auto* main = dynamic_cast<CMainStrip*>(StripOf(console, IConsoleStrip::kMainBus, 0)))
         EXPECT_EQ(main->GetMeterRange(), 24);
+}
+
+// Remote records as a damaged or older song may hold them: a missing track's record and one of an
+// unknown type are skipped, numbers outside their ranges are clamped, a part of a record is not
+// read; the controls found are listed in the stored order.
+TEST_F(ConsolePersistence, RemoteRecordsOfMissingControlsAreSkippedAndBadNumbersClamped)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    Tracks({1, 2});
+    auto record = [](int type, int channel, int controller, int track, int controlId) {
+        SRemoteRecord r;
+        r.words[0] = type;
+        r.words[8] = controller;
+        r.words[24] = channel;
+        r.words[27] = track;
+        r.words[28] = IConsoleStrip::kMidiTrack;
+        r.words[29] = controlId;
+        return r;
+    };
+    std::vector<uint8_t> item = WriteRemoteRecords({
+        record(CConsoleControl::remoteController, 40, 500, 2, CStrip::idVolume),  // channel and number too high
+        record(CConsoleControl::remoteController, 0, 7, 9, CStrip::idVolume),     // track 9 is not there
+        record(12, 0, 7, 1, CStrip::idPan),                                       // no such type
+        record(CConsoleControl::remoteWheel, -3, 0, 1, CStrip::idVolume),
+    });
+    item.resize(item.size() + 60);  // a part of a fifth record
+    item[0] += 1;                   // which the count claims
+    ASSERT_TRUE(PutConsoleItem(doc->GetSong(), kConsoleRemoteItem, item));
+    CConsoleView* console = Console();
+    ASSERT_NE(console, nullptr);
+    auto* one = dynamic_cast<CMidiTrackStrip*>(StripOf(console, IConsoleStrip::kMidiTrack, 1));
+    auto* two = dynamic_cast<CMidiTrackStrip*>(StripOf(console, IConsoleStrip::kMidiTrack, 2));
+    ASSERT_TRUE(one && two);
+    std::vector<CConsoleControl*> listed;
+    for (CConsoleControl* c : CConsoleEventObserver::Get().GetControls())
+        if (c == &one->VolumeFader() || c == &two->VolumeFader() || c == &one->PanSlider())
+            listed.push_back(c);
+    ASSERT_EQ(listed, (std::vector<CConsoleControl*>{&two->VolumeFader(), &one->VolumeFader()}));
+    EXPECT_EQ(two->VolumeFader().m_remoteChannel.m_value, 15);
+    EXPECT_EQ(two->VolumeFader().m_remoteController.m_value, 119);
+    EXPECT_EQ(one->VolumeFader().m_remoteType.GetValue(), CConsoleControl::remoteWheel);
+    EXPECT_EQ(one->VolumeFader().m_remoteChannel.m_value, 0);
+    EXPECT_EQ(one->PanSlider().m_remoteType.GetValue(), CConsoleControl::remoteNone);
+    // Written back: the two found, 20 + 2 x 120 bytes.
+    console->StoreStateInSong();
+    EXPECT_EQ(Item(kConsoleRemoteItem).size(), 260u);
 }
 
 // The layout record: the 44-byte placement and twelve words, read back into the view options.

@@ -1,4 +1,4 @@
-#include "app/ThreadMsg.h"
+#include "ui/ThreadMsg.h"
 
 #include "QRVUtil/Dict.h"
 
@@ -35,10 +35,11 @@ std::map<std::string, int>& Names()
 
 int g_instances = 0;
 CDict<int, CThreadMsg*>* g_dict = nullptr;
+// Not destroyed at exit: an object kept until the program ends still owns its receiver then.
 std::map<QThread*, CThreadMsgReceiver*>& Receivers()
 {
-    static std::map<QThread*, CThreadMsgReceiver*> receivers;
-    return receivers;
+    static auto* receivers = new std::map<QThread*, CThreadMsgReceiver*>;
+    return *receivers;
 }
 std::mutex g_receiversLock;
 

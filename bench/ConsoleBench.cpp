@@ -5,7 +5,9 @@
 // armed audio strips and 8 two-meter main strips while recording (goal: 99th percentile under 2 ms)
 // and what the user-interface thread then spends on those meters per 40-ms frame (the meters'
 // cost at 25 Hz); and the xruns of a private `jackd -d dummy -p 256` while 32 audio tracks with
-// sends to 4 aux buses play for HD_AUDIO_BENCH_SECONDS (default 30) with the console open.
+// sends to 4 aux buses play for HD_AUDIO_BENCH_SECONDS (default 30) with the console open; a move
+// of one member in each of 12 groups of 16 (goal under 2 ms); writing and reading the console's six
+// song items for 128 strips.
 #include "BigSong.h"
 #include "JackBenchServer.h"
 #include "audio/AudChannels.h"
@@ -16,6 +18,8 @@
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "platform/profile/PrivateProfile.h"
+#include "console/ConsoleGroup.h"
+#include "console/ConsoleItems.h"
 #include "console/ConsoleModel.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -138,6 +142,70 @@ void BM_ConsoleStopAfterRecording(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConsoleStopAfterRecording)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Twelve absolute groups of 16 faders each (the volume faders and pan sliders of 96 of 128 MIDI strips);
+// one pass moves one member of each group as a user's move, and the other 15 follow, each applied
+// to its track (goal: a pass under 2 ms).
+void BM_ConsoleGroupMove12x16(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    auto doc = ControllerSong(128, 1, 120);
+    CConsoleView view(doc.get());
+    view.OnInitialUpdate();
+    std::vector<CConsoleControl*> faders;
+    for (int s = 0; s < 96 && s < view.GetStripCount(); ++s) {
+        auto* strip = static_cast<CMidiTrackStrip*>(view.GetStrip(s));
+        faders.push_back(&strip->VolumeFader());
+        faders.push_back(&strip->PanSlider());
+    }
+    if (faders.size() != 192) {
+        state.SkipWithError("the console has fewer than 96 MIDI strips");
+        return;
+    }
+    for (int g = 0; g < CConsoleGroupMgr::kGroupCount; ++g)
+        for (int m = 0; m < 16; ++m)
+            view.GetGroup(g)->Add(faders[static_cast<size_t>(g * 16 + m)]);
+    int step = 0;
+    for (auto _ : state) {
+        const float value = static_cast<float>(20 + step++ % 80);
+        for (int g = 0; g < CConsoleGroupMgr::kGroupCount; ++g) {
+            CConsoleControl* moved = view.GetGroup(g)->GetMembers().front();
+            moved->SetValue(value, 0);
+            moved->GetOwner()->OnRemoteValue(moved, value, false);
+        }
+    }
+    benchmark::DoNotOptimize(faders.back()->GetValue());
+    state.counters["members moved"] = 12 * 16;
+}
+BENCHMARK(BM_ConsoleGroupMove12x16)->Unit(benchmark::kMicrosecond);
+
+// A console of 128 MIDI strips with every control group holding 16 faders: writing its six items
+// into the song (as before every save), and reading them back into the strips and groups.
+void BM_ConsoleItemsWriteAndRead128(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    auto doc = ControllerSong(128, 1, 120);
+    CConsoleView view(doc.get());
+    view.OnInitialUpdate();
+    for (int g = 0; g < CConsoleGroupMgr::kGroupCount; ++g)
+        for (int m = 0; m < 16; ++m)
+            view.GetGroup(g)->Add(&static_cast<CMidiTrackStrip*>(view.GetStrip(g * 8 + m / 2))->VolumeFader());
+    const bool read = state.range(0) != 0;
+    // What the reads take back (the groups' members are found already there, as in a console
+    // reading its song again).
+    view.StoreStateInSong();
+    for (auto _ : state) {
+        if (read)
+            view.ReadStateFromSong();
+        else
+            view.StoreStateInSong();
+    }
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    state.counters["strip bytes"] = GetConsoleItem(doc->GetSong(), kConsoleStripsItem, &data, &size) ? double(size) : 0;
+    state.counters["group bytes"] = GetConsoleItem(doc->GetSong(), kConsoleGroupsItem, &data, &size) ? double(size) : 0;
+}
+BENCHMARK(BM_ConsoleItemsWriteAndRead128)->ArgName("read")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The tick as the schedule thread runs it: input meters to every armed strip, output meters to
 // every main strip. Its percentiles are the counters (microseconds).

@@ -103,14 +103,15 @@ protected:
         c.m_remoteChannel.m_value = channel;
         CConsoleEventObserver::Get().AddControl(&c);
     }
-    // Plays the messages into the program 10 ms apart and runs the program until they are through
+    // Plays the messages into the program msec apart and runs the program until they are through
     // and handled.
-    void Send(const std::vector<std::vector<uint8_t>>& messages)
+    void Send(const std::vector<std::vector<uint8_t>>& messages, int msec = 10)
     {
+        const int64_t step = jacktest::Rate / 1000 * msec;
         const int64_t at = peer->FrameNow() + jacktest::Rate / 20;
         for (size_t i = 0; i < messages.size(); ++i)
-            ASSERT_TRUE(peer->Schedule(at + static_cast<int64_t>(i) * 480, messages[i]));
-        const int64_t end = at + static_cast<int64_t>(messages.size()) * 480 + jacktest::Rate / 50;
+            ASSERT_TRUE(peer->Schedule(at + static_cast<int64_t>(i) * step, messages[i]));
+        const int64_t end = at + static_cast<int64_t>(messages.size()) * step + jacktest::Rate / 50;
         while (peer->FrameNow() < end || peer->FrameDone() < end)
             RunFor(5);
         RunFor(150);
@@ -227,7 +228,8 @@ TEST_F(ConsoleRemoteJack, RemoteMovesAreRecordedAndAStrayMessageClearsNothing)
     doc->GetSong()->SetNow(0);
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
     RunFor(300);
-    Send({{0xB0, 7, 20}, {0xB0, 7, 40}, {0xB0, 7, 60}});
+    // Apart enough to be recorded at times of their own.
+    Send({{0xB0, 7, 20}, {0xB0, 7, 40}, {0xB0, 7, 60}}, 150);
     const int sent = doc->GetSong()->GetNow();
     RunFor(300);
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));

@@ -27,6 +27,7 @@
 #include "views/console/RemoteControlDlg.h"
 #include "views/console/Strip.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>

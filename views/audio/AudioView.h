@@ -252,6 +252,14 @@ public:
     // copied (or a new one) or moved to a tick; each as the ruler's own edits are.
     void SetLoopPoint(int64_t sample);
     void SetPunchPoint(int32_t tick);
+    // The loop's ticks and the audio document's loop samples, together, with playback paused
+    // around them when the song has audio; switchOn turns looping on.
+    void StoreLoop(int32_t from, int32_t thru, int64_t fromSample, int64_t thruSample, bool switchOn);
+    // From = Now (from) or Thru = Now at the view's Now in samples; the shown tracks' events are
+    // selected first when the range is not empty.
+    void SelectToNow(bool from);
+    // The loop becomes the selection's range (nothing while recording).
+    void SetLoopPointsFromSelection();
     void AddMarker(int32_t tick);
     void MoveMarker(int32_t tick);
     bool DeleteMarker(int index);

@@ -233,7 +233,7 @@ bool CAudioViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     case ID_DISPLAY_MBT: case ID_DISPLAY_SMPTE: case ID_DISPLAY_SAMPLES:
     case ID_ZOOM_IN_H: case ID_ZOOM_OUT_H: case ID_ZOOM_IN_V: case ID_ZOOM_OUT_V:
     case ID_SHOW_VOLUME_ENVELOPES: case ID_SHOW_PAN_ENVELOPES:
-    case ID_SNAP_PROPERTIES:
+    case ID_SNAP_PROPERTIES: case ID_SELECT_FROM_NOW: case ID_SELECT_THRU_NOW: case ID_SET_LOOP_POINTS:
         return m_view && m_view->OnCmdMsg(id, ui);
     default:
         return false;

@@ -5,6 +5,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/Set.h"
 #include "QRVUtil/StringDictDict.h"
+#include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
 #include "audio/AutomationTrack.h"
 #include "document/TunemillDoc.h"
@@ -575,14 +576,29 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
                          : id == ID_TOOL_SPLIT_SELECTION ? kToolScissors
                          : id == ID_TOOL_DRAW_LINE ? kToolLine
                                                    : kToolScrub;
+        // Scrubbing needs audio hardware to be heard on.
+        const bool can = kind != kToolScrub || AudIsHardwareInstalled();
         if (ui) {
-            ui->Enable(true);
+            ui->Enable(can);
             ui->SetCheck(m_toolKind == kind ? 1 : 0);
-        } else {
+        } else if (can) {
             SelectToolByKind(kind);
         }
         return true;
     }
+    case ID_SELECT_FROM_NOW:
+    case ID_SELECT_THRU_NOW:
+        if (ui)
+            ui->Enable(true);
+        else
+            SelectToNow(id == ID_SELECT_FROM_NOW);
+        return true;
+    case ID_SET_LOOP_POINTS:
+        if (ui)
+            ui->Enable(true);
+        else
+            SetLoopPointsFromSelection();
+        return true;
     case ID_SNAP_TO_GRID:
         if (ui) {
             ui->Enable(true);
@@ -609,7 +625,10 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
         }
         return true;
     case ID_SNAP_PROPERTIES:
-        if (!ui) {
+        if (ui) {
+            ui->Enable(true);
+        } else {
+            // Snapping is on afterwards whatever the dialog's answer.
             m_snap.RunDialog(-1, -1, nullptr);
             m_snap.Enable(true);
         }

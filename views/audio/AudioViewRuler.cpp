@@ -297,16 +297,7 @@ void CAudioView::SetLoopPoint(int64_t s)
             startSample = s;
         }
     }
-    auto store = [&] {
-        song->SetLoop(loop);
-        audio->SetLoop(startSample, endSample);
-    };
-    if (song->HasAudio()) {
-        CPlayPauseGuard guard(song, song);
-        store();
-    } else {
-        store();
-    }
+    StoreLoop(loop.start, loop.end, startSample, endSample, false);
     if (CTunemillDoc* doc = GetDocument())
         doc->NotifyViews(nullptr, hintMarkers, -1);
 }

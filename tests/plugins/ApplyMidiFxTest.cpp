@@ -77,14 +77,7 @@ protected:
         d->SetViews(&views);
         return d;
     }
-    int IdOf(const char* name)
-    {
-        for (int i = 0; i < manager.GetCount(); ++i)
-            if (manager.GetEntry(i)->GetMenuName() == name)
-                return manager.FirstCommandId() + i;
-        ADD_FAILURE() << name << " not listed";
-        return -1;
-    }
+    int IdOf(const char* name) { return plugtest::MenuCommandId(manager, name); }
     MfxGuid ClassOf(const char* name) { return manager.GetPlugIn(IdOf(name))->GetClassId(); }
     static CMidiFxChain* Chain(CTunemillDoc& d, int number)
     {
@@ -144,15 +137,7 @@ protected:
             clip->AppendEvent(e);
         return clip;
     }
-    static CEvent Note(int32_t t, int key)
-    {
-        CEvent e;
-        e.Init(CEvent::Note, t);
-        e.SetKey(key);
-        e.SetVelocity(100);
-        e.SetDuration(60);
-        return e;
-    }
+    static CEvent Note(int32_t t, int key) { return plugtest::NoteAt(t, key); }
     // The busiest track of a loaded file.
     static int BusiestTrack(CSeq* song)
     {

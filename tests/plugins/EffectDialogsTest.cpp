@@ -75,14 +75,8 @@ protected:
         ASSERT_TRUE(OnNewDocument(*doc));
         CTrack* track = CTrack::Create(doc->GetSong(), 1);
         clip = CStream::Create(track, 16, true);
-        for (int i = 0; i < 2; ++i) {
-            CEvent note;
-            note.Init(CEvent::Note, i * 480);
-            note.SetKey(60 + 2 * i);
-            note.SetVelocity(100);
-            note.SetDuration(240);
-            clip->AppendEvent(note);
-        }
+        for (int i = 0; i < 2; ++i)
+            clip->AppendEvent(plugtest::NoteAt(i * 480, 60 + 2 * i, 240));
         player.clip = clip;
         doc->GetSelection()->SelectTrack(1, true);
     }
@@ -94,14 +88,7 @@ protected:
         manager.Destroy();
         PlugInFixture::TearDown();
     }
-    int IdOf(const char* name)
-    {
-        for (int i = 0; i < manager.GetCount(); ++i)
-            if (manager.GetEntry(i)->GetMenuName() == name)
-                return manager.FirstCommandId() + i;
-        ADD_FAILURE() << name << " not listed";
-        return -1;
-    }
+    int IdOf(const char* name) { return plugtest::MenuCommandId(manager, name); }
     // Runs steps on the modal dialogs the call opens, one step per dialog shown; false when a
     // dialog was left unanswered.
     static bool Answer(const std::function<void()>& call, std::vector<std::function<void(QWidget*)>> steps)

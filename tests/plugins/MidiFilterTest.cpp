@@ -40,12 +40,6 @@ public:
     int shown = 0;
 };
 
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class MidiFilter : public PlugInFixture {
 protected:
     void SetUp() override
@@ -63,14 +57,7 @@ protected:
         manager.Destroy();
         PlugInFixture::TearDown();
     }
-    int IdOf(const char* name)
-    {
-        for (int i = 0; i < manager.GetCount(); ++i)
-            if (manager.GetEntry(i)->GetMenuName() == name)
-                return manager.FirstCommandId() + i;
-        ADD_FAILURE() << name << " not listed";
-        return -1;
-    }
+    int IdOf(const char* name) { return plugtest::MenuCommandId(manager, name); }
     // The events of a track's clips as text, clip by clip.
     std::string Events(int number)
     {
@@ -97,15 +84,7 @@ protected:
             clip->AppendEvent(e);
         return clip;
     }
-    static CEvent Note(int32_t t, int key)
-    {
-        CEvent e;
-        e.Init(CEvent::Note, t);
-        e.SetKey(key);
-        e.SetVelocity(100);
-        e.SetDuration(60);
-        return e;
-    }
+    static CEvent Note(int32_t t, int key) { return plugtest::NoteAt(t, key); }
     static CEvent Control(int32_t t, int number, int value)
     {
         CEvent e;
@@ -171,12 +150,12 @@ TEST_F(MidiFilter, OctaveUpOnARealFileMovesTheSelectedNotesOnly)
 
     doc->GetUndoHistory().Undo();
     ASSERT_TRUE(OnSaveDocument(*doc, undone));
-    EXPECT_EQ(Bytes(undone), Bytes(before)) << "undo gives the file back";
+    EXPECT_EQ(plugtest::FileBytes(undone), plugtest::FileBytes(before)) << "undo gives the file back";
 
     host.param = 0;  // Octave Up moving by 0 keys: a pass-through
     ASSERT_TRUE(manager.RunCommand(IdOf("Octave Up"), doc.get()));
     ASSERT_TRUE(OnSaveDocument(*doc, through));
-    EXPECT_EQ(Bytes(through), Bytes(before)) << "clip starts and equal-time order kept";
+    EXPECT_EQ(plugtest::FileBytes(through), plugtest::FileBytes(before)) << "clip starts and equal-time order kept";
 }
 
 // Small songs for what a real file does not show: equal times keep their order through a

@@ -11,11 +11,14 @@
 #include "platform/registry/Registry.h"
 #include "plugins/Lv2World.h"
 #include "plugins/PlugInManager.h"
+#include "song/Event.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,6 +46,33 @@ inline bool PackageInstalled(const std::string& package)
 {
     return ShellOutput("dpkg-query -W -f='${Status}' " + package + " 2>/dev/null").find("install ok installed") !=
            std::string::npos;
+}
+
+// The command id of the manager's entry of that menu name; -1 (and a failure) when none has it.
+inline int MenuCommandId(const CPlugInManager& manager, const std::string& name)
+{
+    for (int i = 0; i < manager.GetCount(); ++i)
+        if (manager.GetEntry(i)->GetMenuName() == name)
+            return manager.FirstCommandId() + i;
+    ADD_FAILURE() << name << " not listed";
+    return -1;
+}
+
+// A note of velocity 100.
+inline CEvent NoteAt(int32_t time, int key, int duration = 60)
+{
+    CEvent e;
+    e.Init(CEvent::Note, time);
+    e.SetKey(key);
+    e.SetVelocity(100);
+    e.SetDuration(duration);
+    return e;
+}
+
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A folder of links to the bundles of the packages, named by LV2_PATH while the object lives.

@@ -20,12 +20,6 @@ namespace songcmdeffects {
 
 constexpr const char* kBlupi = "/usr/share/planetblupi/music/music001.mid";
 
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class SongcmdEffects : public AudioEditFixture {
 protected:
     void SetUp() override
@@ -93,7 +87,7 @@ TEST_F(SongcmdEffects, MidiEffectOnARealFile)
     ASSERT_FALSE(octave.empty());
     auto [text2, s2] = Songcmd(std::string(kBlupi) + select + " --midi-effect '" + octave + ";Interval=0' --save " + same);
     ASSERT_EQ(s2, 0) << text2;
-    EXPECT_EQ(Bytes(same), Bytes(before));
+    EXPECT_EQ(plugtest::FileBytes(same), plugtest::FileBytes(before));
 }
 
 // "Simple amplifier" by URI with its gain by symbol, in place: the saved project's clip, read by

@@ -13,13 +13,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QToolButton>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -32,10 +39,30 @@ QString FitText(const QFontMetrics& metrics, const QString& text, int width)
     return fit;
 }
 
+// The live bins by id: a drop finds its source here, never through a pointer in the data.
+std::map<int, CPatchPointCtrl*>& Bins()
+{
+    static std::map<int, CPatchPointCtrl*> bins;
+    return bins;
+}
+int g_nextId = 0;
+
+#pragma pack(push, 4)
+struct SDragData {
+    int64_t process;
+    int32_t bin;
+    int32_t index;
+    FxInfo info;
+};
+#pragma pack(pop)
+
 } // namespace
 
 CPatchPointCtrl::CPatchPointCtrl(CTunemillDoc* doc, QWidget* parent) : CWnd(parent), m_doc(doc)
 {
+    m_id = ++g_nextId;
+    Bins()[m_id] = this;
+    setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     m_bk = GetSysColor(COLOR_BTNSHADOW);
     m_itemBk = GetSysColor(COLOR_BTNFACE);
@@ -52,7 +79,142 @@ CPatchPointCtrl::CPatchPointCtrl(CTunemillDoc* doc, QWidget* parent) : CWnd(pare
     SetItemFont(font());
 }
 
-CPatchPointCtrl::~CPatchPointCtrl() = default;
+CPatchPointCtrl::~CPatchPointCtrl()
+{
+    Bins().erase(m_id);
+}
+
+const char* CPatchPointCtrl::MimeType()
+{
+    return "application/x-hearthdesk-fxinfo";
+}
+
+QMimeData* CPatchPointCtrl::MakeDragData(int index) const
+{
+    if (index < 0 || index >= GetItemCount())
+        return nullptr;
+    SDragData d{};
+    d.process = static_cast<int64_t>(getpid());
+    d.bin = m_id;
+    d.index = index;
+    d.info = m_items[static_cast<size_t>(index)].info;
+    auto* data = new QMimeData;
+    data->setData(MimeType(), QByteArray(reinterpret_cast<const char*>(&d), sizeof d));
+    return data;
+}
+
+CPatchPointCtrl* CPatchPointCtrl::DragSource(const QMimeData* data, int& index, FxInfo& info) const
+{
+    if (!data || !data->hasFormat(MimeType()) || !m_chain)
+        return nullptr;
+    const QByteArray bytes = data->data(MimeType());
+    if (bytes.size() != static_cast<qsizetype>(sizeof(SDragData)))
+        return nullptr;
+    SDragData d;
+    std::memcpy(&d, bytes.constData(), sizeof d);
+    const auto found = Bins().find(d.bin);
+    if (d.process != static_cast<int64_t>(getpid()) || found == Bins().end())
+        return nullptr;
+    CPatchPointCtrl* source = found->second;
+    FxInfo now{};
+    if (!source->m_chain || source->m_kind != m_kind || source->m_chain->GetKind() != m_chain->GetKind() ||
+        !source->m_chain->GetInfo(d.index, now) || now.clsid != d.info.clsid)
+        return nullptr;
+    index = d.index;
+    info = now;
+    return source;
+}
+
+void CPatchPointCtrl::dragEnterEvent(QDragEnterEvent* e)
+{
+    int index = -1;
+    FxInfo info{};
+    // Moving only: a copy (Ctrl held) is refused, as the source offers only moving.
+    if (DragSource(e->mimeData(), index, info) && !(e->modifiers() & Qt::ControlModifier) &&
+        (e->possibleActions() & Qt::MoveAction)) {
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void CPatchPointCtrl::dragMoveEvent(QDragMoveEvent* e)
+{
+    int index = -1;
+    FxInfo info{};
+    if (DragSource(e->mimeData(), index, info) && !(e->modifiers() & Qt::ControlModifier)) {
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void CPatchPointCtrl::dropEvent(QDropEvent* e)
+{
+    int index = -1;
+    FxInfo info{};
+    CPatchPointCtrl* source = DragSource(e->mimeData(), index, info);
+    const QPoint pt = e->position().toPoint();
+    if (!source || (e->modifiers() & Qt::ControlModifier) || !CanEdit() || !source->CanEdit()) {
+        e->ignore();
+        return;
+    }
+    // Dropped on the item it came from: nothing changes.
+    if (source == this && HitTest(pt) == index) {
+        e->ignore();
+        return;
+    }
+    if (!MoveHere(*source, index, pt)) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+}
+
+bool CPatchPointCtrl::MoveHere(CPatchPointCtrl& source, int from, QPoint pt)
+{
+    const int hit = HitTest(pt);
+    const int to = hit >= 0 ? hit : GetItemCount();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    {
+        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        ok = source.m_chain->Move(from, *m_chain, to);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ReportFailure("moved");
+        return false;
+    }
+    // Both lists follow their chains.
+    const int first = m_firstVisible;
+    if (&source != this) {
+        source.RebuildList();
+        source.Changed();
+    }
+    RebuildList();
+    m_firstVisible = std::min(first, std::max(0, GetItemCount() - 1));
+    Changed();
+    LayoutItems();
+    return true;
+}
+
+void CPatchPointCtrl::OnMouseMove(unsigned flags, QPoint pt)
+{
+    // A drag starts when the pressed item is left.
+    if (!(flags & MK_LBUTTON) || m_pressed < 0 || GetItemRect(m_pressed).contains(pt))
+        return;
+    const int index = m_pressed;
+    m_pressed = -1;
+    if (!CanEdit())
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(MakeDragData(index));
+    drag->exec(Qt::MoveAction);
+}
 
 CPlugInManager& CPatchPointCtrl::GetManager() const
 {
@@ -235,6 +397,7 @@ void CPatchPointCtrl::OnLButtonDown(unsigned, QPoint pt)
     const int hit = HitTest(pt);
     // Below the items, the first item.
     m_selected = hit >= 0 ? hit : (GetItemCount() > 0 ? 0 : -1);
+    m_pressed = hit;
     update();
 }
 

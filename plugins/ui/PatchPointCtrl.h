@@ -2,8 +2,10 @@
 // edited at once: a right-click inserts a real-time plug-in before the item under the mouse (or
 // at the end), Delete removes the selected effect, Ctrl with the arrow keys moves it. A
 // double-click or Enter asks the parent to open the effect's property view (notification 515);
-// Tab and Escape give the focus away (256, posted). Changes pause playback around them and mark
-// the document modified; they are not undoable.
+// Tab and Escape give the focus away (256, posted). An effect is dragged to another bin of its kind
+// (or to another place in its own) as data of our own type naming the source bin by an id, taken
+// only from this process and only when it still names that bin's effect. Changes pause playback
+// around them and mark the document modified; they are not undoable.
 #pragma once
 
 #include "plugins/AudFxFactory.h"
@@ -17,7 +19,11 @@
 class CPlugInManager;
 class CTunemillDoc;
 class IFxChain;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
+class QMimeData;
 class QToolButton;
 
 class CPatchPointCtrl : public CWnd {
@@ -48,6 +54,10 @@ public:
     // The context menu as last shown (tests choose from it).
     QMenu* GetContextMenu() const { return m_menu; }
 
+    // The drag data's type, and the data for the item (empty for a bad index).
+    static const char* MimeType();
+    QMimeData* MakeDragData(int index) const;
+
 protected:
     void OnPaint(CDC& dc) override;
     void OnLButtonDown(unsigned flags, QPoint pt) override;
@@ -58,6 +68,10 @@ protected:
     void OnSize(int cx, int cy) override;
     void OnSetFocus() override;
     void OnKillFocus() override;
+    void OnMouseMove(unsigned flags, QPoint pt) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     struct SItem {
@@ -82,6 +96,10 @@ private:
     void Scroll(int delta);
     void Changed();
     void ReportFailure(const char* what);
+    // The bin and index the drag data names, when it comes from this process, names a live bin of
+    // this kind and that bin's effect at the index is still the one the data describes.
+    CPatchPointCtrl* DragSource(const QMimeData* data, int& index, FxInfo& info) const;
+    bool MoveHere(CPatchPointCtrl& source, int from, QPoint pt);
 
     CTunemillDoc* m_doc;
     IFxChain* m_chain = nullptr;
@@ -98,4 +116,7 @@ private:
     QToolButton* m_down = nullptr;
     bool m_ctrlMove = false;
     int m_anchor = -1;
+    int m_id = 0;
+    // The item a press may drag, until the mouse leaves it.
+    int m_pressed = -1;
 };

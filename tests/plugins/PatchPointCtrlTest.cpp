@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -239,6 +240,112 @@ TEST_F(PatchPointCtrlTest, NotificationsAndNoEditingWhileAnotherSongPlays)
     IDocEngine::Install(nullptr);
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up"}));
+}
+
+}  // namespace patchpoint
+
+namespace patchpoint {
+
+// An audio chain that holds whatever is inserted (for a bin of the other kind).
+class CListChain : public IFxChain {
+public:
+    int GetKind() const override { return 0; }
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    bool Insert(int index, const FxInfo& info) override
+    {
+        items.insert(items.begin() + index, info);
+        return true;
+    }
+    bool Remove(int index) override
+    {
+        items.erase(items.begin() + index);
+        return true;
+    }
+    bool GetInfo(int index, FxInfo& info) const override
+    {
+        if (index < 0 || index >= GetCount())
+            return false;
+        info = items[static_cast<size_t>(index)];
+        return true;
+    }
+    bool Move(int, IFxChain&, int) override { return false; }
+    void RemoveAll() override { items.clear(); }
+    std::vector<FxInfo> items;
+};
+
+// Drops of the bins' own data, as Qt delivers them: an effect moves to another bin of its kind
+// or to another place in its own; a drop on the item it came from, a copy, data of another
+// process, of a bin that is gone, naming an effect the bin no longer has, or of the other kind
+// are refused and change nothing.
+TEST_F(PatchPointCtrlTest, DropsMoveEffectsAndForeignOrForgedDataIsRefused)
+{
+    for (const char* name : {"Octave Up", "Stretch", "Start Marker"})
+        ASSERT_TRUE(Choose(Below(), name));
+    CTrack* other = CTrack::Create(doc->GetSong(), 2);
+    void* chain2 = nullptr;
+    ASSERT_TRUE(other->GetFxInsert(nullptr, &chain2, true));
+    CMidiFxChainLink link2(*static_cast<CMidiFxChain*>(chain2));
+    auto* bin2 = new CPatchPointCtrl(doc.get(), parent.get());
+    bin2->setGeometry(150, 10, 40, 120);
+    bin2->SetFxChain(&link2, CPatchPointCtrl::kindMidi);
+    bin2->show();
+    QApplication::processEvents();
+    auto names = [](IFxChain& c) {
+        std::vector<std::string> out;
+        for (int i = 0; i < c.GetCount(); ++i) {
+            FxInfo info{};
+            c.GetInfo(i, info);
+            out.push_back(info.name);
+        }
+        return out;
+    };
+    // Enter, then drop; whether the drop was taken.
+    auto drop = [](CPatchPointCtrl* target, QMimeData* data, QPoint at, Qt::KeyboardModifiers mods = {}) {
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, mods);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, mods);
+        QApplication::sendEvent(target, &event);
+        const bool taken = enter.isAccepted() && event.isAccepted();
+        delete data;
+        return taken;
+    };
+    const QPoint below2(20, 100);
+
+    EXPECT_FALSE(drop(bin, bin->MakeDragData(1), On(1))) << "onto itself";
+    EXPECT_FALSE(drop(bin2, bin->MakeDragData(0), below2, Qt::ControlModifier)) << "a copy";
+    auto forged = [&](auto change) {
+        QMimeData* data = bin->MakeDragData(0);
+        QByteArray bytes = data->data(CPatchPointCtrl::MimeType());
+        change(bytes);
+        data->setData(CPatchPointCtrl::MimeType(), bytes);
+        return data;
+    };
+    EXPECT_FALSE(drop(bin2, forged([](QByteArray& b) { b[0] = static_cast<char>(b[0] ^ 0x55); }), below2)) << "another process";
+    EXPECT_FALSE(drop(bin2, forged([](QByteArray& b) { b[8] = static_cast<char>(b[8] + 100); }), below2)) << "no such bin";
+    EXPECT_FALSE(drop(bin2, forged([](QByteArray& b) { b[12] = 2; }), below2)) << "index 2 holds another effect";
+    EXPECT_FALSE(drop(bin2, forged([](QByteArray& b) { b.chop(1); }), below2)) << "a short payload";
+    CListChain audio;
+    CPatchPointCtrl audioBin(doc.get(), parent.get());
+    audioBin.setGeometry(10, 140, 100, 50);
+    audioBin.SetFxChain(&audio, CPatchPointCtrl::kindAudio);
+    EXPECT_FALSE(drop(&audioBin, bin->MakeDragData(0), QPoint(20, 20))) << "the other kind";
+    EXPECT_EQ(names(*link), (std::vector<std::string>{"Octave Up", "Stretch", "Start Marker"}));
+    EXPECT_TRUE(names(link2).empty());
+    EXPECT_TRUE(audio.items.empty());
+
+    ASSERT_TRUE(drop(bin2, bin->MakeDragData(1), below2));
+    EXPECT_EQ(names(*link), (std::vector<std::string>{"Octave Up", "Start Marker"}));
+    EXPECT_EQ(names(link2), (std::vector<std::string>{"Stretch"}));
+    EXPECT_EQ(bin->GetItemCount(), 2);
+    EXPECT_EQ(bin2->GetItemName(0), "Stretch");
+    ASSERT_TRUE(drop(bin, bin->MakeDragData(1), On(0))) << "within the bin, before the item dropped on";
+    EXPECT_EQ(names(*link), (std::vector<std::string>{"Start Marker", "Octave Up"}));
+    EXPECT_EQ(bin->GetItemName(0), "Start Marker");
+    // Data of a bin that is gone names nothing.
+    QMimeData* gone = bin2->MakeDragData(0);
+    delete bin2;
+    EXPECT_FALSE(drop(bin, gone, Below()));
+    EXPECT_EQ(names(link2), (std::vector<std::string>{"Stretch"}));
 }
 
 }  // namespace patchpoint

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <unistd.h>
 
@@ -202,6 +203,31 @@ bool CPatchPointCtrl::MoveHere(CPatchPointCtrl& source, int from, QPoint pt)
     return true;
 }
 
+QString CPatchPointCtrl::ToolTipAt(QPoint pt) const
+{
+    if (m_items.empty())
+        return tr("Right click to patch an effect");
+    const int hit = HitTest(pt);
+    if (hit < 0)
+        return {};
+    const SItem& item = m_items[static_cast<size_t>(hit)];
+    return item.display.empty() ? QString::fromLocal8Bit(item.info.name).left(79) : QString::fromStdString(item.display);
+}
+
+bool CPatchPointCtrl::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const QPoint pt = static_cast<QHelpEvent*>(e)->pos();
+        const QString tip = ToolTipAt(pt);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this, GetItemRect(HitTest(pt)));
+        return true;
+    }
+    return CWnd::event(e);
+}
+
 void CPatchPointCtrl::OnMouseMove(unsigned flags, QPoint pt)
 {
     // A drag starts when the pressed item is left.
@@ -286,7 +312,6 @@ void CPatchPointCtrl::LayoutItems()
     if (!scrolls)
         m_firstVisible = 0;
     m_firstVisible = std::clamp(m_firstVisible, 0, std::max(0, GetItemCount() - 1));
-    setToolTip(m_items.empty() ? tr("Right click to patch an effect") : QString());
     update();
 }
 

@@ -54,6 +54,10 @@ public:
     // The context menu as last shown (tests choose from it).
     QMenu* GetContextMenu() const { return m_menu; }
 
+    // The tool tip over the point: the item's display text, or its record's name when its class is
+    // not among the plug-ins; over no item of a non-empty bin, none.
+    QString ToolTipAt(QPoint pt) const;
+
     // The drag data's type, and the data for the item (empty for a bad index).
     static const char* MimeType();
     QMimeData* MakeDragData(int index) const;
@@ -72,6 +76,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     struct SItem {

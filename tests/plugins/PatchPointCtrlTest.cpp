@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+
+#include <cstring>
 #include <QToolButton>
 
 namespace patchpoint {
@@ -148,7 +150,7 @@ protected:
 // the chain refuses is reported and leaves the list as the chain is.
 TEST_F(PatchPointCtrlTest, InsertsAtTheEndAndBeforeTheItemClicked)
 {
-    EXPECT_EQ(bin->toolTip(), "Right click to patch an effect");
+    EXPECT_EQ(bin->ToolTipAt(Below()), "Right click to patch an effect");
     Grab(bin, "effects-bin-empty.png");
     ASSERT_TRUE(Choose(Below(), "Octave Up"));
     ASSERT_TRUE(Choose(Below(), "Stretch"));
@@ -156,7 +158,8 @@ TEST_F(PatchPointCtrlTest, InsertsAtTheEndAndBeforeTheItemClicked)
     EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up", "Start Marker", "Stretch"}));
     EXPECT_EQ(Items(), Chain());
     EXPECT_EQ(bin->GetDisplayText(0), "Octave Up");
-    EXPECT_TRUE(bin->toolTip().isEmpty());
+    EXPECT_EQ(bin->ToolTipAt(On(1)), "Start Marker");
+    EXPECT_TRUE(bin->ToolTipAt(Below()).isEmpty()) << "below the items of a bin with effects";
     EXPECT_TRUE(doc->IsModified());
 
     ASSERT_TRUE(Choose(On(0), "Refuse"));
@@ -329,6 +332,16 @@ TEST_F(PatchPointCtrlTest, DropsMoveEffectsAndForeignOrForgedDataIsRefused)
     audioBin.setGeometry(10, 140, 100, 50);
     audioBin.SetFxChain(&audio, CPatchPointCtrl::kindAudio);
     EXPECT_FALSE(drop(&audioBin, bin->MakeDragData(0), QPoint(20, 20))) << "the other kind";
+    // An effect of a class that is no plug-in here: shown by the chain's name, which its tip shows.
+    FxInfo unknown{};
+    unknown.clsid = {0x0BADC1A5, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    std::strcpy(unknown.name, "Old Reverb");
+    audio.items.push_back(unknown);
+    audioBin.SetFxChain(&audio, CPatchPointCtrl::kindAudio, true);
+    EXPECT_EQ(audioBin.GetItemName(0), "Old Reverb");
+    EXPECT_EQ(audioBin.GetDisplayText(0), "");
+    EXPECT_EQ(audioBin.ToolTipAt(audioBin.GetItemRect(0).center()), "Old Reverb");
+    audio.items.clear();
     EXPECT_EQ(names(*link), (std::vector<std::string>{"Octave Up", "Stretch", "Start Marker"}));
     EXPECT_TRUE(names(link2).empty());
     EXPECT_TRUE(audio.items.empty());

@@ -328,8 +328,14 @@ int CPanel::ToggleWidgetSelection(CWidget* widget)
 {
     if (!widget)
         return 0;
-    if (m_selection.Remove(widget))
+    CWidgetCtl* ctl = widget->GetCtl();
+    if (m_selection.Remove(widget)) {
+        if (ctl)
+            ctl->SetSelected(false);
         return 0;
+    }
+    if (ctl)
+        ctl->SetSelected(true);
     // Before the first selected widget that comes after it in tree order.
     int at = 0;
     for (; at < m_selection.GetCount(); ++at)
@@ -337,6 +343,20 @@ int CPanel::ToggleWidgetSelection(CWidget* widget)
             break;
     m_selection.InsertAt(at < m_selection.GetCount() ? at : -1, widget);
     return 1;
+}
+
+void CPanel::Deselect(CWidget* widget)
+{
+    if (IsSelected(widget))
+        ToggleWidgetSelection(widget);
+}
+
+void CPanel::ClearSelection()
+{
+    for (int i = 0; i < m_selection.GetCount(); ++i)
+        if (CWidgetCtl* ctl = m_selection[i]->GetCtl())
+            ctl->SetSelected(false);
+    m_selection.RemoveAll();
 }
 
 CWidget* CPanel::GetSelectedAt(int index) const
@@ -361,7 +381,7 @@ bool CPanel::IsWidgetSelected(const CWidget* widget) const
 void CPanel::RemoveAll()
 {
     BeginUpdate();
-    m_selection.RemoveAll();
+    ClearSelection();
     if (m_root)
         m_root->DeleteChildren();
     EndUpdate();

@@ -18,6 +18,8 @@
 
 class CAction;
 class CEvent;
+class CFile;
+class CSharedBitmap;
 class CExpression;
 class CFormula;
 class CSeq;
@@ -31,6 +33,15 @@ class IPanelRecorder;
 class IPanelWindow;
 
 constexpr int kStrCompilingPanelcraft = 29028;
+// The panel record of bodies: frame placement, modes, marks, the window's grid and the writing
+// display's measures, the number of tracks.
+constexpr int kPanelRecordSize = 88;
+constexpr int kPanelPlacementSize = 44;
+// A body read for a layout restores the tracks; one read from a panel file takes the layout's
+// name and keeps the view's tracks.
+enum EPanelReadMode : int { kPanelReadLayout = 0, kPanelReadPanelFile = 1 };
+// Clusters nest no deeper than this in a body or image.
+constexpr int kPanelMaxNesting = 128;
 constexpr int kStrDefaultTrackName = 29176;
 
 class CPanel {
@@ -129,14 +140,73 @@ public:
     bool GetPanelRect(SPanelRect* rect) const;
     int ValidateTree();
 
-    // The selection, in tree order (editing comes with the panel files).
+    // The selection, in tree order. Toggling answers 1 when the widget became selected. The
+    // controls are told; the window paints the handles.
     int ToggleWidgetSelection(CWidget* widget);
-    void ClearSelection() { m_selection.RemoveAll(); }
+    void Deselect(CWidget* widget);
+    void ClearSelection();
     int GetSelectedCount() const { return m_selection.GetCount(); }
     CWidget* GetSelectedAt(int index) const;
+    CWidget* GetFirstSelected() const { return GetSelectedAt(0); }
     bool IsSelected(const CWidget* widget) const;
     // The widget or a cluster that contains it is selected.
     bool IsWidgetSelected(const CWidget* widget) const;
+    // The union of the selected controls' rectangles; false without a selection.
+    bool GetSelectionBounds(SPanelRect* rect) const;
+
+    // Design edits (PanelEditing.cpp). The end of a drag moves (or copies) every selected widget
+    // by the deltas into the cluster under its new place; false when refused (the root cannot
+    // be copied or dropped into a cluster).
+    bool MoveSelection(int32_t dx, int32_t dy, int32_t dwidth, int32_t dheight, int copy);
+    // The root loses its children and stays.
+    void DeleteSelection();
+    void ReorderSelection(bool toTop);
+    void GroupSelection(bool radio);
+    // Looks: each non-null item is applied. The colours are COLORREFs.
+    void SetWidgetLook(CWidget* widget, const CSharedBitmap* fore, const uint32_t* foreColor, const CSharedBitmap* back,
+                       const uint32_t* backColor);
+    void SetSelectionLook(const CSharedBitmap* fore, const uint32_t* foreColor, const CSharedBitmap* back,
+                          const uint32_t* backColor);
+    // The kind's own pictures again; null: every selected widget.
+    void ResetForegroundBitmap(CWidget* widget);
+    void ResetBackgroundBitmap(CWidget* widget);
+    // Drag limits while sizing: the delta reduced so every selected widget keeps at least 4
+    // pixels and no cluster shrinks inside its children's bounds.
+    int32_t LimitRightEdge(int32_t dx) const;
+    int32_t LimitLeftEdge(int32_t dx) const;
+    int32_t LimitBottomEdge(int32_t dy) const;
+    int32_t LimitTopEdge(int32_t dy) const;
+    // The outline every selected control would show moved by the window's drag offsets; the
+    // window paints them (XOR-like, twice erases).
+    void GetDragOutlines(int32_t dx, int32_t dy, int32_t dwidth, int32_t dheight, std::vector<SPanelRect>& out) const;
+    // Edit commands through the clipboard seam (IPanelClipboard).
+    virtual bool HasSelection() const { return GetSelectedCount() > 0; }
+    virtual bool CanPaste() const;
+    virtual bool Copy();
+    virtual bool Cut();
+    // The pasted widgets are selected; false when nothing was pasted.
+    virtual bool Paste();
+
+    // Panel bodies and images (PanelFile.cpp). Writing answers false on a file error; reading
+    // answers false on a short or malformed body, keeping what was read and the panel ready.
+    bool WriteBody(CFile& file);
+    bool ReadBody(CFile& file, int64_t length, int mode);
+    bool WriteSelectionImage(CFile& file);
+    // The widgets read go into the root (a root image replaces the root's own) and are selected.
+    bool ReadImage(CFile& file, int64_t length = -1);
+    void FillRecord(uint8_t* record) const;
+    void ApplyRecord(const uint8_t* record);
+    const uint8_t* GetFramePlacement() const { return m_placement; }
+    // The password as stored: kept and written back, never shown.
+    bool HasPassword() const { return !m_password.empty(); }
+    // The images of the body being written: each gets a key, 1, 2, ... in order; only the
+    // savable ones are written.
+    static int32_t RegisterBitmapForSave(const CSharedBitmap& bitmap);
+    static bool WriteBitmaps(CFile& file);
+    static bool ReadBitmaps(CFile& file, int64_t limit);
+    // Key 0 answers true and sets nothing; an unknown key answers false.
+    static bool ResolveBitmap(int32_t key, CSharedBitmap& bitmap);
+    static void FreeLoadedBitmaps();
 
     // Empties the panel down to a bare root cluster.
     void RemoveAll();
@@ -161,6 +231,15 @@ private:
     // Variables added or removed move every slot: the block and the compiled code go until
     // the next compile-all.
     void VariablesMoved();
+    // The widget chunk at the file's position into widget (made in parent from the chunk's
+    // type when null); depth counts the clusters around it.
+    bool ReadWidgetChunk(CFile& file, int64_t limit, CWCluster* parent, CWidget*& widget, int depth);
+    bool ReadWidgetRest(CFile& file, int64_t limit, CWidget* widget, int depth);
+    // The parent of the next widget an image brings; null: the root itself.
+    CWCluster* NextParentForRead();
+    // Widgets of the read whose rings do not close stand alone.
+    void CheckReadRings();
+    void FinishRead();
 
     IPanelcraftHostApp* m_host = nullptr;
     CSeq* m_song = nullptr;
@@ -183,6 +262,7 @@ private:
     CDict<int, CTrack*> m_tracks;
     int32_t m_recordMode = 1;
     int32_t m_updateMode = 1;
+    uint8_t m_placement[kPanelPlacementSize] = {};
     // Made after the registers, which its actions join.
     std::unique_ptr<CWCluster> m_root;
 };

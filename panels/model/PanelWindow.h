@@ -4,6 +4,8 @@
 
 #include "panels/model/PanelRect.h"
 
+#include <cstdint>
+
 class CWidget;
 
 class IPanelWindow {
@@ -19,4 +21,10 @@ public:
     virtual CWidget* GetCurrentWidget() = 0;
     virtual void ClearCurrentWidget() = 0;
     virtual void GetScrollPos(int* x, int* y) = 0;
+    // The window's part of the panel record (the grid, the display's measures; bytes 56..83),
+    // written and read with the panel body.
+    virtual void FillPanelRecord(uint8_t* /*record*/) {}
+    virtual void ApplyPanelRecord(const uint8_t* /*record*/) {}
+    // The panel's extent changed (a load or a paste).
+    virtual void RecomputeScrollRanges() {}
 };

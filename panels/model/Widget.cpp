@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -26,8 +27,18 @@ uint32_t g_nextId = 1;
 
 struct STransfer {
     bool running = false;
-    std::vector<uint32_t> ids;
+    // The identifier list (the widgets' own identifiers, in image order) and the parents' list,
+    // each optional; a transfer started without lists keeps its own.
+    std::vector<uint32_t>* ids = nullptr;
+    size_t idCursor = 0;
+    std::vector<uint32_t>* parents = nullptr;
+    size_t parentCursor = 0;
+    std::vector<uint32_t> ownIds;
     CDict<int32_t, CWidget*> loaded{16};
+    // While a body or image is written: each widget's reference inside it, 1, 2, ... in write
+    // order, so one panel always writes the same bytes.
+    bool numbering = false;
+    std::unordered_map<const CWidget*, int32_t> saveIds;
 };
 
 STransfer& Transfer()
@@ -346,8 +357,11 @@ CWidget* CWidget::FindById(uint32_t id)
 
 void CWidget::CollectIds()
 {
-    if (Transfer().running)
-        Transfer().ids.push_back(GetId());
+    STransfer& t = Transfer();
+    if (t.numbering)
+        t.saveIds.emplace(this, int32_t(t.saveIds.size() + 1));
+    if (t.running && t.ids)
+        t.ids->push_back(GetId());
 }
 
 void CWidget::ResolveRings()
@@ -358,6 +372,8 @@ void CWidget::ResolveRings()
     m_groupNext = loaded.Lookup(m_storedGroup, partner) && partner ? partner : this;
     partner = nullptr;
     m_radioNext = loaded.Lookup(m_storedRadio, partner) && partner ? partner : this;
+    if (m_ctl)
+        m_ctl->ResolveBitmaps();
 }
 
 void CWidget::BringToTop()
@@ -419,22 +435,35 @@ void CWidget::CopyFrom(CWidget* source)
 
 bool CWidget::IsBeingSaved()
 {
-    if (!Transfer().running)
+    const STransfer& t = Transfer();
+    if (t.numbering)
+        return t.saveIds.count(this) != 0;
+    if (!t.running || !t.ids)
         return true;
-    const std::vector<uint32_t>& ids = Transfer().ids;
-    return std::find(ids.begin(), ids.end(), GetId()) != ids.end();
+    return std::find(t.ids->begin(), t.ids->end(), GetId()) != t.ids->end();
+}
+
+int32_t CWidget::GetRecordId(CWidget* widget)
+{
+    if (!widget)
+        return 0;
+    const STransfer& t = Transfer();
+    if (!t.numbering)
+        return int32_t(widget->GetId());
+    auto it = t.saveIds.find(widget);
+    return it != t.saveIds.end() ? it->second : 0;
 }
 
 void CWidget::FillRecord(SWidgetRecord& r)
 {
-    r.Set(SWidgetRecord::Id, int32_t(GetId()));
-    r.Set(SWidgetRecord::ParentId, m_parent ? int32_t(m_parent->GetId()) : 0);
+    r.Set(SWidgetRecord::Id, GetRecordId(this));
+    r.Set(SWidgetRecord::ParentId, GetRecordId(m_parent));
     // The next ring member that is saved too names the ring; the widget itself when none is.
     auto partner = [this](CWidget* CWidget::*next) {
         for (CWidget* w = this->*next; w != this; w = w->*next)
             if (w->IsBeingSaved())
-                return int32_t(w->GetId());
-        return int32_t(GetId());
+                return GetRecordId(w);
+        return GetRecordId(this);
     };
     r.Set(SWidgetRecord::GroupPartner, partner(&CWidget::m_groupNext));
     r.Set(SWidgetRecord::RadioPartner, partner(&CWidget::m_radioNext));
@@ -482,18 +511,25 @@ void CWidget::ApplyRecord(const SWidgetRecord& r)
     m_value = ClampToRange(r.Get(SWidgetRecord::Value));
 }
 
-void CWidget::BeginImageTransfer()
+void CWidget::BeginImageTransfer(std::vector<uint32_t>* ids, std::vector<uint32_t>* parents)
 {
-    Transfer().running = true;
-    Transfer().ids.clear();
-    Transfer().loaded.RemoveAll();
+    STransfer& t = Transfer();
+    t.running = true;
+    t.ownIds.clear();
+    t.ids = ids ? ids : &t.ownIds;
+    t.parents = parents;
+    t.idCursor = t.parentCursor = 0;
+    t.loaded.RemoveAll();
 }
 
 void CWidget::EndImageTransfer()
 {
-    Transfer().running = false;
-    Transfer().ids.clear();
-    Transfer().loaded.RemoveAll();
+    STransfer& t = Transfer();
+    t.running = false;
+    t.ids = t.parents = nullptr;
+    t.idCursor = t.parentCursor = 0;
+    t.ownIds.clear();
+    t.loaded.RemoveAll();
 }
 
 bool CWidget::IsImageTransferRunning()
@@ -503,7 +539,45 @@ bool CWidget::IsImageTransferRunning()
 
 std::vector<uint32_t>& CWidget::GetTransferIds()
 {
-    return Transfer().ids;
+    STransfer& t = Transfer();
+    return t.ids ? *t.ids : t.ownIds;
+}
+
+bool CWidget::NextReplayedId(uint32_t* id)
+{
+    STransfer& t = Transfer();
+    if (!t.running || !t.ids || t.idCursor >= t.ids->size())
+        return false;
+    *id = (*t.ids)[t.idCursor++];
+    return true;
+}
+
+void CWidget::PushTransferParent(uint32_t id)
+{
+    STransfer& t = Transfer();
+    if (t.running && t.parents)
+        t.parents->push_back(id);
+}
+
+bool CWidget::NextTransferParent(uint32_t* id)
+{
+    STransfer& t = Transfer();
+    if (!t.running || !t.parents || t.parentCursor >= t.parents->size())
+        return false;
+    *id = (*t.parents)[t.parentCursor++];
+    return true;
+}
+
+void CWidget::BeginSaveNumbering()
+{
+    Transfer().numbering = true;
+    Transfer().saveIds.clear();
+}
+
+void CWidget::EndSaveNumbering()
+{
+    Transfer().numbering = false;
+    Transfer().saveIds.clear();
 }
 
 CDict<int32_t, CWidget*>& CWidget::GetLoadDictionary()

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CEvent;
+class CFile;
 class CTrack;
 class CVariable;
 class CWCluster;
@@ -145,13 +146,28 @@ public:
     void ApplyRecord(const SWidgetRecord& record);
     bool IsBeingSaved();
 
-    // The image transfer of panel files and the clipboard: the identifiers of the widgets being
-    // written, and while reading the widgets by the identifiers the image stored.
-    static void BeginImageTransfer();
+    // The image transfer of clipboard images and undo records: the identifier list (filled by
+    // CollectIds while writing, replayed in order while reading) and the parents' list, each
+    // optional; without lists the transfer keeps an identifier list of its own.
+    static void BeginImageTransfer(std::vector<uint32_t>* ids = nullptr, std::vector<uint32_t>* parents = nullptr);
     static void EndImageTransfer();
     static bool IsImageTransferRunning();
     static std::vector<uint32_t>& GetTransferIds();
+    // The next identifier the transfer replays; false when it replays none (left).
+    static bool NextReplayedId(uint32_t* id);
+    static void PushTransferParent(uint32_t id);
+    static bool NextTransferParent(uint32_t* id);
+    // While a body or image is written, CollectIds numbers the widgets 1, 2, ... and records
+    // name widgets by those numbers (0 for one not written).
+    static void BeginSaveNumbering();
+    static void EndSaveNumbering();
+    static int32_t GetRecordId(CWidget* widget);
+    // While reading: the widgets by the identifiers their records carry.
     static CDict<int32_t, CWidget*>& GetLoadDictionary();
+
+    // Panel files: the widget's chunk (header, record, nine strings, a cluster's children);
+    // false on a file error, the file then back where the chunk began.
+    bool Save(CFile& file);
 
 protected:
     struct SText {

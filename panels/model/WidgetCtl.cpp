@@ -2,6 +2,7 @@
 #include "panels/model/WidgetCtl.h"
 
 #include "panels/model/Cluster.h"
+#include "panels/model/Panel.h"
 #include "panels/model/PanelLibrary.h"
 #include "panels/model/Widget.h"
 #include "panels/model/WidgetFactory.h"
@@ -129,18 +130,31 @@ bool CWidgetCtl::IsShown() const
     return m_visible && (!m_widget || m_widget->IsShown());
 }
 
-void CWidgetCtl::SetForeBitmap(const void* identity, int32_t key)
+void CWidgetCtl::SetForeBitmap(const CSharedBitmap& bitmap)
 {
-    m_foreImage = identity;
-    m_foreKey = identity ? key : 0;
+    m_foreBitmap = bitmap;
+    m_foreImage = bitmap.IsEmpty() ? nullptr : bitmap.GetImp();
+    m_foreKey = 0;
     if (GetType() == kWidgetSlider)
         SetRect(m_frame.left, m_frame.top, m_frame.Width(), m_frame.Height());
 }
 
-void CWidgetCtl::SetBackBitmap(const void* identity, int32_t key)
+void CWidgetCtl::SetBackBitmap(const CSharedBitmap& bitmap)
 {
-    m_backImage = identity;
-    m_backKey = identity ? key : 0;
+    m_backBitmap = bitmap;
+    m_backImage = bitmap.IsEmpty() ? nullptr : bitmap.GetImp();
+    m_backKey = 0;
+}
+
+void CWidgetCtl::ResolveBitmaps()
+{
+    CSharedBitmap image;
+    if (m_foreKey != 0)
+        SetForeBitmap(CPanel::ResolveBitmap(m_foreKey, image) ? image : GetDefaultForeBitmap());
+    if (m_backKey != 0)
+        SetBackBitmap(CPanel::ResolveBitmap(m_backKey, image) ? image : GetDefaultBackBitmap());
+    if (GetType() == kWidgetSlider)
+        SetRect(m_frame.left, m_frame.top, m_frame.Width(), m_frame.Height());
 }
 
 CWidgetCtl* CWidgetCtl::Clone(CWidget* widget) const
@@ -179,6 +193,8 @@ void CWidgetCtl::CopyFrom(const CWidgetCtl& o)
     m_valueColor = o.m_valueColor;
     // An empty text becomes none.
     SetText(o.m_hasText && !o.m_text.empty() ? o.m_text.c_str() : nullptr);
+    m_foreBitmap = o.m_foreBitmap;
+    m_backBitmap = o.m_backBitmap;
     m_foreImage = o.m_foreImage;
     m_backImage = o.m_backImage;
     m_foreKey = o.m_foreKey;
@@ -202,8 +218,8 @@ void CWidgetCtl::SaveToRecord(SWidgetRecord& r) const
     r.Set(SWidgetRecord::BackColor, int32_t(m_backColor));
     r.Set(SWidgetRecord::LabelColor, int32_t(m_labelColor));
     r.Set(SWidgetRecord::ValueColor, int32_t(m_valueColor));
-    r.Set(SWidgetRecord::ForeKey, HasForeBitmap() ? m_foreKey : 0);
-    r.Set(SWidgetRecord::BackKey, HasBackBitmap() ? m_backKey : 0);
+    r.Set(SWidgetRecord::ForeKey, HasForeBitmap() ? CPanel::RegisterBitmapForSave(m_foreBitmap) : 0);
+    r.Set(SWidgetRecord::BackKey, HasBackBitmap() ? CPanel::RegisterBitmapForSave(m_backBitmap) : 0);
     r.Set(SWidgetRecord::KeepSquare, m_keepSquare);
     int32_t flags = SWidgetRecord::FlagsCurrent;
     flags |= m_visible ? SWidgetRecord::FlagVisible : 0;

@@ -5,6 +5,7 @@
 
 #include "panels/model/PanelMetrics.h"
 #include "panels/model/PanelRect.h"
+#include "panels/model/SharedBitmap.h"
 
 #include <cstdint>
 #include <string>
@@ -96,6 +97,9 @@ public:
     bool ShowsLabel() const { return m_showLabel && m_hasText && !m_text.empty(); }
     void SetShowValue(bool on) { m_showValue = on; }
     bool ShowsValue() const { return m_showValue; }
+    // Selected in design mode: the window paints the handles.
+    void SetSelected(bool on) { m_selected = on; }
+    bool IsSelected() const { return m_selected; }
     void SetActive(bool on) { m_active = on; }
     bool IsActive() const { return m_active; }
     void SetShadow(bool on) { m_shadow = on; }
@@ -104,16 +108,23 @@ public:
     bool KeepsSquare() const { return m_keepSquare; }
     bool IsSpringLoaded() const { return m_springLoaded != 0; }
 
-    // Bitmaps: the window side's shared images, known here by their identity; the key is what
-    // a record names them by until the panel resolves it.
-    void SetForeBitmap(const void* identity, int32_t key);
-    void SetBackBitmap(const void* identity, int32_t key);
-    const void* GetForeBitmap() const { return m_foreImage; }
-    const void* GetBackBitmap() const { return m_backImage; }
-    bool HasForeBitmap() const { return m_foreImage != nullptr; }
-    bool HasBackBitmap() const { return m_backImage != nullptr; }
+    // Bitmaps: shared images; the identity (the image object) is null for an empty image. A
+    // record names them by key until the panel resolves the keys after a load.
+    void SetForeBitmap(const CSharedBitmap& bitmap);
+    void SetBackBitmap(const CSharedBitmap& bitmap);
+    const CSharedBitmap& GetForeBitmap() const { return m_foreBitmap; }
+    const CSharedBitmap& GetBackBitmap() const { return m_backBitmap; }
+    const void* GetForeIdentity() const { return m_foreImage; }
+    const void* GetBackIdentity() const { return m_backImage; }
+    bool HasForeBitmap() const { return m_foreImage != nullptr && !m_foreBitmap.IsEmpty(); }
+    bool HasBackBitmap() const { return m_backImage != nullptr && !m_backBitmap.IsEmpty(); }
     int32_t GetForeBitmapKey() const { return m_foreKey; }
     int32_t GetBackBitmapKey() const { return m_backKey; }
+    // The kind's pictures; the empty image for kinds without one.
+    virtual const CSharedBitmap& GetDefaultForeBitmap() const { return CSharedBitmap::GetEmptyDefault(); }
+    virtual const CSharedBitmap& GetDefaultBackBitmap() const { return CSharedBitmap::GetEmptyDefault(); }
+    // After a load: the keys become the images read, or the kind's defaults when missing.
+    void ResolveBitmaps();
 
     void CopyFrom(const CWidgetCtl& other);
     void SaveToRecord(SWidgetRecord& record) const;
@@ -142,6 +153,9 @@ protected:
     bool m_showValue = true;
     bool m_active = true;
     bool m_shadow = false;
+    bool m_selected = false;
+    CSharedBitmap m_foreBitmap;
+    CSharedBitmap m_backBitmap;
     const void* m_foreImage = nullptr;
     const void* m_backImage = nullptr;
     int32_t m_foreKey = 0;

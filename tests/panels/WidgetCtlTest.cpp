@@ -181,8 +181,11 @@ TEST_F(CtlFixture, CloneCopiesEverySettingAndAnEmptyTextBecomesNone)
     c->SetBackColor(PanelRgb(9, 9, 9));
     c->SetShadow(true);
     c->SetActive(false);
-    static const int image = 0;
-    c->SetForeBitmap(&image, 4);
+    CSharedBitmap image;
+    std::vector<uint8_t> dib(40 + 4, 0);
+    dib[0] = 40, dib[4] = 1, dib[8] = 1, dib[12] = 1, dib[14] = 24;
+    ASSERT_TRUE(image.SetDib(dib));
+    c->SetForeBitmap(image);
     knob->SetRect(1, 2, 40, 50);
     CWidget* other = Make(kWidgetKnob);
     std::unique_ptr<CWidgetCtl> copy(c->Clone(other));
@@ -193,7 +196,8 @@ TEST_F(CtlFixture, CloneCopiesEverySettingAndAnEmptyTextBecomesNone)
     EXPECT_EQ(copy->GetBackColor(), c->GetBackColor());
     EXPECT_TRUE(copy->HasShadow());
     EXPECT_FALSE(copy->IsActive());
-    EXPECT_EQ(copy->GetForeBitmap(), &image);
+    EXPECT_EQ(copy->GetForeIdentity(), image.GetImp());
+    EXPECT_TRUE(copy->HasForeBitmap());
     int32_t mn, mx, in, spring;
     copy->GetRange(&mn, &mx, &in, &spring);
     EXPECT_EQ(std::vector<int32_t>({mn, mx, in, spring}), std::vector<int32_t>({5, 10, 7, 1}));

@@ -41,6 +41,7 @@ public:
     int IsRecording() override { return recording; }
     void SetDocumentModified() override { ++modified; }
     void ExecuteBinding(uint32_t verb) override { verbs.push_back(verb); }
+    const char* GetLayoutName() override { return layoutName.c_str(); }
     int RunProgram(const char* program, char*, int, const char* variable, int32_t* value) override
     {
         programs.push_back(std::string(program) + "|" + (variable ? variable : "") + "|" +
@@ -51,6 +52,7 @@ public:
     }
     std::vector<int> changed, ensured;
     std::vector<uint32_t> verbs;
+    std::string layoutName;
     std::vector<std::string> programs;
     int32_t programResult = INT32_MIN;
     int ensureAnswer = 1;

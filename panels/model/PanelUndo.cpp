@@ -1,0 +1,132 @@
+// The panel's undo records.
+#include "panels/model/PanelUndo.h"
+
+#include "panels/model/Cluster.h"
+#include "panels/model/Panel.h"
+#include "panels/model/PanelWindow.h"
+#include "panels/model/Widget.h"
+#include "panels/model/WidgetCtl.h"
+#include "platform/sys/File.h"
+
+bool CUndoSelection::Capture()
+{
+    m_ids.clear();
+    if (!m_panel)
+        return true;
+    for (int i = 0; i < m_panel->GetSelectedCount(); ++i)
+        m_ids.push_back(m_panel->GetSelectedAt(i)->GetId());
+    return true;
+}
+
+bool CUndoSelection::Restore()
+{
+    if (!m_panel)
+        return true;
+    m_panel->ClearSelection();
+    for (uint32_t id : m_ids)
+        if (CWidget* widget = m_panel->FindWidgetById(id))
+            if (!m_panel->IsSelected(widget))
+                m_panel->ToggleWidgetSelection(widget);
+    return true;
+}
+
+CWidget* CUndoSelection::GetWidget(int index) const
+{
+    if (!m_panel || index < 0 || index >= GetCount())
+        return nullptr;
+    return m_panel->FindWidgetById(m_ids[size_t(index)]);
+}
+
+bool CUndoWidgetImages::Save()
+{
+    m_image.clear();
+    m_hasImage = false;
+    if (!m_panel)
+        return true;
+    m_ids.clear();
+    m_parents.clear();
+    const bool own = !CWidget::IsImageTransferRunning();
+    if (own)
+        CWidget::BeginImageTransfer(&m_ids, &m_parents);
+    CMemFile file;
+    const bool ok = m_panel->WriteSelectionImage(file);
+    if (own)
+        CWidget::EndImageTransfer();
+    if (!ok)
+        return false;
+    m_image = file.Detach();
+    m_hasImage = true;
+    return true;
+}
+
+bool CUndoWidgetImages::Restore()
+{
+    if (!m_panel)
+        return true;
+    m_panel->ClearSelection();
+    if (!m_hasImage)
+        return false;
+    const bool own = !CWidget::IsImageTransferRunning();
+    if (own)
+        CWidget::BeginImageTransfer(&m_ids, &m_parents);
+    CMemFile file(m_image);
+    bool ok = false;
+    try {
+        ok = m_panel->ReadImage(file);
+    } catch (const CFileException&) {
+        ok = false;
+    }
+    if (own)
+        CWidget::EndImageTransfer();
+    return ok;
+}
+
+void CUndoNormalizeParent::RecordOld(CWidget* cluster)
+{
+    if (!cluster || !cluster->GetCtl())
+        return;
+    SClusterInfo item{};
+    item.id = cluster->GetId();
+    cluster->GetCtl()->GetPos(&item.oldX, &item.oldY);
+    cluster->GetCtl()->GetSize(&item.oldWidth, &item.oldHeight);
+    m_items.push_back(item);
+}
+
+void CUndoNormalizeParent::RecordNew(CWidget* cluster)
+{
+    if (m_items.empty() || !cluster || !cluster->GetCtl())
+        return;
+    SClusterInfo& item = m_items.back();
+    cluster->GetCtl()->GetPos(&item.newX, &item.newY);
+    cluster->GetCtl()->GetSize(&item.newWidth, &item.newHeight);
+}
+
+bool CUndoNormalizeParent::Undo()
+{
+    if (!m_panel)
+        return true;
+    // A fit never moved the children, so neither does its undo.
+    const bool moves = CWCluster::GetChildMoveSwitch();
+    CWCluster::SetChildMoveSwitch(true);
+    for (const SClusterInfo& item : m_items)
+        if (CWidget* cluster = m_panel->FindWidgetById(item.id)) {
+            if (IPanelWindow* window = m_panel->GetPanelWnd())
+                window->Invalidate({item.newX, item.newY, item.newX + item.newWidth, item.newY + item.newHeight}, true);
+            cluster->SetRect(item.oldX, item.oldY, item.oldWidth, item.oldHeight);
+        }
+    CWCluster::SetChildMoveSwitch(moves);
+    return true;
+}
+
+bool CUndoNormalizeParent::Redo()
+{
+    if (!m_panel)
+        return true;
+    const bool moves = CWCluster::GetChildMoveSwitch();
+    CWCluster::SetChildMoveSwitch(true);
+    for (const SClusterInfo& item : m_items)
+        if (CWidget* cluster = m_panel->FindWidgetById(item.id))
+            cluster->SetRect(item.newX, item.newY, item.newWidth, item.newHeight);
+    CWCluster::SetChildMoveSwitch(moves);
+    return true;
+}

@@ -1,7 +1,8 @@
 // The document of one panel: its tree of clusters and widgets under a root cluster, its registers
 // of dependents, the value block compiled code reads, the code buffer and compile-all, the
 // update bracket, marks, look-ups and hit tests, the tracks it was built for and the default
-// panel for a set of tracks. Selection and editing, files and the window come later.
+// panel for a set of tracks, the selection and its design edits, and the panel's bodies and
+// images in files, on the clipboard and in undo records. The window comes later.
 #pragma once
 
 #include "QRVUtil/Dict.h"
@@ -42,6 +43,8 @@ constexpr int kPanelPlacementSize = 44;
 enum EPanelReadMode : int { kPanelReadLayout = 0, kPanelReadPanelFile = 1 };
 // Clusters nest no deeper than this in a body or image.
 constexpr int kPanelMaxNesting = 128;
+// Coordinates read from a body or image are kept within this distance of the origin.
+constexpr int32_t kPanelMaxCoordinate = 1 << 24;
 constexpr int kStrDefaultTrackName = 29176;
 
 class CPanel {

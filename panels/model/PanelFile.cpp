@@ -13,6 +13,7 @@
 #include "panels/model/WidgetRecord.h"
 #include "platform/sys/File.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -165,6 +166,9 @@ bool CPanel::ReadWidgetRest(CFile& file, int64_t limit, CWidget* widget, int dep
     SWidgetRecord record;
     if (file.Read(record.bytes, SWidgetRecord::kSize) != uint32_t(SWidgetRecord::kSize))
         return false;
+    // Coordinates from the file stay where widths and heights cannot overflow.
+    for (int rect = SWidgetRecord::FrameRect; rect < SWidgetRecord::PortAddressed; rect += 4)
+        record.Set(rect, std::clamp(record.Get(rect), -kPanelMaxCoordinate, kPanelMaxCoordinate));
     std::string texts[kStringCount];
     bool present[kStringCount];
     for (int i = 0; i < kStringCount; ++i)
@@ -385,8 +389,9 @@ bool CPanel::ReadBody(CFile& file, int64_t length, int mode)
         int32_t number = 0;
         if (!ReadPanelInt(file, number))
             return false;
-        if (mode == kPanelReadLayout)
-            AddTrack(number);
+        // Without a song (tools) the numbers are kept as read, so they are written back.
+        if (mode == kPanelReadLayout && !AddTrack(number) && !m_song)
+            m_tracks.SetAt(number, nullptr);
     }
     if (PanelBytesLeft(file, limit) > 0) {
         // The body brings widgets: they replace the panel's.

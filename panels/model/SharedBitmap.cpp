@@ -15,6 +15,8 @@ constexpr int kInfoSize = 40;
 constexpr int kFileHeaderSize = 14;
 // Larger than any picture a panel shows, small enough that every size fits in 32 bits.
 constexpr int64_t kMaxDibBytes = int64_t(1) << 30;
+// 4096 x 4096: an RLE image's few bytes may claim any size, and decoding makes every pixel.
+constexpr int64_t kMaxPixels = int64_t(1) << 24;
 
 enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3 };
 
@@ -95,6 +97,8 @@ bool ParseInfo(const uint8_t* h, SDibLayout& out, std::string* error)
         break;
     default: return Fail(error, "unknown compression");
     }
+    if (int64_t(out.width) * out.height > kMaxPixels)
+        return Fail(error, "more pixels than a picture may have");
     out.colours = DibColorCount(h);
     if (out.compression == kBiRle8 || out.compression == kBiRle4) {
         out.pixelBytes = U32(h + 20);

@@ -429,6 +429,16 @@ TEST_F(PanelFiles, MalformedBodiesAreRefusedAndThePanelIsReadyAgain)
     auto deep = Fresh();
     EXPECT_TRUE(Load(*deep, Framed(Body({}, Nested(kPanelMaxNesting))))) << "128 nested clusters load";
 
+    // Coordinates far out are brought within reach, so no width overflows.
+    std::vector<uint8_t> far = good;
+    PutAt(far, walk.records[2] + SWidgetRecord::FrameRect, INT32_MIN + 5);
+    PutAt(far, walk.records[2] + SWidgetRecord::FrameRect + 8, INT32_MAX);
+    auto wide = Fresh();
+    ASSERT_TRUE(Load(*wide, far));
+    const SPanelRect r = static_cast<CWCluster*>(wide->GetRootCluster()->GetChild(0))->GetChild(0)->GetCtl()->GetRect();
+    EXPECT_EQ(r.left, -kPanelMaxCoordinate);
+    EXPECT_EQ(r.right, kPanelMaxCoordinate);
+
     // Radio partners that do not close a ring (B names the knob, whose ring is its own): A and
     // B stand alone, and emptying the panel ends.
     std::vector<uint8_t> broken = good;

@@ -200,6 +200,7 @@ TEST(SharedBitmap, MalformedFilesAreRefused)
     cases.push_back({"bit fields at 24 bits", Bmp(2, 2, 24, 0, 28, 3)});
     cases.push_back({"an unknown compression", Bmp(2, 2, 24, 0, 16, 9)});
     cases.push_back({"a width whose rows overflow 32 bits", Bmp(0x7FFFFFFF, 2, 32, 0, 16)});
+    cases.push_back({"an RLE image of few bytes claiming 10^10 pixels", Bmp(100000, 100000, 8, 2, 4, 1, 4)});
     std::vector<uint8_t> farBits = Bmp(2, 2, 24, 0, 16);
     Put32(farBits, 10, 0x7FFFFFF0);
     cases.push_back({"a bit offset past the end", farBits});

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+# paneldump on the script-made panel files: its JSON holds what make_panels.py put in, and a
+# panel saved by --save dumps the same and saves to the same bytes again.
+# Usage: paneldump_test.py --tool PATH/paneldump --data tests/data/panels --out DIR
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+
+def dump(tool, path, save=None):
+    args = [tool] + (['--save', save] if save else []) + [path]
+    run = subprocess.run(args, capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit('paneldump failed on %s: %s' % (path, run.stderr))
+    return json.loads(run.stdout)
+
+
+def compare(got, want, pictures, where, errors):
+    def check(name, a, b):
+        if a != b:
+            errors.append('%s: %s is %r, the script put %r' % (where, name, a, b))
+    check('type', got['type'], want['type'])
+    check('rect', got['rect'], want['rect'])
+    check('range', got['range'], want['range'])
+    check('value', got['value'], want['value'])
+    check('rest', got['rest'], want['rest'])
+    check('label', got['label'], want['label'])
+    check('valueText', got['valueText'], want['valueText'])
+    check('address', got['address'], want['address'])
+    check('portAddressed', got['portAddressed'], bool(want['portAddressed']))
+    check('border', got['border'], bool(want['flags'] & 8))
+    check('visible', got['visible'], bool(want['flags'] & 1))
+    check('group', got['group'], want['group'])
+    check('radio', got['radio'], want['radio'])
+    check('actions', [[a['kind'], a['verb'], a['param']] for a in got['actions']], want['actions'])
+    texts = want['actionTexts']
+    check('action texts', [t for a in got['actions'] for t in (a['channel'], a['first'], a['second'])], texts)
+    for side in ('fore', 'back'):
+        pic = want[side]
+        check(side, got[side], {'width': pictures[pic]['width'], 'height': pictures[pic]['height']} if pic else None)
+    check('children', len(got.get('children', [])), len(want['children']))
+    for i, (g, w) in enumerate(zip(got.get('children', []), want['children'])):
+        compare(g, w, pictures, '%s/%d' % (where, i), errors)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--tool', required=True)
+    parser.add_argument('--data', required=True)
+    parser.add_argument('--out', required=True)
+    args = parser.parse_args()
+    expected = json.load(open(os.path.join(args.data, 'expected.json')))
+    os.makedirs(args.out, exist_ok=True)
+    errors = []
+    for name, want in sorted(expected['panels'].items()):
+        path = os.path.join(args.data, name + '.TunemillPanelcraft')
+        saved = os.path.join(args.out, name + '.TunemillPanelcraft')
+        got = dump(args.tool, path, save=saved)
+        if got['tracks'] != want['tracks']:
+            errors.append('%s: tracks %r, the script put %r' % (name, got['tracks'], want['tracks']))
+        if got['hasPassword'] != want['hasPassword']:
+            errors.append('%s: hasPassword %r' % (name, got['hasPassword']))
+        if 'secret' in json.dumps(got):
+            errors.append('%s: the password is shown' % name)
+        compare(got['root'], want['root'], expected['pictures'], name, errors)
+        again = os.path.join(args.out, name + '.again.TunemillPanelcraft')
+        if dump(args.tool, saved, save=again) != got:
+            errors.append('%s: the saved panel dumps differently' % name)
+        if open(again, 'rb').read() != open(saved, 'rb').read():
+            errors.append('%s: saving the saved panel changes its bytes' % name)
+    for e in errors:
+        print(e)
+    print('%d panels checked, %d errors' % (len(expected['panels']), len(errors)))
+    return 1 if errors else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -3,6 +3,7 @@
 
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
+#include "settings/UserPath.h"
 
 #include <chrono>
 
@@ -20,6 +21,12 @@ uint32_t IKspHost::GetTickCount()
 {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CUserPath& IKspHost::GetKspFolder()
+{
+    static CUserPath folder(0, "KspFolder");
+    return folder;
 }
 
 IKspHost& IKspHost::Get()

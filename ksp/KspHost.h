@@ -10,6 +10,7 @@
 
 class CMidiEcho;
 class CProperty;
+class CUserPath;
 class CTunemillDoc;
 
 class IKspHost {
@@ -72,6 +73,15 @@ public:
     // Whether a program may reach outside the song: read, write and open files (include and the
     // File rows) and call libraries (DLL). A fuzzer's host says no.
     virtual bool AllowsFilesAndLibraries() { return true; }
+    // The user folder "KspFolder" whose current path follows the program files run; the default
+    // keeps one of its own.
+    virtual CUserPath& GetKspFolder();
+    // Run KSP's Open dialog for a program file, starting in the folder: the file chosen, "" for
+    // Cancel.
+    virtual std::string AskKspFile(const std::string& /*folder*/) { return {}; }
+    // The wait cursor around a run that KspEvaluate starts, ended also when the run throws.
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
 
     static IKspHost& Get();
     // Null restores the default.

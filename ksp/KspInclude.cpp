@@ -4,6 +4,7 @@
 #include "ksp/KspHandlers.h"
 #include "ksp/KspHost.h"
 #include "ksp/KspReader.h"
+#include "ksp/KspRun.h"
 #include "ksp/KspRunState.h"
 #include "settings/UserPath.h"
 
@@ -22,13 +23,7 @@ namespace {
 std::string BaseFolder()
 {
     const std::string& folder = KspState().folder;
-    return folder.empty() ? CUserPath(0, "KspFolder").GetPath() : folder;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+    return folder.empty() ? IKspHost::Get().GetKspFolder().GetPath() : folder;
 }
 
 }  // namespace
@@ -61,7 +56,7 @@ KspValue KspInclude(int, char** tokens, CKspSymbolTable& table)
     // Relative names inside the included file are its own folder's.
     SKspRunState& state = KspState();
     std::string outer = state.folder;
-    state.folder = FolderOf(path);
+    state.folder = KspFolderOf(path);
     struct Restore {
         std::string& folder;
         std::string value;
@@ -71,4 +66,10 @@ KspValue KspInclude(int, char** tokens, CKspSymbolTable& table)
     while (std::optional<std::string> form = KspReadForm(text.c_str(), position, false))
         KspEvalAndDrop(form->c_str(), table);
     return KspValue::Nil();
+}
+
+std::string KspFolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
 }

@@ -21,6 +21,8 @@ int KspRun(CTunemillDoc* document, const char* text, char* out, size_t outLength
 // The folder of the program file the next runs come from ("" for a program given as text), where
 // include reads relative names.
 void KspSetProgramFolder(const std::string& folder);
+// The folder part of a path ("" for none, "/" for a file at the root).
+std::string KspFolderOf(const std::string& path);
 // Whether a run is active.
 bool KspGetRunning();
 // The names every run starts with, then the host's variable.

@@ -29,6 +29,10 @@ struct KspTestHost : IKspHost {
     // The prompt: false for Cancel; may change the property's value first.
     std::function<bool(const std::string& caption, const std::string& prompt, CProperty&, int helpId)> prompt;
     std::function<void()> onPause;
+    // Run KSP's Open dialog: the folder it was asked to start in, and the answer ("" for Cancel).
+    std::vector<std::string> fileDialogs;
+    std::string fileAnswer;
+    int waitDepth = 0, waitCursorsBegun = 0;
 
     KspTestHost() { IKspHost::Install(this); }
     ~KspTestHost() override { IKspHost::Install(nullptr); }
@@ -56,4 +60,15 @@ struct KspTestHost : IKspHost {
     void RunCommand(int id) override { commandsRun.push_back(id); }
     bool IsSongPlaying(CTunemillDoc*) override { return playing; }
     bool AllowsFilesAndLibraries() override { return allowsFiles; }
+    std::string AskKspFile(const std::string& folder) override
+    {
+        fileDialogs.push_back(folder);
+        return fileAnswer;
+    }
+    void BeginWaitCursor() override
+    {
+        ++waitDepth;
+        ++waitCursorsBegun;
+    }
+    void EndWaitCursor() override { --waitDepth; }
 };

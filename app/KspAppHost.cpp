@@ -1,6 +1,7 @@
 // The program's KSP host on the application object and the main frame.
 #include "app/KspAppHost.h"
 
+#include "app/AppBindingHost.h"
 #include "app/CanDoCmdUI.h"
 #include "app/GenFileDialog.h"
 #include "app/SingleDocMode.h"
@@ -8,6 +9,7 @@
 #include "app/TunemillApp.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "ksp/KspEntry.h"
 #include "options/GlobalOptions.h"
 #include "settings/UserPath.h"
 #include "app/AppUserFolders.h"
@@ -106,6 +108,14 @@ void InstallKspAppHost(bool on)
 {
     static CKspAppHost host;
     IKspHost::Install(on ? &host : nullptr);
+    if (on) {
+        if (CTunemillApp* app = CTunemillApp::Get())
+            KspLoadSettings([app](const char* key, int def) { return app->GetIniInt(key, def, "KSP View"); });
+        // A key bound to a program file runs it on the active song (the binding made the path).
+        SetKspFileRunner([](CTunemillDoc* doc, const std::string& path) { return KspRunFile(doc, path) != 0; });
+    } else {
+        SetKspFileRunner(nullptr);
+    }
 }
 
 int CKspAppHost::GetMidiOutPortCount()
@@ -186,4 +196,32 @@ std::string CKspAppHost::AskExtractFile()
 {
     return AskFile(false, QStringLiteral("Extract"),
                    QStringLiteral("MIDI File^*.mid^Hearthdesk^*.sqp^RIFF MIDI File^*.rmi"));
+}
+
+CUserPath& CKspAppHost::GetKspFolder()
+{
+    if (CUserPath* folder = GetAppUserFolder("KspFolder"))
+        return *folder;
+    return IKspHost::GetKspFolder();
+}
+
+std::string CKspAppHost::AskKspFile(const std::string& folder)
+{
+    CGenFileDialog dialog(true, LoadResText(kKspFileExtensionText), QString(), LoadFilterText(kKspFileFilterText),
+                          MainWindow());
+    dialog.setDirectory(QString::fromStdString(folder));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.GetPathName().toStdString();
+}
+
+void CKspAppHost::BeginWaitCursor()
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void CKspAppHost::EndWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }

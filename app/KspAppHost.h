@@ -2,7 +2,7 @@
 // one-property prompt, the Escape key on the display server, the beep, the wait cursor and the
 // menu commands through the command router; sendMIDI's messages to the engine's output ports; the
 // engine's and the program's settings the Settings rows store; the documents and file dialogs of
-// the File rows.
+// the File rows; the KSP folder, Run KSP's Open dialog and the wait cursor of the entry points.
 #pragma once
 
 #include "ksp/KspHost.h"
@@ -30,7 +30,12 @@ public:
     CTunemillDoc* GetActiveSongDocument() override;
     std::string AskMergeFile() override;
     std::string AskExtractFile() override;
+    CUserPath& GetKspFolder() override;
+    std::string AskKspFile(const std::string& folder) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
 };
 
-// Installs the program's host (on) or the default one again (off).
+// Installs the program's host (on) or the default one again (off); on also reads the KSP
+// settings and makes key bindings run their program files.
 void InstallKspAppHost(bool on);

@@ -25,6 +25,8 @@
 #include "editing/dialogs/MeterKeyDlg.h"
 #include "editing/dialogs/SortTracksDlg.h"
 #include "editing/dialogs/TempoDlg.h"
+#include "ksp/KspEntry.h"
+#include "ksp/KspRun.h"
 #include "platform/ui/Wnd.h"
 #include "plugins/CmdApplyMidiFx.h"
 #include "plugins/PlugInManager.h"
@@ -52,6 +54,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateSelectByFilter},
     {ID_SELECT_BY_TIME, ID_SELECT_BY_TIME, &CTunemillDocCommands::OnSelectByTime, nullptr},
     {ID_TOOLS_SOUNDFONTS, ID_TOOLS_SOUNDFONTS, &CTunemillDocCommands::OnSoundFonts, nullptr},
+    {ID_TOOLS_RUN_KSP, ID_TOOLS_RUN_KSP, &CTunemillDocCommands::OnRunKsp, &CTunemillDocCommands::OnUpdateRunKsp},
     {ID_COMPACT_AUDIO_DATA, ID_COMPACT_AUDIO_DATA, &CTunemillDocCommands::OnAudioData,
      &CTunemillDocCommands::OnUpdateNotPlaying},
     {ID_CHANGE_AUDIO_FORMAT, ID_CHANGE_AUDIO_FORMAT, &CTunemillDocCommands::OnAudioData,
@@ -205,6 +208,19 @@ void CTunemillDocCommands::OnUpdateNotPlaying(CCmdUI* ui)
 
 void CTunemillDocCommands::OnAccepted(int)
 {
+}
+
+// ---- Tools
+
+void CTunemillDocCommands::OnRunKsp(int)
+{
+    KspRunFile(&m_doc, std::string());
+}
+
+void CTunemillDocCommands::OnUpdateRunKsp(CCmdUI* ui)
+{
+    // One run at a time: a program waiting in a box keeps the song.
+    ui->Enable(!KspGetRunning());
 }
 
 // ---- File

@@ -70,6 +70,8 @@ private:
     void OnInsertWaveFile(int id);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
+    void OnRunKsp(int id);
+    void OnUpdateRunKsp(CCmdUI* ui);
     void OnGoSearch(int id);
     void OnGoSearchNext(int id);
     void OnTrackProperty(int id);

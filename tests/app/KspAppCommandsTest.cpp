@@ -1,15 +1,19 @@
 // KSP programs driving the running application (offscreen): menu rows refused inside a body and
 // when their menu item is disabled, the File rows' dialogs as the user sees them, and the
-// transport rows on a private JACK server.
+// transport rows on a private JACK server; Run KSP and keys bound to program files.
 #include "JackTestServer.h"
 #include "ModalScript.h"
 #include "VirtualAppFixture.h"
 
+#include "app/AppUserFolders.h"
 #include "app/FileOpenDlg.h"
 #include "app/GenFileDialog.h"
 #include "editing/ClipboardSong.h"
+#include "document/GlobalAtoms.h"
+#include "document/KeyBindings.h"
 #include "editing/TrkEvtSelection.h"
 #include "ksp/KspRun.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
@@ -144,6 +148,43 @@ TEST_F(KspAppCommands, FileMergeAndFileExtractAskForTheirFiles)
     EXPECT_EQ(RunKsp(doc, "(FileMerge)"), "0 ");
     EXPECT_EQ(user.Done(), 3u);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KspAppCommands, RunKspAndBoundKeysRunProgramFiles)
+{
+    CTunemillDoc* doc = OpenSample();
+    if (!doc)
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    CSeq* song = doc->GetSong();
+    const std::string folder = home.File("programs");
+    std::filesystem::create_directories(folder);
+    GetAppUserFolder("KspFolder")->SetDefault(folder, false);
+    std::ofstream(folder + "/x.KSP") << "(= Now 480)";
+    ModalScript user({[&](QWidget* w) {
+                          GrabKsp(w, "RunKspDialog.png");
+                          qobject_cast<QDialog*>(w)->reject();
+                      },
+                      [&](QWidget* w) { ChooseFile(w, folder + "/x.KSP"); }});
+    song->SetNow(0);
+    ASSERT_TRUE(app.RunCommand(ID_TOOLS_RUN_KSP));  // Cancel
+    EXPECT_EQ(song->GetNow(), 0);
+    ASSERT_TRUE(app.RunCommand(ID_TOOLS_RUN_KSP));
+    EXPECT_EQ(song->GetNow(), 480);
+    EXPECT_EQ(user.Done(), 2u);
+
+    CKeyBindings& keys = *app.GetKeyBindings();
+    const ATOM named = GlobalAddAtom("x.KSP"), dotted = GlobalAddAtom(".x");
+    song->SetNow(0);
+    EXPECT_EQ(keys.RunBinding(MakeBindingCode(kBindKspFile, named)), 2);
+    EXPECT_EQ(song->GetNow(), 480);
+    // A name beginning with a dot runs AUTOEXEC.KSP, and says nothing when there is none.
+    EXPECT_EQ(keys.RunBinding(MakeBindingCode(kBindKspFile, dotted)), 1);
+    std::ofstream(folder + "/AUTOEXEC.KSP") << "(= Now 960)";
+    EXPECT_EQ(keys.RunBinding(MakeBindingCode(kBindKspFile, dotted)), 2);
+    EXPECT_EQ(song->GetNow(), 960);
+    EXPECT_TRUE(boxes.empty());
+    for (ATOM a : {named, dotted})
+        GlobalDeleteAtom(a);
 }
 
 // The transport rows are the menu's Play and Rewind, on the program's real device path.

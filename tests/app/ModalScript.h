@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ public:
 private:
     std::vector<Step> m_steps;
     size_t m_next = 0;
-    QWidget* m_last = nullptr;
+    // Guarded: the next dialog may be made at the address of the last one, which is gone then.
+    QPointer<QWidget> m_last;
     QTimer m_timer;
 };

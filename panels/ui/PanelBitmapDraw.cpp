@@ -1,0 +1,120 @@
+// Drawing shared pictures.
+#include "panels/ui/PanelBitmapDraw.h"
+
+#include "panels/model/SharedBitmap.h"
+
+#include <QPainter>
+
+namespace {
+
+QColor FromColorRef(uint32_t c)
+{
+    return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+}
+
+// The own-size rule of the drawing calls: false when nothing is to be drawn.
+bool Resolve(const QImage& image, int32_t& width, int32_t& height)
+{
+    if (image.isNull())
+        return false;
+    if (width == kOwnBitmapSize)
+        width = image.width();
+    if (height == kOwnBitmapSize)
+        height = image.height();
+    return width > 0 && height > 0;
+}
+
+void Place(QPainter& painter, const QImage& image, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (width == image.width() && height == image.height()) {
+        painter.drawImage(x, y, image);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(x, y, width, height), image);
+    painter.restore();
+}
+
+} // namespace
+
+QImage PanelBitmapImage(const CSharedBitmap& bitmap)
+{
+    if (bitmap.IsEmpty())
+        return {};
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels = DecodeDib(bitmap.GetDib(), &width, &height);
+    if (pixels.empty())
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(pixels.data() + size_t(y) * size_t(width), width, reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    return image;
+}
+
+void DrawPanelBitmap(QPainter& painter, const CSharedBitmap& bitmap, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const QImage image = PanelBitmapImage(bitmap);
+    if (Resolve(image, width, height))
+        Place(painter, image, x, y, width, height);
+}
+
+void DrawPanelBitmapPart(QPainter& painter, const CSharedBitmap& bitmap, const SPanelRect& destination, const SPanelRect& clip)
+{
+    const QImage image = PanelBitmapImage(bitmap);
+    if (image.isNull() || destination.left >= destination.right || destination.top >= destination.bottom)
+        return;
+    painter.save();
+    painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()), Qt::IntersectClip);
+    Place(painter, image, destination.left, destination.top, destination.Width() + 1, destination.Height() + 1);
+    painter.restore();
+}
+
+void DrawPanelBitmapTransparent(QPainter& painter, const CSharedBitmap& bitmap, int32_t x, int32_t y, int32_t width,
+                                int32_t height, uint32_t colourMask)
+{
+    QImage image = PanelBitmapImage(bitmap);
+    if (!Resolve(image, width, height))
+        return;
+    const QRgb transparent = image.pixel(0, 0);
+    const QRgb mask = FromColorRef(colourMask).rgb();
+    const bool black = (transparent & 0xFFFFFF) == 0;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < image.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        for (int col = 0; col < image.width(); ++col) {
+            if (line[col] == transparent)
+                line[col] = 0;
+            else if (!black)
+                line[col] &= mask;
+        }
+    }
+    Place(painter, image, x, y, width, height);
+}
+
+void TilePanelBitmap(QPainter& painter, const CSharedBitmap& bitmap, const SPanelRect& rect, int32_t originX,
+                     int32_t originY, uint32_t fillColour)
+{
+    if (rect.IsEmpty())
+        return;
+    const QRect area(rect.left, rect.top, rect.Width(), rect.Height());
+    const QImage image = PanelBitmapImage(bitmap);
+    if (image.isNull()) {
+        painter.fillRect(area, FromColorRef(fillColour));
+        return;
+    }
+    const int64_t w = image.width(), h = image.height();
+    // The first copy reaching into the rectangle, whichever side of it the origin lies.
+    auto first = [](int64_t origin, int64_t edge, int64_t size) {
+        const int64_t d = edge - origin;
+        const int64_t copies = d >= 0 ? d / size : -((-d + size - 1) / size);
+        return origin + copies * size;
+    };
+    const int64_t x0 = first(originX, rect.left, w), y0 = first(originY, rect.top, h);
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    for (int64_t x = x0; x < rect.right; x += w)
+        for (int64_t y = y0; y < rect.bottom; y += h)
+            painter.drawImage(int(x), int(y), image);
+    painter.restore();
+}

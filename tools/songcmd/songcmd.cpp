@@ -419,7 +419,7 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage();
         std::string value = argv[++i];
-        bool ok;
+        bool ok = true;  // the options that only set something cannot fail
         bool handled = false;
         bool optionOk = RunFilterOption(doc, option, value, handled);
         if (!handled)

@@ -1,0 +1,217 @@
+// Console controls moved by MIDI messages through JACK: a client of a private `jackd -d dummy`
+// sends controller 7 on channel 1 into the engine's MIDI input at 1000 and at 10 000 messages a
+// second for HD_REMOTE_BENCH_SECONDS (default 10); each message moves track 1's volume fader,
+// listed for controller 7. The counters: the latency from the sending client's cycle to the fader's
+// move on the user-interface thread, 50th and 99th percentile (goal: 99th under 20 ms at
+// 1000/s), the most messages sent but not yet moved at once, the messages lost, and the server's
+// xruns. A control grouped with the fader notes each move as the group hands it on.
+#include "JackBenchServer.h"
+#include "console/ConsoleControl.h"
+#include "console/ConsoleGroup.h"
+#include "document/TunemillDoc.h"
+#include "engine/Engine.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/ui/UiApp.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "views/console/ConsoleControls.h"
+#include "views/console/ConsoleEventObserver.h"
+#include "views/console/ConsoleView.h"
+#include "views/console/MidiTrackStrip.h"
+
+#include <QApplication>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+int RemoteBenchSeconds()
+{
+    const char* s = std::getenv("HD_REMOTE_BENCH_SECONDS");
+    return s && std::atoi(s) > 0 ? std::atoi(s) : 10;
+}
+
+// Sends message k at frame k * rate / perSecond from its first cycle on, noting when the cycle
+// that sent it ran (microseconds of JACK's clock).
+struct CRemoteSender {
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+    int perSecond = 1000;
+    int64_t total = 0;
+    std::vector<int64_t> sentAt;
+    std::atomic<int64_t> sent{0};
+    int64_t firstFrame = -1;
+    std::atomic<int> xruns{0};
+    std::atomic<bool> running{false};
+
+    static int Process(jack_nframes_t n, void* arg)
+    {
+        auto* self = static_cast<CRemoteSender*>(arg);
+        void* buffer = jack_port_get_buffer(self->out, n);
+        jack_midi_clear_buffer(buffer);
+        if (!self->running.load(std::memory_order_acquire))
+            return 0;
+        const jack_nframes_t start = jack_last_frame_time(self->client);
+        // Injected when this cycle ran: the dummy server runs a cycle ahead of its frames' times.
+        const auto now = static_cast<int64_t>(jack_get_time());
+        if (self->firstFrame < 0)
+            self->firstFrame = start;
+        int64_t k = self->sent.load(std::memory_order_relaxed);
+        for (; k < self->total; ++k) {
+            const int64_t due = self->firstFrame + k * benchjack::kRate / self->perSecond;
+            if (due >= static_cast<int64_t>(start) + n)
+                break;
+            const auto offset = static_cast<jack_nframes_t>(std::max<int64_t>(0, due - start));
+            const jack_midi_data_t bytes[3] = {0xB0, 7, static_cast<jack_midi_data_t>(k & 127)};
+            if (jack_midi_event_write(buffer, offset, bytes, 3) != 0)
+                break;
+            self->sentAt[static_cast<size_t>(k)] = now;
+        }
+        self->sent.store(k, std::memory_order_release);
+        return 0;
+    }
+};
+
+// Grouped with the fader: the group hands it each move of the fader, and it notes the time.
+class CMoveProbe : public CConsoleControl, public IConsoleControlOwner {
+public:
+    CMoveProbe()
+    {
+        SetOwner(this);
+        SetRange(0, 127);
+    }
+    std::vector<int64_t> movedAt;
+
+    CSeq* GetSong() override { return nullptr; }
+    int GetTrackNumber() const override { return -1; }
+    bool IsRecordingConsole() override { return false; }
+    void MarkRecorded() override {}
+    void OnRemoteValue(CConsoleControl*, float, bool) override { movedAt.push_back(static_cast<int64_t>(jack_get_time())); }
+
+protected:
+    float SetWindowValue(float value) override { return m_value = value; }
+    float GetWindowValue() const override { return m_value; }
+    void SetControlRange(float, float) override {}
+
+private:
+    float m_value = 0;
+};
+
+void BM_ConsoleRemoteLatency(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    const int seconds = RemoteBenchSeconds();
+    benchjack::PrivateServer server;
+    if (!server.Start()) {
+        state.SkipWithError("no private jackd");
+        return;
+    }
+    CRemoteSender sender;
+    sender.perSecond = static_cast<int>(state.range(0));
+    sender.total = static_cast<int64_t>(sender.perSecond) * seconds;
+    sender.sentAt.assign(static_cast<size_t>(sender.total), 0);
+    jack_status_t st;
+    sender.client = jack_client_open("hdremotebench", JackNoStartServer, &st);
+    if (!sender.client) {
+        state.SkipWithError("no JACK client");
+        return;
+    }
+    sender.out = jack_port_register(sender.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(sender.client, &CRemoteSender::Process, &sender);
+    jack_set_xrun_callback(sender.client, [](void* arg) {
+        static_cast<CRemoteSender*>(arg)->xruns.fetch_add(1);
+        return 0;
+    }, &sender);
+    jack_activate(sender.client);
+
+    char tmpl[] = "/tmp/hdremotebenchXXXXXX";
+    const std::string home = mkdtemp(tmpl);
+    setenv("HEARTHDESK_HOME", home.c_str(), 1);
+    std::ofstream(home + "/RODOVI.INI") << "[Options]\nSendLocalOff=0\nAudioOutputs=0\nAudioInputs=0\n"
+                                        << "[MIDI Input Devices]\n0=" << jack_port_name(sender.out) << "\n";
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    auto engine = std::make_unique<CEngine>();
+    if (engine->Open("") != CEngine::openOk) {
+        jack_client_close(sender.client);
+        state.SkipWithError("the engine did not open");
+        return;
+    }
+    std::vector<double> latencies;
+    int64_t depth = 0, lost = 0;
+    {
+        auto doc = std::make_unique<CTunemillDoc>(16);
+        CTrack* track = CTrack::Create(doc->GetSong(), 1);
+        track->SetChannel(0);
+        CStream::Create(track, 0, true);
+        engine->SetPlaySong(doc->GetSong());  // the input thread runs from here
+        CConsoleView view(doc.get());
+        view.OnInitialUpdate();
+        auto* strip = dynamic_cast<CMidiTrackStrip*>(view.FindTrackStrip(1));
+        CMoveProbe probe;
+        if (strip) {
+            CConsoleFader& fader = strip->VolumeFader();
+            fader.m_remoteType.SetValue(CConsoleControl::remoteController);
+            fader.m_remoteController.m_value = 7;
+            fader.m_remoteChannel.m_value = 0;
+            CConsoleEventObserver::Get().AddControl(&fader);
+            view.GetGroup(0)->Add(&fader);
+            view.GetGroup(0)->Add(&probe);
+        }
+        for (auto _ : state) {
+            if (!strip)
+                break;
+            sender.running.store(true, std::memory_order_release);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 2);
+            while (std::chrono::steady_clock::now() < end) {
+                QApplication::processEvents();
+                depth = std::max(depth, sender.sent.load(std::memory_order_acquire) -
+                                            static_cast<int64_t>(probe.movedAt.size()));
+                if (sender.sent.load() == sender.total && static_cast<int64_t>(probe.movedAt.size()) >= sender.total)
+                    break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            sender.running.store(false);
+        }
+        // The k-th move is the k-th message: the input keeps their order.
+        const size_t moved = std::min(probe.movedAt.size(), sender.sentAt.size());
+        for (size_t k = 0; k < moved; ++k)
+            latencies.push_back(static_cast<double>(probe.movedAt[k] - sender.sentAt[k]) / 1000.0);
+        lost = sender.total - static_cast<int64_t>(probe.movedAt.size());
+        view.GetGroup(0)->Remove(&probe, false);
+        engine->SetPlaySong(nullptr);
+    }
+    engine->Close();
+    engine.reset();
+    jack_client_close(sender.client);
+    std::filesystem::remove_all(home);
+    if (latencies.empty()) {
+        state.SkipWithError("no message moved the fader");
+        return;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double p) { return latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))]; };
+    state.counters["p50 ms"] = at(0.50);
+    state.counters["p99 ms"] = at(0.99);
+    state.counters["max ms"] = latencies.back();
+    state.counters["most waiting"] = static_cast<double>(depth);
+    state.counters["lost"] = static_cast<double>(lost);
+    state.counters["xruns"] = sender.xruns.load();
+}
+BENCHMARK(BM_ConsoleRemoteLatency)->ArgName("per_second")->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ConsoleJackFixture.h"
+#include "ConsoleOfDocument.h"
 
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
@@ -175,13 +176,7 @@ protected:
         }
         return track;
     }
-    CConsoleView* OpenConsole()
-    {
-        if (!OpenView(doc, CConsoleViewFactory::kCommand))
-            return nullptr;
-        QApplication::processEvents();
-        return CConsoleView::FromDocument(doc);
-    }
+    CConsoleView* OpenConsole() { return consoletest::ConsoleOf(doc); }
     // The captured peak of a side over the next msec, after settle msec.
     float PeakAhead(int side, int settle, int msec)
     {

@@ -2,6 +2,8 @@
 // strip, control and button menus (joining and leaving groups, Set Start, Snap-To, Hide Module,
 // Add Track as one undo step), Update turned on, Edit Automation Data, and the two dialogs.
 // Pictures go to build/test/test-output/console.
+#include "ConsoleOfDocument.h"
+
 #include "console/ConsoleGroup.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -100,15 +102,9 @@ protected:
         }
         if (QMdiSubWindow* current = app->GetMainFrame()->GetMdiArea()->currentSubWindow())
             current->showNormal();
-        if (!OpenView(doc, CConsoleViewFactory::kCommand))
-            return nullptr;
-        QApplication::processEvents();
-        return CConsoleView::FromDocument(doc);
+        return consoletest::ConsoleOf(doc);
     }
-    static CMidiTrackStrip* Strip(CConsoleView* console, int track)
-    {
-        return dynamic_cast<CMidiTrackStrip*>(console->FindTrackStrip(track));
-    }
+    static CMidiTrackStrip* Strip(CConsoleView* console, int track) { return consoletest::MidiStripOf(console, track); }
     // The next menu is answered with the item of that text (none for an empty text); the menu's
     // texts are kept, and its picture saved under the name when one is given.
     void Answer(const QString& text, const char* picture = nullptr, const QString& submenu = QString())

@@ -3,6 +3,8 @@
 // saving twice keeps one item of each; a song of the older version restores hidden and visible
 // without meter settings and skips records of tracks it no longer has; the layout record is 92
 // bytes and brings back the view options.
+#include "ConsoleOfDocument.h"
+
 #include "console/AuxCustomNames.h"
 #include "console/ConsoleControl.h"
 #include "console/ConsoleGroup.h"
@@ -47,15 +49,7 @@ protected:
         AppViewFixture::TearDown();
         CAudFxLoop::SetCount(2);
     }
-    CConsoleView* Console()
-    {
-        if (CConsoleView* open = CConsoleView::FromDocument(doc))
-            return open;
-        if (!OpenView(doc, CConsoleViewFactory::kCommand))
-            return nullptr;
-        QApplication::processEvents();
-        return CConsoleView::FromDocument(doc);
-    }
+    CConsoleView* Console() { return consoletest::ConsoleOf(doc); }
     // Saves the song as the program does (views first), closes it and opens the file again.
     bool SaveAndReopen(const std::string& path)
     {

@@ -6,6 +6,7 @@
 // a fader it gives a controller, and the song keeps the settings. Pictures go to
 // build/test/test-output/console.
 #include "ConsoleJackFixture.h"
+#include "ConsoleOfDocument.h"
 
 #include "console/ConsoleControl.h"
 #include "console/ConsoleItems.h"
@@ -85,19 +86,8 @@ protected:
         }
         return Console();
     }
-    CConsoleView* Console()
-    {
-        if (CConsoleView* open = CConsoleView::FromDocument(doc))
-            return open;
-        if (!OpenView(doc, CConsoleViewFactory::kCommand))
-            return nullptr;
-        QApplication::processEvents();
-        return CConsoleView::FromDocument(doc);
-    }
-    static CMidiTrackStrip* Strip(CConsoleView* console, int track)
-    {
-        return dynamic_cast<CMidiTrackStrip*>(console->FindTrackStrip(track));
-    }
+    CConsoleView* Console() { return consoletest::ConsoleOf(doc); }
+    static CMidiTrackStrip* Strip(CConsoleView* console, int track) { return consoletest::MidiStripOf(console, track); }
     static void Listen(CConsoleControl& c, CConsoleControl::RemoteType type, int channel)
     {
         c.m_remoteType.SetValue(type);

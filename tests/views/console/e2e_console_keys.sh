@@ -21,7 +21,7 @@ e2e_start_jackd hd-e2e-keys
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main)
 work="$work"; file="$file"; grab="$grab"; out="$out"
 wait_trace() {  # pattern [tenths]
   for _ in \$(seq 1 "\${2:-100}"); do grep -q "\$1" "\$work/trace" 2>/dev/null && return 0; sleep 0.1; done
@@ -37,11 +37,8 @@ press() {  # key command
   echo "the key \$1 did not run command \$2"; tail -20 "\$work/trace"; return 1
 }
 
-"$program" "\$file" >"\$work/program.log" 2>&1 &
-pid=\$!
-e2e_settle
-main=\$(xdotool search --onlyvisible --name '^Hearthdesk - ' 2>/dev/null | head -1 || true)
-[ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+e2e_launch "$program" "\$file"
+e2e_activate_main
 sleep 0.5
 xdotool key --clearmodifiers F9
 wait_trace '^console geometry track 0 volume '

@@ -61,6 +61,7 @@
 #include "editing/dialogs/ClipboardDialogs.h"
 #include "editing/dialogs/EditCommandDialogs.h"
 #include "engine/Engine.h"
+#include "engine/MidiFxHost.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
@@ -408,6 +409,9 @@ bool CTunemillApp::InitInstance()
     InstallKspAppHost(true);
     InstallEditCommandDialogs();
     InstallClipboardDialogs();
+    // MIDI tracks' chains of MIDI effects (their inserts, and the project file's records of them)
+    // go through the engine's host; without it no track could hold one.
+    CMidiFxHost::Install();
     AppTrace("start plugin-enumeration");
     m_keyBindings->Load(KeyBindingsPath());
     InitScreenColors();

@@ -6,6 +6,8 @@
 #include "support/AppViewFixture.h"
 
 #include "editing/TrkEvtSelection.h"
+#include "engine/MidiFxChain.h"
+#include "views/base/CmdUI.h"
 #include "editing/UndoHistory.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
@@ -149,6 +151,61 @@ TEST_F(PlugInContextMenus, TheClipPaneOffersBothPopupsAndRunsTheChosenPlugIn)
     EXPECT_STREQ(doc->GetUndoHistory().GetAt(index)->GetName(), "Octave Up");
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     EXPECT_EQ(song->GetTrack(1)->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetKey(), 60);
+}
+
+// Apply MIDI Effects through the program's command route (the console toolbar's button): enabled
+// once a selected MIDI track's chain holds an effect, its dialog answered OK, the track's events
+// rendered as one undo step and the chain emptied.
+TEST_F(PlugInContextMenus, ApplyMidiEffectsRunsThroughTheCommandRoute)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
+    CStream* clip = CStream::Create(track, 4, true);
+    CEvent note;
+    note.Init(CEvent::Note, 0);
+    note.SetKey(60);
+    note.SetVelocity(100);
+    note.SetDuration(240);
+    clip->AppendEvent(note);
+    doc->GetSelection()->SelectTrack(1, true);
+    auto enabled = [&] {
+        CCmdUI ui(ID_CONSOLE_MIDI_FX);
+        EXPECT_TRUE(app->RouteCommand(ID_CONSOLE_MIDI_FX, &ui));
+        return ui.IsEnabled();
+    };
+    EXPECT_FALSE(enabled()) << "no effect in the chain";
+    void* chain = nullptr;
+    ASSERT_TRUE(track->GetFxInsert(nullptr, &chain, true)) << "the program makes MIDI tracks' inserts";
+    CMidiPlugInManager& midi = CMidiPlugInManager::GetInstance();
+    EnsurePlugInsEnumerated();
+    MfxGuid octave{};
+    for (int i = 0; i < midi.GetCount(); ++i)
+        if (midi.GetEntry(i)->GetMenuName() == "Octave Up")
+            octave = midi.GetEntry(i)->GetClassId();
+    ASSERT_TRUE(static_cast<CMidiFxChain*>(chain)->InsertPlugIn(0, octave));
+    EXPECT_TRUE(enabled());
+
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || answered)
+            return;
+        answered = true;
+        QTest::mouseClick(static_cast<QAbstractButton*>(GetDlgItem(modal, IDOK)), Qt::LeftButton);
+    });
+    poll.start();
+    app->RouteCommand(ID_CONSOLE_MIDI_FX, nullptr);
+    poll.stop();
+    ASSERT_TRUE(answered) << "the dialog opened";
+    EXPECT_EQ(song->GetTrack(1)->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetKey(), 72);
+    EXPECT_EQ(static_cast<CMidiFxChain*>(chain)->GetCount(), 0) << "Delete the effects is set at first";
+    int index = -1;
+    ASSERT_TRUE(doc->GetUndoHistory().GetUndoIndex(index));
+    EXPECT_STREQ(doc->GetUndoHistory().GetAt(index)->GetName(), "Apply MIDI Effects");
+    EXPECT_FALSE(enabled()) << "the chain is empty now";
 }
 
 }  // namespace

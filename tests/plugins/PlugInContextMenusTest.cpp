@@ -57,6 +57,17 @@ protected:
         return nullptr;
     }
 
+    // A clip of the events on track 1 of the open document.
+    CStream* ClipWith(const std::vector<CEvent>& events)
+    {
+        CSeq* song = doc->GetSong();
+        CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
+        CStream* clip = CStream::Create(track, 4, true);
+        for (const CEvent& e : events)
+            clip->AppendEvent(e);
+        return clip;
+    }
+
     std::unique_ptr<plugtest::Lv2Path> lv2;
 };
 
@@ -66,17 +77,7 @@ TEST_F(PlugInContextMenus, TheClipPaneOffersBothPopupsAndRunsTheChosenPlugIn)
     auto* frame = dynamic_cast<CTrackViewFrame*>(app->GetFrameOf(doc));
     ASSERT_NE(frame, nullptr);
     CSeq* song = doc->GetSong();
-    CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
-    CStream* clip = CStream::Create(track, 4, true);
-    CEvent note;
-    note.Init(CEvent::Note, 0);
-    note.SetKey(60);
-    note.SetVelocity(100);
-    note.SetDuration(240);
-    clip->AppendEvent(note);
-    note.SetTime(480);
-    note.SetKey(64);
-    clip->AppendEvent(note);
+    CStream* clip = ClipWith({plugtest::NoteAt(0, 60, 240), plugtest::NoteAt(480, 64, 240)});
     doc->GetSelection()->SelectStream(clip);
     QApplication::processEvents();
     CClipsView* pane = frame->GetClipsPane();
@@ -160,14 +161,8 @@ TEST_F(PlugInContextMenus, ApplyMidiEffectsRunsThroughTheCommandRoute)
 {
     ASSERT_TRUE(OpenDocument(std::string()));
     CSeq* song = doc->GetSong();
-    CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
-    CStream* clip = CStream::Create(track, 4, true);
-    CEvent note;
-    note.Init(CEvent::Note, 0);
-    note.SetKey(60);
-    note.SetVelocity(100);
-    note.SetDuration(240);
-    clip->AppendEvent(note);
+    ClipWith({plugtest::NoteAt(0, 60, 240)});
+    CTrack* track = song->GetTrack(1);
     doc->GetSelection()->SelectTrack(1, true);
     auto enabled = [&] {
         CCmdUI ui(ID_CONSOLE_MIDI_FX);

@@ -173,7 +173,13 @@ CMainFrame::CMainFrame()
     UpdateTitle();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Windows still open in the area (a KSP editor) are activated in turn as the area goes: the
+    // frame's handler must not see that from a half-destroyed frame.
+    if (m_area)
+        disconnect(m_area, nullptr, this, nullptr);
+}
 
 QMdiArea* CMainFrame::GetMdiArea() const
 {

@@ -14,6 +14,7 @@
 #include "console/ConsoleTrace.h"
 #include "app/AppUserFolders.h"
 #include "app/KspAppHost.h"
+#include "app/KspEditor.h"
 #include "app/AppLayoutHost.h"
 #include "views/base/SysxSend.h"
 #include "views/base/PlayListLink.h"
@@ -736,6 +737,9 @@ bool CTunemillApp::OpenAnyFile(const std::string& path)
         IPlayListLink* link = IPlayListLink::GetInstalled();
         return link && link->OpenPlayList(path);
     }
+    // A KSP program opens in the editor (any case of the extension).
+    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("KSP"), Qt::CaseInsensitive) == 0)
+        return OpenKspEditor(path) != nullptr;
     return OpenDocumentFile(path) != nullptr;
 }
 

@@ -1,0 +1,420 @@
+// The KSP editor's view and frame.
+#include "app/KspEditor.h"
+
+#include "app/GenFileDialog.h"
+#include "app/MainFrame.h"
+#include "app/TunemillApp.h"
+#include "document/TunemillDoc.h"
+#include "editing/KspRecordText.h"
+#include "ksp/KspRun.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SysColor.h"
+#include "platform/ui/Wnd.h"
+#include "QRVUtil/ResModule.h"
+#include "QRVUtil/StringDictDict.h"
+#include "ui/ScreenColors.h"
+#include "views/base/ChildFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<void(const std::string&, int)>& HelpHook()
+{
+    static std::function<void(const std::string&, int)> hook;
+    return hook;
+}
+
+// The view that records now (one program-wide).
+QPointer<CKspView>& Recorder()
+{
+    static QPointer<CKspView> view;
+    return view;
+}
+
+QString ResText(int id)
+{
+    const char* text = GetResString(GetResourceModule(), id);
+    return QString::fromUtf8(text ? text : "");
+}
+
+// The string table's marker texts end lines in CR LF; the editor holds "\n".
+QString EditorText(int id)
+{
+    return ResText(id).remove('\r');
+}
+
+// The toolbar's own 16 x 15 pictures: a play triangle, a record dot, a stop square.
+QIcon Picture(int which)
+{
+    QPixmap pixmap(16, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (which == 0) {
+        p.setBrush(QColor(0, 128, 0));
+        const QPointF triangle[] = {{4, 2}, {13, 7.5}, {4, 13}};
+        p.drawPolygon(triangle, 3);
+    } else if (which == 1) {
+        p.setBrush(QColor(200, 0, 0));
+        p.drawEllipse(QRectF(3, 2, 10, 10));
+    } else {
+        p.setBrush(QColor(40, 40, 40));
+        p.drawRect(QRectF(4, 3, 9, 9));
+    }
+    return QIcon(pixmap);
+}
+
+int ViewSetting(const char* key, int def)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetIniInt(key, def, "KSP View") : def;
+}
+
+bool TransportPlays()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app && app->IsTransportRunning();
+}
+
+}  // namespace
+
+CTunemillDoc* KspFindSongWindow()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    if (!app)
+        return nullptr;
+    if (CTunemillDoc* doc = app->GetActiveTunemillDoc())
+        return doc;
+    CMainFrame* main = app->GetMainFrame();
+    if (!main)
+        return nullptr;
+    for (QMdiSubWindow* sub : main->GetMdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+        auto* frame = dynamic_cast<CChildFrame*>(sub);
+        if (frame && frame->GetDocument()) {
+            main->GetMdiArea()->setActiveSubWindow(frame);
+            return frame->GetDocument();
+        }
+    }
+    return nullptr;
+}
+
+// ---- View
+
+CKspView::CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent)
+    : QPlainTextEdit(parent), m_doc(doc), m_kissTime(kissTime)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(9);
+    setFont(font);
+    setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * std::max(1, tabSize));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, ToQColor(GetScreenColor(0)));
+    colours.setColor(QPalette::Base, ToQColor(GetScreenColor(1)));
+    setPalette(colours);
+    setPlainText(QString::fromStdString(doc.GetText()));
+    // A new program: NIL selected, so that typing replaces it.
+    if (doc.GetText() == CKspDoc::kNewProgramText) {
+        const int at = static_cast<int>(doc.GetText().find("NIL"));
+        QTextCursor c = textCursor();
+        c.setPosition(at);
+        c.setPosition(at + 3, QTextCursor::KeepAnchor);
+        setTextCursor(c);
+        ensureCursorVisible();
+    }
+    // The text stays in the editor until a save or a run takes it; a change only marks.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_doc.IsModified()) {
+            m_doc.SetModifiedFlag(true);
+            if (onStateChanged)
+                onStateChanged();
+        }
+    });
+}
+
+CKspView::~CKspView()
+{
+    // Closing the recording view ends the recording: the next action would write into it.
+    if (Recorder().data() == this || Recorder().isNull())
+        SetKspRecordSink(nullptr);
+    Recorder() = nullptr;
+}
+
+void CKspView::SetHelpHook(std::function<void(const std::string&, int)> hook)
+{
+    HelpHook() = std::move(hook);
+}
+
+void CKspView::UpdateDocument()
+{
+    m_doc.SetText(toPlainText().toStdString());
+}
+
+bool CKspView::IsRecording() const
+{
+    return Recorder().data() == this;
+}
+
+void CKspView::OnRun()
+{
+    if (TransportPlays() || IsRecording())
+        return;
+    CTunemillDoc* song = KspFindSongWindow();
+    if (!song) {
+        WarningMessageText(ResText(kKspNoSongText));
+        return;
+    }
+    UpdateDocument();
+    KspRun(song, m_doc.GetText().c_str(), nullptr, 0, nullptr, nullptr);
+}
+
+void CKspView::InsertLine(const std::string& text)
+{
+    QTextCursor c = textCursor();
+    if (!c.atBlockStart())
+        c.insertText(QStringLiteral("\n"));
+    c.insertText(QLatin1Char('\t') + QString::fromUtf8(text.c_str()) + QLatin1Char('\n'));
+    setTextCursor(c);
+}
+
+void CKspView::OnRecord()
+{
+    if (IsRecording())
+        return;
+    if (!KspFindSongWindow()) {
+        WarningMessageText(ResText(kKspNoSongText));
+        return;
+    }
+    if (CKspView* other = Recorder().data())
+        other->OnStopRecording();
+    insertPlainText(EditorText(kKspRecordStartText));
+    Recorder() = this;
+    QPointer<CKspView> self(this);
+    SetKspRecordSink([self](const std::string& text) {
+        if (self)
+            self->InsertLine(text);
+    });
+    if (onStateChanged)
+        onStateChanged();
+}
+
+void CKspView::OnStopRecording()
+{
+    if (!IsRecording())
+        return;
+    SetKspRecordSink(nullptr);
+    Recorder() = nullptr;
+    insertPlainText(EditorText(kKspRecordEndText));
+    if (onStateChanged)
+        onStateChanged();
+}
+
+std::string CKspView::HelpWord() const
+{
+    const QString text = toPlainText();
+    int at = textCursor().position();
+    while (at < text.size() && text[at] == '(')
+        ++at;
+    auto stops = [](QChar c) { return c.isSpace() || c == '(' || c == ')'; };
+    int begin = at;
+    while (begin > 0 && !(text[begin - 1].isSpace() || text[begin - 1] == '('))
+        --begin;
+    int end = at;
+    while (end < text.size() && !(text[end].isSpace() || text[end] == ')'))
+        ++end;
+    const QString word = text.mid(begin, end - begin);
+    if (word.isEmpty() || stops(word[0]))
+        return {};
+    return word.toStdString();
+}
+
+void CKspView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        insertPlainText(QStringLiteral("\t"));
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const QString line = textCursor().block().text().left(256);
+        int n = 0;
+        while (n < line.size() && (line[n] == '\t' || line[n] == ' '))
+            ++n;
+        insertPlainText(QLatin1Char('\n') + line.left(n));
+        ensureCursorVisible();
+        return;
+    }
+    case Qt::Key_F1: {
+        const std::string word = HelpWord();
+        if (HelpHook())
+            HelpHook()(word, word.empty() ? kKspGeneralHelpContext : 0);
+        return;
+    }
+    default: break;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+    if (event->text() == QLatin1String(")") && m_kissTime > 0)
+        FlashMatch();
+}
+
+void CKspView::FlashMatch()
+{
+    const QString text = toPlainText();
+    const QTextCursor before = textCursor();
+    int depth = 1;
+    for (int i = before.position() - 2; i >= 0; --i) {
+        if (text[i] == ')')
+            ++depth;
+        else if (text[i] == '(' && --depth == 0) {
+            QTextCursor c = before;
+            c.setPosition(i);
+            c.setPosition(i + 1, QTextCursor::KeepAnchor);
+            setTextCursor(c);
+            ensureCursorVisible();
+            // The previous selection comes back on a timer: the user-interface thread never sleeps.
+            QPointer<CKspView> self(this);
+            const int position = before.position();
+            QTimer::singleShot(m_kissTime, this, [self, position] {
+                if (!self)
+                    return;
+                QTextCursor back = self->textCursor();
+                back.setPosition(std::min(position, static_cast<int>(self->document()->characterCount()) - 1));
+                self->setTextCursor(back);
+            });
+            return;
+        }
+    }
+    MessageBeep();
+}
+
+// ---- Frame
+
+CKspViewFrame::CKspViewFrame(const std::string& path, QWidget* parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(body);
+    bar->setIconSize(QSize(16, 15));
+    m_run = bar->addAction(Picture(0), QStringLiteral("Run"));
+    m_run->setToolTip(QStringLiteral("Run"));
+    m_run->setStatusTip(QStringLiteral("Start the KSP program"));
+    bar->addSeparator();
+    m_record = bar->addAction(Picture(1), QStringLiteral("Record"));
+    m_record->setToolTip(QStringLiteral("Record"));
+    m_record->setStatusTip(QStringLiteral("Start recording a KSP program"));
+    m_stop = bar->addAction(Picture(2), QStringLiteral("Stop"));
+    m_stop->setToolTip(QStringLiteral("Stop"));
+    m_stop->setStatusTip(QStringLiteral("Stop recording the KSP program"));
+    layout->addWidget(bar);
+    if (!path.empty())
+        m_doc.Load(path, nullptr);
+    m_view = new CKspView(m_doc, ViewSetting("TabSize", 2), ViewSetting("KissTime", 350), body);
+    layout->addWidget(m_view);
+    setWidget(body);
+    connect(m_run, &QAction::triggered, m_view, [this] { m_view->OnRun(); });
+    connect(m_record, &QAction::triggered, m_view, [this] { m_view->OnRecord(); });
+    connect(m_stop, &QAction::triggered, m_view, [this] { m_view->OnStopRecording(); });
+    m_view->onStateChanged = [this] {
+        UpdateTitle();
+        UpdateButtons();
+    };
+    // Run follows the transport as well.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this] { UpdateButtons(); });
+    poll->start(250);
+    UpdateTitle();
+    UpdateButtons();
+}
+
+void CKspViewFrame::UpdateTitle()
+{
+    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + (m_doc.IsModified() ? QStringLiteral("*") : QString()) +
+                   QStringLiteral(" - ") + ResText(kKspViewTitleText));
+}
+
+void CKspViewFrame::UpdateButtons()
+{
+    const bool recording = m_view->IsRecording();
+    m_run->setEnabled(!TransportPlays() && !recording);
+    m_record->setEnabled(!recording);
+    m_stop->setEnabled(recording);
+}
+
+bool CKspViewFrame::Save(const std::string& path)
+{
+    m_view->UpdateDocument();
+    std::string error;
+    if (!m_doc.Save(path, &error)) {
+        WarningMessageText(QString::fromStdString(error));
+        return false;
+    }
+    UpdateTitle();
+    return true;
+}
+
+void CKspViewFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_doc.IsModified()) {
+        const int answer = MessageBoxText(this, QStringLiteral("Save changes to %1?").arg(QString::fromStdString(m_doc.GetTitle())),
+                                          QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            event->ignore();
+            return;
+        }
+        if (answer == IDYES) {
+            std::string path = m_doc.GetPathName();
+            if (path.empty()) {
+                CGenFileDialog dialog(false, QStringLiteral("KSP"), QString(), QStringLiteral("KSP Scripts^*.KSP"), this);
+                if (dialog.exec() != QDialog::Accepted) {
+                    event->ignore();
+                    return;
+                }
+                path = dialog.GetPathName().toStdString();
+            }
+            if (!Save(path)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    m_view->OnStopRecording();
+    QMdiSubWindow::closeEvent(event);
+}
+
+CKspViewFrame* OpenKspEditor(const std::string& path)
+{
+    if (!path.empty()) {
+        CKspDoc probe;
+        std::string error;
+        if (!probe.Load(path, &error)) {
+            WarningMessageText(QString::fromStdString(error));
+            return nullptr;
+        }
+    }
+    auto* frame = new CKspViewFrame(path);
+    CTunemillApp* app = CTunemillApp::Get();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr) {
+        main->GetMdiArea()->addSubWindow(frame);
+        frame->show();
+        main->GetMdiArea()->setActiveSubWindow(frame);
+    } else {
+        frame->show();
+    }
+    frame->View()->setFocus();
+    return frame;
+}

@@ -1,0 +1,85 @@
+// The KSP editor: a program's text in a plain-text view (CKspView) inside an MDI child frame with
+// Run, Record and Stop (CKspViewFrame). It runs the program on a song window's song, keeps the
+// line's indentation on Enter, shows the "(" a typed ")" closes, and records what the user does
+// in song windows as KSP forms at its caret.
+#pragma once
+
+#include "ksp/KspDoc.h"
+
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <string>
+
+class CTunemillDoc;
+class QAction;
+
+inline constexpr int kKspViewTitleText = 16703;    // "KSP view"
+inline constexpr int kKspRecordStartText = 16704;
+inline constexpr int kKspRecordEndText = 16705;
+inline constexpr int kKspNoSongText = 17379;
+inline constexpr int kKspGeneralHelpContext = 98424;
+
+class CKspView : public QPlainTextEdit {
+public:
+    // tabSize in characters, kissTime the parenthesis flash in milliseconds (0: none).
+    CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent);
+    ~CKspView() override;
+
+    // Run: nothing while the transport plays; warning 17379 without a song window; otherwise the
+    // text runs on that window's song.
+    void OnRun();
+    void OnRecord();
+    void OnStopRecording();
+    bool IsRecording() const;
+    // F1's word: from the caret over "(", back to a blank or "(", on to a blank or ")".
+    std::string HelpWord() const;
+    // The document takes the text (before a save or a run).
+    void UpdateDocument();
+
+    // The program's help entry: the word, or "" with a context. Nothing opens by default.
+    static void SetHelpHook(std::function<void(const std::string& word, int context)> hook);
+
+    std::function<void()> onStateChanged;  // the title and the buttons follow
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FlashMatch();
+    void InsertLine(const std::string& text);
+
+    CKspDoc& m_doc;
+    int m_kissTime;
+};
+
+class CKspViewFrame : public QMdiSubWindow {
+public:
+    explicit CKspViewFrame(const std::string& path, QWidget* parent = nullptr);
+
+    CKspView* View() const { return m_view; }
+    CKspDoc& Document() { return m_doc; }
+    // "<title>[*] - KSP view".
+    void UpdateTitle();
+    bool Save(const std::string& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UpdateButtons();
+
+    CKspDoc m_doc;
+    CKspView* m_view = nullptr;
+    QAction* m_run = nullptr;
+    QAction* m_record = nullptr;
+    QAction* m_stop = nullptr;
+};
+
+// A new program ("") or the file in a new editor window of the main frame; null when the file
+// cannot be read (warned).
+CKspViewFrame* OpenKspEditor(const std::string& path);
+// The song the editor's Run and Record work on: the active song window's, else the first song
+// window (which is then activated); null when no song is open.
+CTunemillDoc* KspFindSongWindow();

@@ -1,0 +1,174 @@
+// The KSP editor in the running application (offscreen): a new program with NIL selected, the
+// title, Enter's indentation, the ")" flash and its beep, F1's word, Run with and without a song,
+// Record and Stop with the forms the program records, and a file's text as it loads.
+#include "VirtualAppFixture.h"
+
+#include "app/KspEditor.h"
+#include "editing/KspRecordText.h"
+#include "song/Seq.h"
+
+#include <QMdiArea>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class KspEditor : public VirtualAppFixture {
+protected:
+    void SetUp() override
+    {
+        VirtualAppFixture::SetUp();
+        boxes.clear();  // the virtual core's audio warning at start
+        CKspView::SetHelpHook([this](const std::string& word, int context) { help.emplace_back(word, context); });
+    }
+    void TearDown() override
+    {
+        CKspView::SetHelpHook(nullptr);
+        VirtualAppFixture::TearDown();
+    }
+    void GrabKsp(QWidget* w, const char* name)
+    {
+        const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/ksp");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + "/" + name));
+    }
+    // The editor's text with the caret at the "|" of the pattern.
+    static void SetText(CKspView* view, const QString& pattern)
+    {
+        const int at = int(pattern.indexOf('|'));
+        view->setPlainText(QString(pattern).remove(at, 1));
+        QTextCursor c = view->textCursor();
+        c.setPosition(at);
+        view->setTextCursor(c);
+    }
+
+    std::vector<std::pair<std::string, int>> help;
+};
+
+TEST_F(KspEditor, ANewProgramHasNilSelectedAndTheTitleMarksAChange)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    ASSERT_NE(frame, nullptr);
+    CKspView* view = frame->View();
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("NIL"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("KSP - KSP view"));
+    QApplication::processEvents();
+    GrabKsp(frame, "KspEditorNew.png");
+    QTest::keyClicks(view, "(beep)");
+    EXPECT_EQ(view->toPlainText(), QStringLiteral(";\n\n(do\n\t(beep)\n)\n\n"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("KSP* - KSP view"));
+    frame->Document().SetModifiedFlag(false);  // no close prompt
+}
+
+TEST_F(KspEditor, EnterKeepsTheIndentationAndTabIsACharacter)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    SetText(view, "\t  (do|");
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("\t  (do\n\t  \t"));
+    frame->Document().SetModifiedFlag(false);
+}
+
+TEST_F(KspEditor, AClosingParenthesisShowsItsMatchOrBeeps)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    SetText(view, "(a \"(\" |");
+    QTest::keyClicks(view, ")");
+    // Parentheses inside strings count too: the one in the string is the match.
+    EXPECT_EQ(view->textCursor().selectionStart(), 4);
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("("));
+    EXPECT_EQ(beeps, 0);
+    // The caret comes back after the flash time, from a timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->textCursor().hasSelection(), 3000);
+    EXPECT_EQ(view->textCursor().position(), 8);
+    SetText(view, "x|");
+    QTest::keyClicks(view, ")");
+    EXPECT_EQ(beeps, 1);
+    frame->Document().SetModifiedFlag(false);
+}
+
+TEST_F(KspEditor, F1HandsTheWordAtTheCaretOrTheGeneralContext)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    const struct {
+        const char* pattern;
+        std::string word;
+    } cases[] = {{"(forEa|chEvent (beep))", "forEachEvent"}, {"(|(forEachEvent x))", "forEachEvent"},
+                 {"(do x |  y)", ""}, {"|", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        help.clear();
+        SetText(view, QString::fromLatin1(c.pattern));
+        QTest::keyClick(view, Qt::Key_F1);
+        ASSERT_EQ(help.size(), 1u);
+        EXPECT_EQ(help[0].first, c.word);
+        EXPECT_EQ(help[0].second, c.word.empty() ? kKspGeneralHelpContext : 0);
+    }
+    frame->Document().SetModifiedFlag(false);
+}
+
+TEST_F(KspEditor, RunNeedsASongAndRunsTheTextAsItStands)
+{
+    for (CTunemillDoc* open : std::vector<CTunemillDoc*>(app.GetDocuments()))
+        ASSERT_TRUE(app.CloseDocument(open));
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    view->setPlainText(QStringLiteral("(= Now 480)"));
+    view->OnRun();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, 45), "You must open at least one Tunemill project.\n");
+    CTunemillDoc* doc = app.OpenDocumentFile(std::string());
+    ASSERT_NE(doc, nullptr);
+    view->OnRun();
+    EXPECT_EQ(doc->GetSong()->GetNow(), 480);
+    EXPECT_EQ(boxes.size(), 1u);
+    frame->Document().SetModifiedFlag(false);
+}
+
+TEST_F(KspEditor, RecordWritesTheFormsAtTheCaretUntilStopOrClose)
+{
+    CTunemillDoc* doc = app.OpenDocumentFile(std::string());
+    ASSERT_NE(doc, nullptr);
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    SetText(view, "(do|)");
+    view->OnRecord();
+    EXPECT_TRUE(view->IsRecording());
+    KspRecordText("(= Now %lu)", 960ul);
+    KspRecordText("(TrackKey+ %d -1)", 3);
+    view->OnStopRecording();
+    KspRecordText("(= Now 0)");  // after Stop: nothing
+    EXPECT_EQ(view->toPlainText(),
+              QStringLiteral("(do\n\t;-- Start of recording --\n\t(= Now 960)\n\t(TrackKey+ 3 -1)\n\t;-- End of recording --\n)"));
+    QApplication::processEvents();
+    GrabKsp(frame, "KspEditorRecorded.png");
+    // Closing the recording view ends the recording.
+    view->OnRecord();
+    frame->Document().SetModifiedFlag(false);
+    frame->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KspRecordText("(= Now 0)");
+}
+
+TEST_F(KspEditor, AFileShowsItsCodePageText)
+{
+    const std::string path = home.File("accent.ksp");
+    std::ofstream(path, std::ios::binary) << std::string("(do \"caf\x82\")\r\n\0tail", 18);
+    // File > Open's path: the extension in any case opens the editor.
+    ASSERT_TRUE(app.OpenAnyFile(path));
+    auto* frame = dynamic_cast<CKspViewFrame*>(app.GetMainFrame()->GetMdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->View()->toPlainText(), QStringLiteral("(do \"caf\u00e9\")\n"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("accent.ksp - KSP view"));
+    EXPECT_EQ(OpenKspEditor(home.File("none.KSP")), nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace

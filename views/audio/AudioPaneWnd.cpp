@@ -40,7 +40,7 @@ CAudioPaneWnd::CAudioPaneWnd(CAudioView* view, QWidget* parent) : QWidget(parent
 void CAudioPaneWnd::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    if (m_view->RowsNeedRebuild()) {
+    if (m_view->RowsNeedRebuild() || !m_view->Rows().EventsCurrent()) {
         m_view->RebuildRows(-1);
         update();
     }

@@ -1,7 +1,9 @@
 #include "views/audio/AudioRows.h"
 
+#include "song/Event.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
+#include "song/Stream.h"
 #include "song/Track.h"
 #include "views/audio/AudioAxis.h"
 #include "views/timeline/SnapGrid.h"
@@ -132,6 +134,17 @@ void CAudioRows::ClipRect(const CAudioAxis& h, const CAudioAxis& v, int row, int
     clipped.right = std::min(full.right, 2 * w);
     clipped.top = std::max(full.top, -ht);
     clipped.bottom = std::min(full.bottom, 2 * ht);
+}
+
+bool CAudioRows::EventsCurrent() const
+{
+    for (const auto& row : m_rows)
+        for (const SAudViewClip& clip : row->GetClips()) {
+            const CEvent* e = clip.stream ? clip.stream->GetEventPtr(clip.index, nullptr) : nullptr;
+            if (!e || e->GetAudEvent() != clip.event)
+                return false;
+        }
+    return true;
 }
 
 bool CAudioRows::HitTestClip(const CAudioAxis& h, const CAudioAxis& v, int x, int y,

@@ -62,6 +62,10 @@ public:
     void BuildRows();
     // One track's row filled again; false when the track has no row.
     bool RebuildRow(int number);
+    // Whether every row's clips still hold the audio events the rows were made from. A command
+    // that copies a clip moves the song's clip to fresh storage with events of its own while it
+    // runs (its progress box paints), so the rows' events may already be gone.
+    bool EventsCurrent() const;
 
     // The boundary set and the audio extent: the largest end over the rows (a track's end in
     // ticks counts too) plus margin samples.

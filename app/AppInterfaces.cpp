@@ -21,6 +21,7 @@
 #include "editing/EditMessages.h"
 #include "editing/EditTransport.h"
 #include "engine/Engine.h"
+#include "engine/Transport.h"
 #include "engine/MidiRecorder.h"
 #include "engine/edits/EngineEditTransport.h"
 #include "song/RecordingSnapshot.h"
@@ -53,6 +54,10 @@ public:
         return m_app.GetIniString(key, defaultValue, section);
     }
     bool IsTransportRunning() const override { return m_app.IsTransportRunning(); }
+    bool IsTransportRecording() const override { return CTransport::IsRecording(); }
+    CKeyBindings* GetKeyBindings() override { return m_app.GetKeyBindings(); }
+    // The Record command's update handler reads it.
+    void SetPanelRecording(bool on) override { m_app.GetTransportState().panelRecording = on ? 1 : 0; }
     void StopTransport() override { m_app.StopTransport(); }
     void PlayOrStop() override { m_app.PlayOrStop(); }
     bool RouteCommand(int id, CCmdUI* ui) override { return m_app.RouteCommand(id, ui); }

@@ -11,11 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-// Messages longer than this are not joined (a runaway stream without F7).
-constexpr size_t MaxJoined = 1u << 20;
-}
-
 CSysxRecorder::CSysxRecorder()
 {
     // The joining buffer never grows on the input thread for messages of ordinary size.

@@ -6,6 +6,7 @@
 
 #include "platform/sys/CritSec.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ class ISeqCore;
 class CSysxRecorder {
 public:
     static constexpr int BufferSize = 255;
+    // Messages longer than this are not joined (a runaway stream without F7).
+    static constexpr size_t MaxJoined = 1u << 20;
 
     CSysxRecorder();
 

@@ -28,6 +28,7 @@
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/PlayPauseGuard.h"
+#include "panels/model/PanelRecording.h"
 #include "platform/ui/MessageBox.h"
 #include "song/MarkerList.h"
 #include "song/Stream.h"
@@ -194,6 +195,8 @@ void CTransportCommands::StopPlay(bool byUser)
     m_state.recording = 0;
     if (doc)
         Gather(doc, false);
+    // Widget moves recorded on panels become each song's one undo step, at the Now of the stop.
+    CommitPanelRecordings();
     m_audioInputs.DisarmAudioInputs();
     CConsoleModel::TransportHook(doc, CConsoleModel::kAfterStop);
     if (song && Rewinds(song))
@@ -259,6 +262,7 @@ void CTransportCommands::PollTransport()
         m_state.transportRunning = 0;
         if (doc)
             Gather(doc, false);
+        CommitPanelRecordings();
         CConsoleModel::TransportHook(doc, CConsoleModel::kAfterStop);
     }
     // The play list that dealt with the end (opened and started its next song, or stopped) has

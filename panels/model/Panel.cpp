@@ -8,7 +8,9 @@
 #include "panels/model/Cluster.h"
 #include "panels/model/Expression.h"
 #include "panels/model/Formula.h"
+#include "panels/model/PanelJoystick.h"
 #include "panels/model/PanelLibrary.h"
+#include "panels/model/PanelRecording.h"
 #include "panels/model/PanelWindow.h"
 #include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Variable.h"
@@ -40,6 +42,9 @@ CPanel::CPanel(IPanelcraftHostApp* host, CSeq* song)
 
 CPanel::~CPanel()
 {
+    DropPanelRecordings(this);
+    DestroyTrackStreams();
+    ReleaseJoystickInputs();
     PanelLibraryRemoveLive(this);
     RemoveAll();
     FreeValueBlock();
@@ -79,12 +84,16 @@ void CPanel::AddVariable(CVariable* variable)
     while (at < n && strcasecmp(m_variables.GetAt(at)->GetName(), variable->GetName()) < 0)
         ++at;
     m_variables.InsertAt(at < n ? at : -1, variable);
+    if (int input = 0; FindJoystickInput(variable->GetName(), &input))
+        ClaimJoystickInput(input);
 }
 
 void CPanel::RemoveVariable(CVariable* variable)
 {
     if (!variable || !m_variables.Remove(variable))
         return;
+    if (int input = 0; FindJoystickInput(variable->GetName(), &input))
+        ReleaseJoystickInput(input);
     VariablesMoved();
 }
 

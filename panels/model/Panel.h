@@ -47,6 +47,8 @@ constexpr int kPanelMaxNesting = 128;
 constexpr int32_t kPanelMaxCoordinate = 1 << 24;
 constexpr int kStrDefaultTrackName = 29176;
 
+class CSongIterator;
+
 class CPanel {
 public:
     CPanel(IPanelcraftHostApp* host, CSeq* song);
@@ -230,6 +232,36 @@ public:
     // A track changed outside the panel (-1: any): its track-parameter widgets follow.
     void TrackChanged(int track);
 
+    // Update mode (PanelTrackStreams.cpp): widgets follow the song's events up to the Now time
+    // and the MIDI input; nothing moves while the mode is off.
+    struct TrkStreams;
+    bool IsUpdateMode() const { return m_updateMode != 0; }
+    bool IsRecordMode() const { return m_recordMode != 0; }
+    void BuildTrackStreams();
+    void DestroyTrackStreams();
+    void MarkTrackStreams(int32_t now, int reset);
+    void UpdateToTime(int32_t now, int reset);
+    // False for a track without a stream; index -1 when no event passed.
+    bool GetTrackStreams(int track, CSongIterator** iterator, int* index);
+    int32_t GetLastUpdateTime() const { return m_lastUpdate; }
+    void OnMidiEvent(const CEvent& event);
+    void OnSysxData(const uint8_t* bytes, int length);
+    // Track-parameter widgets read their track (-1: every track) again.
+    void RefreshActions(int track);
+
+    // Widget moves recorded into tracks while the song plays (PanelRecording.cpp).
+    bool StartRecording();
+    bool StopRecording();
+    // Stops recording and hands this panel's passes to its host as one undoable command.
+    void CommitRecording();
+
+    // Joystick inputs held by variables of their names (PanelJoystick.cpp); a claim counts only
+    // while the host allows joysticks.
+    bool ClaimJoystickInput(int index);
+    bool ReleaseJoystickInput(int index);
+    void ReleaseJoystickInputs();
+    void SetJoystickInput(int index, int32_t value);
+
 private:
     // Variables added or removed move every slot: the block and the compiled code go until
     // the next compile-all.
@@ -266,6 +298,9 @@ private:
     int32_t m_recordMode = 1;
     int32_t m_updateMode = 1;
     uint8_t m_placement[kPanelPlacementSize] = {};
+    CDict<int, TrkStreams*> m_trackStreams;
+    int32_t m_lastUpdate = INT32_MAX;
+    uint32_t m_joystickClaims = 0;
     // Made after the registers, which its actions join.
     std::unique_ptr<CWCluster> m_root;
 };

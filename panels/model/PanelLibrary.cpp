@@ -83,6 +83,12 @@ int GetLivePanelCount()
     return Library().live.GetCount();
 }
 
+CPanel* GetLivePanelAt(int index)
+{
+    const auto& live = Library().live;
+    return index >= 0 && index < live.GetCount() ? live.GetAt(index) : nullptr;
+}
+
 uint32_t GetPanelSysColor(int which)
 {
     SLibrary& lib = Library();

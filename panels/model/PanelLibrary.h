@@ -16,6 +16,8 @@ bool PanelLibraryShutdown();
 void PanelLibraryAddLive(CPanel* panel);
 void PanelLibraryRemoveLive(CPanel* panel);
 int GetLivePanelCount();
+// In the order the panels went live; null past the end.
+CPanel* GetLivePanelAt(int index);
 
 enum EPanelSysColor : int { kPanelBtnHighlight = 0, kPanelBtnFace = 1, kPanelBtnText = 2, kPanelBtnShadow = 3 };
 // The colours read when the library started (the metrics' current ones while none is live).

@@ -16,6 +16,7 @@
 
 class CEvent;
 class CFile;
+class CSeq;
 class CTrack;
 class CVariable;
 class CWCluster;
@@ -50,6 +51,13 @@ public:
     virtual void UpdateFromTrack(int track);
     // A snapshot of the widget's value into its track; the recorder fills it in.
     virtual void WriteToTrack(int32_t /*time*/) {}
+    // Update mode (PanelTrackStreams.cpp): the newest event of the widget's track in [since, now]
+    // that an action recognises sets the widget; a scan from 0 that finds none takes the track's
+    // volume or pan setting.
+    void UpdateFromTrack(int32_t now, int32_t since);
+    bool ReadTrackProperty(int32_t* value);
+    // The snapshot of the widget's value into its track of song at time (PanelSnapshot.cpp).
+    void WriteSnapshot(CSeq* song, int32_t time);
     virtual void SetRect(int32_t x, int32_t y, int32_t width, int32_t height);
     // The widget itself when it is a or b (clusters ask their children first: tree order).
     virtual CWidget* FirstOf(CWidget* a, CWidget* b);

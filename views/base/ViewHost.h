@@ -9,6 +9,7 @@
 #include <string>
 
 class CChildFrame;
+class CKeyBindings;
 class CCmdUI;
 class CTunemillDoc;
 class QMdiArea;
@@ -54,4 +55,11 @@ public:
     // or goes when no such plug-in exists. The items carry their command ids as data; the view runs
     // the chosen one through RunCommand. A view without an application keeps its placeholders.
     virtual void AddPlugInPopups(QMenu* menu) { (void)menu; }
+
+    // The program's key bindings; null without an application.
+    virtual CKeyBindings* GetKeyBindings() { return nullptr; }
+    // The transport's recording flag.
+    virtual bool IsTransportRecording() const { return false; }
+    // A panel records widget moves: the Record command shows it pressed.
+    virtual void SetPanelRecording(bool on) { (void)on; }
 };

@@ -1,0 +1,111 @@
+// Update mode: the default panel's volume and pan widgets follow the song's controllers up to the
+// Now time, a rewind starts the scan again, and MIDI input moves widgets only while it is on.
+#include "PanelLiveFixture.h"
+
+#include "panels/model/Action.h"
+#include "panels/model/Variable.h"
+
+#include <random>
+
+namespace {
+
+using PanelUpdateMode = PanelLiveFixture;
+
+// The last value of the controller at or before now on the track, -1 when none.
+int LastAtOrBefore(const std::vector<CEvent>& events, int number, int32_t now)
+{
+    int value = -1;
+    for (const CEvent& e : events)
+        if (e.GetParamNumber() == number && e.GetTime() <= now)
+            value = e.GetParamValue();
+    return value;
+}
+
+TEST_F(PanelUpdateMode, WidgetsTakeTheLastControllerAtOrBeforeNow)
+{
+    CSongPanel s;
+    // Two tracks of ramps; track 1's events sit in two clips so the merge is exercised.
+    std::vector<CEvent> first, second;
+    for (int i = 0; i < 40; ++i) {
+        first.push_back(Controller(100 + i * 50, 7, i * 3));
+        first.push_back(Controller(125 + i * 50, 10, 127 - i * 3));
+        second.push_back(Controller(90 + i * 70, i % 2 ? 10 : 7, (i * 5) % 128));
+    }
+    s.Clip(0, first);
+    s.Clip(1, std::vector<CEvent>(second.begin(), second.begin() + 20));
+    s.Clip(1, std::vector<CEvent>(second.begin() + 20, second.end()));
+    s.Song()->GetTrack(0)->SetVolume(90);
+    s.Song()->GetTrack(1)->SetVolume(33);
+    CPanel& panel = s.Build({0, 1});
+    std::mt19937 random(74);
+    std::uniform_int_distribution<int32_t> times(0, 3000);
+    for (int n = 0; n < 20; ++n) {
+        const int32_t now = times(random);
+        SCOPED_TRACE(now);
+        s.Song()->SetNow(now);
+        panel.UpdateToTime(now, 0);
+        for (int track = 0; track < 2; ++track) {
+            const std::vector<CEvent>& events = track == 0 ? first : second;
+            for (int number : {7, 10}) {
+                const int expected = LastAtOrBefore(events, number, now);
+                if (expected >= 0)
+                    EXPECT_EQ(s.Controller(track, number)->GetValue(), expected) << "track " << track << " cc " << number;
+            }
+        }
+    }
+    // A rewind before the first CC 7 gives the track's volume setting.
+    s.Song()->SetNow(50);
+    panel.UpdateToTime(50, 0);
+    EXPECT_EQ(s.Controller(0, 7)->GetValue(), 90);
+    EXPECT_EQ(s.Controller(1, 7)->GetValue(), 33);
+}
+
+TEST_F(PanelUpdateMode, ALaterEventOfOnePassWins)
+{
+    CSongPanel s;
+    s.Clip(0, {Controller(100, 7, 10), Controller(200, 7, 20), Controller(300, 7, 30)});
+    CPanel& panel = s.Build({0});
+    s.Song()->SetNow(10);
+    panel.UpdateToTime(10, 0);
+    s.Song()->SetNow(250);
+    panel.UpdateToTime(250, 0);
+    EXPECT_EQ(s.Controller(0, 7)->GetValue(), 20);
+    s.Song()->SetNow(1000);
+    panel.UpdateToTime(1000, 0);
+    EXPECT_EQ(s.Controller(0, 7)->GetValue(), 30);
+}
+
+TEST_F(PanelUpdateMode, NothingMovesWithUpdateModeOff)
+{
+    CSongPanel s;
+    s.Clip(0, {Controller(100, 7, 10)});
+    CPanel& panel = s.Build({0});
+    CWidget* volume = s.Controller(0, 7);
+    const int32_t before = volume->GetValue();
+    panel.SetModes(1, 0);
+    s.Song()->SetNow(500);
+    panel.UpdateToTime(500, 1);
+    panel.OnMidiEvent(Controller(0, 7, 3));
+    s.Song()->GetTrack(0)->SetVolume(5);
+    panel.RefreshActions(-1);
+    EXPECT_EQ(volume->GetValue(), before);
+    panel.SetModes(1, 1);
+    panel.OnMidiEvent(Controller(0, 7, 3));
+    EXPECT_EQ(volume->GetValue(), 3);
+}
+
+TEST_F(PanelUpdateMode, ClipsSwappedByAnEditAreFollowed)
+{
+    // An undo swaps whole clips in and out: the streams must not read the old ones.
+    CSongPanel s;
+    s.Clip(0, {Controller(100, 7, 10)});
+    CPanel& panel = s.Build({0});
+    CTrack* track = s.Song()->GetTrack(0);
+    CStream::Destroy(track->GetStreams().GetAt(0));
+    s.Clip(0, {Controller(100, 7, 44)});
+    s.Song()->SetNow(200);
+    panel.UpdateToTime(200, 1);
+    EXPECT_EQ(s.Controller(0, 7)->GetValue(), 44);
+}
+
+} // namespace

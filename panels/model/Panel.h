@@ -11,16 +11,17 @@
 #include "QRVUtil/WList.h"
 #include "panels/model/ExprCompiler.h"
 #include "panels/model/PanelRect.h"
+#include "panels/model/SharedBitmap.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CAction;
 class CEvent;
 class CFile;
-class CSharedBitmap;
 class CExpression;
 class CFormula;
 class CSeq;
@@ -212,6 +213,12 @@ public:
     // Key 0 answers true and sets nothing; an unknown key answers false.
     static bool ResolveBitmap(int32_t key, CSharedBitmap& bitmap);
     static void FreeLoadedBitmaps();
+    // Undo records keep the pictures of their images as shared handles: while a sink is set,
+    // the bitmaps section is written empty and its pictures go to the sink; a read finds the
+    // preloaded ones by key.
+    using SKeyedBitmaps = std::vector<std::pair<int32_t, CSharedBitmap>>;
+    static void SetBitmapSink(SKeyedBitmaps* sink);
+    static void PreloadBitmaps(const SKeyedBitmaps& bitmaps);
 
     // Empties the panel down to a bare root cluster.
     void RemoveAll();

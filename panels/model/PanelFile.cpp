@@ -43,6 +43,7 @@ struct SBitmapTables {
     std::vector<SSaved> saved;
     std::unordered_map<const void*, int32_t> keys;
     std::map<int32_t, CSharedBitmap> loaded;
+    CPanel::SKeyedBitmaps* sink = nullptr;
 };
 
 SBitmapTables& Bitmaps()
@@ -241,6 +242,11 @@ bool CPanel::WriteBitmaps(CFile& file)
 {
     SBitmapTables& t = Bitmaps();
     bool ok = true;
+    if (t.sink) {
+        for (SBitmapTables::SSaved& entry : t.saved)
+            t.sink->emplace_back(entry.key, entry.bitmap);
+        t.saved.clear();
+    }
     try {
         WritePanelInt(file, int32_t(t.saved.size()));
         for (SBitmapTables::SSaved& entry : t.saved) {
@@ -300,6 +306,17 @@ bool CPanel::ResolveBitmap(int32_t key, CSharedBitmap& bitmap)
 void CPanel::FreeLoadedBitmaps()
 {
     Bitmaps().loaded.clear();
+}
+
+void CPanel::SetBitmapSink(SKeyedBitmaps* sink)
+{
+    Bitmaps().sink = sink;
+}
+
+void CPanel::PreloadBitmaps(const SKeyedBitmaps& bitmaps)
+{
+    for (const auto& [key, bitmap] : bitmaps)
+        Bitmaps().loaded.emplace(key, bitmap);
 }
 
 // ---- the panel record ---------------------------------------------------------------------

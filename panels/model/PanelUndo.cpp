@@ -48,12 +48,17 @@ bool CUndoWidgetImages::Save()
     const bool own = !CWidget::IsImageTransferRunning();
     if (own)
         CWidget::BeginImageTransfer(&m_ids, &m_parents);
+    m_pictures.clear();
+    CPanel::SetBitmapSink(&m_pictures);
     CMemFile file;
     const bool ok = m_panel->WriteSelectionImage(file);
+    CPanel::SetBitmapSink(nullptr);
     if (own)
         CWidget::EndImageTransfer();
-    if (!ok)
+    if (!ok) {
+        m_pictures.clear();
         return false;
+    }
     m_image = file.Detach();
     m_hasImage = true;
     return true;
@@ -70,6 +75,7 @@ bool CUndoWidgetImages::Restore()
     if (own)
         CWidget::BeginImageTransfer(&m_ids, &m_parents);
     CMemFile file(m_image);
+    CPanel::PreloadBitmaps(m_pictures);
     bool ok = false;
     try {
         ok = m_panel->ReadImage(file);

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "panels/model/PanelHooks.h"
+#include "panels/model/SharedBitmap.h"
+
+#include <utility>
 
 #include <cstdint>
 #include <vector>
@@ -39,12 +42,15 @@ public:
     const std::vector<uint8_t>& GetImage() const { return m_image; }
     const std::vector<uint32_t>& GetIds() const { return m_ids; }
     const std::vector<uint32_t>& GetParentIds() const { return m_parents; }
+    int GetPictureCount() const { return int(m_pictures.size()); }
 
 private:
     CPanel* m_panel;
     std::vector<uint32_t> m_ids;
     std::vector<uint32_t> m_parents;
     std::vector<uint8_t> m_image;
+    // The image's pictures, shared with the widgets rather than copied into the image.
+    std::vector<std::pair<int32_t, CSharedBitmap>> m_pictures;
     bool m_hasImage = false;
 };
 

@@ -306,6 +306,10 @@ TEST_F(PanelEditing, UndoImagesBringADeletedClusterBackWithEveryIdentifier)
     inner->SetRect(30, 65, 20, 20);
     CWidget* deep = Placed(kWidgetLed, 32, 67, 10, 10, inner);
     const uint32_t deepId = deep->GetId();
+    CSharedBitmap face;
+    ASSERT_TRUE(face.LoadFile(hd::test::DataPath("panels/pictures/im8.bmp")));
+    k1->GetCtl()->SetForeBitmap(face);
+    const uint32_t k1Id = k1->GetId();
     const std::vector<uint32_t> ids = Ids(strip);
     Select({strip});
     CUndoSelection selection(panel.get());
@@ -314,6 +318,11 @@ TEST_F(PanelEditing, UndoImagesBringADeletedClusterBackWithEveryIdentifier)
     ASSERT_TRUE(image.Save());
     EXPECT_EQ(image.GetIds(), ids);
     EXPECT_EQ(image.GetParentIds(), (std::vector<uint32_t>{panel->GetRootCluster()->GetId()}));
+    // The picture is kept as a shared handle, not copied into the image.
+    EXPECT_EQ(image.GetPictureCount(), 1);
+    const std::vector<uint8_t>& bytes = image.GetImage();
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{0, 0, 0, 0})) << "no bitmap chunks";
     panel->DeleteSelection();
     ASSERT_EQ(panel->FindWidgetById(deepId), nullptr);
     EXPECT_EQ(selection.GetWidget(0), nullptr);
@@ -322,6 +331,7 @@ TEST_F(PanelEditing, UndoImagesBringADeletedClusterBackWithEveryIdentifier)
     CWidget* back = panel->FindWidgetById(ids[0]);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Ids(back), ids);
+    EXPECT_EQ(panel->FindWidgetById(k1Id)->GetCtl()->GetForeIdentity(), face.GetImp());
     EXPECT_EQ(Selection(), (std::vector<CWidget*>{back}));
     selection.Restore();
     EXPECT_EQ(Selection(), (std::vector<CWidget*>{back}));

@@ -241,49 +241,48 @@ void CPanel::ResetBackgroundBitmap(CWidget* widget)
 }
 
 // A cluster with children keeps them inside; everything else, an empty cluster too, keeps at
-// least 4 pixels (an empty cluster left unlimited could be dragged to a negative size).
-int32_t CPanel::LimitRightEdge(int32_t dx) const
+// least 4 pixels (an empty cluster left unlimited could be dragged to a negative size). edge
+// answers the delta one widget allows from its rectangle and its children's bounds (null when
+// it has none); raise: the delta may not go below it, else not above.
+template <class Edge>
+static int32_t LimitEdge(const CPanel& panel, int32_t delta, bool raise, Edge edge)
 {
-    for (int i = 0; i < m_selection.GetCount(); ++i) {
-        CWidget* w = m_selection[i];
+    for (int i = 0; i < panel.GetSelectedCount(); ++i) {
+        CWidget* w = panel.GetSelectedAt(i);
         const SPanelRect r = w->GetCtl() ? w->GetCtl()->GetRect() : SPanelRect{};
         SPanelRect kids;
-        dx = std::max(dx, ChildBounds(w, &kids) ? kids.right - r.right : kMinWidgetSize - r.Width());
+        const int32_t allowed = edge(r, ChildBounds(w, &kids) ? &kids : nullptr);
+        delta = raise ? std::max(delta, allowed) : std::min(delta, allowed);
     }
-    return dx;
+    return delta;
+}
+
+int32_t CPanel::LimitRightEdge(int32_t dx) const
+{
+    return LimitEdge(*this, dx, true, [](const SPanelRect& r, const SPanelRect* kids) {
+        return kids ? kids->right - r.right : kMinWidgetSize - r.Width();
+    });
 }
 
 int32_t CPanel::LimitLeftEdge(int32_t dx) const
 {
-    for (int i = 0; i < m_selection.GetCount(); ++i) {
-        CWidget* w = m_selection[i];
-        const SPanelRect r = w->GetCtl() ? w->GetCtl()->GetRect() : SPanelRect{};
-        SPanelRect kids;
-        dx = std::min(dx, ChildBounds(w, &kids) ? kids.left - r.left : r.Width() - kMinWidgetSize);
-    }
-    return dx;
+    return LimitEdge(*this, dx, false, [](const SPanelRect& r, const SPanelRect* kids) {
+        return kids ? kids->left - r.left : r.Width() - kMinWidgetSize;
+    });
 }
 
 int32_t CPanel::LimitBottomEdge(int32_t dy) const
 {
-    for (int i = 0; i < m_selection.GetCount(); ++i) {
-        CWidget* w = m_selection[i];
-        const SPanelRect r = w->GetCtl() ? w->GetCtl()->GetRect() : SPanelRect{};
-        SPanelRect kids;
-        dy = std::max(dy, ChildBounds(w, &kids) ? kids.bottom - r.bottom : kMinWidgetSize - r.Height());
-    }
-    return dy;
+    return LimitEdge(*this, dy, true, [](const SPanelRect& r, const SPanelRect* kids) {
+        return kids ? kids->bottom - r.bottom : kMinWidgetSize - r.Height();
+    });
 }
 
 int32_t CPanel::LimitTopEdge(int32_t dy) const
 {
-    for (int i = 0; i < m_selection.GetCount(); ++i) {
-        CWidget* w = m_selection[i];
-        const SPanelRect r = w->GetCtl() ? w->GetCtl()->GetRect() : SPanelRect{};
-        SPanelRect kids;
-        dy = std::min(dy, ChildBounds(w, &kids) ? kids.top - r.top : r.Height() - kMinWidgetSize);
-    }
-    return dy;
+    return LimitEdge(*this, dy, false, [](const SPanelRect& r, const SPanelRect* kids) {
+        return kids ? kids->top - r.top : r.Height() - kMinWidgetSize;
+    });
 }
 
 void CPanel::GetDragOutlines(int32_t dx, int32_t dy, int32_t dwidth, int32_t dheight, std::vector<SPanelRect>& out) const

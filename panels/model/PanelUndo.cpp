@@ -107,32 +107,23 @@ void CUndoNormalizeParent::RecordNew(CWidget* cluster)
     cluster->GetCtl()->GetSize(&item.newWidth, &item.newHeight);
 }
 
-bool CUndoNormalizeParent::Undo()
+bool CUndoNormalizeParent::Place(bool old)
 {
     if (!m_panel)
         return true;
-    // A fit never moved the children, so neither does its undo.
+    // A fit never moved the children, so neither does its undo or redo.
     const bool moves = CWCluster::GetChildMoveSwitch();
     CWCluster::SetChildMoveSwitch(true);
     for (const SClusterInfo& item : m_items)
         if (CWidget* cluster = m_panel->FindWidgetById(item.id)) {
-            if (IPanelWindow* window = m_panel->GetPanelWnd())
+            IPanelWindow* window = m_panel->GetPanelWnd();
+            if (old && window)
                 window->Invalidate({item.newX, item.newY, item.newX + item.newWidth, item.newY + item.newHeight}, true);
-            cluster->SetRect(item.oldX, item.oldY, item.oldWidth, item.oldHeight);
+            if (old)
+                cluster->SetRect(item.oldX, item.oldY, item.oldWidth, item.oldHeight);
+            else
+                cluster->SetRect(item.newX, item.newY, item.newWidth, item.newHeight);
         }
-    CWCluster::SetChildMoveSwitch(moves);
-    return true;
-}
-
-bool CUndoNormalizeParent::Redo()
-{
-    if (!m_panel)
-        return true;
-    const bool moves = CWCluster::GetChildMoveSwitch();
-    CWCluster::SetChildMoveSwitch(true);
-    for (const SClusterInfo& item : m_items)
-        if (CWidget* cluster = m_panel->FindWidgetById(item.id))
-            cluster->SetRect(item.newX, item.newY, item.newWidth, item.newHeight);
     CWCluster::SetChildMoveSwitch(moves);
     return true;
 }

@@ -67,14 +67,16 @@ public:
     void RecordOld(CWidget* cluster);
     void RecordNew(CWidget* cluster);
     // Each cluster back to its old place and size; the area it had grown to is repainted.
-    bool Undo();
-    bool Redo();
+    bool Undo() { return Place(true); }
+    bool Redo() { return Place(false); }
     const std::vector<SClusterInfo>& GetItems() const { return m_items; }
 
     void RecordOldGeometry(CWidget* widget) override { RecordOld(widget); }
     void RecordNewGeometry(CWidget* widget) override { RecordNew(widget); }
 
 private:
+    bool Place(bool old);
+
     CPanel* m_panel;
     std::vector<SClusterInfo> m_items;
 };

@@ -58,10 +58,16 @@ void BM_PanelFileSave(benchmark::State& state)
 {
     SBigPanel big(1000, 100);
     size_t bytes = 0;
+    // One buffer for every round: what is measured is the writer, not the machine's page faults
+    // while a new 7 MB buffer grows (a save to disk goes through a fixed 64 KB buffer).
+    std::vector<uint8_t> buffer;
+    buffer.reserve(size_t(8) << 20);
     for (auto _ : state) {
-        CMemFile file;
+        CMemFile file(std::move(buffer));
         WritePanelFile(big.panel, file, 0);
         bytes = file.Data().size();
+        buffer = file.Detach();
+        buffer.clear();
     }
     state.counters["file_bytes"] = double(bytes);
 }

@@ -3,6 +3,7 @@
 #include "PanelLiveFixture.h"
 
 #include "panels/model/Action.h"
+#include "panels/model/PanelWindow.h"
 #include "panels/model/Variable.h"
 
 #include <random>
@@ -92,6 +93,45 @@ TEST_F(PanelUpdateMode, NothingMovesWithUpdateModeOff)
     panel.SetModes(1, 1);
     panel.OnMidiEvent(Controller(0, 7, 3));
     EXPECT_EQ(volume->GetValue(), 3);
+}
+
+// A window whose capture the test sets: the widget the user holds.
+struct CHoldingWindow : IPanelWindow {
+    void Invalidate(const SPanelRect&, bool) override {}
+    void RedrawValue(CWidget*, int32_t) override {}
+    CWidget* GetCaptureWidget() override { return held; }
+    void ReleaseCapture() override { held = nullptr; }
+    CWidget* GetCurrentWidget() override { return nullptr; }
+    void ClearCurrentWidget() override {}
+    void GetScrollPos(int* x, int* y) override { *x = *y = 0; }
+    CWidget* held = nullptr;
+};
+
+TEST_F(PanelUpdateMode, AHeldSliderAndItsGroupStayWhereTheHandPutsThem)
+{
+    CSongPanel s;
+    s.Clip(0, {Controller(100, 7, 10)});
+    s.Clip(1, {Controller(100, 7, 20)});
+    s.Clip(2, {Controller(100, 7, 30)});
+    CPanel& panel = s.Build({0, 1, 2});
+    CWidget* held = s.Controller(0, 7);
+    CWidget* partner = s.Controller(1, 7);
+    CWidget* other = s.Controller(2, 7);
+    ASSERT_TRUE(held->JoinGroup(partner, 0));
+    const int32_t heldValue = held->GetValue(), partnerValue = partner->GetValue();
+    CHoldingWindow window;
+    window.held = held;
+    panel.SetPanelWnd(&window);
+    s.Song()->SetNow(200);
+    panel.UpdateToTime(200, 0);
+    EXPECT_EQ(held->GetValue(), heldValue);
+    EXPECT_EQ(partner->GetValue(), partnerValue);
+    EXPECT_EQ(other->GetValue(), 30) << "widgets outside the group follow";
+    window.held = nullptr;
+    panel.UpdateToTime(200, 1);
+    EXPECT_EQ(held->GetValue(), 10);
+    EXPECT_EQ(partner->GetValue(), 20);
+    panel.SetPanelWnd(nullptr);
 }
 
 TEST_F(PanelUpdateMode, ClipsSwappedByAnEditAreFollowed)

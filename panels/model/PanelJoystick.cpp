@@ -5,6 +5,9 @@
 #include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Variable.h"
 
+#include <algorithm>
+
+#include <linux/input-event-codes.h>
 #include <strings.h>
 
 namespace {
@@ -40,6 +43,9 @@ const char* GetJoystickInputName(int index)
 
 void SetJoystickPollingRate(int period)
 {
+    // Every claim reads the settings again: only a new period re-opens the devices.
+    if (period == g_period)
+        return;
     g_period = period;
     IJoystickDevices* devices = IJoystickDevices::GetInstalled();
     if (devices && devices->IsOpen()) {
@@ -101,4 +107,33 @@ void CPanel::SetJoystickInput(int index, int32_t value)
 {
     if (CVariable* variable = FindVariable(GetJoystickInputName(index)))
         variable->SetValue(value, 1, nullptr, 0);
+}
+
+bool DecodeJoystickEvent(SJoystickDevice& device, uint16_t type, uint16_t code, int32_t value, int* input,
+                         int32_t* inputValue)
+{
+    const int base = device.joystick == 1 ? 7 : 0;
+    if (type == EV_ABS && code <= ABS_Z) {
+        const int axis = code - ABS_X;
+        const int64_t low = device.axisMin[axis], high = device.axisMax[axis];
+        if (high <= low)
+            return false;
+        const int64_t v = std::clamp<int64_t>(value, low, high);
+        const int32_t word = int32_t((v - low) * 65535 / (high - low));
+        if (word == device.last[axis])
+            return false;
+        device.last[axis] = word;
+        *input = base + axis;
+        *inputValue = word;
+        return true;
+    }
+    // Value 2 is the kernel's auto-repeat of a held key: the button did not change.
+    if (type == EV_KEY && (value == 0 || value == 1))
+        for (int b = 0; b < 4; ++b)
+            if (device.buttons[b] && device.buttons[b] == code) {
+                *input = base + 3 + b;
+                *inputValue = value;
+                return true;
+            }
+    return false;
 }

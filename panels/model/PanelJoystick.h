@@ -7,6 +7,7 @@
 #include "QRVUtil/Installed.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int kJoystickInputCount = 14;
 
@@ -30,3 +31,21 @@ int GetJoystickPollingRate();
 int GetJoystickClaimCount();
 // The value to every live panel's variable of the input; the number of live panels.
 int BroadcastJoystickInput(int index, int32_t value);
+
+// What one event device of a joystick reads: its number (0 or 1), the ranges of its x, y and z
+// axes, the codes of its first four buttons in code order (0 for none) and the last axis values
+// passed on (-1 after opening, so that only changes go out).
+struct SJoystickDevice {
+    int joystick = 0;
+    int32_t axisMin[3] = {0, 0, 0};
+    int32_t axisMax[3] = {0, 0, 0};
+    uint16_t buttons[4] = {0, 0, 0, 0};
+    int32_t last[3] = {-1, -1, -1};
+};
+
+// One input-event record of the device (type, code and value as the kernel gives them) as the
+// input it sets and its value: axes as the 16-bit word (v - min) * 65535 / (max - min), buttons 1
+// while pressed and 0 when released. False for records that set nothing (other codes, repeats,
+// an axis that did not change).
+bool DecodeJoystickEvent(SJoystickDevice& device, uint16_t type, uint16_t code, int32_t value, int* input,
+                         int32_t* inputValue);

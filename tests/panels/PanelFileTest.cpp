@@ -382,6 +382,24 @@ TEST_F(PanelFiles, AnUnknownTypeFailsTheLoadAndAMissingKeyGivesTheDefaultImage)
     EXPECT_EQ(knob->GetForeBitmap().GetImp(), knob->GetDefaultForeBitmap().GetImp());
 }
 
+TEST_F(PanelFiles, BuiltInPicturesAreNamedButNeverWritten)
+{
+    CSharedBitmap builtIn, own;
+    ASSERT_TRUE(builtIn.LoadFile(hd::test::DataPath("panels/pictures/im4.bmp")));
+    ASSERT_TRUE(own.LoadFile(hd::test::DataPath("panels/pictures/im1.bmp")));
+    CSharedBitmap::SetBuiltIn(builtIn, true);
+    CWidget* knob = Placed(kWidgetKnob, 5, 5, 30, 40);
+    knob->GetCtl()->SetForeBitmap(builtIn);
+    knob->GetCtl()->SetBackBitmap(own);
+    const std::vector<uint8_t> saved = Save(*panel);
+    CSharedBitmap::SetBuiltIn(builtIn, false);
+    SLayoutWalk walk(saved);
+    EXPECT_EQ(I32(saved, walk.records[1] + SWidgetRecord::ForeKey), 1);
+    EXPECT_EQ(I32(saved, walk.records[1] + SWidgetRecord::BackKey), 2);
+    EXPECT_EQ(I32(saved, walk.bitmaps), 1) << "only the widget's own picture";
+    EXPECT_EQ(I32(saved, walk.bitmaps + 4 + 20), 2);
+}
+
 TEST_F(PanelFiles, MalformedBodiesAreRefusedAndThePanelIsReadyAgain)
 {
     const std::vector<uint8_t> good = PanelFileBytes(hd::test::DataPath("panels/every_type.TunemillPanelcraft"));

@@ -1,7 +1,7 @@
 // KSP programs driving the running application (offscreen): menu rows refused inside a body and
 // when their menu item is disabled, the File rows' dialogs as the user sees them, and the
 // transport rows on a private JACK server; Run KSP and keys bound to program files.
-#include "JackTestServer.h"
+#include "JackAppFixture.h"
 #include "ModalScript.h"
 #include "VirtualAppFixture.h"
 
@@ -25,9 +25,6 @@
 #include <thread>
 
 namespace {
-
-// A song from a Debian package of game music (scripts/deps installs it): written by nobody here.
-const char kForeignSong[] = "/usr/share/planetblupi/music/music006.mid";
 
 std::string RunKsp(CTunemillDoc* doc, const char* program)
 {
@@ -188,32 +185,7 @@ TEST_F(KspAppCommands, RunKspAndBoundKeysRunProgramFiles)
 }
 
 // The transport rows are the menu's Play and Rewind, on the program's real device path.
-class KspAppTransportJack : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegUnloadAll();
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-        }
-        SetMessageBoxHook(nullptr);
-        RegUnloadAll();
-    }
-
-    TestHome home;
-    std::unique_ptr<CTunemillApp> app;
-    std::vector<std::string> boxes;
-};
+using KspAppTransportJack = JackAppFixture;
 
 TEST_F(KspAppTransportJack, PlayAndRewindDriveTheTransport)
 {
@@ -222,12 +194,7 @@ TEST_F(KspAppTransportJack, PlayAndRewindDriveTheTransport)
         GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
     jacktest::PeerClient capture(jacktest::UniqueName("hdkspcap"));
     ASSERT_TRUE(capture.IsOpen());
-    std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0="
-                                           << capture.CaptureName() << "\n";
-    app = std::make_unique<CTunemillApp>();
-    ASSERT_TRUE(app->InitApplication({}));
-    ASSERT_TRUE(app->InitInstance());
-    QApplication::processEvents();
+    Start(capture, nullptr);
     CTunemillDoc* doc = app->OpenDocumentFile(kForeignSong);
     ASSERT_NE(doc, nullptr);
     CSeq* song = doc->GetSong();
@@ -236,12 +203,7 @@ TEST_F(KspAppTransportJack, PlayAndRewindDriveTheTransport)
     EXPECT_EQ(RunKsp(doc, "(do (Play) 1)"), "1 ");
     EXPECT_TRUE(app->IsTransportRunning());
     // Half a second of the server's clock: Now moves on and notes reach the device.
-    const int64_t until = capture.FrameNow() + jacktest::Rate / 2;
-    while (capture.FrameNow() < until) {
-        QApplication::processEvents();
-        app->OnIdle(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    RunUntil(capture, capture.FrameNow() + jacktest::Rate / 2);
     EXPECT_GT(song->GetNow(), 0);
     EXPECT_GT(capture.CapturedCount(), 0u);
 

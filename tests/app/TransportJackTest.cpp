@@ -2,6 +2,7 @@
 // of a MIDI file that someone else wrote lands every note-on and note-off on the frame that
 // mido computes from the file; Panic sends its exact list; Record splits what a peer plays on two
 // channels over the armed tracks; loop passes become tracks of their own.
+#include "JackAppFixture.h"
 #include "JackTestServer.h"
 
 #include "app/MainFrame.h"
@@ -37,9 +38,6 @@
 
 namespace {
 
-// A song from a Debian package of game music (scripts/deps installs it): written by nobody here.
-const char kForeignSong[] = "/usr/share/planetblupi/music/music006.mid";
-
 struct NoteMessage {
     int64_t frame;
     bool on;
@@ -66,49 +64,8 @@ for msg in mido.merge_tracks(mid.tracks):
         print(int(on), msg.channel, msg.note, floor(seconds * 48000 + Fraction(1, 2)))
 )PY";
 
-class TransportJack : public ::testing::Test {
+class TransportJack : public JackAppFixture {
 protected:
-    void SetUp() override
-    {
-        RegUnloadAll();
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        if (app) {
-            app->ExitInstance();
-            app.reset();
-        }
-        SetMessageBoxHook(nullptr);
-        RegUnloadAll();
-    }
-    // The program plays to the capture peer and records from the source peer.
-    void Start(jacktest::PeerClient& capture, jacktest::PeerClient* source)
-    {
-        std::string ini = "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=" + capture.CaptureName() + "\n";
-        if (source)
-            ini += "[MIDI Input Devices]\n0=" + source->SourceName() + "\n";
-        std::ofstream(home.File("RODOVI.INI")) << ini;
-        app = std::make_unique<CTunemillApp>();
-        ASSERT_TRUE(app->InitApplication({}));
-        ASSERT_TRUE(app->InitInstance());
-        QApplication::processEvents();
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
-    }
-    // Runs the program's event loop and idle work until the peer's clock passes a frame.
-    void RunUntil(jacktest::PeerClient& peer, int64_t frame)
-    {
-        while (peer.FrameNow() < frame) {
-            QApplication::processEvents();
-            app->OnIdle(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
     // Waits until nothing more arrives at the capture port for a while.
     static size_t Settle(jacktest::PeerClient& peer)
     {
@@ -167,9 +124,6 @@ protected:
         return keys;
     }
 
-    TestHome home;
-    std::unique_ptr<CTunemillApp> app;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(TransportJack, PlayOfAForeignMidiFileSendsEveryNoteOnItsFrame)

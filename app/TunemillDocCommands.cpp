@@ -85,7 +85,7 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateAudioEvents},
     {ID_AUDIO_FADE, ID_AUDIO_REVERSE, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},
-    {ID_AUDIO_COMBINE, ID_AUDIO_EXTRACT_TIMING, &CTunemillDocCommands::OnAudioOneClick,
+    {ID_AUDIO_COMBINE, ID_AUDIO_PITCH_DETECTION, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},
     {ID_AUDIO_GRAPHIC_EQ, ID_AUDIO_PARAMETRIC_EQ, &CTunemillDocCommands::OnAudioOneClick,
      &CTunemillDocCommands::OnUpdateAudioEvents},

@@ -16,6 +16,7 @@
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudCombine.h"
 #include "editing/CmdAudExtractTiming.h"
+#include "editing/CmdAudPitchDetect.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
@@ -317,6 +318,9 @@ void CTunemillDocCommands::OnAudioOneClick(int id)
         break;
     case ID_AUDIO_COMBINE:
         command = new (std::nothrow) CCmdAudJoinEvents; // its dialog only for overlaps
+        break;
+    case ID_AUDIO_PITCH_DETECTION:
+        command = new (std::nothrow) CCmdAudPitchDetect; // its page first
         break;
     case ID_AUDIO_EXTRACT_TIMING:
         command = new (std::nothrow) CCmdAudExtractTiming; // its page first

@@ -102,6 +102,13 @@ public:
     // (the clip unchanged) when the bytes are malformed or run past size.
     bool LoadEnvelopes(const uint8_t* data, size_t size, size_t& used);
 
+    // Follows the pitch of frames [first, last) (the channels' mean) with aubio's yin detector,
+    // telling the sink each period in turn from first on: periods within lowHz..highHz with the
+    // detector's confidence, others as unvoiced stretches (confidence 0). The patch is not used.
+    // False outside the clip, without audio or when the sink could not be told.
+    bool PitchDetect(int64_t first, int64_t last, double lowHz, double highHz, class IPitchAdviseSink* sink,
+                     int patch = 0) const;
+
     // Samples from elsewhere than the store (tests and tools give them); shared by the clones.
     void SetWaveData(std::shared_ptr<const IAudWaveData> data) { m_wave = std::move(data); }
     const std::shared_ptr<const IAudWaveData>& GetWaveDataSource() const { return m_wave; }

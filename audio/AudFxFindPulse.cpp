@@ -10,8 +10,8 @@
 namespace {
 
 // aubioonset's own buffer and hop.
-constexpr uint_t kBuffer = 512;
-constexpr uint_t kHop = 256;
+constexpr uint_t kOnsetBuffer = 512;
+constexpr uint_t kOnsetHop = 256;
 
 } // namespace
 
@@ -54,8 +54,8 @@ bool CAudFxFindPulse::Begin(const CAudMaterial&, int64_t, int64_t)
     FinishClip();
     delete m_detector;
     m_detector = new Detector;
-    m_detector->onset = new_aubio_onset("default", kBuffer, kHop, static_cast<uint_t>(m_rate));
-    m_detector->in = new_fvec(kHop);
+    m_detector->onset = new_aubio_onset("default", kOnsetBuffer, kOnsetHop, static_cast<uint_t>(m_rate));
+    m_detector->in = new_fvec(kOnsetHop);
     m_detector->out = new_fvec(1);
     if (!m_detector->onset || !m_detector->in || !m_detector->out) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
@@ -80,7 +80,7 @@ void CAudFxFindPulse::Process(double* frames, int64_t count, int channels, int64
         const auto v = static_cast<smpl_t>(sum / channels);
         d.in->data[d.filled++] = v;
         d.peak = std::max(d.peak, std::fabs(v));
-        if (d.filled < kHop)
+        if (d.filled < kOnsetHop)
             continue;
         aubio_onset_do(d.onset, d.in, d.out);
         if (d.out->data[0] != 0)
@@ -95,9 +95,9 @@ void CAudFxFindPulse::FinishClip()
 {
     if (m_detector && m_detector->filled)
         m_hopPeaks.push_back(m_detector->peak);
-    const auto span = static_cast<size_t>(std::max<int64_t>(1, m_rate / 50 / kHop + 1)); // hops over 20 ms
+    const auto span = static_cast<size_t>(std::max<int64_t>(1, m_rate / 50 / kOnsetHop + 1)); // hops over 20 ms
     for (int64_t onset : m_clipOnsets) {
-        const size_t hop = static_cast<size_t>(onset / kHop);
+        const size_t hop = static_cast<size_t>(onset / kOnsetHop);
         float peak = 0;
         for (size_t h = hop; h < hop + span && h < m_hopPeaks.size(); ++h)
             peak = std::max(peak, m_hopPeaks[h]);

@@ -9,6 +9,7 @@
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudMixdown.h"
+#include "editing/CmdAudPitchDetect.h"
 #include "editing/CmdAudGain.h"
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CmdAudSplit.h"
@@ -87,6 +88,8 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_COMBINE, []() -> CCommand* { return new CCmdAudJoinEvents; }},
     // Extract Timing from scripts by its nine settings in order.
     {"", ID_AUDIO_EXTRACT_TIMING, []() -> CCommand* { return new CCmdAudExtractTiming; }},
+    // Pitch Detection with the current settings.
+    {"", ID_AUDIO_PITCH_DETECTION, []() -> CCommand* { return new CCmdAudPitchDetect; }},
     // Mixdown Audio offline: track=N (the first destination, 1-based), each=1 for every output.
     {"", ID_MIXDOWN_AUDIO, []() -> CCommand* { return new CCmdAudMixdown; }},
     {nullptr, 0, nullptr},

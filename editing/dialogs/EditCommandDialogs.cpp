@@ -3,6 +3,7 @@
 #include "editing/CmdAudCombine.h"
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudExtractTiming.h"
+#include "editing/CmdAudPitchDetect.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/CmdAudFade.h"
 #include "editing/CmdAudRemSilence.h"
@@ -21,6 +22,7 @@
 #include "editing/SeriesOfControllersOptions.h"
 #include "editing/InsertBankPatch.h"
 #include "editing/dialogs/CombineAudioDlg.h"
+#include "editing/dialogs/DetectPitchPage.h"
 #include "editing/dialogs/EditSlideDlg.h"
 #include "editing/dialogs/ExtractTimingPage.h"
 #include "editing/dialogs/FadeEnvelopeDlg.h"
@@ -250,6 +252,7 @@ void InstallEditCommandDialogs()
     InstallCommandDialog(CCmdAudJoinEvents::kCommandId, RunCombineAudio);
     InstallCommandDialog(CCmdAudMixdown::kCommandId, RunMixdown);
     InstallCommandDialog(CCmdAudExtractTiming::kCommandId, RunExtractTimingSheet);
+    InstallCommandDialog(CCmdAudPitchDetect::kCommandId, RunDetectPitchSheet);
     InstallCommandDialog(CCmdAudXFade::kCommandId, RunFadeEnvelope);
     InstallCommandDialog(CCmdTrackKeyPlus::kCommandId, RunKeyPlus);
     InstallCommandDialog(CCmdTrackVelPlus::kCommandId, RunVelPlus);

@@ -20,6 +20,8 @@
 #include "editing/dialogs/RemoveSilenceDlg.h"
 #include "editing/dialogs/ExtractTimingPage.h"
 #include "editing/CmdAudExtractTiming.h"
+#include "editing/CmdAudPitchDetect.h"
+#include "editing/dialogs/DetectPitchPage.h"
 #include "ui/GenPropertySheet.h"
 
 namespace {
@@ -207,4 +209,42 @@ TEST_F(AudioEffectPagesTest, ExtractTimingEnablesByItsChoicesAndKeepsTheDuration
     EXPECT_EQ(props.insertTempo.m_value, 1);
     EXPECT_EQ(props.velocityMode.m_value, 1);
     EXPECT_EQ(props.triggerLevel.m_max, 0);
+}
+
+TEST_F(AudioEffectPagesTest, PitchDetectionNamesTheMinimumDurationOrShowsItsTicks)
+{
+    CDetectPitchProps& props = GetDetectPitchProps();
+    const CDetectPitchProps saved = props;
+    props = CDetectPitchProps();
+    struct Case {
+        int ticks;       // loaded
+        QString shown;   // the combo's text
+        QString typed;   // then saved
+        int saved;
+    } cases[] = {
+        {15, "32nd", "Eighth", 60},      // at timebase 120
+        {25, "25", "7", 7},              // no name's length: the number of ticks
+        {480, "Whole", "none", 1},       // neither a name nor a number
+        {60, "Eighth", "32nd Triplet", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        props.minDuration.m_value = c.ticks;
+        CDetectPitchDlg page(120);
+        CGenPropertySheet sheet(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        sheet.AddPage(&page);
+        sheet.show();
+        auto* combo = Item<QComboBox>(&page, CDetectPitchDlg::kMinDurationId);
+        ASSERT_EQ(combo->count(), 11);
+        EXPECT_EQ(combo->currentText(), c.shown);
+        EXPECT_EQ(Item<QLineEdit>(&page, CDetectPitchDlg::kLowestId)->text(), "A 3"); // key 45
+        EXPECT_EQ(Item<QLineEdit>(&page, CDetectPitchDlg::kThresholdId)->text(), "85");
+        if (c.ticks == 15)
+            EXPECT_TRUE(sheet.grab().save(QString::fromStdString(hd::test::BuildPath()) +
+                                          QStringLiteral("/test-output/audio/pitch-detection-275.png")));
+        combo->setCurrentText(c.typed);
+        ASSERT_TRUE(page.UpdateData(true));
+        EXPECT_EQ(props.minDuration.m_value, c.saved);
+    }
+    props = saved;
 }

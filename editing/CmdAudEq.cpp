@@ -18,16 +18,6 @@ const SGraphicEqBand kBands[CGraphicEqProps::kBands] = {
     {689, 1378, "1k"},    {1378, 2756, "2k"},   {2756, 5512, "4k"},  {5512, 11025, "8.3k"}, {11025, 0, "16.5k"},
 };
 
-// An older preset's records over the defaults: what it lacks keeps them.
-std::vector<int32_t> LegacyValues(const uint8_t* old, size_t size, std::vector<int32_t> values)
-{
-    for (size_t i = 0; i < values.size() && old && 20 * i + 12 <= size; ++i) {
-        const uint8_t* p = old + 20 * i + 8;
-        values[i] = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
-    }
-    return values;
-}
-
 } // namespace
 
 CGraphicEqProps& GetGraphicEqProps()
@@ -78,7 +68,7 @@ void CCmdAudGraphEq::GetPresetClassId(uint8_t id[16])
 
 bool CCmdAudGraphEq::ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out)
 {
-    const std::vector<int32_t> values = LegacyValues(old, size, std::vector<int32_t>(CGraphicEqProps::kBands, 0));
+    const std::vector<int32_t> values = LegacyPresetValues(old, size, std::vector<int32_t>(CGraphicEqProps::kBands, 0));
     CGraphicEqProps& props = GetGraphicEqProps();
     CProperty* all[CGraphicEqProps::kBands];
     for (int j = 0; j < CGraphicEqProps::kBands; ++j) {
@@ -140,7 +130,7 @@ void CCmdAudParamEq::GetPresetClassId(uint8_t id[16])
 
 bool CCmdAudParamEq::ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out)
 {
-    const std::vector<int32_t> values = LegacyValues(old, size, {2000, 4000, 2, 0, 0, -96});
+    const std::vector<int32_t> values = LegacyPresetValues(old, size, {2000, 4000, 2, 0, 0, -96});
     CParametricEqProps& props = GetParametricEqProps();
     CProperty* all[CParametricEqProps::kCount];
     props.All(all);

@@ -4,6 +4,7 @@
 #include "audio/AudTrack.h"
 #include "editing/AudEngineError.h"
 #include "editing/ClipboardSong.h"
+#include "editing/CmdAudRemSilence.h"
 #include "editing/CommandDialogs.h"
 #include "editing/DuperSwapper.h"
 #include "editing/EditWarning.h"
@@ -63,6 +64,25 @@ void CCmdAudExtractTiming::GetPresetClassId(uint8_t id[16])
     static const uint8_t kId[16] = {0xC3, 0xCB, 0xCD, 0x93, 0xF9, 0xFB, 0xCF, 0x11,
                                     0x95, 0x3F, 0x00, 0xAA, 0x00, 0xA7, 0x64, 0x49};
     std::memcpy(id, kId, 16);
+}
+
+bool CCmdAudExtractTiming::ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out)
+{
+    const std::vector<int32_t> v = LegacyPresetValues(old, size, {0, 0, 0, 2, 1, 42, 0, 0, 127});
+    CExtractTimingProps& p = GetExtractTimingProps();
+    auto in = [](const CPropInt& prop, int32_t value) { return std::clamp(value, prop.m_min, prop.m_max); };
+    p.triggerLevel.m_value = in(p.triggerLevel, RemoveSilenceLevelToDb(v[0]));
+    p.minLength.m_value = in(p.minLength, v[1]);
+    p.steadyRhythm.m_value = v[2] != 0;
+    p.pulseDuration.m_value = in(p.pulseDuration, v[3]);
+    p.convertToNotes.m_value = v[4] != 0;
+    p.notePitch.m_value = std::clamp(v[5], 0, 127);
+    p.insertTempo.m_value = v[6] != 0;
+    p.velocityMode.m_value = in(p.velocityMode, v[7]);
+    p.fixedVelocity.m_value = in(p.fixedVelocity, v[8]);
+    CProperty* all[CExtractTimingProps::kCount];
+    p.All(all);
+    return WritePresetVariants(out, all, CExtractTimingProps::kCount);
 }
 
 bool CCmdAudExtractTiming::CopyProps()

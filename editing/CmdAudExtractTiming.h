@@ -38,6 +38,9 @@ public:
     static constexpr int kCommandId = ID_AUDIO_EXTRACT_TIMING;
     int GetCommandId() override { return kCommandId; }
     void GetPresetClassId(uint8_t id[16]) override;
+    // Nine older records over 0, 0, 0, 2, 1, 42, 0, 0, 127; a trigger level above 0 is a
+    // percentage, turned into dB as the page does; values beyond a setting's range are brought in.
+    bool ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out) override;
     // Its audition shows the pulses in the audio view, which has no pulse marks yet.
     bool CanAudition() override { return false; }
     // The settings (the dialog installed for the command id), the pulses, then the work with its

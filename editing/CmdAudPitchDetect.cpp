@@ -3,6 +3,7 @@
 #include "audio/AudEvent.h"
 #include "editing/CommandDialogs.h"
 #include "editing/DuperSwapper.h"
+#include "editing/OptionBinding.h"
 #include "editing/Selection.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -37,6 +38,20 @@ void CCmdAudPitchDetect::GetPresetClassId(uint8_t id[16])
     static const uint8_t kId[16] = {0x80, 0x79, 0x85, 0xCA, 0x1A, 0x79, 0xD0, 0x11,
                                     0x95, 0x3F, 0x00, 0xAA, 0x00, 0xA7, 0x64, 0x49};
     std::memcpy(id, kId, 16);
+}
+
+bool CCmdAudPitchDetect::ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out)
+{
+    const std::vector<int32_t> v = LegacyPresetValues(old, size, {45, 93, 85, 15, 2, 1, -1});
+    CDetectPitchProps& p = GetDetectPitchProps();
+    p.lowest.m_value = std::clamp(v[0], 0, 127);
+    p.highest.m_value = std::clamp(v[1], 0, 127);
+    CPropInt* ints[] = {&p.threshold, &p.minDuration, &p.bendRange, &p.bendSpacing, &p.destination};
+    for (int i = 0; i < 5; ++i)
+        ints[i]->m_value = std::clamp(v[static_cast<size_t>(2 + i)], ints[i]->m_min, ints[i]->m_max);
+    CProperty* all[CDetectPitchProps::kCount];
+    p.All(all);
+    return WritePresetVariants(out, all, CDetectPitchProps::kCount);
 }
 
 int CCmdAudPitchDetect::ProposeDestination(CSeq* song)

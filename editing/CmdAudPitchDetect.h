@@ -35,6 +35,9 @@ public:
     static constexpr int kCommandId = ID_AUDIO_PITCH_DETECTION;
     int GetCommandId() override { return kCommandId; }
     void GetPresetClassId(uint8_t id[16]) override;
+    // Seven older records over 45, 93, 85, 15, 2, 1, -1; values beyond a setting's range (the
+    // destination's -1 among them) are brought in, so that the preset loads.
+    bool ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out) override;
     bool CanAudition() override { return false; }
     // The proposed destination the first time in a run, the page (the dialog installed for the
     // command id), then the work; Cancel does nothing.

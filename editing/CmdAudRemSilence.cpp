@@ -49,13 +49,9 @@ void CCmdAudRemSilence::GetPresetClassId(uint8_t id[16])
 bool CCmdAudRemSilence::ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out)
 {
     // Seven 20-byte records; what the old preset lacks reads as 0.
-    uint8_t records[CRemoveSilenceProps::kCount * 20] = {};
-    if (old)
-        std::memcpy(records, old, std::min(size, sizeof records));
-    auto value = [&](int i) {
-        const uint8_t* p = records + 20 * i + 8;
-        return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
-    };
+    const std::vector<int32_t> values =
+        LegacyPresetValues(old, size, std::vector<int32_t>(CRemoveSilenceProps::kCount, 0));
+    auto value = [&](int i) { return values[static_cast<size_t>(i)]; };
     CRemoveSilenceProps& props = GetRemoveSilenceProps();
     props.openLevel.m_value = std::clamp(RemoveSilenceLevelToDb(value(0)), -96, 100);
     props.closeLevel.m_value = std::clamp(RemoveSilenceLevelToDb(value(1)), -96, 100);

@@ -29,6 +29,15 @@ bool ReadLegacyPresetSlots(const uint8_t* old, size_t size, CProperty* const* pr
     return true;
 }
 
+std::vector<int32_t> LegacyPresetValues(const uint8_t* old, size_t size, std::vector<int32_t> defaults)
+{
+    for (size_t i = 0; i < defaults.size() && old && 20 * i + 12 <= size; ++i) {
+        const uint8_t* p = old + 20 * i + 8;
+        defaults[i] = static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    }
+    return defaults;
+}
+
 bool WritePresetVariants(CFile& out, CProperty* const* props, int count)
 {
     std::vector<uint8_t> bytes;

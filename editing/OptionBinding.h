@@ -15,5 +15,8 @@ bool BindArgumentsInOrder(const std::vector<std::string>& args, CProperty* const
 // Reads each property's value from the 32-bit little-endian word at byte 8 of its 20-byte slot
 // (refusals leave the property as it was); false when the block is too short.
 bool ReadLegacyPresetSlots(const uint8_t* old, size_t size, CProperty* const* props, int count);
+// The 32-bit little-endian words at byte 8 of an older preset's 20-byte records, one per default:
+// a record the preset does not reach keeps its default.
+std::vector<int32_t> LegacyPresetValues(const uint8_t* old, size_t size, std::vector<int32_t> defaults);
 // Writes the properties' variants in order, as the pages store presets; false on a file error.
 bool WritePresetVariants(CFile& out, CProperty* const* props, int count);

@@ -2,6 +2,7 @@
 
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudRemSilence.h"
+#include "editing/QuantizeOptions.h"
 #include "editing/dialogs/BuddyLabel.h"
 #include "editing/dialogs/CommandSheets.h"
 #include "platform/ui/Window.h"
@@ -12,10 +13,6 @@
 #include <QLineEdit>
 
 namespace {
-
-const char* const kDurationNames[] = {"Whole",           "Half",           "Half Triplet", "Quarter",
-                                      "Quarter Triplet", "Eighth",         "Eighth Triplet", "Sixteenth",
-                                      "Sixteenth Triplet", "32nd",         "32nd Triplet"};
 
 bool Checked(QWidget* page, int id)
 {
@@ -47,18 +44,22 @@ CExtractTimingPropPage::CExtractTimingPropPage() : CGenPropertyPage(kTemplateId,
     AddCheckBox(kSteadyId, QStringLiteral("&Find A Steady Rhythm"), CRect(7, 63, 300, 83));
     AddProperty(kSteadyId, &p.steadyRhythm);
 
+    // Presets hold the settings in their order, so Insert Tempo Changes is bound after the pitch.
     AddCheckBox(kInsertTempoId, QStringLiteral("&Insert Tempo Changes"), CRect(7, 93, 300, 113));
-    AddProperty(kInsertTempoId, &p.insertTempo);
     AddStatic(kDurationLabelId, QStringLiteral("&Expected Pulse Duration"), CRect(25, 119, 180, 135));
-    if (QComboBox* combo = AddCombo(kDurationId, CRect(185, 115, 330, 139), false))
-        for (const char* name : kDurationNames)
-            combo->addItem(QString::fromUtf8(name));
+    if (QComboBox* combo = AddCombo(kDurationId, CRect(185, 115, 330, 139), false)) {
+        int count = 0;
+        const SStandardDuration* durations = GetStandardDurations(&count);
+        for (int i = 0; i < count; ++i)
+            combo->addItem(QString::fromUtf8(durations[i].name));
+    }
     AddProperty(-1, &p.pulseDuration); // the combo's index, kept by DoDataExchange
 
     AddCheckBox(kConvertId, QStringLiteral("&Convert Each Pulse To MIDI Note"), CRect(7, 149, 240, 169));
     AddProperty(kConvertId, &p.convertToNotes);
     AddEdit(kPitchId, CRect(245, 147, 305, 169));
     AddProperty(kPitchId, &p.notePitch);
+    AddProperty(kInsertTempoId, &p.insertTempo);
     AddStatic(kVelocitiesGroupId, QStringLiteral("Note Velocities"), CRect(25, 177, 200, 193));
     AddRadio(kVaryId, QStringLiteral("&Vary With Pulse Level"), CRect(25, 197, 240, 217), true);
     AddRadio(kSameId, QStringLiteral("&Set All To Same Value"), CRect(25, 221, 240, 241), false);

@@ -9,6 +9,8 @@
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CommandDialogs.h"
 #include "editing/EditWarning.h"
+#include "platform/sys/File.h"
+#include "props/Variant.h"
 #include "song/MeterKeyMap.h"
 #include "song/TempoMap.h"
 
@@ -258,4 +260,42 @@ TEST_F(CmdAudExtractTimingTest, TheDrumPatternsPulsesAreWhereAubioFindsThem)
     const double beats = double(last - first) / song->GetTimebase();
     const double minutes = double(song->TicksToSamples(last) - song->TicksToSamples(first)) / 44100.0 / 60.0;
     EXPECT_NEAR(beats / minutes, theirBpm, 0.02 * theirBpm);
+}
+
+TEST_F(CmdAudExtractTimingTest, OlderPresetsKeepTheirDefaultsAndTurnPercentagesIntoDecibels)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> values; // the records' values
+        std::vector<int32_t> expected; // the nine settings, booleans as 0/1
+    } cases[] = {
+        {"every record", {50, 300, 1, 7, 0, 60, 1, 1, 90}, {-13, 300, 1, 7, 0, 60, 1, 1, 90}},
+        {"dB already", {-40, 12, 0, 4, 1, 36, 0, 0, 100}, {-40, 12, 0, 4, 1, 36, 0, 0, 100}},
+        // Missing records keep 0, 0, 0, 2, 1, 42, 0, 0, 127 (a length of 0 is brought up to 1).
+        {"two records", {100, 0}, {0, 1, 0, 2, 1, 42, 0, 0, 127}},
+        {"out of range", {-200, 1, 5, 99, 3, 300, 2, 9, -5}, {-96, 1, 1, 10, 1, 127, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> legacy(20 * c.values.size(), 0xEE);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                legacy[20 * i + 8 + b] = static_cast<uint8_t>(uint32_t(c.values[i]) >> (8 * b));
+        CMemFile out;
+        ASSERT_TRUE(CCmdAudExtractTiming().ConvertLegacyPreset(legacy.data(), legacy.size(), out));
+        // Read back in order as the page loads a preset, each value accepted.
+        out.SeekToBegin();
+        GetExtractTimingProps() = CExtractTimingProps{};
+        CProperty* all[CExtractTimingProps::kCount];
+        GetExtractTimingProps().All(all);
+        std::vector<int32_t> got;
+        for (CProperty* p : all) {
+            CVariant v;
+            ASSERT_TRUE(v.ReadFrom(out));
+            EXPECT_TRUE(p->SetVariant(v));
+            p->GetVariant(v);
+            got.push_back(v.vt == VT_BOOL ? v.boolVal : v.lVal);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
 }

@@ -6,6 +6,8 @@
 
 #include "editing/CmdAudPitchDetect.h"
 #include "editing/CommandDialogs.h"
+#include "platform/sys/File.h"
+#include "props/Variant.h"
 
 #include <cmath>
 #include <sstream>
@@ -269,4 +271,42 @@ TEST_F(CmdAudPitchDetectTest, TheFirstRunProposesTheFirstEmptyTrack)
     AddClip(1, {0});
     CTrack::Create(song, 2); // no events
     EXPECT_EQ(CCmdAudPitchDetect::ProposeDestination(song), 3);
+}
+
+TEST_F(CmdAudPitchDetectTest, OlderPresetsKeepTheirDefaultsAndLoad)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> values;   // the records' values
+        std::vector<int32_t> expected; // the seven settings
+    } cases[] = {
+        {"every record", {40, 80, 70, 30, 12, 5, 9}, {40, 80, 70, 30, 12, 5, 9}},
+        // Missing records keep 45, 93, 85, 15, 2, 1, -1; the destination's -1 would not load.
+        {"three records", {50, 90, 60}, {50, 90, 60, 15, 2, 1, 1}},
+        {"none", {}, {45, 93, 85, 15, 2, 1, 1}},
+        {"out of range", {-3, 200, 101, -1, 0, 1000, 300}, {0, 127, 100, 0, 1, 100, 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> legacy(20 * c.values.size(), 0xEE);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                legacy[20 * i + 8 + b] = static_cast<uint8_t>(uint32_t(c.values[i]) >> (8 * b));
+        CMemFile out;
+        ASSERT_TRUE(CCmdAudPitchDetect().ConvertLegacyPreset(legacy.data(), legacy.size(), out));
+        // Read back in order as the page loads a preset, each value accepted.
+        out.SeekToBegin();
+        GetDetectPitchProps() = CDetectPitchProps{};
+        CProperty* all[CDetectPitchProps::kCount];
+        GetDetectPitchProps().All(all);
+        std::vector<int32_t> got;
+        for (CProperty* p : all) {
+            CVariant v;
+            ASSERT_TRUE(v.ReadFrom(out));
+            EXPECT_TRUE(p->SetVariant(v));
+            p->GetVariant(v);
+            got.push_back(v.lVal);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
 }

@@ -5,6 +5,7 @@
 // dB. Pictures under test-output/editing.
 #include "DialogTestKit.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudPitchDetect.h"
 #include "editing/dialogs/DetectPitchPage.h"
+#include "platform/sys/File.h"
 #include "ui/GenPropertySheet.h"
 
 namespace {
@@ -247,4 +249,60 @@ TEST_F(AudioEffectPagesTest, PitchDetectionNamesTheMinimumDurationOrShowsItsTick
         EXPECT_EQ(props.minDuration.m_value, c.saved);
     }
     props = saved;
+}
+
+TEST_F(AudioEffectPagesTest, ConvertedOlderPresetsLoadIntoTheirPages)
+{
+    // Records as the older program wrote them: the value at byte 8 of each 20-byte record.
+    auto records = [](std::vector<int32_t> values) {
+        std::vector<uint8_t> bytes(20 * values.size(), 0);
+        for (size_t i = 0; i < values.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                bytes[20 * i + 8 + b] = static_cast<uint8_t>(uint32_t(values[i]) >> (8 * b));
+        return bytes;
+    };
+    const CExtractTimingProps timing = GetExtractTimingProps();
+    const CDetectPitchProps pitch = GetDetectPitchProps();
+    {
+        // Trigger 50 %, length 20, steady, sixteenths (index 7), notes on key 38, tempo changes,
+        // the same velocity 100.
+        const std::vector<uint8_t> legacy = records({50, 20, 1, 7, 1, 38, 1, 1, 100});
+        CMemFile stream;
+        ASSERT_TRUE(CCmdAudExtractTiming().ConvertLegacyPreset(legacy.data(), legacy.size(), stream));
+        GetExtractTimingProps() = CExtractTimingProps();
+        CExtractTimingPropPage page;
+        CGenPropertySheet sheet(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        sheet.AddPage(&page);
+        sheet.show();
+        stream.SeekToBegin();
+        ASSERT_EQ(page.Load(stream), S_OK);
+        using P = CExtractTimingPropPage;
+        EXPECT_EQ(Item<QLineEdit>(&page, P::kTriggerId)->text(), "-13");
+        EXPECT_EQ(Item<QLineEdit>(&page, P::kMinLengthId)->text(), "20");
+        EXPECT_TRUE(Item<QAbstractButton>(&page, P::kSteadyId)->isChecked());
+        EXPECT_TRUE(Item<QAbstractButton>(&page, P::kInsertTempoId)->isChecked());
+        EXPECT_EQ(Item<QComboBox>(&page, P::kDurationId)->currentText(), "Sixteenth");
+        EXPECT_TRUE(Item<QAbstractButton>(&page, P::kSameId)->isChecked());
+        EXPECT_EQ(Item<QLineEdit>(&page, P::kVelocityId)->text(), "100");
+    }
+    {
+        // Range 48..84, 90 %, minimum 30 ticks; the rest as the older defaults (destination -1).
+        const std::vector<uint8_t> legacy = records({48, 84, 90, 30});
+        CMemFile stream;
+        ASSERT_TRUE(CCmdAudPitchDetect().ConvertLegacyPreset(legacy.data(), legacy.size(), stream));
+        GetDetectPitchProps() = CDetectPitchProps();
+        CDetectPitchDlg page(120);
+        CGenPropertySheet sheet(nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+        sheet.AddPage(&page);
+        sheet.show();
+        stream.SeekToBegin();
+        ASSERT_EQ(page.Load(stream), S_OK);
+        EXPECT_EQ(Item<QLineEdit>(&page, CDetectPitchDlg::kLowestId)->text(), "C 4");
+        EXPECT_EQ(Item<QLineEdit>(&page, CDetectPitchDlg::kThresholdId)->text(), "90");
+        EXPECT_EQ(Item<QComboBox>(&page, CDetectPitchDlg::kMinDurationId)->currentText(), "Sixteenth");
+        EXPECT_EQ(Item<QLineEdit>(&page, CDetectPitchDlg::kBendRangeId)->text(), "2");
+        EXPECT_EQ(Item<QLineEdit>(&page, CDetectPitchDlg::kDestinationId)->text(), "1");
+    }
+    GetExtractTimingProps() = timing;
+    GetDetectPitchProps() = pitch;
 }

@@ -28,6 +28,17 @@
 
 namespace {
 
+// [from, thru] becomes the region [s, t] when it holds the tick strictly inside and lies within
+// [from, thru].
+bool NarrowTo(int32_t s, int32_t t, int32_t tick, int32_t& from, int32_t& thru)
+{
+    if (!(s < tick && tick < t) || s < from || (s == from && thru < t))
+        return false;
+    from = s;
+    thru = t;
+    return true;
+}
+
 // A flag in the strip is two of the ruler's text widths wide.
 int FlagWidth()
 {
@@ -75,12 +86,7 @@ bool CAudioView::NarrowToLoop(int32_t tick, int32_t& from, int32_t& thru) const
     CSeq* song = GetSong();
     if (!song || !IsRulerLoopOn(song))
         return false;
-    const int32_t s = song->GetLoop().start, t = song->GetLoop().end;
-    if (!(s < tick && tick < t) || s < from || (s == from && thru < t))
-        return false;
-    from = s;
-    thru = t;
-    return true;
+    return NarrowTo(song->GetLoop().start, song->GetLoop().end, tick, from, thru);
 }
 
 bool CAudioView::NarrowToPunch(int32_t tick, int32_t& from, int32_t& thru) const
@@ -88,12 +94,7 @@ bool CAudioView::NarrowToPunch(int32_t tick, int32_t& from, int32_t& thru) const
     const IRulerTransport& transport = IRulerTransport::Get();
     if (!transport.IsAutoPunch())
         return false;
-    const int32_t s = transport.GetPunchIn(), t = transport.GetPunchOut();
-    if (!(s < tick && tick < t) || s < from || (s == from && thru < t))
-        return false;
-    from = s;
-    thru = t;
-    return true;
+    return NarrowTo(transport.GetPunchIn(), transport.GetPunchOut(), tick, from, thru);
 }
 
 bool CAudioView::RulerRegion(int32_t t, int32_t& from, int32_t& thru) const

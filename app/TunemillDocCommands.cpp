@@ -2,6 +2,7 @@
 #include "app/TunemillDocCommands.h"
 
 #include "app/AudioDataCommands.h"
+#include "app/InsertVideoFileDlg.h"
 #include "app/InsertWaveFileDlg.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontsDlg.h"
@@ -109,6 +110,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     {ID_INSERT_METER_KEY_CHANGE, ID_INSERT_METER_KEY_CHANGE, &CTunemillDocCommands::OnInsertMeterKey, nullptr},
     {ID_INSERT_MARKER, ID_INSERT_MARKER, &CTunemillDocCommands::OnInsertMarker, nullptr},
     {ID_INSERT_WAVE_FILE, ID_INSERT_WAVE_FILE, &CTunemillDocCommands::OnInsertWaveFile,
+     &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_INSERT_VIDEO_FILE, ID_INSERT_VIDEO_FILE, &CTunemillDocCommands::OnInsertVideoFile,
      &CTunemillDocCommands::OnUpdateNotPlaying},
     // Realtime and Go.
     {ID_UPDATE_PATCH_CACHE, ID_UPDATE_PATCH_CACHE, &CTunemillDocCommands::OnUpdatePatchCache,
@@ -282,6 +285,12 @@ void CTunemillDocCommands::OnInsertWaveFile(int)
     const QString path = RunInsertWaveFileDialog(Parent());
     if (!path.isEmpty())
         ImportWaveIntoDocument(m_doc, m_doc.GetCurrentTrack(), Song()->GetNow(), path.toStdString());
+}
+
+void CTunemillDocCommands::OnInsertVideoFile(int)
+{
+    // The song's video, with its audio in the current track (and the next), as one undo step.
+    RunInsertVideo(m_doc, Parent());
 }
 
 // ---- Realtime and Go

@@ -68,6 +68,7 @@ private:
     void OnInsertMeterKey(int id);
     void OnInsertMarker(int id);
     void OnInsertWaveFile(int id);
+    void OnInsertVideoFile(int id);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
     void OnRunKsp(int id);

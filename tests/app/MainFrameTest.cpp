@@ -660,13 +660,13 @@ TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
     frame->OnIdleUpdate();
 
     // No handler: present, visible and disabled, in a menu and in a sub-menu alike.
-    QMenu* insert = TopMenu(frame, "&Insert");
-    ASSERT_TRUE(insert);
-    emit insert->aboutToShow();
-    QAction* video = ItemOf(insert, ID_INSERT_VIDEO_FILE);
-    ASSERT_TRUE(video);
-    EXPECT_TRUE(video->isVisible());
-    EXPECT_FALSE(video->isEnabled());
+    QMenu* help = TopMenu(frame, "&Help");
+    ASSERT_TRUE(help);
+    emit help->aboutToShow();
+    QAction* quickStart = ItemOf(help, ID_HELP_QUICK_START);
+    ASSERT_TRUE(quickStart);
+    EXPECT_TRUE(quickStart->isVisible());
+    EXPECT_FALSE(quickStart->isEnabled());
     QMenu* edit = TopMenu(frame, "&Edit");
     emit edit->aboutToShow();
     QMenu* audio = SubMenuOf(edit, "&Audio");

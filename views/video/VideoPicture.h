@@ -1,0 +1,28 @@
+// The picture of the song's video: a widget of its own that the view takes as its child when the
+// video is attached, sizes by the stretch mode, and hands to a screen of its own in full-screen
+// mode. It paints the last frame the video engine decoded, scaled to its size.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class CVideoPicture : public QWidget {
+public:
+    explicit CVideoPicture(QWidget* parent = nullptr);
+
+    void SetFrame(const QImage& image);
+    const QImage& Frame() const { return m_image; }
+    // Keys and clicks while the picture is a screen of its own go here (the view's handlers).
+    std::function<void(QKeyEvent*)> onKey;
+    std::function<void(QMouseEvent*)> onClick;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QImage m_image;
+};

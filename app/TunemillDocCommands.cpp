@@ -2,6 +2,7 @@
 #include "app/TunemillDocCommands.h"
 
 #include "app/AudioDataCommands.h"
+#include "app/ExportVideoDlg.h"
 #include "app/InsertVideoFileDlg.h"
 #include "app/InsertWaveFileDlg.h"
 #include "app/MainFrame.h"
@@ -34,6 +35,7 @@
 #include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "video/VideoPlayer.h"
 #include "props/PropEnum.h"
 #include "views/base/WaveImport.h"
 
@@ -113,6 +115,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateNotPlaying},
     {ID_INSERT_VIDEO_FILE, ID_INSERT_VIDEO_FILE, &CTunemillDocCommands::OnInsertVideoFile,
      &CTunemillDocCommands::OnUpdateNotPlaying},
+    {ID_FILE_EXPORT_VIDEO, ID_FILE_EXPORT_VIDEO, &CTunemillDocCommands::OnExportVideo,
+     &CTunemillDocCommands::OnUpdateExportVideo},
     // Realtime and Go.
     {ID_UPDATE_PATCH_CACHE, ID_UPDATE_PATCH_CACHE, &CTunemillDocCommands::OnUpdatePatchCache,
      &CTunemillDocCommands::OnUpdateUpdatePatchCache},
@@ -291,6 +295,18 @@ void CTunemillDocCommands::OnInsertVideoFile(int)
 {
     // The song's video, with its audio in the current track (and the next), as one undo step.
     RunInsertVideo(m_doc, Parent());
+}
+
+void CTunemillDocCommands::OnExportVideo(int)
+{
+    RunExportVideo(m_doc, Parent());
+}
+
+void CTunemillDocCommands::OnUpdateExportVideo(CCmdUI* ui)
+{
+    // A clip whose file is there, while the transport stands.
+    const CVideoTrack* track = CVideoPlayer::FindVideoTrack(Song()->GetAudDocument());
+    ui->Enable(track && track->GetClipCount(1) > 0 && !IDocEngine::Get().IsTransportRunning());
 }
 
 // ---- Realtime and Go

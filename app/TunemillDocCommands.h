@@ -69,6 +69,8 @@ private:
     void OnInsertMarker(int id);
     void OnInsertWaveFile(int id);
     void OnInsertVideoFile(int id);
+    void OnExportVideo(int id);
+    void OnUpdateExportVideo(CCmdUI* ui);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
     void OnRunKsp(int id);

@@ -4,6 +4,8 @@
 #include "video/VideoResult.h"
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -13,6 +15,9 @@ namespace {
 
 // Frames ahead of the last decoded one that are decoded on rather than sought.
 constexpr int64_t kDecodeOnLimit = 48;
+// Decoded frames kept for steps back (each holds the decoder's own buffer, some 3 MB at 1080p):
+// a step back would otherwise decode again from the key frame before it.
+constexpr size_t kRecentFrames = 12;
 
 struct SwsFreer {
     void operator()(SwsContext* p) const { sws_freeContext(p); }
@@ -26,6 +31,26 @@ struct CVideoDecoder::Impl {
     VideoPacketPtr packet{av_packet_alloc()};
     VideoFramePtr frame{av_frame_alloc()};
     VideoFramePtr kept{av_frame_alloc()};   // the frame being shown
+    std::deque<std::pair<int64_t, VideoFramePtr>> recent;   // the last frames decoded, by index
+    void Remember(int64_t index, const AVFrame* f)
+    {
+        for (auto& r : recent)
+            if (r.first == index)
+                return;
+        VideoFramePtr copy(av_frame_clone(f));
+        if (!copy)
+            return;
+        recent.emplace_back(index, std::move(copy));
+        if (recent.size() > kRecentFrames)
+            recent.pop_front();
+    }
+    const AVFrame* Recent(int64_t index) const
+    {
+        for (const auto& r : recent)
+            if (r.first == index)
+                return r.second.get();
+        return nullptr;
+    }
     std::unique_ptr<SwsContext, SwsFreer> sws;
     AVStream* stream = nullptr;
     int64_t startTs = 0;        // the stream's first time stamp
@@ -117,6 +142,8 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
     n = std::clamp<int64_t>(n, 0, m_facts.frameCount - 1);
     if (m_image.frame == n && !m_image.pixels.empty())
         return vidOk;
+    if (const AVFrame* recent = d.Recent(n))
+        return Convert(recent, n);
     // Decode on when the frame lies a little ahead; otherwise seek to the key frame before it,
     // going further back when the demuxer's key frame turns out to lie after the frame.
     const bool onward = d.last >= 0 && n > d.last && n - d.last <= kDecodeOnLimit;
@@ -155,6 +182,7 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
             }
             av_frame_unref(d.kept.get());
             av_frame_move_ref(d.kept.get(), d.frame.get());
+            d.Remember(index, d.kept.get());
             have = true;
             if (index == n)
                 break;
@@ -177,18 +205,23 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
     }
     if (!have || !d.kept->data[0])
         return vidFail;
+    return Convert(d.kept.get(), n);
+}
+
+int32_t CVideoDecoder::Convert(const AVFrame* f, int64_t n)
+{
     // The last frame decoded at or before n (past the end of a short stream, its last frame).
-    const int w = d.kept->width, h = d.kept->height;
-    d.sws.reset(sws_getCachedContext(d.sws.release(), w, h, static_cast<AVPixelFormat>(d.kept->format), w, h,
+    const int w = f->width, h = f->height;
+    m_impl->sws.reset(sws_getCachedContext(m_impl->sws.release(), w, h, static_cast<AVPixelFormat>(f->format), w, h,
                                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!d.sws)
+    if (!m_impl->sws)
         return vidFail;
     m_image.width = w;
     m_image.height = h;
     m_image.pixels.resize(static_cast<size_t>(w) * h);
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(m_image.pixels.data()), nullptr, nullptr, nullptr};
     int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(d.sws.get(), d.kept->data, d.kept->linesize, 0, h, dst, dstStride);
+    sws_scale(m_impl->sws.get(), f->data, f->linesize, 0, h, dst, dstStride);
     m_image.frame = n;
     return vidOk;
 }

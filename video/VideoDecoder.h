@@ -1,6 +1,6 @@
 // Frame-exact decoding of a file's video stream, one frame at a time: a seek starts at the key
 // frame at or before the frame asked for and decodes forward to it; a short step forward decodes
-// on without seeking. Frames come out as 32-bit pixels 0xAARRGGBB of the native size.
+// on without seeking, and a short step back takes one of the last frames decoded. Frames come out as 32-bit pixels 0xAARRGGBB of the native size.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "video/VideoFacts.h"
+
+struct AVFrame;
 
 struct VideoImage {
     int width = 0, height = 0;
@@ -32,6 +34,8 @@ public:
     int SeekCount() const { return m_seeks; }
 
 private:
+    int32_t Convert(const AVFrame* frame, int64_t n);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     VideoFacts m_facts;

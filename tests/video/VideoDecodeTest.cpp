@@ -132,9 +132,13 @@ TEST(VideoDecoder, StepsForwardDecodeOnWithoutSeeking)
     for (int64_t k = 101; k <= 110; ++k)
         ASSERT_EQ(decoder.DecodeFrame(k), vidOk);
     EXPECT_EQ(decoder.SeekCount(), seeks);
-    // Back one frame needs the key frame before it; past the end stays on the last frame.
+    // Back one frame comes from the frames just decoded; back further needs the key frame before.
     ASSERT_EQ(decoder.DecodeFrame(109), vidOk);
+    EXPECT_EQ(decoder.SeekCount(), seeks);
+    EXPECT_GE(PicturePsnr(decoder.Image().pixels, FfmpegFrame(VideoClipFile("distant.mov"), 109, 320, 240)), 40.0);
+    ASSERT_EQ(decoder.DecodeFrame(60), vidOk);
     EXPECT_GT(decoder.SeekCount(), seeks);
+    // Past the end stays on the last frame.
     ASSERT_EQ(decoder.DecodeFrame(100000), vidOk);
     EXPECT_EQ(decoder.Image().frame, decoder.Facts().frameCount - 1);
     EXPECT_EQ(decoder.DecodeFrame(-3), vidOk);

@@ -19,6 +19,7 @@
 #include "views/video/VideoPicture.h"
 #include "views/video/VideoViewFactory.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -554,6 +555,13 @@ void CVideoView::mousePressEvent(QMouseEvent* e)
         return;
     }
     CView::mousePressEvent(e);
+}
+
+void CVideoView::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The menu key and Shift+F10 open the menu too (a right click opens it on the press).
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        ShowContextMenu(mapToGlobal(QPoint(width() / 2, height() / 2)));
 }
 
 // ---- modes

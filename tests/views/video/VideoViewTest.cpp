@@ -6,6 +6,7 @@
 #include "editing/Hints.h"
 #include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"
+#include "app/ExportVideoDlg.h"
 #include "app/InsertVideoFileDlg.h"
 #include "app/MainFrame.h"
 #include "platform/sys/File.h"
@@ -30,6 +31,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -393,6 +396,51 @@ TEST_F(VideoViewTest, InsertVideoFileThroughTheMenuDialog)
     EXPECT_TRUE(doc->IsModified());
     ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);
     EXPECT_STREQ(doc->GetUndoHistory().GetAt(0)->GetName(), "Insert Video");
+}
+
+TEST_F(VideoViewTest, ExportVideoToAviWithAKeyFrameRate)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    InsertClip("distant.mov");
+    const std::string out = BuildPath("test-output/video/export-" + std::to_string(getpid()) + ".avi");
+    bool seen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<CVideoFileSaveDlg*>(QApplication::activeModalWidget());
+        if (seen || !dlg || !dlg->isVisible())
+            return;
+        seen = true;
+        // Without a compressor the value controls are off.
+        EXPECT_EQ(dlg->VideoCombo()->currentText(), QStringLiteral("No Compression"));
+        EXPECT_FALSE(dlg->KeyFrameEdit()->isEnabled());
+        dlg->VideoCombo()->setCurrentIndex(dlg->VideoCombo()->findData(QStringLiteral("mpeg4")));
+        EXPECT_TRUE(dlg->KeyFrameEdit()->isEnabled());
+        dlg->KeyFrameEdit()->setText(QStringLiteral("25"));
+        dlg->DataRateEdit()->setText(QStringLiteral("100"));
+        dlg->QualitySlider()->setValue(75);
+        EXPECT_EQ(dlg->QualityText()->text(), QStringLiteral("75%"));
+        dlg->QualitySlider()->setValue(-1);
+        dlg->AudioCombo()->setCurrentIndex(dlg->AudioCombo()->findData(QStringLiteral("mp2")));
+        dlg->setDirectory(QFileInfo(QString::fromStdString(out)).absolutePath());
+        dlg->selectFile(QString::fromStdString(out));
+        QApplication::processEvents();
+        Save(dlg, "export-video-dialog.png");
+        static_cast<QDialog*>(dlg)->accept();
+        if (dlg->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            static_cast<QDialog*>(dlg)->reject();
+        }
+    });
+    driver.start(20);
+    EXPECT_TRUE(app->RunCommand(ID_FILE_EXPORT_VIDEO));
+    EXPECT_TRUE(seen);
+    const std::string keys = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" + out + "'");
+    std::string want;
+    for (int i = 0; i < 300; ++i)
+        want += i % 25 == 0 ? "1\n" : "0\n";
+    EXPECT_TRUE(keys == want) << keys.size();
+    EXPECT_EQ(ProbeValue(out, "a", "codec_name"), "mp2");
+    std::filesystem::remove(out);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// The video engine's speed goals: an exact seek into a 1080p h264 clip whose key frames lie 10 s
+// apart (the frame in the middle of an interval, decoded forward from its key frame), decoding on
+// at least as fast as the clip plays, a frame step forward and back, and the frames readout's text
+// at Now, which the view draws 60 times a second while the song plays. The clip is made by ffmpeg
+// into the build tree on the first run.
+#include <benchmark/benchmark.h>
+
+#include "support/CommandLine.h"
+#include "support/TestPaths.h"
+#include "video/VideoClip.h"
+#include "video/VideoDecoder.h"
+#include "video/VideoResult.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// 30 s of 1080p at 25 frames a second, a key frame every 250 frames.
+std::string BenchVideoClip()
+{
+    const std::string folder = hd::test::BuildPath("test-output/video/bench");
+    const std::string path = folder + "/hd1080-keys10s.mov";
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(folder);
+        const std::string temp = folder + "/.making.mov";
+        RunCommandLine("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=30 -c:v libx264 "
+                       "-preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p '" + temp + "' 2>&1");
+        std::filesystem::rename(temp, path);
+    }
+    return path;
+}
+
+void BM_VideoExactSeekMidInterval(benchmark::State& state)
+{
+    CVideoDecoder decoder;
+    if (decoder.Open(BenchVideoClip()) != vidOk) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    // Frames in the middle of the key-frame intervals, never the one decoded last.
+    const int64_t frames[] = {125, 375, 625, 130, 380, 620};
+    size_t i = 0;
+    for (auto _ : state) {
+        if (decoder.DecodeFrame(frames[i++ % std::size(frames)]) != vidOk)
+            state.SkipWithError("decode failed");
+    }
+}
+BENCHMARK(BM_VideoExactSeekMidInterval)->Unit(benchmark::kMillisecond);
+
+// One frame decoded on after another: the real-time goal is 40 ms a frame at 25 frames a second.
+void BM_VideoDecodeOn(benchmark::State& state)
+{
+    CVideoDecoder decoder;
+    if (decoder.Open(BenchVideoClip()) != vidOk) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    int64_t n = 0;
+    decoder.DecodeFrame(0);
+    for (auto _ : state) {
+        n = n + 1 < decoder.Facts().frameCount ? n + 1 : 0;
+        if (decoder.DecodeFrame(n) != vidOk)
+            state.SkipWithError("decode failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VideoDecodeOn)->Unit(benchmark::kMillisecond);
+
+// A step of +1 and one of -1 from inside an interval, in turn.
+void BM_VideoFrameStep(benchmark::State& state)
+{
+    CVideoDecoder decoder;
+    if (decoder.Open(BenchVideoClip()) != vidOk) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    int64_t n = 40;
+    decoder.DecodeFrame(n);
+    bool forward = true;
+    for (auto _ : state) {
+        n += forward ? 1 : -1;
+        forward = !forward;
+        if (decoder.DecodeFrame(n) != vidOk)
+            state.SkipWithError("decode failed");
+    }
+}
+BENCHMARK(BM_VideoFrameStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace

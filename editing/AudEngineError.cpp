@@ -37,7 +37,7 @@ std::string AudioEngineErrorText(int status, uint32_t code, int32_t result)
         return ResText(code == AUD_CODE_DISK_FULL ? 16884 : static_cast<int>(code));
     // Our engine's own failures without a result word: memory, or a file it could not use.
     if (result == 0)
-        return ResText(status == AUD_ERR_NO_MEMORY ? 17146 : 17048);
+        return ResText(status == AUD_ERR_NO_MEMORY ? IDS_AUD_OUT_OF_MEMORY : 17048);
     const uint32_t h = static_cast<uint32_t>(result);
     if (h == kInvalidArg)
         return ResText(17047);
@@ -60,7 +60,7 @@ std::string AudioEngineErrorText(int status, uint32_t code, int32_t result)
     }
     if (h == kFail)
         return ResText(17048);
-    return ResText(17146);
+    return ResText(IDS_AUD_OUT_OF_MEMORY);
 }
 
 bool ReportAudioEngineError()

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// "Out of memory.": what the audio commands show for a shortage of their own.
+inline constexpr int IDS_AUD_OUT_OF_MEMORY = 17146;
+
 // The text for a last error (status, its code and result word); empty when nothing is shown
 // (none, or a cancel by the user).
 std::string AudioEngineErrorText(int status, uint32_t code, int32_t result);

@@ -28,7 +28,6 @@ constexpr int IDS_NO_STEADY_BEAT = 16840;
 constexpr int IDS_TEMPO_RANGE = 16395;
 constexpr int IDS_ON_CLIPBOARD = 16437;
 constexpr int IDS_NO_PULSES = 17045;
-constexpr int IDS_OUT_OF_MEMORY = 17146;
 
 constexpr int kDivisions[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48};
 
@@ -294,7 +293,7 @@ bool CCmdAudExtractTiming::Apply(CSelection* working)
         notes = track ? CStream::Create(track, 1, true) : nullptr;
         if (!notes) {
             clipboard.Clear();
-            m_error = IDS_OUT_OF_MEMORY;
+            m_error = IDS_AUD_OUT_OF_MEMORY;
             return false;
         }
     }
@@ -330,7 +329,7 @@ bool CCmdAudExtractTiming::Apply(CSelection* working)
             entry.tick = int(tick);
             entry.tempo = int(tempo);
             if (!map.InsertEntry(entry)) {
-                m_error = IDS_OUT_OF_MEMORY;
+                m_error = IDS_AUD_OUT_OF_MEMORY;
                 if (m_convert)
                     clipboard.Clear();
                 return false;
@@ -356,7 +355,7 @@ bool CCmdAudExtractTiming::Apply(CSelection* working)
             note.SetDuration(duration);
             if (!notes->AppendEvent(note)) {
                 clipboard.Clear();
-                m_error = IDS_OUT_OF_MEMORY;
+                m_error = IDS_AUD_OUT_OF_MEMORY;
                 return false;
             }
             m_notesWritten = true;

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int IDS_NO_OVERLAP = 17258;
-constexpr int IDS_OUT_OF_MEMORY = 17146;
 
 } // namespace
 
@@ -34,7 +33,7 @@ bool CCmdAudFade::RunDialog(int commandId, bool crossfade, CSelection* selection
     try {
         MakeRecords();
     } catch (const std::bad_alloc&) {
-        ShowEditWarning(IDS_OUT_OF_MEMORY);
+        ShowEditWarning(IDS_AUD_OUT_OF_MEMORY);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudTransport.h"
+#include "editing/AudEngineError.h"
 #include "editing/CommandDialogs.h"
 #include "editing/DuperSwapper.h"
 #include "editing/EditTransport.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int IDS_MIXDOWN_ERROR = 17106;
-constexpr int IDS_OUT_OF_MEMORY = 17146;
 
 int OutputCount()
 {
@@ -226,7 +226,7 @@ bool CCmdAudMixdown::Apply(CSelection* working)
             }
             CAudEvent::Destroy(event);
             if (!clip || !e.GetAudEvent() || !clip->InsertEvents(0, e, 1)) {
-                ShowEditWarning(IDS_OUT_OF_MEMORY);
+                ShowEditWarning(IDS_AUD_OUT_OF_MEMORY);
                 ok = false;
                 continue;
             }

@@ -1,12 +1,10 @@
 // The video engine's speed goals: an exact seek into a 1080p h264 clip whose key frames lie 10 s
 // apart (the frame in the middle of an interval, decoded forward from its key frame), decoding on
-// at least as fast as the clip plays, a frame step forward and back, and the frames readout's text
-// at Now, which the view draws 60 times a second while the song plays. The clip is made by ffmpeg
-// into the build tree on the first run.
+// at least as fast as the clip plays, and a frame step forward and back. The clip is made by
+// ffmpeg into the temporary folder on the first run.
 #include <benchmark/benchmark.h>
 
 #include "support/CommandLine.h"
-#include "support/TestPaths.h"
 #include "video/VideoClip.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoResult.h"
@@ -19,7 +17,7 @@ namespace {
 // 30 s of 1080p at 25 frames a second, a key frame every 250 frames.
 std::string BenchVideoClip()
 {
-    const std::string folder = hd::test::BuildPath("test-output/video/bench");
+    const std::string folder = (std::filesystem::temp_directory_path() / "hd-video-bench").string();
     const std::string path = folder + "/hd1080-keys10s.mov";
     if (!std::filesystem::exists(path)) {
         std::filesystem::create_directories(folder);

@@ -7,6 +7,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppPanelMetrics.h"
+#include "panels/ui/JoystickReader.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
@@ -252,6 +253,7 @@ struct CAppInterfaces::Parts {
     CAppConsoleToolBarMaker consoleToolBars;
     std::unique_ptr<CPlugInUiHost> plugIns;
     CAppPanelMetrics panelMetrics;
+    CJoystickReader joysticks;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -291,6 +293,7 @@ void CAppInterfaces::Install()
     IConsoleToolBarMaker::Install(&m_parts->consoleToolBars);
     IPlugInUiHost::Install(m_parts->plugIns.get());
     IPanelMetrics::Install(&m_parts->panelMetrics);
+    IJoystickDevices::Install(&m_parts->joysticks);
     // The deferred hardware-state update waits while a console monitors an input.
     CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();
@@ -320,6 +323,7 @@ void CAppInterfaces::Uninstall()
     Restore<IConsoleToolBarMaker>(&m_parts->consoleToolBars);
     Restore<IPlugInUiHost>(m_parts->plugIns.get());
     Restore<IPanelMetrics>(&m_parts->panelMetrics);
+    Restore<IJoystickDevices>(&m_parts->joysticks);
     CHardwareUpdate::SetMonitoringProbe(nullptr);
     CGenPropertySheet::SetTransportHooks(nullptr, nullptr);
 }

@@ -4,8 +4,15 @@
 
 #include "panels/model/PanelJoystick.h"
 #include "panels/model/Variable.h"
+#include "panels/ui/JoystickReader.h"
 
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
 #include <linux/input-event-codes.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +129,168 @@ TEST_F(PanelJoystick, EventRecordsDecodeToInputsAndValues)
             EXPECT_EQ(value, c.inputValue);
         }
     }
+}
+
+// A live panel holding variables of the inputs, so that what the reader passes on lands somewhere.
+struct CJoystickPanel {
+    explicit CJoystickPanel(CSongPanel& song, std::vector<const char*> names)
+        : panel(std::make_unique<CPanel>(song.host.get(), song.Song()))
+    {
+        for (const char* name : names) {
+            CVariable* v = panel->GetVariable(name);
+            v->AddRef();
+            v->SetValue(-7, 0, nullptr, 0);
+            variables.push_back(v);
+        }
+    }
+    ~CJoystickPanel()
+    {
+        for (CVariable* v : variables)
+            v->Release();
+    }
+    std::unique_ptr<CPanel> panel;
+    std::vector<CVariable*> variables;
+};
+
+TEST_F(PanelJoystick, ThePollingPeriodHoldsAxisValuesBackAndTheLatestWins)
+{
+    TestApp();
+    CSongPanel song;
+    CJoystickPanel p(song, {"Joystick1_X", "Joystick1_Button1"});
+    CVariable* x = p.variables[0];
+    CVariable* button = p.variables[1];
+    SJoystickDevice stick;
+    stick.axisMax[0] = 65535;
+    stick.buttons[0] = BTN_TRIGGER;
+    for (int period : {0, 20}) {
+        SCOPED_TRACE(period);
+        button->SetValue(0, 0, nullptr, 0);
+        CJoystickReader reader(QStringLiteral("/nonexistent"));
+        reader.Open(period);
+        EXPECT_FALSE(reader.IsOpen()) << "no devices in the folder";
+        ASSERT_EQ(reader.AddFedDevice(stick), 0);
+        const int64_t t = reader.Now(); // times are the reader's, so that its timer agrees
+        reader.Feed(0, EV_ABS, ABS_X, 100, t + 0);
+        EXPECT_EQ(x->GetValue(), 100) << "the first value goes out at once";
+        reader.Feed(0, EV_ABS, ABS_X, 200, t + 5);
+        reader.Feed(0, EV_ABS, ABS_X, 300, t + 10);
+        reader.Feed(0, EV_KEY, BTN_TRIGGER, 1, t + 10);
+        EXPECT_EQ(button->GetValue(), 1) << "buttons are never held back";
+        if (period == 0) {
+            EXPECT_EQ(x->GetValue(), 300);
+            continue;
+        }
+        EXPECT_EQ(x->GetValue(), 100);
+        reader.FlushPending(t + 15);
+        EXPECT_EQ(x->GetValue(), 100) << "not yet due";
+        reader.FlushPending(t + 20);
+        EXPECT_EQ(x->GetValue(), 300) << "the latest value wins";
+        reader.Feed(0, EV_ABS, ABS_X, 400, t + 41);
+        EXPECT_EQ(x->GetValue(), 400) << "a value after the period goes out at once";
+        // The reader's own timer flushes a held value.
+        reader.Feed(0, EV_ABS, ABS_X, 450, t + 42);
+        reader.Feed(0, EV_ABS, ABS_X, 500, t + 43);
+        QElapsedTimer wait;
+        wait.start();
+        while (x->GetValue() != 500 && wait.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(x->GetValue(), 500);
+    }
+}
+
+// A virtual joystick made through /dev/uinput: x, y and z from 0 to 255 and four buttons.
+class CVirtualJoystick {
+public:
+    explicit CVirtualJoystick(const char* name)
+    {
+        libevdev* dev = libevdev_new();
+        libevdev_set_name(dev, name);
+        input_absinfo abs{};
+        abs.maximum = 255;
+        for (unsigned axis : {ABS_X, ABS_Y, ABS_Z})
+            libevdev_enable_event_code(dev, EV_ABS, axis, &abs);
+        for (unsigned button : {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP})
+            libevdev_enable_event_code(dev, EV_KEY, button, nullptr);
+        m_ok = libevdev_uinput_create_from_device(dev, LIBEVDEV_UINPUT_OPEN_MANAGED, &m_uinput) == 0;
+        libevdev_free(dev);
+    }
+    ~CVirtualJoystick()
+    {
+        if (m_uinput)
+            libevdev_uinput_destroy(m_uinput);
+    }
+    bool IsOk() const { return m_ok; }
+    std::string GetNode() const
+    {
+        const char* node = m_uinput ? libevdev_uinput_get_devnode(m_uinput) : nullptr;
+        return node ? node : "";
+    }
+    void Send(unsigned type, unsigned code, int value)
+    {
+        libevdev_uinput_write_event(m_uinput, type, code, value);
+        libevdev_uinput_write_event(m_uinput, EV_SYN, SYN_REPORT, 0);
+    }
+
+private:
+    libevdev_uinput* m_uinput = nullptr;
+    bool m_ok = false;
+};
+
+// Runs the event loop until the condition holds or two seconds passed.
+template <class F>
+bool WaitFor(F done)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST_F(PanelJoystick, VirtualDevicesDriveTheInputs)
+{
+    if (access("/dev/uinput", W_OK) != 0)
+        GTEST_SKIP() << "/dev/uinput is missing or not writable here: no virtual joystick can be made";
+    TestApp();
+    CVirtualJoystick first("hearthdesk test joystick 1"), second("hearthdesk test joystick 2");
+    ASSERT_TRUE(first.IsOk() && second.IsOk());
+    // The device nodes appear shortly after the devices.
+    ASSERT_TRUE(WaitFor([&] { return access(first.GetNode().c_str(), R_OK) == 0 && access(second.GetNode().c_str(), R_OK) == 0; }));
+    CJoystickReader reader;
+    IJoystickDevices::Install(&reader);
+    CSongPanel a, b;
+    auto pa = std::make_unique<CJoystickPanel>(a, std::vector<const char*>{"Joystick1_X", "Joystick1_Y",
+                                                    "Joystick1_Button1", "Joystick1_Button2", "Joystick1_Button3"});
+    auto pb = std::make_unique<CJoystickPanel>(b, std::vector<const char*>{"Joystick1_X", "joystick2_button4"});
+    ASSERT_TRUE(reader.IsOpen());
+    if (reader.GetDevicePath(0) != first.GetNode() || reader.GetDevicePath(1) != second.GetNode()) {
+        IJoystickDevices::Install(nullptr);
+        GTEST_SKIP() << "another joystick comes first here (" << reader.GetDevicePath(0) << ")";
+    }
+    CVariable* x = pa->variables[0];
+    CVariable* y = pa->variables[1];
+    first.Send(EV_ABS, ABS_Y, 255);
+    EXPECT_TRUE(WaitFor([&] { return y->GetValue() == 65535; }));
+    EXPECT_EQ(x->GetValue(), -7) << "only y moved";
+    first.Send(EV_KEY, BTN_TRIGGER, 1);
+    first.Send(EV_KEY, BTN_THUMB2, 1);
+    EXPECT_TRUE(WaitFor([&] { return pa->variables[4]->GetValue() == 1; }));
+    EXPECT_EQ(pa->variables[2]->GetValue(), 1);
+    EXPECT_EQ(pa->variables[3]->GetValue(), -7) << "button 2 was not pressed";
+    second.Send(EV_KEY, BTN_TOP, 1);
+    EXPECT_TRUE(WaitFor([&] { return pb->variables[1]->GetValue() == 1; }));
+    // Two panels hold Joystick1_X: closing one keeps the devices open, closing both closes them.
+    pb.reset();
+    EXPECT_TRUE(reader.IsOpen());
+    // A new period re-opens at once.
+    SetJoystickPollingRate(15);
+    EXPECT_TRUE(reader.IsOpen());
+    first.Send(EV_ABS, ABS_X, 51);
+    EXPECT_TRUE(WaitFor([&] { return x->GetValue() == 51 * 65535 / 255; }));
+    pa.reset();
+    EXPECT_FALSE(reader.IsOpen());
+    SetJoystickPollingRate(0);
+    IJoystickDevices::Install(nullptr);
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 // snapshot writes every widget's value at Now as "Snapshot". Both through the song document.
 #include "PanelLiveFixture.h"
 
+#include "document/DocFile.h"
 #include "editing/UndoAction.h"
+#include "support/CommandLine.h"
+#include "support/TestPaths.h"
 #include "panels/model/PanelRecording.h"
 #include "views/panel/CmdWidgetSnapShot.h"
 
+#include <optional>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -19,6 +24,23 @@ protected:
     {
         s.Song()->SetNow(now);
         widget->SetValue(value, 1, widget, 0);
+    }
+    // The song saved as a MIDI file and read back by mido: (time, number, value) of the first
+    // track's control changes in file order; nullopt when mido is missing.
+    std::optional<std::vector<Ctl>> SavedControllers(CTunemillDoc& doc, const char* name)
+    {
+        const std::string path = home.Path() + "/" + name;
+        EXPECT_TRUE(OnSaveDocument(doc, path));
+        auto [out, status] = RunCommandLine("/usr/bin/python3 " + hd::test::SourcePath("tests/views/panel/panel_midi.py") +
+                                            " controllers " + path + " 2>/dev/null");
+        if (status != 0)
+            return std::nullopt;
+        std::vector<Ctl> controllers;
+        std::istringstream lines(out);
+        for (int track, time, number, value; lines >> track >> time >> number >> value;)
+            if (track == 0)
+                controllers.emplace_back(time, number, value);
+        return controllers;
     }
     static std::string LastUndoName(CTunemillDoc& doc)
     {
@@ -52,10 +74,20 @@ TEST_F(PanelRecording, MovesReplaceTheRangeAsOneUndoStep)
     ASSERT_EQ(s.doc.GetUndoHistory().GetCount(), 1);
     EXPECT_NE(LastUndoName(s.doc).find("Recording"), std::string::npos);
     // The old CC 7 values in [480, 960] are gone, the rest stays, same-time moves keep their order.
-    EXPECT_EQ(s.Controllers(0), (std::vector<Ctl>{{0, 7, 100}, {480, 7, 11}, {600, 10, 5}, {700, 7, 12},
-                                                   {700, 7, 13}, {960, 7, 14}, {1200, 7, 80}}));
+    const std::vector<Ctl> recorded{{0, 7, 100}, {480, 7, 11}, {600, 10, 5}, {700, 7, 12},
+                                    {700, 7, 13}, {960, 7, 14}, {1200, 7, 80}};
+    EXPECT_EQ(s.Controllers(0), recorded);
+    const auto saved = SavedControllers(s.doc, "recorded.mid");
+    if (saved) {
+        EXPECT_EQ(*saved, recorded) << "the saved file as mido reads it";
+    }
     ASSERT_TRUE(s.doc.GetUndoHistory().Undo());
     EXPECT_EQ(s.Controllers(0), original);
+    if (saved) {
+        EXPECT_EQ(SavedControllers(s.doc, "undone.mid"), original);
+    } else {
+        std::puts("python3-mido is missing: the saved files were not read back");
+    }
 }
 
 TEST_F(PanelRecording, RefusedWhereNothingMayRecord)
@@ -149,8 +181,9 @@ TEST_F(PanelRecording, SnapshotAtZeroSetsTheTrackSettingsAndLaterReplacesEvents)
     // matching events there are replaced by one of each widget.
     std::multiset<Ctl> at960;
     for (const Ctl& c : s.Controllers(0)) {
-        if (std::get<0>(c) == 0)
+        if (std::get<0>(c) == 0) {
             EXPECT_TRUE(std::get<1>(c) != 7 && std::get<1>(c) != 10) << std::get<1>(c);
+        }
         if (std::get<0>(c) == 960)
             at960.insert(c);
     }

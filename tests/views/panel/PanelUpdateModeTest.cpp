@@ -5,8 +5,13 @@
 #include "panels/model/Action.h"
 #include "panels/model/PanelWindow.h"
 #include "panels/model/Variable.h"
+#include "document/DocFile.h"
+#include "support/CommandLine.h"
+#include "support/TestPaths.h"
 
+#include <filesystem>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -49,8 +54,9 @@ TEST_F(PanelUpdateMode, WidgetsTakeTheLastControllerAtOrBeforeNow)
             const std::vector<CEvent>& events = track == 0 ? first : second;
             for (int number : {7, 10}) {
                 const int expected = LastAtOrBefore(events, number, now);
-                if (expected >= 0)
+                if (expected >= 0) {
                     EXPECT_EQ(s.Controller(track, number)->GetValue(), expected) << "track " << track << " cc " << number;
+                }
             }
         }
     }
@@ -59,6 +65,52 @@ TEST_F(PanelUpdateMode, WidgetsTakeTheLastControllerAtOrBeforeNow)
     panel.UpdateToTime(50, 0);
     EXPECT_EQ(s.Controller(0, 7)->GetValue(), 90);
     EXPECT_EQ(s.Controller(1, 7)->GetValue(), 33);
+}
+
+// The same on a file another program wrote, the reference read back by that program.
+TEST_F(PanelUpdateMode, WidgetsFollowAFileMidoWrote)
+{
+    const std::string script = "/usr/bin/python3 " + hd::test::SourcePath("tests/views/panel/panel_midi.py");
+    const std::string path = home.Path() + "/ramps.mid";
+    if (RunCommandLine(script + " ramps " + path + " 2>/dev/null").second != 0)
+        GTEST_SKIP() << "python3-mido is not available";
+    // (track, time, number, value) of every control change as mido reads them.
+    std::vector<std::tuple<int, int32_t, int, int>> reference;
+    std::istringstream lines(ShellOutput(script + " controllers " + path));
+    for (int track, time, number, value; lines >> track >> time >> number >> value;)
+        reference.emplace_back(track, time, number, value);
+    ASSERT_EQ(reference.size(), 160u);
+    CSongPanel s;
+    ASSERT_TRUE(OnOpenDocument(s.doc, path));
+    ASSERT_EQ(s.Song()->GetTracks().GetCount(), 2);
+    CPanel& panel = s.Build({0, 1});
+    auto expected = [&](int track, int number, int32_t now) {
+        int value = -1;
+        for (const auto& [t, time, n, v] : reference)
+            if (t == track && n == number && time <= now)
+                value = v;
+        return value;
+    };
+    std::mt19937 random(76);
+    std::uniform_int_distribution<int32_t> times(0, 3200);
+    for (int n = 0; n < 20; ++n) {
+        const int32_t now = times(random);
+        SCOPED_TRACE(now);
+        s.Song()->SetNow(now);
+        panel.UpdateToTime(now, 0);
+        for (int track = 0; track < 2; ++track)
+            for (int number : {7, 10}) {
+                const int want = expected(track, number, now);
+                if (want >= 0) {
+                    EXPECT_EQ(s.Controller(track, number)->GetValue(), want) << "track " << track << " cc " << number;
+                }
+            }
+    }
+    // Before the first CC 7 the widget shows the track's volume setting.
+    s.Song()->GetTrack(1)->SetVolume(77);
+    s.Song()->SetNow(10);
+    panel.UpdateToTime(10, 0);
+    EXPECT_EQ(s.Controller(1, 7)->GetValue(), 77);
 }
 
 TEST_F(PanelUpdateMode, ALaterEventOfOnePassWins)

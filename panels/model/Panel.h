@@ -82,6 +82,7 @@ public:
     void SetModified();
     void ClearModified() { m_modified = 0; }
     bool IsModified() const { return m_modified != 0; }
+    void SetCustomized() { m_customized = 1; }
     void ClearCustomized() { m_customized = 0; }
     bool IsCustomized() const { return m_customized != 0; }
     void RefreshTitle();

@@ -8,6 +8,8 @@
 #include "panels/model/WidgetCtl.h"
 #include "platform/sys/File.h"
 
+#include <algorithm>
+
 bool CUndoSelection::Capture()
 {
     m_ids.clear();
@@ -61,7 +63,39 @@ bool CUndoWidgetImages::Save()
     }
     m_image = file.Detach();
     m_hasImage = true;
+    m_positions.clear();
+    for (int i = 0; i < m_panel->GetSelectedCount(); ++i) {
+        CWidget* widget = m_panel->GetSelectedAt(i);
+        CWCluster* parent = widget->GetParent();
+        if (!parent || m_panel->IsWidgetSelected(parent))
+            continue;
+        for (int c = 0; c < parent->GetChildCount(); ++c)
+            if (parent->GetChild(c) == widget)
+                m_positions.emplace_back(widget->GetId(), c);
+    }
+    std::sort(m_positions.begin(), m_positions.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     return true;
+}
+
+void CUndoWidgetImages::PutBack()
+{
+    // All of them after the others first; then, lowest index first, each goes before the child
+    // now at its old place.
+    std::vector<CWidget*> widgets;
+    for (const auto& [id, index] : m_positions) {
+        CWidget* widget = m_panel->FindWidgetById(id);
+        if (widget && widget->GetParent())
+            widget->GetParent()->SendChildToBottom(widget);
+        widgets.push_back(widget);
+    }
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        CWidget* widget = widgets[i];
+        CWCluster* parent = widget ? widget->GetParent() : nullptr;
+        CWidget* there = parent ? parent->GetChild(m_positions[i].second) : nullptr;
+        if (there && there != widget)
+            parent->PlaceBefore(widget, there);
+    }
 }
 
 bool CUndoWidgetImages::Restore()
@@ -84,6 +118,8 @@ bool CUndoWidgetImages::Restore()
     }
     if (own)
         CWidget::EndImageTransfer();
+    if (ok)
+        PutBack();
     return ok;
 }
 
@@ -114,7 +150,9 @@ bool CUndoNormalizeParent::Place(bool old)
     // A fit never moved the children, so neither does its undo or redo.
     const bool moves = CWCluster::GetChildMoveSwitch();
     CWCluster::SetChildMoveSwitch(true);
-    for (const SClusterInfo& item : m_items)
+    // A cluster fitted twice in one edit has two items: going back, the older geometry must win.
+    for (size_t n = 0; n < m_items.size(); ++n) {
+        const SClusterInfo& item = m_items[old ? m_items.size() - 1 - n : n];
         if (CWidget* cluster = m_panel->FindWidgetById(item.id)) {
             IPanelWindow* window = m_panel->GetPanelWnd();
             if (old && window)
@@ -124,6 +162,7 @@ bool CUndoNormalizeParent::Place(bool old)
             else
                 cluster->SetRect(item.newX, item.newY, item.newWidth, item.newHeight);
         }
+    }
     CWCluster::SetChildMoveSwitch(moves);
     return true;
 }

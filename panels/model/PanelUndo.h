@@ -49,6 +49,10 @@ private:
     std::vector<uint32_t> m_ids;
     std::vector<uint32_t> m_parents;
     std::vector<uint8_t> m_image;
+    // Where each top widget stood among its parent's children (identifier, index): the z-order
+    // is part of the panel, and a read appends.
+    std::vector<std::pair<uint32_t, int>> m_positions;
+    void PutBack();
     // The image's pictures, shared with the widgets rather than copied into the image.
     std::vector<std::pair<int32_t, CSharedBitmap>> m_pictures;
     bool m_hasImage = false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -151,9 +152,14 @@ bool ApplyPanelRecording(CSeq* song, const CPanelRecording& pass)
         if (CTrack* track = song->GetTrack(item.track))
             if (CStream* clip = track->FindNearestClip(int32_t(item.event.GetTime())))
                 clip->Unlink();
-    // What each recorded action sent before in the pass's range goes, in runs.
-    for (const auto& item : items) {
-        CTrack* track = song->GetTrack(item.track);
+    // What each recorded action sent before in the pass's range goes, in runs: once for each
+    // action and track, not for each of its (many) moves.
+    std::vector<std::pair<CAction*, int32_t>> senders;
+    for (const auto& item : items)
+        if (std::find(senders.begin(), senders.end(), std::make_pair(item.action, item.track)) == senders.end())
+            senders.emplace_back(item.action, item.track);
+    for (const auto& item : senders) {
+        CTrack* track = song->GetTrack(item.second);
         if (!track)
             continue;
         const CWArray<CStream*>& clips = track->GetStreams();
@@ -167,7 +173,7 @@ bool ApplyPanelRecording(CSeq* song, const CPanelRecording& pass)
                     break;
                 CEvent copy(*event);
                 copy.SetTime(time);
-                if (!item.action->Matches(copy, -1)) {
+                if (!item.first->Matches(copy, -1)) {
                     ++i;
                     continue;
                 }
@@ -178,7 +184,7 @@ bool ApplyPanelRecording(CSeq* song, const CPanelRecording& pass)
                         break;
                     CEvent nextCopy(*next);
                     nextCopy.SetTime(time);
-                    if (!item.action->Matches(nextCopy, -1))
+                    if (!item.first->Matches(nextCopy, -1))
                         break;
                     ++run;
                 }
@@ -197,7 +203,9 @@ bool ApplyPanelRecording(CSeq* song, const CPanelRecording& pass)
             return false;
         const int32_t time = int32_t(item.event.GetTime());
         if (place < 0) {
-            clip = track->FindNearestClip(time);
+            // Finding the nearest clip measures every clip's end, which each insert makes it
+            // count again: a track's only clip is the nearest without asking.
+            clip = track->GetStreams().GetCount() == 1 ? track->GetStreams().GetAt(0) : track->FindNearestClip(time);
             if (!clip)
                 return false;
             place = clip->FindTime(time);

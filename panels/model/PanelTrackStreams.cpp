@@ -110,7 +110,71 @@ void CPanel::UpdateToTime(int32_t now, int reset)
         m_lastUpdate = 0;
     MarkTrackStreams(now, reset);
     const int32_t since = m_lastUpdate;
-    ForEachWidget(m_root.get(), [&](CWidget* widget) { widget->UpdateFromTrack(now, since); });
+    // One backward scan per track serves all of its widgets, rather than one per widget (a widget
+    // whose events the track lacks would scan the whole track each time); what each finds is
+    // applied afterwards in tree order, as one widget after the other would.
+    struct SFollow {
+        CWidget* widget;
+        CTrack* track;
+        CAction* action = nullptr;
+        CEvent event;
+    };
+    std::vector<SFollow> follow;
+    ForEachWidget(m_root.get(), [&](CWidget* widget) {
+        if (CTrack* track = widget->GetFollowedTrack())
+            follow.push_back({widget, track, nullptr, CEvent()});
+    });
+    std::vector<size_t> order(follow.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return follow[a].track->GetNumber() < follow[b].track->GetNumber(); });
+    std::vector<bool> searched(follow.size(), false);
+    std::vector<size_t> pending;
+    for (size_t first = 0; first < order.size();) {
+        CTrack* track = follow[order[first]].track;
+        size_t last = first;
+        pending.clear();
+        while (last < order.size() && follow[order[last]].track == track)
+            pending.push_back(order[last++]);
+        first = last;
+        CSongIterator* iterator = nullptr;
+        int index = -1;
+        // With no event passed, only a scan from the start has something to do: a rewind before
+        // the track's first event still puts the widgets on the track's setting.
+        if (!GetTrackStreams(track->GetNumber(), &iterator, &index) || (index < 0 && since != 0))
+            continue;
+        for (size_t k : pending)
+            searched[k] = true;
+        const int channel = track->GetChannel();
+        for (int i = index - 1; i >= 0 && !pending.empty(); --i) {
+            int32_t time = 0;
+            const CEvent* event = iterator->PeekEventAt(i, &time);
+            if (!event || time < since)
+                break;
+            if (time > now)
+                continue;
+            CEvent copy(*event);
+            copy.SetTime(time);
+            for (size_t p = 0; p < pending.size();) {
+                SFollow& f = follow[pending[p]];
+                if ((f.action = f.widget->MatchTrackEvent(copy, channel))) {
+                    f.event = copy;
+                    pending.erase(pending.begin() + std::ptrdiff_t(p));
+                } else {
+                    ++p;
+                }
+            }
+        }
+    }
+    for (size_t k = 0; k < follow.size(); ++k) {
+        if (!searched[k])
+            continue;
+        if (follow[k].action)
+            follow[k].action->Apply(follow[k].event);
+        else if (since == 0)
+            follow[k].widget->TakeTrackProperty();
+    }
     m_lastUpdate = now;
 }
 
@@ -149,21 +213,42 @@ void CPanel::RefreshActions(int track)
         TrackChanged(track);
 }
 
-void CWidget::UpdateFromTrack(int32_t now, int32_t since)
+CTrack* CWidget::GetFollowedTrack()
 {
     if (!m_panel || m_portAddressed || !m_ctl || !m_ctl->IsActive())
-        return;
+        return nullptr;
     // The widget the user holds, and its group, stay where the hand puts them.
     if (IPanelWindow* window = m_panel->GetPanelWnd())
         if (CWidget* held = window->GetCaptureWidget(); held && IsInGroupOf(held))
-            return;
-    CTrack* track = GetTrack();
+            return nullptr;
+    return GetTrack();
+}
+
+CAction* CWidget::MatchTrackEvent(const CEvent& event, int channel)
+{
+    for (CAction* action : {&m_first, &m_second})
+        if (action->Matches(event, channel))
+            return action;
+    return nullptr;
+}
+
+void CWidget::TakeTrackProperty()
+{
+    int32_t value = 0;
+    if (ReadTrackProperty(&value)) {
+        value = ClampToRange(value);
+        if (value != m_value)
+            SetValue(value, 1, nullptr, 0);
+    }
+}
+
+void CWidget::UpdateFromTrack(int32_t now, int32_t since)
+{
+    CTrack* track = GetFollowedTrack();
     CSongIterator* iterator = nullptr;
     int index = -1;
     if (!track || !m_panel->GetTrackStreams(track->GetNumber(), &iterator, &index))
         return;
-    // With no event passed, only a scan from the start has something to do: a rewind before the
-    // track's first event still puts the widget on the track's setting.
     if (index < 0 && since != 0)
         return;
     const int channel = track->GetChannel();
@@ -176,20 +261,13 @@ void CWidget::UpdateFromTrack(int32_t now, int32_t since)
             continue;
         CEvent copy(*event);
         copy.SetTime(time);
-        for (CAction* action : {&m_first, &m_second})
-            if (action->Matches(copy, channel)) {
-                action->Apply(copy);
-                return;
-            }
+        if (CAction* action = MatchTrackEvent(copy, channel)) {
+            action->Apply(copy);
+            return;
+        }
     }
-    if (since != 0)
-        return;
-    int32_t value = 0;
-    if (ReadTrackProperty(&value)) {
-        value = ClampToRange(value);
-        if (value != m_value)
-            SetValue(value, 1, nullptr, 0);
-    }
+    if (since == 0)
+        TakeTrackProperty();
 }
 
 bool CWidget::ReadTrackProperty(int32_t* value)

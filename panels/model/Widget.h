@@ -55,6 +55,12 @@ public:
     // that an action recognises sets the widget; a scan from 0 that finds none takes the track's
     // volume or pan setting.
     void UpdateFromTrack(int32_t now, int32_t since);
+    // The parts of it: the track the widget follows (null for port-addressed, inactive and held
+    // widgets), the action that recognises an event of it (the first before the second), and the
+    // track's setting when nothing was found.
+    CTrack* GetFollowedTrack();
+    CAction* MatchTrackEvent(const CEvent& event, int channel);
+    void TakeTrackProperty();
     bool ReadTrackProperty(int32_t* value);
     // The snapshot of the widget's value into its track of song at time (PanelSnapshot.cpp).
     void WriteSnapshot(CSeq* song, int32_t time);

@@ -15,6 +15,7 @@
 #include "song/Track.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 #include <vector>
 

@@ -218,6 +218,11 @@ public:
         if (m_bar)
             m_bar->OnUpdateCmdUI();
     }
+    void ShowBank(int firstTrack, int mainBus) override
+    {
+        if (m_bar)
+            m_bar->ShowBank(firstTrack, mainBus);
+    }
 
 private:
     QPointer<CToolBarConsole> m_bar;

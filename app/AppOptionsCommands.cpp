@@ -12,6 +12,7 @@
 #include "options/ScreenColorsDlg.h"
 #include "resources/CommandIds.h"
 #include "views/base/CmdUI.h"
+#include "views/base/SurfaceLink.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -60,9 +61,33 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             RunGlobalOptions(-1, OptionsParent());
         } else {
             CMidiPortsDlg dlg(OptionsParent());
-            dlg.DoModal();
+            // The control surface's port list follows the ports chosen.
+            if (dlg.DoModal() == IDOK)
+                if (ISurfaceLink* surface = ISurfaceLink::GetInstalled())
+                    surface->RefreshPorts();
         }
         return true;
+    case ID_VIEW_SURFACE:
+    case ID_SURFACE_OPEN_VIEW:
+    case ID_SURFACE_BANK1_RIGHT:
+    case ID_SURFACE_BANK1_LEFT:
+    case ID_SURFACE_BANK8_RIGHT:
+    case ID_SURFACE_BANK8_LEFT:
+    case ID_SURFACE_MAINS_RIGHT:
+    case ID_SURFACE_MAINS_LEFT: {
+        // The control surface's dialog and bank, while the option "UsingPeavey" made one.
+        ISurfaceLink* surface = ISurfaceLink::GetInstalled();
+        const bool on = surface && surface->HasSurface();
+        if (ui) {
+            ui->Enable(on);
+            return true;
+        }
+        if (on && (id == ID_VIEW_SURFACE || id == ID_SURFACE_OPEN_VIEW))
+            surface->ShowDialog();
+        else if (on)
+            surface->RunBankCommand(id);
+        return true;
+    }
     case kProjectOptions:
     case kMetronomeSettings: {
         // Song settings: a song must be active.

@@ -6,6 +6,8 @@
 #include "app/AppInterfaces.h"
 #include "app/AppDialogCommands.h"
 #include "app/AppOptionsCommands.h"
+#include "app/BindingListCombo.h"
+#include "app/bars/ToolBarConsole.h"
 #include "options/ActivityMonitor.h"
 #include "resources/CommandIds.h"
 #include "settings/OlderSettingsFile.h"
@@ -18,6 +20,7 @@
 #include "app/AppLayoutHost.h"
 #include "views/base/SysxSend.h"
 #include "views/base/PlayListLink.h"
+#include "views/base/SurfaceLink.h"
 #include "views/base/AppView.h"
 #include "app/AppViewCommands.h"
 #include "app/transport/DeviceLayerWatch.h"
@@ -435,6 +438,13 @@ bool CTunemillApp::InitInstance()
     AutoConfigureMidi();
     if (!CAppViewFactory::AfterInitAll())
         return false;
+    // The control surface's configuration when the option is on; it reads the ports and buses.
+    if (ISurfaceLink* surface = ISurfaceLink::GetInstalled(); surface && CRegKey().GetDword("UsingPeavey", 0) != 0) {
+        surface->CreateSurface(m_mainFrame, [this] {
+            return BuildBindingList(MenuTreeOf(m_mainFrame ? m_mainFrame->menuBar() : nullptr));
+        });
+        CToolBarConsole::SetSurfaceKindSource([surface] { return surface->MasterFaderKind(); });
+    }
 
     AppTrace("start shell-command %s", m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? "open" : "new");
     // A play list given on the command line opens beside a new song.
@@ -547,6 +557,9 @@ int CTunemillApp::ExitInstance()
     m_transport->StopPlay(false);
     m_exiting = true;
     CActivityMonitor::Get().StopAtExit();
+    if (ISurfaceLink* surface = ISurfaceLink::GetInstalled())
+        surface->CreateSurface(nullptr, {});
+    CToolBarConsole::SetSurfaceKindSource(nullptr);
     ExitScreenColors();
     AppTrace("exit clipboard");
     DeleteWatchers();

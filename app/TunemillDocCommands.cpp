@@ -150,9 +150,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     // Time ruler menus.
     {ID_SELECT_LOOP_REGION, ID_SELECT_LOOP_REGION, &CTunemillDocCommands::OnSelectLoopRegion, nullptr},
     {ID_SELECT_PUNCH_REGION, ID_SELECT_PUNCH_REGION, &CTunemillDocCommands::OnSelectPunchRegion, nullptr},
-    // Sent by control surfaces; accepted and ignored.
+    // Sent by control surfaces; accepted and ignored. The bank commands are the application's.
     {ID_SURFACE_TRANSMIT_MMC, ID_SURFACE_TRANSMIT_MMC, &CTunemillDocCommands::OnAccepted, nullptr},
-    {ID_SURFACE_BANK1_RIGHT, ID_SURFACE_MAINS_LEFT, &CTunemillDocCommands::OnAccepted, nullptr},
 };
 
 bool CTunemillDocCommands::OnCmdMsg(int id, CCmdUI* ui)

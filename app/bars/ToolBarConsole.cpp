@@ -150,6 +150,11 @@ bool CToolBarConsole::Create()
             id == ID_CONSOLE_PLAY_METERS || id == ID_CONSOLE_UPDATE_AUTOMATION)
             action->setCheckable(true);
     }
+    // The control surface's bank, at the end once a surface names one.
+    m_bankLabel = new QLabel(this);
+    m_bankLabel->setFont(CInterfaceFont::Normal());
+    m_bankAction = addWidget(m_bankLabel);
+    m_bankAction->setVisible(false);
     return true;
 }
 
@@ -222,6 +227,10 @@ void CToolBarConsole::ShowBank(int firstTrack, int value)
         m_bankText = QStringLiteral("%1-%2 : %3(L)").arg(firstTrack).arg(firstTrack + 7).arg(value);
     else
         m_bankText = QStringLiteral("%1-%2").arg(firstTrack).arg(firstTrack + 7);
+    if (m_bankLabel) {
+        m_bankLabel->setText(QStringLiteral("  ") + m_bankText);
+        m_bankAction->setVisible(true);
+    }
 }
 
 void CToolBarConsole::OnUpdateCmdUI()

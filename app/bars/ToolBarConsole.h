@@ -1,6 +1,6 @@
 // The console view's toolbar: its buttons, a "Value:" label and a read-only field that tells the
 // value of the control being moved (a MIDI controller's name and value, or a gain in decibels),
-// and the hardware surface bank text.
+// and the control surface's bank.
 #pragma once
 
 #include "ui/FakeEdit.h"
@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <functional>
 
+class QAction;
 class QLabel;
 
 class CToolBarConsole : public QToolBar, public ICommandTarget, public IEditColorTarget {
@@ -45,6 +46,8 @@ private:
     int totalWidth = 0;
     QFont font;
     COurToolTipCtrl m_toolTips;
-    // The bank text; the field that would show it is never made.
+    // The bank text, shown at the bar's end from the first bank a surface names.
     QString m_bankText;
+    QLabel* m_bankLabel = nullptr;
+    QAction* m_bankAction = nullptr;
 };

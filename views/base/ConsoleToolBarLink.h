@@ -15,6 +15,8 @@ public:
     virtual void ShowGain(double gain) = 0;
     // The buttons' enabling and checks follow the console's state.
     virtual void UpdateButtons() {}
+    // The control surface's bank: its first track and main bus.
+    virtual void ShowBank(int /*firstTrack*/, int /*mainBus*/) {}
 };
 
 class IConsoleToolBarMaker : public CInstalled<IConsoleToolBarMaker, void> {

@@ -5,6 +5,7 @@
 #include "console/ConsoleStrip.h"
 #include "song/Event.h"
 #include "song/Seq.h"
+#include "views/console/ConsoleSurface.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/Strip.h"
 
@@ -249,8 +250,19 @@ void CConsoleEventObserver::OnShortMsg(uint32_t message)
 
 void CConsoleEventObserver::OnEvent(CEvent* event)
 {
-    if (!event || event->GetType() == CEvent::SysxData || m_listed.load(std::memory_order_acquire) == 0)
+    if (!event || event->GetType() == CEvent::SysxData)
         return;
+    const int surface = m_surfaceChannel.load(std::memory_order_acquire);
+    const bool forSurface = surface >= 0 && event->GetType() == CEvent::Nrpn && event->GetChannel() == surface;
+    if (forSurface) {
+        // The parser hands the coarse half on its own first; the completed value follows.
+        int coarseOnly = 0;
+        event->GetParamValue(&coarseOnly);
+        if (coarseOnly)
+            return;
+    } else if (m_listed.load(std::memory_order_acquire) == 0) {
+        return;
+    }
     auto* copy = new (std::nothrow) CEvent(*event);
     if (copy && !Post(0, reinterpret_cast<intptr_t>(copy)))
         delete copy;
@@ -275,6 +287,9 @@ void CConsoleEventObserver::OnMessage(uintptr_t wParam, intptr_t lParam)
 
 void CConsoleEventObserver::Dispatch(const CEvent& event)
 {
+    if (event.GetType() == CEvent::Nrpn && event.GetChannel() == m_surfaceChannel.load(std::memory_order_relaxed) &&
+        ConsoleSurface::OnSurfaceEvent(event))
+        return;
     if (m_list.empty())
         return;
     m_inDispatch = true;

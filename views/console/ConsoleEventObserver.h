@@ -45,6 +45,9 @@ public:
     // item are skipped, and settings out of their ranges are clamped.
     void LoadRemoteData(CConsoleView* view, const uint8_t* data, size_t size);
     void ResetDispatch() { m_inDispatch = false; }
+    // The control surface's channel (0-15), -1 while no surface is configured: its NRPN go to the
+    // surface exchange, and their coarse-only halves are dropped on the input thread.
+    void SetSurfaceChannel(int channel) { m_surfaceChannel.store(channel, std::memory_order_release); }
     bool Refresh() { return true; }
 
     // A channel event as the input thread posts it (user-interface thread).
@@ -69,6 +72,7 @@ private:
     std::vector<SListed> m_list;
     // The list's length for the input thread.
     std::atomic<int> m_listed{0};
+    std::atomic<int> m_surfaceChannel{-1};
     bool m_registered = false;
     bool m_inDispatch = false;
 };

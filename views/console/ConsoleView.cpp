@@ -30,6 +30,7 @@
 #include "views/console/AuxStripContainer.h"
 #include "views/console/ConsoleEventObserver.h"
 #include "views/console/MainStrip.h"
+#include "views/console/PeaveyMap.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -70,6 +71,8 @@ CConsoleView::CConsoleView(CTunemillDoc* doc, QWidget* parent)
         m_toolBar = maker->MakeConsoleToolBar(this);
         if (m_toolBar)
             layout->addWidget(m_toolBar->GetWidget());
+        if (const CPeaveyMap* surface = CPeaveyMap::GetSurface(); surface && m_toolBar)
+            m_toolBar->ShowBank(surface->GetStoredTrackSelection(), surface->GetMainBus());
     }
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -110,6 +113,13 @@ CConsoleView::~CConsoleView()
 CConsoleView* CConsoleView::FromDocument(const CTunemillDoc* doc)
 {
     return dynamic_cast<CConsoleView*>(CConsoleModel::FromDocument(doc));
+}
+
+void CConsoleView::ShowSurfaceBank(int firstTrack, int mainBus)
+{
+    for (CConsoleModel* model : AllConsoles())
+        if (auto* view = dynamic_cast<CConsoleView*>(model); view && view->m_toolBar)
+            view->m_toolBar->ShowBank(firstTrack, mainBus);
 }
 
 CAppViewFactory* CConsoleView::GetFactory()

@@ -47,6 +47,8 @@ public:
 
     // The console of the document; null when none.
     static CConsoleView* FromDocument(const CTunemillDoc* doc);
+    // The control surface's bank in every console's tool bar.
+    static void ShowSurfaceBank(int firstTrack, int mainBus);
 
     // CAppView.
     CAppViewFactory* GetFactory() override;

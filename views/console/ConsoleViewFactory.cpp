@@ -2,6 +2,7 @@
 
 #include "QRVUtil/ScheduleThread.h"
 #include "views/base/AppViews.h"
+#include "views/console/ConsoleSurface.h"
 #include "views/console/ConsoleView.h"
 
 #include <QImage>
@@ -76,6 +77,7 @@ void RegisterConsoleViewFactory()
 {
     if (!CAppViewFactory::Find(CConsoleViewFactory::kCommand))
         CAppViewFactory::Register(CConsoleViewFactory::kCommand, GetConsoleViewFactory());
+    InstallSurfaceLink();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "QRVUtil/Set.h"
+#include "views/console/ConsoleSurface.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/StripSections.h"
 #include "ui/OffscreenDC.h"
@@ -285,6 +286,11 @@ void CStrip::MarkDocumentModified()
 {
     if (CTunemillDoc* doc = m_view ? m_view->CView::GetDocument() : nullptr)
         doc->SetModifiedFlag(true);
+}
+
+void CStrip::SendSurfaceFeedback(CConsoleControl* control)
+{
+    ConsoleSurface::SendFeedback(control);
 }
 
 std::vector<std::pair<int, int>> CStrip::BackgroundColumns(int offset, int width)

@@ -118,8 +118,8 @@ public:
     void SetControlTip(QWidget* control, const QString& text);
     QString GetControlTip(QWidget* control) const;
     void MarkDocumentModified();
-    // Controls are never bound to a surface, so nothing is sent.
-    void SendSurfaceFeedback(CConsoleControl* /*control*/) {}
+    // The control's value to the control surface when the surface drives it (ConsoleSurface.h).
+    void SendSurfaceFeedback(CConsoleControl* control);
     const CRect& GetStripRect() const { return m_rect; }
     CConsoleView* GetConsoleView() const { return m_view; }
     CTrack* GetTrack() const { return m_track; }

@@ -68,24 +68,17 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
         }
         return true;
     case ID_VIEW_SURFACE:
-    case ID_SURFACE_OPEN_VIEW:
-    case ID_SURFACE_BANK1_RIGHT:
-    case ID_SURFACE_BANK1_LEFT:
-    case ID_SURFACE_BANK8_RIGHT:
-    case ID_SURFACE_BANK8_LEFT:
-    case ID_SURFACE_MAINS_RIGHT:
-    case ID_SURFACE_MAINS_LEFT: {
-        // The control surface's dialog and bank, while the option "UsingPeavey" made one.
+    case ID_SURFACE_OPEN_VIEW: {
+        // The control surface's dialog, while the option "UsingPeavey" made a surface (the bank
+        // commands are the song's).
         ISurfaceLink* surface = ISurfaceLink::GetInstalled();
         const bool on = surface && surface->HasSurface();
         if (ui) {
             ui->Enable(on);
             return true;
         }
-        if (on && (id == ID_VIEW_SURFACE || id == ID_SURFACE_OPEN_VIEW))
+        if (on)
             surface->ShowDialog();
-        else if (on)
-            surface->RunBankCommand(id);
         return true;
     }
     case kProjectOptions:

@@ -37,6 +37,7 @@
 #include "song/Track.h"
 #include "video/VideoPlayer.h"
 #include "props/PropEnum.h"
+#include "views/base/SurfaceLink.h"
 #include "views/base/WaveImport.h"
 
 #include <QGuiApplication>
@@ -150,8 +151,10 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
     // Time ruler menus.
     {ID_SELECT_LOOP_REGION, ID_SELECT_LOOP_REGION, &CTunemillDocCommands::OnSelectLoopRegion, nullptr},
     {ID_SELECT_PUNCH_REGION, ID_SELECT_PUNCH_REGION, &CTunemillDocCommands::OnSelectPunchRegion, nullptr},
-    // Sent by control surfaces; accepted and ignored. The bank commands are the application's.
+    // Sent by control surfaces; accepted and ignored. The bank commands move the surface's bank
+    // when there is a surface.
     {ID_SURFACE_TRANSMIT_MMC, ID_SURFACE_TRANSMIT_MMC, &CTunemillDocCommands::OnAccepted, nullptr},
+    {ID_SURFACE_BANK1_RIGHT, ID_SURFACE_MAINS_LEFT, &CTunemillDocCommands::OnSurfaceBank, nullptr},
 };
 
 bool CTunemillDocCommands::OnCmdMsg(int id, CCmdUI* ui)
@@ -214,6 +217,12 @@ void CTunemillDocCommands::OnUpdateNotPlaying(CCmdUI* ui)
 
 void CTunemillDocCommands::OnAccepted(int)
 {
+}
+
+void CTunemillDocCommands::OnSurfaceBank(int id)
+{
+    if (ISurfaceLink* surface = ISurfaceLink::GetInstalled())
+        surface->RunBankCommand(id);
 }
 
 // ---- Tools

@@ -93,6 +93,7 @@ private:
     void OnSelectLoopRegion(int id);
     void OnSelectPunchRegion(int id);
     void OnAccepted(int id);
+    void OnSurfaceBank(int id);
     void OnApplyMidiFx(int id);
     void OnUpdateApplyMidiFx(CCmdUI* ui);
     void OnUpdateNotPlaying(CCmdUI* ui);

@@ -68,7 +68,21 @@ bool CConsoleModel::SetActiveConsole(CTunemillDoc* document)
     if (ActiveSlot())
         return ActiveSlot() == console;
     ActiveSlot() = console;
+    console->BeginArmedSegments();
     return true;
+}
+
+void CConsoleModel::BeginArmedSegments()
+{
+    if (!m_recordAutomation)
+        return;
+    CSeq* song = m_document->GetSong();
+    std::vector<CConsoleControl*> controls;
+    for (int i = 0; i < GetStripCount(); ++i)
+        GetStripAt(i)->ListRecordableControls(controls);
+    for (CConsoleControl* control : controls)
+        if (control->IsRecordArmed() && !control->IsRecording())
+            control->BeginRecordSegment(song, song ? song->GetNow() : 0);
 }
 
 void CConsoleModel::EndActiveConsole(bool discard)
@@ -77,6 +91,13 @@ void CConsoleModel::EndActiveConsole(bool discard)
     if (!active)
         return;
     active->CommitRecording(discard);
+    // Arming lasts one recording.
+    std::vector<CConsoleControl*> controls;
+    for (int i = 0; i < active->GetStripCount(); ++i)
+        active->GetStripAt(i)->ListRecordableControls(controls);
+    for (CConsoleControl* control : controls)
+        if (control->IsRecordArmed())
+            control->SetRecordArmed(false);
     ActiveSlot() = nullptr;
 }
 

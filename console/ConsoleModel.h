@@ -34,7 +34,8 @@ public:
     static CConsoleModel* FromDocument(const CTunemillDoc* document);
     static std::vector<CConsoleModel*> AllConsoles();
     // Play: the document's console becomes the active one when none is; true, or, when another
-    // is active, whether it is the document's.
+    // is active, whether it is the document's. While it records automation, its record-armed
+    // controls open their segments at Now; arming ends when the console stops being active.
     static bool SetActiveConsole(CTunemillDoc* document);
     // Stop (discard false) or a failed start (true): the active console commits or drops its
     // recording, then the slot is cleared.
@@ -77,6 +78,8 @@ public:
     void CommitRecording(bool discard);
 
 private:
+    void BeginArmedSegments();
+
     CTunemillDoc* m_document;
     bool m_recordAutomation = false;
     bool m_recorded = false;

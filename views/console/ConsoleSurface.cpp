@@ -258,6 +258,8 @@ bool OnSurfaceEvent(const CEvent& e)
             return true;
         if (chosen == CSurfaceMapping::kWriteFader) {
             control->SetRecordArmed(!control->IsRecordArmed());
+            // The fader's next message is the user's, whatever we sent it last.
+            map->SetFaderSendTime(parameter == kMainButton ? 4503 : 3500 + parameter - kTrackRows[kButtonRow], 0);
             SendValue(parameter, control->IsRecordArmed() ? 127.f : 0.f);
             return true;
         }

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -135,6 +136,15 @@ protected:
         return n;
     }
     static CMidiTrackStrip* Strip(CConsoleView* console, int track) { return consoletest::MidiStripOf(console, track); }
+    // The input's connection is made as the program starts: the surface's fader 3 until it moves
+    // its strip (track 3 to 5).
+    bool WaitForSurface(CConsoleView* console)
+    {
+        CConsoleFader& fader3 = Strip(console, 3)->VolumeFader();
+        for (int i = 0; i < 20 && std::abs(fader3.GetValue() - 5) > 0.01f; ++i)
+            Send(Nrpn(3502, EchoOf(5)));
+        return std::abs(fader3.GetValue() - 5) <= 0.01f;
+    }
 };
 
 TEST_F(ConsoleSurfaceJack, SurfaceMovesTheBankAndGetsTheValuesBack)
@@ -147,6 +157,7 @@ TEST_F(ConsoleSurfaceJack, SurfaceMovesTheBankAndGetsTheValuesBack)
     CConsoleFader& fader1 = Strip(console, 1)->VolumeFader();
     CConsoleFader& fader2 = Strip(console, 2)->VolumeFader();
     fader2.NotifyOwner(20, false);
+    ASSERT_TRUE(WaitForSurface(console));
 
     // The surface's fader 1: the first bank track's volume, CC 7 out on its port, no echo.
     size_t mark = peer->CapturedCount();
@@ -239,8 +250,53 @@ TEST_F(ConsoleSurfaceJack, SurfaceMovesTheBankAndGetsTheValuesBack)
         RunFor(10);
     EXPECT_EQ(CountCaptured(mark, 0x90, -1, -1, true), 4u);
     EXPECT_EQ(CountCaptured(mark, 0x80) + CountCaptured(mark, 0x90, -1, 0), 4u);
-    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    if (app->IsTransportRunning())
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     RunFor(100);
+}
+
+// "Write Fader" on the MIDI button row: the button arms the strip's fader (its light on), the
+// armed fader opens its segment when playback starts with automation recording, the surface's
+// fader moves are recorded as the track's controller 7, and Stop disarms it.
+TEST_F(ConsoleSurfaceJack, WriteFaderArmsTheFaderAndSurfaceMovesRecord)
+{
+    CPeaveyMap* map = CPeaveyMap::GetSurface();
+    ASSERT_NE(map, nullptr);
+    map->SetPosition(CSurfaceMapping::entryMidiButton, 4);
+    ASSERT_EQ(map->GetChosenValue(CSurfaceMapping::entryMidiButton, 0), CSurfaceMapping::kWriteFader);
+    CConsoleView* console = Open(3);
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(WaitForSurface(console));
+    CConsoleFader& fader = Strip(console, 1)->VolumeFader();
+    size_t mark = peer->CapturedCount();
+    Send(Nrpn(2500, 1));
+    EXPECT_TRUE(fader.IsRecordArmed());
+    EXPECT_FALSE(doc->GetSong()->GetTrack(1)->IsMuted()) << "the button drives the arm, not the mute";
+    EXPECT_EQ(CapturedNrpn(mark), (std::vector<std::pair<int, int>>{{2500, 15882}}));
+
+    console->SetRecordAutomation(true);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    RunFor(300);
+    EXPECT_TRUE(fader.IsRecording()) << "armed: the segment opens as the console becomes active";
+    Send(Nrpn(3500, EchoOf(30)));
+    RunFor(200);
+    Send(Nrpn(3500, EchoOf(60)));
+    RunFor(200);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
+    EXPECT_FALSE(fader.IsRecordArmed()) << "Stop disarms";
+    std::vector<int> recorded;
+    CTrack* track = doc->GetSong()->GetTrack(1);
+    for (int s = 0; s < track->GetStreams().GetCount(); ++s) {
+        CStream* clip = track->GetStreams().GetAt(s);
+        for (int i = 0; i < clip->GetEventCount(); ++i) {
+            const CEvent* e = clip->GetEventPtr(i, nullptr);
+            if (e->GetType() == CEvent::Control && e->GetParamNumber() == 7)
+                recorded.push_back(e->GetParamValue());
+        }
+    }
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), 30), recorded.end());
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), 60), recorded.end());
 }
 
 // The dialog through the application's command: one console control per column row, a track

@@ -10,6 +10,7 @@
 #include "console/ConsoleGroup.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
+#include "engine/MidiInputMonitor.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/ui/UiApp.h"
 #include "song/Seq.h"
@@ -87,6 +88,26 @@ struct CRemoteSender {
     }
 };
 
+// Beside the console's observer on the input thread: when each controller message reached the
+// program's input thread, so that the latency splits into the engine's part (JACK cycle to input
+// thread) and the console's (posted, then moved on the user-interface thread).
+class CInputProbe : public CMidiInputMonitor::CObserver {
+public:
+    explicit CInputProbe(size_t total) : at(total, 0) {}
+    void OnShortMsg(uint32_t message) override
+    {
+        if ((message & 0xF0) != 0xB0)
+            return;
+        const size_t k = count.load(std::memory_order_relaxed);
+        if (k < at.size())
+            at[k] = static_cast<int64_t>(jack_get_time());
+        count.store(k + 1, std::memory_order_release);
+    }
+    void OnLongMsg(const uint8_t*, uint32_t) override {}
+    std::vector<int64_t> at;
+    std::atomic<size_t> count{0};
+};
+
 // Grouped with the fader: the group hands it each move of the fader, and it notes the time.
 class CMoveProbe : public CConsoleControl, public IConsoleControlOwner {
 public:
@@ -151,8 +172,9 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
         state.SkipWithError("the engine did not open");
         return;
     }
-    std::vector<double> latencies;
+    std::vector<double> latencies, engineParts, consoleParts;
     int64_t depth = 0, lost = 0;
+    CInputProbe input(static_cast<size_t>(sender.total));
     {
         auto doc = std::make_unique<CTunemillDoc>(16);
         CTrack* track = CTrack::Create(doc->GetSong(), 1);
@@ -172,6 +194,7 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
             view.GetGroup(0)->Add(&fader);
             view.GetGroup(0)->Add(&probe);
         }
+        CMidiInputMonitor::AddObserver(&input);
         for (auto _ : state) {
             if (!strip)
                 break;
@@ -189,8 +212,14 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
         }
         // The k-th move is the k-th message: the input keeps their order.
         const size_t moved = std::min(probe.movedAt.size(), sender.sentAt.size());
+        CMidiInputMonitor::RemoveObserver(&input);
+        const size_t reached = std::min(moved, input.count.load());
         for (size_t k = 0; k < moved; ++k)
             latencies.push_back(static_cast<double>(probe.movedAt[k] - sender.sentAt[k]) / 1000.0);
+        for (size_t k = 0; k < reached; ++k) {
+            engineParts.push_back(static_cast<double>(input.at[k] - sender.sentAt[k]) / 1000.0);
+            consoleParts.push_back(static_cast<double>(probe.movedAt[k] - input.at[k]) / 1000.0);
+        }
         lost = sender.total - static_cast<int64_t>(probe.movedAt.size());
         view.GetGroup(0)->Remove(&probe, false);
         engine->SetPlaySong(nullptr);
@@ -203,11 +232,19 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
         state.SkipWithError("no message moved the fader");
         return;
     }
-    std::sort(latencies.begin(), latencies.end());
-    auto at = [&](double p) { return latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))]; };
-    state.counters["p50 ms"] = at(0.50);
-    state.counters["p99 ms"] = at(0.99);
+    auto at = [](std::vector<double>& v, double p) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
+    };
+    state.counters["p50 ms"] = at(latencies, 0.50);
+    state.counters["p99 ms"] = at(latencies, 0.99);
     state.counters["max ms"] = latencies.back();
+    // The two parts: JACK's cycle to our input thread, and our input thread to the move.
+    state.counters["engine p99 ms"] = at(engineParts, 0.99);
+    state.counters["console p50 ms"] = at(consoleParts, 0.50);
+    state.counters["console p99 ms"] = at(consoleParts, 0.99);
     state.counters["most waiting"] = static_cast<double>(depth);
     state.counters["lost"] = static_cast<double>(lost);
     state.counters["xruns"] = sender.xruns.load();

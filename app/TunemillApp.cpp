@@ -48,6 +48,7 @@
 #include "app/transport/TransportCommands.h"
 #include "app/ToolFileFolder.h"
 #include "app/Watcher.h"
+#include "plugins/AudFxChains.h"
 #include "plugins/PlugInManager.h"
 #include "document/DocEngine.h"
 #include "document/DocFile.h"
@@ -416,6 +417,8 @@ bool CTunemillApp::InitInstance()
     // MIDI tracks' chains of MIDI effects (their inserts, and the project file's records of them)
     // go through the engine's host; without it no track could hold one.
     CMidiFxHost::Install();
+    // Audio tracks', buses' and outputs' chains of LV2 effects play in the mixer through this.
+    CAudFxChains::InstallInsertSource();
     AppTrace("start plugin-enumeration");
     m_keyBindings->Load(KeyBindingsPath());
     InitScreenColors();

@@ -8,6 +8,7 @@
 #include "audio/AudMixAutomation.h"
 
 #include <array>
+#include <memory>
 
 class CAudTrack;
 
@@ -58,6 +59,15 @@ public:
     CAudMixAutomation* GetMixAutomation() { return &m_mix; }
     const CAudMixAutomation* GetMixAutomation() const { return &m_mix; }
 
+    // What the effect host keeps for the document (the effect chains of its tracks, buses and
+    // outputs, AudInsert.h): opaque here, freed with the document.
+    class CFxExtension {
+    public:
+        virtual ~CFxExtension() = default;
+    };
+    CFxExtension* GetFxExtension() const { return m_fx.get(); }
+    void SetFxExtension(std::unique_ptr<CFxExtension> fx) { m_fx = std::move(fx); }
+
 private:
     CAudDocument() = default;
     ~CAudDocument();
@@ -72,4 +82,5 @@ private:
     CDict<int, int> m_ctrlValues;
     std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};
+    std::unique_ptr<CFxExtension> m_fx;
 };

@@ -9,6 +9,7 @@
 #include "audio/AudEvent.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
+#include "audio/AudInsert.h"
 #include "audio/AudMaterial.h"
 #include "audio/AudMixCapture.h"
 #include "audio/AudProgress.h"
@@ -120,21 +121,25 @@ struct PlayTrack {
     AutoValue volume, pan;  // gain; pan as 0..1
     std::vector<std::unique_ptr<PlaySend>> sends;
     std::unique_ptr<float[]> ring;  // stereo frames, written by the disk thread
+    std::shared_ptr<IAudInsert> insert;  // its effects, before the fader
 };
 
 constexpr int64_t kBlock = 512;  // frames the buses sum at a time
+static_assert(kBlock == IAudInsert::MaxFrames);
 
 struct PlayBus {
     int output = 0;
     bool post = true;
     AutoValue sendLevel, sendBalance, returnLevel, returnBalance;
     float sum[kBlock * 2] = {};  // the cycle's own: the sends of one block
+    std::shared_ptr<IAudInsert> insert;  // its effects, between send and return
 };
 
 struct PlayList {
     std::vector<std::unique_ptr<PlayTrack>> tracks;
     std::vector<std::unique_ptr<PlayBus>> buses;  // by bus number
     std::array<AutoValue, kMaxOutputs * 2> outputGain;  // each output side
+    std::array<std::shared_ptr<IAudInsert>, kMaxOutputs> outputInsert;  // after the volume
     int64_t duration = 0;
 };
 
@@ -537,6 +542,11 @@ public:
             for (int64_t i = 0; i < k; ++i)
                 out[i] *= g.At(cyclePos + i);
         }
+        for (int o = 0; o < kMaxOutputs && 2 * o + 1 < c.outCount; ++o)
+            if (IAudInsert* fx = pl.outputInsert[static_cast<size_t>(o)].get())
+                for (int64_t b0 = 0; b0 < k; b0 += kBlock)
+                    fx->Process(c.outs[2 * o] + offset + b0, c.outs[2 * o + 1] + offset + b0,
+                                static_cast<uint32_t>(std::min(kBlock, k - b0)));
         read.store(base + k, std::memory_order_release);
     }
 
@@ -553,11 +563,20 @@ public:
             L = c.outs[2 * t.output] + offset;
             R = c.outs[2 * t.output + 1] + offset;
         }
+        float fxL[kBlock], fxR[kBlock];
+        if (t.insert) {
+            for (int64_t i = 0; i < m; ++i) {
+                const int64_t ringAt = ((at + i) & kRingMask) * 2;
+                fxL[i] = t.ring[static_cast<size_t>(ringAt)];
+                fxR[i] = t.ring[static_cast<size_t>(ringAt + 1)];
+            }
+            t.insert->Process(fxL, fxR, static_cast<uint32_t>(m));
+        }
         for (int64_t i = 0; i < m; ++i) {
             const int64_t pos = pos0 + i;
             const int64_t ringAt = ((at + i) & kRingMask) * 2;
-            const float sl = t.ring[static_cast<size_t>(ringAt)];
-            const float sr = t.ring[static_cast<size_t>(ringAt + 1)];
+            const float sl = t.insert ? fxL[i] : t.ring[static_cast<size_t>(ringAt)];
+            const float sr = t.insert ? fxR[i] : t.ring[static_cast<size_t>(ringAt + 1)];
             const float volume = t.volume.At(pos);
             const float pan = t.pan.At(pos);
             if (L) {
@@ -579,8 +598,8 @@ public:
         }
     }
 
-    // A bus's sends of m frames through its send level and balance and (until it has effects)
-    // straight to its return on its output.
+    // A bus's sends of m frames through its send level and balance, its effects, and its return
+    // on its output.
     void MixBus(PlayBus& bus, const SAudCycle& c, uint32_t offset, int64_t m)
     {
         if (bus.output < 0 || 2 * bus.output + 1 >= c.outCount)
@@ -588,14 +607,22 @@ public:
         const int64_t pos0 = cyclePos + (offset - cycleOffset);
         float* L = c.outs[2 * bus.output] + offset;
         float* R = c.outs[2 * bus.output + 1] + offset;
+        float sendL[kBlock], sendR[kBlock];
         for (int64_t i = 0; i < m; ++i) {
-            const int64_t pos = pos0 + i;
-            float sgl, sgr, rgl, rgr;
-            PanGains(bus.sendBalance.At(pos), sgl, sgr);
-            PanGains(bus.returnBalance.At(pos), rgl, rgr);
-            const float in = bus.sendLevel.At(pos), ret = bus.returnLevel.At(pos);
-            L[i] += bus.sum[i * 2] * in * sgl * ret * rgl;
-            R[i] += bus.sum[i * 2 + 1] * in * sgr * ret * rgr;
+            float sgl, sgr;
+            PanGains(bus.sendBalance.At(pos0 + i), sgl, sgr);
+            const float in = bus.sendLevel.At(pos0 + i);
+            sendL[i] = bus.sum[i * 2] * in * sgl;
+            sendR[i] = bus.sum[i * 2 + 1] * in * sgr;
+        }
+        if (bus.insert)
+            bus.insert->Process(sendL, sendR, static_cast<uint32_t>(m));
+        for (int64_t i = 0; i < m; ++i) {
+            float rgl, rgr;
+            PanGains(bus.returnBalance.At(pos0 + i), rgl, rgr);
+            const float ret = bus.returnLevel.At(pos0 + i);
+            L[i] += sendL[i] * ret * rgl;
+            R[i] += sendR[i] * ret * rgr;
         }
     }
 
@@ -620,6 +647,14 @@ CTransportState& S()
 {
     static CTransportState state;
     return state;
+}
+
+std::atomic<IAudInsertSource*> g_insertSource{nullptr};
+
+std::shared_ptr<IAudInsert> InsertOf(CAudDocument& doc, int point, int number)
+{
+    IAudInsertSource* source = g_insertSource.load();
+    return source ? source->GetInsert(doc, point, number) : nullptr;
 }
 
 std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
@@ -679,6 +714,7 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
         }
         pl->duration = std::max(pl->duration, track->GetDuration());
         t->ring.reset(new float[static_cast<size_t>(kRingFrames) * 2]());
+        t->insert = InsertOf(doc, IAudInsertSource::TrackInsert, number);
         pl->tracks.push_back(std::move(t));
     }
     auto value = [&](int channel, int controller, int fallback) {
@@ -695,6 +731,7 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
         bus->sendBalance.Set(mix->GetLoopEnvelope(b, M::LoopSend, M::Balance), value(b, 96, 64) / 127.0f, ratio);
         bus->returnLevel.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Level), static_cast<float>(AudMidiVolToGain(value(b, 92, 0))), ratio);
         bus->returnBalance.Set(mix->GetLoopEnvelope(b, M::LoopReturn, M::Balance), value(b, 93, 64) / 127.0f, ratio);
+        bus->insert = InsertOf(doc, IAudInsertSource::LoopInsert, b);
         pl->buses.push_back(std::move(bus));
     }
     for (int side = 0; side < kMaxOutputs * 2; ++side) {
@@ -703,12 +740,17 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
         pl->outputGain[static_cast<size_t>(side)].Set(mix->GetOutputEnvelope(output, side % 2),
                                                       static_cast<float>(AudMidiVelToGain(value(channel, controller, 103))), ratio);
     }
+    for (int o = 0; o < kMaxOutputs; ++o)
+        pl->outputInsert[static_cast<size_t>(o)] = InsertOf(doc, IAudInsertSource::MasterInsert, o);
     return pl;
 }
 
 }  // namespace
 
 IAudCoreAdvise* AudTransportAdvise() { return &S(); }
+
+void AudSetInsertSource(IAudInsertSource* source) { g_insertSource.store(source); }
+IAudInsertSource* AudGetInsertSource() { return g_insertSource.load(); }
 
 void AudSetWantedPorts(int stereoOutputs, int monoInputs)
 {

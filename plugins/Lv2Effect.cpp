@@ -48,6 +48,8 @@ struct CLv2Effect::Imp {
     std::vector<std::string> presetUris;
     std::vector<std::string> presetNames;
     int latencyPort = -1;
+    LV2_URID sequenceType = 0, chunkType = 0;  // mapped once: mapping takes a lock
+    const float* savedParams = nullptr;         // while SaveState reads another copy of the values
 
     LV2_URID_Map map{nullptr, MapUri};
     LV2_URID_Unmap unmap{nullptr, UnmapUri};
@@ -94,7 +96,7 @@ struct CLv2Effect::Imp {
             if (self->symbols[i] == symbol) {
                 *size = sizeof(float);
                 *type = CLv2World::Get().Map(LV2_ATOM__Float);
-                return &self->controls[self->controlIn[i]];
+                return self->savedParams ? &self->savedParams[i] : &self->controls[self->controlIn[i]];
             }
         *size = *type = 0;
         return nullptr;
@@ -105,10 +107,10 @@ struct CLv2Effect::Imp {
             auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(atoms[port].data());
             if (input) {
                 seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
-                seq->atom.type = CLv2World::Get().Map(LV2_ATOM__Sequence);
+                seq->atom.type = sequenceType;
             } else {
                 seq->atom.size = kAtomBytes - sizeof(LV2_Atom);
-                seq->atom.type = CLv2World::Get().Map(LV2_ATOM__Chunk);
+                seq->atom.type = chunkType;
             }
             seq->body.unit = 0;
             seq->body.pad = 0;
@@ -127,6 +129,8 @@ std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, doubl
     imp->plugin = static_cast<const LilvPlugin*>(info.plugin);
     imp->rate = sampleRate;
     imp->sampleRate = static_cast<float>(sampleRate);
+    imp->sequenceType = world.Map(LV2_ATOM__Sequence);
+    imp->chunkType = world.Map(LV2_ATOM__Chunk);
     const LV2_URID intType = world.Map(LV2_ATOM__Int), floatType = world.Map(LV2_ATOM__Float);
     imp->options[0] = {LV2_OPTIONS_INSTANCE, 0, world.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &imp->minBlock};
     imp->options[1] = {LV2_OPTIONS_INSTANCE, 0, world.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &imp->maxBlock};
@@ -287,6 +291,14 @@ bool CLv2Effect::SetParam(int index, float value)
         return false;
     m_imp->controls[m_imp->controlIn[static_cast<size_t>(index)]] = ClampParam(m_imp->params[static_cast<size_t>(index)], value);
     return true;
+}
+
+bool CLv2Effect::SaveState(std::vector<uint8_t>& out, const float* params)
+{
+    m_imp->savedParams = params;
+    const bool saved = SaveState(out);
+    m_imp->savedParams = nullptr;
+    return saved;
 }
 
 bool CLv2Effect::SaveState(std::vector<uint8_t>& out)

@@ -28,6 +28,9 @@ public:
     bool HasState() const override { return true; }
     bool SaveState(std::vector<uint8_t>& out) override;
     bool LoadState(const uint8_t* bytes, size_t size) override;
+    // The state with the parameters' values taken from params (GetParamCount of them) instead of
+    // the instance's: a chain that plays passes those to the process thread and keeps its own copy.
+    bool SaveState(std::vector<uint8_t>& out, const float* params);
     bool HasFactoryPresets() const override;
     bool GetFactoryPresetName(int index, std::string& name) override;
     bool LoadFactoryPreset(int index) override;
@@ -36,6 +39,7 @@ public:
     int GetAudioOutputs() const;
     double GetSampleRate() const;
     // Runs one block of at most kMaxBlock frames: in[i] for each audio input, out[i] for each output.
+    // Neither allocates nor locks (the process thread runs it); SetParam and GetLatency likewise.
     bool Run(const float* const* in, float* const* out, uint32_t frames);
     // The frames the output lags its input by, as the plug-in last reported it (0 when it reports none).
     int64_t GetLatency() const;

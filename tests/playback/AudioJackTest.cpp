@@ -5,8 +5,8 @@
 // track records what the test client sends into an input, read back with soundfile, and within
 // the punch window when one is set. The output meters read while a file plays match numpy's
 // peaks of the same 40 ms windows. A wave file's preview plays on the first output as it is.
-#include "EngineFixture.h"
-#include "JackTestServer.h"
+#include "AudioJackFixture.h"
+#include "support/CycleAllocations.h"
 #include "support/TestPaths.h"
 
 #include "audio/AudChannels.h"
@@ -38,143 +38,9 @@
 #include <sstream>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizer runtime's allocation hooks (its public interface).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-#define HD_COUNT_ALLOCATIONS 1
-#endif
-
 namespace {
 
-// Allocations made on the thread of a process cycle while it runs, counted by the sanitizer's
-// allocation hook (the sanitized builds have one; others count nothing).
-thread_local bool t_inCycle = false;
-std::atomic<int> g_cycleAllocations{0};
-#ifdef HD_COUNT_ALLOCATIONS
-void OnAllocation(const volatile void*, size_t)
-{
-    if (t_inCycle)
-        g_cycleAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-void OnFree(const volatile void*) {}
-#endif
-struct CycleAllocationCount {
-    CycleAllocationCount()
-    {
-#ifdef HD_COUNT_ALLOCATIONS
-        static bool installed = __sanitizer_install_malloc_and_free_hooks(&OnAllocation, &OnFree) != 0;
-        (void)installed;
-#endif
-        g_cycleAllocations.store(0);
-        CSeqCoreBase::SetCycleObserver([](bool entering) { t_inCycle = entering; });
-    }
-    ~CycleAllocationCount() { CSeqCoreBase::SetCycleObserver(nullptr); }
-    int Count() const { return g_cycleAllocations.load(); }
-};
-
-class AudioJack : public EngineFixture {
-protected:
-    void TearDown() override
-    {
-        if (patch)
-            jack_client_close(patch);
-        if (engine)
-            engine->Close();
-        CSeq::Destroy(song);
-        CAudFileSys::SetFolder("");
-        EngineFixture::TearDown();
-    }
-    // The engine with the peer's MIDI capture as its output and one stereo output, one input.
-    void OpenWith(jacktest::PeerClient& peer)
-    {
-        WriteIni("[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=1\nAudioConnectSystem=0\n[MIDI Output Devices]\n0=" +
-                 peer.CaptureName() + "\n");
-        ASSERT_EQ(engine->Open(""), CEngine::openOk);
-        ASSERT_EQ(CAudChannels::GetOutputCount(), 1);
-        ASSERT_EQ(CAudChannels::GetInputCount(), 1);
-        CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
-        song = CSeq::Create();
-        ASSERT_NE(song, nullptr);
-        ASSERT_EQ(song->GetAudDocument()->GetSampleRate(), static_cast<int>(jacktest::Rate));
-        jack_status_t st;
-        patch = jack_client_open(jacktest::UniqueName("hdaudio_patch").c_str(), JackNoStartServer, &st);
-        ASSERT_NE(patch, nullptr);
-    }
-    void Connect(const std::string& from, const std::string& to)
-    {
-        ASSERT_EQ(jack_connect(patch, from.c_str(), to.c_str()), 0) << from << " -> " << to;
-    }
-    std::vector<std::string> Ports(bool inputs)
-    {
-        auto* core = dynamic_cast<CJackSeqCore*>(engine->GetCore());
-        return core ? core->GetAudioPortNames(inputs) : std::vector<std::string>{};
-    }
-    std::string Sox(const std::string& name, const std::string& args)
-    {
-        const std::string path = (std::filesystem::path(home) / name).string();
-        const std::string cmd = "sox -n -r " + std::to_string(jacktest::Rate) + " -b 16 " + args + " '" + path +
-                                "' synth 1 " + (args.find("-c 2") != std::string::npos ? "sine 300 sine 700" : "sine 440") +
-                                " gain -6 2>/dev/null";
-        return std::system(cmd.c_str()) == 0 ? path : std::string();
-    }
-    // A clip of the wave file at a tick on an audio track of the output, panned.
-    const CAudEvent* AddWave(int number, const std::string& path, int32_t tick, int pan)
-    {
-        CTrack* track = CTrack::Create(song, number);
-        track->SetPort(AudioChannelToPort(0));
-        track->SetPan(pan);
-        CStream* clip = CStream::Create(track, 4, true);
-        CAudEvent* aud = CAudEvent::Create();
-        CAudEvent* right = CAudEvent::Create();
-        EXPECT_TRUE(aud->ImportRiffWave(song->GetAudDocument(), path.c_str()));
-        CAudEvent::Destroy(right);
-        CEvent e;
-        e.InitAudio(aud);
-        e.SetTime(tick);
-        EXPECT_TRUE(clip->InsertEvents(0, e, 1));
-        return clip->GetEventPtr(0, nullptr)->GetAudEvent();
-    }
-    void RunUntil(jacktest::PeerClient& peer, int64_t frame)
-    {
-        for (int guard = 0; guard < 4000 && (peer.FrameNow() < frame || peer.FrameDone() < frame); ++guard) {
-            engine->PumpAudio(nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    // The frame the audio transport reports playback began at, once it differs from before.
-    static int64_t WaitForStart(int64_t before)
-    {
-        for (int i = 0; i < 400 && CAudTransport::GetStartFrame() == before; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return CAudTransport::GetStartFrame();
-    }
-    static std::vector<double> Samples(const CAudEvent* aud)
-    {
-        std::vector<double> s(static_cast<size_t>(aud->GetDuration() * aud->GetChannels()));
-        EXPECT_TRUE(aud->GetWaveData(0, aud->GetDuration(), s.data()));
-        return s;
-    }
-
-    // Runs wavecheck.py (soundfile and numpy) with lines on its input; its output, or nothing
-    // with *missing set when a module is missing.
-    std::string WaveCheck(const std::string& args, const std::string& input, bool* missing)
-    {
-        const std::filesystem::path in = std::filesystem::path(home) / "wavecheck.in";
-        const std::filesystem::path out = std::filesystem::path(home) / "wavecheck.out";
-        std::ofstream(in) << input;
-        const int rc = std::system(("/usr/bin/python3 '" + hd::test::SourcePath("tests/playback/wavecheck.py") + "' " + args + " < '" + in.string() + "' > '" +
-                                    out.string() + "'").c_str());
-        *missing = WIFEXITED(rc) && WEXITSTATUS(rc) == 77;
-        std::stringstream text;
-        text << std::ifstream(out).rdbuf();
-        EXPECT_TRUE(*missing || (WIFEXITED(rc) && WEXITSTATUS(rc) == 0)) << args;
-        return text.str();
-    }
-
-    CSeq* song = nullptr;
-    jack_client_t* patch = nullptr;
-};
+using hd::test::CycleAllocationCount;
 
 // Output meter readings taken on the process thread at the end of the cycle where each 40 ms of
 // the play ends: the play's frames each reading covers, and the left side's peak in dB.

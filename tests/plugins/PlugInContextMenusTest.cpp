@@ -8,6 +8,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "engine/MidiFxChain.h"
 #include "views/base/CmdUI.h"
+#include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"

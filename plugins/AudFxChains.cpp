@@ -1,0 +1,97 @@
+#include "plugins/AudFxChains.h"
+
+#include "audio/AudDocument.h"
+#include "audio/AudFxLoop.h"
+#include "audio/AudInsert.h"
+#include "audio/AudTransport.h"
+#include "plugins/AudFxChain.h"
+
+#include <array>
+#include <map>
+#include <memory>
+
+namespace audfxchains {
+
+constexpr int kMaxOutputs = 32;
+
+struct SDocChains final : CAudDocument::CFxExtension {
+    std::map<int, std::shared_ptr<CAudFxChain>> tracks;
+    std::array<std::shared_ptr<CAudFxChain>, CAudFxLoop::MaxLoops> loops;
+    std::array<std::shared_ptr<CAudFxChain>, kMaxOutputs> masters;
+};
+
+SDocChains& ChainsOf(CAudDocument& doc)
+{
+    auto* chains = dynamic_cast<SDocChains*>(doc.GetFxExtension());
+    if (!chains) {
+        auto made = std::make_unique<SDocChains>();
+        chains = made.get();
+        doc.SetFxExtension(std::move(made));
+    }
+    return *chains;
+}
+
+// The mixer plays at the device's rate; without a device the document's rate is all there is.
+std::shared_ptr<CAudFxChain>& Made(std::shared_ptr<CAudFxChain>& slot, const CAudDocument& doc)
+{
+    if (!slot) {
+        const int rate = CAudTransport::GetDeviceRate();
+        slot = std::make_shared<CAudFxChain>(rate > 0 ? rate : doc.GetSampleRate());
+    }
+    return slot;
+}
+
+std::shared_ptr<CAudFxChain> Chain(CAudDocument& doc, int point, int number)
+{
+    SDocChains& chains = ChainsOf(doc);
+    switch (point) {
+    case IAudInsertSource::TrackInsert:
+        return Made(chains.tracks[number], doc);
+    case IAudInsertSource::LoopInsert:
+        return number >= 0 && number < CAudFxLoop::MaxLoops ? Made(chains.loops[static_cast<size_t>(number)], doc) : nullptr;
+    case IAudInsertSource::MasterInsert:
+        return number >= 0 && number < kMaxOutputs ? Made(chains.masters[static_cast<size_t>(number)], doc) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+class CInsertSource final : public IAudInsertSource {
+public:
+    std::shared_ptr<IAudInsert> GetInsert(CAudDocument& doc, int point, int number) override
+    {
+        return Chain(doc, point, number);
+    }
+};
+
+}  // namespace audfxchains
+
+CAudFxChain* CAudFxChains::GetTrackChain(CAudDocument& doc, int track)
+{
+    return audfxchains::Chain(doc, IAudInsertSource::TrackInsert, track).get();
+}
+
+CAudFxChain* CAudFxChains::GetLoopChain(CAudDocument& doc, int loop)
+{
+    return audfxchains::Chain(doc, IAudInsertSource::LoopInsert, loop).get();
+}
+
+CAudFxChain* CAudFxChains::GetMasterChain(CAudDocument& doc, int output)
+{
+    return audfxchains::Chain(doc, IAudInsertSource::MasterInsert, output).get();
+}
+
+CAudFxChain* CAudFxChains::FindTrackChain(const CAudDocument& doc, int track)
+{
+    const auto* chains = dynamic_cast<const audfxchains::SDocChains*>(doc.GetFxExtension());
+    if (!chains)
+        return nullptr;
+    auto it = chains->tracks.find(track);
+    return it == chains->tracks.end() ? nullptr : it->second.get();
+}
+
+void CAudFxChains::InstallInsertSource()
+{
+    static audfxchains::CInsertSource source;
+    AudSetInsertSource(&source);
+}

@@ -1,8 +1,8 @@
 // LV2 effect chains in the mixer, heard on a private JACK server: swh-lv2's "Simple amplifier" in
-// a track's insert and on the output changes the captured level by its gain, a gain moved while
-// the song plays is heard from one cycle on, and chains edited all the while the song plays
-// (inserted, moved between chains, removed) never drop a sample, allocate in the cycle or fall
-// behind. Captures are lined up on the frame the engine reports playback began at.
+// a track's insert, on an aux bus and on the output changes the captured level by its gain, a
+// gain moved while the song plays is heard from one cycle on, and chains edited all the while
+// the song plays (inserted, moved between chains, removed) never drop a sample, allocate in the
+// cycle or fall behind. Captures are lined up on the frame the engine reports playback began at.
 #include "AudioJackFixture.h"
 #include "plugins/PlugInFixture.h"
 #include "support/CycleAllocations.h"
@@ -10,6 +10,8 @@
 #include "plugins/AudFxChain.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/PlugInClassId.h"
+
+#include "audio/AudTrack.h"
 
 #include <cmath>
 #include <functional>
@@ -68,7 +70,10 @@ protected:
         const int64_t start = WaitForStart(before);
         EXPECT_NE(start, before);
         EXPECT_GE(start, peer.AudioCaptureStart());
-        for (int guard = 0; guard < 6000 && (peer.FrameNow() < start + frames + 1024 || peer.FrameDone() < start + frames + 1024); ++guard) {
+        // A loaded machine runs the server's cycles late: wait by the clock, not by a count of naps.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < until &&
+               (peer.FrameNow() < start + frames + 1024 || peer.FrameDone() < start + frames + 1024)) {
             engine->PumpAudio(nullptr);
             if (during)
                 during(peer.FrameDone() - start);
@@ -114,19 +119,30 @@ TEST_F(AudioFxJack, TheAmplifierOnATrackOrOnTheOutputIsHeardAtItsGain)
     const double plus6 = std::pow(10.0, 6.0 / 20.0);
     CAudDocument& doc = *song->GetAudDocument();
 
+    // On the bus the track sends to at unity and whose return is at unity, the output hears the
+    // track itself plus the bus.
+    CAudTrack* audio = doc.GetTrack(1);
+    ASSERT_NE(audio, nullptr);
     struct Case {
         const char* name;
         CAudFxChain* chain;
-    } cases[] = {{"the track's insert", CAudFxChains::GetTrackChain(doc, 1)},
-                 {"the output's", CAudFxChains::GetMasterChain(doc, 0)}};
+        bool bus;
+        double gain;
+    } cases[] = {{"the track's insert", CAudFxChains::GetTrackChain(doc, 1), false, plus6},
+                 {"the output's", CAudFxChains::GetMasterChain(doc, 0), false, plus6},
+                 {"the aux bus's", CAudFxChains::GetLoopChain(doc, 0), true, 1.0 + plus6}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_NE(k.chain, nullptr);
         ASSERT_TRUE(k.chain->Insert(0, Amp()));
         ASSERT_TRUE(k.chain->SetParam(0, 0, 6.0f));
+        audio->SetUseAuxBus(0, k.bus);
+        ASSERT_TRUE(audio->SetCurrentCtrlValue(0, 91, k.bus ? 127 : 0));
+        ASSERT_TRUE(doc.SetCurrentCtrlValue(0, 92, k.bus ? 127 : 0));
         const auto got = Play(peer, frames);
-        EXPECT_EQ(Differing(got, samples, [&](int64_t) { return plus6; }), 0);
+        EXPECT_EQ(Differing(got, samples, [&](int64_t) { return k.gain; }), 0);
         k.chain->RemoveAll();
+        audio->SetUseAuxBus(0, false);
     }
 
     // Without effects the clip plays as it is.
@@ -145,6 +161,7 @@ TEST_F(AudioFxJack, TheAmplifierOnATrackOrOnTheOutputIsHeardAtItsGain)
         }
     });
     ASSERT_TRUE(moved);
+    ASSERT_EQ(got[0].size(), static_cast<size_t>(frames));
     int64_t from = 0;
     while (from < frames && std::fabs(got[0][static_cast<size_t>(from)] - samples[static_cast<size_t>(2 * from)] * plus6) <= 1e-6)
         ++from;

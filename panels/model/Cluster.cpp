@@ -133,14 +133,6 @@ void CWCluster::UpdateFromTrack(int track)
         m_children[i]->UpdateFromTrack(track);
 }
 
-void CWCluster::WriteToTrack(int32_t time)
-{
-    if (!m_ctl || !m_ctl->IsActive())
-        return;
-    for (int i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->WriteToTrack(time);
-}
-
 void CWCluster::SetRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     int32_t dx = 0, dy = 0;

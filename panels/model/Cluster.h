@@ -17,7 +17,6 @@ public:
     CWidget* Clone(CWCluster* parent) override;
     int GetChildCount() const override { return m_children.GetCount(); }
     void UpdateFromTrack(int track) override;
-    void WriteToTrack(int32_t time) override;
     void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
     CWidget* FirstOf(CWidget* a, CWidget* b) override;
     void SetShown(bool parentShown) override;

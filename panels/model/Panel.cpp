@@ -27,8 +27,10 @@ CPanel::CPanel(IPanelcraftHostApp* host, CSeq* song)
 {
     // The root is made without a panel and joins this one once the library is up.
     m_root = std::make_unique<CWCluster>(nullptr, nullptr);
-    if (host)
+    if (host) {
         SetPanelLibrarySettings(host->GetMaxUndoSteps(), host->GetBaseOctave(), host->ShowsWidgetBitmaps());
+        m_showsBitmaps = host->ShowsWidgetBitmaps() != 0;
+    }
     // Before this panel counts as live, so that the first panel does the work.
     PanelLibraryStartup();
     if (CWidgetCtlFactory* factory = CWidgetCtlFactory::Lookup(kWidgetCluster))

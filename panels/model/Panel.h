@@ -58,6 +58,10 @@ public:
     CPanel& operator=(const CPanel&) = delete;
 
     IPanelcraftHostApp* GetHostApp() const { return m_host; }
+    // Whether widgets show their pictures; without, they draw in their colours. Copied from the
+    // host at construction.
+    bool ShowsBitmaps() const { return m_showsBitmaps; }
+    void SetShowsBitmaps(bool on) { m_showsBitmaps = on; }
     CSeq* GetSeq() const { return m_song; }
     // The song's Now time, 0 without a song.
     int32_t GetNow() const;
@@ -309,6 +313,7 @@ private:
     CDict<int, TrkStreams*> m_trackStreams;
     int32_t m_lastUpdate = INT32_MAX;
     uint32_t m_joystickClaims = 0;
+    bool m_showsBitmaps = true;
     // Made after the registers, which its actions join.
     std::unique_ptr<CWCluster> m_root;
 };

@@ -5,7 +5,9 @@
 #include "panels/model/PanelRect.h"
 
 #include <cstdint>
+#include <functional>
 
+class CPanelDC;
 class CWidget;
 
 class IPanelWindow {
@@ -16,7 +18,13 @@ public:
     // The widget's value changed from old: repaint its value text and body now.
     virtual void RedrawValue(CWidget* widget, int32_t oldValue) = 0;
     virtual CWidget* GetCaptureWidget() = 0;
+    virtual void SetCaptureWidget(CWidget* /*widget*/) {}
     virtual void ReleaseCapture() = 0;
+    // Paints at once on the window's picture (a client drawing context with the scroll origin):
+    // a control's value change or hover preview outside a full repaint.
+    virtual void PaintNow(const std::function<void(CPanelDC&)>& /*paint*/) {}
+    // Puts the mouse pointer at a point in panel coordinates.
+    virtual void MoveCursor(int32_t /*x*/, int32_t /*y*/) {}
     // The widget keyboard steps and group clicks work on.
     virtual CWidget* GetCurrentWidget() = 0;
     virtual void ClearCurrentWidget() = 0;

@@ -193,6 +193,7 @@ bool CSharedBitmap::CImp::IsSame(const CImp& other) const
 void CSharedBitmap::CImp::SetDib(std::vector<uint8_t> dib)
 {
     Unindex(this, m_hash);
+    m_drawable.reset();
     m_dib = std::move(dib);
     m_width = m_dib.empty() ? 0 : I32(m_dib.data() + 4);
     const int32_t h = m_dib.empty() ? 0 : I32(m_dib.data() + 8);

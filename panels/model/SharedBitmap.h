@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
         int32_t GetWidth() const { return m_width; }
         int32_t GetHeight() const { return m_height; }
         bool IsBuiltIn() const { return m_builtIn; }
+        // The window side's drawable form of the picture, made once and dropped with the image
+        // (an image's content never changes once it is shared).
+        const std::shared_ptr<const void>& GetDrawable() const { return m_drawable; }
+        void SetDrawable(std::shared_ptr<const void> drawable) const { m_drawable = std::move(drawable); }
 
     private:
         friend class CSharedBitmap;
@@ -47,6 +52,7 @@ public:
         int32_t m_height = 0;
         uint64_t m_hash = 0;
         bool m_builtIn = false;
+        mutable std::shared_ptr<const void> m_drawable;
     };
 
     CSharedBitmap();

@@ -49,8 +49,6 @@ public:
     virtual int GetChildCount() const { return 0; }
     // The track parameters of the widget's actions follow the track (-1: any track).
     virtual void UpdateFromTrack(int track);
-    // A snapshot of the widget's value into its track; the recorder fills it in.
-    virtual void WriteToTrack(int32_t /*time*/) {}
     // Update mode (PanelTrackStreams.cpp): the newest event of the widget's track in [since, now]
     // that an action recognises sets the widget; a scan from 0 that finds none takes the track's
     // volume or pan setting.

@@ -243,6 +243,11 @@ void CWidgetCtl::LoadFromRecord(const SWidgetRecord& r)
     // The keys wait for the panel to resolve them into images.
     m_foreKey = r.Get(SWidgetRecord::ForeKey);
     m_backKey = r.Get(SWidgetRecord::BackKey);
+    // A key of 0 keeps the constructor's picture without naming it: the control draws in colour.
+    if (m_foreKey == 0)
+        m_foreImage = nullptr;
+    if (m_backKey == 0)
+        m_backImage = nullptr;
     m_keepSquare = r.Get(SWidgetRecord::KeepSquare) != 0;
     m_active = r.Get(SWidgetRecord::Active) != 0;
     const int32_t flags = r.Get(SWidgetRecord::Flags);

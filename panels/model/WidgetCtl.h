@@ -10,9 +10,14 @@
 #include <cstdint>
 #include <string>
 
+class CPanelDC;
 class CWidget;
 class CWidgetCtlFactory;
+class IPanelWindow;
 struct SWidgetRecord;
+
+// The mouse-key flags the controls' mouse slots receive.
+enum EPanelMouseKeys : unsigned { kMkLButton = 1, kMkShift = 4, kMkControl = 8 };
 
 // The widget types; the number selects the factory.
 enum EWidgetType : int32_t {
@@ -43,6 +48,29 @@ public:
     virtual CWidgetCtlFactory* GetFactory() const = 0;
     // Lays out the five rectangles.
     virtual void SetRect(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // Drawing and the use-mode mouse: the window side's kinds fill these in (panels/ui); the
+    // model's own kinds draw nothing and ignore the mouse. Coordinates are panel coordinates.
+    // The full sequence: frame and background, body, value, label, the hatch of an inactive one;
+    // nothing when a clip rectangle (panel coordinates) is given and the frame misses it.
+    virtual void Draw(CPanelDC& /*dc*/, const SPanelRect* /*clip*/) {}
+    virtual void DrawBody(CPanelDC& /*dc*/) {}
+    virtual void DrawValue(CPanelDC& /*dc*/) {}
+    virtual void DrawLabel(CPanelDC& /*dc*/) {}
+    // What shows behind the control in rect: the innermost enclosing cluster's wallpaper or colour.
+    virtual void DrawBackground(CPanelDC& /*dc*/, const SPanelRect& /*rect*/) {}
+    // An inverted three-pixel border; drawing it twice restores the picture.
+    virtual void DrawSelectionFrame(CPanelDC& /*dc*/, int32_t /*dx*/, int32_t /*dy*/, int32_t /*dw*/, int32_t /*dh*/) {}
+    // The outline shown while the widget is dragged, inverted (twice restores).
+    virtual void DrawDragOutline(CPanelDC& /*dc*/, int32_t /*dx*/, int32_t /*dy*/, int32_t /*dw*/, int32_t /*dh*/) {}
+    // The value changed from old: the value text and the body again.
+    virtual void UpdateValue(CPanelDC& /*dc*/, int32_t /*old*/) {}
+    virtual void OnLButtonDown(IPanelWindow* /*window*/, bool /*doubleClick*/, int32_t /*x*/, int32_t /*y*/, unsigned /*keys*/) {}
+    virtual void OnMouseMove(IPanelWindow* /*window*/, int32_t /*x*/, int32_t /*y*/, unsigned /*keys*/, int /*force*/) {}
+    virtual void OnLButtonUp(IPanelWindow* /*window*/, int32_t /*x*/, int32_t /*y*/, unsigned /*keys*/) {}
+    virtual void OnCancelMode(IPanelWindow* /*window*/) {}
+    // Wider than high (by the drag's size change while a design drag resizes it).
+    bool IsHorizontal(int32_t dx = 0, int32_t dy = 0) const { return m_body.Height() + dy < m_body.Width() + dx; }
 
     CWidget* GetWidget() const { return m_widget; }
     void SetWidget(CWidget* widget) { m_widget = widget; }

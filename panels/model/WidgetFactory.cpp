@@ -39,6 +39,7 @@ namespace {
 constexpr std::array<uint8_t, 8> kGuidTail{0xB2, 0xA5, 0x00, 0xAA, 0x00, 0x61, 0xEA, 0x5D};
 
 int g_failType = -1;  // a type whose registration refuses (tests)
+CWidgetCtlFactory* g_drawing[8] = {};  // the window side's factories by type
 
 template <class Ctl, int Type, uint32_t GuidA, uint16_t GuidB, int Command, int Prompt, int W, int H>
 class CKindFactory : public CWidgetCtlFactory {
@@ -81,6 +82,14 @@ CMeterFactory g_meterFactory;
 CTextFactory g_textFactory;
 CImageFactory g_imageFactory;
 
+CWidgetCtlFactory* Headless(int type)
+{
+    static CWidgetCtlFactory* const factories[8] = {&g_clusterFactory, &g_buttonFactory, &g_knobFactory,
+                                                    &g_sliderFactory,  &g_ledFactory,    &g_meterFactory,
+                                                    &g_textFactory,    &g_imageFactory};
+    return factories[type];
+}
+
 CDict<int, CWidgetCtlFactory*>& Registry()
 {
     static CDict<int, CWidgetCtlFactory*> registry(16);
@@ -95,7 +104,10 @@ std::vector<int>& RegistrationOrder()
 
 void Register(CWidgetCtlFactory* factory)
 {
-    Registry().SetAt(factory->GetType(), factory);
+    const int type = factory->GetType();
+    if (type >= 0 && type < 8 && g_drawing[type])
+        factory = g_drawing[type];
+    Registry().SetAt(type, factory);
     RegistrationOrder().push_back(factory->GetType());
 }
 
@@ -122,6 +134,21 @@ void CWidgetCtlFactory::RegisterAll()
     Register(&g_ledFactory);
     Register(&g_textFactory);
     Register(&g_imageFactory);
+}
+
+void CWidgetCtlFactory::SetDrawingFactory(int type, CWidgetCtlFactory* factory)
+{
+    if (type < 0 || type >= 8)
+        return;
+    g_drawing[type] = factory;
+    CWidgetCtlFactory* registered = nullptr;
+    if (Registry().Lookup(type, registered))
+        Registry().SetAt(type, factory ? factory : Headless(type));
+}
+
+CWidgetCtlFactory* CWidgetCtlFactory::GetHeadlessFactory(int type)
+{
+    return type >= 0 && type < 8 ? Headless(type) : nullptr;
 }
 
 bool CWidgetCtlFactory::InitAll()

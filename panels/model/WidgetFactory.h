@@ -39,6 +39,11 @@ public:
 
     // The registry, keyed by type id.
     static void RegisterAll();
+    // The window side's factory of a type, registered instead of the model's headless one from
+    // now on (at once when the registry is made); null goes back to the headless one.
+    static void SetDrawingFactory(int type, CWidgetCtlFactory* factory);
+    // The model's own factory of a type (0..7), which draws nothing; null for another type.
+    static CWidgetCtlFactory* GetHeadlessFactory(int type);
     // RegisterAll, then every factory's OnRegister in key order; false at the first refusal.
     static bool InitAll();
     static bool StartupAll();

@@ -5,7 +5,36 @@
 
 #include <QPainter>
 
+#include <memory>
+
 namespace {
+
+// What the picture's image keeps for drawing: the decoded pixels, and the form with the
+// top-left colour transparent against a white mask (the one every control uses).
+struct SDrawable {
+    QImage plain;
+    QImage keyedWhite;
+};
+
+SDrawable* Drawable(const CSharedBitmap& bitmap)
+{
+    const CSharedBitmap::CImp* imp = bitmap.GetImp();
+    if (!imp || imp->IsEmpty())
+        return nullptr;
+    if (!imp->GetDrawable()) {
+        auto made = std::make_shared<SDrawable>();
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels = DecodeDib(bitmap.GetDib(), &width, &height);
+        if (!pixels.empty()) {
+            made->plain = QImage(width, height, QImage::Format_RGB32);
+            for (int32_t y = 0; y < height; ++y)
+                std::copy_n(pixels.data() + size_t(y) * size_t(width), width,
+                            reinterpret_cast<uint32_t*>(made->plain.scanLine(y)));
+        }
+        imp->SetDrawable(made);
+    }
+    return static_cast<SDrawable*>(const_cast<void*>(imp->GetDrawable().get()));
+}
 
 QColor FromColorRef(uint32_t c)
 {
@@ -40,16 +69,8 @@ void Place(QPainter& painter, const QImage& image, int32_t x, int32_t y, int32_t
 
 QImage PanelBitmapImage(const CSharedBitmap& bitmap)
 {
-    if (bitmap.IsEmpty())
-        return {};
-    int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels = DecodeDib(bitmap.GetDib(), &width, &height);
-    if (pixels.empty())
-        return {};
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int32_t y = 0; y < height; ++y)
-        std::copy_n(pixels.data() + size_t(y) * size_t(width), width, reinterpret_cast<uint32_t*>(image.scanLine(y)));
-    return image;
+    const SDrawable* drawable = Drawable(bitmap);
+    return drawable ? drawable->plain : QImage();
 }
 
 void DrawPanelBitmap(QPainter& painter, const CSharedBitmap& bitmap, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -73,13 +94,19 @@ void DrawPanelBitmapPart(QPainter& painter, const CSharedBitmap& bitmap, const S
 void DrawPanelBitmapTransparent(QPainter& painter, const CSharedBitmap& bitmap, int32_t x, int32_t y, int32_t width,
                                 int32_t height, uint32_t colourMask)
 {
-    QImage image = PanelBitmapImage(bitmap);
+    SDrawable* drawable = Drawable(bitmap);
+    QImage image = drawable ? drawable->plain : QImage();
     if (!Resolve(image, width, height))
         return;
+    const bool white = (colourMask & 0xFFFFFF) == 0xFFFFFF;
+    if (white && !drawable->keyedWhite.isNull()) {
+        Place(painter, drawable->keyedWhite, x, y, width, height);
+        return;
+    }
     const QRgb transparent = image.pixel(0, 0);
     const QRgb mask = FromColorRef(colourMask).rgb();
     const bool black = (transparent & 0xFFFFFF) == 0;
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int row = 0; row < image.height(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
         for (int col = 0; col < image.width(); ++col) {
@@ -89,6 +116,8 @@ void DrawPanelBitmapTransparent(QPainter& painter, const CSharedBitmap& bitmap, 
                 line[col] &= mask;
         }
     }
+    if (white)
+        drawable->keyedWhite = image;
     Place(painter, image, x, y, width, height);
 }
 

@@ -7,6 +7,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppPanelMetrics.h"
+#include "panels/ui/DrawnControls.h"
 #include "panels/ui/JoystickReader.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
@@ -299,6 +300,8 @@ void CAppInterfaces::Install()
     IPlugInUiHost::Install(m_parts->plugIns.get());
     IPanelMetrics::Install(&m_parts->panelMetrics);
     IJoystickDevices::Install(&m_parts->joysticks);
+    // Panels made from now on draw themselves and take the mouse.
+    InstallPanelDrawing();
     // The deferred hardware-state update waits while a console monitors an input.
     CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();

@@ -458,8 +458,11 @@ TEST_F(PanelDrawing, ValueChangesRepaintToTheSamePictureAsAFullPaint)
             Add(kWidgetText, 50, 100, 64, 16, "%d"),
         };
         widgets[6]->SetValueText("x");
-        // A sibling covering part of the first slider: the repaint must leave it alone.
-        Add(kWidgetImage, 20, 60, 30, 20);
+        // A sibling on top covering part of the first slider and its rail: the repaint must
+        // leave it alone.
+        CWidget* cover = Add(kWidgetImage, 20, 60, 30, 20);
+        cover->BringToTop();
+        ASSERT_EQ(Root()->GetChild(0), cover);
         Show();
         for (int v : {90, 3, 127, 64, 0}) {
             for (CWidget* w : widgets)
@@ -494,4 +497,26 @@ TEST_F(PanelDrawing, SelectionFramesAndDragOutlinesAreInvertedSoASecondDrawingEr
         window->Canvas().PaintNow([&](CPanelDC& dc) { ctl->DrawSelectionFrame(dc, 0, 0, 0, 0); });
         EXPECT_EQ(window->Picture(), before) << "selection frame of type " << ctl->GetType();
     }
+}
+
+TEST_F(PanelDrawing, AValueWiderThanItsStripSpillsIntoTheParentsInsetFrameNotOverCoveringWidgets)
+{
+    panel->SetShowsBitmaps(false);
+    Root()->GetCtl()->SetBackColor(PanelRgb(200, 200, 200));
+    CWidget* narrow = Add(kWidgetSlider, 100, 20, 10, 144);
+    narrow->GetCtl()->SetRange(0, 30000, 0, 0);
+    CWidget* cover = Add(kWidgetImage, 111, 0, 40, 60); // on top, right of the slider
+    cover->BringToTop();
+    Show();
+    narrow->SetValue(28888, 1, nullptr, 0);
+    const SPanelRect& strip = narrow->GetCtl()->GetValueRect();
+    int left = 0, onCover = 0;
+    for (int y = strip.top; y < strip.bottom; ++y) {
+        for (int x = 60; x < strip.left; ++x)
+            left += Pixel(x, y) == kBlack;
+        for (int x = 113; x < 149; ++x)
+            onCover += Pixel(x, y) == kBlack;
+    }
+    EXPECT_GT(left, 0) << "the digits reach left of the strip";
+    EXPECT_EQ(onCover, 0) << "the covering image keeps its own pixels";
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Res(int id)
+std::string UndoText(int id)
 {
     const char* s = GetResString(GetResourceModule(), id);
     return s ? s : "";
@@ -98,19 +98,19 @@ bool CPanelUndoHistory::Redo()
 std::string CPanelUndoHistory::GetUndoMenuText() const
 {
     int i;
-    std::string text = Res(kStrPanelUndoPrefix);
+    std::string text = UndoText(kStrPanelUndoPrefix);
     if (GetUndoIndex(&i))
         text += m_actions[size_t(i)]->GetName();
-    return text + Res(kStrPanelUndoKey);
+    return text + UndoText(kStrPanelUndoKey);
 }
 
 std::string CPanelUndoHistory::GetRedoMenuText() const
 {
     int i;
-    std::string text = Res(kStrPanelRedoPrefix);
+    std::string text = UndoText(kStrPanelRedoPrefix);
     if (GetRedoIndex(&i))
         text += m_actions[size_t(i)]->GetName();
-    return text + Res(kStrPanelRedoKey);
+    return text + UndoText(kStrPanelRedoKey);
 }
 
 std::vector<std::string> CPanelUndoHistory::GetHistoryRows() const
@@ -118,7 +118,7 @@ std::vector<std::string> CPanelUndoHistory::GetHistoryRows() const
     std::vector<std::string> rows;
     for (int i = GetCount() - 1; i >= 0; --i)
         rows.emplace_back(m_actions[size_t(i)]->GetName());
-    rows.push_back(Res(kStrPanelUndoStart));
+    rows.push_back(UndoText(kStrPanelUndoStart));
     return rows;
 }
 

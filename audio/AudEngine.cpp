@@ -8,8 +8,10 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 IMidiOutPorts* g_midiOut = nullptr;
@@ -21,12 +23,19 @@ std::atomic<int32_t> g_lastResult{0};
 
 bool JackServerRunning()
 {
-    jack_status_t status;
-    jack_client_t* c = jack_client_open("hearthdesk-audio-probe", JackNoStartServer, &status);
-    if (!c)
-        return false;
-    jack_client_close(c);
-    return true;
+    // A server that answered but failed the opening (a busy machine can make it miss its own
+    // timeouts) gets two more tries; a server that is not there is not waited for.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        jack_status_t status = jack_status_t(0);
+        if (jack_client_t* c = jack_client_open("hearthdesk-audio-probe", JackNoStartServer, &status)) {
+            jack_client_close(c);
+            return true;
+        }
+        if (status & JackServerFailed)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 }  // namespace
 

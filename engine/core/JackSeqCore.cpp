@@ -1,6 +1,7 @@
 // The sequencer core on a JACK server (see JackSeqCore.h).
 #include "engine/core/JackSeqCore.h"
 
+#include "engine/core/JackServer.h"
 #include "platform/sys/SysClock.h"
 
 #include <cerrno>
@@ -27,7 +28,7 @@ CJackSeqCore::~CJackSeqCore()
 bool CJackSeqCore::Connect()
 {
     jack_status_t status;
-    jack_client_t* client = jack_client_open(m_clientName.c_str(), JackNoStartServer, &status);
+    jack_client_t* client = OpenJackClient(m_clientName.c_str(), JackNoStartServer, &status);
     if (!client)
         return false;
     jack_set_process_callback(client, &CJackSeqCore::OnProcess, this);

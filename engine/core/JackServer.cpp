@@ -17,15 +17,27 @@
 
 extern char** environ;
 
+jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_status_t* status)
+{
+    for (int attempt = 0;; ++attempt) {
+        *status = jack_status_t(0);
+        if (jack_client_t* client = jack_client_open(name, options, status))
+            return client;
+        if ((*status & (JackServerFailed | JackNameNotUnique)) || attempt == 2)
+            return nullptr;
+        SleepMsec(100);
+    }
+}
+
 namespace {
 
 // A client that opens and closes at once: the only way to ask whether a server runs.
 bool ServerAnswers()
 {
     jack_status_t status;
-    jack_client_t* probe = jack_client_open("hearthdesk_probe", jack_options_t(JackNoStartServer | JackUseExactName), &status);
+    jack_client_t* probe = OpenJackClient("hearthdesk_probe", jack_options_t(JackNoStartServer | JackUseExactName), &status);
     if (!probe)
-        probe = jack_client_open("hearthdesk_probe", JackNoStartServer, &status);
+        probe = OpenJackClient("hearthdesk_probe", JackNoStartServer, &status);
     if (!probe)
         return false;
     jack_client_close(probe);

@@ -5,10 +5,16 @@
 // already running is never touched.
 #pragma once
 
+#include <jack/jack.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+// jack_client_open, tried twice more when the server answered but failed the opening (a busy
+// machine can make it miss its own timeouts); a server that is not there is not waited for.
+jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_status_t* status);
 
 // True when a server of the default name (JACK_DEFAULT_SERVER, else "default") answers.
 bool IsJackServerRunning();

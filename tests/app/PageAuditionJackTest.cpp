@@ -157,11 +157,24 @@ protected:
         const QString caption = button->text();
         const size_t from = peer->AudioCaptured(0).size();
         QString whilePlaying;
-        QTimer::singleShot(2500, button, [&] {
+        // Stop once two and a half seconds were heard: a loaded machine starts the sound late, so
+        // a clock started at the click would stop it early.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, button, [&] {
+            const std::vector<float> heard = peer->AudioCaptured(0);
+            size_t first = from;
+            while (first < heard.size() && std::fabs(heard[first]) <= 1e-3f)
+                ++first;
+            if (first == heard.size() || heard.size() - first < jacktest::Rate * 5 / 2)
+                return;
+            poll.stop();
             whilePlaying = button->text();
             button->click();
         });
+        poll.start();
         button->click(); // returns once the audition was stopped and taken back
+        poll.stop();
         EXPECT_EQ(whilePlaying, "Stop");
         EXPECT_EQ(button->text(), caption);
         // What is still on its way through the ports.

@@ -56,8 +56,10 @@ void StartWithPeer(TestHome& home, QProcess& peer, const QString& peerName)
     std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\nMaxOutPort=-1\n"
                                              "[MIDI Input Devices]\nMaxInPort=-1\n";
     peer.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(hd::test::SourcePath("tests/options/midi_ports_peer.py")), peerName});
-    ASSERT_TRUE(peer.waitForReadyRead(15000)) << peer.readAllStandardError().toStdString();
-    ASSERT_EQ(peer.readLine().trimmed(), "ready");
+    // A pipe may hand over "ready" and its line end in two reads: wait for the whole line.
+    while (!peer.canReadLine())
+        ASSERT_TRUE(peer.waitForReadyRead(15000)) << peer.readAllStandardError().toStdString();
+    ASSERT_EQ(peer.readLine(), "ready\n");
 }
 
 }  // namespace

@@ -77,7 +77,10 @@ public:
     explicit SysxPeer(const std::string& name) : m_name(name)
     {
         m_process.start(QStringLiteral("/usr/bin/python3"), {QString::fromStdString(hd::test::SourcePath("tests/views/aux/sysx_peer.py")), QString::fromStdString(name)});
-        m_ready = m_process.waitForReadyRead(15000) && m_process.readLine().trimmed() == "ready";
+        // A pipe may hand over "ready" and its line end in two reads: wait for the whole line.
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(15000)) {
+        }
+        m_ready = m_process.readLine() == "ready\n";
     }
     ~SysxPeer()
     {

@@ -158,6 +158,9 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
     const size_t heldFrom = peer->CapturedCount();
     QTest::mousePress(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2));
     QApplication::processEvents();
+    // The song moves on while the press is handled: the held span lies between the times read
+    // around the press and around the release, and surely covers the times read inside them.
+    const int32_t surelyHeldFrom = song->GetNow();
     std::vector<int> shown{ConsoleEventValue(fader.GetValue())};
     for (int step = 1; step <= 6; ++step) {
         RunFor(150);
@@ -167,6 +170,7 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
     }
     RunFor(300);
     const size_t heldTo = peer->CapturedCount();
+    const int32_t surelyHeldTo = song->GetNow();
     QTest::mouseRelease(&fader, Qt::LeftButton, {}, QPoint(fader.width() / 2, fader.height() / 2 - 72));
     QApplication::processEvents();
     const int32_t releasedAt = song->GetNow();
@@ -206,7 +210,7 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
             if (e->GetType() != CEvent::Control || e->GetParamNumber() != 7)
                 continue;
             if (e->GetParamValue() == 5)
-                (t >= pressedAt && t <= releasedAt ? ownInside : ownOutside)++;
+                (t >= surelyHeldFrom && t <= surelyHeldTo ? ownInside : ownOutside)++;
             else
                 recorded.emplace_back(t, e->GetParamValue());
         }

@@ -14,7 +14,23 @@ namespace {
 struct SDrawable {
     QImage plain;
     QImage keyedWhite;
+    // The last few sizes each form was stretched to: controls draw their pictures at their
+    // body's size on every paint.
+    std::vector<std::pair<QSize, QImage>> stretched[2];
 };
+
+// The image at width x height (nearest pixels), kept with the picture.
+const QImage& Stretched(SDrawable& drawable, int form, const QImage& image, int width, int height)
+{
+    auto& sizes = drawable.stretched[form];
+    for (const auto& [size, scaled] : sizes)
+        if (size == QSize(width, height))
+            return scaled;
+    if (sizes.size() >= 8)
+        sizes.erase(sizes.begin());
+    sizes.emplace_back(QSize(width, height), image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    return sizes.back().second;
+}
 
 SDrawable* Drawable(const CSharedBitmap& bitmap)
 {
@@ -75,9 +91,14 @@ QImage PanelBitmapImage(const CSharedBitmap& bitmap)
 
 void DrawPanelBitmap(QPainter& painter, const CSharedBitmap& bitmap, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    const QImage image = PanelBitmapImage(bitmap);
-    if (Resolve(image, width, height))
-        Place(painter, image, x, y, width, height);
+    SDrawable* drawable = Drawable(bitmap);
+    const QImage image = drawable ? drawable->plain : QImage();
+    if (!Resolve(image, width, height))
+        return;
+    if (width == image.width() && height == image.height())
+        painter.drawImage(x, y, image);
+    else
+        painter.drawImage(x, y, Stretched(*drawable, 0, image, width, height));
 }
 
 void DrawPanelBitmapPart(QPainter& painter, const CSharedBitmap& bitmap, const SPanelRect& destination, const SPanelRect& clip)
@@ -100,7 +121,11 @@ void DrawPanelBitmapTransparent(QPainter& painter, const CSharedBitmap& bitmap, 
         return;
     const bool white = (colourMask & 0xFFFFFF) == 0xFFFFFF;
     if (white && !drawable->keyedWhite.isNull()) {
-        Place(painter, drawable->keyedWhite, x, y, width, height);
+        const QImage& keyed = drawable->keyedWhite;
+        if (width == keyed.width() && height == keyed.height())
+            painter.drawImage(x, y, keyed);
+        else
+            painter.drawImage(x, y, Stretched(*drawable, 1, keyed, width, height));
         return;
     }
     const QRgb transparent = image.pixel(0, 0);
@@ -116,9 +141,15 @@ void DrawPanelBitmapTransparent(QPainter& painter, const CSharedBitmap& bitmap, 
                 line[col] &= mask;
         }
     }
-    if (white)
-        drawable->keyedWhite = image;
-    Place(painter, image, x, y, width, height);
+    if (!white) {
+        Place(painter, image, x, y, width, height);
+        return;
+    }
+    drawable->keyedWhite = image;
+    if (width == image.width() && height == image.height())
+        painter.drawImage(x, y, image);
+    else
+        painter.drawImage(x, y, Stretched(*drawable, 1, image, width, height));
 }
 
 void TilePanelBitmap(QPainter& painter, const CSharedBitmap& bitmap, const SPanelRect& rect, int32_t originX,
@@ -140,10 +171,9 @@ void TilePanelBitmap(QPainter& painter, const CSharedBitmap& bitmap, const SPane
         return origin + copies * size;
     };
     const int64_t x0 = first(originX, rect.left, w), y0 = first(originY, rect.top, h);
+    // One fill with the picture as a brush whose origin is a copy's corner.
     painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    for (int64_t x = x0; x < rect.right; x += w)
-        for (int64_t y = y0; y < rect.bottom; y += h)
-            painter.drawImage(int(x), int(y), image);
+    painter.setBrushOrigin(QPointF(double(x0), double(y0)));
+    painter.fillRect(area, QBrush(image));
     painter.restore();
 }

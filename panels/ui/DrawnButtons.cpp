@@ -34,22 +34,6 @@ void PenRect(QPainter& p, const SPanelRect& r, uint32_t fill)
 
 } // namespace
 
-CDrawnButton::CDrawnButton(CWidget* widget) : TDrawnCtl(widget)
-{
-    SetBackBitmap(GetDefaultBackBitmap());
-    SetForeBitmap(GetDefaultForeBitmap());
-}
-
-const CSharedBitmap& CDrawnButton::GetDefaultForeBitmap() const
-{
-    return GetPanelPicture(kPictureButtonFore);
-}
-
-const CSharedBitmap& CDrawnButton::GetDefaultBackBitmap() const
-{
-    return GetPanelPicture(kPictureButtonBack);
-}
-
 bool CDrawnButton::IsOn() const
 {
     return IsActive() && CtlWidgetValue(*this) != m_min;
@@ -80,14 +64,10 @@ void CDrawnButton::DrawBody(CPanelDC& dc)
 
 void CDrawnButton::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-    const SPanelRect b{m_body.left + dx, m_body.top + dy, m_body.right + dx + dw, m_body.bottom + dy + dh};
+    COutline outline(dc, *this, dx, dy, dw, dh);
+    QPainter& p = outline.p;
+    const SPanelRect& b = outline.body;
     p.drawRect(QRect(b.left, b.top, b.Width() - 1, b.Height() - 1));
-    p.restore();
 }
 
 void CDrawnButton::OnLButtonDown(IPanelWindow* window, bool /*doubleClick*/, int32_t /*x*/, int32_t /*y*/,
@@ -115,12 +95,7 @@ void CDrawnButton::OnLButtonUp(IPanelWindow* window, int32_t /*x*/, int32_t /*y*
         return;
     if (window && window->GetCaptureWidget() == m_widget)
         window->ReleaseCapture();
-    if (!IsSpringLoaded())
-        return;
-    if (keys & kMkShift)
-        m_widget->SetValue(m_initial, 1, nullptr, 0);
-    else
-        m_widget->SetGroupValue(m_initial, 0, 0);
+    ReturnToInitialValue(*this, keys);
 }
 
 bool CDrawnLed::IsOn() const
@@ -180,15 +155,11 @@ void CDrawnLed::DrawBody(CPanelDC& dc)
 
 void CDrawnLed::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
+    COutline outline(dc, *this, dx, dy, dw, dh);
+    QPainter& p = outline.p;
     const int32_t d = m_body.Width() + dw - 1;
     if (d > 1)
         p.drawEllipse(QRect(m_body.left + dx + 1, m_body.top + dy + 1, d - 1, d - 1));
-    p.restore();
 }
 
 namespace {
@@ -239,12 +210,9 @@ void CDrawnMeter::DrawBody(CPanelDC& dc)
 
 void CDrawnMeter::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-    const SPanelRect b{m_body.left + dx, m_body.top + dy, m_body.right + dx + dw, m_body.bottom + dy + dh};
+    COutline outline(dc, *this, dx, dy, dw, dh);
+    QPainter& p = outline.p;
+    const SPanelRect& b = outline.body;
     p.drawRect(QRect(b.left, b.top, b.Width() - 2, b.Height() - 2));
     const int32_t v = CtlWidgetValue(*this) - m_min, r = MeterRange(*this);
     if (IsHorizontal(dw, dh)) {
@@ -254,5 +222,4 @@ void CDrawnMeter::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t 
         const int32_t y = b.bottom - PanelMulDiv(m_body.Height() + dh - 2, v, r) + 1;
         p.drawLine(b.left + 1, y, b.right - 2, y);
     }
-    p.restore();
 }

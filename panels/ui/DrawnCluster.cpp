@@ -56,11 +56,6 @@ void CDrawnCluster::DrawBackground(CPanelDC& dc, const SPanelRect& rect)
 
 void CDrawnCluster::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    const SPanelRect r = MovedFrame(*this, dx, dy, dw, dh);
-    p.save();
-    p.setClipRect(ToQRect(r), Qt::IntersectClip);
-    BeginOutline(p);
-    p.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
-    p.restore();
+    // Clipped to the moved frame.
+    COutline outline(dc, *this, dx, dy, dw, dh);
 }

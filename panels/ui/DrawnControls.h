@@ -5,6 +5,7 @@
 
 #include "panels/model/WidgetControls.h"
 #include "panels/ui/PanelDC.h"
+#include "panels/ui/PanelPictures.h"
 
 #include <QImage>
 #include <QPoint>
@@ -31,9 +32,31 @@ void DrawCtlSelectionFrame(CWidgetCtl& ctl, CPanelDC& dc, int32_t dx, int32_t dy
 void UpdateCtlValue(CWidgetCtl& ctl, CPanelDC& dc);
 // The frame moved by (dx, dy) and grown by (dw, dh).
 SPanelRect MovedFrame(const CWidgetCtl& ctl, int32_t dx, int32_t dy, int32_t dw, int32_t dh);
-// Outlines are inverted: a white pen XORed onto the picture, so a second drawing erases them.
-void BeginOutline(QPainter& p);
+// A drag outline, from its construction to its end: the painter inverts (a white pen XORed onto
+// the picture, so a second drawing erases it) and the control's frame moved by (dx, dy) and grown
+// by (dw, dh) is drawn; the painter is restored at the end.
+class COutline {
+public:
+    COutline(CPanelDC& dc, const CWidgetCtl& ctl, int32_t dx, int32_t dy, int32_t dw, int32_t dh);
+    ~COutline() { p.restore(); }
+    COutline(const COutline&) = delete;
+    COutline& operator=(const COutline&) = delete;
+
+    QPainter& p;
+    const SPanelRect frame; // moved and grown
+    const SPanelRect body;  // the body moved and grown alike
+};
 int32_t CtlWidgetValue(const CWidgetCtl& ctl);
+
+// What the mouse does to values, the same for every kind. With Shift the widget alone takes
+// the value (its own SetValue, which the window redraws); without, its whole group.
+void SetValueFromMouse(CWidget& widget, int32_t value, unsigned keys, int force);
+// A press while the hover previews: the previewed value is taken (Shift: only when it differs).
+void TakePendingValue(CWidget& widget, int32_t pending, unsigned keys);
+// The release of a spring-loaded control: back to the initial value.
+void ReturnToInitialValue(CWidgetCtl& ctl, unsigned keys);
+// The previewed value printed in the value strip at once.
+void ShowPendingValue(IPanelWindow* window, CWidgetCtl& ctl, int32_t value);
 
 template <class Kind>
 class TDrawnCtl : public Kind {
@@ -97,8 +120,6 @@ private:
     // The one-pixel rule: true when it took the move (v then holds the stepped value, or the
     // move is to be ignored when ignore is set).
     bool StepOnePixel(int32_t p, int32_t& v, bool& ignore, bool& stayed) const;
-    void SetValueFromMouse(int32_t v, unsigned keys, int force);
-    void ShowPending(IPanelWindow* window, int32_t value);
 
     SPanelRect m_rail{};
     int32_t m_thickness = 13;
@@ -107,11 +128,22 @@ private:
     QImage m_thumb;
 };
 
-class CDrawnKnob : public TDrawnCtl<CWKnob> {
+// A kind whose built-in pictures are its defaults, taken at construction.
+template <class Kind, int BackPicture, int ForePicture>
+class TPicturedCtl : public TDrawnCtl<Kind> {
 public:
-    explicit CDrawnKnob(CWidget* widget);
-    const CSharedBitmap& GetDefaultForeBitmap() const override;
-    const CSharedBitmap& GetDefaultBackBitmap() const override;
+    explicit TPicturedCtl(CWidget* widget) : TDrawnCtl<Kind>(widget)
+    {
+        this->SetBackBitmap(GetDefaultBackBitmap());
+        this->SetForeBitmap(GetDefaultForeBitmap());
+    }
+    const CSharedBitmap& GetDefaultForeBitmap() const override { return GetPanelPicture(ForePicture); }
+    const CSharedBitmap& GetDefaultBackBitmap() const override { return GetPanelPicture(BackPicture); }
+};
+
+class CDrawnKnob : public TPicturedCtl<CWKnob, kPictureKnobBack, kPictureKnobFore> {
+public:
+    explicit CDrawnKnob(CWidget* widget) : TPicturedCtl(widget) {}
     void DrawBody(CPanelDC& dc) override;
     void DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override;
     void UpdateValue(CPanelDC& dc, int32_t old) override;
@@ -135,16 +167,13 @@ private:
     void ErasePointer(CPanelDC& dc, int32_t value);
     int32_t ShownValue() const;
     bool UsesForeBitmap(const CPanelDC& dc) const;
-    void ShowPending(IPanelWindow* window, int32_t value);
 
     int32_t m_pending = 0;
 };
 
-class CDrawnButton : public TDrawnCtl<CWButton> {
+class CDrawnButton : public TPicturedCtl<CWButton, kPictureButtonBack, kPictureButtonFore> {
 public:
-    explicit CDrawnButton(CWidget* widget);
-    const CSharedBitmap& GetDefaultForeBitmap() const override;
-    const CSharedBitmap& GetDefaultBackBitmap() const override;
+    explicit CDrawnButton(CWidget* widget) : TPicturedCtl(widget) {}
     void DrawBody(CPanelDC& dc) override;
     void DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh) override;
     void OnLButtonDown(IPanelWindow* window, bool doubleClick, int32_t x, int32_t y, unsigned keys) override;

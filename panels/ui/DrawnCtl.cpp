@@ -4,6 +4,7 @@
 #include "panels/ui/DrawnControls.h"
 
 #include "panels/model/Cluster.h"
+#include "panels/model/PanelWindow.h"
 #include "panels/model/Widget.h"
 
 #include <QFontMetrics>
@@ -16,18 +17,59 @@ int32_t CtlWidgetValue(const CWidgetCtl& ctl)
     return widget ? widget->GetValue() : ctl.GetMin();
 }
 
+void SetValueFromMouse(CWidget& widget, int32_t value, unsigned keys, int force)
+{
+    if (keys & kMkShift)
+        widget.SetValue(value, 1, &widget, 0);
+    else
+        widget.SetGroupValue(value, force, 0);
+}
+
+void TakePendingValue(CWidget& widget, int32_t pending, unsigned keys)
+{
+    if (keys & kMkShift) {
+        if (widget.GetValue() != pending)
+            widget.SetValue(pending, 1, &widget, 0);
+    } else {
+        widget.SetGroupValue(pending, 1, 0);
+    }
+}
+
+void ReturnToInitialValue(CWidgetCtl& ctl, unsigned keys)
+{
+    CWidget* widget = ctl.GetWidget();
+    if (!widget || !ctl.IsSpringLoaded())
+        return;
+    if (keys & kMkShift)
+        widget->SetValue(ctl.GetInitial(), 1, nullptr, 0);
+    else
+        widget->SetGroupValue(ctl.GetInitial(), 0, 0);
+}
+
+void ShowPendingValue(IPanelWindow* window, CWidgetCtl& ctl, int32_t value)
+{
+    window->PaintNow([&ctl, value](CPanelDC& dc) { DrawCtlValueText(ctl, dc, value); });
+}
+
 SPanelRect MovedFrame(const CWidgetCtl& ctl, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
     const SPanelRect& f = ctl.GetRect();
     return {f.left + dx, f.top + dy, f.right + dx + dw, f.bottom + dy + dh};
 }
 
-void BeginOutline(QPainter& p)
+COutline::COutline(CPanelDC& dc, const CWidgetCtl& ctl, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
+    : p(dc.Painter()), frame(MovedFrame(ctl, dx, dy, dw, dh)),
+      body{ctl.GetBodyRect().left + dx, ctl.GetBodyRect().top + dy, ctl.GetBodyRect().right + dx + dw,
+           ctl.GetBodyRect().bottom + dy + dh}
 {
+    p.save();
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(Qt::white, 0));
     p.setBrush(Qt::NoBrush);
+    if (ctl.GetType() == kWidgetCluster)
+        p.setClipRect(ToQRect(frame), Qt::IntersectClip);
+    p.drawRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1));
 }
 
 void DrawCtlSequence(CWidgetCtl& ctl, CPanelDC& dc, const SPanelRect* clip)

@@ -12,22 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-CDrawnKnob::CDrawnKnob(CWidget* widget) : TDrawnCtl(widget)
-{
-    SetBackBitmap(GetDefaultBackBitmap());
-    SetForeBitmap(GetDefaultForeBitmap());
-}
-
-const CSharedBitmap& CDrawnKnob::GetDefaultForeBitmap() const
-{
-    return GetPanelPicture(kPictureKnobFore);
-}
-
-const CSharedBitmap& CDrawnKnob::GetDefaultBackBitmap() const
-{
-    return GetPanelPicture(kPictureKnobBack);
-}
-
 bool CDrawnKnob::UsesForeBitmap(const CPanelDC& dc) const
 {
     return dc.ShowsBitmaps() && HasForeBitmap();
@@ -170,12 +154,9 @@ void CDrawnKnob::UpdateValue(CPanelDC& dc, int32_t old)
 
 void CDrawnKnob::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-    const SPanelRect b{m_body.left + dx, m_body.top + dy, m_body.right + dx + dw, m_body.bottom + dy + dh};
+    COutline outline(dc, *this, dx, dy, dw, dh);
+    QPainter& p = outline.p;
+    const SPanelRect& b = outline.body;
     const int32_t d = std::min(b.Width(), b.Height()) - 1;
     if (d > 0) {
         const QPoint c(b.left + b.Width() / 2, b.top + b.Height() / 2);
@@ -184,12 +165,6 @@ void CDrawnKnob::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t d
         const double t = (double(ShownValue()) - m_min) * 4.71 / r + 2.36;
         p.drawLine(c, QPoint(c.x() + int(std::cos(t) * d / 2), c.y() + int(std::sin(t) * d / 2)));
     }
-    p.restore();
-}
-
-void CDrawnKnob::ShowPending(IPanelWindow* window, int32_t value)
-{
-    window->PaintNow([this, value](CPanelDC& dc) { DrawCtlValueText(*this, dc, value); });
 }
 
 void CDrawnKnob::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsigned keys, int force)
@@ -199,12 +174,8 @@ void CDrawnKnob::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsigne
     CWidget* capture = window->GetCaptureWidget();
     if ((keys & kMkLButton) && capture == m_widget) {
         const int32_t v = m_widget->ClampToRange(PointToValue(x, y));
-        if (v != m_widget->GetValue() || force) {
-            if (keys & kMkShift)
-                m_widget->SetValue(v, 1, m_widget, 0);
-            else
-                m_widget->SetGroupValue(v, force, 0);
-        }
+        if (v != m_widget->GetValue() || force)
+            SetValueFromMouse(*m_widget, v, keys, force);
         return;
     }
     if (keys & kMkLButton)
@@ -213,7 +184,7 @@ void CDrawnKnob::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsigne
         m_pending = m_widget->ClampToRange(PointToValue(x, y));
         if (!capture)
             window->SetCaptureWidget(m_widget);
-        ShowPending(window, m_pending);
+        ShowPendingValue(window, *this, m_pending);
     } else if (capture == m_widget) {
         OnCancelMode(window);
     }
@@ -228,12 +199,7 @@ void CDrawnKnob::OnLButtonDown(IPanelWindow* window, bool /*doubleClick*/, int32
         OnMouseMove(window, x, y, kMkLButton | (keys & kMkShift), 1);
         return;
     }
-    if (keys & kMkShift) {
-        if (m_widget->GetValue() != m_pending)
-            m_widget->SetValue(m_pending, 1, m_widget, 0);
-    } else {
-        m_widget->SetGroupValue(m_pending, 1, 0);
-    }
+    TakePendingValue(*m_widget, m_pending, keys);
 }
 
 void CDrawnKnob::OnLButtonUp(IPanelWindow* window, int32_t /*x*/, int32_t /*y*/, unsigned keys)
@@ -241,12 +207,7 @@ void CDrawnKnob::OnLButtonUp(IPanelWindow* window, int32_t /*x*/, int32_t /*y*/,
     if (!window || !m_widget || window->GetCaptureWidget() != m_widget)
         return;
     window->ReleaseCapture();
-    if (IsSpringLoaded()) {
-        if (keys & kMkShift)
-            m_widget->SetValue(m_initial, 1, nullptr, 0);
-        else
-            m_widget->SetGroupValue(m_initial, 0, 0);
-    }
+    ReturnToInitialValue(*this, keys);
 }
 
 void CDrawnKnob::OnCancelMode(IPanelWindow* window)

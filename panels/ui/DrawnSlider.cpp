@@ -236,12 +236,9 @@ void CDrawnSlider::UpdateValue(CPanelDC& dc, int32_t old)
 
 void CDrawnSlider::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-    const SPanelRect b{m_body.left + dx, m_body.top + dy, m_body.right + dx + dw, m_body.bottom + dy + dh};
+    COutline outline(dc, *this, dx, dy, dw, dh);
+    QPainter& p = outline.p;
+    const SPanelRect& b = outline.body;
     const int32_t inset = (m_thickness + 2) / 2;
     const int32_t range = m_max != m_min ? m_max - m_min : 1;
     const int32_t v = ShownValue() - m_min;
@@ -258,7 +255,6 @@ void CDrawnSlider::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t
         p.drawRect(QRect(b.left, c - m_thickness / 2, b.Width() - 1, m_thickness - 1));
         p.drawLine(b.left + 2, c, b.right - 3, c);
     }
-    p.restore();
 }
 
 bool CDrawnSlider::StepOnePixel(int32_t p, int32_t& v, bool& ignore, bool& stayed) const
@@ -277,19 +273,6 @@ bool CDrawnSlider::StepOnePixel(int32_t p, int32_t& v, bool& ignore, bool& staye
     // The thumb stays on its pixel: the step is taken there. Otherwise the pixel decides.
     stayed = ValueToPixel(v) == c;
     return stayed;
-}
-
-void CDrawnSlider::SetValueFromMouse(int32_t v, unsigned keys, int force)
-{
-    if (keys & kMkShift)
-        m_widget->SetValue(v, 1, m_widget, 0); // the window redraws the change
-    else
-        m_widget->SetGroupValue(v, force, 0);
-}
-
-void CDrawnSlider::ShowPending(IPanelWindow* window, int32_t value)
-{
-    window->PaintNow([this, value](CPanelDC& dc) { DrawCtlValueText(*this, dc, value); });
 }
 
 void CDrawnSlider::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsigned keys, int force)
@@ -330,7 +313,7 @@ void CDrawnSlider::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsig
             }
         }
         if (window->GetCaptureWidget() == m_widget)
-            ShowPending(window, m_pending);
+            ShowPendingValue(window, *this, m_pending);
         return;
     }
     // Dragging.
@@ -339,7 +322,7 @@ void CDrawnSlider::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsig
     if (StepOnePixel(p, v, ignore, stayed)) {
         if (ignore)
             return;
-        SetValueFromMouse(v, keys, force);
+        SetValueFromMouse(*m_widget, v, keys, force);
         putBack();
         return;
     }
@@ -350,7 +333,7 @@ void CDrawnSlider::OnMouseMove(IPanelWindow* window, int32_t x, int32_t y, unsig
     m_lastCursor = clamped;
     v = m_widget->ClampToRange(PixelToValue(clamped));
     if (v != m_widget->GetValue() || force)
-        SetValueFromMouse(v, keys, force);
+        SetValueFromMouse(*m_widget, v, keys, force);
 }
 
 void CDrawnSlider::OnLButtonDown(IPanelWindow* window, bool /*doubleClick*/, int32_t x, int32_t y, unsigned keys)
@@ -364,12 +347,7 @@ void CDrawnSlider::OnLButtonDown(IPanelWindow* window, bool /*doubleClick*/, int
         OnMouseMove(window, x, y, kMkLButton | (keys & kMkShift), 1);
         return;
     }
-    if (keys & kMkShift) {
-        if (m_widget->GetValue() != m_pending)
-            m_widget->SetValue(m_pending, 1, m_widget, 0);
-    } else {
-        m_widget->SetGroupValue(m_pending, 1, 0);
-    }
+    TakePendingValue(*m_widget, m_pending, keys);
 }
 
 void CDrawnSlider::OnLButtonUp(IPanelWindow* window, int32_t x, int32_t y, unsigned keys)
@@ -378,12 +356,7 @@ void CDrawnSlider::OnLButtonUp(IPanelWindow* window, int32_t x, int32_t y, unsig
         return;
     window->ReleaseCapture();
     m_lastCursor = kNoCursor;
-    if (IsSpringLoaded()) {
-        if (keys & kMkShift)
-            m_widget->SetValue(m_initial, 1, nullptr, 0);
-        else
-            m_widget->SetGroupValue(m_initial, 0, 0);
-    }
+    ReturnToInitialValue(*this, keys);
     if (HitTestBody(x, y)) {
         if (IsHorizontal())
             window->MoveCursor(x, m_rail.bottom - 1);

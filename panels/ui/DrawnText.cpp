@@ -46,12 +46,7 @@ void CDrawnText::DrawBody(CPanelDC& dc)
 
 void CDrawnText::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-    p.restore();
+    COutline outline(dc, *this, dx, dy, dw, dh); // the frame alone
 }
 
 void CDrawnImage::DrawBody(CPanelDC& dc)
@@ -73,10 +68,5 @@ void CDrawnImage::DrawBody(CPanelDC& dc)
 
 void CDrawnImage::DrawDragOutline(CPanelDC& dc, int32_t dx, int32_t dy, int32_t dw, int32_t dh)
 {
-    QPainter& p = dc.Painter();
-    p.save();
-    BeginOutline(p);
-    const SPanelRect f = MovedFrame(*this, dx, dy, dw, dh);
-    p.drawRect(QRect(f.left, f.top, f.Width() - 1, f.Height() - 1));
-    p.restore();
+    COutline outline(dc, *this, dx, dy, dw, dh); // the frame alone
 }

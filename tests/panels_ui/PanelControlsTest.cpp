@@ -427,11 +427,13 @@ TEST_F(PanelDrawing, TheHatchAndTheShadowBlackenTheirPatternsSetBitsOnly)
     Root()->GetCtl()->SetBackColor(PanelRgb(200, 200, 200));
     Show();
     const SPanelRect& f = led->GetCtl()->GetRect();
-    for (int y = f.top; y <= f.bottom; ++y)
+    for (int y = f.top; y <= f.bottom; ++y) {
         for (int x = f.left; x <= f.right; ++x) {
-            if (HatchBit(x, y))
+            if (HatchBit(x, y)) {
                 ASSERT_EQ(Pixel(x, y), kBlack) << x << "," << y;
+            }
         }
+    }
     EXPECT_NE(Pixel(f.right + 1, f.top), kBlack) << "one pixel past the frame is untouched";
     // The shadow: 5 pixels below and right, dotted 0x55 / 0xAA.
     const SPanelRect& c = box->GetCtl()->GetRect();

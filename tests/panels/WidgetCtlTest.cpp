@@ -157,6 +157,22 @@ TEST_F(CtlFixture, RecordsRoundTripAndOldFlagsAndRangesAreRead)
     o->LoadFromRecord(old);
     EXPECT_FALSE(o->GetVisible());
 
+    // Image key 0: the picture the control had stays but is not its own any more, so it draws
+    // in its colours and a save names no picture.
+    std::vector<uint8_t> dib(40 + 4, 0);
+    dib[0] = 40, dib[4] = 1, dib[8] = 1, dib[12] = 1, dib[14] = 24;
+    CSharedBitmap picture;
+    ASSERT_TRUE(picture.SetDib(dib));
+    o->SetForeBitmap(picture);
+    o->SetBackBitmap(picture);
+    ASSERT_TRUE(o->HasForeBitmap());
+    old.Set(SWidgetRecord::ForeKey, 0);
+    old.Set(SWidgetRecord::BackKey, 0);
+    o->LoadFromRecord(old);
+    EXPECT_FALSE(o->HasForeBitmap());
+    EXPECT_FALSE(o->HasBackBitmap());
+    EXPECT_EQ(o->GetForeBitmap().GetImp(), picture.GetImp());
+
     // The initial value is clamped into the range in either order; an inverted range stays.
     struct Case { int32_t first, second, initial, want; };
     for (const Case& k : {Case{0, 127, 200, 127}, Case{0, 127, -5, 0}, Case{100, 0, 150, 100}, Case{100, 0, -1, 0},

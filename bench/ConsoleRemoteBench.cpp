@@ -47,46 +47,7 @@ int RemoteBenchSeconds()
     return s && std::atoi(s) > 0 ? std::atoi(s) : 10;
 }
 
-// Sends message k at frame k * rate / perSecond from its first cycle on, noting when the cycle
-// that sent it ran (microseconds of JACK's clock).
-struct CRemoteSender {
-    jack_client_t* client = nullptr;
-    jack_port_t* out = nullptr;
-    int perSecond = 1000;
-    int64_t total = 0;
-    std::vector<int64_t> sentAt;
-    std::atomic<int64_t> sent{0};
-    int64_t firstFrame = -1;
-    std::atomic<int> xruns{0};
-    std::atomic<bool> running{false};
-
-    static int Process(jack_nframes_t n, void* arg)
-    {
-        auto* self = static_cast<CRemoteSender*>(arg);
-        void* buffer = jack_port_get_buffer(self->out, n);
-        jack_midi_clear_buffer(buffer);
-        if (!self->running.load(std::memory_order_acquire))
-            return 0;
-        const jack_nframes_t start = jack_last_frame_time(self->client);
-        // Injected when this cycle ran: the dummy server runs a cycle ahead of its frames' times.
-        const auto now = static_cast<int64_t>(jack_get_time());
-        if (self->firstFrame < 0)
-            self->firstFrame = start;
-        int64_t k = self->sent.load(std::memory_order_relaxed);
-        for (; k < self->total; ++k) {
-            const int64_t due = self->firstFrame + k * benchjack::kRate / self->perSecond;
-            if (due >= static_cast<int64_t>(start) + n)
-                break;
-            const auto offset = static_cast<jack_nframes_t>(std::max<int64_t>(0, due - start));
-            const jack_midi_data_t bytes[3] = {0xB0, 7, static_cast<jack_midi_data_t>(k & 127)};
-            if (jack_midi_event_write(buffer, offset, bytes, 3) != 0)
-                break;
-            self->sentAt[static_cast<size_t>(k)] = now;
-        }
-        self->sent.store(k, std::memory_order_release);
-        return 0;
-    }
-};
+using CRemoteSender = benchjack::CcSender;
 
 // Beside the console's observer on the input thread: when each controller message reached the
 // program's input thread, so that the latency splits into the engine's part (JACK cycle to input

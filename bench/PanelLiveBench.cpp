@@ -173,46 +173,6 @@ void BM_PanelUpdateRewind(benchmark::State& state)
 }
 BENCHMARK(BM_PanelUpdateRewind)->Unit(benchmark::kMillisecond);
 
-// Sends CC 7 on channel 1 with value k & 127 at k * rate / perSecond frames from its first
-// cycle, noting when the cycle that sent message k ran.
-struct CPanelInputSender {
-    jack_client_t* client = nullptr;
-    jack_port_t* out = nullptr;
-    int perSecond = 1000;
-    int64_t total = 0;
-    std::vector<int64_t> sentAt;
-    std::atomic<int64_t> sent{0};
-    int64_t firstFrame = -1;
-    std::atomic<int> xruns{0};
-    std::atomic<bool> running{false};
-
-    static int Process(jack_nframes_t n, void* arg)
-    {
-        auto* self = static_cast<CPanelInputSender*>(arg);
-        void* buffer = jack_port_get_buffer(self->out, n);
-        jack_midi_clear_buffer(buffer);
-        if (!self->running.load(std::memory_order_acquire))
-            return 0;
-        const jack_nframes_t start = jack_last_frame_time(self->client);
-        const auto now = static_cast<int64_t>(jack_get_time());
-        if (self->firstFrame < 0)
-            self->firstFrame = start;
-        int64_t k = self->sent.load(std::memory_order_relaxed);
-        for (; k < self->total; ++k) {
-            const int64_t due = self->firstFrame + k * benchjack::kRate / self->perSecond;
-            if (due >= static_cast<int64_t>(start) + n)
-                break;
-            const auto offset = static_cast<jack_nframes_t>(std::max<int64_t>(0, due - start));
-            const jack_midi_data_t bytes[3] = {0xB0, 7, static_cast<jack_midi_data_t>(k & 127)};
-            if (jack_midi_event_write(buffer, offset, bytes, 3) != 0)
-                break;
-            self->sentAt[static_cast<size_t>(k)] = now;
-        }
-        self->sent.store(k, std::memory_order_release);
-        return 0;
-    }
-};
-
 // The panel's window as far as the benchmark needs it: when the probe widget's value is drawn.
 struct CProbeWindow : IPanelWindow {
     void Invalidate(const SPanelRect&, bool) override {}
@@ -247,7 +207,7 @@ void BM_PanelInputLatency(benchmark::State& state)
         state.SkipWithError("no private jackd");
         return;
     }
-    CPanelInputSender sender;
+    benchjack::CcSender sender;
     sender.perSecond = int(state.range(0));
     sender.total = int64_t(sender.perSecond) * kSeconds;
     sender.sentAt.assign(size_t(sender.total), 0);
@@ -258,9 +218,9 @@ void BM_PanelInputLatency(benchmark::State& state)
         return;
     }
     sender.out = jack_port_register(sender.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(sender.client, &CPanelInputSender::Process, &sender);
+    jack_set_process_callback(sender.client, &benchjack::CcSender::Process, &sender);
     jack_set_xrun_callback(sender.client, [](void* arg) {
-        static_cast<CPanelInputSender*>(arg)->xruns.fetch_add(1);
+        static_cast<benchjack::CcSender*>(arg)->xruns.fetch_add(1);
         return 0;
     }, &sender);
     jack_activate(sender.client);

@@ -243,34 +243,6 @@ void CWidget::TakeTrackProperty()
     }
 }
 
-void CWidget::UpdateFromTrack(int32_t now, int32_t since)
-{
-    CTrack* track = GetFollowedTrack();
-    CSongIterator* iterator = nullptr;
-    int index = -1;
-    if (!track || !m_panel->GetTrackStreams(track->GetNumber(), &iterator, &index))
-        return;
-    if (index < 0 && since != 0)
-        return;
-    const int channel = track->GetChannel();
-    for (int i = index - 1; i >= 0; --i) {
-        int32_t time = 0;
-        const CEvent* event = iterator->PeekEventAt(i, &time);
-        if (!event || time < since)
-            return;
-        if (time > now)
-            continue;
-        CEvent copy(*event);
-        copy.SetTime(time);
-        if (CAction* action = MatchTrackEvent(copy, channel)) {
-            action->Apply(copy);
-            return;
-        }
-    }
-    if (since == 0)
-        TakeTrackProperty();
-}
-
 bool CWidget::ReadTrackProperty(int32_t* value)
 {
     CTrack* track = GetTrack();

@@ -162,37 +162,6 @@ bool CPanelUndoDragMove::Redo()
     return true;
 }
 
-CPanelUndoDragCopy::CPanelUndoDragCopy(CPanel* panel, int32_t dx, int32_t dy)
-    : CPanelUndoAction(panel), m_dx(dx), m_dy(dy), m_images(panel), m_before(panel), m_after(panel)
-{
-    StartNormalizeRecording();
-    m_before.Capture();
-}
-
-void CPanelUndoDragCopy::OnComplete()
-{
-    m_images.Save();
-    m_after.Capture();
-}
-
-bool CPanelUndoDragCopy::Undo()
-{
-    m_after.Restore();
-    m_panel->DeleteSelection();
-    m_normalize.Undo();
-    m_before.Restore();
-    RestoreBefore();
-    return true;
-}
-
-bool CPanelUndoDragCopy::Redo()
-{
-    m_images.Restore();
-    m_normalize.Redo();
-    RestoreAfter();
-    return true;
-}
-
 CPanelUndoDragSize::CPanelUndoDragSize(CPanel* panel, int32_t dx, int32_t dy, int32_t dwidth, int32_t dheight)
     : CPanelUndoAction(panel), m_dx(dx), m_dy(dy), m_dwidth(dwidth), m_dheight(dheight), m_selection(panel)
 {

@@ -68,7 +68,8 @@ private:
     bool m_customizedBefore = false, m_customizedAfter = false;
 };
 
-// A new widget (Insert) or pasted widgets (Paste): the selection after names them.
+// A new widget (Insert), pasted widgets (Paste) or drag-copied ones: the selection after names
+// them.
 class CPanelUndoInsert : public CPanelUndoAction {
 public:
     explicit CPanelUndoInsert(CPanel* panel, int nameId = kStrUndoInsert);
@@ -123,21 +124,19 @@ private:
 };
 
 // A drag copy leaves copies under the originals' identifiers at the old place and moves the
-// originals, with new identifiers: the selection after names the moved ones.
-class CPanelUndoDragCopy : public CPanelUndoAction {
+// originals, with new identifiers: the selection after names the moved ones, which undo and redo
+// take away and bring back as an insertion's.
+class CPanelUndoDragCopy : public CPanelUndoInsert {
 public:
-    CPanelUndoDragCopy(CPanel* panel, int32_t dx, int32_t dy);
-    const char* GetName() const override { return Name(kStrUndoDragCopy); }
-    bool Undo() override;
-    bool Redo() override;
-
-protected:
-    void OnComplete() override;
+    CPanelUndoDragCopy(CPanel* panel, int32_t dx, int32_t dy)
+        : CPanelUndoInsert(panel, kStrUndoDragCopy), m_dx(dx), m_dy(dy)
+    {
+    }
+    int32_t GetDx() const { return m_dx; }
+    int32_t GetDy() const { return m_dy; }
 
 private:
     int32_t m_dx, m_dy;
-    CUndoWidgetImages m_images;
-    CUndoSelection m_before, m_after;
 };
 
 class CPanelUndoDragSize : public CPanelUndoAction {

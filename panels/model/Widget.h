@@ -49,12 +49,11 @@ public:
     virtual int GetChildCount() const { return 0; }
     // The track parameters of the widget's actions follow the track (-1: any track).
     virtual void UpdateFromTrack(int track);
-    // Update mode (PanelTrackStreams.cpp): the newest event of the widget's track in [since, now]
-    // that an action recognises sets the widget; a scan from 0 that finds none takes the track's
-    // volume or pan setting.
-    void UpdateFromTrack(int32_t now, int32_t since);
-    // The parts of it: the track the widget follows (null for port-addressed, inactive and held
-    // widgets), the action that recognises an event of it (the first before the second), and the
+    // Update mode (PanelTrackStreams.cpp; CPanel::UpdateToTime scans each track once for all of
+    // its widgets): the newest event of the widget's track in [since, now] that an action
+    // recognises sets the widget; a scan from 0 that finds none takes the track's volume or pan
+    // setting. The parts: the track the widget follows (null for port-addressed, inactive and
+    // held widgets), the action that recognises an event (the first before the second), and the
     // track's setting when nothing was found.
     CTrack* GetFollowedTrack();
     CAction* MatchTrackEvent(const CEvent& event, int channel);

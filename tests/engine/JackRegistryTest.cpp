@@ -50,6 +50,8 @@ TEST(JackRegistry, AServerKilledOutrightLeavesNoSlotBehind)
     waitpid(pid, nullptr, 0);
     ASSERT_TRUE(up) << "jackd did not register";
     EXPECT_TRUE(Registered(name)) << "a killed server keeps its slot until reclaimed";
-    EXPECT_GE(jackregistry::ReclaimStaleServers(), 1);
+    // A test starting its own server at the same time may reclaim the slot first: what counts is
+    // that it is gone.
+    jackregistry::ReclaimStaleServers();
     EXPECT_FALSE(Registered(name));
 }

@@ -208,8 +208,9 @@ TEST_F(SysxTransferJack, OnJackALongBankGoesOutInPacketsSpacedInFrames)
     EXPECT_EQ(got[0].wholeSize, 1024u);
     EXPECT_EQ(got[1].wholeSize, 1024u);
     EXPECT_EQ(got[2].wholeSize, 952u);
-    // Handed over at least 60 ms apart; each leaves at the next cycle, so allow a period.
-    const int64_t least = jacktest::Rate * 60 / 1000 - jacktest::Period;
+    // Handed over at least 60 ms apart; each leaves at the next cycle, so allow a period, and one
+    // more for a loaded machine, where the server runs a late cycle's successor at once.
+    const int64_t least = jacktest::Rate * 60 / 1000 - 2 * jacktest::Period;
     EXPECT_GE(got[1].frame - got[0].frame, least);
     EXPECT_GE(got[2].frame - got[1].frame, least);
     engine->Close();

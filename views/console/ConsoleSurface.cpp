@@ -341,10 +341,7 @@ public:
     {
         if (!m_map)
             return;
-        m_map->EnsureInitialized();
-        m_map->SetConsoleMissing(ConsoleSurface::DrivenConsole() == nullptr);
-        m_map->show();
-        m_map->raise();
+        m_map->ShowConfiguration(ConsoleSurface::DrivenConsole() == nullptr);
     }
     bool RunBankCommand(int id) override { return ConsoleSurface::MoveBank(id); }
     void RefreshPorts() override

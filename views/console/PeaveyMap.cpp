@@ -134,6 +134,16 @@ bool CPeaveyMap::OnInitDialog()
         SetDefaults();
         LoadSettings();
     }
+    Reopen();
+    if (!m_tipsMade) {
+        m_tipsMade = true;
+        AddTips();
+    }
+    return true;
+}
+
+void CPeaveyMap::Reopen()
+{
     LoadSettings();
     RefreshPorts(false);
     ShowPositions();
@@ -144,12 +154,30 @@ bool CPeaveyMap::OnInitDialog()
     m_filling = false;
     m_reduced = !m_reduced;
     ToggleReduced();
-    if (!m_tipsMade) {
-        m_tipsMade = true;
-        AddTips();
-    }
     m_open = true;
-    return true;
+}
+
+void CPeaveyMap::ShowConfiguration(bool consoleMissing)
+{
+    // A dialog closed before is set up again from the settings, as when it first opened.
+    if (!IsInitialized())
+        EnsureInitialized();
+    else if (!m_open)
+        Reopen();
+    SetConsoleMissing(consoleMissing);
+    show();
+    raise();
+}
+
+void CPeaveyMap::OnCancel()
+{
+    OnClose();
+}
+
+void CPeaveyMap::OnOK()
+{
+    // Enter in the track edit takes the number; it does not close the dialog.
+    ApplyChange(-1);
 }
 
 void CPeaveyMap::AddTips()

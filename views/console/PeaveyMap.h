@@ -36,6 +36,8 @@ public:
     using BindingSource = std::function<std::vector<SBindingEntry>()>;
     static void SetBindingSource(BindingSource source);
 
+    // Shows the dialog (set up again from the settings when it was closed).
+    void ShowConfiguration(bool consoleMissing);
     // The output ports again, from the engine; the MIDI Ports dialog calls it after its OK.
     void RefreshPorts(bool reselect);
     // Takes the dialog's choices (row 0-3 of a changed column combo box: one console control per
@@ -61,6 +63,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void closeEvent(QCloseEvent* e) override;
+    void OnCancel() override;
+    void OnOK() override;
     void OnClose();
 
 private:
@@ -71,6 +75,7 @@ private:
     // After the mapping, the bank or the main bus changed.
     void TellConsoles();
     void AddTips();
+    void Reopen();
 
     std::array<QComboBox*, kEntryCount> m_combos{};
     QLineEdit* m_trackEdit = nullptr;

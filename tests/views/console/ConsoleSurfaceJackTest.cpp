@@ -366,6 +366,18 @@ TEST_F(ConsoleSurfaceJack, DialogChoosesAndKeepsTheMapping)
     EXPECT_EQ(reread.GetChosenValue(CSurfaceMapping::entryMidiUpper, 0), 541);
     EXPECT_EQ(reread.GetChosenValue(CSurfaceMapping::entryMidiFader, 0), -1);
     EXPECT_EQ(reread.GetStoredTrackSelection(), 9);
+
+    // Opened again, it takes changes again; Escape closes it as Close does.
+    ASSERT_TRUE(app->RunCommand(ID_VIEW_SURFACE));
+    QApplication::processEvents();
+    ASSERT_TRUE(map->IsDialogOpen());
+    midiFader->setCurrentIndex(1);
+    map->OnCommand(CSurfaceMapping::kEntries[CSurfaceMapping::entryMidiFader].comboId, CBN_SELCHANGE, midiFader);
+    EXPECT_EQ(midiUpper->currentText().toStdString(), "None");
+    QTest::keyClick(map, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(map->IsDialogOpen());
+    EXPECT_EQ(CRegKey("PeaveyMappings").GetDword("PV_MIDI_UPPER_KNOB", 99), 0u);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -66,6 +68,57 @@ int SubtypeOfFormat(int format)
     case audFmtDouble: return SF_FORMAT_DOUBLE;
     default: return 0;
     }
+}
+
+// A floating mono or stereo file: RIFF, WAVE, 'fmt ' (18 bytes), 'fact' (4), then 'data'.
+constexpr size_t kFloatHeaderBytes = 12 + 8 + 18 + 8 + 4 + 8;
+// What the RIFF chunk's 32-bit size leaves for the samples.
+constexpr uint64_t kMaxFloatDataBytes = 0xFFFFFFFFull - (kFloatHeaderBytes - 8);
+
+void PutLittleEndian(unsigned char* at, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::array<unsigned char, kFloatHeaderBytes> FloatHeader(int channels, int rate, int format, uint64_t dataBytes)
+{
+    constexpr uint16_t kIeeeFloat = 3; // WAVE_FORMAT_IEEE_FLOAT
+    const uint64_t block = uint64_t(channels) * AudFormatBytes(format);
+    std::array<unsigned char, kFloatHeaderBytes> h{};
+    unsigned char* p = h.data();
+    std::memcpy(p, "RIFF", 4);
+    PutLittleEndian(p + 4, kFloatHeaderBytes - 8 + dataBytes, 4);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    PutLittleEndian(p + 16, 18, 4);
+    PutLittleEndian(p + 20, kIeeeFloat, 2);
+    PutLittleEndian(p + 22, uint64_t(channels), 2);
+    PutLittleEndian(p + 24, uint64_t(rate), 4);
+    PutLittleEndian(p + 28, uint64_t(rate) * block, 4);
+    PutLittleEndian(p + 32, block, 2);
+    PutLittleEndian(p + 34, uint64_t(AudFormatBytes(format)) * 8, 2);
+    PutLittleEndian(p + 36, 0, 2); // cbSize: no extension follows
+    std::memcpy(p + 38, "fact", 4);
+    PutLittleEndian(p + 42, 4, 4);
+    PutLittleEndian(p + 46, dataBytes / block, 4);
+    std::memcpy(p + 50, "data", 4);
+    PutLittleEndian(p + 54, dataBytes, 4);
+    return h;
+}
+
+bool WriteAllAt(int fd, const unsigned char* in, size_t bytes, off_t at)
+{
+    while (bytes > 0) {
+        const ssize_t n = pwrite(fd, in, bytes, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        in += n;
+        bytes -= size_t(n);
+        at += n;
+    }
+    return true;
 }
 
 } // namespace
@@ -261,12 +314,32 @@ CAudWaveWriter::~CAudWaveWriter()
 {
     if (m_file)
         sf_close(static_cast<SNDFILE*>(m_file));
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
 bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int format)
 {
-    if (m_file || channels <= 0 || channels > 64 || rate <= 0 || !AudIsValidFormat(format))
+    if (m_file || m_fd >= 0 || channels <= 0 || channels > 64 || rate <= 0 || !AudIsValidFormat(format))
         return false;
+    m_channels = channels;
+    m_format = format;
+    m_rate = rate;
+    m_failed = false;
+    m_written = 0;
+    m_dataBytes = 0;
+    if (format < 0 && channels <= 2) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        const auto header = FloatHeader(channels, rate, format, 0);
+        if (!WriteAllAt(fd, header.data(), header.size(), 0)) {
+            close(fd);
+            return false;
+        }
+        m_fd = fd;
+        return true;
+    }
     SF_INFO sf {};
     sf.channels = channels;
     sf.samplerate = rate;
@@ -281,16 +354,12 @@ bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int
     // zeros for its peaks: none is written.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     m_file = file;
-    m_channels = channels;
-    m_format = format;
-    m_failed = false;
-    m_written = 0;
     return true;
 }
 
 bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
 {
-    if (!m_file || m_failed)
+    if ((!m_file && m_fd < 0) || m_failed)
         return false;
     if (frames <= 0)
         return true;
@@ -309,12 +378,20 @@ bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
 
 bool CAudWaveWriter::WriteRawFrames(const void* in, int64_t frames)
 {
-    if (!m_file || m_failed)
+    if ((!m_file && m_fd < 0) || m_failed)
         return false;
     if (frames <= 0)
         return true;
     const sf_count_t bytes = frames * m_channels * AudFormatBytes(m_format);
-    if (sf_write_raw(static_cast<SNDFILE*>(m_file), in, bytes) != bytes) {
+    if (m_fd >= 0) {
+        // Past what the header's sizes can say the file would be unreadable: refused instead.
+        if (m_dataBytes + uint64_t(bytes) > kMaxFloatDataBytes ||
+            !WriteAllAt(m_fd, static_cast<const unsigned char*>(in), size_t(bytes), off_t(kFloatHeaderBytes + m_dataBytes))) {
+            m_failed = true;
+            return false;
+        }
+        m_dataBytes += uint64_t(bytes);
+    } else if (sf_write_raw(static_cast<SNDFILE*>(m_file), in, bytes) != bytes) {
         m_failed = true;
         return false;
     }
@@ -324,6 +401,14 @@ bool CAudWaveWriter::WriteRawFrames(const void* in, int64_t frames)
 
 bool CAudWaveWriter::Close()
 {
+    if (m_fd >= 0) {
+        const int fd = m_fd;
+        m_fd = -1;
+        // The sizes, now known, into the header.
+        const auto header = FloatHeader(m_channels, m_rate, m_format, m_dataBytes);
+        bool ok = !m_failed && WriteAllAt(fd, header.data(), header.size(), 0) && fsync(fd) == 0;
+        return close(fd) == 0 && ok;
+    }
     if (!m_file)
         return false;
     SNDFILE* file = static_cast<SNDFILE*>(m_file);

@@ -62,7 +62,9 @@ public:
     CAudWaveWriter& operator=(const CAudWaveWriter&) = delete;
 
     // Creates (truncating) a RIFF wave file; more than two channels and whole numbers wider than
-    // 16 bits are written as extensible (WAVE_FORMAT_EXTENSIBLE), as sox writes them.
+    // 16 bits are written as extensible (WAVE_FORMAT_EXTENSIBLE), as sox writes them. Floating
+    // mono and stereo are WAVE_FORMAT_IEEE_FLOAT with the 18-byte format chunk (cbSize 0) and a
+    // fact chunk, which libsndfile would write without its cbSize.
     bool Create(const std::string& path, int channels, int rate, int format);
     // Whole-number formats round to their nearest step and clip at full scale; floating ones keep
     // what they are given.
@@ -75,8 +77,11 @@ public:
 
 private:
     void* m_file = nullptr; // SNDFILE
+    int m_fd = -1;          // a floating file written here instead
+    uint64_t m_dataBytes = 0;
     int m_channels = 0;
     int m_format = 0;
+    int m_rate = 0;
     bool m_failed = false;
     int64_t m_written = 0;
     std::vector<unsigned char> m_scratch; // the samples as the file's bytes

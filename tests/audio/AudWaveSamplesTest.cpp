@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,4 +158,101 @@ TEST_F(AudWaveSamples, TheyAreWrittenAndReadAsLibsndfileConvertsThem)
         ASSERT_EQ(reader.ReadFrames(read.data(), frames), frames - 1);
         EXPECT_TRUE(SameValues(read.data(), want.values.data(), size_t((frames - 1) * c.channels)));
     }
+}
+
+TEST_F(AudWaveSamples, FloatingFilesHaveTheEighteenByteFormatChunkThatSoxAndSoundfileRead)
+{
+    auto le = [](const std::string& b, size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(b[at + size_t(i)]);
+        return v;
+    };
+    struct Case {
+        int format, channels;
+    } cases[] = {{audFmtFloat, 1}, {audFmtFloat, 2}, {audFmtDouble, 2}};
+    constexpr int64_t kFrames = 4801; // an odd count of frames
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", " << c.channels << " channels");
+        std::vector<double> in;
+        for (int64_t i = 0; i < kFrames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                in.push_back(0.9 * std::sin(0.0577 * double(i) + ch));
+        const std::string path = File("float.wav");
+        CAudWaveWriter writer;
+        ASSERT_TRUE(writer.Create(path, c.channels, 44100, c.format));
+        ASSERT_TRUE(writer.WriteFrames(in.data(), 100));
+        ASSERT_TRUE(writer.WriteFrames(in.data() + 100 * c.channels, kFrames - 100));
+        ASSERT_TRUE(writer.Close());
+
+        // The chunks: 'fmt ' of 18 bytes ending in cbSize 0, 'fact' with the frames, then the data.
+        const std::string b = Contents(path);
+        const int bytes = AudFormatBytes(c.format);
+        const uint64_t data = uint64_t(kFrames) * c.channels * bytes;
+        ASSERT_EQ(b.size(), 58 + data);
+        EXPECT_EQ(b.substr(0, 4), "RIFF");
+        EXPECT_EQ(le(b, 4, 4), b.size() - 8);
+        EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(le(b, 16, 4), 18u);
+        EXPECT_EQ(le(b, 20, 2), 3u); // WAVE_FORMAT_IEEE_FLOAT
+        EXPECT_EQ(le(b, 22, 2), uint64_t(c.channels));
+        EXPECT_EQ(le(b, 24, 4), 44100u);
+        EXPECT_EQ(le(b, 28, 4), 44100u * c.channels * bytes);
+        EXPECT_EQ(le(b, 32, 2), uint64_t(c.channels * bytes));
+        EXPECT_EQ(le(b, 34, 2), uint64_t(8 * bytes));
+        EXPECT_EQ(le(b, 36, 2), 0u);
+        EXPECT_EQ(b.substr(38, 4), "fact");
+        EXPECT_EQ(le(b, 42, 4), 4u);
+        EXPECT_EQ(le(b, 46, 4), uint64_t(kFrames));
+        EXPECT_EQ(b.substr(50, 4), "data");
+        EXPECT_EQ(le(b, 54, 4), data);
+
+        // python3-soundfile reads every sample as written; sox reads them without a warning.
+        auto [sf, sfStatus] = RunCommandLine(
+            "/usr/bin/python3 -c \"import sys, numpy as np, soundfile as f\n"
+            "a, r = f.read(sys.argv[1], dtype='float64', always_2d=True)\n"
+            "i = f.info(sys.argv[1])\n"
+            "print(r, a.shape[0], a.shape[1], i.subtype, a.astype('<f8').tobytes().hex())\" '" + path + "' 2>&1");
+        ASSERT_EQ(sfStatus, 0) << sf;
+        std::istringstream words(sf);
+        int rate = 0;
+        int64_t frames = 0;
+        int channels = 0;
+        std::string subtype, hex;
+        words >> rate >> frames >> channels >> subtype >> hex;
+        EXPECT_EQ(rate, 44100);
+        EXPECT_EQ(frames, kFrames);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(subtype, c.format == audFmtFloat ? "FLOAT" : "DOUBLE");
+        ASSERT_EQ(hex.size(), in.size() * 16);
+        std::vector<double> read(in.size());
+        for (size_t i = 0; i < read.size() * 8; ++i)
+            reinterpret_cast<unsigned char*>(read.data())[i] =
+                static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double want = c.format == audFmtFloat ? double(float(in[i])) : in[i];
+            ASSERT_EQ(read[i], want) << i;
+        }
+
+        const std::string raw = File("float.s32");
+        auto [soxOut, soxStatus] =
+            RunCommandLine("sox -V2 '" + path + "' -t raw -e signed-integer -b 32 '" + raw + "' 2>&1");
+        ASSERT_EQ(soxStatus, 0) << soxOut;
+        EXPECT_EQ(soxOut, "") << "sox warned";
+        const std::string ints = Contents(raw);
+        ASSERT_EQ(ints.size(), in.size() * 4);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double got = double(int32_t(uint32_t(le(ints, 4 * i, 4)))) / 2147483648.0;
+            ASSERT_NEAR(got, in[i], c.format == audFmtFloat ? 1e-7 : 1e-9) << i;
+        }
+    }
+
+    // A folder that is not there: no file. A closed writer takes no more frames.
+    CAudWaveWriter writer;
+    EXPECT_FALSE(writer.Create(File("missing/float.wav"), 1, 44100, audFmtFloat));
+    ASSERT_TRUE(writer.Create(File("closed.wav"), 1, 44100, audFmtFloat));
+    ASSERT_TRUE(writer.Close());
+    const double one = 0.5;
+    EXPECT_FALSE(writer.WriteFrames(&one, 1));
+    EXPECT_EQ(Contents(File("closed.wav")).size(), 58u);
 }

@@ -366,8 +366,8 @@ public:
                 // The envelope's nodes count clip frames at the document's rate.
                 const int64_t at = ratio == 1.0 ? first + i : std::llround(static_cast<double>(first + i) / ratio);
                 const double g = p.envelope ? p.gain * p.envelope->GetValueAtSample(at) : p.gain;
-                out[i * 2] = static_cast<float>(l * g);
-                out[i * 2 + 1] = static_cast<float>(r * g);
+                out[i * 2] += static_cast<float>(l * g);
+                out[i * 2 + 1] += static_cast<float>(r * g);
             }
         }
     }
@@ -693,15 +693,14 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
                               (balance >= 0 ? balance : 64) / 127.0f, ratio);
             t->sends.push_back(std::move(send));
         }
-        for (const CAudTrack::Piece& p : track->Flatten(INT64_MIN / 2, INT64_MAX / 2)) {
+        // Every clip plays whole: where clips of a track overlap they sound together, so that a
+        // crossfade between them is heard as one.
+        for (const CAudTrack::Entry& e : track->GetEntries()) {
+            const CAudTrack::Piece p{CAudTrack::AudioStart(e), CAudTrack::AudioStart(e) + e.event->GetDuration(), e.event};
             PlayPiece piece;
             piece.start = frames(std::max<int64_t>(p.start, 0));
             piece.end = frames(p.end);
-            int64_t clipStart = p.start;
-            for (const auto& e : track->GetEntries())
-                if (e.event == p.event)
-                    clipStart = CAudTrack::AudioStart(e);
-            piece.clipStart = frames(clipStart);
+            piece.clipStart = frames(p.start);
             piece.length = p.event->GetDuration();
             piece.material = p.event->GetMaterial();
             piece.wave = p.event->GetWaveDataSource();

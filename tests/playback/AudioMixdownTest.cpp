@@ -2,7 +2,8 @@
 // centre-panned mono sox files equals sox -m of them at the track volume's gain; the real-time
 // mix captured while the song plays equals the offline one; a mix of each output gives two
 // tracks an output panned left and right; a mix of nothing makes no track; Cancel leaves mixing
-// disabled on every output.
+// disabled on every output; a crossfade of two clips and then an offline mix equal sox -m of the
+// inputs faded by sox.
 #include "EngineFixture.h"
 
 #include "audio/AudChannels.h"
@@ -12,8 +13,10 @@
 #include "audio/AudGain.h"
 #include "audio/AudTransport.h"
 #include "document/TunemillDoc.h"
+#include "editing/CmdAudFade.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/CommandDialogs.h"
+#include "editing/FadeEnvelope.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
@@ -54,6 +57,7 @@ protected:
     void TearDown() override
     {
         InstallCommandDialog(CCmdAudMixdown::kCommandId, nullptr);
+        InstallCommandDialog(CCmdAudXFade::kCommandId, nullptr);
         engine->SetPlaySong(nullptr);
         doc.reset();
         transport.reset();
@@ -251,5 +255,46 @@ TEST_F(AudioMixdown, CancelLeavesMixingDisabledOnEveryOutput)
         CAudEvent* sides[2] = {nullptr, nullptr};
         EXPECT_TRUE(CAudChannels::GetMixdownEvents(output, &sides[0], &sides[1]));
         EXPECT_TRUE(!sides[0] && !sides[1]) << "output " << output << " still mixing";
+    }
+}
+
+TEST_F(AudioMixdown, ACrossfadeThenAnOfflineMixEqualsSoxMixOfTheInputsFadedBySox)
+{
+    // a (30000 samples) at 0 and b (20000) from 24000 on one centred track: they overlap over
+    // [24000, 30000), where the crossfade fades a out and b in, straight.
+    constexpr int64_t kStart = 24000, kOverlap = 30000 - kStart;
+    const int64_t perTick = song->TicksToSamples(1);
+    ASSERT_EQ(kStart % perTick, 0) << "b must start on a tick";
+    Track(0, File("a.wav"), 0, 64, 100);
+    CStream* clip = song->GetTrack(0)->GetStreams().GetAt(0);
+    CAudEvent* b = CAudEvent::Create();
+    ASSERT_TRUE(b->ImportRiffWave(song->GetAudDocument(), File("b.wav").c_str()));
+    CEvent e;
+    e.InitAudio(b);
+    e.SetTime(int32_t(kStart / perTick));
+    ASSERT_TRUE(clip->InsertEvents(1, e, 1));
+    CTrkEvtSelection* sel = doc->GetSelection();
+    sel->SelectTrack(0, true);
+    sel->SelectEvent(clip, 0);
+    sel->SelectEvent(clip, 1);
+    sel->SetSampleRange(0, 100000);
+    RememberedFadeType(true) = 3; // the straight crossfade
+    InstallCommandDialog(CCmdAudXFade::kCommandId, [](CCommand&, CSelection*) { return true; });
+    const int steps = doc->GetUndoHistory().GetCursor();
+    doc->RunCommand(new CCmdAudXFade);
+    ASSERT_EQ(doc->GetUndoHistory().GetCursor(), steps + 1) << "no crossfade";
+
+    sel->SelectNone();
+    ASSERT_TRUE(Offline({{"track", "5"}}));
+    Sh("sox -D '" + File("a.wav") + "' '" + File("a-out.wav") + "' fade t 0 30000s " + std::to_string(kOverlap) + "s");
+    Sh("sox -D '" + File("b.wav") + "' '" + File("b-in.wav") + "' fade t " + std::to_string(kOverlap) + "s pad " +
+       std::to_string(kStart) + "s");
+    const std::string reference = SoxMix(File("a-out.wav"), File("b-in.wav"), 100, "faded.wav");
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const CAudEvent* mixed = Mixed(4 + j);
+        ASSERT_NE(mixed, nullptr);
+        EXPECT_EQ(mixed->GetDuration(), kStart + 20000);
+        EXPECT_LE(Steps(mixed, reference), 2.0);
     }
 }

@@ -48,6 +48,7 @@
 #include "app/transport/TransportCommands.h"
 #include "app/ToolFileFolder.h"
 #include "app/Watcher.h"
+#include "plugins/AudFxArchive.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/PlugInManager.h"
 #include "document/DocEngine.h"
@@ -419,6 +420,8 @@ bool CTunemillApp::InitInstance()
     CMidiFxHost::Install();
     // Audio tracks', buses' and outputs' chains of LV2 effects play in the mixer through this.
     CAudFxChains::InstallInsertSource();
+    // ... and are saved with the project and read back from it.
+    CAudFxArchive::Install();
     AppTrace("start plugin-enumeration");
     m_keyBindings->Load(KeyBindingsPath());
     InitScreenColors();

@@ -38,6 +38,7 @@ struct CAudFxChain::Effect {
     std::atomic<int64_t> latency{0};
     std::vector<const float*> inPorts;             // sized once: the process thread fills them
     std::vector<float*> outPorts;
+    std::vector<uint8_t> keptState;                // an unavailable effect's, as read
 
     int ParamCount() const { return static_cast<int>(params.size()); }
 };
@@ -88,6 +89,8 @@ std::unique_ptr<Effect> MakeEffect(const MfxGuid& clsid, double rate)
 // One effect over m frames of both sides, in place.
 void RunEffect(CAudFxChain::Live& live, Effect& e, float* left, float* right, uint32_t m)
 {
+    if (!e.inst[0])
+        return;  // its plug-in is not here
     if (e.resync.exchange(false, std::memory_order_acq_rel))
         for (int p = 0; p < e.ParamCount(); ++p)
             for (auto& inst : e.inst)
@@ -260,7 +263,9 @@ int CAudFxChain::GetParamCount(int index) const
 
 const SPlugInParam* CAudFxChain::GetParamInfo(int index, int param) const
 {
-    return index >= 0 && index < GetCount() ? m_effects[static_cast<size_t>(index)]->inst[0]->GetParamInfo(param) : nullptr;
+    if (index < 0 || index >= GetCount() || !m_effects[static_cast<size_t>(index)]->inst[0])
+        return nullptr;
+    return m_effects[static_cast<size_t>(index)]->inst[0]->GetParamInfo(param);
 }
 
 float CAudFxChain::GetParam(int index, int param) const
@@ -318,7 +323,39 @@ bool CAudFxChain::SaveState(int index, std::vector<uint8_t>& out) const
     if (index < 0 || index >= GetCount())
         return false;
     const Effect& e = *m_effects[static_cast<size_t>(index)];
+    if (!e.inst[0]) {
+        out = e.keptState;
+        return !out.empty();
+    }
     return e.inst[0]->SaveState(out, e.params.data());
+}
+
+bool CAudFxChain::InsertUnavailable(int index, const FxInfo& info, std::vector<uint8_t> state)
+{
+    if (index < 0 || index > GetCount())
+        return audfxchain::Refuse(audfxchain::kInvalidArg);
+    if (GetCount() >= MaxEffects)
+        return audfxchain::Refuse(audfxchain::kTooManyEffects);
+    std::unique_ptr<Effect> e;
+    try {
+        e = std::make_unique<Effect>();
+        e->keptState = std::move(state);
+    } catch (const std::bad_alloc&) {
+        AudSetLastError(AUD_ERR_NO_MEMORY);
+        return false;
+    }
+    e->info = info;
+    e->id = m_nextId++;
+    m_effects.insert(m_effects.begin() + index, std::move(e));
+    if (Publish())
+        return true;
+    m_effects.erase(m_effects.begin() + index);
+    return false;
+}
+
+bool CAudFxChain::IsAvailable(int index) const
+{
+    return index >= 0 && index < GetCount() && m_effects[static_cast<size_t>(index)]->inst[0] != nullptr;
 }
 
 bool CAudFxChain::LoadState(int index, const uint8_t* bytes, size_t size)

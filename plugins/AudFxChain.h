@@ -54,6 +54,10 @@ public:
     bool SaveState(int index, std::vector<uint8_t>& out) const;
     // Fresh instances loaded with the state replace the effect's; false leaves it as it was.
     bool LoadState(int index, const uint8_t* bytes, size_t size);
+    // An effect a project names whose plug-in is not here: it plays nothing, and keeps its record
+    // and state as they were read, for SaveState and GetInfo to give back at the next save.
+    bool InsertUnavailable(int index, const FxInfo& info, std::vector<uint8_t> state);
+    bool IsAvailable(int index) const;
 
     // The frames the chain's output lags its input by, as its effects last reported while
     // playing (0 before they have run).

@@ -90,6 +90,27 @@ CAudFxChain* CAudFxChains::FindTrackChain(const CAudDocument& doc, int track)
     return it == chains->tracks.end() ? nullptr : it->second.get();
 }
 
+CAudFxChain* CAudFxChains::FindLoopChain(const CAudDocument& doc, int loop)
+{
+    const auto* chains = dynamic_cast<const audfxchains::SDocChains*>(doc.GetFxExtension());
+    return chains && loop >= 0 && loop < CAudFxLoop::MaxLoops ? chains->loops[static_cast<size_t>(loop)].get() : nullptr;
+}
+
+CAudFxChain* CAudFxChains::FindMasterChain(const CAudDocument& doc, int output)
+{
+    const auto* chains = dynamic_cast<const audfxchains::SDocChains*>(doc.GetFxExtension());
+    return chains && output >= 0 && output < audfxchains::kMaxOutputs ? chains->masters[static_cast<size_t>(output)].get() : nullptr;
+}
+
+std::vector<std::pair<int, CAudFxChain*>> CAudFxChains::GetTrackChains(const CAudDocument& doc)
+{
+    std::vector<std::pair<int, CAudFxChain*>> all;
+    if (const auto* chains = dynamic_cast<const audfxchains::SDocChains*>(doc.GetFxExtension()))
+        for (const auto& [number, chain] : chains->tracks)
+            all.emplace_back(number, chain.get());
+    return all;
+}
+
 void CAudFxChains::InstallInsertSource()
 {
     static audfxchains::CInsertSource source;

@@ -3,6 +3,9 @@
 // mixer's insert source, they are what plays.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 class CAudDocument;
 class CAudFxChain;
 
@@ -14,6 +17,10 @@ public:
     static CAudFxChain* GetMasterChain(CAudDocument& doc, int output);
     // Null when the document has none for it (nothing made yet).
     static CAudFxChain* FindTrackChain(const CAudDocument& doc, int track);
+    static CAudFxChain* FindLoopChain(const CAudDocument& doc, int loop);
+    static CAudFxChain* FindMasterChain(const CAudDocument& doc, int output);
+    // Every track's chain made so far, by ascending track number.
+    static std::vector<std::pair<int, CAudFxChain*>> GetTrackChains(const CAudDocument& doc);
 
     // The mixer takes every track's, bus's and output's chain from here (AudSetInsertSource).
     static void InstallInsertSource();

@@ -8,6 +8,7 @@
 #include "audio/AudTrack.h"
 #include "song/ChunkScope.h"
 #include "song/Seq.h"
+#include "song/SeqAudFxHost.h"
 #include "song/SeqBag.h"
 #include "song/SeqFileIo.h"
 #include "song/Stream.h"
@@ -105,8 +106,30 @@ void ReadAudioArchive(NativeReader& r, CChunkScope& scope)
         r.state.missingAudio = true;
     r.state.audio = std::move(archive);
 }
-void ReadFxLoops(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxLoops, &EmptyFxLoops()); }
-void ReadFxMasters(NativeReader& r, CChunkScope& scope) { KeepChunk(r, scope, chunkFxMasters, &EmptyFxMasters()); }
+// The effect chunks go to the effect host's chains; without one they are kept as bytes. Its
+// result 1 (something not made or restored) warns that effects were cleared; 2 (replaced or
+// dropped) only from the loops and inserts, as the mono effects replaced.
+void ReadFxChunk(NativeReader& r, CChunkScope& scope, uint8_t id)
+{
+    const bool loops = id == chunkFxLoops;
+    ISeqAudFxHost* host = ISeqAudFxHost::Get();
+    if (!host) {
+        KeepChunk(r, scope, id, loops ? &EmptyFxLoops() : &EmptyFxMasters());
+        return;
+    }
+    std::vector<uint8_t> body = Body(scope);
+    DropKeptBytes(r.song, KeptName(id));
+    if (!scope.Ok())
+        return;
+    CAudDocument& doc = *r.song.GetAudDocument();
+    const int result = loops ? host->ReadLoopsAndInserts(doc, body.data(), body.size()) : host->ReadMasters(doc, body.data(), body.size());
+    if (result == 1)
+        r.state.effectsCleared = true;
+    else if (result == 2 && loops)
+        r.state.monoEffectsReplaced = true;
+}
+void ReadFxLoops(NativeReader& r, CChunkScope& scope) { ReadFxChunk(r, scope, chunkFxLoops); }
+void ReadFxMasters(NativeReader& r, CChunkScope& scope) { ReadFxChunk(r, scope, chunkFxMasters); }
 // Each audio event's envelopes in walk order. An empty body is a song saved before envelopes
 // were kept: its clips have none.
 void ReadEnvelopes(NativeReader& r, CChunkScope& scope)
@@ -395,16 +418,34 @@ void WriteAudioArchiveChunk(NativeWriter& w)
         WriteFixedChunk(w, chunkAudioArchive, kept);
 }
 
+// An effect chunk from the effect host's chains, or as it was kept without one.
+void WriteFxChunk(NativeWriter& w, uint8_t id)
+{
+    const bool loops = id == chunkFxLoops;
+    ISeqAudFxHost* host = ISeqAudFxHost::Get();
+    if (!host) {
+        WriteKeptOr(w, id, loops ? EmptyFxLoops() : EmptyFxMasters());
+        return;
+    }
+    std::vector<uint8_t> body;
+    const CAudDocument& doc = *w.song.GetAudDocument();
+    if (!(loops ? host->WriteLoopsAndInserts(doc, body) : host->WriteMasters(doc, body))) {
+        w.status = sfsOutOfMemory;
+        return;
+    }
+    WriteFixedChunk(w, id, body);
+}
+
 void WriteTailChunks(NativeWriter& w)
 {
     if (w.Ok())
-        WriteKeptOr(w, chunkFxLoops, EmptyFxLoops());
+        WriteFxChunk(w, chunkFxLoops);
     if (w.Ok())
         WriteFixedChunk(w, chunkVolumeScale, Dwords({1}));
     if (w.Ok())
         WriteStringTableChunks(w);
     if (w.Ok())
-        WriteKeptOr(w, chunkFxMasters, EmptyFxMasters());
+        WriteFxChunk(w, chunkFxMasters);
     if (w.Ok())
         WritePerTrack<AudioInputOf>(w, chunkAudioInputs);
     if (w.Ok())

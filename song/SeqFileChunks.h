@@ -43,6 +43,8 @@ struct SeqLoadState {
     bool missingAudio = false;
     bool missingVideo = false;
     bool loopsCut = false;
+    bool effectsCleared = false;        // an effect chunk's effect could not be made or restored
+    bool monoEffectsReplaced = false;   // an effect of the loops was replaced or dropped
     bool engineError16 = false;
     uint32_t volumeScale = 0;       // chunk 52: audio volumes are on the current scale
     std::vector<std::pair<int, int>> loopedTracks; // track number, loop count (chunk 12)

@@ -250,6 +250,10 @@ int LoadSong(CSeq* song, CFile& file, const char* path)
             status = sfsMissingAudio;
         else if (state.loopsCut)
             status = sfsLoopsCut;
+        else if (state.effectsCleared)
+            status = sfsEffectsCleared;
+        else if (state.monoEffectsReplaced)
+            status = sfsMonoEffectsReplaced;
         else if (state.engineError16)
             status = sfsAudioEngine16;
         else if (state.missingVideo)

@@ -159,12 +159,29 @@ bool CAudFxChain::Publish()
     return true;
 }
 
-bool CAudFxChain::Insert(int index, const FxInfo& info)
+bool CAudFxChain::CanInsert(int index) const
 {
     if (index < 0 || index > GetCount())
         return audfxchain::Refuse(audfxchain::kInvalidArg);
     if (GetCount() >= MaxEffects)
         return audfxchain::Refuse(audfxchain::kTooManyEffects);
+    return true;
+}
+
+bool CAudFxChain::Place(int index, std::unique_ptr<Effect> e)
+{
+    e->id = m_nextId++;
+    m_effects.insert(m_effects.begin() + index, std::move(e));
+    if (Publish())
+        return true;
+    m_effects.erase(m_effects.begin() + index);
+    return false;
+}
+
+bool CAudFxChain::Insert(int index, const FxInfo& info)
+{
+    if (!CanInsert(index))
+        return false;
     std::unique_ptr<Effect> e;
     try {
         e = audfxchain::MakeEffect(info.clsid, m_rate);
@@ -177,12 +194,7 @@ bool CAudFxChain::Insert(int index, const FxInfo& info)
     if (info.name[0])
         std::memcpy(e->info.name, info.name, sizeof e->info.name);
     e->info.name[sizeof e->info.name - 1] = 0;
-    e->id = m_nextId++;
-    m_effects.insert(m_effects.begin() + index, std::move(e));
-    if (Publish())
-        return true;
-    m_effects.erase(m_effects.begin() + index);
-    return false;
+    return Place(index, std::move(e));
 }
 
 bool CAudFxChain::Remove(int index)
@@ -332,25 +344,16 @@ bool CAudFxChain::SaveState(int index, std::vector<uint8_t>& out) const
 
 bool CAudFxChain::InsertUnavailable(int index, const FxInfo& info, std::vector<uint8_t> state)
 {
-    if (index < 0 || index > GetCount())
-        return audfxchain::Refuse(audfxchain::kInvalidArg);
-    if (GetCount() >= MaxEffects)
-        return audfxchain::Refuse(audfxchain::kTooManyEffects);
-    std::unique_ptr<Effect> e;
-    try {
-        e = std::make_unique<Effect>();
-        e->keptState = std::move(state);
-    } catch (const std::bad_alloc&) {
+    if (!CanInsert(index))
+        return false;
+    auto e = std::unique_ptr<Effect>(new (std::nothrow) Effect);
+    if (!e) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
         return false;
     }
+    e->keptState = std::move(state);
     e->info = info;
-    e->id = m_nextId++;
-    m_effects.insert(m_effects.begin() + index, std::move(e));
-    if (Publish())
-        return true;
-    m_effects.erase(m_effects.begin() + index);
-    return false;
+    return Place(index, std::move(e));
 }
 
 bool CAudFxChain::IsAvailable(int index) const

@@ -70,6 +70,10 @@ public:
     struct Live;
 
 private:
+    // False, with the engine's error, when no effect can go before index.
+    bool CanInsert(int index) const;
+    // Puts the effect before index and swaps the new list in; false leaves the chain as it was.
+    bool Place(int index, std::unique_ptr<Effect> e);
     // The process thread's list made from m_effects; false (the list as it was) without memory.
     bool Publish();
     // Exchanges the process thread's list; the old one, returned, is no longer read.

@@ -3,6 +3,7 @@
 #include "plugins/Lv2World.h"
 
 #include <lilv/lilv.h>
+#include <sord/sord.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr uint32_t kAtomBytes = 65536;
@@ -29,6 +31,40 @@ LV2_URID MapUri(LV2_URID_Map_Handle, const char* uri)
 const char* UnmapUri(LV2_URID_Unmap_Handle, LV2_URID id)
 {
     return CLv2World::Get().Unmap(id);
+}
+
+// Whether the Turtle text describes a preset that applies to the plug-in. lilv reads a text
+// without such a subject by a null node (a crash), so bytes from a file are looked at first.
+bool IsStateOf(const std::string& text, const std::string& pluginUri)
+{
+    SordWorld* world = sord_world_new();
+    SordModel* model = sord_new(world, SORD_SPO | SORD_OPS, false);
+    SerdEnv* env = serd_env_new(nullptr);
+    // The prefixes lilv reads states with: its own texts leave them out.
+    for (const auto& [name, prefix] : {std::pair{"atom", LV2_ATOM_PREFIX}, {"lv2", LV2_CORE_PREFIX}, {"pset", LV2_PRESETS_PREFIX},
+                                       {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
+                                       {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"}, {"state", LV2_STATE_PREFIX},
+                                       {"xsd", "http://www.w3.org/2001/XMLSchema#"}})
+        serd_env_set_prefix_from_strings(env, reinterpret_cast<const uint8_t*>(name), reinterpret_cast<const uint8_t*>(prefix));
+    SerdReader* reader = sord_new_reader(model, env, SERD_TURTLE, nullptr);
+    serd_reader_set_error_sink(reader, [](void*, const SerdError*) { return SERD_SUCCESS; }, nullptr);
+    serd_reader_read_string(reader, reinterpret_cast<const uint8_t*>(text.c_str()));
+    auto uri = [&](const char* u) { return sord_new_uri(world, reinterpret_cast<const uint8_t*>(u)); };
+    SordNode* type = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    SordNode* preset = uri(LV2_PRESETS__Preset);
+    SordNode* appliesTo = uri(LV2_CORE__appliesTo);
+    SordNode* subject = sord_get(model, nullptr, type, preset, nullptr);
+    SordNode* plugin = subject ? sord_get(model, subject, appliesTo, nullptr, nullptr) : nullptr;
+    const bool ours = plugin && sord_node_get_type(plugin) == SORD_URI &&
+                      pluginUri == reinterpret_cast<const char*>(sord_node_get_string(plugin));
+    for (SordNode* n : {type, preset, appliesTo, subject, plugin})
+        if (n)
+            sord_node_free(world, n);
+    serd_reader_free(reader);
+    serd_env_free(env);
+    sord_free(model);
+    sord_world_free(world);
+    return ours;
 }
 }  // namespace
 
@@ -324,13 +360,13 @@ bool CLv2Effect::LoadState(const uint8_t* bytes, size_t size)
     if (!bytes || size == 0)
         return false;
     const std::string text(reinterpret_cast<const char*>(bytes), size);
-    if (text.find('\0') != std::string::npos)
+    // A state saved from another plug-in is not this one's.
+    if (text.find('\0') != std::string::npos || !IsStateOf(text, m_imp->info->uri))
         return false;
     auto* w = static_cast<LilvWorld*>(CLv2World::Get().GetWorld());
     LilvState* state = lilv_state_new_from_string(w, &m_imp->map, text.c_str());
     if (!state)
         return false;
-    // A state saved from another plug-in is not this one's.
     const LilvNode* of = lilv_state_get_plugin_uri(state);
     const bool ours = of && m_imp->info->uri == lilv_node_as_uri(of);
     if (ours)

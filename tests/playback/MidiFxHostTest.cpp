@@ -1,6 +1,7 @@
 // The MIDI-effect host's side of the project file: tracks' effect chains and their settings go
 // through the real saver and loader, and an effect whose plug-in is missing is kept unchanged.
 #include "PlaybackFixture.h"
+#include "support/ProjectBytes.h"
 #include "support/TestPaths.h"
 
 #include "engine/MidiFxChain.h"
@@ -135,19 +136,11 @@ protected:
         }
         return out;
     }
-    Bytes SaveFile(CSeq* s)
-    {
-        s->SetFileKind(CSeq::ProjectFile);
-        EXPECT_EQ(SaveSongToPath(s, path), sfsSuccess);
-        Bytes bytes;
-        EXPECT_TRUE(ReadWholeFile(path, bytes));
-        return bytes;
-    }
+    Bytes SaveFile(CSeq* s) { return hd::test::SaveProjectBytes(s, path); }
     SongPtr LoadFile(const Bytes& bytes, int expect = sfsSuccess)
     {
-        EXPECT_TRUE(WriteWholeFileSafely(path, bytes.data(), bytes.size()));
         SongPtr loaded(CSeq::Create());
-        EXPECT_EQ(LoadSongFromPath(loaded.get(), path), expect);
+        hd::test::LoadProjectBytes(loaded.get(), bytes, path, expect);
         return loaded;
     }
     std::string path;

@@ -5,6 +5,7 @@
 // dropped with the warning of replaced effects; damaged effect records warn and never crash; a
 // song without effects saves the same bytes as it did before the chains existed.
 #include "PlugInFixture.h"
+#include "support/ProjectBytes.h"
 
 #include "audio/AudDocument.h"
 #include "platform/sys/File.h"
@@ -97,19 +98,11 @@ protected:
         ISeqAudFxHost::Install(nullptr);
         PlugInFixture::TearDown();
     }
-    Bytes SaveFile(CSeq* s)
-    {
-        s->SetFileKind(CSeq::ProjectFile);
-        EXPECT_EQ(SaveSongToPath(s, path), sfsSuccess);
-        Bytes bytes;
-        EXPECT_TRUE(ReadWholeFile(path, bytes));
-        return bytes;
-    }
+    Bytes SaveFile(CSeq* s) { return hd::test::SaveProjectBytes(s, path); }
     SongPtr LoadFile(const Bytes& bytes, int expect)
     {
-        EXPECT_TRUE(WriteWholeFileSafely(path, bytes.data(), bytes.size()));
         SongPtr loaded(CSeq::Create());
-        EXPECT_EQ(LoadSongFromPath(loaded.get(), path), expect);
+        hd::test::LoadProjectBytes(loaded.get(), bytes, path, expect);
         return loaded;
     }
     // A song with the amplifier and Detune on track 1, the amplifier on bus 0 and on output 1.

@@ -1,12 +1,10 @@
 #include "app/ExportVideoDlg.h"
 
-#include "app/AppUserFolders.h"
 #include "document/TunemillDoc.h"
 #include "editing/CommandText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
-#include "settings/UserPath.h"
 #include "song/Seq.h"
 #include "video/VideoPlayer.h"
 #include "video/VideoResult.h"
@@ -14,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -45,8 +42,7 @@ CVideoFileSaveDlg::CVideoFileSaveDlg(QWidget* parent, std::vector<SVideoEncoderC
       m_videoChoices(std::move(video)), m_audioChoices(std::move(audio))
 {
     setWindowTitle(QString::fromUtf8(GetCommandMenuText(ID_FILE_EXPORT_VIDEO)));
-    if (CUserPath* folder = GetAppUserFolder("VideoFileFolder"))
-        setDirectory(QString::fromStdString(folder->GetPath()));
+    StartInUserFolder("VideoFileFolder");
     QWidget* extra = ExtraArea();
     SetDlgCtrlID(extra, kTemplateId);
     auto* grid = new QGridLayout(extra);
@@ -192,13 +188,9 @@ bool RunExportVideo(CTunemillDoc& doc, QWidget* parent)
     if (!clip || clip->IsMissing())
         return false;
     CVideoFileSaveDlg dialog(parent, GetVideoExportEncoders(), GetAudioExportEncoders());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QString path = dialog.GetPathName();
+    const QString path = dialog.ExecForPath();
     if (path.isEmpty())
         return false;
-    if (CUserPath* folder = GetAppUserFolder("VideoFileFolder"))
-        folder->SetPath(QFileInfo(path).absolutePath().toStdString());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const int32_t result = ExportVideoClip(*clip, path.toStdString(), dialog.GetSettings());
     QGuiApplication::restoreOverrideCursor();

@@ -7,9 +7,14 @@
 
 #include <QFileDialog>
 
+#include <initializer_list>
+#include <utility>
+
 class CProperty;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 class CGenFileDialog : public QFileDialog {
 public:
@@ -27,11 +32,28 @@ public:
     // The index of the filter in use, from 0.
     int FilterIndex() const;
     void SelectFilterIndex(int index);
+    // The file picked in the list or typed in the name field ("" for none).
+    QString CurrentPath() const;
+
+    // Starts in one of the user's folders (a value name of GetAppUserFolder); ExecForPath then
+    // remembers the chosen file's folder there.
+    void StartInUserFolder(const char* valueName);
+    // Runs the dialog: the chosen path, "" on Cancel.
+    QString ExecForPath();
+
+    // The column beside the dialog's list and fields, over all its rows (made by AddSidePanel).
+    QWidget* SidePanel() const { return m_side; }
 
     // Qt's filter list of a "^"-separated filter string.
     static QStringList FilterList(const QString& filter);
 
 protected:
+    // The side panel, its controls going into the column returned; FinishSidePanel puts each
+    // value label under its title, indented (the panel stays narrow beside the file list), and
+    // places the panel.
+    QVBoxLayout* AddSidePanel(int templateId);
+    void FinishSidePanel(std::initializer_list<std::pair<const char*, QLabel*>> rows);
+
     void showEvent(QShowEvent* e) override;
     void accept() override;
     void reject() override;
@@ -40,6 +62,8 @@ protected:
 
 private:
     QWidget* m_extra = nullptr;
+    QWidget* m_side = nullptr;
+    const char* m_folderName = nullptr;
     bool m_attached = false;
 };
 

@@ -1,6 +1,5 @@
 #include "app/InsertVideoFileDlg.h"
 
-#include "app/AppUserFolders.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
@@ -9,7 +8,6 @@
 #include "platform/ui/Wnd.h"
 #include "editing/CommandText.h"
 #include "resources/CommandIds.h"
-#include "settings/UserPath.h"
 #include "song/Seq.h"
 #include "video/VideoClip.h"
 #include "video/edits/InsertVideo.h"
@@ -17,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,24 +51,21 @@ CVideoFileOpenDlg::CVideoFileOpenDlg(QWidget* parent, bool audioImportDisabled)
     setWindowTitle(QString::fromUtf8(GetCommandMenuText(ID_INSERT_VIDEO_FILE)));
     setOption(QFileDialog::ReadOnly, true);
     setFileMode(QFileDialog::ExistingFile);
-    if (CUserPath* folder = GetAppUserFolder("VideoFileFolder"))
-        setDirectory(QString::fromStdString(folder->GetPath()));
+    StartInUserFolder("VideoFileFolder");
     SelectFilterIndex(g_videoFilterIndex);
 
-    m_panel = new QWidget(this);
-    SetDlgCtrlID(m_panel, kTemplateId);
-    auto* column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(6, 0, 0, 0);
-    m_import = new QCheckBox(QStringLiteral("&Import Audio Stream"), m_panel);
+    QVBoxLayout* column = AddSidePanel(kTemplateId);
+    QWidget* panel = SidePanel();
+    m_import = new QCheckBox(QStringLiteral("&Import Audio Stream"), panel);
     SetDlgCtrlID(m_import, IDC_IMPORT_AUDIO);
-    m_info = new QCheckBox(QStringLiteral("&Show File Info"), m_panel);
+    m_info = new QCheckBox(QStringLiteral("&Show File Info"), panel);
     SetDlgCtrlID(m_info, IDC_SHOW_INFO);
     m_unknown = QStringLiteral("Unknown");
-    m_tag = new QLabel(m_unknown, m_panel);
+    m_tag = new QLabel(m_unknown, panel);
     SetDlgCtrlID(m_tag, IDC_FORMAT_TAG);
-    m_format = new QLabel(m_panel);
+    m_format = new QLabel(panel);
     SetDlgCtrlID(m_format, IDC_ATTRIBUTES);
-    m_length = new QLabel(m_panel);
+    m_length = new QLabel(panel);
     SetDlgCtrlID(m_length, IDC_FILE_LENGTH);
     if (m_audioImportDisabled) {
         m_importAudio = false;
@@ -81,20 +75,7 @@ CVideoFileOpenDlg::CVideoFileOpenDlg(QWidget* parent, bool audioImportDisabled)
     m_info->setChecked(m_showInfo);
     column->addWidget(m_import);
     column->addWidget(m_info);
-    column->addSpacing(8);
-    const std::pair<const char*, QLabel*> rows[] = {
-        {"Audio Format:", m_tag}, {"Attributes:", m_format}, {"Audio Length:", m_length}};
-    for (const auto& [text, value] : rows) {
-        column->addWidget(new QLabel(QString::fromLatin1(text), m_panel));
-        value->setContentsMargins(12, 0, 0, 4);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(value);
-    }
-    column->addStretch(1);
-    m_panel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("88888888 Samples (8888.88 Seconds)")) + 24);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(m_panel, 0, grid->columnCount(), grid->rowCount(), 1);
-    resize(sizeHint().expandedTo(size()));
+    FinishSidePanel({{"Audio Format:", m_tag}, {"Attributes:", m_format}, {"Audio Length:", m_length}});
 
     connect(m_import, &QCheckBox::toggled, this, [this](bool on) { m_importAudio = on; });
     connect(m_info, &QCheckBox::toggled, this, [this](bool on) {
@@ -105,15 +86,6 @@ CVideoFileOpenDlg::CVideoFileOpenDlg(QWidget* parent, bool audioImportDisabled)
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { OnFileNameChange(path); });
     if (QLineEdit* name = NameEdit())
         connect(name, &QLineEdit::textChanged, this, [this] { OnFileNameChange(CurrentPath()); });
-}
-
-QString CVideoFileOpenDlg::CurrentPath() const
-{
-    const QLineEdit* name = NameEdit();
-    if (name && !name->text().isEmpty())
-        return directory().absoluteFilePath(name->text());
-    const QStringList files = selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
 }
 
 void CVideoFileOpenDlg::OnFileNameChange(const QString& path)
@@ -147,13 +119,9 @@ bool RunInsertVideo(CTunemillDoc& doc, QWidget* parent)
     if (!song || !song->GetAudDocument())
         return false;
     CVideoFileOpenDlg dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QString path = dialog.GetPathName();
+    const QString path = dialog.ExecForPath();
     if (path.isEmpty())
         return false;
-    if (CUserPath* folder = GetAppUserFolder("VideoFileFolder"))
-        folder->SetPath(QFileInfo(path).absolutePath().toStdString());
     IDocEngine& engine = IDocEngine::Get();
     SVideoInsertOptions options;
     options.path = path.toStdString();

@@ -24,7 +24,6 @@ public:
 
     bool GetImportAudio() const { return m_importAudio; }
     bool GetShowFileInfo() const { return m_showInfo; }
-    QWidget* SidePanel() const { return m_panel; }
     QCheckBox* ImportAudioBox() const { return m_import; }
     QCheckBox* ShowInfoBox() const { return m_info; }
     QLabel* TagLabel() const { return m_tag; }
@@ -36,14 +35,11 @@ public:
     void accept() override;
 
 private:
-    QString CurrentPath() const;
-
     bool m_importAudio = true;
     bool m_audioImportDisabled = false;
     bool m_showInfo = false;
     QString m_unknown;
     QString m_lastPreviewed;
-    QWidget* m_panel = nullptr;
     QCheckBox* m_import = nullptr;
     QCheckBox* m_info = nullptr;
     QLabel* m_tag = nullptr;

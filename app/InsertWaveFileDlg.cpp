@@ -1,15 +1,12 @@
 #include "app/InsertWaveFileDlg.h"
 
-#include "app/AppUserFolders.h"
 #include "editing/ImportWaveFile.h"
 #include "engine/WavePreview.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
-#include "settings/UserPath.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,43 +24,25 @@ CInsertWaveFileDlg::CInsertWaveFileDlg(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Open"));
     setOption(QFileDialog::ReadOnly, true);
-    if (CUserPath* folder = GetAppUserFolder("WavFileFolder"))
-        setDirectory(QString::fromStdString(folder->GetPath()));
+    StartInUserFolder("WavFileFolder");
 
-    m_panel = new QWidget(this);
-    SetDlgCtrlID(m_panel, kTemplateId);
-    auto* column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(6, 0, 0, 0);
-    m_play = new QPushButton(LoadResText(kPlayText), m_panel);
+    QVBoxLayout* column = AddSidePanel(kTemplateId);
+    QWidget* panel = SidePanel();
+    m_play = new QPushButton(LoadResText(kPlayText), panel);
     SetDlgCtrlID(m_play, IDC_PLAY);
-    m_split = new QCheckBox(QStringLiteral("Stereo &Split"), m_panel);
+    m_split = new QCheckBox(QStringLiteral("Stereo &Split"), panel);
     SetDlgCtrlID(m_split, IDC_STEREO_SPLIT);
     m_split->setChecked(GetStereoSplit());
     m_unknown = QStringLiteral("Unknown");
-    m_tag = new QLabel(m_unknown, m_panel);
+    m_tag = new QLabel(m_unknown, panel);
     SetDlgCtrlID(m_tag, IDC_FORMAT_TAG);
-    m_attributes = new QLabel(m_panel);
+    m_attributes = new QLabel(panel);
     SetDlgCtrlID(m_attributes, IDC_ATTRIBUTES);
-    m_length = new QLabel(m_panel);
+    m_length = new QLabel(panel);
     SetDlgCtrlID(m_length, IDC_FILE_LENGTH);
     column->addWidget(m_play, 0, Qt::AlignLeft);
     column->addWidget(m_split);
-    column->addSpacing(8);
-    // Each value under its label, indented: the panel stays narrow beside the file list.
-    const std::pair<const char*, QLabel*> rows[] = {
-        {"Format Tag:", m_tag}, {"Attributes:", m_attributes}, {"File Length:", m_length}};
-    for (const auto& [text, value] : rows) {
-        column->addWidget(new QLabel(QString::fromLatin1(text), m_panel));
-        value->setContentsMargins(12, 0, 0, 4);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(value);
-    }
-    column->addStretch(1);
-    m_panel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("88888888 Samples (8888.88 Seconds)")) + 24);
-    // Beside the dialog's list and fields, over all its rows.
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(m_panel, 0, grid->columnCount(), grid->rowCount(), 1);
-    resize(sizeHint().expandedTo(size()));
+    FinishSidePanel({{"Format Tag:", m_tag}, {"Attributes:", m_attributes}, {"File Length:", m_length}});
 
     connect(m_split, &QCheckBox::toggled, this, [](bool on) { SetStereoSplit(on); });
     connect(m_play, &QPushButton::clicked, this, [this] { OnPlay(); });
@@ -90,15 +69,6 @@ void CInsertWaveFileDlg::ShowDetails(const QString& path)
     m_tag->setText(details.tag.empty() ? m_unknown : QString::fromStdString(details.tag));
     m_attributes->setText(QString::fromStdString(details.format));
     m_length->setText(QString::fromStdString(details.length));
-}
-
-QString CInsertWaveFileDlg::CurrentPath() const
-{
-    const QLineEdit* name = NameEdit();
-    if (name && !name->text().isEmpty())
-        return directory().absoluteFilePath(name->text());
-    const QStringList files = selectedFiles();
-    return files.isEmpty() ? QString() : files.first();
 }
 
 void CInsertWaveFileDlg::OnPlay()
@@ -147,11 +117,5 @@ void CInsertWaveFileDlg::done(int result)
 QString RunInsertWaveFileDialog(QWidget* parent)
 {
     CInsertWaveFileDlg dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    const QString path = dialog.GetPathName();
-    if (!path.isEmpty())
-        if (CUserPath* folder = GetAppUserFolder("WavFileFolder"))
-            folder->SetPath(QFileInfo(path).absolutePath().toStdString());
-    return path;
+    return dialog.ExecForPath();
 }

@@ -23,7 +23,6 @@ public:
     explicit CInsertWaveFileDlg(QWidget* parent);
     ~CInsertWaveFileDlg() override;
 
-    QWidget* SidePanel() const { return m_panel; }
     // Shows the details of a file (none: the panel's empty state).
     void ShowDetails(const QString& path);
     bool IsPreviewPlaying() const { return m_playing; }
@@ -35,9 +34,7 @@ private:
     void OnPlay();
     void OnWatch();
     void StopPreview();
-    QString CurrentPath() const;
 
-    QWidget* m_panel = nullptr;
     QPushButton* m_play = nullptr;
     QTimer* m_watch = nullptr;
     QCheckBox* m_split = nullptr;

@@ -1,33 +1,15 @@
 // The video engine's speed goals: an exact seek into a 1080p h264 clip whose key frames lie 10 s
 // apart (the frame in the middle of an interval, decoded forward from its key frame), decoding on
 // at least as fast as the clip plays, and a frame step forward and back. The clip is made by
-// ffmpeg into the temporary folder on the first run.
+// ffmpeg into the temporary folder on the first run (VideoBenchClip.h).
 #include <benchmark/benchmark.h>
 
-#include "support/CommandLine.h"
+#include "VideoBenchClip.h"
 #include "video/VideoClip.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoResult.h"
 
-#include <filesystem>
-#include <string>
-
 namespace {
-
-// 30 s of 1080p at 25 frames a second, a key frame every 250 frames.
-std::string BenchVideoClip()
-{
-    const std::string folder = (std::filesystem::temp_directory_path() / "hd-video-bench").string();
-    const std::string path = folder + "/hd1080-keys10s.mov";
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(folder);
-        const std::string temp = folder + "/.making.mov";
-        RunCommandLine("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=30 -c:v libx264 "
-                       "-preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p '" + temp + "' 2>&1");
-        std::filesystem::rename(temp, path);
-    }
-    return path;
-}
 
 void BM_VideoExactSeekMidInterval(benchmark::State& state)
 {
@@ -44,7 +26,7 @@ void BM_VideoExactSeekMidInterval(benchmark::State& state)
             state.SkipWithError("decode failed");
     }
 }
-BENCHMARK(BM_VideoExactSeekMidInterval)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoExactSeekMidInterval)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // One frame decoded on after another: the real-time goal is 40 ms a frame at 25 frames a second.
 void BM_VideoDecodeOn(benchmark::State& state)
@@ -63,7 +45,7 @@ void BM_VideoDecodeOn(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_VideoDecodeOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoDecodeOn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // A step of +1 and one of -1 from inside an interval, in turn.
 void BM_VideoFrameStep(benchmark::State& state)
@@ -83,6 +65,6 @@ void BM_VideoFrameStep(benchmark::State& state)
             state.SkipWithError("decode failed");
     }
 }
-BENCHMARK(BM_VideoFrameStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoFrameStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -56,6 +56,9 @@ struct CVideoDecoder::Impl {
     int64_t startTs = 0;        // the stream's first time stamp
     int64_t last = -1;          // index of the frame last decoded (in `frame`)
     bool drained = false;       // the file's end was reached and the decoder emptied
+    // After a seek, frames before this time stamp that no other frame refers to are not decoded
+    // (nothing shows them, and most of a seek's time is decoding up to its frame).
+    int64_t skipBefore = AV_NOPTS_VALUE;
 
     int64_t IndexOf(const VideoFacts& facts, int64_t ts) const
     {
@@ -87,8 +90,13 @@ struct CVideoDecoder::Impl {
             }
             if (r < 0)
                 return r;
-            if (packet->stream_index == stream->index)
+            if (packet->stream_index == stream->index) {
+                // Decided per packet: with frame threads each packet takes the settings of its
+                // sending. A packet without a time stamp is decoded (it may be the frame wanted).
+                const bool skip = skipBefore != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < skipBefore;
+                codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
                 r = avcodec_send_packet(codec.get(), packet.get());
+            }
             av_packet_unref(packet.get());
             // A damaged packet is skipped as players skip it.
             if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
@@ -103,6 +111,7 @@ struct CVideoDecoder::Impl {
         avcodec_flush_buffers(codec.get());
         drained = false;
         last = -1;
+        skipBefore = AV_NOPTS_VALUE;
         return r;
     }
 };
@@ -149,10 +158,13 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
     const bool onward = d.last >= 0 && n > d.last && n - d.last <= kDecodeOnLimit;
     int64_t backOff = 0;
     bool fromStart = false;
+    // The frames a step back reaches are decoded in full, so that they are kept.
+    const int64_t skipBefore = d.TsOf(m_facts, std::max<int64_t>(0, n - static_cast<int64_t>(kRecentFrames)));
     if (!onward) {
         ++m_seeks;
         d.Seek(d.TsOf(m_facts, n));
     }
+    d.skipBefore = skipBefore;
     av_frame_unref(d.kept.get());
     bool have = false;
     for (int attempt = 0;; ++attempt) {
@@ -197,6 +209,7 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
         ++m_seeks;
         fromStart = attempt >= 5;
         d.Seek(fromStart ? d.startTs : d.TsOf(m_facts, n) - backOff);
+        d.skipBefore = skipBefore;
     }
     if (!have && onward) {
         // The stream ended before the frame: seek for it instead (the last frame there is).

@@ -6,6 +6,7 @@
 #include "app/FileNewDlg.h"
 #include "app/FileOpenDlg.h"
 #include "app/FileSaveDlg.h"
+#include "app/GenFileDialog.h"
 #include "app/MarkMidiDlg.h"
 #include "app/SaveFormatDlg.h"
 #include "app/TunemillApp.h"
@@ -242,6 +243,27 @@ TEST_F(FileDialogsFixture, PicturesOfTheSmallDialogs)
     CFileExportAudioDlg audio(nullptr);
     ASSERT_EQ(audio.nameFilters().size(), 1);
     EXPECT_TRUE(audio.nameFilters()[0].contains(QStringLiteral("*.wav"))) << audio.nameFilters()[0].toStdString();
+}
+
+// A name that shows its patterns already gets the filter's patterns once, not twice; brackets that
+// are part of a name stay.
+TEST(GenFileDialogFilters, PatternsShownOnce)
+{
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"Video For Windows (*.avi)^*.avi^MPEG Video (*.mpg)^*.mpg;*.mpeg^All Files (*.*)^*.*",
+         {"Video For Windows (*.avi)", "MPEG Video (*.mpg *.mpeg)", "All Files (*.*)"}},
+        {"Wave^*.wav", {"Wave (*.wav)"}},
+        {"Sysx Binary^*.syx^All Files^*.*", {"Sysx Binary (*.syx)", "All Files (*.*)"}},
+        {"MIDI (Type 0)^*.mid", {"MIDI (Type 0) (*.mid)"}},
+        {"*.sqp;*.mid^*.sqp;*.mid", {"*.sqp;*.mid (*.sqp *.mid)"}},
+        {"Bitmap (*.bmp, *.dib)^*.BMP;*.DIB", {"Bitmap (*.BMP *.DIB)"}},
+        {"Odd ()^*.x", {"Odd () (*.x)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CGenFileDialog::FilterList(QString::fromLatin1(c.filter)), c.expected) << c.filter;
 }
 
 TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseOfItsExtension)

@@ -17,8 +17,9 @@ std::string SocketPath()
     return folder.empty() ? std::string() : folder + "/instance";
 }
 
-// The peer of a connection must be this user.
-bool PeerIsUs(qintptr fd)
+} // namespace
+
+bool CSingleInstance::PeerIsThisUser(intptr_t fd)
 {
     struct ucred cred{};
     socklen_t len = sizeof cred;
@@ -26,8 +27,6 @@ bool PeerIsUs(qintptr fd)
         return false;
     return cred.uid == getuid();
 }
-
-} // namespace
 
 std::string CSingleInstance::SocketFolder()
 {
@@ -65,9 +64,9 @@ bool CSingleInstance::ForwardToRunning(const std::string& fileName)
     return socket.readAll().startsWith("ok");
 }
 
-bool CSingleInstance::Listen(std::function<void(const std::string&)> onOpen)
+bool CSingleInstance::Listen(std::function<void(const std::string&)> onOpen, const std::string& at)
 {
-    const std::string path = SocketPath();
+    const std::string path = at.empty() ? SocketPath() : at;
     if (path.empty())
         return false;
     m_onOpen = std::move(onOpen);
@@ -79,7 +78,7 @@ bool CSingleInstance::Listen(std::function<void(const std::string&)> onOpen)
         return false;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            if (!PeerIsUs(socket->socketDescriptor())) {
+            if (!PeerIsThisUser(socket->socketDescriptor())) {
                 socket->abort();
                 socket->deleteLater();
                 continue;

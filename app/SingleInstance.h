@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,11 +15,14 @@ public:
     // The folder of the socket ($XDG_RUNTIME_DIR/hearthdesk, mode 0700); "" when it cannot be
     // made safe (not ours, or other users may enter it).
     static std::string SocketFolder();
+    // Whether the peer of a connected local socket runs as this program's user (SO_PEERCRED).
+    static bool PeerIsThisUser(intptr_t fd);
 
     // True when another instance took the request (this one should end).
     bool ForwardToRunning(const std::string& fileName);
-    // Starts listening; each file another start forwards goes to onOpen ("" for none).
-    bool Listen(std::function<void(const std::string&)> onOpen);
+    // Starts listening (at the path, "" for the usual one in SocketFolder); each file another
+    // start forwards goes to onOpen ("" for none). Another user's connection is closed unread.
+    bool Listen(std::function<void(const std::string&)> onOpen, const std::string& path = std::string());
 
 private:
     QLocalServer* m_server = nullptr;

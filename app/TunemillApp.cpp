@@ -41,6 +41,8 @@
 #include "app/SoundFontSupport.h"
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
+#include "app/AppDdeHost.h"
+#include "app/DdeServer.h"
 #include "app/SplashWnd.h"
 #include "ui/ThreadMsg.h"
 #include "views/base/ViewAccelerators.h"
@@ -257,8 +259,10 @@ int CTunemillApp::Main(int argc, char** argv)
         ExitInstance();
         return 1;
     }
+    DdeStart();
     AppTrace("run");
     int code = qapp.exec();
+    DdeStop();
     ExitInstance();
     return code;
 }
@@ -559,6 +563,8 @@ int CTunemillApp::ExitInstance()
 {
     if (m_exiting)
         return 0;
+    // No other program reaches the songs while they close.
+    DdeStop();
     // The play song's document goes next: its takes join it first.
     m_transport->StopPlay(false);
     m_exiting = true;
@@ -617,6 +623,28 @@ int CTunemillApp::ExitInstance()
 CTransportCommands& CTunemillApp::GetTransport() { return *m_transport; }
 
 void CTunemillApp::PollTransport() { m_transport->PollTransport(); }
+
+bool CTunemillApp::DdeStart()
+{
+    DdeStop();
+    m_ddeHost = MakeAppDdeHost(*this);
+    m_dde = std::make_unique<CDdeServer>(*m_ddeHost);
+    const std::string path = CDdeServer::ServicePath();
+    const bool started = m_dde->Start(path);
+    AppTrace("dde start %s %s", started ? "listening" : "failed", path.c_str());
+    if (!started)
+        m_dde.reset();
+    return started;
+}
+
+void CTunemillApp::DdeStop()
+{
+    if (!m_dde)
+        return;
+    m_dde.reset();
+    m_ddeHost.reset();
+    AppTrace("dde stop");
+}
 
 void CTunemillApp::StopTransport() { m_transport->StopPlay(true); }
 

@@ -37,6 +37,11 @@ public:
     bool InitApplication(const std::vector<std::string>& args);
     bool InitInstance();
     int ExitInstance();
+    // The same-user service for other programs (docs/server.md): started before the message
+    // loop, stopped after it (and by ExitInstance); both written to the trace.
+    bool DdeStart();
+    void DdeStop();
+    class CDdeServer* GetDdeServer() const { return m_dde.get(); }
     // True when InitApplication ended because another instance took the start.
     bool ForwardedToFirstInstance() const { return m_forwarded; }
 
@@ -136,6 +141,8 @@ private:
     STransportState m_transportState;
     std::unique_ptr<class CTransportCommands> m_transport;
     std::unique_ptr<CSingleInstance> m_instance;
+    std::unique_ptr<class IDdeHost> m_ddeHost;
+    std::unique_ptr<class CDdeServer> m_dde;
     std::unique_ptr<CKeyBindings> m_keyBindings;
     std::unique_ptr<class CAppBindingHost> m_bindingHost;
     std::unique_ptr<class CAppInterfaces> m_interfaces;

@@ -2,6 +2,7 @@
 // JACK dummy server, from start to an idle main window (the trace's "run" line, then no CPU time
 // used for 300 ms); CPU seconds and resident memory read from /proc. Once with an empty song,
 // once with the big 16-track MIDI file named on the command line.
+#include "AppProcess.h"
 #include "BigSong.h"
 
 #include <benchmark/benchmark.h>
@@ -20,26 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
 
 // CPU seconds (user and system) of a running process.
 double CpuSeconds(pid_t pid)
@@ -75,39 +57,6 @@ double StatusMb(pid_t pid, const char* key)
     return -1;
 }
 
-bool TraceHas(const std::string& path, const std::string& line)
-{
-    std::ifstream in(path);
-    for (std::string l; std::getline(in, l);)
-        if (l == line)
-            return true;
-    return false;
-}
-
-// A private JACK dummy server for the whole benchmark program.
-struct JackServer {
-    pid_t pid = -1;
-    JackServer()
-    {
-        const std::string name = "hd-bench-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        pid = Spawn({"jackd", "-S", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024"});
-        pid_t waiter = Spawn({"jack_wait", "-w", "-t", "10"});
-        int status = 0;
-        if (waiter > 0)
-            waitpid(waiter, &status, 0);
-    }
-    ~JackServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // rss counts the JACK server's shared segment that every JACK client maps (about 100 MB on the
 // dummy driver); own is the program's anonymous and file-backed pages without it.
 struct Figures {
@@ -118,17 +67,8 @@ struct Figures {
 
 bool StartToIdle(const std::string& file, Figures& out)
 {
-    static JackServer jack;
-    const std::string home = BenchFilePath("app-home");
-    const std::string runtime = BenchFilePath("app-run");
-    const std::string trace = BenchFilePath("app-trace.txt");
-    mkdir(home.c_str(), 0700);
-    mkdir(runtime.c_str(), 0700);
-    std::remove(trace.c_str());
-    setenv("HEARTHDESK_HOME", home.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("HEARTHDESK_TRACE", trace.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string runtime;
+    const std::string trace = PrepareProgram("app", runtime);
     std::vector<std::string> args{HD_APP_PROGRAM};
     if (!file.empty())
         args.push_back(file);

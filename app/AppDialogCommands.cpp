@@ -15,6 +15,8 @@
 #include "views/base/PlayListLink.h"
 #include "app/KeyBindingsDlg.h"
 #include "app/MainFrame.h"
+#include "app/Automation.h"
+#include "app/ScriptDlg.h"
 #include "app/TipDlg.h"
 #include "app/TunemillApp.h"
 
@@ -25,7 +27,7 @@ namespace {
 
 enum { kCleanAudioDisk = ID_CLEAN_AUDIO_DISK, kAbout = ID_APP_ABOUT, kTipOfTheDay = ID_HELP_TIP_OF_THE_DAY,
       kKeyBindings = ID_TOOLS_KEY_BINDINGS, kNewFromTemplate = ID_FILE_NEW_FROM_TEMPLATE, kFileNew = ID_FILE_NEW,
-      kPanelView = ID_VIEW_PANEL };
+      kPanelView = ID_VIEW_PANEL, kTestAutomation = ID_TOOLS_TEST_AUTOMATION };
 
 QWidget* DialogParent()
 {
@@ -79,6 +81,17 @@ bool AppDialogCommand(int id, CCmdUI* ui)
     case kAbout:
     case kTipOfTheDay:
         break;
+    case kTestAutomation:
+        if (ui) {
+            ui->Enable(app != nullptr);
+            return true;
+        }
+        if (app) {
+            // A new dialog each time: only the text it was given survives, and that is none.
+            CScriptDialog dlg(app->GetAutomation(), DialogParent());
+            dlg.DoModal();
+        }
+        return true;
     case kNewFromTemplate:
         if (ui) {
             // Disabled exactly when New is.

@@ -42,6 +42,7 @@
 #include "app/SingleDocMode.h"
 #include "app/SingleInstance.h"
 #include "app/AppDdeHost.h"
+#include "app/Automation.h"
 #include "app/DdeServer.h"
 #include "app/SplashWnd.h"
 #include "ui/ThreadMsg.h"
@@ -635,6 +636,13 @@ bool CTunemillApp::DdeStart()
     if (!started)
         m_dde.reset();
     return started;
+}
+
+CAppAutomation* CTunemillApp::GetAutomation()
+{
+    if (!m_automation)
+        m_automation = std::make_unique<CAppAutomation>(*this);
+    return m_automation.get();
 }
 
 void CTunemillApp::DdeStop()

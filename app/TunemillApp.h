@@ -42,6 +42,8 @@ public:
     bool DdeStart();
     void DdeStop();
     class CDdeServer* GetDdeServer() const { return m_dde.get(); }
+    // The object scripts drive the program through ("Application"), made on first use.
+    class CAppAutomation* GetAutomation();
     // True when InitApplication ended because another instance took the start.
     bool ForwardedToFirstInstance() const { return m_forwarded; }
 
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<class IDdeHost> m_ddeHost;
     std::unique_ptr<class CDdeServer> m_dde;
+    std::unique_ptr<class CAppAutomation> m_automation;
     std::unique_ptr<CKeyBindings> m_keyBindings;
     std::unique_ptr<class CAppBindingHost> m_bindingHost;
     std::unique_ptr<class CAppInterfaces> m_interfaces;

@@ -29,6 +29,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class TransportCommandsTest : public ::testing::Test {
@@ -38,7 +41,10 @@ protected:
         RegUnloadAll();
         CUiApp::Ensure();
         setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        // No server: the engine opens without devices.
+        // No server: the engine opens without devices. The private server's name comes back after
+        // the test: a later test on that server would find none.
+        if (const char* server = std::getenv("JACK_DEFAULT_SERVER"))
+            m_server = server;
         setenv("JACK_DEFAULT_SERVER", ("hdnoserver" + std::to_string(getpid())).c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
@@ -54,8 +60,13 @@ protected:
         app.ExitInstance();
         SetMessageBoxHook(nullptr);
         RegUnloadAll();
+        if (m_server.empty())
+            unsetenv("JACK_DEFAULT_SERVER");
+        else
+            setenv("JACK_DEFAULT_SERVER", m_server.c_str(), 1);
     }
 
+    std::string m_server;
     TestHome home;
     CTunemillApp app;
     CTunemillDoc* doc = nullptr;

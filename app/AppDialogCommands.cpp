@@ -14,6 +14,7 @@
 #include "views/base/CmdUI.h"
 #include "views/base/PlayListLink.h"
 #include "app/KeyBindingsDlg.h"
+#include "app/KspEditor.h"
 #include "app/MainFrame.h"
 #include "app/Automation.h"
 #include "app/ScriptDlg.h"
@@ -58,6 +59,10 @@ void NewFromTemplate(CTunemillApp& app)
     if (chosen == LoadResText(16465)) {
         if (IPlayListLink* link = IPlayListLink::GetInstalled())
             link->OpenPlayList(std::string());
+        return;
+    }
+    if (chosen == LoadResText(CFileNewDlg::kNewKspProgramText)) {
+        OpenKspEditor(std::string());
         return;
     }
     if (chosen == LoadResText(16466)) {

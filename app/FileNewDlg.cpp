@@ -37,6 +37,7 @@ bool CFileNewDlg::OnInitDialog()
     }
     m_list->addItem(LoadResText(16465));
     m_list->addItem(LoadResText(16466));
+    m_list->addItem(LoadResText(kNewKspProgramText));
     const QString normal = LoadResText(16643);
     QList<QListWidgetItem*> found = m_list->findItems(normal, Qt::MatchExactly);
     if (found.isEmpty()) {

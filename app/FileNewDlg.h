@@ -9,6 +9,8 @@ class QListWidget;
 class CFileNewDlg : public CGenDialog {
 public:
     enum { kTemplateId = 341, IDC_TEMPLATES = 1488 };
+    // "-- KSP program --": a new program in the KSP editor.
+    static constexpr int kNewKspProgramText = 16468;
 
     explicit CFileNewDlg(QWidget* parent);
     // A template's name, "-- Play List set --", "-- Panelcraft panel --", or empty.

@@ -1,6 +1,7 @@
 // The KSP editor's view and frame.
 #include "app/KspEditor.h"
 
+#include "app/AppUserFolders.h"
 #include "app/GenFileDialog.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Wnd.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "settings/UserPath.h"
 #include "ui/ScreenColors.h"
 #include "views/base/ChildFrame.h"
 
@@ -201,6 +203,8 @@ void CKspView::OnRecord()
         other->OnStopRecording();
     insertPlainText(EditorText(kKspRecordStartText));
     Recorder() = this;
+    // The first command recorded writes its whole selection.
+    KspSetRecordCount(0);
     QPointer<CKspView> self(this);
     SetKspRecordSink([self](const std::string& text) {
         if (self)
@@ -367,33 +371,43 @@ bool CKspViewFrame::Save(const std::string& path)
     return true;
 }
 
+bool CKspViewFrame::SaveCommand(bool saveAs)
+{
+    std::string path = m_doc.GetPathName();
+    if (saveAs || path.empty()) {
+        const QString name = QString::fromStdString(path.empty() ? m_doc.GetTitle() : path);
+        CGenFileDialog dialog(false, ResText(16721), name, QStringLiteral("KSP Scripts^*.KSP;*.ksp"), this);
+        if (path.empty())
+            if (CUserPath* folder = GetAppUserFolder("KspFolder"))
+                dialog.setDirectory(QString::fromStdString(folder->GetPath()));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        path = dialog.GetPathName().toStdString();
+        if (path.empty())
+            return false;
+    }
+    return Save(path);
+}
+
 void CKspViewFrame::closeEvent(QCloseEvent* event)
 {
     if (m_doc.IsModified()) {
         const int answer = MessageBoxText(this, QStringLiteral("Save changes to %1?").arg(QString::fromStdString(m_doc.GetTitle())),
                                           QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) {
+        if (answer == IDCANCEL || (answer == IDYES && !SaveCommand(false))) {
             event->ignore();
             return;
-        }
-        if (answer == IDYES) {
-            std::string path = m_doc.GetPathName();
-            if (path.empty()) {
-                CGenFileDialog dialog(false, QStringLiteral("KSP"), QString(), QStringLiteral("KSP Scripts^*.KSP"), this);
-                if (dialog.exec() != QDialog::Accepted) {
-                    event->ignore();
-                    return;
-                }
-                path = dialog.GetPathName().toStdString();
-            }
-            if (!Save(path)) {
-                event->ignore();
-                return;
-            }
         }
     }
     m_view->OnStopRecording();
     QMdiSubWindow::closeEvent(event);
+}
+
+CKspViewFrame* ActiveKspEditor()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    return main ? dynamic_cast<CKspViewFrame*>(main->GetMdiArea()->activeSubWindow()) : nullptr;
 }
 
 CKspViewFrame* OpenKspEditor(const std::string& path)

@@ -63,6 +63,9 @@ public:
     // "<title>[*] - KSP view".
     void UpdateTitle();
     bool Save(const std::string& path);
+    // File > Save (saveAs false) and Save As: a program without a file, or Save As, asks for one
+    // in the KSP folder. False when nothing was saved.
+    bool SaveCommand(bool saveAs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,3 +86,5 @@ CKspViewFrame* OpenKspEditor(const std::string& path);
 // The song the editor's Run and Record work on: the active song window's, else the first song
 // window (which is then activated); null when no song is open.
 CTunemillDoc* KspFindSongWindow();
+// The editor that is the main frame's active window; null when another window is.
+CKspViewFrame* ActiveKspEditor();

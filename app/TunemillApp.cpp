@@ -211,8 +211,8 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
     {ID_FILE_NEW, ID_FILE_NEW, &CTunemillApp::OnFileNew, &CTunemillApp::OnUpdateFileNew},
     {ID_FILE_OPEN, ID_FILE_OPEN, &CTunemillApp::OnFileOpen, &CTunemillApp::OnUpdateFileNew},
     {ID_FILE_CLOSE, ID_FILE_CLOSE, &CTunemillApp::OnFileClose, &CTunemillApp::OnUpdateFileClose},
-    {ID_FILE_SAVE, ID_FILE_SAVE, &CTunemillApp::OnFileSave, &CTunemillApp::OnUpdateNeedsDoc},
-    {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, &CTunemillApp::OnFileSaveAs, &CTunemillApp::OnUpdateNeedsDoc},
+    {ID_FILE_SAVE, ID_FILE_SAVE, &CTunemillApp::OnFileSave, &CTunemillApp::OnUpdateFileSave},
+    {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, &CTunemillApp::OnFileSaveAs, &CTunemillApp::OnUpdateFileSave},
     {ID_APP_EXIT, ID_APP_EXIT, &CTunemillApp::OnAppExit, nullptr},
 };
 
@@ -756,15 +756,25 @@ void CTunemillApp::OnFileClose(int)
         CloseDocument(doc);
 }
 
+// Save and Save As act on the active window's document: a song, or a program in the KSP editor.
+void CTunemillApp::OnUpdateFileSave(CCmdUI* ui)
+{
+    ui->Enable(GetActiveTunemillDoc() != nullptr || ActiveKspEditor() != nullptr);
+}
+
 void CTunemillApp::OnFileSave(int)
 {
-    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+    if (CKspViewFrame* editor = ActiveKspEditor())
+        editor->SaveCommand(false);
+    else if (CTunemillDoc* doc = GetActiveTunemillDoc())
         DoSave(doc, false);
 }
 
 void CTunemillApp::OnFileSaveAs(int)
 {
-    if (CTunemillDoc* doc = GetActiveTunemillDoc())
+    if (CKspViewFrame* editor = ActiveKspEditor())
+        editor->SaveCommand(true);
+    else if (CTunemillDoc* doc = GetActiveTunemillDoc())
         DoSave(doc, true);
 }
 

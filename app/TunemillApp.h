@@ -126,6 +126,7 @@ private:
     void OnFileSaveAs(int id);
     void OnAppExit(int id);
     void OnUpdateNeedsDoc(CCmdUI* ui);
+    void OnUpdateFileSave(CCmdUI* ui);
     void OnUpdateFileNew(CCmdUI* ui);
     void OnUpdateFileClose(CCmdUI* ui);
 

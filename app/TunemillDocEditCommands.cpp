@@ -25,6 +25,7 @@
 #include "editing/CmdSlide.h"
 #include "editing/CmdTranspose.h"
 #include "editing/CmdVelocityScale.h"
+#include "editing/KspRecordCommand.h"
 #include "editing/KspRecordText.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
@@ -226,7 +227,13 @@ void RunSheetCommand(CTunemillDoc& doc, TCommand* command, TRun run)
 {
     if (!command)
         return;
-    if (run(*command) && command->CanUndo() && doc.GetUndoHistory().Push(command))
+    CKspCommandRecording recording(doc.GetSelection());
+    if (!run(*command)) {
+        delete command;
+        return;
+    }
+    recording.Ran(*command);
+    if (command->CanUndo() && doc.GetUndoHistory().Push(command))
         return;
     delete command;
 }
@@ -290,7 +297,6 @@ void CTunemillDocCommands::OnEditWithoutDialog(int id)
         command = new (std::nothrow) CCmdFitImprovisation;
     if (!command)
         return;
-    KspRecordText("(%s)", command->GetKspName());
     Run(command);
 }
 

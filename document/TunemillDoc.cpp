@@ -10,6 +10,7 @@
 #include "editing/Command.h"
 #include "editing/EnsureTrack.h"
 #include "editing/EvtFilter.h"
+#include "editing/KspRecordCommand.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
@@ -186,7 +187,13 @@ void CTunemillDoc::RunCommand(CCommand* command)
 {
     if (!command)
         return;
-    if (command->Execute(GetSelection()) && command->CanUndo() && m_history.Push(command))
+    CKspCommandRecording recording(GetSelection());
+    if (!command->Execute(GetSelection())) {
+        delete command;
+        return;
+    }
+    recording.Ran(*command);
+    if (command->CanUndo() && m_history.Push(command))
         return;
     delete command;
 }

@@ -1,4 +1,5 @@
 #include "editing/CmdCopy.h"
+#include "props/ScriptArgument.h"
 
 #include "settings/RegKey.h"
 #include "settings/RegKey.h"
@@ -88,6 +89,11 @@ bool CCmdCopy::KspBindArguments(const std::vector<std::string>& args, std::strin
     splitAudio.m_value = 0;
     linkedClips.m_value = 0;
     return ParseKspBools(args, targets, error);
+}
+
+bool CCmdCopy::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&events, &tempo, &meterKey, &markers, &splitAudio, &linkedClips}, args);
 }
 
 bool CCmdCopy::Do(CSelection* selection)

@@ -33,6 +33,7 @@ class CCmdCopy : public CRangeCommand, public CCmdCopyProps, IForEachEvent, IFor
                  IForEachMeter, IForEachMarker {
 public:
     const char* GetKspName() override { return "EditCopy40"; }
+    bool GetKspArguments(std::vector<std::string>& args) override;
     int GetCommandId() override { return ID_EDIT_COPY; }
     bool CanUndo() override { return false; }
     bool CanRedo() override { return false; }

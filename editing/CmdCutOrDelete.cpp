@@ -1,4 +1,5 @@
 #include "editing/CmdCutOrDelete.h"
+#include "props/ScriptArgument.h"
 
 #include "editing/ClipboardFill.h"
 #include "editing/ClipboardSong.h"
@@ -67,6 +68,11 @@ bool CCmdCutOrDelete::KspBindArguments(const std::vector<std::string>& args, std
     splitAudio.m_value = 0;
     alignToMeasures.m_value = 0;
     return ParseKspBools(args, targets, error);
+}
+
+bool CCmdCutOrDelete::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&events, &tempo, &meterKey, &markers, &deleteHole, &splitAudio, &alignToMeasures}, args);
 }
 
 int32_t CCmdCutOrDelete::NearestMeasureStart(CSeq* song, int32_t tick) const

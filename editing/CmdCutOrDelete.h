@@ -30,6 +30,7 @@ public:
 
     bool Execute(CSelection* selection) override;
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
     bool Apply(CSelection* working) override;
 

@@ -19,6 +19,11 @@ constexpr int kFitImprovOutOfMemory = 17146;
 
 } // namespace
 
+bool CCmdFitImprovisation::GetKspArguments(std::vector<std::string>&)
+{
+    return true;
+}
+
 bool CCmdFitImprovisation::KspBindArguments(const std::vector<std::string>& args, std::string& error)
 {
     // The script run fits like the menu command: no options.

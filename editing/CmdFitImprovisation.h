@@ -17,6 +17,7 @@ public:
     // Over every clip but the beat clip: the first clip, in track and clip order, the selection holds.
     bool Do(CSelection* selection) override;
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
     bool Apply(CSelection* working) override;
     int OnStream(CSelection* selection, CStream* clip) override;

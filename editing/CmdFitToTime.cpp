@@ -1,4 +1,5 @@
 #include "editing/CmdFitToTime.h"
+#include "props/ScriptArgument.h"
 
 #include <algorithm>
 
@@ -23,6 +24,11 @@ bool CCmdFitToTime::Execute(CSelection* selection)
 {
     m_newThru.m_value = selection->GetThru();
     return RunCommandDialog(kCommandId, *this, selection) && Do(selection);
+}
+
+bool CCmdFitToTime::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&m_newThru, &m_eventTimes, &m_stretchAudio}, args);
 }
 
 bool CCmdFitToTime::KspBindArguments(const std::vector<std::string>& args, std::string& error)

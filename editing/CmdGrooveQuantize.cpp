@@ -1,4 +1,5 @@
 #include "editing/CmdGrooveQuantize.h"
+#include "props/ScriptArgument.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +49,14 @@ bool HasDuration(int type)
 }
 
 } // namespace
+
+bool CCmdGrooveQuantize::GetKspArguments(std::vector<std::string>& args)
+{
+    GrooveOptions& o = GetGrooveOptions();
+    return ScriptArguments({&o.resolution, &o.sensitivity, &o.timeStrength, &o.durationStrength, &o.velocityStrength,
+                            &o.outside, &o.fileName, &o.patternName, &o.onlyNotes, &o.stretchAudio},
+                           args);
+}
 
 bool CCmdGrooveQuantize::KspBindArguments(const std::vector<std::string>& args, std::string& error)
 {

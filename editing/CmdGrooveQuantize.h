@@ -17,6 +17,7 @@ public:
     const char* GetKspName() override { return "EditGrooveQuantize40"; }
     int GetCommandId() override { return kCommandId; }
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool CanAudition() override { return m_canAudition; }
     void SetCanAudition(bool can) { m_canAudition = can; }
     void GetPresetClassId(uint8_t id[16]) override;

@@ -1,4 +1,5 @@
 #include "editing/CmdInsertControllers.h"
+#include "props/ScriptArgument.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,12 @@ bool CCmdInsertControllers::Execute(CSelection* selection)
     o.begin.SetRange(-8192, 16383);
     o.end.SetRange(-8192, 16383);
     return Do(selection);
+}
+
+bool CCmdInsertControllers::GetKspArguments(std::vector<std::string>& args)
+{
+    SeriesOfControllersOptions& o = SeriesOfControllersOptions::Shared();
+    return ScriptArguments({&o.from, &o.thru, &o.number, &o.channel, &o.begin, &o.end, &o.kind}, args);
 }
 
 bool CCmdInsertControllers::KspBindArguments(const std::vector<std::string>& args, std::string& error)

@@ -16,6 +16,7 @@ public:
     bool Execute(CSelection* selection) override;
     // from, thru, number, channel, begin, end [, kind]; six arguments insert controllers.
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
     bool Apply(CSelection* working) override;
     int OnTrack(CSelection* selection, CTrack* track) override;

@@ -18,6 +18,8 @@ public:
     int GetCommandId() override { return kCommandId; }
     // The criteria are the filter slots as they stand; the script's arguments are not examined.
     bool KspBindArguments(const std::vector<std::string>&, std::string&) override { return true; }
+    // Scripts give it no options: a replay interpolates with the ones its sheet holds then.
+    bool GetKspArguments(std::vector<std::string>&) override { return true; }
     void GetPresetClassId(uint8_t id[16]) override;
     bool ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out) override;
     bool Apply(CSelection* working) override;

@@ -1,4 +1,5 @@
 #include "editing/CmdLength.h"
+#include "props/ScriptArgument.h"
 
 #include <algorithm>
 
@@ -16,6 +17,11 @@ bool CCmdLength::Execute(CSelection* selection)
         return false;
     m_stretchAudio.m_value = 0;
     return Do(selection);
+}
+
+bool CCmdLength::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&m_percent, &m_startTimes, &m_durations, &m_stretchAudio}, args);
 }
 
 bool CCmdLength::KspBindArguments(const std::vector<std::string>& args, std::string& error)

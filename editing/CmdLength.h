@@ -16,6 +16,7 @@ public:
     bool Execute(CSelection* selection) override;
     // percent, start times, durations [, stretch audio]
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool Apply(CSelection* working) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;
     int OnStream(CSelection* selection, CStream* clip) override;

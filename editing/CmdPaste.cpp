@@ -208,6 +208,27 @@ bool CCmdPaste::KspBindArguments(const std::vector<std::string>& args, std::stri
     return true;
 }
 
+bool CCmdPaste::GetKspArguments(std::vector<std::string>& args)
+{
+    const long long values[14] = {start,
+                                  firstTrack,
+                                  oneTrack,
+                                  repetitions,
+                                  interval,
+                                  static_cast<int>(method),
+                                  events,
+                                  tempo,
+                                  meterKey,
+                                  markers,
+                                  static_cast<int>(existing),
+                                  splitAudio,
+                                  alignToMeasures,
+                                  linkRepetitions};
+    for (long long v : values)
+        args.push_back(std::to_string(v));
+    return true;
+}
+
 bool CCmdPaste::ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error)
 {
     if (!CClipboardSong::Get().HasData())

@@ -30,6 +30,8 @@ public:
     // A script's paste with an empty clipboard does nothing and is no error.
     bool ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error) override;
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    // The fourteen-argument form: every setting the dialog gave.
+    bool GetKspArguments(std::vector<std::string>& args) override;
     // Replace and slide run their own command first.
     bool Do(CSelection* selection) override;
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;

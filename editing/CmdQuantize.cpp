@@ -1,4 +1,5 @@
 #include "editing/CmdQuantize.h"
+#include "props/ScriptArgument.h"
 #include "editing/StretchAudioEvent.h"
 
 #include <algorithm>
@@ -39,6 +40,14 @@ bool CCmdQuantize::KspBindArguments(const std::vector<std::string>& args, std::s
     CProperty* props[QuantizeOptions::kCount];
     AllOptions(props);
     return BindArgumentsInOrder(args, props, error);
+}
+
+bool CCmdQuantize::GetKspArguments(std::vector<std::string>& args)
+{
+    QuantizeOptions& o = GetQuantizeOptions();
+    return ScriptArguments({&o.resolution, &o.strength, &o.startTimes, &o.durations, &o.swing, &o.window, &o.offset,
+                            &o.onlyNotes, &o.stretchAudio},
+                           args);
 }
 
 void CCmdQuantize::GetPresetClassId(uint8_t id[16])

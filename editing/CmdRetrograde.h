@@ -11,6 +11,7 @@ public:
     static constexpr int kCommandId = ID_EDIT_RETROGRADE;
 
     const char* GetKspName() override { return "EditRetrograde40"; }
+    bool GetKspArguments(std::vector<std::string>&) override { return true; }
     int GetCommandId() override { return kCommandId; }
     bool Apply(CSelection* working) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;

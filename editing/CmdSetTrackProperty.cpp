@@ -1,8 +1,10 @@
 #include "editing/CmdSetTrackProperty.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "editing/CommandDialogs.h"
+#include "editing/CommandRegistry.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
 #include "editing/SongDocument.h"
@@ -29,6 +31,12 @@ bool CanApplyTrackCommand(CSelection* selection)
         return true;
     int current = CurrentTrackOf(selection);
     return current >= 0 && selection->GetSong()->GetTrack(current) != nullptr;
+}
+
+const char* CCmdSetTrackProperty::GetKspName()
+{
+    const SCommandMaker* maker = FindCommandMaker(std::to_string(GetCommandId()));
+    return maker && maker->kspName ? maker->kspName : "";
 }
 
 bool CCmdSetTrackProperty::KspBindArguments(const std::vector<std::string>& args, std::string& error)

@@ -10,6 +10,8 @@
 
 class CCmdSetTrackProperty : public CCommand, public IForEachTrack {
 public:
+    // The registry's name for the member's command id ("TrackKey+").
+    const char* GetKspName() override;
     // Script forms: (value) or (value track).
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
     bool Execute(CSelection* selection) override;

@@ -1,4 +1,5 @@
 #include "editing/CmdSlide.h"
+#include "props/ScriptArgument.h"
 
 #include "editing/CommandDialogs.h"
 #include "editing/EditMessages.h"
@@ -42,6 +43,11 @@ bool CCmdSlide::Execute(CSelection* selection)
         m_moveLocked = answer == IEditMessages::answerYes;
     }
     return Do(selection);
+}
+
+bool CCmdSlide::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&m_amount, &m_units, &m_events, &m_markers}, args);
 }
 
 bool CCmdSlide::KspBindArguments(const std::vector<std::string>& args, std::string& error)

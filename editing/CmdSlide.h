@@ -19,6 +19,7 @@ public:
     bool Execute(CSelection* selection) override;
     // amount, units [, events, markers]; locked markers stay in script runs.
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool Apply(CSelection* working) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;
     int OnMarker(CSelection* selection, int index) override;

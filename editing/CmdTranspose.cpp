@@ -1,4 +1,5 @@
 #include "editing/CmdTranspose.h"
+#include "props/ScriptArgument.h"
 
 #include "editing/CommandDialogs.h"
 #include "editing/OptionArguments.h"
@@ -43,6 +44,11 @@ bool CCmdTranspose::Execute(CSelection* selection)
     if (audio)
         m_diatonic.m_value = 0;
     return Do(selection);
+}
+
+bool CCmdTranspose::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&m_amount, &m_diatonic, &m_transposeAudio}, args);
 }
 
 bool CCmdTranspose::KspBindArguments(const std::vector<std::string>& args, std::string& error)

@@ -1,4 +1,5 @@
 #include "editing/CmdVelocityScale.h"
+#include "props/ScriptArgument.h"
 
 #include <algorithm>
 
@@ -10,6 +11,11 @@
 bool CCmdVelocityScale::Execute(CSelection* selection)
 {
     return RunCommandDialog(kCommandId, *this, selection) && Do(selection);
+}
+
+bool CCmdVelocityScale::GetKspArguments(std::vector<std::string>& args)
+{
+    return ScriptArguments({&m_begin, &m_end, &m_percentages}, args);
 }
 
 bool CCmdVelocityScale::KspBindArguments(const std::vector<std::string>& args, std::string& error)

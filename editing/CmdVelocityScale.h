@@ -17,6 +17,7 @@ public:
     bool Execute(CSelection* selection) override;
     // begin, end, percentages
     bool KspBindArguments(const std::vector<std::string>& args, std::string& error) override;
+    bool GetKspArguments(std::vector<std::string>& args) override;
     bool Apply(CSelection* working) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;
 

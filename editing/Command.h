@@ -40,6 +40,10 @@ public:
     // False with the reason in error: a wrong count says "number of arguments", a refused value
     // begins "argument N" (1-based) or quotes the argument (KspRefusedArgument tells which).
     virtual bool KspBindArguments(const std::vector<std::string>& args, std::string& error);
+    // The inverse: the options of the run just made as a script's arguments in that order
+    // (numbers in decimal, texts quoted), so that a recorded script replays it. False for a
+    // command a script cannot say.
+    virtual bool GetKspArguments(std::vector<std::string>& /*args*/) { return false; }
     // Sets one option by name, for commands without a script form; false for an unknown name or
     // a value the option refuses.
     virtual bool SetOption(const std::string& name, const std::string& value, std::string& error);

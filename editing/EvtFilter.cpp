@@ -27,6 +27,16 @@ void ResetSlot(EvtFilter& f, int include)
             k = static_cast<uint32_t>(include);
 }
 
+// The scripts' kind codes: 144.. the channel kinds by status byte, 0..10 the special kinds.
+const struct {
+    int code;
+    int kind;
+} kCodes[] = {
+    {144, efkNote}, {160, efkKeyAft}, {176, efkControl}, {192, efkPatch}, {208, efkChanAft},
+    {224, efkWheel}, {0, efkSysxBank}, {1, efkText}, {2, efkLyric}, {3, efkAudio}, {4, efkMci},
+    {5, efkExpression}, {6, efkHairpin}, {7, efkChord}, {8, efkSysxData}, {9, efkRpn}, {10, efkNrpn},
+};
+
 void EnsureReady()
 {
     if (!g_ready) {
@@ -138,11 +148,6 @@ bool SetEvtFilterKind(int slot, int kindCode, int include)
     EvtFilter* f = GetEvtFilter(slot);
     if (!f)
         return false;
-    static const struct { int code; int kind; } kCodes[] = {
-        {144, efkNote}, {160, efkKeyAft}, {176, efkControl}, {192, efkPatch}, {208, efkChanAft},
-        {224, efkWheel}, {0, efkSysxBank}, {1, efkText}, {2, efkLyric}, {3, efkAudio}, {4, efkMci},
-        {5, efkExpression}, {6, efkHairpin}, {7, efkChord}, {8, efkSysxData}, {9, efkRpn}, {10, efkNrpn},
-    };
     for (const auto& c : kCodes)
         if (c.code == kindCode) {
             f->include[c.kind] = static_cast<uint32_t>(include);
@@ -158,6 +163,28 @@ bool SetEvtFilterRange(int slot, int index, bool inside, int min, int max)
         return false;
     f->range[index] = {static_cast<uint16_t>(min), static_cast<uint16_t>(max), inside ? 0u : 1u};
     return true;
+}
+
+std::vector<std::string> EvtFilterScriptForms(int slot)
+{
+    const EvtFilter* f = GetEvtFilter(slot);
+    if (!f)
+        return {};
+    EvtFilter defaults;
+    ResetSlot(defaults, 1);
+    std::vector<std::string> forms{"(ResetFilter " + std::to_string(slot) + " 1)"};
+    for (const auto& c : kCodes)
+        if (!f->include[c.kind])
+            forms.push_back("(SetFilterKind " + std::to_string(slot) + " " + std::to_string(c.code) + " 0)");
+    for (int i = 0; i < efrRangeCount; ++i) {
+        const EvtFilterRange& r = f->range[i];
+        const EvtFilterRange& d = defaults.range[i];
+        if (r.min == d.min && r.max == d.max && r.exclude == d.exclude)
+            continue;
+        forms.push_back("(SetFilterRange " + std::to_string(slot) + " " + std::to_string(i) + " " +
+                        (r.exclude ? "0" : "1") + " " + std::to_string(r.min) + " " + std::to_string(r.max) + ")");
+    }
+    return forms;
 }
 
 void InstallSelectionEvtFilter()

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CEvent;
 class CSeq;
@@ -49,5 +51,8 @@ bool EvtFilterRangePasses(const EvtFilterRange& range, uint32_t value);
 // and slots are ignored (false).
 bool SetEvtFilterKind(int slot, int kindCode, int include);
 bool SetEvtFilterRange(int slot, int index, bool inside, int min, int max);
+// The script forms that set the slot to what it holds: a reset, then each kind left out and each
+// range that is not the default; none for a slot outside 0..2.
+std::vector<std::string> EvtFilterScriptForms(int slot);
 // Installs slot 0 as the selection's filter test.
 void InstallSelectionEvtFilter();

@@ -11,3 +11,9 @@ void KspRecordText(const char* format, ...) __attribute__((format(printf, 1, 2))
 using KspRecordSink = std::function<void(const std::string& text)>;
 // An empty sink stops the recording.
 void SetKspRecordSink(KspRecordSink sink);
+bool KspIsRecording();
+
+// The forms recorded so far: each text handed to the sink counts one. The recorder sets it to 0
+// when a recording begins, which also makes the next command write its whole selection.
+int KspGetRecordCount();
+void KspSetRecordCount(int count);

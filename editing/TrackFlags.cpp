@@ -2,6 +2,7 @@
 
 #include "editing/CmdSetTrackProperty.h"
 #include "editing/Hints.h"
+#include "editing/KspRecordText.h"
 #include "editing/Selection.h"
 #include "editing/SongDocument.h"
 #include "song/Seq.h"
@@ -28,6 +29,18 @@ void SetFlag(CTrack* track, ETrackFlag flag, bool on)
     case trackFlagSolo: track->SetSolo(on); break;
     case trackFlagArm: track->SetRecordArmed(on); break;
     }
+}
+
+// The script row of each flag; its value 0 sets the flag and 1 clears it.
+const char* FlagRow(ETrackFlag flag)
+{
+    switch (flag) {
+    case trackFlagMute: return "TrackActive";
+    case trackFlagArchive: return "TrackArchive";
+    case trackFlagSolo: return "TrackSolo";
+    case trackFlagArm: return "TrackRecordEnable";
+    }
+    return "";
 }
 
 bool IsTarget(CSelection* selection, int number, int current)
@@ -64,6 +77,8 @@ void ToggleTrackFlag(CSelection* selection, ETrackFlag flag)
         if (!IsTarget(selection, track->GetNumber(), current))
             continue;
         SetFlag(track, flag, !all);
+        // The value the flag took, not a toggle: targets that differed before would replay apart.
+        KspRecordText("(%s %d %d)", FlagRow(flag), all ? 1 : 0, track->GetNumber());
         if (doc)
             doc->NotifyViews(nullptr, hintTracksChanged, track->GetNumber());
     }

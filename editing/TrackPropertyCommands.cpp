@@ -19,6 +19,20 @@ bool CCmdTrackIntProperty::BindValue(const std::string& text, std::string& error
     return true;
 }
 
+bool CCmdTrackIntProperty::GetKspArguments(std::vector<std::string>& args)
+{
+    args = {std::to_string(m_value), std::to_string(m_track)};
+    return true;
+}
+
+bool CCmdTrackName::GetKspArguments(std::vector<std::string>& args)
+{
+    if (m_value.find('"') != std::string::npos)
+        return false;
+    args = {'"' + m_value + '"', std::to_string(m_track)};
+    return true;
+}
+
 bool CCmdTrackName::BindValue(const std::string& text, std::string&)
 {
     m_value = text;

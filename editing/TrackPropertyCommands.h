@@ -13,6 +13,7 @@
 class CCmdTrackIntProperty : public CCmdSetTrackProperty {
 public:
     int32_t m_value;
+    bool GetKspArguments(std::vector<std::string>& args) override;
 
 protected:
     CCmdTrackIntProperty(int32_t value, int32_t min, int32_t max) : m_value(value), m_min(min), m_max(max) {}
@@ -29,6 +30,8 @@ public:
     static constexpr int kCommandId = ID_TRACK_NAME;
     int GetCommandId() override { return kCommandId; }
     int OnTrack(CSelection* selection, CTrack* track) override;
+    // False for a name with a double quote, which a script cannot write.
+    bool GetKspArguments(std::vector<std::string>& args) override;
     std::string m_value;
 
 protected:

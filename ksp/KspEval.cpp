@@ -255,13 +255,18 @@ void KspAssign(const char* name, const KspValue& value, CKspSymbolTable& table)
 
 void KspBindArguments(int count, char** tokens, CKspSymbolTable& table, CProperty* first, ...)
 {
-    CProperty* props[64];
-    int n = 0;
+    std::vector<CProperty*> props;
     va_list args;
     va_start(args, first);
-    for (CProperty* p = first; p && n < 64; p = va_arg(args, CProperty*))
-        props[n++] = p;
+    for (CProperty* p = first; p && props.size() < 64; p = va_arg(args, CProperty*))
+        props.push_back(p);
     va_end(args);
+    KspBindArgumentList(count, tokens, table, props);
+}
+
+void KspBindArgumentList(int count, char** tokens, CKspSymbolTable& table, const std::vector<CProperty*>& props)
+{
+    const int n = static_cast<int>(props.size());
     if (count != n + 1)
         KspRaise(KSP_ERR_ARG_COUNT, tokens[0]);
     for (int i = 0; i < n; ++i) {

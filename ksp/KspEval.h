@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKspHeap;
 class CKspSymbolTable;
@@ -70,6 +71,7 @@ void KspAssign(const char* name, const KspValue& value, CKspSymbolTable& table);
 // Binds a form's arguments, evaluated in order, to the properties (at most 64, the list ended by
 // null); error 3 when the counts differ, 14 when a property refuses its value.
 void KspBindArguments(int count, char** tokens, CKspSymbolTable& table, CProperty* first, ...);
+void KspBindArgumentList(int count, char** tokens, CKspSymbolTable& table, const std::vector<CProperty*>& props);
 
 // Appends a value's text unless it would not stay below the limit; false then. A string value is
 // freed either way. Numbers end with a blank, strings and NIL do not.

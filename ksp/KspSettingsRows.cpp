@@ -40,9 +40,7 @@ KspValue Metronome(int count, char** tokens, CKspSymbolTable& table)
     // Loaded first: the count-in unit is not one of the arguments and stays.
     CMetroFields f;
     f.Load(m, IKspHost::Get().GetMidiOutPortCount());
-    KspBindArguments(count, tokens, table, &f.m_playback, &f.m_recording, &f.m_accent, &f.m_countIn, &f.m_port,
-                     &f.m_channel, &f.m_otherKey, &f.m_otherVelocity, &f.m_duration, &f.m_pcSpeaker, &f.m_midiNote,
-                     &f.m_firstKey, &f.m_firstVelocity, nullptr);
+    KspBindArgumentList(count, tokens, table, f.ScriptOrder());
     f.Store(m);
     return KspValue::Long(1);
 }
@@ -52,8 +50,7 @@ KspValue MidiThru(int count, char** tokens, CKspSymbolTable& table)
     CSeq& song = SettingsSong(table, tokens[0]);
     CMidiInputFields f;
     f.Load(song, -1, IKspHost::Get().GetMidiOutPortCount());
-    KspBindArguments(count, tokens, table, &f.m_mode, &f.m_port, &f.m_channel, &f.m_key, &f.m_velocity,
-                     &f.m_localOn, nullptr);
+    KspBindArgumentList(count, tokens, table, f.EchoScriptOrder());
     CMidiEcho& echo = song.GetMidiEcho();
     f.StoreEcho(echo);
     IKspHost::Get().SetLocalOnPort(f.m_localOn.m_value - 1, echo);
@@ -70,8 +67,7 @@ KspValue MidiOut(int count, char** tokens, CKspSymbolTable& table)
     f.Load(song.GetMidiOutSettings());
     // The program's port is 1-based like the other rows' (the page itself offers 0 as well).
     f.m_syncPort.SetRange(1, PortMaximum());
-    KspBindArguments(count, tokens, table, &f.m_sendClock, &f.m_startNeverContinue, &f.m_sendSpp, &f.m_locateDelay,
-                     &f.m_zeroControllers, &f.m_searchback, &f.m_sendMmc, &f.m_mmcUnit, &f.m_syncPort, nullptr);
+    KspBindArgumentList(count, tokens, table, f.ScriptOrder());
     song.SetMidiOutSettings(f.Get());
     return KspValue::Long(1);
 }
@@ -79,11 +75,7 @@ KspValue MidiOut(int count, char** tokens, CKspSymbolTable& table)
 KspValue MidiIn(int count, char** tokens, CKspSymbolTable& table)
 {
     CMidiInputFields f;
-    CProperty* p[16];
-    for (int i = 0; i < 16; ++i)
-        p[i] = &f.m_channels[i];
-    KspBindArguments(count, tokens, table, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
-                     p[12], p[13], p[14], p[15], nullptr);
+    KspBindArgumentList(count, tokens, table, f.ChannelScriptOrder());
     CSeq& song = SettingsSong(table, tokens[0]);
     CSeq::RecordFilter filter = song.GetRecordFilter();
     filter.channelMask = f.GetChannelMask();

@@ -1,13 +1,18 @@
 #include "options/ProjectOptions.h"
 
+#include <string>
+#include <vector>
+
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "editing/KspRecordText.h"
 #include "engine/MidiPorts.h"
 #include "options/ClockPropPage.h"
 #include "options/MetroPropPage.h"
 #include "options/MidiInputPropPage.h"
 #include "options/MidiOutPropPage.h"
 #include "platform/ui/Wnd.h"
+#include "props/ScriptArgument.h"
 #include "song/Seq.h"
 #include "options/OptionsSheet.h"
 #include "ui/ActiveSong.h"
@@ -16,6 +21,18 @@
 namespace {
 
 int g_rememberedPage = 0;
+
+// A page's values as the script row that sets them all, for a recording.
+void RecordSettings(const char* row, const std::vector<CProperty*>& fields)
+{
+    std::vector<std::string> args;
+    if (!KspIsRecording() || !ScriptArguments(fields, args))
+        return;
+    std::string form = std::string("(") + row;
+    for (const std::string& arg : args)
+        form += " " + arg;
+    KspRecordText("%s)", form.c_str());
+}
 
 void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropPage& input,
            const CMidiOutPropPage& out, const CClockPropPage& clock)
@@ -33,6 +50,15 @@ void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropP
 
     song.SetMidiOutSettings(out.Get());
     metro.Store(song.GetMetronome());
+
+    CMidiInputFields inputFields = input;
+    RecordSettings("SettingsMidiIn", inputFields.ChannelScriptOrder());
+    RecordSettings("SettingsMidiThru", inputFields.EchoScriptOrder());
+    CMidiOutFields outFields = out;
+    RecordSettings("SettingsMidiOut", outFields.ScriptOrder());
+    CMetroFields metroFields = metro;
+    RecordSettings("SettingsMetronome", metroFields.ScriptOrder());
+
     const int oldTimebase = song.GetTimebase();
     clock.Store(song);
     // Every event was rescaled: the views hear it (hint 14) or they measure in the old ticks. The

@@ -6,6 +6,7 @@
 
 #include "editing/EvtFilter.h"
 #include "editing/EvtFilterProps.h"
+#include "editing/KspRecordText.h"
 #include "editing/dialogs/BuddyLabel.h"
 #include "platform/ui/Wnd.h"
 #include "song/MeterKeyMap.h"
@@ -140,6 +141,8 @@ bool CEvtFiltPropPage::OnApply()
     if (!UpdateData(true))
         return false;
     StoreEvtFilterProps(m_slot);
+    for (const std::string& form : EvtFilterScriptForms(m_slot))
+        KspRecordText("%s", form.c_str());
     if (m_slot == 2) {
         const CMeterKeyMap* map = m_song ? m_song->GetMeterKeyMap() : nullptr;
         SetReplaceKeySpellings(map && map->GetCount() > 0 ? map->GetEntry(0).key : 0);

@@ -8,12 +8,19 @@
 #include "song/Metronome.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CMetroFields {
     // The record's values; the port shown from 1 (a port below 0 shows 1), its range 1..ports.
     void Load(const CMetronome& metronome, int portCount);
     // All fourteen fields back, port and channel from 0.
     void Store(CMetronome& metronome) const;
+    // The fields "SettingsMetronome" takes, in its order (the count-in unit is not one).
+    std::vector<CProperty*> ScriptOrder()
+    {
+        return {&m_playback, &m_recording,     &m_accent,   &m_countIn,    &m_port,     &m_channel,       &m_otherKey,
+                &m_otherVelocity, &m_duration, &m_pcSpeaker, &m_midiNote, &m_firstKey, &m_firstVelocity};
+    }
 
     CPropBool m_playback{0}, m_recording{0}, m_accent{0};
     CPropInt m_countIn{0, 0, INT32_MAX};

@@ -7,6 +7,7 @@
 #include "song/MidiEcho.h"
 
 #include <cstdint>
+#include <vector>
 
 class CSeq;
 
@@ -17,6 +18,15 @@ struct CMidiInputFields {
     uint32_t GetChannelMask() const;
     // The echo's five values, each applied: port and channel from 0 (channel 0, any, becomes -1).
     void StoreEcho(CMidiEcho& echo) const;
+    // The fields "SettingsMidiIn" and "SettingsMidiThru" take, in their order.
+    std::vector<CProperty*> ChannelScriptOrder()
+    {
+        std::vector<CProperty*> order;
+        for (CPropBool& channel : m_channels)
+            order.push_back(&channel);
+        return order;
+    }
+    std::vector<CProperty*> EchoScriptOrder() { return {&m_mode, &m_port, &m_channel, &m_key, &m_velocity, &m_localOn}; }
 
     CPropBool m_channels[16];
     CPropEnum<CMidiEcho::Mode> m_mode{0, 0, 2};

@@ -6,10 +6,17 @@
 #include "song/Seq.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CMidiOutFields {
     void Load(const CSeq::MidiOutSettings& settings);
     CSeq::MidiOutSettings Get() const;
+    // The fields "SettingsMidiOut" takes, in its order.
+    std::vector<CProperty*> ScriptOrder()
+    {
+        return {&m_sendClock, &m_startNeverContinue, &m_sendSpp, &m_locateDelay, &m_zeroControllers,
+                &m_searchback, &m_sendMmc, &m_mmcUnit, &m_syncPort};
+    }
 
     CPropBool m_sendClock{0}, m_startNeverContinue{0}, m_sendSpp{0};
     CPropInt m_locateDelay{0, 0, INT32_MAX};

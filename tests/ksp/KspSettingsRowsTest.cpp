@@ -1,6 +1,10 @@
 // The Settings rows store into the song as the option pages' OK does; the song goes through a
 // project file and the real loader before its settings are read back.
 #include "KspFixture.h"
+#include "options/fields/MetroFields.h"
+#include "options/fields/MidiInputFields.h"
+#include "options/fields/MidiOutFields.h"
+#include "props/ScriptArgument.h"
 #include "settings/RegKey.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
@@ -9,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,3 +166,66 @@ TEST_F(KspSettingsRows, CountsAndRangesAreRefusedAndNothingIsStored)
 }
 
 }  // namespace
+
+namespace {
+
+// The form a recording writes for a page: the row and the fields in its order.
+std::string RecordedForm(const char* row, const std::vector<CProperty*>& fields)
+{
+    std::vector<std::string> args;
+    EXPECT_TRUE(ScriptArguments(fields, args)) << row;
+    std::string form = std::string("(") + row;
+    for (const std::string& a : args)
+        form += " " + a;
+    return form + ")";
+}
+
+}  // namespace
+
+TEST_F(KspSettingsRows, APagesRecordedFormStoresWhatThePageHeld)
+{
+    CMetroFields metro;
+    metro.Load(song->GetMetronome(), ports.ports);
+    metro.m_playback.m_value = 1;
+    metro.m_countIn.m_value = 2;
+    metro.m_port.m_value = 3;
+    metro.m_channel.m_value = 10;
+    metro.m_firstKey.m_value = 37;
+    metro.m_otherVelocity.m_value = 55;
+    CMidiInputFields input;
+    input.Load(*song, 0, ports.ports);
+    input.m_channels[0].m_value = 1;
+    input.m_channels[9].m_value = 1;
+    input.m_mode.SetValue(static_cast<CMidiEcho::Mode>(2));
+    input.m_port.m_value = 2;
+    input.m_channel.m_value = 4;
+    input.m_key.m_value = -12;
+    input.m_localOn.m_value = 3;
+    CMidiOutFields out;
+    out.Load(song->GetMidiOutSettings());
+    out.m_sendClock.m_value = 1;
+    out.m_locateDelay.m_value = 250;
+    out.m_mmcUnit.m_value = 17;
+    out.m_syncPort.m_value = 2;
+    const std::string program = "(do " + RecordedForm("SettingsMetronome", metro.ScriptOrder()) + " " +
+                                RecordedForm("SettingsMidiIn", input.ChannelScriptOrder()) + " " +
+                                RecordedForm("SettingsMidiThru", input.EchoScriptOrder()) + " " +
+                                RecordedForm("SettingsMidiOut", out.ScriptOrder()) + ")";
+    Run(program);
+    ASSERT_TRUE(ports.reports.empty()) << ports.reports.back();
+
+    CSeq* back = Reloaded();
+    CMetroFields metroBack;
+    metroBack.Load(back->GetMetronome(), ports.ports);
+    CMidiInputFields inputBack;
+    inputBack.Load(*back, ports.localOn, ports.ports);
+    CMidiOutFields outBack;
+    outBack.Load(back->GetMidiOutSettings());
+    EXPECT_EQ(RecordedForm("SettingsMetronome", metroBack.ScriptOrder()),
+              RecordedForm("SettingsMetronome", metro.ScriptOrder()));
+    EXPECT_EQ(RecordedForm("SettingsMidiIn", inputBack.ChannelScriptOrder()),
+              RecordedForm("SettingsMidiIn", input.ChannelScriptOrder()));
+    EXPECT_EQ(RecordedForm("SettingsMidiThru", inputBack.EchoScriptOrder()),
+              RecordedForm("SettingsMidiThru", input.EchoScriptOrder()));
+    EXPECT_EQ(RecordedForm("SettingsMidiOut", outBack.ScriptOrder()), RecordedForm("SettingsMidiOut", out.ScriptOrder()));
+}

@@ -171,7 +171,9 @@ bool CKspView::IsRecording() const
 
 void CKspView::OnRun()
 {
-    if (TransportPlays() || IsRecording())
+    // A program waiting in a box of its own (pause, a prompt) is still running: nothing at all,
+    // not even taking the text, which that run may be reading.
+    if (TransportPlays() || IsRecording() || KspGetRunning())
         return;
     CTunemillDoc* song = KspFindSongWindow();
     if (!song) {
@@ -179,7 +181,10 @@ void CKspView::OnRun()
         return;
     }
     UpdateDocument();
-    KspRun(song, m_doc.GetText().c_str(), nullptr, 0, nullptr, nullptr);
+    // The run reads its own copy: a save or a run of this editor while it waits replaces the
+    // document's text.
+    const std::string text = m_doc.GetText();
+    KspRun(song, text.c_str(), nullptr, 0, nullptr, nullptr);
 }
 
 void CKspView::InsertLine(const std::string& text)

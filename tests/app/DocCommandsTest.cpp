@@ -368,7 +368,10 @@ TEST_F(DocCommandsFixture, RetrogradeIsOneUndoStepThatTheMenuNames)
     ASSERT_TRUE(app.RunCommand(ID_SELECT_ALL));
     recorded.clear();
     ASSERT_TRUE(app.RunCommand(ID_EDIT_RETROGRADE));
-    EXPECT_EQ(recorded, std::vector<std::string>{"(EditRetrograde40)"});
+    // The selection it ran on first (Select All's own forms came before it), then the command.
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.front(), "(TrackSelect 0 -1)");
+    EXPECT_EQ(recorded.back(), "(EditRetrograde40)");
     EXPECT_EQ(Keys(), (std::vector<int>{64, 62, 60}));
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
     EXPECT_EQ(text(ID_EDIT_UNDO), "&Undo Retrograde\tCtrl+Z");

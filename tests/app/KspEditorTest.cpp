@@ -1,17 +1,27 @@
 // The KSP editor in the running application (offscreen): a new program with NIL selected, the
 // title, Enter's indentation, the ")" flash and its beep, F1's word, Run with and without a song,
 // Record and Stop with the forms the program records, and a file's text as it loads.
+#include "ModalScript.h"
 #include "VirtualAppFixture.h"
 
+#include "app/FileNewDlg.h"
+#include "app/GenFileDialog.h"
 #include "app/KspEditor.h"
 #include "editing/KspRecordText.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Wnd.h"
+#include "resources/CommandIds.h"
 #include "song/Seq.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -169,6 +179,100 @@ TEST_F(KspEditor, AFileShowsItsCodePageText)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("accent.ksp - KSP view"));
     EXPECT_EQ(OpenKspEditor(home.File("none.KSP")), nullptr);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The save dialog's name typed and its OK pressed, as the user would.
+void TypeSaveName(QWidget* w, const std::string& path)
+{
+    auto* dialog = dynamic_cast<CGenFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    // As typed over the name the dialog offered: the list's selection of that file goes too.
+    dialog->selectFile(QString::fromStdString(path));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+}
+
+std::string WholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(KspEditor, FileNewOffersAKspProgramThatOpensTheEditor)
+{
+    bool listed = false;
+    ModalScript user({[&](QWidget* w) {
+        ASSERT_NE(dynamic_cast<CFileNewDlg*>(w), nullptr);
+        auto* list = w->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("-- KSP program --"), Qt::MatchExactly);
+        listed = found.size() == 1;
+        if (listed)
+            list->setCurrentItem(found.first());
+        GrabKsp(w, "FileNewKspProgram.png");
+        qobject_cast<QAbstractButton*>(GetDlgItem(w, IDOK))->click();
+    }});
+    ASSERT_TRUE(app.RunCommand(ID_FILE_NEW_FROM_TEMPLATE));
+    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_TRUE(listed);
+    CKspViewFrame* frame = ActiveKspEditor();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->View()->textCursor().selectedText(), QStringLiteral("NIL"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("KSP - KSP view"));
+}
+
+TEST_F(KspEditor, FileSaveAndSaveAsWriteTheProgramInItsCodePage)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    ASSERT_EQ(ActiveKspEditor(), frame);
+    SetText(frame->View(), "(do \"caf\u00e9\"|)");
+    const std::string first = home.File("first"), second = home.File("second.KSP");
+    ModalScript user({[&](QWidget* w) { TypeSaveName(w, first); }, [&](QWidget* w) { TypeSaveName(w, second); }});
+    // A program without a file asks for one; the extension comes with it.
+    ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE));
+    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_EQ(WholeFile(first + ".KSP"), "(do \"caf\x82\")");
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("first.KSP - KSP view"));
+    // Saved again in place, with CR LF line ends.
+    QTest::keyClick(frame->View(), Qt::Key_Return);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("first.KSP* - KSP view"));
+    ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE));
+    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_EQ(WholeFile(first + ".KSP"), "(do \"caf\x82\"\r\n)");
+    // Save As asks even so.
+    ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(user.Done(), 2u);
+    EXPECT_EQ(WholeFile(second), "(do \"caf\x82\"\r\n)");
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("second.KSP - KSP view"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KspEditor, RunWhileAProgramWaitsInPauseDoesNothing)
+{
+    CTunemillDoc* doc = app.OpenDocumentFile(std::string());
+    ASSERT_NE(doc, nullptr);
+    CKspViewFrame* waiting = OpenKspEditor("");
+    waiting->View()->setPlainText(QStringLiteral("(do (pause \"wait\") (= Now 100))"));
+    CKspViewFrame* other = OpenKspEditor("");
+    other->View()->setPlainText(QStringLiteral("(= Now 480)"));
+    int pauses = 0;
+    SetMessageBoxHook([&](const QString& text, const QString&, unsigned) {
+        boxes.push_back(text.toStdString());
+        if (text == QStringLiteral("wait")) {
+            ++pauses;
+            // Both editors' Run while the first program waits in its box.
+            other->View()->OnRun();
+            waiting->View()->OnRun();
+            EXPECT_EQ(doc->GetSong()->GetNow(), 0);
+        }
+        return IDOK;
+    });
+    doc->GetSong()->SetNow(0);
+    waiting->View()->OnRun();
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"wait"});
+    EXPECT_EQ(doc->GetSong()->GetNow(), 100);
+    waiting->Document().SetModifiedFlag(false);
+    other->Document().SetModifiedFlag(false);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// The KSP editor on a program of 1 MB: a typed key until the editor has repainted, the file loaded
+// into an editor window, and the window's text saved to its file.
+#include "app/KspEditor.h"
+#include "platform/ui/UiApp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A program of real forms, indented, with comments and accented letters, repeated to 1 MB.
+const std::string& BigKspProgramFile()
+{
+    static const std::string path = [] {
+        char folder[] = "/tmp/hdkspeditorbenchXXXXXX";
+        const std::string dir = mkdtemp(folder);
+        setenv("HEARTHDESK_HOME", dir.c_str(), 1);
+        const std::string block =
+            "; Voicing for the caf\x82 section\r\n"
+            "(do\r\n"
+            "\t(long n 0)\r\n"
+            "\t(forEachEvent\r\n"
+            "\t\t(if (== Event.Kind NOTE)\r\n"
+            "\t\t\t(do (+= Note.Vel 4) (++ n))\r\n"
+            "\t\t)\r\n"
+            "\t)\r\n"
+            "\t(EditTranspose40 5 0 0)\r\n"
+            "\t(pause \"Done: \" n)\r\n"
+            ")\r\n";
+        std::string text;
+        while (text.size() < (1u << 20))
+            text += block;
+        const std::string file = dir + "/big.KSP";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }();
+    return path;
+}
+
+struct KspEditorOnBigProgram {
+    std::unique_ptr<CKspViewFrame> frame;
+    KspEditorOnBigProgram()
+    {
+        CUiApp::Ensure();
+        frame = std::make_unique<CKspViewFrame>(BigKspProgramFile());
+        frame->resize(1000, 700);
+        frame->show();
+        // The caret in the middle of the program.
+        QTextCursor c = frame->View()->textCursor();
+        c.setPosition(static_cast<int>(frame->View()->document()->characterCount() / 2));
+        frame->View()->setTextCursor(c);
+        QApplication::processEvents();
+    }
+};
+
+void BM_KspEditorKeyToRepaint1MB(benchmark::State& state)
+{
+    KspEditorOnBigProgram editor;
+    CKspView* view = editor.frame->View();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(view, &press);
+        QApplication::sendEvent(view, &release);
+        // The paint the key asked for, drawn now.
+        view->viewport()->repaint();
+    }
+    editor.frame->Document().SetModifiedFlag(false);
+}
+BENCHMARK(BM_KspEditorKeyToRepaint1MB)->Unit(benchmark::kMillisecond);
+
+void BM_KspEditorLoad1MB(benchmark::State& state)
+{
+    CUiApp::Ensure();
+    const std::string& file = BigKspProgramFile();
+    for (auto _ : state) {
+        CKspViewFrame frame(file);
+        benchmark::DoNotOptimize(frame.View()->document()->characterCount());
+    }
+}
+BENCHMARK(BM_KspEditorLoad1MB)->Unit(benchmark::kMillisecond);
+
+void BM_KspEditorSave1MB(benchmark::State& state)
+{
+    KspEditorOnBigProgram editor;
+    const std::string out = BigKspProgramFile() + ".saved.KSP";
+    for (auto _ : state)
+        if (!editor.frame->Save(out))
+            state.SkipWithError("the program was not saved");
+}
+BENCHMARK(BM_KspEditorSave1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace

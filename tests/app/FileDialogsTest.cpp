@@ -214,7 +214,7 @@ TEST_F(FileDialogsFixture, NewProjectListsTemplatesAndAlwaysOffersNormal)
     {
         CFileNewDlg dlg(nullptr);
         dlg.EnsureInitialized();
-        EXPECT_EQ(names(dlg.GetList()), (QStringList{"-- Panelcraft panel --", "-- Play List set --", "Normal"}));
+        EXPECT_EQ(names(dlg.GetList()), (QStringList{"-- KSP program --", "-- Panelcraft panel --", "-- Play List set --", "Normal"}));
         EXPECT_EQ(dlg.GetList()->currentItem()->text(), QStringLiteral("Normal"));
     }
     for (const char* file : {"Band.TPL", "quartet.tpl", "notes.txt", ".hidden.tpl"})
@@ -222,11 +222,11 @@ TEST_F(FileDialogsFixture, NewProjectListsTemplatesAndAlwaysOffersNormal)
     std::filesystem::create_directories(templates + "/folder.tpl");
     CFileNewDlg dlg(nullptr);
     dlg.show();
-    EXPECT_EQ(names(dlg.GetList()), (QStringList{"-- Panelcraft panel --", "-- Play List set --", "Band", "Normal", "quartet"}));
+    EXPECT_EQ(names(dlg.GetList()), (QStringList{"-- KSP program --", "-- Panelcraft panel --", "-- Play List set --", "Band", "Normal", "quartet"}));
     Grab(&dlg, "FileNewDialog.png");
     // A double-click chooses as OK does.
-    dlg.GetList()->setCurrentRow(2);
-    emit dlg.GetList()->itemDoubleClicked(dlg.GetList()->item(2));
+    dlg.GetList()->setCurrentRow(3);
+    emit dlg.GetList()->itemDoubleClicked(dlg.GetList()->item(3));
     QApplication::processEvents();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), IDOK);

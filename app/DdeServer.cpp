@@ -175,6 +175,9 @@ CDdeServer::CDdeServer(IDdeHost& host, QObject* parent) : QObject(parent), m_hos
 CDdeServer::~CDdeServer()
 {
     Stop();
+    // Connections count themselves out of this server: they go while it is still whole, not as
+    // QObject's children after its members are gone.
+    qDeleteAll(findChildren<CDdeConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 std::string CDdeServer::ServicePath()

@@ -11,8 +11,10 @@
 #include "editing/UndoHistory.h"
 #include "support/CommandLine.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class AudioEditFixture : public EditFixture {
 protected:
@@ -79,3 +81,14 @@ protected:
         return status == 0 ? std::stod(out) : 1e9;
     }
 };
+
+// A preset of the older layout: a 20-byte record per value, the value little-endian at offset 8,
+// every other byte `filler`.
+inline std::vector<uint8_t> LegacyPresetRecords(const std::vector<int32_t>& values, uint8_t filler = 0)
+{
+    std::vector<uint8_t> legacy(20 * values.size(), filler);
+    for (size_t i = 0; i < values.size(); ++i)
+        for (int b = 0; b < 4; ++b)
+            legacy[20 * i + 8 + b] = static_cast<uint8_t>(uint32_t(values[i]) >> (8 * b));
+    return legacy;
+}

@@ -288,10 +288,7 @@ TEST_F(CmdAudPitchDetectTest, OlderPresetsKeepTheirDefaultsAndLoad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> legacy(20 * c.values.size(), 0xEE);
-        for (size_t i = 0; i < c.values.size(); ++i)
-            for (int b = 0; b < 4; ++b)
-                legacy[20 * i + 8 + b] = static_cast<uint8_t>(uint32_t(c.values[i]) >> (8 * b));
+        const std::vector<uint8_t> legacy = LegacyPresetRecords(c.values, 0xEE);
         CMemFile out;
         ASSERT_TRUE(CCmdAudPitchDetect().ConvertLegacyPreset(legacy.data(), legacy.size(), out));
         // Read back in order as the page loads a preset, each value accepted.

@@ -246,7 +246,8 @@ TEST_F(ConsoleSurfaceJack, SurfaceMovesTheBankAndGetsTheValuesBack)
     Send(Nrpn(6003, 2));
     EXPECT_FALSE(app->IsTransportRunning()) << "a value other than 0 or 1 runs nothing";
     Send(Nrpn(6003, 1));
-    for (int i = 0; i < 300 && CountCaptured(mark, 0x80) + CountCaptured(mark, 0x90, -1, 0) < 4; ++i)
+    // The last off is at tick 820, 3.4 s in at 120 ticks a beat: wait past it with room for load.
+    for (int i = 0; i < 1000 && CountCaptured(mark, 0x80) + CountCaptured(mark, 0x90, -1, 0) < 4; ++i)
         RunFor(10);
     EXPECT_EQ(CountCaptured(mark, 0x90, -1, -1, true), 4u);
     EXPECT_EQ(CountCaptured(mark, 0x80) + CountCaptured(mark, 0x90, -1, 0), 4u);

@@ -588,6 +588,9 @@ bool IsFieldChar(int ch, int kind)
         return digit || c == '-' || c == '+' || c == '.';
     case kFieldTickOffset:
         return digit || (c && std::strchr(": |.-+", c));
+    case kFieldUnsigned:
+        // An unsigned field never takes a minus sign, though it takes other characters.
+        return c != '-';
     default:
         return true;
     }

@@ -269,7 +269,7 @@ TEST(PanelFieldValue, TypedCharacters)
         {kFieldInt, "0129-+", "a.: "},     {kFieldHundredths, "09-+.", "a:"},
         {kFieldMbt, "09: |.", "-+a"},      {kFieldPitch, "09\"bB #xXaAgG?", "hH-+"},
         {kFieldHex, "09afAF", "gx-"},      {kFieldSysx, "09afAF \t", "gx-:"},
-        {kFieldTickOffset, "09: |.-+", "a"}, {kFieldUnsigned, "09ax-", ""},
+        {kFieldTickOffset, "09: |.-+", "a"}, {kFieldUnsigned, "09ax+", "-"},
         {kFieldText, "a-+ ", ""},
     };
     for (const Case& c : cases) {

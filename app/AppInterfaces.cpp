@@ -7,6 +7,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppPanelMetrics.h"
+#include "panels/dialogs/DesignerDialogs.h"
 #include "panels/ui/DrawnControls.h"
 #include "panels/ui/JoystickReader.h"
 #include "app/MainFrame.h"
@@ -302,6 +303,7 @@ void CAppInterfaces::Install()
     IJoystickDevices::Install(&m_parts->joysticks);
     // Panels made from now on draw themselves and take the mouse.
     InstallPanelDrawing();
+    InstallPanelDesignerDialogs();
     // The deferred hardware-state update waits while a console monitors an input.
     CHardwareUpdate::SetMonitoringProbe([] { return CConsoleModel::IsAnyConsoleMonitoring(); });
     InstallAppLayoutHost();

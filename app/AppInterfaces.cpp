@@ -23,6 +23,7 @@
 #include "editing/AuditionPlayer.h"
 #include "editing/EditMessages.h"
 #include "editing/EditTransport.h"
+#include "editing/PulseMarks.h"
 #include "engine/Engine.h"
 #include "engine/Transport.h"
 #include "engine/MidiRecorder.h"
@@ -33,6 +34,9 @@
 #include "settings/RegKey.h"
 #include "ui/GenPropertySheet.h"
 #include "app/bars/ToolBarConsole.h"
+#include "views/base/AppView.h"
+#include "views/base/ChildFrame.h"
+#include "views/base/View.h"
 #include "views/base/ConsoleToolBarLink.h"
 #include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
@@ -235,6 +239,20 @@ public:
     IConsoleToolBar* MakeConsoleToolBar(QWidget* parent) override { return new CAppConsoleToolBar(parent); }
 };
 
+// Extract Timing's pulses go to the active window's view when it holds pulse marks (the audio view).
+class CAppPulseMarksHost final : public IPulseMarksHost {
+public:
+    explicit CAppPulseMarksHost(CTunemillApp& app) : m_app(app) {}
+    IPulseMarks* GetActivePulseMarks() override
+    {
+        auto* view = dynamic_cast<CAppView*>(m_app.GetActiveChildFrame());
+        return view ? dynamic_cast<IPulseMarks*>(view->GetView()) : nullptr;
+    }
+
+private:
+    CTunemillApp& m_app;
+};
+
 template <class I, class Mine>
 void Restore(Mine* mine)
 {
@@ -252,6 +270,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CEngineEditTransport> editTransport;
     std::unique_ptr<CAppEditMessages> editMessages;
     std::unique_ptr<CAppAuditionPlayer> audition;
+    std::unique_ptr<CAppPulseMarksHost> pulseMarks;
     std::unique_ptr<CAppRulerTransport> ruler;
     std::unique_ptr<CAudWavePictures> pictures;
     std::unique_ptr<CAppSoundFontHost> soundFonts;
@@ -268,6 +287,7 @@ CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Par
     m_parts->viewHost = std::make_unique<CAppViewHost>(app);
     m_parts->editMessages = std::make_unique<CAppEditMessages>(app);
     m_parts->audition = std::make_unique<CAppAuditionPlayer>(app);
+    m_parts->pulseMarks = std::make_unique<CAppPulseMarksHost>(app);
     m_parts->ruler = std::make_unique<CAppRulerTransport>(app.GetTransportState());
     m_parts->pictures = std::make_unique<CAudWavePictures>();
     m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
@@ -292,6 +312,7 @@ void CAppInterfaces::Install()
     IViewHost::Install(m_parts->viewHost.get());
     IEditMessages::Install(m_parts->editMessages.get());
     IAuditionPlayer::Install(m_parts->audition.get());
+    IPulseMarksHost::Install(m_parts->pulseMarks.get());
     IRulerTransport::Install(m_parts->ruler.get());
     IWavePictureSource::Install(m_parts->pictures.get());
     ISoundFontHost::Install(m_parts->soundFonts.get());
@@ -325,6 +346,7 @@ void CAppInterfaces::Uninstall()
     Restore<IViewHost>(m_parts->viewHost.get());
     Restore<IEditMessages>(m_parts->editMessages.get());
     Restore<IAuditionPlayer>(m_parts->audition.get());
+    Restore<IPulseMarksHost>(m_parts->pulseMarks.get());
     Restore<IRulerTransport>(m_parts->ruler.get());
     Restore<IWavePictureSource>(m_parts->pictures.get());
     Restore<ISoundFontHost>(m_parts->soundFonts.get());
@@ -346,6 +368,7 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IEditTransport", IEditTransport::IsInstalled()},
         {"IEditMessages", IEditMessages::IsInstalled()},
         {"IAuditionPlayer", IAuditionPlayer::IsInstalled()},
+        {"IPulseMarksHost", IPulseMarksHost::IsInstalled()},
         {"IRulerTransport", IRulerTransport::IsInstalled()},
         {"IWavePictureSource", IWavePictureSource::IsInstalled()},
         {"ILayoutHost", ILayoutHost::IsInstalled()},

@@ -7,8 +7,10 @@
 #include "editing/CmdAudRemSilence.h"
 #include "editing/CommandDialogs.h"
 #include "editing/DuperSwapper.h"
+#include "editing/EditTransport.h"
 #include "editing/EditWarning.h"
 #include "editing/OptionBinding.h"
+#include "editing/PulseMarks.h"
 #include "editing/Selection.h"
 #include "editing/SongDocument.h"
 #include "song/Event.h"
@@ -209,7 +211,13 @@ bool CCmdAudExtractTiming::Execute(CSelection* selection)
     }
     m_pulses.clear();
     m_params = {-1, -1};
-    if (!RunCommandDialog(kCommandId, *this, selection))
+    m_selection = selection;
+    m_canAudition = !IEditTransport::Get().IsPlaying();
+    const bool confirmed = RunCommandDialog(kCommandId, *this, selection);
+    m_selection = nullptr;
+    if (IPulseMarks* marks = IPulseMarksHost::Get().GetActivePulseMarks())
+        marks->HidePulseMarks();
+    if (!confirmed)
         return false;
     if (CopyProps() && !FindPulses(selection))
         return false;
@@ -224,6 +232,25 @@ bool CCmdAudExtractTiming::Execute(CSelection* selection)
     if (m_convert)
         ShowEditWarning(m_notesWritten ? IDS_ON_CLIPBOARD : IDS_NO_PULSES);
     return true;
+}
+
+bool CCmdAudExtractTiming::CanAudition()
+{
+    return m_canAudition && IPulseMarksHost::Get().GetActivePulseMarks();
+}
+
+bool CCmdAudExtractTiming::Audition(ISongDocument*)
+{
+    if (!m_selection)
+        return false;
+    if (CopyProps() && !FindPulses(m_selection)) {
+        // Found again next time, not taken as found.
+        m_params = {-1, -1};
+        return false;
+    }
+    if (IPulseMarks* marks = IPulseMarksHost::Get().GetActivePulseMarks())
+        marks->ShowPulseMarks(std::vector<int64_t>(m_pulses.begin(), m_pulses.end()));
+    return false;
 }
 
 bool CCmdAudExtractTiming::KspBindArguments(const std::vector<std::string>& args, std::string& error)

@@ -41,8 +41,11 @@ public:
     // Nine older records over 0, 0, 0, 2, 1, 42, 0, 0, 127; a trigger level above 0 is a
     // percentage, turned into dB as the page does; values beyond a setting's range are brought in.
     bool ConvertLegacyPreset(const uint8_t* old, size_t size, CFile& out) override;
-    // Its audition shows the pulses in the audio view, which has no pulse marks yet.
-    bool CanAudition() override { return false; }
+    // An audio view is active and the transport was not playing when the command ran.
+    bool CanAudition() override;
+    // Shows the pulses of the page's settings in the active audio view (found again when the
+    // settings that find them changed); the song is not touched, so the answer is false.
+    bool Audition(ISongDocument* document) override;
     // The settings (the dialog installed for the command id), the pulses, then the work with its
     // messages; Cancel does nothing.
     bool Execute(CSelection* selection) override;
@@ -79,8 +82,9 @@ private:
     std::unique_ptr<CAudTrack> m_source;
     std::vector<int32_t> m_pulses; // pairs {sample, level}
     bool m_convert = true, m_notesWritten = false, m_vary = true, m_insertTempo = false;
-    bool m_steady = false, m_steadyFound = false;
+    bool m_steady = false, m_steadyFound = false, m_canAudition = false;
     int m_pitch = 42, m_divisions = 2, m_fixedVelocity = 127;
     int m_error = -1; // a string id, or -1 for the engine's error
     class ISongDocument* m_owner = nullptr;
+    CSelection* m_selection = nullptr; // the interactive run's, for its auditions
 };

@@ -54,8 +54,9 @@ public:
     // Turns a preset of an earlier version into the current format written to out; the base
     // converts nothing.
     virtual bool ConvertLegacyPreset(const uint8_t* /*old*/, size_t /*size*/, CFile& /*out*/) { return false; }
-    // Plays the command's effect on a short stretch and takes it back.
-    bool Audition(ISongDocument* document);
+    // Plays the command's effect on a short stretch and takes it back; a command may preview
+    // otherwise.
+    virtual bool Audition(ISongDocument* document);
 
     // Virtual for the commands that work on the song itself (Copy) or pick their own selection.
     virtual bool Do(CSelection* selection);

@@ -2,13 +2,15 @@
 // by fluidsynth lie where aubioonset finds them and give the tempo aubio's tempo tracker finds;
 // pulses turn into tempo entries (one for a steady beat, each on its pulse's tick, also for
 // eighth-note pulses in 4/4) and into clipboard notes; a tempo out of range fails with its
-// message and changes nothing; one pulse leaves the clipboard alone; the steady-rhythm search.
+// message and changes nothing; one pulse leaves the clipboard alone; the steady-rhythm search;
+// Audition marks the pulses of the page's settings in the active audio view and changes nothing.
 #include "AudioEditFixture.h"
 
 #include "editing/ClipboardSong.h"
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CommandDialogs.h"
 #include "editing/EditWarning.h"
+#include "editing/PulseMarks.h"
 #include "platform/sys/File.h"
 #include "props/Variant.h"
 #include "song/MeterKeyMap.h"
@@ -23,6 +25,22 @@ namespace {
 
 std::vector<std::string> g_timingWarnings;
 void RecordTimingWarning(const char* text) { g_timingWarnings.push_back(text); }
+
+// An audio view's marks, as shown now (empty when hidden), and how often they were hidden.
+struct SMarks final : IPulseMarks {
+    void ShowPulseMarks(const std::vector<int64_t>& pairs) override { shown = pairs; }
+    void HidePulseMarks() override
+    {
+        shown.clear();
+        ++hides;
+    }
+    std::vector<int64_t> shown;
+    int hides = 0;
+};
+struct SMarksHost final : IPulseMarksHost {
+    IPulseMarks* GetActivePulseMarks() override { return view; }
+    IPulseMarks* view = nullptr;
+};
 
 class CmdAudExtractTimingTest : public AudioEditFixture {
 protected:
@@ -295,4 +313,73 @@ TEST_F(CmdAudExtractTimingTest, OlderPresetsKeepTheirDefaultsAndTurnPercentagesI
         }
         EXPECT_EQ(got, c.expected);
     }
+}
+
+TEST_F(CmdAudExtractTimingTest, AuditionMarksThePagesPulsesInTheActiveAudioViewAndChangesNothing)
+{
+    // Four 20 ms bursts half a second apart.
+    Sh("sox -D -n -r 44100 -c 1 -b 16 '" + File("bursts.wav") + "' synth 0.02 sine 1000 pad 0 0.48 repeat 3");
+    ClipOf(File("bursts.wav"), 1);
+    CCmdAudExtractTiming::StockPulseLoaded() = false;
+    SMarks marks;
+    SMarksHost host;
+    IPulseMarksHost::Install(&host);
+    ASSERT_TRUE(CClipboardSong::Get().Create(song));
+    CSeq* clipboard = CClipboardSong::Get().GetSong();
+    const int steps = doc->GetUndoHistory().GetCursor(), tempos = song->GetTempoMap()->GetCount();
+
+    // The page: Audition with the stock settings, then with a minimum length that takes every
+    // other burst, then Cancel. Each Audition leaves the song, its history and the clipboard be.
+    struct SSeen {
+        bool withoutView = true, withView = false, auditionAnswer = true;
+        std::vector<int64_t> first, second;
+        size_t historyDuring = 0;
+        CSeq* clipboardDuring = nullptr;
+    };
+    static SSeen seen;
+    static SMarks* view;
+    static SMarksHost* active;
+    seen = SSeen{};
+    view = &marks;
+    active = &host;
+    InstallCommandDialog(CCmdAudExtractTiming::kCommandId, [](CCommand& command, CSelection* selection) {
+        seen.withoutView = command.CanAudition();
+        active->view = view;
+        seen.withView = command.CanAudition();
+        ISongDocument* document = selection->GetOwner();
+        seen.auditionAnswer = command.Audition(document);
+        seen.first = view->shown;
+        GetExtractTimingProps().insertTempo.m_value = 1;
+        GetExtractTimingProps().minLength.m_value = 700;
+        command.Audition(document);
+        seen.second = view->shown;
+        seen.historyDuring = size_t(document->GetUndoHistory().GetCursor());
+        seen.clipboardDuring = CClipboardSong::Get().GetSong();
+        return false;
+    });
+    auto* command = new CCmdAudExtractTiming;
+    doc->RunCommand(command);
+    IPulseMarksHost::Install(nullptr);
+
+    EXPECT_FALSE(seen.withoutView);
+    EXPECT_TRUE(seen.withView);
+    EXPECT_FALSE(seen.auditionAnswer); // nothing was done to the song
+    ASSERT_EQ(seen.first.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(double(seen.first[2 * i]), 22050.0 * double(i), 0.010 * 44100);
+        EXPECT_GT(seen.first[2 * i + 1], 0); // a level
+    }
+    ASSERT_EQ(seen.second.size(), 4u);
+    EXPECT_EQ(seen.second[0], seen.first[0]);
+    EXPECT_EQ(seen.second[2], seen.first[4]);
+    EXPECT_EQ(seen.historyDuring, size_t(steps));
+    EXPECT_EQ(seen.clipboardDuring, clipboard);
+    // The sheet closed: the marks are gone, and Cancel changed nothing.
+    EXPECT_TRUE(marks.shown.empty());
+    EXPECT_EQ(marks.hides, 1);
+    EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps);
+    EXPECT_EQ(song->GetTempoMap()->GetCount(), tempos);
+    EXPECT_EQ(CClipboardSong::Get().GetSong(), clipboard);
+    EXPECT_TRUE(g_timingWarnings.empty());
 }

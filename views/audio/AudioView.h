@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
+#include "editing/PulseMarks.h"
 #include "views/audio/AudioAxis.h"
 #include "views/audio/AudioRows.h"
 #include "views/audio/AudioViewLayout.h"
@@ -42,7 +43,7 @@ class CZoomFader;
 class QPainter;
 class QScrollBar;
 
-class CAudioView : public CView, public CCmdTarget, public ICommandTarget {
+class CAudioView : public CView, public CCmdTarget, public ICommandTarget, public IPulseMarks {
 public:
     // Children by id.
     enum { kRulerId = 1, kLabelId = 2, kVScrollId = 4, kHScrollId = 5, kPaneId = 6, kSizeBoxId = 8 };
@@ -115,8 +116,8 @@ public:
 
     // The pulses the timing extraction found, as {sample, level} pairs: a mark at each sample in the
     // pane's top strip, drawn over the picture until hidden.
-    void ShowPulseMarks(const std::vector<int64_t>& pairs);
-    void HidePulseMarks();
+    void ShowPulseMarks(const std::vector<int64_t>& pairs) override;
+    void HidePulseMarks() override;
     bool ArePulseMarksShown() const { return m_pulsesShown; }
     int PulseStripHeight() const;
     const SAudioHit& GetHit() const { return m_hit; }

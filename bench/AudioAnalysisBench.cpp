@@ -2,26 +2,18 @@
 // second, run through the song document as a script runs them: Extract Timing's pulse finding
 // (goal: within twice the time of aubioonset with the same settings on the file) and Pitch
 // Detection (goal: within twice the time of aubiopitch's yin with the same window and hop).
-#include "audio/AudDocument.h"
-#include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudWaveFile.h"
-#include "document/TunemillDoc.h"
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudPitchDetect.h"
-#include "editing/TrkEvtSelection.h"
-#include "editing/UndoHistory.h"
-#include "song/Event.h"
-#include "song/Seq.h"
-#include "song/Stream.h"
-#include "song/Track.h"
+
+#include "AudioClipDocument.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,48 +64,11 @@ AnalysisFiles& AnalysisFilesOnce()
     return f;
 }
 
-// The file as the one clip of track 1, its event selected over its whole length.
-std::unique_ptr<CTunemillDoc> AnalysisClipDocument()
-{
-    auto doc = std::make_unique<CTunemillDoc>(CUndoHistory::kDefaultMaximum);
-    CSeq* song = CSeq::Create();
-    song->GetAudDocument()->SetSampleRate(kAnalysisRate);
-    doc->ReplaceSong(song);
-    CAudEvent* audio = CAudEvent::Create();
-    if (!audio->ImportRiffWave(song->GetAudDocument(), AnalysisFilesOnce().source.c_str()))
-        return nullptr;
-    CStream* clip = CStream::Create(CTrack::Create(song, 0), 4, true);
-    CEvent e;
-    e.InitAudio(audio);
-    e.SetTime(0);
-    clip->AppendEvent(e);
-    CTrkEvtSelection* sel = doc->GetSelection();
-    sel->SelectNone();
-    sel->SelectTrack(0, true);
-    sel->SelectEvent(clip, 0);
-    sel->SetSampleRange(0, audio->GetDuration());
-    return doc;
-}
-
 template <typename Command>
 void RunAnalysis(benchmark::State& state, const std::vector<std::string>& args)
 {
-    auto doc = AnalysisClipDocument();
-    if (!doc) {
-        state.SkipWithError("import failed");
-        return;
-    }
-    for (auto _ : state) {
-        std::string error;
-        if (!doc->RunCommandFromKsp(new Command, args, error)) {
-            state.SkipWithError(("the analysis failed: " + error).c_str());
-            break;
-        }
-        state.PauseTiming();
-        doc->GetUndoHistory().Undo();
-        doc->GetUndoHistory().Clear();
-        state.ResumeTiming();
-    }
+    auto doc = AudioClipDocument(AnalysisFilesOnce().source, kAnalysisRate);
+    RunAudioCommandUndone(state, doc.get(), [] { return new Command; }, args);
 }
 
 // The stock pulse settings (-90 dB, 12 ms), neither tempo entries nor notes: the finding alone.

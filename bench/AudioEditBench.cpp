@@ -2,20 +2,14 @@
 // as a script runs them: 3dB Louder, Normalize, Reverse and a one-band Graphic EQ (goal: at least
 // as fast as sox doing the same to the file, measured alongside), and Undo and Redo of such an
 // edit (goal: under 50 ms each).
-#include "audio/AudDocument.h"
-#include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudWaveFile.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudGain.h"
-#include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
-#include "song/Event.h"
-#include "song/Seq.h"
-#include "song/Stream.h"
-#include "song/Track.h"
 
+#include "AudioClipDocument.h"
 #include "TenMinuteWave.h"
 
 #include <benchmark/benchmark.h>
@@ -69,52 +63,18 @@ EditFiles& Files()
     return f;
 }
 
-// A document whose song holds the file as the one clip of track 1, its event selected over its
-// whole length.
+// The file as the one clip of track 1; the store keeps only the clip's own file from now on.
 std::unique_ptr<CTunemillDoc> ClipDocument()
 {
-    EditFiles& f = Files();
-    auto doc = std::make_unique<CTunemillDoc>(CUndoHistory::kDefaultMaximum);
-    CSeq* song = CSeq::Create();
-    song->GetAudDocument()->SetSampleRate(kEditRate);
-    doc->ReplaceSong(song);
-    CAudEvent* audio = CAudEvent::Create();
-    if (!audio->ImportRiffWave(song->GetAudDocument(), f.source.c_str()))
-        return nullptr;
-    CStream* clip = CStream::Create(CTrack::Create(song, 0), 4, true);
-    CEvent e;
-    e.InitAudio(audio);
-    e.SetTime(0);
-    clip->AppendEvent(e);
-    CTrkEvtSelection* sel = doc->GetSelection();
-    sel->SelectNone();
-    sel->SelectTrack(0, true);
-    sel->SelectEvent(clip, 0);
-    sel->SetSampleRange(0, audio->GetDuration());
-    f.Keep();
+    auto doc = AudioClipDocument(Files().source, kEditRate);
+    Files().Keep();
     return doc;
 }
 
-using MakeCommand = std::function<CCommand*()>;
-
-void RunEdit(benchmark::State& state, const MakeCommand& make, const std::vector<std::string>& args)
+void RunEdit(benchmark::State& state, const std::function<CCommand*()>& make, const std::vector<std::string>& args)
 {
     auto doc = ClipDocument();
-    if (!doc) {
-        state.SkipWithError("import failed");
-        return;
-    }
-    CUndoHistory& history = doc->GetUndoHistory();
-    for (auto _ : state) {
-        std::string error;
-        if (!doc->RunCommandFromKsp(make(), args, error))
-            state.SkipWithError(("the edit failed: " + error).c_str());
-        state.PauseTiming();
-        history.Undo();
-        history.Clear();
-        Files().DropNew();
-        state.ResumeTiming();
-    }
+    RunAudioCommandUndone(state, doc.get(), make, args, [] { Files().DropNew(); });
 }
 
 void BM_AudioLouder10Minutes(benchmark::State& state)

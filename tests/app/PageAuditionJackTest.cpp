@@ -29,6 +29,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/CommandLine.h"
+#include "support/PropertySheetDriver.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 #include "ui/GenPropertySheet.h"
@@ -130,20 +131,7 @@ protected:
     // the sheet itself.
     void RunPage(int id, const std::function<void(CGenPropertySheet&)>& drive)
     {
-        QTimer driver;
-        driver.setInterval(20);
-        bool driven = false;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* sheet = dynamic_cast<CGenPropertySheet*>(QApplication::activeModalWidget());
-            if (!sheet || driven)
-                return;
-            driven = true;
-            driver.stop();
-            drive(*sheet);
-        });
-        driver.start();
-        app->RunCommand(id);
-        EXPECT_TRUE(driven) << id;
+        EXPECT_TRUE(DriveNextPropertySheet([&] { app->RunCommand(id); }, drive)) << id;
     }
     // Clicks Audition, then the same button, which reads "Stop" while the passes play, after
     // two and a half seconds; what the capture heard meanwhile.

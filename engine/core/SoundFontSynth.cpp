@@ -1,6 +1,8 @@
 // The built-in SoundFont synthesizer (see SoundFontSynth.h).
 #include "engine/core/SoundFontSynth.h"
 
+#include "engine/core/FluidSynthLibrary.h"
+
 #include <fluidsynth.h>
 
 #include <sys/stat.h>
@@ -62,7 +64,8 @@ std::unique_ptr<CSoundFontSynth> CSoundFontSynth::Create(const std::string& clie
     self->m_settings = new_fluid_settings();
     if (!self->m_settings) {
         if (why)
-            *why = "FluidSynth settings could not be made";
+            *why = FluidSynthLibraryLoaded() ? "FluidSynth settings could not be made"
+                                             : "the FluidSynth library (libfluidsynth.so.3) could not be opened";
         return nullptr;
     }
     if (sampleRate > 0)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,13 @@ std::map<QThread*, CThreadMsgReceiver*>& Receivers()
     return *receivers;
 }
 std::mutex g_receiversLock;
+
+// Qt's posted-event queue orders each hand-over from the posting thread to the receiving one, but
+// behind locks the distribution's Qt takes where the thread sanitizer cannot see them; this counter,
+// stepped with release after a message is made and read with acquire before one is handled, states
+// that order where it can. Every earlier post's writes are covered: the steps form one release
+// sequence.
+std::atomic<unsigned> g_handOver{0};
 
 } // namespace
 
@@ -99,12 +107,15 @@ bool CThreadMsg::Post(uintptr_t wParam, intptr_t lParam)
             return false;
         receiver = it->second;
     }
-    QCoreApplication::postEvent(receiver, new CThreadMsgEvent(m_message, wParam, lParam));
+    auto* event = new CThreadMsgEvent(m_message, wParam, lParam);
+    g_handOver.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(receiver, event);
     return true;
 }
 
 bool DispatchThreadMsg(QEvent* event)
 {
+    g_handOver.load(std::memory_order_acquire);
     if (!event || !g_dict || event->type() < QEvent::User)
         return false;
     CThreadMsg* target = nullptr;

@@ -3,12 +3,17 @@
 #include "panels/dialogs/SnapGridDlg.h"
 #include "panels/dialogs/UndoHistoryDlg.h"
 #include "panels/dialogs/WidgetBitmapDlg.h"
+#include "panels/dialogs/WidgetPropsDlg.h"
 #include "panels/model/Panel.h"
 #include "panels/ui/PanelDesignerDialogs.h"
 
 namespace {
 class CDesignerDialogs final : public IPanelDesignerDialogs {
 public:
+    bool EditWidgetProperties(QWidget* parent, CPanel* panel, CPanelUndoHistory* history, CWidget* widget) override
+    {
+        return EditPanelWidgetProperties(parent, panel, history, widget);
+    }
     bool EditSnapGrid(QWidget* parent, CPanel* panel, int* cx, int* cy) override
     {
         return EditPanelSnapGrid(parent, panel, cx, cy);

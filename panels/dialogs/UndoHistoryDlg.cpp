@@ -1,6 +1,7 @@
 #include "panels/dialogs/UndoHistoryDlg.h"
 
 #include "panels/dialogs/PanelMessageBox.h"
+#include "panels/model/PanelUndoActions.h"
 #include "panels/model/PanelUndoHistory.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"

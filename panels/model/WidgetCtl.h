@@ -121,6 +121,8 @@ public:
     void SetBorder(bool on) { m_border = on; }
     bool HasBorder() const { return m_border; }
     void SetShowLabel(bool on) { m_showLabel = on; }
+    // The flag as set, with or without a label text.
+    bool GetShowLabelFlag() const { return m_showLabel; }
     // Only with a label text.
     bool ShowsLabel() const { return m_showLabel && m_hasText && !m_text.empty(); }
     void SetShowValue(bool on) { m_showValue = on; }

@@ -2,6 +2,7 @@
 
 #include "panels/dialogs/SnapGridDlg.h"
 #include "panels/dialogs/UndoHistoryDlg.h"
+#include "panels/dialogs/WidgetAssignDlg.h"
 #include "panels/dialogs/WidgetBitmapDlg.h"
 #include "panels/dialogs/WidgetPropsDlg.h"
 #include "panels/model/Panel.h"
@@ -13,6 +14,10 @@ public:
     bool EditWidgetProperties(QWidget* parent, CPanel* panel, CPanelUndoHistory* history, CWidget* widget) override
     {
         return EditPanelWidgetProperties(parent, panel, history, widget);
+    }
+    bool AssignWidget(QWidget* parent, CPanel* panel, CWidget* widget) override
+    {
+        return AssignPanelWidget(parent, panel, widget);
     }
     bool EditSnapGrid(QWidget* parent, CPanel* panel, int* cx, int* cy) override
     {

@@ -32,6 +32,7 @@
 #include "app/transport/HardwareUpdate.h"
 #include "views/base/DocViewList.h"
 #include "views/base/View.h"
+#include "document/WindowLayout.h"
 #include "document/WindowLayoutOptions.h"
 #include "views/base/EmptyPaneView.h"
 #include "app/FileOpenDlg.h"
@@ -805,6 +806,15 @@ bool CTunemillApp::OpenAnyFile(const std::string& path)
     // A KSP program opens in the editor (any case of the extension).
     if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("KSP"), Qt::CaseInsensitive) == 0)
         return OpenKspEditor(path) != nullptr;
+    // A panel file opens a panel view on the active song, whose views stay open.
+    if (QString::fromStdString(path).endsWith(QString::fromLatin1(kLayoutPanelExtension))) {
+        CTunemillDoc* doc = GetActiveTunemillDoc();
+        if (!doc) {
+            WarningMessage(16467);
+            return false;
+        }
+        return ApplyLayoutFile(doc, path, true);
+    }
     return OpenDocumentFile(path) != nullptr;
 }
 

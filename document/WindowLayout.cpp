@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 const GUID kLayoutSignature = {0x94779820, 0xF9BB, 0x11CF, {0xB2, 0xA5, 0x00, 0xAA, 0x00, 0x61, 0xEA, 0x5D}};
@@ -103,8 +105,65 @@ bool WriteLayout(CTunemillDoc* doc, CFile& file)
     }
 }
 
+namespace {
+
+int g_layoutReadMode = kLayoutReadSong;
+std::string g_layoutReadName;
+
+// The mode and name for the views while one layout is read.
+class CLayoutReadMode {
+public:
+    CLayoutReadMode(int mode, std::string name) : m_before(g_layoutReadMode), m_nameBefore(std::move(g_layoutReadName))
+    {
+        g_layoutReadMode = mode;
+        g_layoutReadName = std::move(name);
+    }
+    ~CLayoutReadMode()
+    {
+        g_layoutReadMode = m_before;
+        g_layoutReadName = std::move(m_nameBefore);
+    }
+    CLayoutReadMode(const CLayoutReadMode&) = delete;
+    CLayoutReadMode& operator=(const CLayoutReadMode&) = delete;
+
+private:
+    int m_before;
+    std::string m_nameBefore;
+};
+
+// The file's name without its folder and extension.
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+int GetLayoutReadMode()
+{
+    return g_layoutReadMode;
+}
+
+std::string GetLayoutReadName()
+{
+    return g_layoutReadName;
+}
+
 bool LoadLayout(CTunemillDoc* doc, CFile& file, bool fromFile)
 {
+    // A panel file's reader sets its own mode first.
+    const CLayoutReadMode readMode(fromFile && g_layoutReadMode == kLayoutReadPanelFile ? kLayoutReadPanelFile
+                                   : fromFile                                         ? kLayoutReadFile
+                                                                                      : kLayoutReadSong,
+                                   fromFile ? g_layoutReadName : std::string());
     try {
         uint8_t signature[16];
         if (!ReadExactly(file, signature, 16) || GuidFromBytes(signature) != kLayoutSignature)
@@ -215,6 +274,8 @@ bool LoadLayoutFile(CTunemillDoc* doc, const std::string& path)
     CFile file;
     if (!file.Open(path, CFile::modeRead))
         return false;
+    const CLayoutReadMode readMode(EndsWith(path, kLayoutPanelExtension) ? kLayoutReadPanelFile : kLayoutReadFile,
+                                   BaseName(path));
     return LoadLayout(doc, file, true);
 }
 

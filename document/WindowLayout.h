@@ -20,6 +20,16 @@ extern const GUID kLayoutEndChunk;
 
 inline constexpr const char* kWindowInstanceData = "WindowInstanceData";
 inline constexpr const char* kLayoutExtension = ".TunemillWindowLayout";
+// A panel file: a layout holding one panel view.
+inline constexpr const char* kLayoutPanelExtension = ".TunemillPanelcraft";
+
+// How the layout being read came: with its song, as a panel file the user opened, or as a
+// layout file. Views whose state depends on it (the panel view) ask while they read.
+enum ELayoutReadMode : int { kLayoutReadSong = 0, kLayoutReadPanelFile = 1, kLayoutReadFile = 2 };
+int GetLayoutReadMode();
+// The name of the layout or panel file being read (without folder and extension); empty for a
+// song's layout.
+std::string GetLayoutReadName();
 
 // Writes the layout of the document's views at the file's position; false on any failure.
 bool WriteLayout(CTunemillDoc* doc, CFile& file);
@@ -37,7 +47,8 @@ bool RestoreLayoutFromSong(CTunemillDoc* doc);
 // Writes the layout into the file through a temporary file renamed into place: a failure leaves
 // an existing file as it was.
 bool SaveLayoutFile(CTunemillDoc* doc, const std::string& path);
-// Applies a layout file onto the document.
+// Applies a layout file onto the document; a panel file (by its extension) is read in the panel
+// mode.
 bool LoadLayoutFile(CTunemillDoc* doc, const std::string& path);
 
 // Trims blanks at both ends (the caller's text changes); valid when something is left and none

@@ -103,6 +103,10 @@ public:
         m_updateMode = update;
     }
     void GetModes(int* record, int* update) const;
+    // Design mode: the window selects, drags and inserts widgets instead of playing them. Not
+    // stored with the panel; a panel starts in use mode.
+    bool IsDesignMode() const { return m_designMode; }
+    void SetDesignMode(bool on) { m_designMode = on; }
 
     // Registers; called by the dependents' constructors and destructors; null is ignored.
     void AddVariable(CVariable* variable);
@@ -208,6 +212,8 @@ public:
     void FillRecord(uint8_t* record) const;
     void ApplyRecord(const uint8_t* record);
     const uint8_t* GetFramePlacement() const { return m_placement; }
+    // The frame's placement (44 bytes) as the next body written stores it.
+    void SetFramePlacement(const uint8_t* placement);
     // The password as stored: kept and written back, never shown.
     bool HasPassword() const { return !m_password.empty(); }
     // The images of the body being written: each gets a key, 1, 2, ... in order; only the
@@ -314,6 +320,7 @@ private:
     int32_t m_lastUpdate = INT32_MAX;
     uint32_t m_joystickClaims = 0;
     bool m_showsBitmaps = true;
+    bool m_designMode = false;
     // Made after the registers, which its actions join.
     std::unique_ptr<CWCluster> m_root;
 };

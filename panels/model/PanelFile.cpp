@@ -338,6 +338,12 @@ void CPanel::FillRecord(uint8_t* record) const
     put(84, m_tracks.GetCount());
 }
 
+void CPanel::SetFramePlacement(const uint8_t* placement)
+{
+    if (placement)
+        std::memcpy(m_placement, placement, kPanelPlacementSize);
+}
+
 void CPanel::ApplyRecord(const uint8_t* record)
 {
     auto get = [record](int offset) {

@@ -140,6 +140,27 @@ int32_t CWidget::ClampToRange(int32_t v) const
     return m_ctl ? std::clamp(v, m_ctl->GetLow(), m_ctl->GetHigh()) : v;
 }
 
+namespace {
+
+// value moved by step towards end, stopping there; computed wide so no step overflows.
+int32_t StepTowards(int32_t value, int32_t step, int32_t from, int32_t end)
+{
+    const int64_t moved = end >= from ? int64_t(value) + step : int64_t(value) - step;
+    return int32_t(end >= from ? std::min<int64_t>(moved, end) : std::max<int64_t>(moved, end));
+}
+
+} // namespace
+
+int32_t CWidget::StepUp(int32_t value, int32_t step) const
+{
+    return StepTowards(value, step, m_min, m_max);
+}
+
+int32_t CWidget::StepDown(int32_t value, int32_t step) const
+{
+    return StepTowards(value, step, m_max, m_min);
+}
+
 CDependent* CWidget::Compile(const char* text, int required)
 {
     if (!m_panel)

@@ -93,6 +93,10 @@ public:
     void SetMax(int32_t v) { m_max = v; }
     int32_t GetRestValue() const { return m_rest; }
     void SetRestValue(int32_t v) { m_rest = v; }
+    // value moved by step towards the range's maximum (up) or minimum (down), never past that
+    // end; for a range running downwards, up subtracts.
+    int32_t StepUp(int32_t value, int32_t step) const;
+    int32_t StepDown(int32_t value, int32_t step) const;
     // The value clamped into the control's display range.
     int32_t ClampToRange(int32_t v) const;
 

@@ -51,12 +51,13 @@ public:
     void SetCaptureWidget(CWidget* widget) override { m_capture = widget; }
     void ReleaseCapture() override { m_capture = nullptr; }
     CWidget* GetCurrentWidget() override { return m_current; }
+    void SetCurrentWidget(CWidget* widget) { m_current = widget; }
     void ClearCurrentWidget() override { m_current = nullptr; }
     void GetScrollPos(int* x, int* y) override;
     void PaintNow(const std::function<void(CPanelDC&)>& paint) override;
     void MoveCursor(int32_t x, int32_t y) override;
 
-private:
+protected:
     CWidget* Target(int32_t x, int32_t y) const;
 
     CPanel* m_panel;

@@ -21,11 +21,17 @@ public:
     // What reaches the panel view's frame; empty until the view sets them.
     std::function<void()> onTitleChanged;
     std::function<void()> onApplyPlacement;
+    // The window's pending insertion ended: the view's insert button comes up.
+    std::function<void()> onInsertEnded;
     std::function<std::string()> layoutName;
 
     void TrackChanged(CTrack* track) override;
     void PanelTitleChanged() override;
-    void InsertEnded() override {}
+    void InsertEnded() override
+    {
+        if (onInsertEnded)
+            onInsertEnded();
+    }
     void WindowStateSaved() override {}
     void ApplyPanelPlacement() override;
     int RunProgram(const char* program, char* result, int resultSize, const char* variableName,

@@ -1,0 +1,331 @@
+// The panel view in the program: View > Panelcraft on selected tracks, the strip and its design
+// mode, the document's hints, titles, Edit in design mode, the body in the song's layout and in
+// panel files, and a creation that fails. Pictures go to build/test/test-output/panels.
+#include "document/TunemillDoc.h"
+#include "document/WindowLayout.h"
+#include "editing/Hints.h"
+#include "editing/TrkEvtSelection.h"
+#include "engine/MidiInputMonitor.h"
+#include "panels/model/Cluster.h"
+#include "panels/model/Panel.h"
+#include "panels/model/WidgetCtl.h"
+#include "panels/model/WidgetFactory.h"
+#include "panels/model/PanelFileFrame.h"
+#include "panels/model/PanelLibrary.h"
+#include "platform/sys/File.h"
+#include "resources/CommandIds.h"
+#include "settings/RegKey.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+#include "support/AppViewFixture.h"
+#include "support/MouseInput.h"
+#include "ui/ChkBit.h"
+#include "views/base/AppViews.h"
+#include "views/panel/PanelEventObserver.h"
+#include "views/panel/PanelView.h"
+#include "views/panel/PanelViewFactory.h"
+#include "views/panel/PanelViewFrame.h"
+#include "views/panel/PanelWnd.h"
+#include "views/track/TrackViewFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr const char* kBlupi = "/usr/share/planetblupi/music/music000.mid";
+
+class PanelViewTest : public AppViewFixture {
+protected:
+    void RegisterFactories() override
+    {
+        RegisterTrackViewFactory();
+        RegisterPanelViewFactory();
+    }
+    // The song with its first three tracks selected.
+    void OpenSong()
+    {
+        if (!std::filesystem::exists(kBlupi))
+            GTEST_SKIP() << kBlupi << " is not installed (planetblupi-music-midi)";
+        ASSERT_TRUE(OpenDocument(kBlupi));
+        const auto& tracks = doc->GetSong()->GetTracks();
+        ASSERT_GE(tracks.GetCount(), 3);
+        doc->GetSelection()->SelectNone();
+        for (int i = 0; i < 3; ++i) {
+            selected.push_back(tracks.GetKeyAt(i));
+            doc->GetSelection()->SelectTrack(tracks.GetKeyAt(i), true);
+        }
+        // The current track is among the command's tracks too.
+        doc->SetCurrentTrack(selected[0]);
+    }
+    CPanelViewFrame* Open()
+    {
+        if (!OpenView(doc, CPanelViewFactory::kCommand))
+            return nullptr;
+        QApplication::processEvents();
+        return dynamic_cast<CPanelViewFrame*>(app->GetMainFrame()->GetMdiArea()->activeSubWindow());
+    }
+    static std::vector<CPanelViewFrame*> PanelFrames()
+    {
+        std::vector<CPanelViewFrame*> out;
+        for (CAppView* v : CAppView::GetAllViews())
+            if (auto* f = dynamic_cast<CPanelViewFrame*>(v))
+                out.push_back(f);
+        return out;
+    }
+    static std::vector<uint8_t> Body(CPanel* panel)
+    {
+        CMemFile file;
+        EXPECT_TRUE(panel->WriteBody(file));
+        return file.Data();
+    }
+    static void ClickButton(CChkBit* button)
+    {
+        const QPoint c = button->rect().center();
+        SendMouse(button, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(button, QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    std::vector<int> selected;
+};
+
+TEST_F(PanelViewTest, ThreeSelectedTracksGiveThreeStripsAndTheStrip)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    CPanelViewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CPanelView* view = frame->GetPanelView();
+    CPanel* panel = view->GetPanel();
+    ASSERT_EQ(panel->GetRootCluster()->GetChildCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(panel->GetRootCluster()->GetChild(i)->GetTrackIndex(), selected[size_t(i)]);
+    EXPECT_EQ(panel->GetTrackCount(), 3);
+    // The song's three buttons show the new panel's modes; design's are hidden in use mode.
+    EXPECT_EQ(view->GetButton(CPanelView::kCtlRecord)->GetCheck(), 1);
+    EXPECT_EQ(view->GetButton(CPanelView::kCtlUpdate)->GetCheck(), 1);
+    EXPECT_EQ(view->GetButtonTip(CPanelView::kCtlSnapshot), "Snapshot");
+    EXPECT_EQ(view->GetButtonTip(CPanelView::kCtlRecord), "Record widget movements as events in tracks");
+    EXPECT_EQ(view->GetButtonTip(CPanelView::kCtlUpdate),
+              "Update widget values to follow events in tracks and MIDI input");
+    EXPECT_FALSE(view->GetButton(CPanelView::kCtlSnap)->isVisible());
+    EXPECT_EQ(view->GetStripHeight(), 3 * GetPanelLineHeight() / 2 + 4);
+    EXPECT_EQ(view->GetPanelWnd()->geometry().top(), view->GetStripHeight());
+    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Panel");
+    // The record button writes its setting and the panel's mode.
+    ClickButton(view->GetButton(CPanelView::kCtlRecord));
+    int record = -1, update = -1;
+    panel->GetModes(&record, &update);
+    EXPECT_EQ(record, 0);
+    EXPECT_EQ(CRegKey(CPanelView::kSettingsKey).GetDword("RecordMode", 7), 0u);
+    frame->showMaximized();
+    QApplication::processEvents();
+    GrabTo(frame, "panels", "view-use.png");
+}
+
+TEST_F(PanelViewTest, HintsMoveTheRootsTrackAndAMinimisedViewCatchesUpLater)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    CPanelViewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CPanel* panel = frame->GetPanel();
+    CWCluster* root = panel->GetRootCluster();
+    struct SCase {
+        int number, inserted, expected;
+    };
+    const SCase cases[] = {{5, 2, 7}, {253, 2, 255}, {254, 1, 255}, {3, -5, 1}, {10, -2, 8}};
+    for (const SCase& c : cases) {
+        root->SetTrackNumber(c.number);
+        doc->NotifyViews(nullptr, hintTracksShifted, intptr_t(uint32_t(uint16_t(int16_t(c.inserted))) << 16));
+        EXPECT_EQ(root->GetTrackNumber(), c.expected) << c.number << " + " << c.inserted;
+    }
+    // Now: followed unless minimised; the next change after the restore catches up.
+    doc->GetSong()->SetNow(480);
+    doc->NotifyViews(nullptr, hintNow, 480);
+    EXPECT_EQ(panel->GetLastUpdateTime(), 480);
+    frame->showMinimized();
+    QApplication::processEvents();
+    doc->GetSong()->SetNow(960);
+    doc->NotifyViews(nullptr, hintNow, 960);
+    EXPECT_EQ(panel->GetLastUpdateTime(), 480);
+    frame->showNormal();
+    QApplication::processEvents();
+    doc->GetSong()->SetNow(1440);
+    doc->NotifyViews(nullptr, hintNow, 1440);
+    EXPECT_EQ(panel->GetLastUpdateTime(), 1440);
+}
+
+TEST_F(PanelViewTest, DesignModeOnTheStripInsertsAndEditActsOnThePanel)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    CPanelViewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    QApplication::processEvents();
+    CPanelView* view = frame->GetPanelView();
+    CPanel* panel = view->GetPanel();
+    CPanelWnd* window = view->GetPanelWnd();
+    const int songSteps = doc->GetUndoHistory().GetCount();
+    ClickButton(view->GetButton(CPanelView::kCtlDesign));
+    ASSERT_TRUE(panel->IsDesignMode());
+    CChkBit* knobButton = view->GetButton(CWidgetCtlFactory::Lookup(kWidgetKnob)->GetCommandId());
+    ASSERT_NE(knobButton, nullptr);
+    EXPECT_TRUE(knobButton->isVisible());
+    EXPECT_EQ(view->GetButtonTip(knobButton->GetDlgCtrlID()).toStdString(),
+              CWidgetCtlFactory::Lookup(kWidgetKnob)->GetPrompt());
+    ClickButton(knobButton);
+    EXPECT_EQ(window->GetPendingType(), kWidgetKnob);
+    // Inserted where the panel is clicked, past the strips.
+    SPanelRect r{};
+    ASSERT_TRUE(panel->GetPanelRect(&r));
+    // A point on a strip's own background, from the bottom up.
+    QPoint at(-1, -1);
+    for (int y = r.bottom - 2; at.x() < 0 && y > r.top; y -= 3)
+        for (int x = r.left + 5; at.x() < 0 && x < r.right; x += 3) {
+            CWidget* hit = nullptr;
+            if (panel->WidgetFromPoint(x, y, &hit) && hit && hit->GetParent() && hit->GetCtl()->GetType() == kWidgetCluster)
+                at = QPoint(x, y);
+        }
+    ASSERT_GE(at.x(), 0);
+    SendMouse(window->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(window->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    CWidget* made = panel->GetFirstSelected();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetCtl()->GetType(), kWidgetKnob);
+    const uint32_t id = made->GetId();
+    EXPECT_EQ(knobButton->GetCheck(), 0) << "the insert button comes up with the insertion";
+    EXPECT_EQ(window->GetUndoHistory().GetCount(), 1);
+    EXPECT_NE(frame->windowTitle().toStdString().find("(Untitled)*"), std::string::npos)
+        << frame->windowTitle().toStdString();
+    GrabTo(frame, "panels", "view-design-selection.png");
+    // Edit's Undo reaches the panel's history in design mode, with its own menu text.
+    CCmdUI ui(ID_EDIT_UNDO);
+    view->setFocus();
+    window->setFocus();
+    ASSERT_TRUE(app->RouteCommand(ID_EDIT_UNDO, &ui));
+    EXPECT_EQ(ui.GetText(), "&Undo Insert new Widget\tCtrl+Z");
+    ASSERT_TRUE(app->RouteCommand(ID_EDIT_UNDO, nullptr));
+    EXPECT_EQ(panel->FindWidgetById(id), nullptr);
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), songSteps) << "the song's history is not touched";
+    // The context menu, shown over the panel.
+    window->DesignCommand(CPanelWnd::kCmdRedo);
+    std::unique_ptr<QMenu> menu = window->MakeContextMenu();
+    menu->setAttribute(Qt::WA_DontShowOnScreen);
+    menu->popup(window->viewport()->mapToGlobal(at));
+    QApplication::processEvents();
+    GrabTo(menu.get(), "panels", "view-context-menu.png");
+    menu->hide();
+    // Back in use mode the insert buttons go and the selection with them.
+    ClickButton(view->GetButton(CPanelView::kCtlDesign));
+    EXPECT_FALSE(panel->IsDesignMode());
+    EXPECT_FALSE(knobButton->isVisible());
+    EXPECT_EQ(panel->GetSelectedCount(), 0);
+}
+
+TEST_F(PanelViewTest, TheTitleMarksAChangeUntilThePanelIsWritten)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    CPanelViewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CPanel* panel = frame->GetPanel();
+    panel->SetName("Mixer");
+    panel->SetModified();
+    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Mixer*");
+    CMemFile state;
+    ASSERT_TRUE(frame->SaveState(state));
+    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Mixer");
+}
+
+TEST_F(PanelViewTest, TheSongsLayoutBringsThePanelBackByteForByte)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    CPanelViewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CPanel* panel = frame->GetPanel();
+    panel->GetRootCluster()->GetChild(1)->GetCtl()->SetForeColor(PanelRgb(10, 20, 30));
+    panel->SetModes(0, 1);
+    ASSERT_TRUE(StoreViewsInSong(doc));
+    // As stored: with the frame's placement.
+    const std::vector<uint8_t> before = Body(panel);
+    CloseDocumentViews(doc);
+    QApplication::processEvents();
+    ASSERT_TRUE(PanelFrames().empty());
+    doc->GetSelection()->SelectNone();
+    ASSERT_TRUE(RestoreLayoutFromSong(doc));
+    QApplication::processEvents();
+    const std::vector<CPanelViewFrame*> frames = PanelFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    CPanel* again = frames[0]->GetPanel();
+    EXPECT_EQ(again->GetRootCluster()->GetChildCount(), 3);
+    EXPECT_EQ(frames[0]->GetPanelView()->GetButton(CPanelView::kCtlRecord)->GetCheck(), 0) << "the stored modes";
+    EXPECT_EQ(Body(again), before);
+}
+
+TEST_F(PanelViewTest, APanelFileKeepsTheCurrentTrackAndTheViewsTracks)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    CPanelViewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    // Written by the panel library's own writer, with another current track in its header.
+    const std::string path = home.Path() + "/Strings" + kLayoutPanelExtension;
+    ASSERT_TRUE(SavePanelFile(*frame->GetPanel(), path, selected[1]));
+    CloseDocumentViews(doc);
+    QApplication::processEvents();
+    // Another current track and other tracks selected: the file changes neither.
+    const int current = selected[2];
+    doc->SetCurrentTrack(current);
+    doc->GetSelection()->SelectNone();
+    doc->GetSelection()->SelectTrack(selected[0], true);
+    // File > Open of the panel file.
+    ASSERT_TRUE(app->OpenAnyFile(path));
+    QApplication::processEvents();
+    EXPECT_EQ(doc->GetCurrentTrack(), current);
+    const std::vector<CPanelViewFrame*> frames = PanelFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    CPanel* panel = frames[0]->GetPanel();
+    // The view's own tracks (the current one and the selected one) are kept.
+    ASSERT_EQ(panel->GetTrackCount(), 2);
+    EXPECT_EQ(panel->GetTrackNumberAt(0), selected[0]);
+    EXPECT_EQ(panel->GetTrackNumberAt(1), selected[2]);
+    EXPECT_EQ(panel->GetRootCluster()->GetChildCount(), 3) << "the file's widgets";
+    EXPECT_STREQ(panel->GetName(), "Strings");
+    EXPECT_EQ(frames[0]->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Strings");
+}
+
+TEST_F(PanelViewTest, AViewThatCannotObserveInputIsNotMadeAndTheUserIsTold)
+{
+    OpenSong();
+    if (IsSkipped())
+        return;
+    // The observer cannot start: it is listening already.
+    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&CPanelEventObserver::Get()));
+    const size_t shown = messages.size();
+    EXPECT_EQ(Open(), nullptr);
+    CMidiInputMonitor::RemoveObserver(&CPanelEventObserver::Get());
+    QApplication::processEvents();
+    EXPECT_TRUE(PanelFrames().empty());
+    ASSERT_EQ(messages.size(), shown + 1);
+    EXPECT_EQ(messages.back(), "The panel view could not be opened.");
+    // Observing works again.
+    EXPECT_NE(Open(), nullptr);
+}
+
+} // namespace

@@ -4,9 +4,9 @@
 #include "editing/EditTransport.h"
 #include "editing/ModifyEvent.h"
 #include "editing/SongDocument.h"
-#include "QRVUtil/StringDictDict.h"
 #include "song/Event.h"
 #include "song/Seq.h"
+#include "ui/UiStrings.h"
 #include "ui/YesNoAllDlg.h"
 
 #include <QFile>
@@ -30,11 +30,6 @@ bool WriteTime(const QString& path, timespec& out)
         return false;
     out = st.st_mtim;
     return true;
-}
-
-QString ResText(int id)
-{
-    return QString::fromUtf8(GetResString(GetResourceModule(), id));
 }
 
 }  // namespace
@@ -109,8 +104,8 @@ bool CWaveWatcher::Poll()
             CEvent event;
             const CAudEvent* audio = m_clip->GetEvent(event, m_index) ? event.GetAudEvent() : nullptr;
             const QString name = audio ? QString::fromStdString(audio->GetDescription()) : QString();
-            const int answer = AskYesNoAll(ResText(16937).replace(QLatin1String("%s"), name),
-                                           ResText(16936).replace(QLatin1String("%s"), name));
+            const int answer = AskYesNoAll(LoadUiString(16937).replace(QLatin1String("%s"), name),
+                                           LoadUiString(16936).replace(QLatin1String("%s"), name));
             pass.yesToAll = answer == IDC_YES_ALL;
             pass.noToAll = answer == IDC_NO_ALL;
             reload = answer == IDYES || answer == IDC_YES_ALL;

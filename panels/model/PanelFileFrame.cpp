@@ -54,19 +54,19 @@ bool WritePanelFile(CPanel& panel, CFile& file, int currentTrack)
     }
 }
 
-bool ReadPanelFile(CPanel& panel, CFile& file, int mode, int* currentTrack, std::string* error)
+bool ReadLayoutPanelBodies(CFile& file, const std::function<bool(CFile&, int64_t)>& body, int* currentTrack,
+                           std::string* error)
 {
     try {
         SPanelGuid guid;
         if (file.Read(guid.bytes.data(), 16) != 16 || !(guid == kSignature))
-            return Refuse(error, "not a panel file");
-        bool haveBody = false;
+            return Refuse(error, "not a panel file or window layout");
         for (;;) {
             int32_t length = 0;
             if (file.Read(guid.bytes.data(), 16) != 16 || !ReadPanelInt(file, length))
                 return Refuse(error, "the file ends inside a chunk header");
             if (guid == kEndChunk)
-                break;
+                return true;
             if (length < 0 || length > PanelBytesLeft(file, file.GetLength()))
                 return Refuse(error, "a chunk reaches past the end of the file");
             const int64_t next = file.GetPosition() + length;
@@ -75,19 +75,31 @@ bool ReadPanelFile(CPanel& panel, CFile& file, int mode, int* currentTrack, std:
                 ReadPanelInt(file, track);
                 if (currentTrack)
                     *currentTrack = track;
-            } else if (guid == kPanelBodyChunk) {
-                if (haveBody)
-                    return Refuse(error, "more than one panel body");
-                if (!panel.ReadBody(file, length, mode))
-                    return Refuse(error, "the panel body is malformed");
-                haveBody = true;
+            } else if (guid == kPanelBodyChunk && !body(file, length)) {
+                return false;
             }
             file.Seek(next, CFile::begin);
         }
-        return haveBody || Refuse(error, "no panel body");
     } catch (const CFileException&) {
         return Refuse(error, "the file cannot be read");
     }
+}
+
+bool ReadPanelFile(CPanel& panel, CFile& file, int mode, int* currentTrack, std::string* error)
+{
+    bool haveBody = false;
+    const bool read = ReadLayoutPanelBodies(
+        file,
+        [&](CFile& f, int64_t length) {
+            if (haveBody)
+                return Refuse(error, "more than one panel body");
+            if (!panel.ReadBody(f, length, mode))
+                return Refuse(error, "the panel body is malformed");
+            haveBody = true;
+            return true;
+        },
+        currentTrack, error);
+    return read && (haveBody || Refuse(error, "no panel body"));
 }
 
 bool SavePanelFile(CPanel& panel, const std::string& path, int currentTrack, std::string* error)

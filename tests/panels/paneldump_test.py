@@ -5,6 +5,7 @@
 import argparse
 import json
 import os
+import struct
 import subprocess
 import sys
 
@@ -45,6 +46,59 @@ def compare(got, want, pictures, where, errors):
         compare(g, w, pictures, '%s/%d' % (where, i), errors)
 
 
+SIGNATURE = bytes.fromhex('209877 94 bbf9 cf11 b2a5 00aa0061ea5d'.replace(' ', ''))
+CURRENT_TRACK = bytes.fromhex('21786384 f71a d011 9d8d 00aa00a351be'.replace(' ', ''))
+PANEL_BODY = bytes.fromhex('001eae8d 0380 d011 b2a5 00aa0061ea5d'.replace(' ', ''))
+END = bytes.fromhex('8f676414 81f7 cf11 b2a5 00aa0061ea5d'.replace(' ', ''))
+
+
+def chunks(data):
+    """The (identifier, body) chunks of a layout or panel file after its signature."""
+    assert data[:16] == SIGNATURE, 'not a layout'
+    at, out = 16, []
+    while at < len(data):
+        guid, length = data[at:at + 16], struct.unpack_from('<i', data, at + 16)[0]
+        out.append((guid, data[at + 20:at + 20 + length]))
+        at += 20 + length
+        if guid == END:
+            break
+    return out
+
+
+def check_layout(args, expected, errors):
+    """A window layout of two panels and another view's chunk: each panel dumps as from its file."""
+    names = sorted(expected['panels'])[:2]
+    bodies, alone = [], []
+    for name in names:
+        path = os.path.join(args.data, name + '.TunemillPanelcraft')
+        bodies += [body for guid, body in chunks(open(path, 'rb').read()) if guid == PANEL_BODY]
+        got = dump(args.tool, path)
+        got.pop('currentTrack')
+        alone.append(got)
+    other = bytes(range(16))
+    layout = SIGNATURE + CURRENT_TRACK + struct.pack('<i', 4) + struct.pack('<i', 7)
+    layout += other + struct.pack('<i', 44) + bytes(44)
+    for body in bodies:
+        layout += PANEL_BODY + struct.pack('<i', len(body)) + body
+    layout += END + struct.pack('<i', 0)
+    path = os.path.join(args.out, 'two.TunemillWindowLayout')
+    open(path, 'wb').write(layout)
+    got = dump(args.tool, path)
+    if got['currentTrack'] != 7:
+        errors.append('layout: currentTrack %r' % got['currentTrack'])
+    if got['panels'] != alone:
+        errors.append('layout: its panels dump differently from their files')
+    # --save needs a single panel.
+    run = subprocess.run([args.tool, '--save', os.path.join(args.out, 'x.TunemillPanelcraft'), path],
+                         capture_output=True, text=True)
+    if run.returncode != 1:
+        errors.append('layout: --save of two panels answered %d' % run.returncode)
+    # A chunk reaching past the end is refused.
+    open(path, 'wb').write(layout[:-30])
+    if subprocess.run([args.tool, path], capture_output=True).returncode != 1:
+        errors.append('layout: a cut layout was not refused')
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--tool', required=True)
@@ -70,6 +124,7 @@ def main():
             errors.append('%s: the saved panel dumps differently' % name)
         if open(again, 'rb').read() != open(saved, 'rb').read():
             errors.append('%s: saving the saved panel changes its bytes' % name)
+    check_layout(args, expected, errors)
     for e in errors:
         print(e)
     print('%d panels checked, %d errors' % (len(expected['panels']), len(errors)))

@@ -1,6 +1,7 @@
 // The panel view in the program: View > Panelcraft on selected tracks, the strip and its design
 // mode, the document's hints, titles, Edit in design mode, the body in the song's layout and in
 // panel files, and a creation that fails. Pictures go to build/test/test-output/panels.
+#include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "document/WindowLayout.h"
 #include "editing/Hints.h"
@@ -275,6 +276,17 @@ TEST_F(PanelViewTest, TheSongsLayoutBringsThePanelBackByteForByte)
     EXPECT_EQ(again->GetRootCluster()->GetChildCount(), 3);
     EXPECT_EQ(frames[0]->GetPanelView()->GetButton(CPanelView::kCtlRecord)->GetCheck(), 0) << "the stored modes";
     EXPECT_EQ(Body(again), before);
+#ifdef HD_PANELDUMP
+    // The project saved with its layout: paneldump finds the panel in it.
+    const std::string project = home.Path() + "/WithPanel.sqp";
+    ASSERT_TRUE(StoreViewsInSong(doc));
+    ASSERT_TRUE(OnSaveDocument(*doc, project));
+    const std::string json = Run(hd::test::BuildPath(HD_PANELDUMP) + " " + project);
+    EXPECT_NE(json.find("\"panels\": [\n{\"hasPassword\": false, \"tracks\": [" + std::to_string(selected[0]) + ", " +
+                        std::to_string(selected[1]) + ", " + std::to_string(selected[2]) + "]"),
+              std::string::npos)
+        << json.substr(0, 300);
+#endif
 }
 
 TEST_F(PanelViewTest, APanelFileKeepsTheCurrentTrackAndTheViewsTracks)

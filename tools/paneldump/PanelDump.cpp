@@ -1,7 +1,8 @@
-// paneldump: reads a panel file through the panel's reader and prints the panel as JSON: its
-// tracks, whether it has a password (never the password), and every widget with its type,
-// rectangle, ranges, values, flags, texts, actions, ring partners and picture sizes. With
-// --save OUT it writes the panel back through the writer (see docs/paneldump.md).
+// paneldump: reads a panel file, a window layout or a project's stored layout through the panel's
+// reader and prints each panel as JSON: its tracks, whether it has a password (never the
+// password), and every widget with its type, rectangle, ranges, values, flags, texts, actions,
+// ring partners and picture sizes. With --save OUT it writes a single panel back through the
+// writer (see docs/paneldump.md).
 #include "panels/model/Cluster.h"
 #include "panels/model/Panel.h"
 #include "panels/model/PanelFileFrame.h"
@@ -9,16 +10,27 @@
 #include "panels/model/SharedBitmap.h"
 #include "panels/model/WidgetCtl.h"
 
+#include "platform/sys/File.h"
+#include "song/Seq.h"
+#include "song/SeqBag.h"
+#include "song/SeqBagList.h"
+#include "song/SeqFile.h"
+#include "song/SongFileStatus.h"
+#include "song/SysxBankHost.h"
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: paneldump [--save OUT] PANELFILE\n"
-                         "  Prints the panel of PANELFILE as JSON; --save writes it back to OUT.\n");
+    std::fprintf(stderr, "usage: paneldump [--save OUT] FILE\n"
+                         "  Prints the panels of FILE (a panel file, a window layout or a project) as JSON;\n"
+                         "  --save writes the one panel back to OUT as a panel file.\n");
     return 2;
 }
 
@@ -94,6 +106,61 @@ void Dump(CWidget* w, int indent)
     std::printf("}");
 }
 
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// One panel as an object.
+void DumpPanel(CPanel& panel, int current, bool withCurrent)
+{
+    // Widgets are named by the numbers a save gives them: 1, 2, ... in write order.
+    CWidget::BeginSaveNumbering();
+    panel.GetRootCluster()->CollectIds();
+    std::printf("{");
+    if (withCurrent)
+        std::printf("\"currentTrack\": %d, ", current);
+    std::printf("\"hasPassword\": %s, \"tracks\": [", panel.HasPassword() ? "true" : "false");
+    for (int i = 0; i < panel.GetTrackCount(); ++i)
+        std::printf("%s%d", i ? ", " : "", panel.GetTrackNumberAt(i));
+    std::printf("],\n \"root\": ");
+    Dump(panel.GetRootCluster(), 1);
+    std::printf("}");
+    CWidget::EndSaveNumbering();
+}
+
+// The bytes of a layout: the file itself, or the project's "WindowInstanceData".
+bool LayoutBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (EndsWith(path, ".TunemillWindowLayout")) {
+        CFile file;
+        if (!file.Open(path, CFile::modeRead)) {
+            error = "cannot open the file";
+            return false;
+        }
+        bytes.resize(size_t(file.GetLength()));
+        if (file.Read(bytes.data(), uint32_t(bytes.size())) != bytes.size()) {
+            error = "the file cannot be read";
+            return false;
+        }
+        return true;
+    }
+    CSysxBankHost::InstallIfNone();
+    CSeq* song = CSeq::Create();
+    const int status = song ? LoadSongFromPath(song, path) : sfsOutOfMemory;
+    CSeqBag* bag = nullptr;
+    const bool ok = song && (status == sfsSuccess || IsSongFileWarning(status)) &&
+                    song->GetBags().Find("WindowInstanceData", &bag) && bag && bag->GetLength() > 0;
+    if (ok)
+        bytes.assign(bag->GetData(), bag->GetData() + bag->GetLength());
+    else
+        error = song && (status == sfsSuccess || IsSongFileWarning(status)) ? "the project stores no window layout"
+                                                                           : "not a project the program reads";
+    CSeq::Destroy(song);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,26 +178,60 @@ int main(int argc, char** argv)
     if (!path)
         return Usage();
     CPanelHostDefaults host;
-    CPanel panel(&host, nullptr);
     int current = 0;
     std::string error;
-    if (!LoadPanelFile(panel, path, kPanelReadLayout, &current, &error)) {
+    if (EndsWith(path, kPanelFileExtension)) {
+        CPanel panel(&host, nullptr);
+        if (!LoadPanelFile(panel, path, kPanelReadLayout, &current, &error)) {
+            std::fprintf(stderr, "paneldump: %s: %s\n", path, error.c_str());
+            return 1;
+        }
+        DumpPanel(panel, current, true);
+        std::printf("\n");
+        if (save && !SavePanelFile(panel, save, current, &error)) {
+            std::fprintf(stderr, "paneldump: %s: %s\n", save, error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    // A layout holds any number of panel views, each with its body.
+    std::vector<uint8_t> bytes;
+    if (!LayoutBytes(path, bytes, error)) {
         std::fprintf(stderr, "paneldump: %s: %s\n", path, error.c_str());
         return 1;
     }
-    // Widgets are named by the numbers a save gives them: 1, 2, ... in write order.
-    CWidget::BeginSaveNumbering();
-    panel.GetRootCluster()->CollectIds();
-    std::printf("{\"currentTrack\": %d, \"hasPassword\": %s, \"tracks\": [", current, panel.HasPassword() ? "true" : "false");
-    for (int i = 0; i < panel.GetTrackCount(); ++i)
-        std::printf("%s%d", i ? ", " : "", panel.GetTrackNumberAt(i));
-    std::printf("],\n \"root\": ");
-    Dump(panel.GetRootCluster(), 1);
-    std::printf("}\n");
-    CWidget::EndSaveNumbering();
-    if (save && !SavePanelFile(panel, save, current, &error)) {
-        std::fprintf(stderr, "paneldump: %s: %s\n", save, error.c_str());
+    std::vector<std::unique_ptr<CPanel>> panels;
+    CMemFile file(std::move(bytes));
+    const bool read = ReadLayoutPanelBodies(
+        file,
+        [&](CFile& f, int64_t length) {
+            panels.push_back(std::make_unique<CPanel>(&host, nullptr));
+            if (panels.back()->ReadBody(f, length, kPanelReadLayout))
+                return true;
+            error = "a panel body is malformed";
+            return false;
+        },
+        &current, &error);
+    if (!read) {
+        std::fprintf(stderr, "paneldump: %s: %s\n", path, error.c_str());
         return 1;
+    }
+    std::printf("{\"currentTrack\": %d, \"panels\": [", current);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        std::printf("%s", i ? ",\n" : "\n");
+        DumpPanel(*panels[i], current, false);
+    }
+    std::printf("]}\n");
+    if (save) {
+        if (panels.size() != 1) {
+            std::fprintf(stderr, "paneldump: %s: --save needs exactly one panel, the layout holds %zu\n", path,
+                         panels.size());
+            return 1;
+        }
+        if (!SavePanelFile(*panels[0], save, current, &error)) {
+            std::fprintf(stderr, "paneldump: %s: %s\n", save, error.c_str());
+            return 1;
+        }
     }
     return 0;
 }

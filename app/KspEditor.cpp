@@ -127,6 +127,9 @@ CKspView::CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent)
     colours.setColor(QPalette::Base, ToQColor(GetScreenColor(1)));
     setPalette(colours);
     setPlainText(QString::fromStdString(doc.GetText()));
+    m_flashTimer = new QTimer(this);
+    m_flashTimer->setSingleShot(true);
+    connect(m_flashTimer, &QTimer::timeout, this, [this] { EndFlash(); });
     // A new program: NIL selected, so that typing replaces it.
     if (doc.GetText() == CKspDoc::kNewProgramText) {
         const int at = static_cast<int>(doc.GetText().find("NIL"));
@@ -189,6 +192,7 @@ void CKspView::OnRun()
 
 void CKspView::InsertLine(const std::string& text)
 {
+    EndFlash();
     QTextCursor c = textCursor();
     if (!c.atBlockStart())
         c.insertText(QStringLiteral("\n"));
@@ -251,6 +255,8 @@ std::string CKspView::HelpWord() const
 
 void CKspView::keyPressEvent(QKeyEvent* event)
 {
+    // A key typed while the match shows goes where the caret was, not over the selected "(".
+    EndFlash();
     switch (event->key()) {
     case Qt::Key_Tab:
         insertPlainText(QStringLiteral("\t"));
@@ -292,20 +298,32 @@ void CKspView::FlashMatch()
             c.setPosition(i + 1, QTextCursor::KeepAnchor);
             setTextCursor(c);
             ensureCursorVisible();
-            // The previous selection comes back on a timer: the user-interface thread never sleeps.
-            QPointer<CKspView> self(this);
-            const int position = before.position();
-            QTimer::singleShot(m_kissTime, this, [self, position] {
-                if (!self)
-                    return;
-                QTextCursor back = self->textCursor();
-                back.setPosition(std::min(position, static_cast<int>(self->document()->characterCount()) - 1));
-                self->setTextCursor(back);
-            });
+            // The caret comes back on a timer: the user-interface thread never sleeps.
+            m_flashReturn = before.position();
+            m_flashTimer->start(m_kissTime);
             return;
         }
     }
     MessageBeep();
+}
+
+void CKspView::EndFlash()
+{
+    if (m_flashReturn < 0)
+        return;
+    m_flashTimer->stop();
+    QTextCursor back = textCursor();
+    back.setPosition(std::min(m_flashReturn, static_cast<int>(document()->characterCount()) - 1));
+    m_flashReturn = -1;
+    setTextCursor(back);
+}
+
+void CKspView::mousePressEvent(QMouseEvent* event)
+{
+    // A click during the flash places the caret itself: the timer must not take it back.
+    m_flashTimer->stop();
+    m_flashReturn = -1;
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 // ---- Frame

@@ -14,6 +14,8 @@
 
 class CTunemillDoc;
 class QAction;
+class QMouseEvent;
+class QTimer;
 
 inline constexpr int kKspViewTitleText = 16703;    // "KSP view"
 inline constexpr int kKspRecordStartText = 16704;
@@ -45,13 +47,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void FlashMatch();
+    // The caret back where the flash took it from; nothing when no flash is showing.
+    void EndFlash();
     void InsertLine(const std::string& text);
 
     CKspDoc& m_doc;
     int m_kissTime;
+    QTimer* m_flashTimer = nullptr;
+    int m_flashReturn = -1;  // the caret's place during a flash, -1 without one
 };
 
 class CKspViewFrame : public QMdiSubWindow {

@@ -1,6 +1,7 @@
 // The KSP editor in the running application (offscreen): a new program with NIL selected, the
-// title, Enter's indentation, the ")" flash and its beep, F1's word, Run with and without a song,
-// Record and Stop with the forms the program records, and a file's text as it loads.
+// title, Enter's indentation, the ")" flash and its beep, typing during the flash, F1's word, Run
+// with and without a song, Record and Stop with the forms the program records, and a file's text as
+// it loads.
 #include "ModalScript.h"
 #include "VirtualAppFixture.h"
 
@@ -99,6 +100,32 @@ TEST_F(KspEditor, AClosingParenthesisShowsItsMatchOrBeeps)
     SetText(view, "x|");
     QTest::keyClicks(view, ")");
     EXPECT_EQ(beeps, 1);
+    frame->Document().SetModifiedFlag(false);
+}
+
+// The flash moves the caret to the match for a while: what the user types or clicks meanwhile
+// must not land on the selected "(", nor the caret be taken back from where a click put it.
+TEST_F(KspEditor, TypingAndClicksDuringTheFlashKeepTheText)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    SetText(view, "(do |");
+    // Typed faster than the flash lasts: each ")" flashes while the next keys come.
+    QTest::keyClicks(view, "(long i 0) (while 1 (++ i)))");
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("(do (long i 0) (while 1 (++ i)))"));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->textCursor().hasSelection(), 3000);
+    EXPECT_EQ(view->textCursor().position(), 32);
+    SetText(view, "(a|");
+    QTest::keyClicks(view, ")");
+    ASSERT_TRUE(view->textCursor().hasSelection());
+    QTextCursor start = view->textCursor();
+    start.setPosition(1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(start).center());
+    const int clicked = view->textCursor().position();
+    EXPECT_LE(clicked, 2);
+    QTest::qWait(800);  // past the flash time
+    EXPECT_EQ(view->textCursor().position(), clicked);
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("(a)"));
     frame->Document().SetModifiedFlag(false);
 }
 

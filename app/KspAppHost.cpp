@@ -2,6 +2,7 @@
 #include "app/KspAppHost.h"
 
 #include "app/AppBindingHost.h"
+#include "app/AppTrace.h"
 #include "app/CanDoCmdUI.h"
 #include "app/GenFileDialog.h"
 #include "app/SingleDocMode.h"
@@ -59,6 +60,7 @@ bool CKspAppHost::InfoOkCancel(const std::string& text)
 
 void CKspAppHost::EscapeBox()
 {
+    AppTrace("ksp escape box");
     MessageBoxText(MainWindow(), QString(), QString(), MB_OKCANCEL);
 }
 

@@ -23,73 +23,12 @@ mkdir -p "$out"
 cp "$file" "$work/files/original.mid"
 e2e_start_jackd hd-e2e-ksprec
 
-# What both runs on the screen share. Without a window manager xdotool cannot activate a window:
-# the keys go where the program put its focus (a modal dialog takes it when it opens), and a menu
-# is opened by a click on its title.
+# What both runs on the screen share.
 cat >"$work/common.sh" <<COMMON
 set -euo pipefail
 $(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit e2e_launch)
-work="$work"
-e2e_finder="$e2e_finder"
-shot() { "$grab" "$out/e2e-ksp-\$1.png" || true; }
-# Whether one of the program's menus is open: a pop-up window of the program's shows.
-menu_open() {
-  local id
-  for id in \$(xdotool search --onlyvisible --classname '^hearthdesk$' 2>/dev/null || true); do
-    xwininfo -id "\$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-  done
-  return 1
-}
-# The menu whose title lies at x = X on the main window's bar, then the keys that pick the item. A
-# click that reaches the bar while the program is still busy with the last one can go unanswered:
-# the title is clicked again until the menu shows.
-menu() {
-  local x=\$1 tries
-  shift
-  for tries in 1 2 3 4 5; do
-    xdotool mousemove "\$x" 9 click 1
-    for _ in \$(seq 1 20); do menu_open && break; sleep 0.1; done
-    menu_open && break
-  done
-  menu_open || { shot "no-menu-\$x"; echo "the menu at \$x did not open"; return 1; }
-  sleep 0.3
-  for k in "\$@"; do xdotool key "\$k"; sleep 0.4; done
-}
-# The tip of the day, which a slow start can show after e2e_settle stopped waiting for it, closed.
-no_tip() {
-  for _ in \$(seq 1 100); do
-    if xdotool search --onlyvisible --name '^Tip of the Day\$' >/dev/null 2>&1; then
-      xdotool key Escape
-      sleep 0.3
-      return 0
-    fi
-    sleep 0.1
-  done
-}
-# Until a window other than the main one and its menus shows (a dialog); SHOT names its picture.
-dialog() {
-  local id name
-  for _ in \$(seq 1 100); do
-    for id in \$(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-      name=\$(xdotool getwindowname "\$id" 2>/dev/null || true)
-      case "\$name" in
-        "Hearthdesk - "*|hearthdesk|"") ;;
-        *) echo "\$1: \$name"; sleep 0.5; shot "\$1"; return 0 ;;
-      esac
-    done
-    sleep 0.1
-  done
-  shot "no-\$1"; echo "no dialog for \$1"; return 1
-}
-# Until the trace tells that command ID has run to its end.
-done_with() {
-  for _ in \$(seq 1 150); do
-    grep -q "^done \$1\$" "$work/trace" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  shot "stuck-\$1"
-  echo "command \$1 did not end"; tail -15 "$work/trace"; return 1
-}
+work="$work" e2e_finder="$e2e_finder" grab="$grab" out="$out" prefix=e2e-ksp
+source "$(cd "$(dirname "$0")" && pwd)/e2e_screen.sh"
 COMMON
 
 cat >"$work/inside.sh" <<INSIDE

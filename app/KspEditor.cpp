@@ -44,7 +44,7 @@ QPointer<CKspView>& Recorder()
     return view;
 }
 
-QString ResText(int id)
+QString KspResText(int id)
 {
     const char* text = GetResString(GetResourceModule(), id);
     return QString::fromUtf8(text ? text : "");
@@ -53,7 +53,7 @@ QString ResText(int id)
 // The string table's marker texts end lines in CR LF; the editor holds "\n".
 QString EditorText(int id)
 {
-    return ResText(id).remove('\r');
+    return KspResText(id).remove('\r');
 }
 
 // The toolbar's own 16 x 15 pictures: a play triangle, a record dot, a stop square.
@@ -180,7 +180,7 @@ void CKspView::OnRun()
         return;
     CTunemillDoc* song = KspFindSongWindow();
     if (!song) {
-        WarningMessageText(ResText(kKspNoSongText));
+        WarningMessageText(KspResText(kKspNoSongText));
         return;
     }
     UpdateDocument();
@@ -205,7 +205,7 @@ void CKspView::OnRecord()
     if (IsRecording())
         return;
     if (!KspFindSongWindow()) {
-        WarningMessageText(ResText(kKspNoSongText));
+        WarningMessageText(KspResText(kKspNoSongText));
         return;
     }
     if (CKspView* other = Recorder().data())
@@ -371,7 +371,7 @@ CKspViewFrame::CKspViewFrame(const std::string& path, QWidget* parent) : QMdiSub
 void CKspViewFrame::UpdateTitle()
 {
     setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + (m_doc.IsModified() ? QStringLiteral("*") : QString()) +
-                   QStringLiteral(" - ") + ResText(kKspViewTitleText));
+                   QStringLiteral(" - ") + KspResText(kKspViewTitleText));
 }
 
 void CKspViewFrame::UpdateButtons()
@@ -399,7 +399,7 @@ bool CKspViewFrame::SaveCommand(bool saveAs)
     std::string path = m_doc.GetPathName();
     if (saveAs || path.empty()) {
         const QString name = QString::fromStdString(path.empty() ? m_doc.GetTitle() : path);
-        CGenFileDialog dialog(false, ResText(16721), name, QStringLiteral("KSP Scripts^*.KSP;*.ksp"), this);
+        CGenFileDialog dialog(false, KspResText(16721), name, QStringLiteral("KSP Scripts^*.KSP;*.ksp"), this);
         if (path.empty())
             if (CUserPath* folder = GetAppUserFolder("KspFolder"))
                 dialog.setDirectory(QString::fromStdString(folder->GetPath()));

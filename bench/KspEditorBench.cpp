@@ -1,5 +1,6 @@
-// The KSP editor on a program of 1 MB: a typed key until the editor has repainted, the file loaded
-// into an editor window, and the window's text saved to its file.
+// The KSP editor on a program of 1 MB: a typed key (a letter, and ")" that shows its match) until
+// the editor has repainted, the file loaded into an editor window, and the window's text saved to
+// its file.
 #include "app/KspEditor.h"
 #include "platform/ui/UiApp.h"
 
@@ -60,13 +61,14 @@ struct KspEditorOnBigProgram {
     }
 };
 
-void BM_KspEditorKeyToRepaint1MB(benchmark::State& state)
+// A letter, or ")" (which looks back through the text for its match and shows it).
+void KeyToRepaint(benchmark::State& state, Qt::Key key, const QString& text)
 {
     KspEditorOnBigProgram editor;
     CKspView* view = editor.frame->View();
     for (auto _ : state) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QApplication::sendEvent(view, &press);
         QApplication::sendEvent(view, &release);
         // The paint the key asked for, drawn now.
@@ -74,15 +76,30 @@ void BM_KspEditorKeyToRepaint1MB(benchmark::State& state)
     }
     editor.frame->Document().SetModifiedFlag(false);
 }
+
+void BM_KspEditorKeyToRepaint1MB(benchmark::State& state)
+{
+    KeyToRepaint(state, Qt::Key_A, QStringLiteral("a"));
+}
 BENCHMARK(BM_KspEditorKeyToRepaint1MB)->Unit(benchmark::kMillisecond);
+
+void BM_KspEditorCloseParenToRepaint1MB(benchmark::State& state)
+{
+    KeyToRepaint(state, Qt::Key_ParenRight, QStringLiteral(")"));
+}
+BENCHMARK(BM_KspEditorCloseParenToRepaint1MB)->Unit(benchmark::kMillisecond);
 
 void BM_KspEditorLoad1MB(benchmark::State& state)
 {
     CUiApp::Ensure();
     const std::string& file = BigKspProgramFile();
     for (auto _ : state) {
-        CKspViewFrame frame(file);
-        benchmark::DoNotOptimize(frame.View()->document()->characterCount());
+        auto frame = std::make_unique<CKspViewFrame>(file);
+        benchmark::DoNotOptimize(frame->View()->document()->characterCount());
+        // Closing the window is not part of loading the file.
+        state.PauseTiming();
+        frame.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_KspEditorLoad1MB)->Unit(benchmark::kMillisecond);

@@ -25,14 +25,8 @@ source "$(cd "$(dirname "$0")" && pwd)/e2e_screen.sh"
 e2e_launch "$program" "$file"
 e2e_find_clip "$grab" "$out/e2e-ksp-escape-noclip.png" >/dev/null
 no_tip
-# File > New... "-- KSP program --": the editor, maximised, with NIL selected that typing replaces.
-menu 35 Down Down Return
-dialog new-dialog
-xdotool key Home
-sleep 0.3
-xdotool key Return
-done_with 32947
-sleep 1
+# A new program in the editor, NIL selected, which typing replaces.
+new_program
 xdotool type --delay 60 '(do (long i 0) (while 1 (++ i)))'
 sleep 1
 shot typed

@@ -37,14 +37,7 @@ e2e_launch "$program" "$file"
 e2e_find_clip "$grab" "$out/e2e-ksp-noclip.png" >/dev/null
 no_tip
 shot opened
-# File > New...: the second item of the File menu; the list's first entry is "-- KSP program --".
-menu 35 Down Down Return
-dialog new-dialog
-xdotool key Home
-sleep 0.3
-xdotool key Return
-done_with 32947
-sleep 1
+new_program
 shot new-program
 # Both windows side by side: the song's on the left, the editor's on the right (the maximised
 # editor's picture on the bar moves the titles to the right).

@@ -9,6 +9,7 @@
 #                    NAME, its id in $dialog_id
 #   gone ID          until window ID no longer shows
 #   done_with ID     until the trace tells that command ID has run to its end
+#   new_program      File > New... "-- KSP program --": the editor, maximised, NIL selected
 
 shot() { "$grab" "$out/$prefix-$1.png" || true; }
 
@@ -78,4 +79,16 @@ done_with() {
   done
   shot "stuck-$1"
   echo "command $1 did not end"; tail -15 "$work/trace"; return 1
+}
+
+# File > New... is the second item of the File menu (its title at x = 35 while a maximised song
+# window puts its picture first); the list's first entry is "-- KSP program --".
+new_program() {
+  menu 35 Down Down Return
+  dialog new-dialog
+  xdotool key Home
+  sleep 0.3
+  xdotool key Return
+  done_with 32947
+  sleep 1
 }

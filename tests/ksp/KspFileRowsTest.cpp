@@ -112,14 +112,14 @@ TEST_F(KspFileRows, OpenMakesLaterRowsActOnTheOpenedSong)
               0)
         << err;
     EXPECT_TRUE(Same("ksp.mid", "done.mid"));
-    // A file that cannot be read: 0, the song stays.
-    ASSERT_EQ(Songcmd("music001.mid", "--ksp-text '(FileOpen \"" + File("none.mid") + "\")' --save " +
-                                          File("kept.mid"),
+    // A file that cannot be read: 0, the song stays (saved before and after by one start of the
+    // tool, which costs far more than a save under the sanitizers).
+    ASSERT_EQ(Songcmd("music001.mid", "--save " + File("untouched.mid") + " --ksp-text '(FileOpen \"" +
+                                          File("none.mid") + "\")' --save " + File("kept.mid"),
                       &err),
               0);
     EXPECT_EQ(ReadWholeFile(File("out.txt")), "0 \n");
     EXPECT_NE(err.find("none.mid"), std::string::npos) << err;
-    ASSERT_EQ(Songcmd("music001.mid", "--save " + File("untouched.mid")), 0);
     EXPECT_TRUE(Same("kept.mid", "untouched.mid"));
 }
 
@@ -170,13 +170,13 @@ TEST_F(KspFileRows, MergeFillsTheClipboardAsLoadClipboardDoesAndExtractWritesIt)
     // Merging a file that is not a song: 0, a warning, and the clipboard left empty (the paste
     // after it does nothing).
     std::ofstream(File("junk.sqp")) << "not a song";
-    ASSERT_EQ(Songcmd("music000.mid", "--ksp-text '(do (FileMerge \"" + File("junk") +
-                                          "\") (EditPaste 1920 3 99 1 1 1 1))' --save " + File("junk.mid"),
+    ASSERT_EQ(Songcmd("music000.mid", "--save " + File("plain.mid") + " --ksp-text '(do (FileMerge \"" +
+                                          File("junk") + "\") (EditPaste 1920 3 99 1 1 1 1))' --save " +
+                                          File("junk.mid"),
                       &err),
               0);
     EXPECT_EQ(ReadWholeFile(File("out.txt")), "NIL\n");
     EXPECT_NE(err.find("junk.sqp"), std::string::npos) << err;
-    ASSERT_EQ(Songcmd("music000.mid", "--save " + File("plain.mid")), 0);
     EXPECT_TRUE(Same("junk.mid", "plain.mid"));
 }
 

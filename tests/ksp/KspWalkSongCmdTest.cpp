@@ -67,9 +67,11 @@ TEST_F(KspWalkSongCmd, EveryEventRuleEqualsMidoOnTheSavedSong)
     };
     for (const RuleCase& c : cases) {
         std::string in = kBlupi + c.file;
-        ASSERT_EQ(Songcmd(in, "--save " + File("before.mid")).second, 0);
         std::string err;
-        auto [out, status] = Songcmd(in, "--select all --ksp " + Program(std::string("(beep)\n") + c.body + "\n(beep)\n") +
+        // The untouched song is saved by the same start of the tool, before the program runs:
+        // starting a tool built with the sanitizers costs far more than a save.
+        auto [out, status] = Songcmd(in, "--save " + File("before.mid") + " --select all --ksp " +
+                                             Program(std::string("(beep)\n") + c.body + "\n(beep)\n") +
                                              " --history --save " + File("after.mid"),
                                      &err);
         ASSERT_EQ(status, 0) << c.rule << ": " << err;
@@ -83,13 +85,12 @@ TEST_F(KspWalkSongCmd, EveryEventRuleEqualsMidoOnTheSavedSong)
 TEST_F(KspWalkSongCmd, TheThreeFormsCountTheSelectedNotes)
 {
     std::string in = kBlupi + "music003.mid";
-    ASSERT_EQ(Songcmd(in, "--save " + File("before.mid")).second, 0);
+    auto [out, status] = Songcmd(in, "--save " + File("before.mid") + " --select all:1920-7679 --ksp " +
+                                         Program("(long n 0)\n(if (== Event.Kind NOTE) (++ n))\nn\n"));
+    EXPECT_EQ(status, 0);
     auto [expected, ok] = RunCommandLine(kMido + " count " + File("before.mid") + " 1920 7679");
     ASSERT_EQ(ok, 0);
     expected.pop_back();
-    auto [out, status] =
-        Songcmd(in, "--select all:1920-7679 --ksp " + Program("(long n 0)\n(if (== Event.Kind NOTE) (++ n))\nn\n"));
-    EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "0 " + expected + " \n");
 }
 

@@ -65,6 +65,7 @@ public:
     CKeyBindings* GetKeyBindings() override { return m_app.GetKeyBindings(); }
     // The Record command's update handler reads it.
     void SetPanelRecording(bool on) override { m_app.GetTransportState().panelRecording = on ? 1 : 0; }
+    void UpdateHardwareState(CTunemillDoc* doc) override { CHardwareUpdate::UpdateHardwareState(doc); }
     void StopTransport() override { m_app.StopTransport(); }
     void PlayOrStop() override { m_app.PlayOrStop(); }
     bool RouteCommand(int id, CCmdUI* ui) override { return m_app.RouteCommand(id, ui); }

@@ -64,9 +64,23 @@ public:
     class CFxExtension {
     public:
         virtual ~CFxExtension() = default;
+        virtual void DestroyTrack(int /*number*/) {}
+        virtual void RenumberTrack(int /*oldNumber*/, int /*newNumber*/) {}
     };
     CFxExtension* GetFxExtension() const { return m_fx.get(); }
     void SetFxExtension(std::unique_ptr<CFxExtension> fx) { m_fx = std::move(fx); }
+    // A track's effects go with the track, and follow it to its new number (taking the place of
+    // any left there), so that no other track plays them.
+    void DestroyFxInsert(int number)
+    {
+        if (m_fx)
+            m_fx->DestroyTrack(number);
+    }
+    void RenumberFxInsert(int oldNumber, int newNumber)
+    {
+        if (m_fx && oldNumber != newNumber)
+            m_fx->RenumberTrack(oldNumber, newNumber);
+    }
 
 private:
     CAudDocument() = default;

@@ -87,14 +87,18 @@ void CEngineAudBridge::EnsureAudioTrack(CTrack* track)
 
 void CEngineAudBridge::DestroyTrack(CTrack* track)
 {
-    if (CAudDocument* doc = DocOf(*this); doc && track)
+    if (CAudDocument* doc = DocOf(*this); doc && track) {
+        doc->DestroyFxInsert(track->GetNumber());
         doc->DestroyTrack(track->GetNumber());
+    }
 }
 
 void CEngineAudBridge::RenumberTrack(int oldNumber, int newNumber)
 {
-    if (CAudDocument* doc = DocOf(*this))
+    if (CAudDocument* doc = DocOf(*this)) {
         doc->RenumberTrack(oldNumber, newNumber);
+        doc->RenumberFxInsert(oldNumber, newNumber);
+    }
 }
 
 void CEngineAudBridge::SwapTrackDocument(CTrack* track, CSeqAudBridge* to)

@@ -19,6 +19,9 @@ constexpr int32_t kCannotMake = static_cast<int32_t>(0x80004005u);      // E_FAI
 constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
 constexpr int kEngineRefused = 1;
 
+// Effect identities, never reused in a run.
+std::atomic<uint64_t> g_nextEffect{1};
+
 bool Refuse(int32_t result)
 {
     AudSetLastError(kEngineRefused, 0, result);
@@ -28,7 +31,8 @@ bool Refuse(int32_t result)
 }  // namespace audfxchain
 
 struct CAudFxChain::Effect {
-    uint32_t id = 0;
+    uint32_t id = 0;  // the parameter queue's name for it, in its chain
+    uint64_t key = audfxchain::g_nextEffect.fetch_add(1);
     FxInfo info{};
     std::unique_ptr<CLv2Effect> inst[2];  // the second one only for a pair on the two sides
     int ins = 0, outs = 0;
@@ -383,6 +387,7 @@ bool CAudFxChain::LoadState(int index, const uint8_t* bytes, size_t size)
         e->shared[static_cast<size_t>(p)].store(e->inst[0]->GetParam(p));
     }
     e->info = old.info;
+    e->key = old.key;  // the same effect with another state
     e->id = m_nextId++;
     std::unique_ptr<Effect> gone = std::move(m_effects[static_cast<size_t>(index)]);
     m_effects[static_cast<size_t>(index)] = std::move(e);
@@ -390,6 +395,11 @@ bool CAudFxChain::LoadState(int index, const uint8_t* bytes, size_t size)
         return true;
     m_effects[static_cast<size_t>(index)] = std::move(gone);
     return false;
+}
+
+uint64_t CAudFxChain::GetEffect(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_effects[static_cast<size_t>(index)]->key : 0;
 }
 
 int64_t CAudFxChain::GetLatency() const

@@ -58,6 +58,9 @@ public:
     // and state as they were read, for SaveState and GetInfo to give back at the next save.
     bool InsertUnavailable(int index, const FxInfo& info, std::vector<uint8_t> state);
     bool IsAvailable(int index) const;
+    // The effect's identity for the program's run: it stays with the effect when it moves to
+    // another chain or loads a state, and is never given to another effect (0 for a bad index).
+    uint64_t GetEffect(int index) const override;
 
     // The frames the chain's output lags its input by, as its effects last reported while
     // playing (0 before they have run).

@@ -18,6 +18,18 @@ struct SDocChains final : CAudDocument::CFxExtension {
     std::map<int, std::shared_ptr<CAudFxChain>> tracks;
     std::array<std::shared_ptr<CAudFxChain>, CAudFxLoop::MaxLoops> loops;
     std::array<std::shared_ptr<CAudFxChain>, kMaxOutputs> masters;
+
+    // A play list that still holds the chain keeps it until it is rebuilt.
+    void DestroyTrack(int number) override { tracks.erase(number); }
+    void RenumberTrack(int oldNumber, int newNumber) override
+    {
+        auto it = tracks.find(oldNumber);
+        if (it == tracks.end())
+            return;
+        std::shared_ptr<CAudFxChain> chain = std::move(it->second);
+        tracks.erase(it);
+        tracks[newNumber] = std::move(chain);
+    }
 };
 
 SDocChains& ChainsOf(CAudDocument& doc)
@@ -109,6 +121,31 @@ std::vector<std::pair<int, CAudFxChain*>> CAudFxChains::GetTrackChains(const CAu
         for (const auto& [number, chain] : chains->tracks)
             all.emplace_back(number, chain.get());
     return all;
+}
+
+bool CAudFxChains::FindEffect(const CAudDocument& doc, uint64_t effect, SFxPlace& place)
+{
+    const auto* chains = dynamic_cast<const audfxchains::SDocChains*>(doc.GetFxExtension());
+    if (!chains || !effect)
+        return false;
+    auto look = [&](int kind, int location, CAudFxChain* chain) {
+        for (int i = 0; chain && i < chain->GetCount(); ++i)
+            if (chain->GetEffect(i) == effect) {
+                place = {kind, location, i, chain};
+                return true;
+            }
+        return false;
+    };
+    for (const auto& [number, chain] : chains->tracks)
+        if (look(SFxPlace::Track, number, chain.get()))
+            return true;
+    for (int i = 0; i < CAudFxLoop::MaxLoops; ++i)
+        if (look(SFxPlace::Loop, i, chains->loops[static_cast<size_t>(i)].get()))
+            return true;
+    for (int i = 0; i < audfxchains::kMaxOutputs; ++i)
+        if (look(SFxPlace::Master, i, chains->masters[static_cast<size_t>(i)].get()))
+            return true;
+    return false;
 }
 
 void CAudFxChains::InstallInsertSource()

@@ -3,11 +3,22 @@
 // mixer's insert source, they are what plays.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 class CAudDocument;
 class CAudFxChain;
+
+// Where an effect sits: the kind of chain (a track's insert, an aux bus, an output), the track,
+// bus or output number, and the effect's index in that chain.
+struct SFxPlace {
+    enum EKind { Track = 0, Loop = 1, Master = 2 };
+    int kind = Track;
+    int location = 0;
+    int index = 0;
+    CAudFxChain* chain = nullptr;
+};
 
 class CAudFxChains {
 public:
@@ -21,6 +32,10 @@ public:
     static CAudFxChain* FindMasterChain(const CAudDocument& doc, int output);
     // Every track's chain made so far, by ascending track number.
     static std::vector<std::pair<int, CAudFxChain*>> GetTrackChains(const CAudDocument& doc);
+
+    // Where the effect (CAudFxChain::GetEffect) sits among the document's chains; false when
+    // none holds it.
+    static bool FindEffect(const CAudDocument& doc, uint64_t effect, SFxPlace& place);
 
     // The mixer takes every track's, bus's and output's chain from here (AudSetInsertSource).
     static void InstallInsertSource();

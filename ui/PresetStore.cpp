@@ -356,10 +356,10 @@ bool CPresetStore::Delete()
     return true;
 }
 
-QPushButton* AddPresetRowButton(CDialog* dialog, int id, const CRect& r)
+QPushButton* AddPresetRowButton(QWidget* parent, int id, bool save, const CRect& r)
 {
-    const int bitmap = id == CPresetStore::kSaveId ? CPresetStore::kSaveBitmap : CPresetStore::kDeleteBitmap;
-    auto* btn = new COwnerDrawButton(dialog, [bitmap](const COwnerDrawItem& item) {
+    const int bitmap = save ? CPresetStore::kSaveBitmap : CPresetStore::kDeleteBitmap;
+    auto* btn = new COwnerDrawButton(parent, [bitmap](const COwnerDrawItem& item) {
         DrawBitmapButton(bitmap, item);
         if (item.itemState & ODS_FOCUS) {
             CRect focus = item.rcItem;
@@ -367,12 +367,18 @@ QPushButton* AddPresetRowButton(CDialog* dialog, int id, const CRect& r)
             item.pDC->DrawFocusRect(focus);
         }
     });
-    const QString tip = LoadUiString(id == CPresetStore::kSaveId ? kStrSave : kStrDelete);
+    const QString tip = LoadUiString(save ? kStrSave : kStrDelete);
     SetDlgCtrlID(btn, id);
     btn->setToolTip(tip);
     btn->setAccessibleName(tip);
     btn->setGeometry(r.ToQRect());
-    QObject::connect(btn, &QPushButton::clicked, dialog, [dialog, id, btn] { dialog->OnCommand(id, BN_CLICKED, btn); });
     btn->show();
+    return btn;
+}
+
+QPushButton* AddPresetRowButton(CDialog* dialog, int id, const CRect& r)
+{
+    QPushButton* btn = AddPresetRowButton(dialog, id, id == CPresetStore::kSaveId, r);
+    QObject::connect(btn, &QPushButton::clicked, dialog, [dialog, id, btn] { dialog->OnCommand(id, BN_CLICKED, btn); });
     return btn;
 }

@@ -20,6 +20,7 @@ class IPersistStream;
 class QComboBox;
 class QPushButton;
 class QString;
+class QWidget;
 
 // The presets an object ships.
 class IFactoryPresets {
@@ -112,3 +113,5 @@ private:
 // 329), a focus rectangle one pixel inside, its text as tool tip; a click is the dialog's
 // command with BN_CLICKED.
 QPushButton* AddPresetRowButton(CDialog* dialog, int id, const CRect& r);
+// The same button (Save or Delete) on any window under its id; the caller connects its click.
+QPushButton* AddPresetRowButton(QWidget* parent, int id, bool save, const CRect& r);

@@ -2,14 +2,17 @@
 
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
+#include "editing/AudEngineError.h"
 #include "editing/EditTransport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SysColor.h"
 #include "plugins/FxChain.h"
 #include "plugins/PlugInManager.h"
 #include "plugins/PlugInUiHost.h"
+#include "plugins/ui/EffectPropsViewFactory.h"
 #include "plugins/ui/PlugInMenus.h"
 #include "ui/UiStrings.h"
+#include "views/base/ViewHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,7 +185,7 @@ bool CPatchPointCtrl::MoveHere(CPatchPointCtrl& source, int from, QPoint pt)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     {
-        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        const std::shared_ptr<void> guard = BeginChange();
         ok = source.m_chain->Move(from, *m_chain, to);
     }
     QApplication::restoreOverrideCursor();
@@ -562,6 +565,15 @@ void CPatchPointCtrl::OnPlugInCommand(int id)
     InsertAtPoint(info, m_menuPoint, DisplayTextOf(info));
 }
 
+std::shared_ptr<void> CPatchPointCtrl::BeginChange()
+{
+    std::shared_ptr<void> guard =
+        m_changeGuard ? m_changeGuard() : std::make_shared<CEditPauseGuard>(m_doc ? m_doc->GetSong() : nullptr);
+    if (IViewHost* host = IViewHost::GetInstalled(); host && m_doc && !IDocEngine::Get().IsTransportRunning())
+        host->UpdateHardwareState(m_doc);
+    return guard;
+}
+
 void CPatchPointCtrl::Changed()
 {
     if (m_doc)
@@ -570,7 +582,11 @@ void CPatchPointCtrl::Changed()
 
 void CPatchPointCtrl::ReportFailure(const char* what)
 {
-    IPlugInUiHost::Get().Report(std::string("The effect could not be ") + what + ".");
+    // An audio chain answers with the engine's error, which says why.
+    if (m_kind == kindAudio)
+        ReportAudioEngineError();
+    else
+        IPlugInUiHost::Get().Report(std::string("The effect could not be ") + what + ".");
 }
 
 void CPatchPointCtrl::InsertAtPoint(const FxInfo& info, QPoint pt, const std::string& display)
@@ -580,7 +596,7 @@ void CPatchPointCtrl::InsertAtPoint(const FxInfo& info, QPoint pt, const std::st
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     {
-        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        const std::shared_ptr<void> guard = BeginChange();
         ok = m_chain->Insert(index, info);
     }
     QApplication::restoreOverrideCursor();
@@ -605,14 +621,16 @@ void CPatchPointCtrl::DeleteEffect(int index)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
+    const uint64_t effect = m_chain->GetEffect(index);
     {
-        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        const std::shared_ptr<void> guard = BeginChange();
         ok = m_chain->Remove(index);
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
         ReportFailure("removed");
     } else {
+        CEffectPropsViewFactory::CloseViewOf(effect);
         m_items.erase(m_items.begin() + index);
         // The selection goes to the next item, the previous one at the end.
         if (m_selected >= GetItemCount())
@@ -632,7 +650,7 @@ void CPatchPointCtrl::MoveEffect(int from, int to)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     {
-        CEditPauseGuard guard(m_doc ? m_doc->GetSong() : nullptr);
+        const std::shared_ptr<void> guard = BeginChange();
         ok = m_chain->Move(from, *m_chain, from < to ? to + 1 : to);
     }
     QApplication::restoreOverrideCursor();

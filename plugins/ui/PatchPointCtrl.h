@@ -13,6 +13,8 @@
 
 #include <QFont>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ public:
     void SetItemBkColor(COLORREF c);
     void SetTextColor(COLORREF c);
     void SetItemFont(const QFont& font);
+    // What the bin's owner holds around every change of the chain (the console: its input
+    // monitoring off and playback paused, CFxChangeGuard); without one, playback is paused.
+    using ChangeGuard = std::function<std::shared_ptr<void>()>;
+    void SetChangeGuard(ChangeGuard make) { m_changeGuard = std::move(make); }
+
     // The context menu as last shown (tests choose from it).
     QMenu* GetContextMenu() const { return m_menu; }
 
@@ -100,6 +107,9 @@ private:
     void Step(int delta, bool ctrl);
     void Scroll(int delta);
     void Changed();
+    // Held around a change of the chain: the owner's guard, or a pause of playback; with the
+    // transport idle the document's state goes to the outside world first.
+    std::shared_ptr<void> BeginChange();
     void ReportFailure(const char* what);
     // The bin and index the drag data names, when it comes from this process, names a live bin of
     // this kind and that bin's effect at the index is still the one the data describes.
@@ -124,4 +134,5 @@ private:
     int m_id = 0;
     // The item a press may drag, until the mouse leaves it.
     int m_pressed = -1;
+    ChangeGuard m_changeGuard;
 };

@@ -7,6 +7,7 @@
 #include "plugins/PlugInClassId.h"
 #include "plugins/PlugInManager.h"
 #include "plugins/PlugInObject.h"
+#include "plugins/ui/PlugInObjectStream.h"
 #include "plugins/ui/PlugInParamPage.h"
 #include "ui/GenPropertySheet.h"
 #include "ui/UiStrings.h"
@@ -17,49 +18,6 @@
 #include <QTabBar>
 
 #include <algorithm>
-
-// The plug-in object as the preset store sees it: a stream of its state and its factory presets.
-class CPlugInDlg::CObjectStream final : public IPersistStream, public IFactoryPresets {
-public:
-    explicit CObjectStream(CPlugInObject& object) : m_object(object) {}
-    HRESULT GetClassID(uint8_t clsid[16]) override
-    {
-        ClassIdBytes(m_object.GetClassId(), clsid);
-        return S_OK;
-    }
-    HRESULT IsDirty() override { return S_OK; }
-    HRESULT Load(CFile& stream) override
-    {
-        const int64_t length = stream.GetLength() - stream.GetPosition();
-        if (length <= 0 || length > (int64_t{1} << 30))
-            return E_FAIL;
-        std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        if (stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size())
-            return E_FAIL;
-        return m_object.LoadState(bytes.data(), bytes.size()) ? S_OK : E_FAIL;
-    }
-    HRESULT Save(CFile& stream, bool /*clearDirty*/) override
-    {
-        std::vector<uint8_t> bytes;
-        if (!m_object.SaveState(bytes))
-            return E_FAIL;
-        stream.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        return S_OK;
-    }
-    HRESULT GetSizeMax(uint64_t* size) override
-    {
-        std::vector<uint8_t> bytes;
-        if (!size || !m_object.SaveState(bytes))
-            return E_FAIL;
-        *size = bytes.size();
-        return S_OK;
-    }
-    bool GetFactoryPresetName(int index, std::string& name) override { return m_object.GetFactoryPresetName(index, name); }
-    bool LoadFactoryPreset(int index) override { return m_object.LoadFactoryPreset(index); }
-
-private:
-    CPlugInObject& m_object;
-};
 
 CPlugInDlg::CPlugInDlg(CTunemillDoc* doc, CCmdPlugIn& command, const QString& title, QWidget* parent)
     : CGenDialog(kTemplateId, parent), m_pDoc(doc), m_command(command), m_pObject(command.GetObject()), m_title(title)
@@ -127,7 +85,7 @@ bool CPlugInDlg::OnInitDialog()
     AddPresetRowButton(this, kSaveId, CRect(0, 0, 3 * b, 2 * v));
     AddPresetRowButton(this, kDeleteId, CRect(0, 0, 3 * b, 2 * v));
     if (m_pObject && m_pObject->HasState()) {
-        m_pStream = std::make_unique<CObjectStream>(*m_pObject);
+        m_pStream = std::make_unique<CPlugInObjectStream>(*m_pObject);
         uint8_t clsid[16];
         ClassIdBytes(m_command.GetClassId(), clsid);
         m_pPresets = std::make_unique<CPresetStore>(m_pCombo, clsid, this, m_pStream.get(),

@@ -15,6 +15,7 @@
 class CCmdPlugIn;
 class CCommand;
 class CPlugInObject;
+class CPlugInObjectStream;
 class CPlugInParamPage;
 class CPropertyPage;
 class CTunemillDoc;
@@ -60,7 +61,6 @@ protected:
     void OnCancel() override;
 
 private:
-    class CObjectStream;
     void Layout();
     void ShowTab(int index);
     void OnTabChange(int index);
@@ -73,7 +73,7 @@ private:
     CPlugInObject* m_pObject;
     QString m_title;
     MixingTabProps m_mixing;
-    std::unique_ptr<CObjectStream> m_pStream;
+    std::unique_ptr<CPlugInObjectStream> m_pStream;
     std::unique_ptr<CPresetStore> m_pPresets;
     std::vector<CPropertyPage*> m_pages;
     CPlugInParamPage* m_pParams = nullptr;

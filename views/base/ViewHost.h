@@ -62,4 +62,7 @@ public:
     virtual bool IsTransportRecording() const { return false; }
     // A panel records widget moves: the Record command shows it pressed.
     virtual void SetPanelRecording(bool on) { (void)on; }
+    // Sends the document's state to the outside world now (play song, banks), as before
+    // playback; nothing while the transport runs.
+    virtual void UpdateHardwareState(CTunemillDoc* doc) { (void)doc; }
 };

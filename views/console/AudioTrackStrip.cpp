@@ -11,6 +11,9 @@
 #include "editing/Hints.h"
 #include "engine/MidiPorts.h"
 #include "engine/PlayPauseGuard.h"
+#include "plugins/AudFxChain.h"
+#include "plugins/AudFxChains.h"
+#include "plugins/ui/PatchPointCtrl.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
@@ -110,8 +113,8 @@ bool CAudioTrackStrip::CreateControls(bool withName)
         return false;
     CRect cursor = m_layoutCursor;
     cursor.top = cursor.bottom;
-    // The effects bin waits for hosted effects: its section has no height.
-    m_binSection = std::make_unique<CPatchSection>(nullptr, 60, -1);
+    // The effects bin of the track's insert.
+    m_binSection = std::make_unique<CPatchSection>(CreateBin(TrackChain(m_trackNumber), 0), 60, -1);
     m_binSection->MoveTo(cursor.left, cursor.top);
     m_binSection->Show();
     cursor.top += m_binSection->GetRect().Height();
@@ -321,7 +324,15 @@ void CAudioTrackStrip::SetTrack(int trackNumber)
         c->knob.SetIdentity(trackNumber, c->knob.GetRecordedController(), c->knob.GetRecordedChannel());
         c->enable.SetIdentity(trackNumber, -1, c->enable.GetRecordedChannel());
     }
-    // The track's effects show in the bin once effects are hosted.
+    if (m_bin)
+        m_bin->SetFxChain(TrackChain(trackNumber), CPatchPointCtrl::kindAudio);
+}
+
+CAudFxChain* CAudioTrackStrip::TrackChain(int trackNumber)
+{
+    CSeq* song = GetSong();
+    CAudDocument* audio = song ? song->GetAudDocument() : nullptr;
+    return audio && trackNumber >= 0 ? CAudFxChains::GetTrackChain(*audio, trackNumber) : nullptr;
 }
 
 void CAudioTrackStrip::OnPlayStart()
@@ -554,7 +565,7 @@ void CAudioTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGr
 bool CAudioTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const int id = static_cast<int>(LookupControlId(ctrl));
-    if (OnNameNotify(static_cast<int>(id), code))
+    if (OnNameNotify(static_cast<int>(id), code) || OnBinNotify(ctrl, code))
         return true;
     const bool isSend = id >= idSendLevel && id < idSendLevel + GetSendCount();
     const bool isEnable = id >= idSendEnable && id < idSendEnable + GetSendCount();

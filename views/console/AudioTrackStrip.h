@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class CAudFxChain;
 class CTrackAuxSection;
 
 class CAudioTrackStrip : public CTrackStrip {
@@ -73,6 +74,8 @@ public:
     CMeterCtrl& RecordMeter() { return m_meter; }
 
 private:
+    // The track's insert chain (made when missing).
+    CAudFxChain* TrackChain(int trackNumber);
     struct CAuxSendCluster {
         CConsoleKnob knob;
         CConsoleButton enable;

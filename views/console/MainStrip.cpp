@@ -1,11 +1,15 @@
 #include "views/console/MainStrip.h"
 
+#include "audio/AudDocument.h"
 #include "audio/AudGain.h"
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
 #include "engine/MidiPorts.h"
+#include "plugins/AudFxChain.h"
+#include "plugins/AudFxChains.h"
+#include "plugins/ui/PatchPointCtrl.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -127,8 +131,10 @@ bool CMainStrip::CreateControls(bool withName)
         return false;
     CRect cursor = m_layoutCursor;
     cursor.top = cursor.bottom;
-    // The master bin waits for hosted effects: its section has no window and no height.
-    m_binSection = std::make_unique<CPatchSection>(nullptr, 60, -1);
+    // The bin of the output's effects.
+    CSeq* binSong = GetSong();
+    CAudDocument* audio = binSong ? binSong->GetAudDocument() : nullptr;
+    m_binSection = std::make_unique<CPatchSection>(CreateBin(audio ? CAudFxChains::GetMasterChain(*audio, m_bus) : nullptr, 2), 60, -1);
     m_binSection->MoveTo(cursor.left, cursor.top);
     m_binSection->Show();
     cursor.top += m_binSection->GetRect().Height();
@@ -410,6 +416,8 @@ void CMainStrip::Apply(CConsoleFader& fader, bool right, bool fromUser)
 bool CMainStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const int id = static_cast<int>(LookupControlId(ctrl));
+    if (OnBinNotify(ctrl, code))
+        return true;
     if (id == idVolume || (id == idVolumeRight && !m_oneMeter)) {
         const bool right = id == idVolumeRight;
         CConsoleFader& fader = right ? m_right : m_left;

@@ -16,6 +16,10 @@
 #include "QRVUtil/Set.h"
 #include "views/console/ConsoleSurface.h"
 #include "views/console/ConsoleView.h"
+#include "views/console/FxChangeGuard.h"
+#include "plugins/FxChain.h"
+#include "plugins/ui/EffectPropsViewFactory.h"
+#include "plugins/ui/PatchPointCtrl.h"
 #include "views/console/StripSections.h"
 #include "ui/OffscreenDC.h"
 
@@ -470,6 +474,41 @@ void CStrip::FillChaseFallback(int* values, const CTrackChase::SWanted* wanted, 
         if (values[k] == -1)
             values[k] = defaults[k];
     }
+}
+
+CPatchPointCtrl* CStrip::CreateBin(IFxChain* chain, int viewKind)
+{
+    if (!chain)
+        return nullptr;
+    auto* bin = new CPatchPointCtrl(m_view ? m_view->CView::GetDocument() : nullptr, this);
+    SetDlgCtrlID(bin, idBin);
+    bin->SetBkColor(GetSysColor(COLOR_BTNSHADOW));
+    bin->SetItemBkColor(GetSysColor(COLOR_BTNFACE));
+    bin->SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    if (m_view)
+        bin->SetItemFont(m_view->GetConsoleFont());
+    bin->SetChangeGuard([this] {
+        return std::make_shared<CFxChangeGuard>(m_view && m_view->IsInputMonitorActive(), GetSong());
+    });
+    bin->SetFxChain(chain, CPatchPointCtrl::kindAudio);
+    m_bin = bin;
+    m_binViewKind = viewKind;
+    return bin;
+}
+
+bool CStrip::OnBinNotify(QWidget* ctrl, int code)
+{
+    if (!m_bin || ctrl != m_bin)
+        return false;
+    IFxChain* chain = m_bin->GetFxChain();
+    const int index = m_bin->GetSelectedIndex();
+    FxInfo info{};
+    if (code == CPatchPointCtrl::kOpenNotify && chain && chain->GetInfo(index, info))
+        CEffectPropsViewFactory::OpenPropsView(m_view ? m_view->CView::GetDocument() : nullptr, chain->GetEffect(index),
+                                               info, m_binViewKind);
+    else if (code == CPatchPointCtrl::kFocusAwayNotify)
+        FocusNext(idBin);
+    return true;
 }
 
 bool CStrip::ShowBinSection(CPatchSection* bin, int section, int mode, bool relayout)

@@ -19,6 +19,8 @@
 
 class CConsoleView;
 class CNameSection;
+class CPatchPointCtrl;
+class IFxChain;
 class CPatchSection;
 class CTrack;
 class CView;
@@ -53,6 +55,8 @@ public:
     void ShowStrip();
     bool IsStripVisible() const { return m_visible; }
     virtual bool ShowSection(int section, int mode) = 0;
+    // The effects bin (a track's insert, an output's chain); null for kinds without one.
+    CPatchPointCtrl* GetBin() const { return m_bin; }
     virtual void EnterFocus(bool forward);
     // Focus to the control after (before) the one given; false when it left the strip.
     virtual bool FocusNext(int /*controlId*/) { return true; }
@@ -155,6 +159,12 @@ protected:
     // Section 0 (the effects bin) hidden (mode 0) or shown (mode 2); true when it changed or for
     // section 1, which is always there.
     bool ShowBinSection(CPatchSection* bin, int section, int mode, bool relayout);
+    // The effects bin over an audio chain (null without one): its changes hold CFxChangeGuard
+    // with the console's monitoring, a double-click opens the effect's property view of viewKind
+    // (0 a track's effect, 1 an aux bus's, 2 an output's).
+    CPatchPointCtrl* CreateBin(IFxChain* chain, int viewKind);
+    // The bin's notifications; false when ctrl is not the bin.
+    bool OnBinNotify(QWidget* ctrl, int code);
     // Enters a child in the control map.
     void MapControl(QWidget* window, int id);
     QWidget* FindMappedControl(int id) const;
@@ -186,4 +196,6 @@ protected:
     QWidget* m_lastFocus = nullptr;
     std::map<const QWidget*, int> m_controlMap;
     std::map<const QWidget*, QString> m_tips;
+    CPatchPointCtrl* m_bin = nullptr;
+    int m_binViewKind = 0;
 };

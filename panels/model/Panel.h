@@ -216,6 +216,12 @@ public:
     void SetFramePlacement(const uint8_t* placement);
     // The password as stored: kept and written back, never shown.
     bool HasPassword() const { return !m_password.empty(); }
+    // A password the user gives is stored as an Argon2id string (a password read from a file
+    // keeps its bytes); empty removes it. False when it could not be hashed.
+    bool SetUserPassword(const char* password);
+    // Whether typed matches: an Argon2id string is verified, an older stored form compared in
+    // constant time. True when the panel has no password.
+    bool CheckPassword(const char* typed) const;
     // The images of the body being written: each gets a key, 1, 2, ... in order; only the
     // savable ones are written.
     static int32_t RegisterBitmapForSave(const CSharedBitmap& bitmap);

@@ -73,6 +73,12 @@ protected:
         QApplication::processEvents();
         return dynamic_cast<CPanelViewFrame*>(app->GetMainFrame()->GetMdiArea()->activeSubWindow());
     }
+    // The song with three tracks selected and a panel view on them; null when skipped or failed.
+    CPanelViewFrame* OpenOnSong()
+    {
+        OpenSong();
+        return IsSkipped() || HasFatalFailure() ? nullptr : Open();
+    }
     static std::vector<CPanelViewFrame*> PanelFrames()
     {
         std::vector<CPanelViewFrame*> out;
@@ -99,10 +105,9 @@ protected:
 
 TEST_F(PanelViewTest, ThreeSelectedTracksGiveThreeStripsAndTheStrip)
 {
-    OpenSong();
+    CPanelViewFrame* frame = OpenOnSong();
     if (IsSkipped())
         return;
-    CPanelViewFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     CPanelView* view = frame->GetPanelView();
     CPanel* panel = view->GetPanel();
@@ -134,10 +139,9 @@ TEST_F(PanelViewTest, ThreeSelectedTracksGiveThreeStripsAndTheStrip)
 
 TEST_F(PanelViewTest, HintsMoveTheRootsTrackAndAMinimisedViewCatchesUpLater)
 {
-    OpenSong();
+    CPanelViewFrame* frame = OpenOnSong();
     if (IsSkipped())
         return;
-    CPanelViewFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     CPanel* panel = frame->GetPanel();
     CWCluster* root = panel->GetRootCluster();
@@ -168,10 +172,9 @@ TEST_F(PanelViewTest, HintsMoveTheRootsTrackAndAMinimisedViewCatchesUpLater)
 
 TEST_F(PanelViewTest, DesignModeOnTheStripInsertsAndEditActsOnThePanel)
 {
-    OpenSong();
+    CPanelViewFrame* frame = OpenOnSong();
     if (IsSkipped())
         return;
-    CPanelViewFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     frame->showMaximized();
     QApplication::processEvents();
@@ -237,10 +240,9 @@ TEST_F(PanelViewTest, DesignModeOnTheStripInsertsAndEditActsOnThePanel)
 
 TEST_F(PanelViewTest, TheTitleMarksAChangeUntilThePanelIsWritten)
 {
-    OpenSong();
+    CPanelViewFrame* frame = OpenOnSong();
     if (IsSkipped())
         return;
-    CPanelViewFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     CPanel* panel = frame->GetPanel();
     panel->SetName("Mixer");
@@ -253,10 +255,9 @@ TEST_F(PanelViewTest, TheTitleMarksAChangeUntilThePanelIsWritten)
 
 TEST_F(PanelViewTest, TheSongsLayoutBringsThePanelBackByteForByte)
 {
-    OpenSong();
+    CPanelViewFrame* frame = OpenOnSong();
     if (IsSkipped())
         return;
-    CPanelViewFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     CPanel* panel = frame->GetPanel();
     panel->GetRootCluster()->GetChild(1)->GetCtl()->SetForeColor(PanelRgb(10, 20, 30));
@@ -291,10 +292,9 @@ TEST_F(PanelViewTest, TheSongsLayoutBringsThePanelBackByteForByte)
 
 TEST_F(PanelViewTest, APanelFileKeepsTheCurrentTrackAndTheViewsTracks)
 {
-    OpenSong();
+    CPanelViewFrame* frame = OpenOnSong();
     if (IsSkipped())
         return;
-    CPanelViewFrame* frame = Open();
     ASSERT_NE(frame, nullptr);
     // Written by the panel library's own writer, with another current track in its header.
     const std::string path = home.Path() + "/Strings" + kLayoutPanelExtension;

@@ -11,14 +11,10 @@
 
 #include <cstring>
 
-extern "C" {
-#include <libswresample/swresample.h>
-}
-
 namespace {
 
 struct SwrFreer {
-    void operator()(SwrContext* p) const { swr_free(&p); }
+    void operator()(SwrContext* p) const { Ff().swr_free(&p); }
 };
 
 void PutWaveWord(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes)
@@ -72,33 +68,33 @@ int32_t CVideoPlayer::ImportAudio(const CAudDocument* doc, const CVideoClip& cli
     const int channels = codec->ch_layout.nb_channels >= 2 ? 2 : 1;
     const int rate = codec->sample_rate;
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, channels);
+    Ff().av_channel_layout_default(&outLayout, channels);
     SwrContext* raw = nullptr;
-    r = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt, rate, 0,
+    r = Ff().swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt, rate, 0,
                             nullptr);
     std::unique_ptr<SwrContext, SwrFreer> swr(raw);
     if (r >= 0)
-        r = swr_init(swr.get());
+        r = Ff().swr_init(swr.get());
     if (r < 0) {
         text = VideoErrorText(r);
         return r;
     }
 
     std::vector<uint8_t> wave(44);
-    VideoPacketPtr packet(av_packet_alloc());
-    VideoFramePtr frame(av_frame_alloc());
+    VideoPacketPtr packet(Ff().av_packet_alloc());
+    VideoFramePtr frame(Ff().av_frame_alloc());
     if (!packet || !frame)
         return vidOutOfMemory;
     const int64_t total = clip.GetFacts().audioDuration > 0 ? clip.GetFacts().audioDuration : 1;
     CAudProgressScope progress(total, IDS_AUD_IMPORTING);
     auto append = [&](const AVFrame* in) -> int32_t {
-        const int room = swr_get_out_samples(swr.get(), in ? in->nb_samples : 0);
+        const int room = Ff().swr_get_out_samples(swr.get(), in ? in->nb_samples : 0);
         if (room <= 0)
             return vidOk;
         const size_t at = wave.size();
         wave.resize(at + static_cast<size_t>(room) * channels * 2);
         uint8_t* out[1] = {wave.data() + at};
-        const int made = swr_convert(swr.get(), out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
+        const int made = Ff().swr_convert(swr.get(), out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
                                      in ? in->nb_samples : 0);
         if (made < 0)
             return made;
@@ -107,16 +103,16 @@ int32_t CVideoPlayer::ImportAudio(const CAudDocument* doc, const CVideoClip& cli
     };
     bool ended = false;
     while (!ended) {
-        r = av_read_frame(file.Context(), packet.get());
+        r = Ff().av_read_frame(file.Context(), packet.get());
         if (r == AVERROR_EOF) {
             ended = true;
-            r = avcodec_send_packet(codec.get(), nullptr);
+            r = Ff().avcodec_send_packet(codec.get(), nullptr);
         } else if (r < 0) {
             break;
         } else {
             const bool ours = packet->stream_index == stream->index;
-            r = ours ? avcodec_send_packet(codec.get(), packet.get()) : 0;
-            av_packet_unref(packet.get());
+            r = ours ? Ff().avcodec_send_packet(codec.get(), packet.get()) : 0;
+            Ff().av_packet_unref(packet.get());
             // A damaged packet is left out, as players leave it.
             if (r == AVERROR_INVALIDDATA)
                 r = 0;
@@ -125,9 +121,9 @@ int32_t CVideoPlayer::ImportAudio(const CAudDocument* doc, const CVideoClip& cli
         }
         if (r < 0)
             break;
-        while ((r = avcodec_receive_frame(codec.get(), frame.get())) == 0) {
+        while ((r = Ff().avcodec_receive_frame(codec.get(), frame.get())) == 0) {
             r = append(frame.get());
-            av_frame_unref(frame.get());
+            Ff().av_frame_unref(frame.get());
             if (VideoFailed(r))
                 break;
         }

@@ -7,10 +7,6 @@
 #include <deque>
 #include <utility>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 namespace {
 
 // Frames ahead of the last decoded one that are decoded on rather than sought.
@@ -20,7 +16,7 @@ constexpr int64_t kDecodeOnLimit = 48;
 constexpr size_t kRecentFrames = 12;
 
 struct SwsFreer {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
+    void operator()(SwsContext* p) const { Ff().sws_freeContext(p); }
 };
 
 }  // namespace
@@ -28,16 +24,16 @@ struct SwsFreer {
 struct CVideoDecoder::Impl {
     CVideoFormat file;
     VideoCodecPtr codec;
-    VideoPacketPtr packet{av_packet_alloc()};
-    VideoFramePtr frame{av_frame_alloc()};
-    VideoFramePtr kept{av_frame_alloc()};   // the frame being shown
+    VideoPacketPtr packet{Ff().av_packet_alloc()};
+    VideoFramePtr frame{Ff().av_frame_alloc()};
+    VideoFramePtr kept{Ff().av_frame_alloc()};   // the frame being shown
     std::deque<std::pair<int64_t, VideoFramePtr>> recent;   // the last frames decoded, by index
     void Remember(int64_t index, const AVFrame* f)
     {
         for (auto& r : recent)
             if (r.first == index)
                 return;
-        VideoFramePtr copy(av_frame_clone(f));
+        VideoFramePtr copy(Ff().av_frame_clone(f));
         if (!copy)
             return;
         recent.emplace_back(index, std::move(copy));
@@ -63,29 +59,29 @@ struct CVideoDecoder::Impl {
     int64_t IndexOf(const VideoFacts& facts, int64_t ts) const
     {
         // The frame whose time this is, rounded: time stamps of variable streams jitter.
-        const int64_t units = av_rescale_q(ts - startTs, stream->time_base, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)});
+        const int64_t units = Ff().av_rescale_q(ts - startTs, stream->time_base, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)});
         const int64_t half = facts.FrameStart(1) / 2;
         return facts.FrameAt(units + half);
     }
     int64_t TsOf(const VideoFacts& facts, int64_t n) const
     {
-        return startTs + av_rescale_q(facts.FrameStart(n), AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, stream->time_base);
+        return startTs + Ff().av_rescale_q(facts.FrameStart(n), AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, stream->time_base);
     }
     // The next frame in presentation order into `frame`: 0, AVERROR_EOF at the end, or a failure.
     int Next()
     {
         for (;;) {
-            int r = avcodec_receive_frame(codec.get(), frame.get());
+            int r = Ff().avcodec_receive_frame(codec.get(), frame.get());
             if (r == 0 || r == AVERROR_EOF)
                 return r;
             if (r != AVERROR(EAGAIN))
                 return r;
             if (drained)
                 return AVERROR_EOF;
-            r = av_read_frame(file.Context(), packet.get());
+            r = Ff().av_read_frame(file.Context(), packet.get());
             if (r == AVERROR_EOF) {
                 drained = true;
-                avcodec_send_packet(codec.get(), nullptr);
+                Ff().avcodec_send_packet(codec.get(), nullptr);
                 continue;
             }
             if (r < 0)
@@ -95,9 +91,9 @@ struct CVideoDecoder::Impl {
                 // sending. A packet without a time stamp is decoded (it may be the frame wanted).
                 const bool skip = skipBefore != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < skipBefore;
                 codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-                r = avcodec_send_packet(codec.get(), packet.get());
+                r = Ff().avcodec_send_packet(codec.get(), packet.get());
             }
-            av_packet_unref(packet.get());
+            Ff().av_packet_unref(packet.get());
             // A damaged packet is skipped as players skip it.
             if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
                 return r;
@@ -105,10 +101,10 @@ struct CVideoDecoder::Impl {
     }
     int Seek(int64_t ts)
     {
-        int r = av_seek_frame(file.Context(), stream->index, ts, AVSEEK_FLAG_BACKWARD);
+        int r = Ff().av_seek_frame(file.Context(), stream->index, ts, AVSEEK_FLAG_BACKWARD);
         if (r < 0)
-            r = av_seek_frame(file.Context(), stream->index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-        avcodec_flush_buffers(codec.get());
+            r = Ff().av_seek_frame(file.Context(), stream->index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        Ff().avcodec_flush_buffers(codec.get());
         drained = false;
         last = -1;
         skipBefore = AV_NOPTS_VALUE;
@@ -122,6 +118,9 @@ CVideoDecoder::~CVideoDecoder() = default;
 int32_t CVideoDecoder::Open(const std::string& path)
 {
     m_impl.reset();
+    // Before the buffers, whose allocation would otherwise fail as if memory were short.
+    if (!FfmpegAvailable())
+        return vidUnavailable;
     auto impl = std::make_unique<Impl>();
     if (!impl->packet || !impl->frame || !impl->kept)
         return vidOutOfMemory;
@@ -165,7 +164,7 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
         d.Seek(d.TsOf(m_facts, n));
     }
     d.skipBefore = skipBefore;
-    av_frame_unref(d.kept.get());
+    Ff().av_frame_unref(d.kept.get());
     bool have = false;
     for (int attempt = 0;; ++attempt) {
         bool overshot = false;
@@ -181,19 +180,19 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
             if (index > n && (have || fromStart || onward)) {
                 // Frame n is missing from the stream: the one before it stands (or this one at the start).
                 if (!have) {
-                    av_frame_move_ref(d.kept.get(), d.frame.get());
+                    Ff().av_frame_move_ref(d.kept.get(), d.frame.get());
                     have = true;
                 }
-                av_frame_unref(d.frame.get());
+                Ff().av_frame_unref(d.frame.get());
                 break;
             }
             if (index > n) {
                 overshot = true;
-                av_frame_unref(d.frame.get());
+                Ff().av_frame_unref(d.frame.get());
                 break;
             }
-            av_frame_unref(d.kept.get());
-            av_frame_move_ref(d.kept.get(), d.frame.get());
+            Ff().av_frame_unref(d.kept.get());
+            Ff().av_frame_move_ref(d.kept.get(), d.frame.get());
             d.Remember(index, d.kept.get());
             have = true;
             if (index == n)
@@ -205,7 +204,7 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
         if (!overshot)
             break;
         // The seek landed after the frame: a second further back each time, at last the start.
-        backOff += av_rescale_q(kVideoUnitsPerSecond, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, d.stream->time_base);
+        backOff += Ff().av_rescale_q(kVideoUnitsPerSecond, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, d.stream->time_base);
         ++m_seeks;
         fromStart = attempt >= 5;
         d.Seek(fromStart ? d.startTs : d.TsOf(m_facts, n) - backOff);
@@ -225,8 +224,8 @@ int32_t CVideoDecoder::Convert(const AVFrame* f, int64_t n)
 {
     // The last frame decoded at or before n (past the end of a short stream, its last frame).
     const int w = f->width, h = f->height;
-    m_impl->sws.reset(sws_getCachedContext(m_impl->sws.release(), w, h, static_cast<AVPixelFormat>(f->format), w, h,
-                                     AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    m_impl->sws.reset(Ff().sws_getCachedContext(m_impl->sws.release(), w, h, static_cast<AVPixelFormat>(f->format), w, h,
+                                                AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!m_impl->sws)
         return vidFail;
     m_image.width = w;
@@ -234,7 +233,7 @@ int32_t CVideoDecoder::Convert(const AVFrame* f, int64_t n)
     m_image.pixels.resize(static_cast<size_t>(w) * h);
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(m_image.pixels.data()), nullptr, nullptr, nullptr};
     int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(m_impl->sws.get(), f->data, f->linesize, 0, h, dst, dstStride);
+    Ff().sws_scale(m_impl->sws.get(), f->data, f->linesize, 0, h, dst, dstStride);
     m_image.frame = n;
     return vidOk;
 }

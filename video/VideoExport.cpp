@@ -10,13 +10,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-extern "C" {
-#include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 namespace {
 
 struct ExportOutputCloser {
@@ -25,18 +18,18 @@ struct ExportOutputCloser {
         if (!p)
             return;
         if (p->pb && !(p->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&p->pb);
-        avformat_free_context(p);
+            Ff().avio_closep(&p->pb);
+        Ff().avformat_free_context(p);
     }
 };
 struct ExportSwrFreer {
-    void operator()(SwrContext* p) const { swr_free(&p); }
+    void operator()(SwrContext* p) const { Ff().swr_free(&p); }
 };
 struct ExportSwsFreer {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
+    void operator()(SwsContext* p) const { Ff().sws_freeContext(p); }
 };
 struct ExportFifoFreer {
-    void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
+    void operator()(AVAudioFifo* p) const { Ff().av_audio_fifo_free(p); }
 };
 
 const SVideoEncoderChoice kVideoEncoders[] = {
@@ -52,7 +45,7 @@ std::vector<SVideoEncoderChoice> AvailableEncoders(const SVideoEncoderChoice (&a
 {
     std::vector<SVideoEncoderChoice> out;
     for (const SVideoEncoderChoice& e : all)
-        if (avcodec_find_encoder_by_name(e.name.c_str()))
+        if (Ff().avcodec_find_encoder_by_name(e.name.c_str()))
             out.push_back(e);
     return out;
 }
@@ -61,28 +54,28 @@ AVDictionary* ExportOptions(const std::map<std::string, std::string>& options)
 {
     AVDictionary* dict = nullptr;
     for (const auto& [name, value] : options)
-        av_dict_set(&dict, name.c_str(), value.c_str(), 0);
+        Ff().av_dict_set(&dict, name.c_str(), value.c_str(), 0);
     return dict;
 }
 
 // One encoder's packets into the file, in the stream's time base.
 int DrainEncoder(AVFormatContext* out, AVCodecContext* enc, AVStream* stream, const AVFrame* frame)
 {
-    int r = avcodec_send_frame(enc, frame);
+    int r = Ff().avcodec_send_frame(enc, frame);
     if (r < 0 && r != AVERROR_EOF)
         return r;
-    VideoPacketPtr pkt(av_packet_alloc());
+    VideoPacketPtr pkt(Ff().av_packet_alloc());
     if (!pkt)
         return AVERROR(ENOMEM);
     for (;;) {
-        r = avcodec_receive_packet(enc, pkt.get());
+        r = Ff().avcodec_receive_packet(enc, pkt.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return 0;
         if (r < 0)
             return r;
-        av_packet_rescale_ts(pkt.get(), enc->time_base, stream->time_base);
+        Ff().av_packet_rescale_ts(pkt.get(), enc->time_base, stream->time_base);
         pkt->stream_index = stream->index;
-        r = av_interleaved_write_frame(out, pkt.get());
+        r = Ff().av_interleaved_write_frame(out, pkt.get());
         if (r < 0)
             return r;
     }
@@ -103,10 +96,10 @@ public:
         r = m_in.OpenDecoder(m_stream, m_dec);
         if (r < 0)
             return r;
-        const AVCodec* codec = avcodec_find_encoder_by_name(settings.audioEncoder.c_str());
+        const AVCodec* codec = Ff().avcodec_find_encoder_by_name(settings.audioEncoder.c_str());
         if (!codec)
             return vidInvalidArg;
-        m_enc.reset(avcodec_alloc_context3(codec));
+        m_enc.reset(Ff().avcodec_alloc_context3(codec));
         if (!m_enc)
             return AVERROR(ENOMEM);
         int rate = m_dec->sample_rate;
@@ -119,39 +112,39 @@ public:
             rate = best;
         }
         m_enc->sample_rate = rate;
-        av_channel_layout_default(&m_enc->ch_layout, m_dec->ch_layout.nb_channels >= 2 ? 2 : 1);
+        Ff().av_channel_layout_default(&m_enc->ch_layout, m_dec->ch_layout.nb_channels >= 2 ? 2 : 1);
         m_enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         m_enc->time_base = AVRational{1, rate};
         if (out->oformat->flags & AVFMT_GLOBALHEADER)
             m_enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* options = ExportOptions(settings.audioOptions);
-        r = avcodec_open2(m_enc.get(), codec, &options);
-        av_dict_free(&options);
+        r = Ff().avcodec_open2(m_enc.get(), codec, &options);
+        Ff().av_dict_free(&options);
         if (r < 0)
             return r;
-        m_out = avformat_new_stream(out, nullptr);
+        m_out = Ff().avformat_new_stream(out, nullptr);
         if (!m_out)
             return AVERROR(ENOMEM);
         m_out->time_base = m_enc->time_base;
-        r = avcodec_parameters_from_context(m_out->codecpar, m_enc.get());
+        r = Ff().avcodec_parameters_from_context(m_out->codecpar, m_enc.get());
         if (r < 0)
             return r;
         SwrContext* swr = nullptr;
-        r = swr_alloc_set_opts2(&swr, &m_enc->ch_layout, m_enc->sample_fmt, rate, &m_dec->ch_layout, m_dec->sample_fmt,
+        r = Ff().swr_alloc_set_opts2(&swr, &m_enc->ch_layout, m_enc->sample_fmt, rate, &m_dec->ch_layout, m_dec->sample_fmt,
                                 m_dec->sample_rate, 0, nullptr);
         m_swr.reset(swr);
         if (r >= 0)
-            r = swr_init(m_swr.get());
+            r = Ff().swr_init(m_swr.get());
         if (r < 0)
             return r;
-        m_fifo.reset(av_audio_fifo_alloc(m_enc->sample_fmt, m_enc->ch_layout.nb_channels, 4096));
+        m_fifo.reset(Ff().av_audio_fifo_alloc(m_enc->sample_fmt, m_enc->ch_layout.nb_channels, 4096));
         m_frameSize = m_enc->frame_size > 0 ? m_enc->frame_size : 1024;
         int64_t in = 0, outTrim = 0;
         clip.GetTrim(in, outTrim);
-        m_first = av_rescale(in, rate, kVideoUnitsPerSecond);
-        m_end = av_rescale(outTrim, rate, kVideoUnitsPerSecond);
-        m_packet.reset(av_packet_alloc());
-        m_frame.reset(av_frame_alloc());
+        m_first = Ff().av_rescale(in, rate, kVideoUnitsPerSecond);
+        m_end = Ff().av_rescale(outTrim, rate, kVideoUnitsPerSecond);
+        m_packet.reset(Ff().av_packet_alloc());
+        m_frame.reset(Ff().av_frame_alloc());
         return m_fifo && m_packet && m_frame ? 0 : AVERROR(ENOMEM);
     }
     bool Active() const { return m_out != nullptr; }
@@ -160,14 +153,14 @@ public:
     {
         if (!Active())
             return 0;
-        const int64_t wanted = end ? INT64_MAX : av_rescale(until, m_enc->sample_rate, kVideoUnitsPerSecond);
-        while (m_written + av_audio_fifo_size(m_fifo.get()) < wanted && !m_inputDone) {
+        const int64_t wanted = end ? INT64_MAX : Ff().av_rescale(until, m_enc->sample_rate, kVideoUnitsPerSecond);
+        while (m_written + Ff().av_audio_fifo_size(m_fifo.get()) < wanted && !m_inputDone) {
             int r = ReadMore();
             if (r < 0)
                 return r;
         }
-        while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize ||
-               (end && m_inputDone && av_audio_fifo_size(m_fifo.get()) > 0)) {
+        while (Ff().av_audio_fifo_size(m_fifo.get()) >= m_frameSize ||
+               (end && m_inputDone && Ff().av_audio_fifo_size(m_fifo.get()) > 0)) {
             if (!end && m_written >= wanted)
                 break;
             int r = EncodeFromFifo(out);
@@ -180,9 +173,9 @@ public:
 private:
     int ReadMore()
     {
-        int r = av_read_frame(m_in.Context(), m_packet.get());
+        int r = Ff().av_read_frame(m_in.Context(), m_packet.get());
         if (r == AVERROR_EOF) {
-            avcodec_send_packet(m_dec.get(), nullptr);
+            Ff().avcodec_send_packet(m_dec.get(), nullptr);
             r = Receive();
             Convert(nullptr);
             m_inputDone = true;
@@ -191,25 +184,25 @@ private:
         if (r < 0)
             return r;
         if (m_packet->stream_index == m_stream->index) {
-            r = avcodec_send_packet(m_dec.get(), m_packet.get());
-            av_packet_unref(m_packet.get());
+            r = Ff().avcodec_send_packet(m_dec.get(), m_packet.get());
+            Ff().av_packet_unref(m_packet.get());
             if (r < 0 && r != AVERROR_INVALIDDATA)
                 return r;
             return Receive();
         }
-        av_packet_unref(m_packet.get());
+        Ff().av_packet_unref(m_packet.get());
         return 0;
     }
     int Receive()
     {
         for (;;) {
-            int r = avcodec_receive_frame(m_dec.get(), m_frame.get());
+            int r = Ff().avcodec_receive_frame(m_dec.get(), m_frame.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 return 0;
             if (r < 0)
                 return r;
             r = Convert(m_frame.get());
-            av_frame_unref(m_frame.get());
+            Ff().av_frame_unref(m_frame.get());
             if (r < 0)
                 return r;
         }
@@ -217,14 +210,14 @@ private:
     // Converted samples go to the fifo; those before the trim-in and after the trim-out are dropped.
     int Convert(const AVFrame* in)
     {
-        const int room = swr_get_out_samples(m_swr.get(), in ? in->nb_samples : 0);
+        const int room = Ff().swr_get_out_samples(m_swr.get(), in ? in->nb_samples : 0);
         if (room <= 0)
             return 0;
         uint8_t** data = nullptr;
-        int r = av_samples_alloc_array_and_samples(&data, nullptr, m_enc->ch_layout.nb_channels, room, m_enc->sample_fmt, 0);
+        int r = Ff().av_samples_alloc_array_and_samples(&data, nullptr, m_enc->ch_layout.nb_channels, room, m_enc->sample_fmt, 0);
         if (r < 0)
             return r;
-        const int made = swr_convert(m_swr.get(), data, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
+        const int made = Ff().swr_convert(m_swr.get(), data, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
                                      in ? in->nb_samples : 0);
         if (made > 0) {
             const int64_t from = m_converted, to = m_converted + made;
@@ -232,36 +225,36 @@ private:
             const int64_t keepFrom = std::max(from, m_first), keepTo = std::min(to, m_end);
             if (keepTo > keepFrom) {
                 const int skip = static_cast<int>(keepFrom - from);
-                const int bytes = av_get_bytes_per_sample(m_enc->sample_fmt);
-                const bool planar = av_sample_fmt_is_planar(m_enc->sample_fmt);
+                const int bytes = Ff().av_get_bytes_per_sample(m_enc->sample_fmt);
+                const bool planar = Ff().av_sample_fmt_is_planar(m_enc->sample_fmt);
                 void* at[8] = {};
                 const int planes = planar ? m_enc->ch_layout.nb_channels : 1;
                 for (int p = 0; p < planes; ++p)
                     at[p] = data[p] + static_cast<size_t>(skip) * bytes * (planar ? 1 : m_enc->ch_layout.nb_channels);
-                av_audio_fifo_write(m_fifo.get(), at, static_cast<int>(keepTo - keepFrom));
+                Ff().av_audio_fifo_write(m_fifo.get(), at, static_cast<int>(keepTo - keepFrom));
             }
             if (to >= m_end)
                 m_inputDone = true;
         }
-        av_freep(&data[0]);
-        av_freep(&data);
+        Ff().av_freep(&data[0]);
+        Ff().av_freep(&data);
         return made < 0 ? made : 0;
     }
     int EncodeFromFifo(AVFormatContext* out)
     {
-        const int n = std::min(av_audio_fifo_size(m_fifo.get()), m_frameSize);
-        VideoFramePtr frame(av_frame_alloc());
+        const int n = std::min(Ff().av_audio_fifo_size(m_fifo.get()), m_frameSize);
+        VideoFramePtr frame(Ff().av_frame_alloc());
         if (!frame)
             return AVERROR(ENOMEM);
         frame->nb_samples = n;
         frame->format = m_enc->sample_fmt;
         frame->sample_rate = m_enc->sample_rate;
-        int r = av_channel_layout_copy(&frame->ch_layout, &m_enc->ch_layout);
+        int r = Ff().av_channel_layout_copy(&frame->ch_layout, &m_enc->ch_layout);
         if (r >= 0)
-            r = av_frame_get_buffer(frame.get(), 0);
+            r = Ff().av_frame_get_buffer(frame.get(), 0);
         if (r < 0)
             return r;
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), n);
+        Ff().av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), n);
         frame->pts = m_written;
         m_written += n;
         return DrainEncoder(out, m_enc.get(), m_out, frame.get());
@@ -287,15 +280,15 @@ int32_t WriteVideoExport(const CVideoClip& clip, const std::string& path, const 
     int r = decoder.Open(clip.GetPath());
     if (r < 0)
         return r;
-    const AVCodec* codec = avcodec_find_encoder_by_name(settings.videoEncoder.c_str());
+    const AVCodec* codec = Ff().avcodec_find_encoder_by_name(settings.videoEncoder.c_str());
     if (!codec)
         return vidInvalidArg;
     AVFormatContext* raw = nullptr;
-    r = avformat_alloc_output_context2(&raw, nullptr, "avi", path.c_str());
+    r = Ff().avformat_alloc_output_context2(&raw, nullptr, "avi", path.c_str());
     std::unique_ptr<AVFormatContext, ExportOutputCloser> out(raw);
     if (r < 0)
         return r;
-    VideoCodecPtr enc(avcodec_alloc_context3(codec));
+    VideoCodecPtr enc(Ff().avcodec_alloc_context3(codec));
     if (!enc)
         return AVERROR(ENOMEM);
     enc->width = f.width;
@@ -325,27 +318,27 @@ int32_t WriteVideoExport(const CVideoClip& clip, const std::string& path, const 
     AVDictionary* options = ExportOptions(settings.videoOptions);
     // Key frames only where the rate puts them, not at scene changes as well.
     // (An encoder without the option leaves it unused.)
-    if (settings.keyFrameRate > 0 && !av_dict_get(options, "sc_threshold", nullptr, 0))
-        av_dict_set(&options, "sc_threshold", settings.videoEncoder == "libx264" ? "0" : "1000000000", 0);
-    r = avcodec_open2(enc.get(), codec, &options);
-    av_dict_free(&options);
+    if (settings.keyFrameRate > 0 && !Ff().av_dict_get(options, "sc_threshold", nullptr, 0))
+        Ff().av_dict_set(&options, "sc_threshold", settings.videoEncoder == "libx264" ? "0" : "1000000000", 0);
+    r = Ff().avcodec_open2(enc.get(), codec, &options);
+    Ff().av_dict_free(&options);
     if (r < 0)
         return r;
-    AVStream* stream = avformat_new_stream(out.get(), nullptr);
+    AVStream* stream = Ff().avformat_new_stream(out.get(), nullptr);
     if (!stream)
         return AVERROR(ENOMEM);
     stream->time_base = enc->time_base;
-    r = avcodec_parameters_from_context(stream->codecpar, enc.get());
+    r = Ff().avcodec_parameters_from_context(stream->codecpar, enc.get());
     if (r < 0)
         return r;
     CExportAudio audio;
     r = f.hasAudio ? audio.Open(clip, out.get(), settings) : 0;
     if (r < 0)
         return r;
-    r = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE);
+    r = Ff().avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)
         return r;
-    r = avformat_write_header(out.get(), nullptr);
+    r = Ff().avformat_write_header(out.get(), nullptr);
     if (r < 0)
         return r;
 
@@ -353,28 +346,28 @@ int32_t WriteVideoExport(const CVideoClip& clip, const std::string& path, const 
     clip.GetTrim(in, outTrim);
     const int64_t first = f.FrameAt(in);
     const int64_t end = std::min(f.frameCount, f.FrameAt(outTrim - 1) + 1);
-    VideoFramePtr frame(av_frame_alloc());
-    std::unique_ptr<SwsContext, ExportSwsFreer> sws(sws_getContext(f.width, f.height, AV_PIX_FMT_RGB32, f.width, f.height,
+    VideoFramePtr frame(Ff().av_frame_alloc());
+    std::unique_ptr<SwsContext, ExportSwsFreer> sws(Ff().sws_getContext(f.width, f.height, AV_PIX_FMT_RGB32, f.width, f.height,
                                                                    enc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!frame || !sws)
         return AVERROR(ENOMEM);
     frame->format = enc->pix_fmt;
     frame->width = f.width;
     frame->height = f.height;
-    r = av_frame_get_buffer(frame.get(), 0);
+    r = Ff().av_frame_get_buffer(frame.get(), 0);
     if (r < 0)
         return r;
     for (int64_t n = first; n < end; ++n) {
         r = decoder.DecodeFrame(n);
         if (r < 0)
             return r;
-        r = av_frame_make_writable(frame.get());
+        r = Ff().av_frame_make_writable(frame.get());
         if (r < 0)
             return r;
         const VideoImage& image = decoder.Image();
         const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(image.pixels.data()), nullptr, nullptr, nullptr};
         const int srcStride[4] = {image.width * 4, 0, 0, 0};
-        sws_scale(sws.get(), src, srcStride, 0, image.height, frame->data, frame->linesize);
+        Ff().sws_scale(sws.get(), src, srcStride, 0, image.height, frame->data, frame->linesize);
         frame->pts = n - first;
         r = DrainEncoder(out.get(), enc.get(), stream, frame.get());
         if (r < 0)
@@ -387,7 +380,7 @@ int32_t WriteVideoExport(const CVideoClip& clip, const std::string& path, const 
     if (r >= 0)
         r = audio.PumpTo(out.get(), 0, true);
     if (r >= 0)
-        r = av_write_trailer(out.get());
+        r = Ff().av_write_trailer(out.get());
     return r < 0 ? r : vidOk;
 }
 
@@ -419,12 +412,12 @@ int32_t ExportVideoClip(const CVideoClip& clip, const std::string& path, const S
 std::vector<std::string> DescribeEncoderOptions(const std::string& encoder)
 {
     std::vector<std::string> out;
-    const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+    const AVCodec* codec = Ff().avcodec_find_encoder_by_name(encoder.c_str());
     if (!codec || !codec->priv_class)
         return out;
     const AVOption* o = nullptr;
     const AVClass* cls = codec->priv_class;
-    while ((o = av_opt_next(&cls, o))) {
+    while ((o = Ff().av_opt_next(&cls, o))) {
         if (o->type == AV_OPT_TYPE_CONST)
             continue;
         out.push_back(std::string(o->name) + ": " + (o->help ? o->help : ""));

@@ -6,25 +6,23 @@
 #include <algorithm>
 #include <thread>
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
-
 int32_t CVideoFormat::Open(const std::string& path)
 {
+    if (!FfmpegAvailable())
+        return vidUnavailable;
     AVFormatContext* ctx = nullptr;
-    int r = avformat_open_input(&ctx, path.c_str(), nullptr, nullptr);
+    int r = Ff().avformat_open_input(&ctx, path.c_str(), nullptr, nullptr);
     if (r < 0)
         return r;
     m_ctx.reset(ctx);
-    r = avformat_find_stream_info(ctx, nullptr);
+    r = Ff().avformat_find_stream_info(ctx, nullptr);
     if (r < 0)
         return r;
     // The first stream of each kind with a decoder; attached pictures (cover art) are not video.
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* s = ctx->streams[i];
         const AVCodecParameters* par = s->codecpar;
-        if (!avcodec_find_decoder(par->codec_id))
+        if (!Ff().avcodec_find_decoder(par->codec_id))
             continue;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && m_video < 0 && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
             par->width > 0 && par->height > 0)
@@ -38,13 +36,13 @@ int32_t CVideoFormat::Open(const std::string& path)
 
 int32_t CVideoFormat::OpenDecoder(AVStream* stream, VideoCodecPtr& codec) const
 {
-    const AVCodec* decoder = stream ? avcodec_find_decoder(stream->codecpar->codec_id) : nullptr;
+    const AVCodec* decoder = stream ? Ff().avcodec_find_decoder(stream->codecpar->codec_id) : nullptr;
     if (!decoder)
         return AVERROR_DECODER_NOT_FOUND;
-    codec.reset(avcodec_alloc_context3(decoder));
+    codec.reset(Ff().avcodec_alloc_context3(decoder));
     if (!codec)
         return AVERROR(ENOMEM);
-    int r = avcodec_parameters_to_context(codec.get(), stream->codecpar);
+    int r = Ff().avcodec_parameters_to_context(codec.get(), stream->codecpar);
     if (r < 0)
         return r;
     codec->pkt_timebase = stream->time_base;
@@ -53,7 +51,7 @@ int32_t CVideoFormat::OpenDecoder(AVStream* stream, VideoCodecPtr& codec) const
         codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
         codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
-    return avcodec_open2(codec.get(), decoder, nullptr);
+    return Ff().avcodec_open2(codec.get(), decoder, nullptr);
 }
 
 namespace {
@@ -65,7 +63,7 @@ AVRational StreamFrameRate(const AVStream* s)
         r = s->r_frame_rate;
     if (r.num <= 0 || r.den <= 0)
         r = AVRational{25, 1};
-    av_reduce(&r.num, &r.den, r.num, r.den, INT32_MAX);
+    Ff().av_reduce(&r.num, &r.den, r.num, r.den, INT32_MAX);
     return r;
 }
 
@@ -84,18 +82,18 @@ void CVideoFormat::Describe(VideoFacts& facts)
         facts.hasAudio = true;
         facts.audioRate = par->sample_rate;
         facts.audioChannels = par->ch_layout.nb_channels;
-        facts.audioCodec = avcodec_get_name(par->codec_id);
-        const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+        facts.audioCodec = Ff().avcodec_get_name(par->codec_id);
+        const AVCodecDescriptor* desc = Ff().avcodec_descriptor_get(par->codec_id);
         const bool pcm = desc && desc->name && std::string(desc->name).rfind("pcm_", 0) == 0;
         facts.audioFormatTag = pcm ? 1 : 0;
         int bits = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : par->bits_per_coded_sample;
         if (bits <= 0)
-            bits = av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
+            bits = Ff().av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
         facts.audioBits = bits > 0 ? bits : 16;
         if (a->duration > 0 && a->duration != AV_NOPTS_VALUE)
-            facts.audioDuration = av_rescale_q(a->duration, a->time_base, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)});
+            facts.audioDuration = Ff().av_rescale_q(a->duration, a->time_base, AVRational{1, static_cast<int>(kVideoUnitsPerSecond)});
         else if (ctx->duration > 0)
-            facts.audioDuration = av_rescale(ctx->duration, kVideoUnitsPerSecond, AV_TIME_BASE);
+            facts.audioDuration = Ff().av_rescale(ctx->duration, kVideoUnitsPerSecond, AV_TIME_BASE);
     }
     AVStream* v = VideoStream();
     if (!v)
@@ -103,7 +101,7 @@ void CVideoFormat::Describe(VideoFacts& facts)
     facts.hasVideo = true;
     facts.width = v->codecpar->width;
     facts.height = v->codecpar->height;
-    facts.videoCodec = avcodec_get_name(v->codecpar->codec_id);
+    facts.videoCodec = Ff().avcodec_get_name(v->codecpar->codec_id);
     const AVRational rate = StreamFrameRate(v);
     facts.fpsNum = rate.num;
     facts.fpsDen = rate.den;
@@ -111,12 +109,12 @@ void CVideoFormat::Describe(VideoFacts& facts)
     if (frames <= 0) {
         // Program streams and raw streams do not say: count the packets of the stream.
         frames = 0;
-        av_seek_frame(ctx, -1, 0, AVSEEK_FLAG_BACKWARD);
-        VideoPacketPtr pkt(av_packet_alloc());
-        while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
+        Ff().av_seek_frame(ctx, -1, 0, AVSEEK_FLAG_BACKWARD);
+        VideoPacketPtr pkt(Ff().av_packet_alloc());
+        while (pkt && Ff().av_read_frame(ctx, pkt.get()) >= 0) {
             if (pkt->stream_index == m_video)
                 ++frames;
-            av_packet_unref(pkt.get());
+            Ff().av_packet_unref(pkt.get());
         }
     }
     facts.frameCount = frames;

@@ -6,24 +6,21 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "video/FfmpegLibrary.h"
 
 struct VideoFacts;
 
 struct VideoFormatCloser {
-    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+    void operator()(AVFormatContext* p) const { Ff().avformat_close_input(&p); }
 };
 struct VideoCodecFreer {
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+    void operator()(AVCodecContext* p) const { Ff().avcodec_free_context(&p); }
 };
 struct VideoPacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Ff().av_packet_free(&p); }
 };
 struct VideoFrameFreer {
-    void operator()(AVFrame* p) const { av_frame_free(&p); }
+    void operator()(AVFrame* p) const { Ff().av_frame_free(&p); }
 };
 using VideoCodecPtr = std::unique_ptr<AVCodecContext, VideoCodecFreer>;
 using VideoPacketPtr = std::unique_ptr<AVPacket, VideoPacketFreer>;

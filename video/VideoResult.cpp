@@ -1,8 +1,6 @@
 #include "video/VideoResult.h"
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "video/FfmpegLibrary.h"
 
 std::string VideoErrorText(int32_t result, size_t maxChars)
 {
@@ -15,9 +13,10 @@ std::string VideoErrorText(int32_t result, size_t maxChars)
     case vidOutOfMemory: text = "Not enough memory."; break;
     case vidInvalidArg: text = "Invalid argument."; break;
     case vidNoVideo: text = "The file holds no video stream that can be decoded."; break;
+    case vidUnavailable: text = "Video support is unavailable: FFmpeg's libraries could not be loaded."; break;
     default: {
         char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-        if (av_strerror(result, buf, sizeof buf) < 0)
+        if (Ff().av_strerror(result, buf, sizeof buf) < 0)
             snprintf(buf, sizeof buf, "Error 0x%08X.", static_cast<unsigned>(result));
         text = buf;
     }

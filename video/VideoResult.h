@@ -14,6 +14,7 @@ enum EVideoResult : int32_t {
     vidOutOfMemory = static_cast<int32_t>(0x8007000Eu),
     vidInvalidArg = static_cast<int32_t>(0x80070057u),
     vidNoVideo = static_cast<int32_t>(0x80040218u),       // the file has no video stream we can decode
+    vidUnavailable = static_cast<int32_t>(0x80040154u),   // FFmpeg's libraries could not be loaded
 };
 
 inline bool VideoFailed(int32_t result) { return result < 0; }

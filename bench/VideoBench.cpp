@@ -1,13 +1,17 @@
 // The video engine's speed goals: an exact seek into a 1080p h264 clip whose key frames lie 10 s
 // apart (the frame in the middle of an interval, decoded forward from its key frame), decoding on
-// at least as fast as the clip plays, and a frame step forward and back. The clip is made by
+// at least as fast as the clip plays, a frame step forward and back, and a seek to a frame decoded
+// ahead of the picture. The clip is made by
 // ffmpeg into the temporary folder on the first run (VideoBenchClip.h).
 #include <benchmark/benchmark.h>
 
 #include "VideoBenchClip.h"
 #include "video/VideoClip.h"
 #include "video/VideoDecoder.h"
+#include "video/VideoPrefetch.h"
 #include "video/VideoResult.h"
+
+#include <chrono>
 
 namespace {
 
@@ -27,6 +31,42 @@ void BM_VideoExactSeekMidInterval(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VideoExactSeekMidInterval)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The exact seek to a frame that was decoded ahead while the picture stood before it: a jump of
+// 0.8 s forward each time, shown at 960 x 540, the time to wait for the decoding ahead to reach it
+// left out. What is timed is making the picture (the frame is converted, not decoded); the
+// counter says how many pictures had to be decoded when asked for (1: the first).
+void BM_VideoSeekIntoDecodedAhead(benchmark::State& state)
+{
+    CVideoPrefetch frames;
+    if (frames.Open(BenchVideoClip()) != vidOk) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    frames.SetOutputSize(960, 540);
+    VideoImage image;
+    int64_t shown = 0;
+    frames.Picture(shown, image);
+    for (auto _ : state) {
+        state.PauseTiming();
+        int64_t target = shown + 20;
+        if (target >= frames.Facts().frameCount) {
+            // Back to the start, decoded when asked.
+            shown = 0;
+            frames.Picture(shown, image);
+            target = 20;
+        }
+        const bool ready = frames.WaitAhead(target, std::chrono::seconds(120));
+        state.ResumeTiming();
+        if (!ready || frames.Picture(target, image) != vidOk) {
+            state.SkipWithError("not decoded ahead");
+            break;
+        }
+        shown = target;
+    }
+    state.counters["decodedWhenAsked"] = frames.DecodedWhenAsked();
+}
+BENCHMARK(BM_VideoSeekIntoDecodedAhead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // One frame decoded on after another: the real-time goal is 40 ms a frame at 25 frames a second.
 void BM_VideoDecodeOn(benchmark::State& state)

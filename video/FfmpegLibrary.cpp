@@ -90,8 +90,9 @@ const FfmpegApi& Ff()
 {
     if (const FfmpegApi* testing = g_testing.load(std::memory_order_acquire))
         return *testing;
-    static const FfmpegApi loaded = LoadFfmpeg(kLibraries);
-    return loaded;
+    // Never destroyed: decoders that outlive main (a song's video state) still free through it.
+    static const FfmpegApi* const loaded = new FfmpegApi(LoadFfmpeg(kLibraries));
+    return *loaded;
 }
 
 void UseFfmpegForTesting(const FfmpegApi* api) { g_testing.store(api, std::memory_order_release); }

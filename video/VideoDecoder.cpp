@@ -15,10 +15,6 @@ constexpr int64_t kDecodeOnLimit = 48;
 // a step back would otherwise decode again from the key frame before it.
 constexpr size_t kRecentFrames = 12;
 
-struct SwsFreer {
-    void operator()(SwsContext* p) const { Ff().sws_freeContext(p); }
-};
-
 }  // namespace
 
 struct CVideoDecoder::Impl {
@@ -47,7 +43,8 @@ struct CVideoDecoder::Impl {
                 return r.second.get();
         return nullptr;
     }
-    std::unique_ptr<SwsContext, SwsFreer> sws;
+    CVideoScaler scaler;
+    const AVFrame* shown = nullptr;   // the frame of the last DecodeFrame
     AVStream* stream = nullptr;
     int64_t startTs = 0;        // the stream's first time stamp
     int64_t last = -1;          // index of the frame last decoded (in `frame`)
@@ -142,16 +139,21 @@ int32_t CVideoDecoder::Open(const std::string& path)
     return vidOk;
 }
 
-int32_t CVideoDecoder::DecodeFrame(int64_t n)
+const AVFrame* CVideoDecoder::Frame() const
+{
+    return m_impl ? m_impl->shown : nullptr;
+}
+
+int32_t CVideoDecoder::DecodeFrame(int64_t n, bool convert)
 {
     if (!m_impl)
         return vidFail;
     Impl& d = *m_impl;
     n = std::clamp<int64_t>(n, 0, m_facts.frameCount - 1);
-    if (m_image.frame == n && !m_image.pixels.empty())
+    if (convert && m_image.frame == n && !m_image.pixels.empty())
         return vidOk;
     if (const AVFrame* recent = d.Recent(n))
-        return Convert(recent, n);
+        return Finish(recent, n, convert);
     // Decode on when the frame lies a little ahead; otherwise seek to the key frame before it,
     // going further back when the demuxer's key frame turns out to lie after the frame.
     const bool onward = d.last >= 0 && n > d.last && n - d.last <= kDecodeOnLimit;
@@ -164,6 +166,7 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
         d.Seek(d.TsOf(m_facts, n));
     }
     d.skipBefore = skipBefore;
+    d.shown = nullptr;
     Ff().av_frame_unref(d.kept.get());
     bool have = false;
     for (int attempt = 0;; ++attempt) {
@@ -213,27 +216,41 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n)
     if (!have && onward) {
         // The stream ended before the frame: seek for it instead (the last frame there is).
         d.last = -1;
-        return DecodeFrame(n);
+        return DecodeFrame(n, convert);
     }
     if (!have || !d.kept->data[0])
         return vidFail;
-    return Convert(d.kept.get(), n);
+    return Finish(d.kept.get(), n, convert);
 }
 
-int32_t CVideoDecoder::Convert(const AVFrame* f, int64_t n)
+int32_t CVideoDecoder::Finish(const AVFrame* f, int64_t n, bool convert)
 {
     // The last frame decoded at or before n (past the end of a short stream, its last frame).
-    const int w = f->width, h = f->height;
-    m_impl->sws.reset(Ff().sws_getCachedContext(m_impl->sws.release(), w, h, static_cast<AVPixelFormat>(f->format), w, h,
-                                                AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!m_impl->sws)
+    m_impl->shown = f;
+    return convert ? m_impl->scaler.Convert(f, n, 0, 0, m_image) : vidOk;
+}
+
+CVideoScaler::~CVideoScaler()
+{
+    if (m_sws)
+        Ff().sws_freeContext(m_sws);
+}
+
+int32_t CVideoScaler::Convert(const AVFrame* f, int64_t n, int width, int height, VideoImage& image)
+{
+    const bool fits = width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    const bool scaled = fits && (width != f->width || height != f->height);
+    const int w = scaled ? width : f->width, h = scaled ? height : f->height;
+    m_sws = Ff().sws_getCachedContext(m_sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                      AV_PIX_FMT_RGB32, scaled ? SWS_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_sws)
         return vidFail;
-    m_image.width = w;
-    m_image.height = h;
-    m_image.pixels.resize(static_cast<size_t>(w) * h);
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(m_image.pixels.data()), nullptr, nullptr, nullptr};
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(static_cast<size_t>(w) * h);
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(image.pixels.data()), nullptr, nullptr, nullptr};
     int dstStride[4] = {w * 4, 0, 0, 0};
-    Ff().sws_scale(m_impl->sws.get(), f->data, f->linesize, 0, h, dst, dstStride);
-    m_image.frame = n;
+    Ff().sws_scale(m_sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+    image.frame = n;
     return vidOk;
 }

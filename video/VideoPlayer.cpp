@@ -1,5 +1,6 @@
 #include "video/VideoPlayer.h"
 
+#include "video/VideoPrefetch.h"
 #include "video/VideoResult.h"
 
 #include <map>
@@ -11,7 +12,9 @@ namespace {
 
 struct VideoDocState {
     CVideoTrack track;
-    CVideoDecoder decoder;
+    CVideoPrefetch frames;    // the active clip's frames, decoded ahead of the picture
+    VideoImage picture;
+    bool pictureResized = false;   // the picture is to be made again at a new size
     std::string decoderPath;
     bool decoderOpen = false;
     int64_t position = 0;
@@ -93,23 +96,38 @@ int32_t CVideoPlayer::RefreshWindow(const CAudDocument* doc)
     }
     if (!s->decoderOpen || s->decoderPath != clip->GetPath()) {
         s->decoderOpen = false;
-        const int32_t r = s->decoder.Open(clip->GetPath());
+        s->havePicture = false;
+        const int32_t r = s->frames.Open(clip->GetPath());
         if (VideoFailed(r))
             return r;
         s->decoderOpen = true;
         s->decoderPath = clip->GetPath();
     }
-    const int32_t r = s->decoder.DecodeFrame(clip->FrameAtSongTime(s->position));
+    const int64_t n = clip->FrameAtSongTime(s->position);
+    // Now moves a few times within a frame: the picture made stands.
+    if (s->havePicture && s->picture.frame == n && !s->pictureResized)
+        return vidOk;
+    const int32_t r = s->frames.Picture(n, s->picture);
     if (VideoFailed(r))
         return r;
+    s->pictureResized = false;
     s->havePicture = true;
     return vidOk;
+}
+
+bool CVideoPlayer::SetPictureSize(const CAudDocument* doc, int width, int height)
+{
+    VideoDocState* s = VideoStateOf(doc, true);
+    if (!s || !s->frames.SetOutputSize(width, height))
+        return false;
+    s->pictureResized = true;
+    return true;
 }
 
 const VideoImage* CVideoPlayer::GetPicture(const CAudDocument* doc)
 {
     VideoDocState* s = VideoStateOf(doc, false);
-    return s && s->havePicture && s->decoderOpen ? &s->decoder.Image() : nullptr;
+    return s && s->havePicture && s->decoderOpen ? &s->picture : nullptr;
 }
 
 bool CVideoPlayer::GetAnimate(const CAudDocument* doc)
@@ -143,6 +161,7 @@ int32_t CVideoPlayer::OnModifyTrack(const CAudDocument* doc)
         return vidFail;
     const CVideoClip* clip = s->track.GetActive();
     if (!clip || clip->GetPath() != s->decoderPath) {
+        s->frames.Close();
         s->decoderOpen = false;
         s->decoderPath.clear();
     }

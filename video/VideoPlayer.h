@@ -1,7 +1,8 @@
 // The video engine of the songs: each audio document's video track, where its video stands (a
 // song time in 100 ns units), the picture there, the animate setting and the audio import. All of
 // it belongs to the user-interface thread: pictures follow the transport on that thread's timer,
-// never from the real-time thread.
+// never from the real-time thread. Only the frames after the picture are decoded ahead on a
+// thread of each song's own (VideoPrefetch.h).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
 
     // Decodes the picture at the position; a negative result on failure (the last picture stays).
     static int32_t RefreshWindow(const CAudDocument* doc);
+    // The size RefreshWindow makes pictures at, the size they are shown at (0 x 0: the native
+    // size). True when it changed: the picture shown is then made again by the next RefreshWindow.
+    static bool SetPictureSize(const CAudDocument* doc, int width, int height);
     // The picture RefreshWindow made; null before the first or without a clip.
     static const VideoImage* GetPicture(const CAudDocument* doc);
 

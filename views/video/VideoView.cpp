@@ -61,6 +61,7 @@ CVideoView::CVideoView(CTunemillDoc* doc, QWidget* parent) : CView(doc, parent)
             e->ignore();
     };
     m_picture->onClick = [this](QMouseEvent* e) { mousePressEvent(e); };
+    m_picture->onResize = [this] { OnPictureResized(); };
     m_animate = new QTimer(this);
     m_animate->setInterval(kAnimateInterval);
     connect(m_animate, &QTimer::timeout, this, [this] { OnAnimateTimer(); });
@@ -73,6 +74,7 @@ CVideoView::~CVideoView()
     auto it = VideoViews().find(GetDocument());
     if (it != VideoViews().end() && it->second == this)
         VideoViews().erase(it);
+    m_picture->onResize = nullptr;
     DetachVideoWindow();
     // A full-screen picture is a window of its own: it goes with the view.
     if (m_picture && !m_picture->parent())
@@ -204,6 +206,7 @@ int32_t CVideoView::AttachVideoWindow(const CAudDocument*)
     }
     m_relayout = true;
     LayoutVideo();
+    OnPictureResized();
     return vidOk;
 }
 
@@ -272,6 +275,17 @@ void CVideoView::LayoutVideo()
     m_picture->setGeometry(place.x, place.y, place.width, place.height);
     m_picture->show();
     m_relayout = false;
+}
+
+void CVideoView::OnPictureResized()
+{
+    // Frames are made at the size they are drawn at; the one shown is made again at the new size.
+    const CAudDocument* audio = Audio();
+    const QSize size = m_picture->DrawSize(QSize(m_nativeWidth, m_nativeHeight));
+    if (!CVideoPlayer::SetPictureSize(audio, size.width(), size.height()) || !m_attached || !CVideoPlayer::GetPicture(audio))
+        return;
+    if (!VideoFailed(CVideoPlayer::RefreshWindow(audio)))
+        ShowPicture();
 }
 
 QRect CVideoView::GetPictureRect() const

@@ -108,6 +108,7 @@ private:
     void RefreshTitle();
     void MakeTimeFont();
     void FitFrame();
+    void OnPictureResized();
     void LayoutVideo();
     void InvalidateTime();
     void SetStretch(int mode);

@@ -170,6 +170,9 @@ TEST_F(VideoViewTest, FiveStretchModesPlaceThePicture)
         const SVideoPlace want =
             LayoutVideoPlace(view->GetStretchMode(), 0, band, area.width(), area.height(), 320, 240);
         EXPECT_EQ(view->GetPictureRect(), QRect(want.x, want.y, want.width, want.height)) << m.picture;
+        // The frame is made at the size it is drawn at, still the frame at Now.
+        EXPECT_EQ(view->GetPicture()->Frame().size(), view->GetPictureRect().size()) << m.picture;
+        EXPECT_EQ(view->GetShownFrame(), 30) << m.picture;
         Save(view->GetChildFrame(), m.picture);
     }
     // Full screen: the picture on a screen of its own; Escape comes back to the last mode.
@@ -180,6 +183,9 @@ TEST_F(VideoViewTest, FiveStretchModesPlaceThePicture)
     EXPECT_TRUE(view->GetPicture()->isFullScreen() || view->GetPicture()->isWindow());
     EXPECT_FALSE(view->GetMenuState(CVideoView::ID_VIDEO_INSERT).enabled);
     EXPECT_FALSE(view->GetMenuState(CVideoView::ID_VIDEO_SMPTE).enabled);
+    // On a screen of its own the frame is made at the largest size of its proportions there.
+    const QSize screen = view->GetPicture()->size();
+    EXPECT_EQ(view->GetPicture()->Frame().size(), QSize(320, 240).scaled(screen, Qt::KeepAspectRatio));
     Save(view->GetPicture(), "stretch-full-screen.png");
     QTest::keyClick(view->GetPicture(), Qt::Key_Escape);
     QApplication::processEvents();

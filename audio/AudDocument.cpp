@@ -1,6 +1,7 @@
 // Format, loop, tracks and controller values of the audio engine's document.
 #include "audio/AudDocument.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -30,8 +31,34 @@ void CAudDocument::Destroy(CAudDocument* doc)
 
 CAudDocument::~CAudDocument()
 {
+    ReleaseBorrowedTracks();
     for (int i = 0; i < m_tracks.GetCount(); ++i)
         delete m_tracks.GetValueAt(i);
+}
+
+bool CAudDocument::BorrowTrack(int number, CAudTrack* track)
+{
+    if (!track || GetTrack(number))
+        return false;
+    try {
+        m_borrowed.push_back(track);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!m_tracks.Add(number, track)) {
+        m_borrowed.pop_back();
+        return false;
+    }
+    return true;
+}
+
+void CAudDocument::ReleaseBorrowedTracks()
+{
+    for (CAudTrack* track : m_borrowed)
+        for (int i = m_tracks.GetCount() - 1; i >= 0; --i)
+            if (m_tracks.GetValueAt(i) == track)
+                m_tracks.RemoveKey(m_tracks.GetKeyAt(i));
+    m_borrowed.clear();
 }
 
 void CAudDocument::SwapPropsWith(CAudDocument* other)
@@ -71,7 +98,11 @@ bool CAudDocument::DestroyTrack(int number)
     if (!track)
         return false;
     m_tracks.RemoveKey(number);
-    delete track;
+    const auto borrowed = std::find(m_borrowed.begin(), m_borrowed.end(), track);
+    if (borrowed != m_borrowed.end())
+        m_borrowed.erase(borrowed);
+    else
+        delete track;
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CAudTrack;
 
@@ -40,6 +41,11 @@ public:
     // Makes the document hold a track under the number (made when missing); null when out of memory.
     CAudTrack* SetTrack(int number);
     bool DestroyTrack(int number);
+    // Holds another document's track under the number without owning it (a scrub's private
+    // document plays the song's tracks); false when the number is taken or out of memory.
+    bool BorrowTrack(int number, CAudTrack* track);
+    // Lets every borrowed track go, destroying none of them.
+    void ReleaseBorrowedTracks();
     bool RenumberTrack(int oldNumber, int newNumber);
     // Hands the track of this number over to another document (replacing whatever it held there).
     bool SwapTrackDocument(int number, CAudDocument* other);
@@ -93,6 +99,7 @@ private:
     int64_t m_loopFrom = 0;
     int64_t m_loopThru = 0;
     CDict<int, CAudTrack*> m_tracks;
+    std::vector<CAudTrack*> m_borrowed;
     CDict<int, int> m_ctrlValues;
     std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};

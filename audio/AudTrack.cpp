@@ -94,6 +94,12 @@ void CAudTrack::SetMute(bool mute)
     CAudTransport::OnTrackMute(this, mute);
 }
 
+void CAudTrack::SetScrubAudible(bool audible)
+{
+    m_scrubAudible = audible;
+    CAudTransport::OnTrackScrubAudible(this, audible);
+}
+
 void CAudTrack::OnController(int channel, int controller, int value)
 {
     SetCurrentCtrlValue(channel, controller, value);

@@ -73,6 +73,10 @@ public:
     void SetOutputChannel(int output) { m_output = output; }
     bool GetArchive() const { return m_archive; }
     void SetArchive(bool archive) { m_archive = archive; }
+    // While scrubbing a muted track is heard all the same when marked audible (the scrub tool's
+    // row under the mouse, with every other row muted).
+    bool GetScrubAudible() const { return m_scrubAudible; }
+    void SetScrubAudible(bool audible);
     bool GetUseAuxBus(int bus) const;
     void SetUseAuxBus(int bus, bool use);
 
@@ -87,6 +91,7 @@ private:
     CDict<int, int> m_ctrlValues;
     bool m_mute = false;
     bool m_archive = false;
+    bool m_scrubAudible = false;
     int m_volume = 101;
     int m_pan = 64;
     int m_velPlus = 0;

@@ -15,6 +15,7 @@
 #include "audio/AudProgress.h"
 #include "audio/AudRecorder.h"
 #include "audio/AudResampler.h"
+#include "audio/AudScrub.h"
 #include "audio/AudTrack.h"
 #include "audio/AutomationTrack.h"
 
@@ -223,6 +224,8 @@ public:
     std::atomic<int> outputs{0}, inputs{0}, rate{0}, captureLatency{0}, playbackLatency{0};
     std::array<std::atomic<float>, kMaxOutputs * 2> peaks{};
     CAudRecorder recorder;
+    CAudScrub scrub;
+    bool scrubbing = false;               // the user-interface thread's
     // Mixdown captures by output + 1 (slot 0 the sum of every output): owned under the lock, taken
     // into by the cycle through live.
     std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> captures;
@@ -448,6 +451,8 @@ public:
         }
         if (!playing.load(std::memory_order_relaxed) && CAudChannels::IsInputMonitorEnabled())
             Monitor(c);
+        if (!playing.load(std::memory_order_relaxed))
+            scrub.OnCycle(c.outs, c.outCount, c.nframes);
         for (int o = 0; o < c.outCount && o < kMaxOutputs * 2; ++o) {
             float peak = 0;
             for (uint32_t i = 0; i < c.nframes; ++i)
@@ -766,6 +771,11 @@ bool CAudTransport::SetPlayDocument(CAudDocument* doc)
     std::lock_guard g(s.lock);
     s.owned.reset();
     s.doc = doc;
+    if (s.scrubbing) {
+        s.scrub.End();
+        if (doc)
+            s.scrub.Begin(*doc, s.rate.load(), s.startPos.load());
+    }
     if (doc) {
         if (doc->GetLoopFrom() >= 0 && doc->GetLoopThru() > doc->GetLoopFrom())
             EnableLoopPlay(doc->GetLoopFrom(), doc->GetLoopThru());
@@ -813,6 +823,8 @@ bool CAudTransport::SetPosition(int64_t sample)
         return false;
     s.startPos.store(std::max<int64_t>(sample, 0));
     s.position.store(std::max<int64_t>(sample, 0));
+    if (s.scrub.IsActive())
+        s.scrub.SetPosition(sample);
     if (s.advise)
         s.advise->OnAudioTime(sample, s.adviseParam);
     return true;
@@ -821,7 +833,9 @@ bool CAudTransport::SetPosition(int64_t sample)
 int64_t CAudTransport::GetPosition()
 {
     CTransportState& s = S();
-    return s.playing.load() ? s.position.load() : s.startPos.load();
+    if (s.playing.load())
+        return s.position.load();
+    return s.scrub.IsActive() ? s.scrub.GetPosition() : s.startPos.load();
 }
 
 bool CAudTransport::PreRoll()
@@ -885,6 +899,35 @@ bool CAudTransport::Stop()
 }
 
 bool CAudTransport::IsPlaying() { return S().playing.load(); }
+
+bool CAudTransport::EnableScrubbing(bool on)
+{
+    CTransportState& s = S();
+    if (on && IsPlaying())
+        return false;
+    s.scrub.End();
+    s.scrubbing = on;
+    if (on && s.doc && !s.scrub.Begin(*s.doc, s.rate.load(), s.startPos.load())) {
+        s.scrubbing = false;
+        AudSetLastError(AUD_ERR_NO_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+bool CAudTransport::IsScrubbing() { return S().scrubbing; }
+
+void CAudTransport::ScrubTo(int64_t sample)
+{
+    CTransportState& s = S();
+    if (s.scrub.IsActive())
+        s.scrub.ScrubTo(sample);
+}
+
+void CAudTransport::OnTrackScrubAudible(const CAudTrack* track, bool audible)
+{
+    S().scrub.OnTrackScrubAudible(track, audible);
+}
 
 bool CAudTransport::StartRecord() { return S().recorder.SetRecording(true); }
 bool CAudTransport::StopRecord()
@@ -985,6 +1028,7 @@ void CAudTransport::OnTrackController(CAudTrack* track, int channel, int control
 void CAudTransport::OnTrackMute(const CAudTrack* track, bool mute)
 {
     CTransportState& s = S();
+    s.scrub.OnTrackMute(track, mute);
     std::lock_guard g(s.lock);
     if (PlayList* pl = s.owned.get())
         for (auto& t : pl->tracks)
@@ -1077,6 +1121,8 @@ void CAudTransport::Shutdown()
     CTransportState& s = S();
     s.armed.store(false);
     s.playing.store(false);
+    s.scrub.End();
+    s.scrubbing = false;
     s.Unpublish();
     s.StopDisk();
     std::lock_guard g(s.lock);

@@ -63,6 +63,16 @@ public:
     // Recording begins together with the next Start.
     static bool BeginStartRecord();
 
+    // Scrubbing while stopped: the play document heard around the position that ScrubTo moves,
+    // faster or slower and either way as it moves (AudScrub.h); a new play document is taken at
+    // once. False while playing or when out of memory. SetPosition jumps the scrub there and
+    // GetPosition gives the position heard.
+    static bool EnableScrubbing(bool on);
+    static bool IsScrubbing();
+    static void ScrubTo(int64_t sample);
+    // A muted track is heard while scrubbing when marked so (CAudTrack::SetScrubAudible).
+    static void OnTrackScrubAudible(const CAudTrack* track, bool audible);
+
     // The idle step while playing: 0 when the disk could not keep up since the last call (the
     // transport stops then, as for any pump failure), 1 otherwise.
     static int PumpData();

@@ -321,7 +321,8 @@ void CAudioRulerWnd::mouseMoveEvent(QMouseEvent* e)
     const unsigned flags = AudioMouseFlags(e);
     m_view->OnPaneMouseMove(flags, pt.x(), pt.y());
     // Dragging in the scale moves Now while the transport is stopped.
-    if ((e->buttons() & Qt::LeftButton) && !m_view->IsRulerDragging() && pt.y() > AudioViewMetrics().MS) {
+    if ((e->buttons() & Qt::LeftButton) && !m_view->IsRulerDragging() && !m_view->IsScrubbing() &&
+        pt.y() > AudioViewMetrics().MS) {
         IViewHost* host = IViewHost::GetInstalled();
         if (!(host && host->IsTransportRunning()))
             m_view->SetNowAtPixel(pt.x(), true);

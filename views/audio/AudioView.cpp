@@ -34,6 +34,7 @@
 #include "views/audio/AudioTool.h"
 #include "views/audio/AudioToolLine.h"
 #include "views/audio/AudioToolScissors.h"
+#include "views/audio/AudioToolScrub.h"
 #include "views/audio/AudioToolSelect.h"
 #include "views/audio/AudioViewFrame.h"
 #include "views/base/AppViews.h"
@@ -899,7 +900,7 @@ bool CAudioView::SelectToolByKind(int kind)
     else if (kind == kToolLine)
         tool.reset(new (std::nothrow) CAudioToolLine(this));
     else
-        tool.reset(new (std::nothrow) CAudioTool(this, kind, QCursor(Qt::ArrowCursor)));
+        tool.reset(new (std::nothrow) CAudioToolScrub(this));
     if (!tool || !tool->Attach(this))
         return false;
     if (m_tool) {

@@ -97,6 +97,9 @@ public:
     // and 12 by their own, any other the select tool.
     bool SelectToolByKind(int kind);
     CAudioTool* GetTool() const { return m_tool.get(); }
+    // While the scrub tool plays, Now follows what is heard rather than the ruler's mouse.
+    bool IsScrubbing() const { return m_scrubbing; }
+    void SetScrubbing(bool on) { m_scrubbing = on; }
     bool IsLassoActive() const { return m_lassoActive; }
     // The lasso's axes: 0 both, 1 rows only, 2 time only.
     int GetLassoMode() const { return m_lassoMode; }
@@ -392,6 +395,7 @@ private:
     int m_toolTimerId = 0;     // the tool's
     int m_lassoSavedTool = kToolSelect;
     int m_toolKind = kToolSelect;
+    bool m_scrubbing = false;
     std::unique_ptr<CAudioTool> m_tool;
     QPoint m_press;
     QPoint m_lastMouse;

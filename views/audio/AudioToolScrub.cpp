@@ -1,0 +1,260 @@
+#include "views/audio/AudioToolScrub.h"
+
+#include "audio/AudDocument.h"
+#include "audio/AudTrack.h"
+#include "audio/AudTransport.h"
+#include "document/DocEngine.h"
+#include "document/TunemillDoc.h"
+#include "editing/SelectionHolder.h"
+#include "editing/TrkEvtSelection.h"
+#include "platform/ui/Wnd.h"
+#include "song/Seq.h"
+#include "song/Track.h"
+#include "views/audio/AudioLabelWnd.h"
+#include "views/audio/AudioPaneWnd.h"
+#include "views/audio/AudioRows.h"
+#include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioView.h"
+#include "views/base/ViewHost.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+CAudioToolScrub::CAudioToolScrub(CAudioView* view)
+    : CAudioTool(view, CAudioView::kToolScrub, view->GetCursor(CAudioView::kCursorScrub))
+{
+}
+
+CAudioToolScrub::~CAudioToolScrub() { Detach(); }
+
+bool CAudioToolScrub::Attach(CAudioView* view)
+{
+    m_view = view;
+    m_private = CAudDocument::Create();
+    // The first scrub after attaching starts as the pane's: only the row under the mouse.
+    m_rulerMode = false;
+    m_audible = -1;
+    return m_private != nullptr;
+}
+
+void CAudioToolScrub::Detach()
+{
+    Cancel();
+    if (m_private) {
+        m_private->ReleaseBorrowedTracks();
+        CAudDocument::Destroy(m_private);
+    }
+    m_private = nullptr;
+    m_rows.clear();
+}
+
+void CAudioToolScrub::SetAllMuted(bool mute)
+{
+    for (const SRowState& row : m_rows)
+        row.track->SetMute(mute);
+}
+
+void CAudioToolScrub::RestoreMutes()
+{
+    for (const SRowState& row : m_rows)
+        row.track->SetMute((row.saved & kSavedMute) != 0);
+}
+
+void CAudioToolScrub::MarkAudible(int track)
+{
+    for (const SRowState& row : m_rows)
+        if (CAudTrack* audio = m_private ? m_private->GetTrack(row.track->GetNumber()) : nullptr)
+            if (audio->GetScrubAudible() != (row.track->GetNumber() == track))
+                audio->SetScrubAudible(row.track->GetNumber() == track);
+    m_audible = track;
+}
+
+int CAudioToolScrub::Confine(int y) const
+{
+    QWidget* source = m_view->GetMouseSource() == CAudioView::kSourceRuler ? static_cast<QWidget*>(m_view->GetRuler())
+                                                                            : static_cast<QWidget*>(m_view->GetPane());
+    if (!m_confined || !source)
+        return y;
+    const int top = source->mapFrom(m_view, QPoint(0, 0)).y();
+    return std::clamp(y, top, top + m_view->height() - 1);
+}
+
+void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
+{
+    const int source = m_view ? m_view->GetMouseSource() : CAudioView::kSourceNone;
+    CSeq* song = m_view ? m_view->GetSong() : nullptr;
+    IViewHost* host = IViewHost::GetInstalled();
+    if ((source != CAudioView::kSourcePane && source != CAudioView::kSourceRuler) || !song || !m_private ||
+        IsScrubbing() || (host && host->IsTransportRunning()) || IDocEngine::Get().IsRecording() ||
+        CAudTransport::IsPlaying())
+        return;
+    CAudDocument* songDoc = song->GetAudDocument();
+    if (!songDoc)
+        return;
+    IDocEngine::Get().SetPlaySong(song);
+
+    // The rows' tracks as they are now: what the drag's end puts back.
+    m_rows.clear();
+    m_private->ReleaseBorrowedTracks();
+    const CAudioRows& rows = m_view->Rows();
+    for (int r = 0; r < rows.GetRowCount(); ++r) {
+        CTrack* track = rows.GetRow(r).GetTrack();
+        if (!track)
+            continue;
+        SRowState state;
+        state.track = track;
+        state.saved = static_cast<uint16_t>((track->IsMuted() ? kSavedMute : 0) | (track->IsArchived() ? kSavedArchive : 0));
+        m_rows.push_back(state);
+        if (CAudTrack* audio = track->GetAudTrack())
+            m_private->BorrowTrack(track->GetNumber(), audio);
+    }
+    m_private->SetBitDepth(songDoc->GetBitDepth());
+    m_private->SetSampleRate(songDoc->GetSampleRate());
+
+    // The press's own place says which rows are heard: over the ruler all, in the pane none
+    // until the mouse is over one.
+    m_rulerMode = source == CAudioView::kSourceRuler;
+    for (const SRowState& row : m_rows)
+        row.track->SetArchive(false);
+    SetAllMuted(!m_rulerMode);
+    m_songDoc = songDoc;
+    m_captured = true;
+    CAudTransport::SetPlayDocument(m_private);
+    if (!CAudTransport::EnableScrubbing(true)) {
+        Cancel();
+        return;
+    }
+    const int64_t at = m_view->Horizontal().ToValue(std::max(x, 0));
+    CAudTransport::SetPosition(at);
+    CAudTransport::ScrubTo(at);
+    m_view->SetScrubbing(true);
+    if (m_rulerMode) {
+        m_view->SetNowAtPixel(x, true);
+        m_confined = true;
+    }
+    if (CAudioPaneWnd* pane = m_view->GetPane())
+        pane->grabMouse(m_cursor);
+    m_view->StartToolTimer(kTimer, kTimerMs);
+    m_audible = -1;
+    m_repeatTicks = 0;
+    OnMouseMove(x, y, flags | MK_LBUTTON);
+}
+
+void CAudioToolScrub::OnMouseMove(int x, int y, unsigned flags)
+{
+    if (!m_captured) {
+        CAudioTool::OnMouseMove(x, y, flags);
+        return;
+    }
+    // Released over another window: the drag ends where the mouse is.
+    if (!(flags & MK_LBUTTON)) {
+        Finish(x, y, flags, false);
+        return;
+    }
+    y = Confine(y);
+    m_lastX = x;
+    m_lastY = y;
+    m_lastFlags = flags;
+    m_lastSource = m_view->GetMouseSource();
+    // Entering the ruler makes every row heard, leaving it none but the one under the mouse;
+    // only while the pane shows its first row, which lies just under the ruler.
+    if (m_view->GetMouseSource() == CAudioView::kSourcePane && m_view->Vertical().GetOrigin() == 0 &&
+        (y < 0) != m_rulerMode) {
+        SetAllMuted(m_rulerMode);
+        m_rulerMode = !m_rulerMode;
+        MarkAudible(-1);
+    }
+    m_scrolled = m_view->AutoScrollAt(x, y);
+    if (!m_rulerMode) {
+        const int64_t units = m_view->Vertical().ToValue(y);
+        const CAudioRows& rows = m_view->Rows();
+        const int64_t row = units / CAudioRows::kRowUnits;
+        const int track = units >= 0 && row < rows.GetRowCount() ? rows.GetRow(static_cast<int>(row)).GetNumber() : -1;
+        if (track != m_audible)
+            MarkAudible(track);
+    }
+    CAudTransport::ScrubTo(m_view->Horizontal().ToValue(std::max(x, 0)));
+    CAudTransport::PumpData();
+}
+
+void CAudioToolScrub::OnTimer(int id)
+{
+    if (id != kTimer || !IsScrubbing())
+        return;
+    CAudTransport::PumpData();
+    m_view->MoveNowLine(CAudTransport::GetPosition(), true);
+    // Held outside the pane the view scrolls on, and the audio with it.
+    if (m_scrolled && ++m_repeatTicks * kTimerMs >= kAutoRepeatMs) {
+        m_repeatTicks = 0;
+        const int source = m_view->GetMouseSource();
+        m_view->SetMouseSource(m_lastSource);
+        OnMouseMove(m_lastX, m_lastY, m_lastFlags);
+        m_view->SetMouseSource(source);
+    }
+    if (IsScrubbing())
+        m_view->StartToolTimer(kTimer, kTimerMs);
+}
+
+void CAudioToolScrub::OnLButtonUp(int x, int y, unsigned flags)
+{
+    if (!m_captured || !IsScrubbing())
+        return;
+    Finish(x, y, flags, true);
+}
+
+void CAudioToolScrub::Finish(int x, int y, unsigned flags, bool select)
+{
+    const bool paneMode = !m_rulerMode && m_view->GetMouseSource() == CAudioView::kSourcePane;
+    Cancel();
+    IViewHost* host = IViewHost::GetInstalled();
+    if (!(host && host->IsTransportRunning()))
+        m_view->SetNowAtPixel(x, true);
+    CTunemillDoc* doc = m_view->GetDocument();
+    CTrkEvtSelection* sel = doc ? doc->GetSelection() : nullptr;
+    if (!select || !paneMode || !sel)
+        return;
+    if (m_view->HitTestClip(x, y, false) && m_view->GetHit().inside) {
+        const SAudViewClip clip = m_view->GetHit().clip;
+        if (!(flags & (MK_CONTROL | MK_SHIFT)))
+            sel->SelectNone();
+        if ((flags & MK_CONTROL) && sel->IsEventSelected(clip.stream, clip.index))
+            sel->DeselectEvent(clip.stream, clip.index);
+        else
+            sel->SelectEvent(clip.stream, clip.index);
+        CSnapGrid& grid = m_view->GetSnapGrid();
+        if (grid.IsZeroCrossing() && clip.event)
+            m_view->SetNowSamples(clip.start + grid.SnapToZeroCrossing(
+                                                   clip.event, m_view->Horizontal().ToValue(std::max(x, 0)) - clip.start));
+    } else {
+        sel->SelectNone();
+    }
+    m_view->InvalidateSelection();
+    if (CSelectionHolder* holder = doc->GetSelectionHolder())
+        holder->NotifyChanged(nullptr);
+}
+
+void CAudioToolScrub::Cancel()
+{
+    if (!m_captured)
+        return;
+    m_captured = false;
+    if (CAudioPaneWnd* pane = m_view->GetPane())
+        pane->releaseMouse();
+    m_view->KillToolTimer();
+    // Silent first, so that nothing is heard of the tracks' state coming back.
+    CAudTransport::EnableScrubbing(false);
+    MarkAudible(-1);
+    for (const SRowState& row : m_rows)
+        row.track->SetArchive((row.saved & kSavedArchive) != 0);
+    RestoreMutes();
+    if (m_private)
+        m_private->ReleaseBorrowedTracks();
+    if (m_songDoc)
+        CAudTransport::SetPlayDocument(m_songDoc);
+    m_songDoc = nullptr;
+    m_view->SetScrubbing(false);
+    m_confined = false;
+    m_scrolled = false;
+    UpdateCursor();
+}

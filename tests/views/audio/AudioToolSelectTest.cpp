@@ -120,8 +120,8 @@ TEST_F(AudioToolSelectTest, AClipHeldStillStartsADragAndADropWhereItBeganDoesNot
     SendMouse(pane, QEvent::MouseMove, at + QPoint(2, 0), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(Tool()->GetState(), CAudioToolSelect::kClipPressed) << "2 pixels are no drag";
     // The hold timer's 300 ms, and room for a loaded machine to deliver it.
-    QTest::qWaitFor([&] { return Tool()->GetState() == CAudioToolSelect::kClipDragged; }, CAudioToolSelect::kHoldMs + 3000);
-    EXPECT_EQ(Tool()->GetState(), CAudioToolSelect::kClipDragged);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Tool()->GetState() == CAudioToolSelect::kClipDragged; },
+                                CAudioToolSelect::kHoldMs + 3000));
     EXPECT_FALSE(Tool()->GetOutline().isNull());
     Grab(pane, "select-drag-outline.png");
     SendMouse(pane, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);

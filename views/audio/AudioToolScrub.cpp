@@ -120,14 +120,22 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
     SetAllMuted(!m_rulerMode);
     m_songDoc = songDoc;
     m_captured = true;
-    CAudTransport::SetPlayDocument(m_private);
-    if (!CAudTransport::EnableScrubbing(true)) {
-        Cancel();
-        return;
+    // Without an engine track to borrow the transport is left alone: the drag is silent but
+    // still moves Now, and the click still selects.
+    m_sounding = m_private->GetTracks().GetCount() > 0;
+    if (m_sounding) {
+        CAudTransport::SetPlayDocument(m_private);
+        if (!CAudTransport::EnableScrubbing(true)) {
+            CAudTransport::SetPlayDocument(songDoc);
+            m_sounding = false;
+        }
     }
     const int64_t at = m_view->Horizontal().ToValue(std::max(x, 0));
-    CAudTransport::SetPosition(at);
-    CAudTransport::ScrubTo(at);
+    m_mouseAt = at;
+    if (m_sounding) {
+        CAudTransport::SetPosition(at);
+        CAudTransport::ScrubTo(at);
+    }
     m_view->SetScrubbing(true);
     if (m_rulerMode) {
         m_view->SetNowAtPixel(x, true);
@@ -174,16 +182,20 @@ void CAudioToolScrub::OnMouseMove(int x, int y, unsigned flags)
         if (track != m_audible)
             MarkAudible(track);
     }
-    CAudTransport::ScrubTo(m_view->Horizontal().ToValue(std::max(x, 0)));
-    CAudTransport::PumpData();
+    m_mouseAt = m_view->Horizontal().ToValue(std::max(x, 0));
+    if (m_sounding) {
+        CAudTransport::ScrubTo(m_mouseAt);
+        CAudTransport::PumpData();
+    }
 }
 
 void CAudioToolScrub::OnTimer(int id)
 {
     if (id != kTimer || !IsScrubbing())
         return;
-    CAudTransport::PumpData();
-    m_view->MoveNowLine(CAudTransport::GetPosition(), true);
+    if (m_sounding)
+        CAudTransport::PumpData();
+    m_view->MoveNowLine(m_sounding ? CAudTransport::GetPosition() : m_mouseAt, true);
     // Held outside the pane the view scrolls on, and the audio with it.
     if (m_scrolled && ++m_repeatTicks * kTimerMs >= kAutoRepeatMs) {
         m_repeatTicks = 0;
@@ -243,16 +255,18 @@ void CAudioToolScrub::Cancel()
         pane->releaseMouse();
     m_view->KillToolTimer();
     // Silent first, so that nothing is heard of the tracks' state coming back.
-    CAudTransport::EnableScrubbing(false);
+    if (m_sounding)
+        CAudTransport::EnableScrubbing(false);
     MarkAudible(-1);
     for (const SRowState& row : m_rows)
         row.track->SetArchive((row.saved & kSavedArchive) != 0);
     RestoreMutes();
     if (m_private)
         m_private->ReleaseBorrowedTracks();
-    if (m_songDoc)
+    if (m_songDoc && m_sounding)
         CAudTransport::SetPlayDocument(m_songDoc);
     m_songDoc = nullptr;
+    m_sounding = false;
     m_view->SetScrubbing(false);
     m_confined = false;
     m_scrolled = false;

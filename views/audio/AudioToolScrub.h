@@ -36,6 +36,9 @@ public:
     bool IsRulerMode() const { return m_rulerMode; }
     int GetAudibleTrack() const { return m_audible; }
     CAudDocument* GetPrivateDocument() const { return m_private; }
+    // Whether the drag is heard: false when none of the rows has an engine track (no audio
+    // engine, or none for these tracks), and the drag then only moves Now and selects.
+    bool IsSounding() const { return m_sounding; }
 
 private:
     struct SRowState {
@@ -61,6 +64,8 @@ private:
     bool m_rulerMode = false;
     bool m_confined = false;
     bool m_scrolled = false;            // the last move scrolled the view
+    bool m_sounding = false;            // the transport scrubs the private document
+    int64_t m_mouseAt = 0;              // the sample under the mouse, Now's place when silent
     int m_repeatTicks = 0;
     int m_lastX = 0, m_lastY = 0;
     unsigned m_lastFlags = 0;

@@ -1,6 +1,6 @@
 // The scrub tool's mouse without a sound device: which rows it makes heard as the mouse moves,
-// what a click does, and that every row's mute and archive state comes back. (What is heard is
-// ScrubJackTest's.)
+// what a click does, and that every row's mute and archive state comes back; with no audio engine
+// at all the drag is silent but still moves Now and selects. (What is heard is ScrubJackTest's.)
 #include "AudioViewFixture.h"
 
 #include "audio/AudDocument.h"
@@ -11,10 +11,25 @@
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioToolScrub.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+
 namespace {
 
 class AudioToolScrubTest : public AudioViewFixture {
 protected:
+    // The silent engine without devices (the engine's core and the program's device layer): the
+    // song's tracks have engine tracks whether or not a JACK server runs on the machine.
+    void PrepareHome() override
+    {
+        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nCore=virtual\n";
+        std::ofstream(home.File("TUNEMILL.INI")) << "[WINTUNE]\nAudExtDLL=virtual\n";
+    }
     void Open()
     {
         ASSERT_TRUE(MakeSong());
@@ -34,16 +49,21 @@ protected:
     bool Heard(int track) const
     {
         const CAudTrack* audio = doc->GetSong()->GetTrack(track)->GetAudTrack();
+        if (!audio) {
+            ADD_FAILURE() << "track " << track << " has no engine track";
+            return false;
+        }
         return !audio->GetArchive() && (!audio->GetMute() || audio->GetScrubAudible());
     }
-    // Mute and archive of tracks 0 and 1, song and engine side.
+    // Mute and archive of tracks 0 and 1, song side, and engine side where there is one.
     std::vector<bool> Flags() const
     {
         std::vector<bool> flags;
         for (int n : {0, 1}) {
             const CTrack* t = doc->GetSong()->GetTrack(n);
-            flags.insert(flags.end(), {t->IsMuted(), t->IsArchived(), t->GetAudTrack()->GetMute(),
-                                       t->GetAudTrack()->GetArchive(), t->GetAudTrack()->GetScrubAudible()});
+            flags.insert(flags.end(), {t->IsMuted(), t->IsArchived()});
+            if (const CAudTrack* audio = t->GetAudTrack())
+                flags.insert(flags.end(), {audio->GetMute(), audio->GetArchive(), audio->GetScrubAudible()});
         }
         return flags;
     }
@@ -187,4 +207,87 @@ TEST_F(AudioToolScrubTest, NoScrubWhilePlayingAndAToolChangeEndsOne)
     EXPECT_FALSE(scrub->IsScrubbing());
     SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x, RowY(0)), Qt::LeftButton, Qt::NoButton);
     app->RunCommand(ID_TRANSPORT_STOP);
+}
+
+// The JACK core looking for a server that is not there, so the audio engine does not open; and
+// the song's tracks have no engine tracks (also none left by an earlier test's engine).
+class AudioToolScrubWithoutEngineTest : public AudioToolScrubTest {
+protected:
+    void PrepareHome() override
+    {
+        for (const char* name : {"JACK_DEFAULT_SERVER", "JACK_NO_START_SERVER"})
+            if (const char* value = std::getenv(name))
+                saved.emplace_back(name, value);
+            else
+                saved.emplace_back(name, std::nullopt);
+        setenv("JACK_DEFAULT_SERVER", ("hearthdesk-none-" + std::to_string(getpid())).c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+    }
+    void TearDown() override
+    {
+        AudioToolScrubTest::TearDown();
+        for (const auto& [name, value] : saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+    // The view's Now once the scrub's timer has moved it near the sample, or where it stopped.
+    int64_t NowNear(int64_t sample)
+    {
+        const int64_t near = view->Horizontal().ToValue(1) - view->Horizontal().ToValue(0) + 1;
+        for (int i = 0; i < 100 && std::llabs(view->GetNowSamples() - sample) > near; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QApplication::processEvents();
+        }
+        return view->GetNowSamples();
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+// The drag runs as with an engine, only silent: the transport is left alone, the rows under the
+// mouse are followed, Now follows the mouse, the release selects the clip under it, and every
+// row is as it was.
+TEST_F(AudioToolScrubWithoutEngineTest, TheDragIsSilentButMovesNowAndSelectsTheClip)
+{
+    Open();
+    CSeq* song = doc->GetSong();
+    for (int n = 0; n < 4; ++n)
+        song->GetAudDocument()->DestroyTrack(n);
+    ASSERT_EQ(song->GetTrack(1)->GetAudTrack(), nullptr);
+    song->GetTrack(0)->SetMute(true);
+    const std::vector<bool> before = Flags();
+    CAudDocument* const playDocument = CAudTransport::GetPlayDocument();
+    CTrkEvtSelection* sel = doc->GetSelection();
+    sel->SelectNone();
+    const SAudViewClip clip = view->Rows().GetRow(1).GetClip(0);
+    QWidget* pane = view->GetPane();
+    const int x = ClipX();
+
+    SendMouse(pane, QEvent::MouseButtonPress, QPoint(x, RowY(1)), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(scrub->IsScrubbing());
+    EXPECT_FALSE(scrub->IsSounding());
+    EXPECT_FALSE(CAudTransport::IsScrubbing());
+    EXPECT_EQ(CAudTransport::GetPlayDocument(), playDocument);
+    EXPECT_TRUE(view->IsScrubbing());
+    EXPECT_EQ(scrub->GetAudibleTrack(), 1);
+    Move(pane, QPoint(x + 10, RowY(0)));
+    EXPECT_EQ(scrub->GetAudibleTrack(), 0);
+    Move(pane, QPoint(x + 20, -5));
+    EXPECT_TRUE(scrub->IsRulerMode());
+    Move(pane, QPoint(x + 30, RowY(1)));
+    EXPECT_FALSE(scrub->IsRulerMode());
+    EXPECT_EQ(scrub->GetAudibleTrack(), 1);
+    const int64_t at = view->Horizontal().ToValue(x + 30);
+    EXPECT_NEAR(NowNear(at), at, view->Horizontal().ToValue(1) - view->Horizontal().ToValue(0) + 1);
+
+    SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x + 30, RowY(1)), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(scrub->IsScrubbing());
+    EXPECT_FALSE(view->IsScrubbing());
+    EXPECT_NEAR(view->GetNowSamples(), at, song->TicksToSamples(1) + 1);
+    EXPECT_TRUE(sel->IsEventSelected(clip.stream, clip.index));
+    EXPECT_EQ(CAudTransport::GetPlayDocument(), playDocument);
+    EXPECT_EQ(Flags(), before);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }

@@ -31,7 +31,7 @@ constexpr double kJumpSeconds = 0.25;        // a target further away is jumped 
 
 struct CAudScrub::Source {
     struct Clip {
-        int64_t start = 0, end = 0;  // where the clip plays alone, in samples of the document
+        int64_t start = 0, end = 0;  // where the clip plays, in samples of the document
         int64_t clipStart = 0;       // where its first frame plays
         int64_t length = 0;
         AudMaterialPtr material;
@@ -228,20 +228,20 @@ bool CAudScrub::Begin(const CAudDocument& doc, int deviceRate, int64_t position)
             s->output = std::clamp(track->GetOutputChannel(), 0, kScrubOutputs - 1);
             s->mute.store(track->GetMute());
             s->audible.store(track->GetScrubAudible());
-            for (const CAudTrack::Piece& p : track->Flatten(INT64_MIN / 2, INT64_MAX / 2)) {
+            // Every clip sounds over its whole length, overlapping ones together, as in playback.
+            for (const CAudTrack::Entry& e : track->GetEntries()) {
+                if (!e.event)
+                    continue;
                 Source::Clip c;
-                c.start = std::max<int64_t>(p.start, 0);
-                c.end = p.end;
-                c.clipStart = p.start;
-                for (const auto& e : track->GetEntries())
-                    if (e.event == p.event)
-                        c.clipStart = CAudTrack::AudioStart(e);
-                c.length = p.event->GetDuration();
-                c.material = p.event->GetMaterial();
-                c.wave = p.event->GetWaveDataSource();
-                c.waveOffset = p.event->GetMaterialOffset();
-                c.gain = static_cast<double>(p.event->GetVolume()) / static_cast<int>(CAudEvent::MaxVolume);
-                if (const CAutomationTrack* env = p.event->GetAutomationTrack(CAudEvent::VolumeEnvelope))
+                c.clipStart = CAudTrack::AudioStart(e);
+                c.start = std::max<int64_t>(c.clipStart, 0);
+                c.end = c.clipStart + e.event->GetDuration();
+                c.length = e.event->GetDuration();
+                c.material = e.event->GetMaterial();
+                c.wave = e.event->GetWaveDataSource();
+                c.waveOffset = e.event->GetMaterialOffset();
+                c.gain = static_cast<double>(e.event->GetVolume()) / static_cast<int>(CAudEvent::MaxVolume);
+                if (const CAutomationTrack* env = e.event->GetAutomationTrack(CAudEvent::VolumeEnvelope))
                     c.envelope = std::make_shared<const CAutomationTrack>(*env);
                 if (c.end > c.start)
                     s->clips.push_back(std::move(c));

@@ -1,7 +1,7 @@
 // Scrubbing in the engine, its cycles pulled here at about real time: a far move is heard at once
 // and briefly, a steady drag plays at the drag's speed (the clip's tone at its pitch, also when the
-// device runs at another rate than the clip), a muted track only when marked audible, and nothing
-// after the end.
+// device runs at another rate than the clip), overlapping clips of a track sound together, a
+// muted track only when marked audible, and nothing after the end.
 #include "support/AudioStoreFixture.h"
 
 #include "audio/AudDocument.h"
@@ -102,6 +102,23 @@ TEST_F(AudScrubTest, AFarMoveIsHeardAtOnceAsAShortGrainThenSilence)
     // Faded out within a block, then silence.
     EXPECT_LT(Peak(heard, last + 128), 1e-6);
     EXPECT_NEAR(static_cast<double>(scrub.GetPosition()), kDocRate * 1.54, kDocRate * 0.01);
+}
+
+// Clips of one track that overlap sound together, as in playback: a silent clip laid over the
+// tone from its second second on leaves the tone heard.
+TEST_F(AudScrubTest, OverlappingClipsOfATrackAreHeardTogether)
+{
+    Sh("sox -n -r 48000 -b 16 -c 1 '" + File("silence.wav") + "' trim 0 3");
+    AudEventPtr silence(CAudEvent::Create());
+    ASSERT_TRUE(silence->ImportRiffWave(doc, File("silence.wav").c_str()));
+    ASSERT_TRUE(track->Add(kDocRate, silence.get()));
+    ASSERT_TRUE(scrub.Begin(*doc, kDocRate, kDocRate / 5));
+    const std::vector<float> heard = Pull(60, [&](int p) {
+        if (p == 0)
+            scrub.ScrubTo(kDocRate * 3 / 2);
+    });
+    EXPECT_NEAR(Peak(heard), 0.5, 0.05);
+    scrub.End();
 }
 
 // Dragged at the tone's own pace the tone keeps its pitch, counted by its rising zero crossings,

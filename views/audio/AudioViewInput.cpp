@@ -208,8 +208,12 @@ void CAudioView::OnRButtonDown(unsigned flags, int x, int y)
 {
     if (m_needRebuild)
         return;
-    if (m_leftDown)
+    // During a lasso drag the right button turns the lasso's axes; any other drag ignores it.
+    if (m_leftDown) {
+        if (m_lassoActive && m_tool)
+            m_tool->OnRButtonDown(x, y, flags | MK_LBUTTON);
         return;
+    }
     m_hit = SAudioHit();
     if (m_mouseSource != kSourcePane)
         return;

@@ -271,6 +271,60 @@ TEST_F(AudioToolSelectTest, TheLassoZoomsToItsBandAndPressedTwiceGivesTheToolBac
     EXPECT_EQ(view->GetToolKind(), CAudioView::kToolScissors);
 }
 
+// In a lasso drag the right button turns the axes it zooms: rows only, then time only, then both
+// again. A lasso click zooms one step in on both axes, with Alt one step out, centred on the click.
+TEST_F(AudioToolSelectTest, TheRightButtonTurnsTheLassosAxesAndAnAltClickZoomsOut)
+{
+    if (!Open())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    QTest::mouseClick(static_cast<CChkBit*>(view->GetControl(ID_LASSO)), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->IsLassoActive());
+    ASSERT_EQ(view->GetLassoMode(), 0);
+    const double h0 = view->Horizontal().GetZoom(), v0 = view->Vertical().GetZoom();
+
+    struct Turn {
+        int rightClicks;
+        bool time, rows;
+    };
+    for (const Turn& turn : {Turn{1, false, true}, Turn{2, true, false}, Turn{3, true, true}}) {
+        view->SetLassoMode(0);
+        ShowBothClips();
+        const SAudViewClip a = ClipOfRow(0);
+        const QPoint p0(X(a.start + (a.end - a.start) / 4), Y(0)), p1(X(a.start + (a.end - a.start) / 2), Y(1));
+        const QPoint mid = (p0 + p1) / 2;
+        SendMouse(pane, QEvent::MouseButtonPress, p0, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(pane, QEvent::MouseMove, mid, Qt::NoButton, Qt::LeftButton);
+        for (int i = 0; i < turn.rightClicks; ++i) {
+            SendMouse(pane, QEvent::MouseButtonPress, mid, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+            SendMouse(pane, QEvent::MouseButtonRelease, mid, Qt::RightButton, Qt::LeftButton);
+        }
+        SendMouse(pane, QEvent::MouseMove, p1, Qt::NoButton, Qt::LeftButton);
+        SendMouse(pane, QEvent::MouseButtonRelease, p1, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(view->Horizontal().GetZoom() < h0, turn.time) << turn.rightClicks << " right clicks";
+        EXPECT_EQ(view->Vertical().GetZoom() < v0, turn.rows) << turn.rightClicks << " right clicks";
+        EXPECT_TRUE(view->IsLassoActive());
+    }
+
+    for (const bool alt : {false, true}) {
+        view->SetLassoMode(0);
+        ShowBothClips();
+        // Right of the middle, so that the view can centre on it zoomed in.
+        const QPoint at(pane->width() / 2 + 20, Y(0));
+        const int64_t sample = view->Horizontal().ToValue(at.x());
+        DragLeft(pane, {at}, alt ? Qt::AltModifier : Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(view->Horizontal().GetZoom() > h0, alt) << "alt " << alt;
+        EXPECT_EQ(view->Vertical().GetZoom() > v0, alt) << "alt " << alt;
+        // Zoomed out the view may stop at the song's start before the click reaches the middle.
+        if (!alt)
+            EXPECT_NEAR(view->Horizontal().ToValue(pane->width() / 2), sample, 2 * view->Horizontal().GetZoom());
+        const int x = view->Horizontal().ToPixel(sample);
+        EXPECT_TRUE(x >= 0 && x < pane->width()) << "alt " << alt;
+    }
+}
+
 // A click in the ruler's scale moves Now; a drag selects every track of the view over the dragged
 // samples, highlighted while dragged.
 TEST_F(AudioToolSelectTest, TheRulerSetsNowOrSelectsARangeOnEveryRow)

@@ -145,7 +145,6 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
         pane->grabMouse(m_cursor);
     m_view->StartToolTimer(kTimer, kTimerMs);
     m_audible = -1;
-    m_repeatTicks = 0;
     OnMouseMove(x, y, flags | MK_LBUTTON);
 }
 
@@ -161,10 +160,6 @@ void CAudioToolScrub::OnMouseMove(int x, int y, unsigned flags)
         return;
     }
     y = Confine(y);
-    m_lastX = x;
-    m_lastY = y;
-    m_lastFlags = flags;
-    m_lastSource = m_view->GetMouseSource();
     // Entering the ruler makes every row heard, leaving it none but the one under the mouse;
     // only while the pane shows its first row, which lies just under the ruler.
     if (m_view->GetMouseSource() == CAudioView::kSourcePane && m_view->Vertical().GetOrigin() == 0 &&
@@ -173,7 +168,7 @@ void CAudioToolScrub::OnMouseMove(int x, int y, unsigned flags)
         m_rulerMode = !m_rulerMode;
         MarkAudible(-1);
     }
-    m_scrolled = m_view->AutoScrollAt(x, y);
+    m_view->AutoScrollAt(x, y);
     if (!m_rulerMode) {
         const int64_t units = m_view->Vertical().ToValue(y);
         const CAudioRows& rows = m_view->Rows();
@@ -196,14 +191,6 @@ void CAudioToolScrub::OnTimer(int id)
     if (m_sounding)
         CAudTransport::PumpData();
     m_view->MoveNowLine(m_sounding ? CAudTransport::GetPosition() : m_mouseAt, true);
-    // Held outside the pane the view scrolls on, and the audio with it.
-    if (m_scrolled && ++m_repeatTicks * kTimerMs >= kAutoRepeatMs) {
-        m_repeatTicks = 0;
-        const int source = m_view->GetMouseSource();
-        m_view->SetMouseSource(m_lastSource);
-        OnMouseMove(m_lastX, m_lastY, m_lastFlags);
-        m_view->SetMouseSource(source);
-    }
     if (IsScrubbing())
         m_view->StartToolTimer(kTimer, kTimerMs);
 }
@@ -269,6 +256,5 @@ void CAudioToolScrub::Cancel()
     m_sounding = false;
     m_view->SetScrubbing(false);
     m_confined = false;
-    m_scrolled = false;
     UpdateCursor();
 }

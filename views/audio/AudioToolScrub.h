@@ -17,8 +17,6 @@ class CAudioToolScrub final : public CAudioTool {
 public:
     // The view's timer that moves the Now line with the position heard.
     static constexpr int kTimer = 2, kTimerMs = 50;
-    // Held outside the pane, the view scrolls on at this pace.
-    static constexpr int kAutoRepeatMs = 100;
 
     explicit CAudioToolScrub(CAudioView* view);
     ~CAudioToolScrub() override;
@@ -63,11 +61,6 @@ private:
     int m_audible = -1;
     bool m_rulerMode = false;
     bool m_confined = false;
-    bool m_scrolled = false;            // the last move scrolled the view
     bool m_sounding = false;            // the transport scrubs the private document
     int64_t m_mouseAt = 0;              // the sample under the mouse, Now's place when silent
-    int m_repeatTicks = 0;
-    int m_lastX = 0, m_lastY = 0;
-    unsigned m_lastFlags = 0;
-    int m_lastSource = 0;
 };

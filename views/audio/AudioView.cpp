@@ -559,12 +559,20 @@ bool CAudioView::PopZoomHistory()
 
 bool CAudioView::AutoScrollAt(int& x, int& y)
 {
+    const int64_t h0 = m_h.GetOrigin(), v0 = m_v.GetOrigin();
     const bool hx = m_h.AutoScroll(x, false);
     const bool vy = m_v.AutoScroll(y, true);
     if (hx || vy) {
         for (QWidget* w : {static_cast<QWidget*>(m_ruler), static_cast<QWidget*>(m_labels), static_cast<QWidget*>(m_pane)})
             if (w)
                 w->repaint();
+    }
+    // Only a real scroll repeats: held over the ruler, or at an end, the move is not sent again.
+    if (m_h.GetOrigin() != h0 || m_v.GetOrigin() != v0) {
+        QWidget* source = m_lastMoveSource == kSourceRuler   ? static_cast<QWidget*>(m_ruler)
+                          : m_lastMoveSource == kSourceLabel ? static_cast<QWidget*>(m_labels)
+                                                             : static_cast<QWidget*>(m_pane);
+        m_autoRepeat.Arm(source, [this] { return m_rulerDrag != kRulerIdle || (m_tool && m_tool->IsCaptured()); });
     }
     return hx || vy;
 }

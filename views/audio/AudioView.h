@@ -9,6 +9,7 @@
 #include "editing/PulseMarks.h"
 #include "views/audio/AudioAxis.h"
 #include "views/audio/AudioRows.h"
+#include "views/timeline/MouseAutoRepeat.h"
 #include "views/audio/AudioViewLayout.h"
 #include "views/audio/AudioViewMetrics.h"
 #include "views/base/CmdTarget.h"
@@ -200,6 +201,9 @@ public:
     void PushZoomHistory();
     bool PopZoomHistory();
     size_t ZoomHistorySize() const { return m_zoomHistory.size(); }
+    // Scrolls one line towards a point outside the pane and brings the point in. After a move
+    // that scrolled, while the drag lasts and the button is held, the move comes again after
+    // 100 ms, so that holding the mouse outside keeps scrolling.
     bool AutoScrollAt(int& x, int& y);
     void SetNowAtPixel(int x, bool snap);
     // The draw-line tool's preview on the waveform of a row: columns in [from, to) scaled by the
@@ -392,6 +396,10 @@ private:
     int m_lassoMode = 0;
     SLinePreview m_preview;
     int m_toolTimer = 0;       // Qt's id
+    // A drag's move that scrolled sent again to the window it came through (the pointer's last
+    // place in it, and that window's source).
+    CMouseAutoRepeat m_autoRepeat;
+    int m_lastMoveSource = 0;
     int m_toolTimerId = 0;     // the tool's
     int m_lassoSavedTool = kToolSelect;
     int m_toolKind = kToolSelect;

@@ -235,6 +235,8 @@ void CAudioView::OnPaneMouseMove(unsigned flags, int x, int y)
 {
     if (m_needRebuild)
         return;
+    m_autoRepeat.Track(QPoint(x, y));
+    m_lastMoveSource = m_mouseSource;
     if (m_rulerDrag != kRulerIdle) {
         OnRulerMouseMove(x, y, flags);
         m_lastMouse = QPoint(x, y);

@@ -55,8 +55,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -443,6 +445,52 @@ TEST_F(AudioViewTest, TheProgramRoutesTheViewsCommandsFromAnyOfItsChildren)
     for (const char* tip : {"Split Select [C]", "Snap to Zero Crossing", "PickTracks [T]", "Display M:B:T [M]",
                             "Display H:M:S:F [H]", "Display Samples [A]", "Show Volume Envelopes", "Show Pan Envelopes"})
         EXPECT_TRUE(tips.contains(QString::fromLatin1(tip))) << tip;
+}
+
+// A drag held outside the pane keeps scrolling with no further move, whichever tool drags; the
+// release stops it. Through the window system, which knows the button is held.
+TEST_F(AudioViewTest, ADragHeldOutsideThePaneKeepsScrollingUntilTheRelease)
+{
+    if (!MakeSong())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    ASSERT_NE(OpenAudio(), nullptr);
+    QWidget* pane = view->GetPane();
+    QWindow* window = pane->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto inWindow = [&](QPoint pt) { return window->mapFromGlobal(pane->mapToGlobal(pt)); };
+    auto wait = [](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    // The select tool bands below the rows (a press on a clip would move it); the others work in
+    // the first row.
+    for (const int tool : {CAudioView::kToolSelect, CAudioView::kToolScissors, CAudioView::kToolLine}) {
+        view->Horizontal().SetZoom(20.0);
+        view->Vertical().SetZoom(300.0);
+        view->RebuildRows(-1);
+        view->Horizontal().ScrollTo(0, true);
+        QApplication::processEvents();
+        ASSERT_TRUE(view->SelectToolByKind(tool));
+        const int rows = view->Rows().GetRowCount() * CAudioRows::kRowUnits;
+        const int y = view->Vertical().ToPixel(tool == CAudioView::kToolSelect ? rows + CAudioRows::kRowUnits / 8
+                                                                                 : CAudioRows::kRowUnits * 3 / 4);
+        ASSERT_LT(y, pane->height());
+        const QPoint start(pane->width() / 2, y), outside(pane->width() + 4, y);
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(start));
+        QTest::mouseMove(window, inWindow(start + QPoint(10, 0)));
+        QTest::mouseMove(window, inWindow(outside));
+        const int64_t once = view->Horizontal().GetOrigin();
+        EXPECT_GT(once, 0) << "tool " << tool;
+        wait(700);
+        const int64_t held = view->Horizontal().GetOrigin();
+        // Several more lines, each as far as the first.
+        EXPECT_GE(held, 3 * once) << "tool " << tool;
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(outside));
+        const int64_t released = view->Horizontal().GetOrigin();
+        wait(300);
+        EXPECT_EQ(view->Horizontal().GetOrigin(), released) << "tool " << tool;
+    }
 }
 
 TEST_F(AudioViewTest, HoldingZGivesATemporaryLasso)

@@ -342,6 +342,13 @@ void CAudScrub::RenderLoop()
     }
 }
 
+int64_t CAudScrub::GetBuffered() const
+{
+    if (!IsActive() || !m_render)
+        return 0;
+    return m_render->written.load(std::memory_order_acquire) - m_render->read.load(std::memory_order_acquire);
+}
+
 void CAudScrub::OnCycle(float* const* outs, int outCount, uint32_t nframes)
 {
     m_inCycle.store(true, std::memory_order_seq_cst);

@@ -47,6 +47,9 @@ public:
     void OnTrackMute(const CAudTrack* track, bool mute);
     void OnTrackScrubAudible(const CAudTrack* track, bool audible);
 
+    // Frames rendered ahead and not yet taken by a cycle (0 when not active).
+    int64_t GetBuffered() const;
+
     // The process cycle: the rendered frames added into the outputs (left, right per output).
     void OnCycle(float* const* outs, int outCount, uint32_t nframes);
 

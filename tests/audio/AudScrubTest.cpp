@@ -43,12 +43,16 @@ protected:
         AudioStoreFixture::TearDown();
     }
     // Periods pulled at about their real pace (left output); each may move the target first.
+    // Each waits (a while at most) for the lead a device would find ready: a loaded machine, or
+    // ThreadSanitizer's slowness, can hold the render thread back, which is not what is tested.
     std::vector<float> Pull(int periods, const std::function<void(int)>& before = {})
     {
         std::vector<float> left, right(kPeriod);
         for (int p = 0; p < periods; ++p) {
             if (before)
                 before(p);
+            for (int w = 0; w < 500 && scrub.IsActive() && scrub.GetBuffered() < 2 * int64_t(kPeriod); ++w)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::vector<float> l(kPeriod);
             std::fill(right.begin(), right.end(), 0.0f);
             float* outs[2] = {l.data(), right.data()};

@@ -3,17 +3,15 @@
 // HD_AUDIO_BENCH_SECONDS (default 60): the worst process-cycle time, the server's load and its
 // xruns. And a locate: the time from a new position until the rings are full and the play could
 // start.
-#include "JackBenchServer.h"
+#include "JackBenchEngine.h"
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
 #include "engine/EngineAudBridge.h"
 #include "engine/MidiPorts.h"
 #include "engine/core/SeqCoreBase.h"
-#include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -24,39 +22,28 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
 
 struct AudioBench {
-    benchjack::PrivateServer server;
-    std::string home;
-    std::unique_ptr<CEngine> engine;
+    benchjack::EngineOnPrivateServer rig;
+    CEngine* engine = nullptr;
     CSeq* song = nullptr;
     jack_client_t* probe = nullptr;
     std::atomic<int> xruns{0};
 
     bool Open(uint32_t period, int seconds)
     {
-        server.period = period;
-        if (!server.Start())
+        if (!rig.Open(period))
             return false;
-        char tmpl[] = "/tmp/hdaudiobenchXXXXXX";
-        home = mkdtemp(tmpl);
-        setenv("HEARTHDESK_HOME", home.c_str(), 1);
-        std::ofstream(home + "/RODOVI.INI") << "[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=0\n";
-        WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-        engine = std::make_unique<CEngine>();
-        if (engine->Open("") != CEngine::openOk)
-            return false;
-        const std::string wave = home + "/s.wav";
+        engine = rig.engine.get();
+        const std::string wave = rig.home + "/s.wav";
         const std::string cmd = "sox -n -r 48000 -b 16 -c 2 '" + wave + "' synth " + std::to_string(seconds + 2) +
                                 " sine 300 sine 500 gain -30 2>/dev/null";
         if (std::system(cmd.c_str()) != 0)
             return false;
-        CAudFileSys::SetFolder(home + "/audio");
         song = CSeq::Create();
         CAudEvent* source = CAudEvent::Create();
         if (!source->ImportRiffWave(song->GetAudDocument(), wave.c_str()))
@@ -95,14 +82,8 @@ struct AudioBench {
     {
         if (probe)
             jack_client_close(probe);
-        if (engine) {
-            engine->SetPlaySong(nullptr);
-            engine->Close();
-        }
+        rig.CloseEngine();
         CSeq::Destroy(song);
-        CAudFileSys::SetFolder("");
-        if (!home.empty())
-            std::filesystem::remove_all(home);
     }
 };
 

@@ -3,31 +3,22 @@
 // second each, though only Extract Timing and Pitch Detection call it. These definitions stand in
 // for the functions aubio.h declares and forward to the library's own; when it cannot be opened,
 // the constructors answer null, which their callers already take as a failure.
+#include "platform/sys/LazyLibrary.h"
+
 #include <aubio/aubio.h>
-
-#include <dlfcn.h>
-
-#include <initializer_list>
 
 namespace {
 
 void* Library()
 {
-    static void* const handle = [] {
-        for (const char* name : {"libaubio.so.5", "libaubio.so"}) {
-            if (void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL))
-                return h;
-        }
-        return static_cast<void*>(nullptr);
-    }();
+    static void* const handle = OpenLibrary({"libaubio.so.5", "libaubio.so"});
     return handle;
 }
 
 template <typename Fn>
 Fn* Find(const char* name)
 {
-    void* lib = Library();
-    return lib ? reinterpret_cast<Fn*>(dlsym(lib, name)) : nullptr;
+    return FindInLibrary<Fn>(Library(), name);
 }
 
 } // namespace

@@ -6,31 +6,22 @@
 // callers already take as a failure, and the rest answer FLUID_FAILED or nothing.
 #include "engine/core/FluidSynthLibrary.h"
 
+#include "platform/sys/LazyLibrary.h"
+
 #include <fluidsynth.h>
-
-#include <dlfcn.h>
-
-#include <initializer_list>
 
 namespace {
 
 void* Library()
 {
-    static void* const handle = [] {
-        for (const char* name : {"libfluidsynth.so.3", "libfluidsynth.so"}) {
-            if (void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL))
-                return h;
-        }
-        return static_cast<void*>(nullptr);
-    }();
+    static void* const handle = OpenLibrary({"libfluidsynth.so.3", "libfluidsynth.so"});
     return handle;
 }
 
 template <typename Fn>
 Fn* Find(const char* name)
 {
-    void* lib = Library();
-    return lib ? reinterpret_cast<Fn*>(dlsym(lib, name)) : nullptr;
+    return FindInLibrary<Fn>(Library(), name);
 }
 
 } // namespace

@@ -12,7 +12,8 @@
 #                           started as $pid has ended. Pass it into SCRIPT with declare -f
 #   e2e_launch PROGRAM ARG... (on the screen) starts the program as $pid, its output in
 #                           $work/program.log, and waits with e2e_settle
-#   e2e_activate_main       (on the screen) the main window becomes the active one
+#   e2e_activate_main       (on the screen) the main window becomes the active one (the X input
+#                           focus where no window manager runs)
 #   e2e_menu_at X [KEY]     (on the screen) opens the main window's menu whose title lies at x = X
 #                           (the main window fills the screen's top left, its menu bar first), then
 #                           presses KEY, the item's mnemonic. Pass these in with declare -f, with
@@ -118,12 +119,16 @@ e2e_settle() {
       echo "the program ended before it was ready"; tail -20 "$work/program.log" 2>/dev/null; return 1
     fi
     for id in $(xdotool search --onlyvisible --name '^Hearthdesk$' 2>/dev/null || true); do
-      xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Return; sleep 0.2
+      xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null || true
+      xdotool key Return; sleep 0.2
     done
     grep -q '^start ready' "$work/trace" 2>/dev/null && ready=$((ready + 1))
     if [ "$ready" -gt 0 ]; then
       id=$(xdotool search --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1 || true)
-      if [ -n "$id" ]; then xdotool windowactivate --sync "$id" 2>/dev/null || true; xdotool key Escape; sleep 0.3; return 0; fi
+      if [ -n "$id" ]; then
+        xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null || true
+        xdotool key Escape; sleep 0.3; return 0
+      fi
       [ "$ready" -gt 20 ] && return 0
     fi
     sleep 0.1
@@ -168,10 +173,15 @@ e2e_launch() {
   e2e_settle
 }
 
+# Bare Xvfb has no window manager, so nothing answers _NET_ACTIVE_WINDOW and windowactivate fails;
+# the X input focus set directly is what Qt then takes as the active window.
 e2e_activate_main() {
   local main
   main=$(xdotool search --onlyvisible --name 'Hearthdesk' 2>/dev/null | head -1 || true)
-  [ -z "$main" ] || xdotool windowactivate --sync "$main" 2>/dev/null || true
+  [ -z "$main" ] && return 0
+  xdotool windowactivate --sync "$main" 2>/dev/null && return 0
+  xdotool windowfocus "$main" 2>/dev/null || true
+  sleep 0.1
 }
 
 e2e_menu_at() {

@@ -3,6 +3,7 @@
 #include "QRVUtil/Dict.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
+#include "panels/dialogs/PanelFieldProp.h"
 #include "panels/dialogs/PanelMessageBox.h"
 #include "panels/model/PanelMetrics.h"
 #include "platform/ui/Controls.h"
@@ -45,57 +46,6 @@ bool IsTimeKind(int kind)
 {
     return kind == kFieldMbt || kind == kFieldSmpte || kind == kFieldTime;
 }
-
-// An edit field's value as the program's edit controls see a property: the edit control then
-// filters typed characters, steps with the keys and the spin, and (for pitches) shows notes
-// played. A text that does not read counts as 0 when stepped.
-template <class Base>
-class TPanelFieldProp : public Base {
-public:
-    template <class... A>
-    explicit TPanelFieldProp(const SPanelDlgItem& item, A&&... a)
-        : Base(std::forward<A>(a)...), m_kind(item.kind), m_lo(item.lo), m_hi(item.hi), m_v(item.value)
-    {
-    }
-    CProperty* Clone() const override { return new TPanelFieldProp(*this); }
-    bool CopyFrom(const CProperty& other) override
-    {
-        const auto* p = dynamic_cast<const TPanelFieldProp*>(&other);
-        if (!p)
-            return false;
-        m_v = p->m_v;
-        return true;
-    }
-    bool CanStep() const override { return true; }
-    void GetVariant(CVariant& out) const override { out = CVariant::FromI4(m_v); }
-    bool SetVariant(const CVariant& in) override
-    {
-        CVariant v = in;
-        if (!v.ChangeType(VT_I4))
-            return false;
-        m_v = v.lVal;
-        return true;
-    }
-    bool IsValidChar(int ch) const override { return IsFieldChar(ch, m_kind); }
-    void Format(std::string& out, CSeq*) const override { FormatFieldValue(m_v, m_kind, out, m_lo); }
-    void FormatRaw(std::string& out, CSeq* song) const override { Format(out, song); }
-    bool Parse(const char* text, CSeq*) override
-    {
-        if (ParseFieldValue(text, m_kind, &m_v, m_lo, m_hi))
-            return true;
-        m_v = 0;
-        return false;
-    }
-    void Step(int key, CSeq*) override { StepFieldValue(key, m_kind, m_lo, m_hi, &m_v); }
-
-private:
-    int m_kind, m_lo, m_hi;
-    int32_t m_v;
-};
-
-using CPanelFieldProp = TPanelFieldProp<CPropInt>;
-// Pitch fields poll the notes played, as the program's pitch edits do.
-using CPanelPitchProp = TPanelFieldProp<CPropPitch>;
 
 // The rows of a track list: the number at half a character, the name at five characters.
 class CTrackListDelegate : public QStyledItemDelegate {
@@ -276,9 +226,9 @@ bool CPanelDialog::OnInitDialog()
             continue;
         std::unique_ptr<CProperty> prop;
         if (ResolveFieldKind(item.kind) == kFieldPitch)
-            prop = std::make_unique<CPanelPitchProp>(item, item.value & 0xFF, item.lo);
+            prop = std::make_unique<CPanelPitchProp>(item.kind, item.lo, item.hi, item.value, item.value & 0xFF, item.lo);
         else
-            prop = std::make_unique<CPanelFieldProp>(item);
+            prop = std::make_unique<CPanelFieldProp>(item.kind, item.lo, item.hi, item.value);
         auto ctrl = std::make_unique<CPropEditCtrl>(prop.get(), IsTimeKind(item.kind));
         m_props.push_back(std::move(prop));
         ctrl->SubclassEdit(edit);

@@ -170,13 +170,15 @@ void CActionSection::OnCombo(int which)
 
 void CActionSection::FillNames(QComboBox* combo, int which, const std::string& text)
 {
-    combo->clear();
+    // The entries go in at once with the combo's updates held: an instrument's RPN list alone
+    // has 16384 names.
+    QStringList entries;
     Numbers(which).clear();
     m_variables = 0;
     if (m_panel)
         for (int i = 0; i < m_panel->GetVariableCount(); ++i)
             if (CVariable* v = m_panel->GetVariableAt(i)) {
-                combo->addItem(QString::fromUtf8(v->GetName()));
+                entries << QString::fromUtf8(v->GetName());
                 ++m_variables;
             }
     // The instrument of the widget's track, or the default one.
@@ -196,7 +198,8 @@ void CActionSection::FillNames(QComboBox* combo, int which, const std::string& t
         int pos = -1, n = 0;
         const char* name = nullptr;
         while (list->EnumItems(pos, n, name)) {
-            combo->addItem(numbered ? QString::asprintf("%u-", unsigned(n)) + QString::fromUtf8(name) : QString::fromUtf8(name));
+            entries << (numbered ? QString::number(unsigned(n)) + QLatin1Char('-') + QString::fromUtf8(name)
+                                 : QString::fromUtf8(name));
             Numbers(which).push_back(n);
         }
     };
@@ -214,7 +217,8 @@ void CActionSection::FillNames(QComboBox* combo, int which, const std::string& t
                 const int b = banks.GetKeyAt(i);
                 if (b < 0 || !banks.GetValueAt(i))
                     continue;
-                combo->addItem(QString::asprintf("%u-", unsigned(b)) + QString::fromStdString(banks.GetValueAt(i)->GetName()));
+                entries << QString::number(unsigned(b)) + QLatin1Char('-') +
+                               QString::fromStdString(banks.GetValueAt(i)->GetName());
                 // The bank's number, not its text: a chosen entry must not compile as a subtraction.
                 Numbers(which).push_back(b);
             }
@@ -228,6 +232,10 @@ void CActionSection::FillNames(QComboBox* combo, int which, const std::string& t
             b = std::atoi(m_first.c_str());
         addList(instrument->GetPatchNames(b), false);
     }
+    combo->setUpdatesEnabled(false);
+    combo->clear();
+    combo->addItems(entries);
+    combo->setUpdatesEnabled(true);
     // The constant's entry selected, else its number added; else the text typed.
     const QString qtext = QString::fromStdString(text);
     char* end = nullptr;

@@ -251,27 +251,30 @@ private:
         auto* track = qobject_cast<QComboBox*>(GetDlgItem(this, kPropTrack));
         auto* port = qobject_cast<QComboBox*>(GetDlgItem(this, kPropPort));
         const QStringList vars = VariableNames();
-        track->addItems(vars);
+        // Each list goes in at once with the combo's updates held (256 tracks).
+        QStringList entries = vars;
         m_trackNumbers.clear();
         if (CSeq* song = m_panel->GetSeq()) {
             const CDict<int, CTrack*>& tracks = song->GetTracks();
             for (int i = 0; i < tracks.GetCount(); ++i) {
                 const int n = tracks.GetKeyAt(i) + 1;
-                track->addItem(QString::asprintf("%d: ", n) + QString::fromUtf8(tracks.GetValueAt(i)->GetName()));
+                entries << QString::number(n) + QLatin1String(": ") + QString::fromUtf8(tracks.GetValueAt(i)->GetName());
                 m_trackNumbers.push_back(n);
             }
         }
-        port->addItems(vars);
+        FillHeld(track, entries);
+        entries = vars;
         m_portNumbers.clear();
         const int audio = GetAudioOutputCount(), midi = GetMidiOutPortCount();
         for (int i = 0; i < audio; ++i) {
-            port->addItem(QString::asprintf("%d: ", i + 1) + QString::fromStdString(GetPortName(i - audio)));
+            entries << QString::number(i + 1) + QLatin1String(": ") + QString::fromStdString(GetPortName(i - audio));
             m_portNumbers.push_back(i - audio);
         }
         for (int i = 0; i < midi; ++i) {
-            port->addItem(QString::asprintf("%d: ", i + 1) + QString::fromStdString(GetPortName(i)));
+            entries << QString::number(i + 1) + QLatin1String(": ") + QString::fromStdString(GetPortName(i));
             m_portNumbers.push_back(i);
         }
+        FillHeld(port, entries);
         Select(track, int(vars.size()), m_trackNumbers, m_trackText);
         Select(port, int(vars.size()), m_portNumbers, m_portText);
         const int nVars = int(vars.size());
@@ -285,6 +288,12 @@ private:
         });
         QObject::connect(port, &QComboBox::currentTextChanged, this,
                          [this, port, nVars](const QString& t) { m_portText = EntryText(port, nVars, m_portNumbers, t); });
+    }
+    static void FillHeld(QComboBox* combo, const QStringList& entries)
+    {
+        combo->setUpdatesEnabled(false);
+        combo->addItems(entries);
+        combo->setUpdatesEnabled(true);
     }
     // A chosen entry after the variable names stands for its number.
     static std::string EntryText(QComboBox* combo, int vars, const std::vector<int>& numbers, const QString& typed)

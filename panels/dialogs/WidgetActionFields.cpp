@@ -8,8 +8,10 @@
 #include "panels/dialogs/PanelMessageBox.h"
 #include "panels/model/Action.h"
 #include "panels/model/Panel.h"
+#include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Variable.h"
 #include "panels/model/Widget.h"
+#include "panels/ui/PanelComboBox.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Wnd.h"
@@ -94,7 +96,11 @@ CActionSection::CActionSection(CDialog* dialog, bool primary, int x, int y) : QO
     // The text and the list lie over the first combo.
     m_textEdit = dialog->AddEdit(primary ? kPrimaryText : kReturnText, CRect(x + lw + 4, y, x + lw + 4 + cw, y + h));
     m_textEdit->setMaxLength(32767);
-    m_list = dialog->AddCombo(primary ? kPrimaryList : kReturnList, CRect(x + lw + 4, y, x + lw + 4 + cw, y + h), false);
+    // Of the host's list type, since the host fills it with the binding verbs.
+    m_list = new CComboBox(dialog);
+    SetDlgCtrlID(m_list, primary ? kPrimaryList : kReturnList);
+    SetGroupStart(m_list, true);
+    m_list->setGeometry(QRect(x + lw + 4, y, cw, h));
     y += h + 4;
     m_secondLabel = dialog->AddStatic(primary ? kPrimarySecondLabel : kReturnSecondLabel, QString(),
                                       CRect(x, y + 4, x + lw, y + 20), SS_RIGHT);
@@ -115,10 +121,24 @@ CActionSection::CActionSection(CDialog* dialog, bool primary, int x, int y) : QO
         if (!m_filling)
             m_text = ParseFieldText(t.toStdString(), kFieldMultiLine, 32768);
     });
-    QObject::connect(m_list, &QComboBox::currentIndexChanged, this, [this](int i) {
+    QObject::connect(m_list.data(), &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling && GetKindCode() == kActTrackParam && i >= 0)
             m_param = i;
     });
+}
+
+CActionSection::~CActionSection()
+{
+    ReadVerbs(false);
+}
+
+void CActionSection::ReadVerbs(bool chosen)
+{
+    if (!m_verbsFilled || !m_list)
+        return;
+    m_verbsFilled = false;
+    if (IPanelcraftHostApp* host = m_panel ? m_panel->GetHostApp() : nullptr)
+        host->ReadBindingList(m_list, chosen ? &m_verb : nullptr);
 }
 
 void CActionSection::Read(CAction& action, CPanel* panel, CWidget* widget)
@@ -293,12 +313,19 @@ void CActionSection::Show()
         FillNames(m_secondCombo, 2, m_second);
     if (row.textLabelId)
         m_textEdit->setText(QString::fromStdString(FormatFieldText(m_text, kFieldMultiLine)));
+    // The verbs of an earlier fill are given back before the list changes.
+    ReadVerbs(false);
     if (row.listLabelId) {
         m_list->clear();
         if (row.code == kActTrackParam) {
             for (int i = 0; i < kTrackParamCount; ++i)
                 m_list->addItem(Str(kStrTrackParamFirst + i));
             m_list->setCurrentIndex(m_param >= 0 && m_param < kTrackParamCount ? m_param : 0);
+        } else if (row.code == kActBinding) {
+            if (IPanelcraftHostApp* host = m_panel ? m_panel->GetHostApp() : nullptr) {
+                host->FillBindingList(m_list, m_verb);
+                m_verbsFilled = true;
+            }
         }
     }
     m_filling = false;
@@ -353,7 +380,7 @@ int CActionSection::Apply(CAction& action)
     case kActNrpn: return action.Set(code, m_channel.c_str(), m_first.c_str(), m_second.c_str(), 0, 0);
     case kActWheel:
     case kActChanAft: return action.Set(code, m_channel.c_str(), m_first.c_str(), nullptr, 0, 0);
-    case kActBinding: return action.Set(code, nullptr, nullptr, nullptr, m_verb, 0);
+    case kActBinding: ReadVerbs(true); return action.Set(code, nullptr, nullptr, nullptr, m_verb, 0);
     case kActTrackParam: return action.Set(code, nullptr, nullptr, m_second.c_str(), 0, m_param);
     default: return action.Set(code, nullptr, nullptr, nullptr, 0, 0);
     }

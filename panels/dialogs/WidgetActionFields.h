@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CAction;
+class CComboBox;
 class CDialog;
 class CPanel;
 class CWidget;
@@ -38,6 +40,7 @@ class CActionSection : public QObject {
 public:
     // Makes the section's controls in the dialog at (x, y): primary (9045...) or return (9049...).
     CActionSection(CDialog* dialog, bool primary, int x, int y);
+    ~CActionSection() override;
 
     // Reads the action; the widget's track names the instrument of the lists.
     void Read(CAction& action, CPanel* panel, CWidget* widget);
@@ -45,7 +48,7 @@ public:
     void Show();
     // 0, or the failing field: 1 kind, 2 channel, 3 first, 4 second. The check runs on action.
     int Check(CAction& action);
-    // CAction::Set with the section's texts.
+    // CAction::Set with the section's texts; a Binding takes the verb chosen in the host's list.
     int Apply(CAction& action);
     // The control a Check result names.
     int ControlOf(int field) const;
@@ -63,6 +66,8 @@ private:
     void OnCombo(int which);
     // The numbers behind the entries of a name list in the first (1) or second (2) combo.
     std::vector<int>& Numbers(int which) { return which == 1 ? m_firstNumbers : m_secondNumbers; }
+    // The host reads the list back: into m_verb (chosen), or only to give up the entries.
+    void ReadVerbs(bool chosen);
 
     CDialog* m_dialog;
     bool m_primary;
@@ -76,7 +81,10 @@ private:
     int m_variables = 0;
     std::vector<int> m_firstNumbers, m_secondNumbers;
     bool m_filling = false;
-    QComboBox *m_kind, *m_chan, *m_firstCombo, *m_secondCombo, *m_list;
+    QComboBox *m_kind, *m_chan, *m_firstCombo, *m_secondCombo;
+    // Track parameters, or the host's binding verbs (the host's list type).
+    QPointer<CComboBox> m_list;
+    bool m_verbsFilled = false;
     QLineEdit* m_textEdit;
     QLabel *m_chanLabel, *m_firstLabel, *m_secondLabel;
 };

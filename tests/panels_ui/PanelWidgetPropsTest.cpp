@@ -13,6 +13,8 @@
 #include "panels/model/Action.h"
 #include "panels/model/PanelUndoActions.h"
 #include "panels/model/PanelUndoHistory.h"
+#include "panels/model/PanelcraftHostApp.h"
+#include "panels/ui/PanelComboBox.h"
 #include "panels/ui/PanelDesignerDialogs.h"
 #include "support/TestHome.h"
 
@@ -244,4 +246,71 @@ TEST_F(PanelWidgetProps, CancelChangesNothing)
     }));
     EXPECT_STREQ(slider->GetCtl()->GetText(), "Vol");
     EXPECT_EQ(history.GetCount(), 0);
+}
+
+namespace {
+// A host with a short verb list that counts how often its list is filled and read back: the
+// host's entries hold references that only its read gives up.
+class CBindingHost : public CPanelHostDefaults {
+public:
+    int fills = 0, reads = 0, releases = 0;
+    void FillBindingList(CComboBox* combo, uint32_t current) override
+    {
+        ++fills;
+        combo->addItem(QStringLiteral("--- Standard Buttons ---"), 65535u);
+        combo->addItem(QStringLiteral("OK"), 101u);
+        combo->addItem(QStringLiteral("Yes"), 106u);
+        combo->addItem(QStringLiteral("No"), 107u);
+        combo->setCurrentIndex(combo->findData(current));
+    }
+    void ReadBindingList(CComboBox* combo, uint32_t* verb) override
+    {
+        if (!verb) {
+            ++releases;
+            return;
+        }
+        ++reads;
+        if (combo->currentIndex() >= 0)
+            *verb = combo->currentData().toUInt();
+    }
+};
+} // namespace
+
+TEST_F(PanelWidgetProps, ABindingsVerbComesFromTheHostsListAndEveryFillIsGivenBack)
+{
+    CBindingHost host;
+    panel = std::make_unique<CPanel>(&host, nullptr);
+    Root()->SetRect(0, 0, 400, 300);
+    Root()->SetPortAddressed(true);
+    Root()->RefreshActive();
+    CWidget* slider = Add(kWidgetSlider, 20, 20, 40, 120);
+    CCaughtBoxes boxes;
+    EXPECT_TRUE(Edit(slider, [&](CPanelDialog* d) {
+        ChooseEntry(d, 9045, QStringLiteral("Binding"));
+        QComboBox* verbs = Combo(d, 9148);
+        EXPECT_TRUE(verbs->isVisible());
+        EXPECT_EQ(verbs->count(), 4);
+        ChooseEntry(d, 9148, QStringLiteral("Yes"));
+        SaveDialogPicture(d, "widget-properties-binding");
+        OkOrFail(d);
+    }));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(slider->GetFirstAction().GetActionKind(), kActBinding);
+    EXPECT_EQ(slider->GetFirstAction().GetVerb(), 106u);
+    EXPECT_EQ(host.reads, 1);
+    EXPECT_EQ(host.fills, host.reads + host.releases);
+
+    // Opened again the stored verb is selected; a kind changed away and Cancel give the list back
+    // and keep the verb.
+    EXPECT_FALSE(Edit(slider, [&](CPanelDialog* d) {
+        EXPECT_EQ(Combo(d, 9148)->currentText(), QStringLiteral("Yes"));
+        ChooseEntry(d, 9045, QStringLiteral("Controller"));
+        ClickId(d, IDCANCEL);
+    }));
+    EXPECT_EQ(host.reads, 1);
+    EXPECT_EQ(host.fills, host.reads + host.releases);
+    EXPECT_EQ(slider->GetFirstAction().GetVerb(), 106u);
+    // The steps and the panel go while their host lives.
+    history.Clear();
+    panel = std::make_unique<CPanel>(&hostApp, nullptr);
 }

@@ -7,6 +7,7 @@
 #include "panels/model/PanelJoystick.h"
 #include "panels/model/PanelMetrics.h"
 #include "panels/model/PanelRecording.h"
+#include "panels/ui/PanelComboBox.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
 #include "song/Track.h"
@@ -14,7 +15,6 @@
 #include "views/base/View.h"
 #include "views/base/ViewHost.h"
 #include "views/panel/CmdWidgetRecord.h"
-#include "views/panel/PanelComboBox.h"
 
 #include <QAction>
 #include <QMainWindow>

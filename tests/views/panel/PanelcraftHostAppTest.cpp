@@ -8,7 +8,7 @@
 #include "panels/model/PanelJoystick.h"
 #include "panels/model/WidgetCtl.h"
 #include "panels/model/WidgetFactory.h"
-#include "views/panel/PanelComboBox.h"
+#include "panels/ui/PanelComboBox.h"
 
 #include <functional>
 

@@ -10,6 +10,9 @@
 #include "platform/ui/Wnd.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "video/VideoPlayer.h"
+#include "video/VideoResult.h"
+#include "video/edits/VideoViewLink.h"
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRows.h"
@@ -80,6 +83,30 @@ int CAudioToolScrub::Confine(int y) const
     return std::clamp(y, top, top + m_view->height() - 1);
 }
 
+void CAudioToolScrub::FollowWithVideo(CAudDocument* songDoc)
+{
+    IVideoViewLink* link = IVideoViewLink::Get();
+    CTunemillDoc* doc = m_view->GetDocument();
+    const CVideoTrack* track = CVideoPlayer::FindVideoTrack(songDoc);
+    if (!link || !doc || !track || track->GetClipCount(0) == 0 || !link->HasVideoView(doc) ||
+        VideoFailed(link->AttachVideoWindow(doc)))
+        return;
+    m_videoDoc = doc;
+    // The video view's frame steps wait for the drag's end.
+    CVideoPlayer::m_bScrubbing = true;
+}
+
+void CAudioToolScrub::EndVideoFollow()
+{
+    if (!m_videoDoc)
+        return;
+    CVideoPlayer::m_bScrubbing = false;
+    // Attached again, the view shows Now; a release that sets Now moves the picture on.
+    if (IVideoViewLink* link = IVideoViewLink::Get())
+        link->AttachVideoWindow(m_videoDoc);
+    m_videoDoc = nullptr;
+}
+
 void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
 {
     const int source = m_view ? m_view->GetMouseSource() : CAudioView::kSourceNone;
@@ -130,6 +157,7 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
             m_sounding = false;
         }
     }
+    FollowWithVideo(songDoc);
     const int64_t at = m_view->Horizontal().ToValue(std::max(x, 0));
     m_mouseAt = at;
     if (m_sounding) {
@@ -182,6 +210,10 @@ void CAudioToolScrub::OnMouseMove(int x, int y, unsigned flags)
         CAudTransport::ScrubTo(m_mouseAt);
         CAudTransport::PumpData();
     }
+    CSeq* song = m_view->GetSong();
+    IVideoViewLink* link = IVideoViewLink::Get();
+    if (m_videoDoc && song && link)
+        link->DrawTimeAt(m_videoDoc, song->SamplesToTicks(m_mouseAt));
 }
 
 void CAudioToolScrub::OnTimer(int id)
@@ -252,6 +284,7 @@ void CAudioToolScrub::Cancel()
         m_private->ReleaseBorrowedTracks();
     if (m_songDoc && m_sounding)
         CAudTransport::SetPlayDocument(m_songDoc);
+    EndVideoFollow();
     m_songDoc = nullptr;
     m_sounding = false;
     m_view->SetScrubbing(false);

@@ -2,7 +2,8 @@
 // or slower and either way as the mouse moves, so that a place is found by ear. In the pane only
 // the row under the mouse is heard; over the ruler every row. The song's engine tracks play
 // through a private engine document in the transport's scrubbing mode for the drag, and every
-// row's mute and archive state is put back when it ends, however it ends.
+// row's mute and archive state is put back when it ends, however it ends. The document's video
+// view, when one is open on a song with video, shows the picture at the place scrubbed.
 #pragma once
 
 #include "views/audio/AudioTool.h"
@@ -12,6 +13,7 @@
 
 class CAudDocument;
 class CTrack;
+class ISongDocument;
 
 class CAudioToolScrub final : public CAudioTool {
 public:
@@ -54,6 +56,9 @@ private:
     void Finish(int x, int y, unsigned flags, bool select);
     // The source window's y kept within the view's height while the drag started in the ruler.
     int Confine(int y) const;
+    // The document's video view follows the drag when there is one and the song has video.
+    void FollowWithVideo(CAudDocument* songDoc);
+    void EndVideoFollow();
 
     CAudDocument* m_private = nullptr;
     CAudDocument* m_songDoc = nullptr;  // while a scrub runs
@@ -63,4 +68,5 @@ private:
     bool m_confined = false;
     bool m_sounding = false;            // the transport scrubs the private document
     int64_t m_mouseAt = 0;              // the sample under the mouse, Now's place when silent
+    ISongDocument* m_videoDoc = nullptr;  // whose video view follows, while a scrub runs
 };

@@ -187,6 +187,9 @@ void CVideoView::RefreshTitle()
 
 int32_t CVideoView::AttachVideoWindow(const CAudDocument*)
 {
+    // Attached again after a scrub: the picture and the readout go back to Now.
+    const bool scrubbed = m_scrubTicks >= 0;
+    m_scrubTicks = -1;
     RefreshTitle();
     int32_t result = DetachVideoWindow();
     if (VideoFailed(result))
@@ -207,6 +210,10 @@ int32_t CVideoView::AttachVideoWindow(const CAudDocument*)
     m_relayout = true;
     LayoutVideo();
     OnPictureResized();
+    if (scrubbed) {
+        ShowNow();
+        InvalidateTime();
+    }
     return vidOk;
 }
 
@@ -337,17 +344,26 @@ QString CVideoView::ReadoutText(int32_t ticks)
 
 void CVideoView::DrawTimeAt(int32_t ticks, const CAudDocument*)
 {
-    if (m_timeFormat == formatNone || m_minimized)
-        return;
-    QPainter p(this);
-    const QRect band(0, 0, width(), m_bandSize.height());
-    p.fillRect(band, m_background == backWhite ? Qt::white : Qt::black);
-    const QString text = ReadoutText(ticks);
-    if (text.isEmpty())
-        return;
-    p.setFont(m_font);
-    p.setPen(ToQColor(m_fontColor));
-    p.drawText(band, Qt::AlignCenter, text);
+    m_scrubTicks = std::max(ticks, 0);
+    CSeq* song = GetSong();
+    const CTempoMap* map = song ? song->GetTempoMap() : nullptr;
+    if (m_attached && map) {
+        const CAudDocument* audio = Audio();
+        CVideoPlayer::Stop(audio);
+        CVideoPlayer::SetVideoPosition(audio, map->TicksToRefTime(m_scrubTicks));
+        // Without a picture there (no FFmpeg, a missing file) the last one stays.
+        if (!VideoFailed(CVideoPlayer::RefreshWindow(audio)))
+            ShowPicture();
+    }
+    InvalidateTime();
+}
+
+int32_t CVideoView::GetReadoutTicks() const
+{
+    if (m_scrubTicks >= 0)
+        return m_scrubTicks;
+    CSeq* song = GetSong();
+    return song ? song->GetNow() : 0;
 }
 
 void CVideoView::paintEvent(QPaintEvent*)
@@ -356,7 +372,7 @@ void CVideoView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), m_background == backWhite ? Qt::white : Qt::black);
     CSeq* song = GetSong();
     if (m_timeFormat != formatNone && song && !m_minimized) {
-        const QString text = ReadoutText(song->GetNow());
+        const QString text = ReadoutText(GetReadoutTicks());
         if (!text.isEmpty()) {
             p.setFont(m_font);
             p.setPen(ToQColor(m_fontColor));

@@ -55,8 +55,11 @@ public:
     int32_t AttachVideoWindow(const CAudDocument* audio = nullptr);
     int32_t DetachVideoWindow();
     bool IsAttached() const { return m_attached; }
-    // The readout for a time in ticks (the audio view's scrub), when shown.
+    // The audio view's scrub: the picture and the readout at a time in ticks while Now stays
+    // where it is; the next AttachVideoWindow ends it and shows Now again.
     void DrawTimeAt(int32_t ticks, const CAudDocument* audio = nullptr);
+    // The time in ticks the readout shows: the scrub's while one draws, else Now.
+    int32_t GetReadoutTicks() const;
 
     // Steps the video n frames from where it stands and moves Now there (not below 0).
     void StepFrames(int n);
@@ -140,6 +143,7 @@ private:
     bool m_relayout = true;
     int m_lastPage = 0;
     int64_t m_shownFrame = -1;
+    int32_t m_scrubTicks = -1;   // the scrub's time while the audio view scrubs, else -1
     CVideoPicture* m_picture = nullptr;
     QTimer* m_animate = nullptr;
     bool m_animating = false;

@@ -11,7 +11,7 @@ const GUID CVideoViewFactory::kGuid = {0x010332E3, 0x339B, 0x11D2, {0x97, 0x01, 
 
 namespace {
 
-// What the video commands ask of the document's video view.
+// What the video commands and the audio view's scrub ask of the document's video view.
 class CVideoViewLinkImpl : public IVideoViewLink {
 public:
     static CVideoView* ViewOf(ISongDocument* doc)
@@ -28,6 +28,11 @@ public:
     {
         CVideoView* view = ViewOf(doc);
         return view ? view->AttachVideoWindow() : vidFail;
+    }
+    void DrawTimeAt(ISongDocument* doc, int32_t ticks) override
+    {
+        if (CVideoView* view = ViewOf(doc))
+            view->DrawTimeAt(ticks);
     }
 };
 

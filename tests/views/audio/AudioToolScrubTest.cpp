@@ -1,15 +1,27 @@
 // The scrub tool's mouse without a sound device: which rows it makes heard as the mouse moves,
 // what a click does, and that every row's mute and archive state comes back; with no audio engine
-// at all the drag is silent but still moves Now and selects. (What is heard is ScrubJackTest's.)
+// at all the drag is silent but still moves Now and selects; the video view showing the picture at
+// the place scrubbed (clips made with ffmpeg's testsrc2), also without FFmpeg's libraries. (What is
+// heard is ScrubJackTest's.)
 #include "AudioViewFixture.h"
 
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
+#include "document/DocFile.h"
+#include "song/TempoMap.h"
 #include "support/MouseInput.h"
+#include "support/VideoClipFiles.h"
+#include "video/FfmpegLibrary.h"
+#include "video/VideoPlayer.h"
+#include "video/VideoResult.h"
+#include "video/edits/InsertVideo.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioToolScrub.h"
+#include "views/video/VideoPicture.h"
+#include "views/video/VideoView.h"
+#include "views/video/VideoViewFactory.h"
 
 #include <unistd.h>
 
@@ -290,4 +302,192 @@ TEST_F(AudioToolScrubWithoutEngineTest, TheDragIsSilentButMovesNowAndSelectsTheC
     EXPECT_EQ(CAudTransport::GetPlayDocument(), playDocument);
     EXPECT_EQ(Flags(), before);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// The song's video clip: 4 s of testsrc2 at 25 frames a second from the song's start.
+class AudioToolScrubVideoTest : public AudioToolScrubTest {
+protected:
+    void RegisterFactories() override
+    {
+        AudioToolScrubTest::RegisterFactories();
+        RegisterVideoViewFactory();
+    }
+    struct AcceptPrompts : IVideoInsertPrompts {
+        bool AskReplace() override { return true; }
+        void Warn(const std::string&) override {}
+    };
+    void InsertClip()
+    {
+        SVideoInsertOptions options;
+        options.path = hd::test::VideoClipFile("stereo.avi");
+        options.importAudio = false;
+        AcceptPrompts prompts;
+        ASSERT_EQ(InsertVideoFile(doc, options, prompts), videoInserted);
+    }
+    // The audio view with the scrub tool, and the video view in frames and the native size.
+    void OpenWithVideoView()
+    {
+        ASSERT_NE(OpenAudio(), nullptr);
+        ShowBothClips();
+        ASSERT_TRUE(view->SelectToolByKind(CAudioView::kToolScrub));
+        scrub = dynamic_cast<CAudioToolScrub*>(view->GetTool());
+        ASSERT_NE(scrub, nullptr);
+        ASSERT_TRUE(OpenView(doc, ID_VIEW_VIDEO));
+        QApplication::processEvents();
+        video = CVideoView::FindVideoView(doc);
+        ASSERT_NE(video, nullptr);
+        video->GetChildFrame()->resize(400, 360);
+        video->OnCommand(CVideoView::ID_VIDEO_ORIGINAL);
+        video->OnCommand(CVideoView::ID_VIDEO_FRAMES);
+        QApplication::processEvents();
+    }
+    int32_t TicksAt(int x) const { return doc->GetSong()->SamplesToTicks(view->Horizontal().ToValue(x)); }
+    // The frame of testsrc2's clip at a song time in ticks, counted from the rate alone.
+    int64_t FrameAt(int32_t ticks) const
+    {
+        return doc->GetSong()->GetTempoMap()->TicksToRefTime(ticks) * 25 / kVideoUnitsPerSecond;
+    }
+    static std::vector<uint32_t> Pixels(const QImage& image)
+    {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < rgb.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
+            out.insert(out.end(), row, row + rgb.width());
+        }
+        return out;
+    }
+
+    CVideoView* video = nullptr;
+};
+
+// In the pane, where Now stays put while dragging, the picture and the frames readout go to the
+// frame under the mouse at every move, back as well as on (ffmpeg's own frame there); the view's
+// frame steps wait for the drag's end. After the release both show the new Now.
+TEST_F(AudioToolScrubVideoTest, TheVideoShowsTheFrameUnderTheMouseWhileScrubbing)
+{
+    ASSERT_TRUE(MakeSong());
+    InsertClip();
+    OpenWithVideoView();
+    ASSERT_TRUE(video->IsAttached());
+    ASSERT_EQ(video->GetShownFrame(), 0);
+    const int32_t now = doc->GetSong()->GetNow();
+    QWidget* pane = view->GetPane();
+    const int w = pane->width();
+    const int xs[] = {w / 5, w / 2, w * 9 / 10, w / 3};
+    int64_t last = -1;
+    SendMouse(pane, QEvent::MouseButtonPress, QPoint(xs[0], RowY(0)), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(scrub->IsScrubbing());
+    EXPECT_TRUE(CVideoPlayer::m_bScrubbing);
+    for (int at : xs) {
+        Move(pane, QPoint(at, RowY(0)));
+        const int32_t ticks = TicksAt(at);
+        const int64_t frame = FrameAt(ticks);
+        ASSERT_LT(frame, 100) << "x " << at << " lies past the clip's end";
+        EXPECT_NE(frame, last) << "x " << at;
+        last = frame;
+        EXPECT_EQ(video->GetShownFrame(), frame) << "x " << at;
+        EXPECT_EQ(video->GetReadoutTicks(), ticks) << "x " << at;
+        EXPECT_EQ(video->ReadoutText(video->GetReadoutTicks()), QString::number(frame)) << "x " << at;
+        EXPECT_EQ(doc->GetSong()->GetNow(), now);
+    }
+    EXPECT_GE(hd::test::PicturePsnr(Pixels(video->GetPicture()->Frame()),
+                          hd::test::FfmpegFrame(hd::test::VideoClipFile("stereo.avi"), last, 320, 240)),
+              40.0);
+    video->setFocus();
+    Key(video, Qt::Key_Right);
+    EXPECT_EQ(video->GetShownFrame(), last);
+    Grab(video->GetChildFrame(), "scrub-video.png");
+
+    const int release = xs[3] + 9;
+    SendMouse(pane, QEvent::MouseButtonRelease, QPoint(release, RowY(0)), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(scrub->IsScrubbing());
+    EXPECT_FALSE(CVideoPlayer::m_bScrubbing);
+    const int32_t after = doc->GetSong()->GetNow();
+    EXPECT_NE(after, now);
+    EXPECT_EQ(video->GetReadoutTicks(), after);
+    EXPECT_EQ(video->GetShownFrame(), FrameAt(after));
+}
+
+// Over the ruler too, where the press sets Now; a tool change in the middle of a drag shows Now
+// again, and a song whose video view is closed keeps its video where it stood.
+TEST_F(AudioToolScrubVideoTest, ACancelledScrubShowsNowAgainAndWithoutTheViewTheVideoStays)
+{
+    ASSERT_TRUE(MakeSong());
+    InsertClip();
+    OpenWithVideoView();
+    QWidget* ruler = view->GetRuler();
+    const int x = view->GetPane()->width() / 5, x2 = view->GetPane()->width() * 4 / 5;
+    SendMouse(ruler, QEvent::MouseButtonPress, QPoint(x, ruler->height() - 3), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(scrub->IsScrubbing());
+    const int32_t now = doc->GetSong()->GetNow();
+    SendMouse(ruler, QEvent::MouseMove, QPoint(x2, ruler->height() - 3), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(video->GetShownFrame(), FrameAt(TicksAt(x2)));
+    ASSERT_NE(FrameAt(TicksAt(x2)), FrameAt(now));
+    ASSERT_TRUE(view->SelectToolByKind(CAudioView::kToolSelect));
+    EXPECT_FALSE(CVideoPlayer::m_bScrubbing);
+    EXPECT_EQ(doc->GetSong()->GetNow(), now);
+    EXPECT_EQ(video->GetShownFrame(), FrameAt(now));
+    EXPECT_EQ(video->GetReadoutTicks(), now);
+    SendMouse(ruler, QEvent::MouseButtonRelease, QPoint(x2, ruler->height() - 3), Qt::LeftButton, Qt::NoButton);
+
+    video->GetChildFrame()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(CVideoView::FindVideoView(doc), nullptr);
+    ASSERT_TRUE(view->SelectToolByKind(CAudioView::kToolScrub));
+    const CAudDocument* audio = doc->GetSong()->GetAudDocument();
+    const int64_t position = CVideoPlayer::GetVideoPosition(audio);
+    QWidget* pane = view->GetPane();
+    SendMouse(pane, QEvent::MouseButtonPress, QPoint(x, RowY(0)), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(dynamic_cast<CAudioToolScrub*>(view->GetTool())->IsScrubbing());
+    Move(pane, QPoint(x2, RowY(0)));
+    EXPECT_FALSE(CVideoPlayer::m_bScrubbing);
+    EXPECT_EQ(CVideoPlayer::GetVideoPosition(audio), position);
+    SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x2, RowY(0)), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(CVideoPlayer::GetVideoPosition(audio), position);
+}
+
+// A project with video opened where FFmpeg's libraries cannot be loaded: the clip stands as a
+// missing one, the video view has no picture to show, and a scrub still runs its course, the
+// readout following it.
+TEST_F(AudioToolScrubVideoTest, WithoutFfmpegTheScrubRunsAndTheReadoutFollows)
+{
+    ASSERT_TRUE(MakeSong());
+    InsertClip();
+    const std::string path = home.File("with-video.sqp");
+    ASSERT_TRUE(OnSaveDocument(*doc, path));
+
+    static constexpr const char* kMissing[5] = {"libavutil-not-here.so", "libswresample-not-here.so",
+                                                "libswscale-not-here.so", "libavcodec-not-here.so",
+                                                "libavformat-not-here.so"};
+    const FfmpegApi without = LoadFfmpeg(kMissing);
+    UseFfmpegForTesting(&without);
+    struct Restore {
+        ~Restore() { UseFfmpegForTesting(nullptr); }
+    } restore;
+    ASSERT_FALSE(FfmpegAvailable());
+    ASSERT_NE(OpenDocument(path), nullptr);
+    const CVideoTrack* track = CVideoPlayer::FindVideoTrack(doc->GetSong()->GetAudDocument());
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->GetClipCount(0), 1);
+    ASSERT_TRUE(track->GetClip(0)->IsMissing());
+    doc->SetCurrentTrack(0);
+    for (int n : {0, 1})
+        doc->GetSelection()->SelectTrack(n, true);
+    OpenWithVideoView();
+    EXPECT_EQ(video->GetShownFrame(), -1);
+
+    QWidget* pane = view->GetPane();
+    const int x = ClipX(), x2 = x - pane->width() / 10;
+    SendMouse(pane, QEvent::MouseButtonPress, QPoint(x, RowY(1)), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(scrub->IsScrubbing());
+    Move(pane, QPoint(x2, RowY(1)));
+    EXPECT_EQ(video->GetReadoutTicks(), TicksAt(x2));
+    EXPECT_EQ(video->GetShownFrame(), -1);
+    SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x2, RowY(1)), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(scrub->IsScrubbing());
+    EXPECT_NEAR(view->GetNowSamples(), view->Horizontal().ToValue(x2), doc->GetSong()->TicksToSamples(1) + 1);
+    EXPECT_EQ(video->GetReadoutTicks(), doc->GetSong()->GetNow());
+    const SAudViewClip clip = view->Rows().GetRow(1).GetClip(0);
+    EXPECT_TRUE(doc->GetSelection()->IsEventSelected(clip.stream, clip.index));
 }

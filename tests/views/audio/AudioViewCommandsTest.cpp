@@ -5,6 +5,7 @@
 
 #include "app/transport/TransportState.h"
 #include "audio/AudDocument.h"
+#include "audio/AudEngine.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -25,8 +26,9 @@ protected:
     // (no JACK server is reached, though an earlier test's may still run).
     void PrepareHome() override
     {
-        std::ofstream(home.File("RODOVI.INI"))
-            << "[Options]\nCore=virtual\nAudioOutputs=0\nAudioInputs=0\n[WINTUNE]\nAudExtDLL=virtual\n";
+        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nCore=virtual\nAudioOutputs=0\nAudioInputs=0\n";
+        // The device layer is the program's setting, not the engine's.
+        std::ofstream(home.File("TUNEMILL.INI")) << "[WINTUNE]\nAudExtDLL=virtual\n";
     }
     bool Open()
     {
@@ -175,6 +177,8 @@ TEST_F(AudioViewCommandsTest, ScrubIsRefusedWithoutAudioHardware)
 {
     if (!Open())
         GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    // The silent layer opens on any machine: what refuses the tool is the missing outputs.
+    ASSERT_TRUE(AudIsOpen());
     CCmdUI ui(ID_TOOL_SCRUB);
     ASSERT_TRUE(app->RouteCommand(ID_TOOL_SCRUB, &ui));
     EXPECT_FALSE(ui.IsEnabled());

@@ -21,8 +21,9 @@ class ExtractTimingAuditionTest : public AudioViewFixture {
 protected:
     void PrepareHome() override
     {
-        std::ofstream(home.File("RODOVI.INI"))
-            << "[Options]\nCore=virtual\nAudioOutputs=0\nAudioInputs=0\n[WINTUNE]\nAudExtDLL=virtual\n";
+        std::ofstream(home.File("RODOVI.INI")) << "[Options]\nCore=virtual\nAudioOutputs=0\nAudioInputs=0\n";
+        // The device layer is the program's setting, not the engine's.
+        std::ofstream(home.File("TUNEMILL.INI")) << "[WINTUNE]\nAudExtDLL=virtual\n";
     }
     // Four 20 ms bursts half a second apart on track 1, its clip selected over the whole song.
     bool MakeBursts()

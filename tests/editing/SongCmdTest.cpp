@@ -82,6 +82,33 @@ TEST_F(SongCmdTest, EditUndoRedoSavesTheEditsBytes)
     EXPECT_EQ(ReadWholeFile(stepped), ReadWholeFile(dir.File("plain.sqp")));
 }
 
+TEST_F(SongCmdTest, ReopenStartsAgainFromTheFile)
+{
+    const std::string up = " --select all --do EditTranspose40:5,0";
+    const std::string upFile = dir.File("up.mid"), a = dir.File("a.mid"), b = dir.File("b.mid"), c = dir.File("c.mid");
+    ASSERT_EQ(RunTool(midi + up + " --save " + upFile).second, 0);
+    ASSERT_NE(ReadWholeFile(upFile), ReadWholeFile(dir.File("plain.mid")));
+    // The song, its history and the event filters start again; what was saved before stays. With
+    // every kind left out of the filter kept, the last part would select nothing to transpose.
+    ASSERT_EQ(RunTool(midi + up + " --filter ResetFilter:0,0 --save " + a + " --reopen --save " + b +
+                      " --reopen --select all --filter-select on --do EditTranspose40:5,0 --save " + c)
+                  .second,
+              0);
+    EXPECT_EQ(ReadWholeFile(a), ReadWholeFile(upFile));
+    EXPECT_EQ(ReadWholeFile(b), ReadWholeFile(dir.File("plain.mid")));
+    EXPECT_EQ(ReadWholeFile(c), ReadWholeFile(upFile));
+    // The clipboard is emptied, and the new history has nothing to undo.
+    EXPECT_EQ(RunTool(midi + " --select 1-2 --do EditCopy40:1,1,1,1 --reopen --render-clipboard 'Standard MIDI File:" +
+                      dir.File("clip.mid") + "'")
+                  .second,
+              1);
+    EXPECT_EQ(RunTool(midi + up + " --reopen --undo 1").second, 1);
+    // A failure ends the whole run, the parts after a --reopen too.
+    const std::string after = dir.File("after.mid");
+    EXPECT_EQ(RunTool(midi + " --select 99 --reopen --save " + after).second, 1);
+    EXPECT_FALSE(std::filesystem::exists(after));
+}
+
 TEST_F(SongCmdTest, BadInputIsRefusedWithAStatus)
 {
     struct {

@@ -37,16 +37,6 @@ protected:
             fs::remove_all(dir);
     }
     std::string File(const std::string& name) const { return (dir / name).string(); }
-    // songcmd on the song with the options, saved to out; the error output.
-    std::string Songcmd(const std::string& options, const std::string& out, int* status = nullptr)
-    {
-        auto r = RunCommandLine(kCommandTool + " " + kRowsSong + " " + options + " --save " + File(out) + " 2>" +
-                                File("err.txt") + " >/dev/null");
-        if (status)
-            *status = r.second;
-        return ReadWholeFile(File("err.txt"));
-    }
-
     bool SameFiles(const std::string& a, const std::string& b)
     {
         std::string bytes = ReadWholeFile(File(a));
@@ -57,25 +47,52 @@ protected:
         std::string options, out, err;
         int status = -1;
     };
-    // Each songcmd process costs far more to start (the sanitizer's start and exit) than to edit
-    // the song: independent runs go on a few workers at once, each to its own files.
-    void RunAll(std::vector<Run>& runs)
+    // songcmd on the song for each run, on a few workers at once, each run to its own files.
+    // Each start costs far more than an edit (the sanitizer's start and exit): with chain, a worker
+    // does all its runs in one start, the song opened anew between them (--reopen). A chain that
+    // fails runs again one run a start, so that each run has its own status and error output.
+    void RunAll(std::vector<Run>& runs, bool chain = false)
     {
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            for (size_t i; (i = next++) < runs.size();) {
-                Run& r = runs[i];
-                const std::string err = "err" + std::to_string(i) + ".txt";
-                auto result = RunCommandLine(kCommandTool + " " + kRowsSong + " " + r.options + " --save " +
-                                             File(r.out) + " 2>" + File(err) + " >/dev/null");
-                r.status = result.second;
-                r.err = ReadWholeFile(File(err));
-            }
+        const std::string start = kCommandTool + " " + kRowsSong;
+        auto single = [&](size_t i) {
+            Run& r = runs[i];
+            const std::string err = "err" + std::to_string(i) + ".txt";
+            auto result = RunCommandLine(start + " " + r.options + " --save " + File(r.out) + " 2>" + File(err) +
+                                         " >/dev/null");
+            r.status = result.second;
+            r.err = ReadWholeFile(File(err));
         };
+        unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+        if (chain)  // a start is worth several runs
+            n = std::clamp(static_cast<unsigned>(runs.size() / 8), 1u, n);
+        std::atomic<size_t> next{0};
         std::vector<std::thread> workers;
-        const unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-        for (unsigned i = 0; i < n; ++i)
-            workers.emplace_back(work);
+        if (chain) {
+            for (unsigned w = 0; w < n; ++w)
+                workers.emplace_back([&, w] {
+                    std::string line = start;
+                    std::vector<size_t> mine;
+                    for (size_t i = w; i < runs.size(); i += n) {
+                        line += (mine.empty() ? " " : " --reopen ") + runs[i].options + " --save " + File(runs[i].out);
+                        mine.push_back(i);
+                    }
+                    const std::string err = "chain" + std::to_string(w) + ".txt";
+                    if (mine.empty() ||
+                        RunCommandLine(line + " 2>" + File(err) + " >/dev/null").second == 0) {
+                        for (size_t i : mine)
+                            runs[i].status = 0;
+                        return;
+                    }
+                    for (size_t i : mine)
+                        single(i);
+                });
+        } else {
+            for (unsigned w = 0; w < n; ++w)
+                workers.emplace_back([&] {
+                    for (size_t i; (i = next++) < runs.size();)
+                        single(i);
+                });
+        }
         for (std::thread& t : workers)
             t.join();
     }
@@ -156,7 +173,7 @@ TEST_F(KspCommandRows, EveryRowSavesWhatSongcmdDoSaves)
         runs.push_back({std::string(c.select) + " --ksp-text '" + c.program + "'",
                         "ksp" + std::to_string(runs.size()) + ".mid"});
     }
-    RunAll(runs);
+    RunAll(runs, true);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Run& done = runs[pairs[i].first];
         const Run& ksp = runs[pairs[i].second];
@@ -178,25 +195,22 @@ TEST_F(KspCommandRows, PasteBuildsItsArgumentsFromTheClipboard)
         "      mido.Message('control_change', control=7, value=99, time=106)]\n"
         "f.save(sys.argv[1])\" '" + small + "' 2>&1");
     ASSERT_EQ(madeStatus, 0) << made;
-    int status = -1;
-    std::string err = Songcmd("--select 1 --current 2 --load-clipboard " + small +
-                                  " --do EditPaste40:1920,2,0,3,312,0,1,1,1,1",
-                              "done.mid", &status);
-    ASSERT_EQ(status, 0) << err;
-    err = Songcmd("--select 1 --current 2 --load-clipboard " + small + " --ksp-text '(EditPaste 1920 3 99 1 1 1 1)'",
-                  "ksp.mid", &status);
-    EXPECT_EQ(status, 0) << err;
+    const std::string clipboard = " --load-clipboard " + small;
+    std::vector<Run> runs = {
+        {"--select 1 --current 2" + clipboard + " --do EditPaste40:1920,2,0,3,312,0,1,1,1,1", "done.mid"},
+        {"--select 1 --current 2" + clipboard + " --ksp-text '(EditPaste 1920 3 99 1 1 1 1)'", "ksp.mid"},
+        {"--select 1" + clipboard + " --do EditPaste40:1920,5,1,3,312,0,1,1,1,1", "done-to-track.mid"},
+        {"--select 1" + clipboard + " --ksp-text '(EditPasteToTrack 1920 3 99 1 1 1 1 5)'", "ksp-to-track.mid"},
+        // An empty clipboard: nothing happens.
+        {"--ksp-text '(EditPaste 1920 3 99 1 1 1 1)'", "ksp-empty.mid"},
+        {"", "untouched.mid"},
+    };
+    RunAll(runs, true);
+    for (const Run& r : runs)
+        ASSERT_EQ(r.status, 0) << r.options << ": " << r.err;
     EXPECT_TRUE(SameFiles("ksp.mid", "done.mid"));
-    err = Songcmd("--select 1 --load-clipboard " + small + " --do EditPaste40:1920,5,1,3,312,0,1,1,1,1", "done.mid",
-                  &status);
-    ASSERT_EQ(status, 0) << err;
-    err = Songcmd("--select 1 --load-clipboard " + small + " --ksp-text '(EditPasteToTrack 1920 3 99 1 1 1 1 5)'",
-                  "ksp.mid", &status);
-    EXPECT_EQ(status, 0) << err;
-    EXPECT_TRUE(SameFiles("ksp.mid", "done.mid"));
-    // An empty clipboard: nothing happens.
-    err = Songcmd("--ksp-text '(EditPaste 1920 3 99 1 1 1 1)'", "ksp.mid", &status);
-    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(SameFiles("ksp-to-track.mid", "done-to-track.mid"));
+    EXPECT_TRUE(SameFiles("ksp-empty.mid", "untouched.mid"));
 }
 
 TEST_F(KspCommandRows, CountsAreError3AndRefusedValuesError14)

@@ -13,6 +13,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "editing/CloneTrack.h"
 #include "editing/EditMessages.h"
+#include "editing/EvtFilter.h"
 #include "editing/InsertBankPatch.h"
 #include "editing/InsertEvent.h"
 #include "editing/SortTracks.h"
@@ -47,7 +48,8 @@ int Usage()
                  "               [--groove-folder DIR] [--current TRACK] [--bank-patch METHOD:BANK:PATCH]\n"
                  "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--ksp FILE] [--ksp-text TEXT]\n"
                  "               [--audio-folder DIR] [--stereo-split on|off] [--import-wave TRACK:TIME:FILE]\n"
-                 "               [--midi-effect PLUGIN[;NAME=VALUE...]] [--audio-effect PLUGIN[;NAME=VALUE...]] [--save OUT] ...\n");
+                 "               [--midi-effect PLUGIN[;NAME=VALUE...]] [--audio-effect PLUGIN[;NAME=VALUE...]] [--save OUT]\n"
+                 "               [--reopen] ...\n");
     return 2;
 }
 
@@ -384,40 +386,24 @@ bool LoadClipboard(CTunemillDoc& doc, const std::string& path)
     return true;
 }
 
-} // namespace
+// How a run of options ended.
+enum class EOptionsEnd { done, reopen, failed, usage };
 
-int main(int argc, char** argv)
+// Runs the options from argv[i] on, up to the end or to a --reopen (i then after it).
+EOptionsEnd RunOptions(CTunemillDoc& doc, int loadedKind, int argc, char** argv, int& i)
 {
-    if (argc < 2 || argv[1][0] == '-')
-        return Usage();
-    CSysxBankHost::InstallIfNone();
-    CTunemillDoc doc(CUndoHistory::kDefaultMaximum);
-    CSeq* song = CSeq::Create();
-    if (!song)
-        return Fail("out of memory"), 1;
-    // Imported audio goes to the user's audio folder, as in the program.
-    CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
-    int status = LoadSongFromPath(song, argv[1]);
-    if (status != sfsSuccess && !IsSongFileWarning(status)) {
-        CSeq::Destroy(song);
-        std::fprintf(stderr, "songcmd: cannot load \"%s\" (status %d)\n", argv[1], status);
-        return 1;
-    }
-    int loadedKind = song->GetFileKind();
-    doc.ReplaceSong(song);
-    // The clipboard song is released before the document, as the program does at exit.
-    struct ClipboardRelease {
-        ~ClipboardRelease() { CClipboardSong::Get().Clear(); }
-    } clipboardRelease;
-
-    for (int i = 2; i < argc; ++i) {
+    for (; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--history") {
             PrintHistory(doc);
             continue;
         }
+        if (option == "--reopen") {
+            ++i;
+            return EOptionsEnd::reopen;
+        }
         if (i + 1 >= argc)
-            return Usage();
+            return EOptionsEnd::usage;
         std::string value = argv[++i];
         bool ok = true;  // the options that only set something cannot fail
         bool handled = false;
@@ -461,9 +447,44 @@ int main(int argc, char** argv)
         else if (option == "--save")
             ok = Save(doc, value, loadedKind);
         else
-            return Usage();
+            return EOptionsEnd::usage;
         if (!ok)
-            return 1;
+            return EOptionsEnd::failed;
     }
-    return 0;
+    return EOptionsEnd::done;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argv[1][0] == '-')
+        return Usage();
+    CSysxBankHost::InstallIfNone();
+    // Imported audio goes to the user's audio folder, as in the program.
+    CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+    // Each --reopen starts again from the file: a new document, an empty clipboard and the event
+    // filters as at start, so that one start of the tool can do the work of several.
+    for (int i = 2;;) {
+        CTunemillDoc doc(CUndoHistory::kDefaultMaximum);
+        CSeq* song = CSeq::Create();
+        if (!song)
+            return Fail("out of memory"), 1;
+        int status = LoadSongFromPath(song, argv[1]);
+        if (status != sfsSuccess && !IsSongFileWarning(status)) {
+            CSeq::Destroy(song);
+            std::fprintf(stderr, "songcmd: cannot load \"%s\" (status %d)\n", argv[1], status);
+            return 1;
+        }
+        const int loadedKind = song->GetFileKind();
+        doc.ReplaceSong(song);
+        const EOptionsEnd end = RunOptions(doc, loadedKind, argc, argv, i);
+        // The clipboard song is released before the document, as the program does at exit.
+        CClipboardSong::Get().Clear();
+        if (end == EOptionsEnd::usage)
+            return Usage();
+        if (end != EOptionsEnd::reopen)
+            return end == EOptionsEnd::done ? 0 : 1;
+        ResetEvtFilters(-1, 1);
+    }
 }

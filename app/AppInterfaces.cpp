@@ -7,9 +7,11 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppPanelMetrics.h"
+#include "app/AppTrace.h"
 #include "panels/dialogs/DesignerDialogs.h"
 #include "panels/ui/DrawnControls.h"
 #include "panels/ui/JoystickReader.h"
+#include "panels/ui/PanelClipboardQt.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
@@ -46,6 +48,8 @@
 #include <QPointer>
 #include <QElapsedTimer>
 
+#include <cstdlib>
+
 namespace {
 
 // The views' host: the application object's own answers.
@@ -66,6 +70,12 @@ public:
     // The Record command's update handler reads it.
     void SetPanelRecording(bool on) override { m_app.GetTransportState().panelRecording = on ? 1 : 0; }
     void UpdateHardwareState(CTunemillDoc* doc) override { CHardwareUpdate::UpdateHardwareState(doc); }
+    bool IsTracing() const override
+    {
+        const char* path = std::getenv("HEARTHDESK_TRACE");
+        return path && *path;
+    }
+    void TraceLine(const char* line) override { AppTrace("%s", line); }
     void StopTransport() override { m_app.StopTransport(); }
     void PlayOrStop() override { m_app.PlayOrStop(); }
     bool RouteCommand(int id, CCmdUI* ui) override { return m_app.RouteCommand(id, ui); }
@@ -281,6 +291,7 @@ struct CAppInterfaces::Parts {
     std::unique_ptr<CPlugInUiHost> plugIns;
     CAppPanelMetrics panelMetrics;
     CJoystickReader joysticks;
+    CQtPanelClipboard panelClipboard;
 };
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
@@ -323,6 +334,8 @@ void CAppInterfaces::Install()
     IPlugInUiHost::Install(m_parts->plugIns.get());
     IPanelMetrics::Install(&m_parts->panelMetrics);
     IJoystickDevices::Install(&m_parts->joysticks);
+    // The panels' Cut, Copy and Paste go through the system clipboard.
+    IPanelClipboard::Install(&m_parts->panelClipboard);
     // Panels made from now on draw themselves and take the mouse.
     InstallPanelDrawing();
     InstallPanelDesignerDialogs();
@@ -357,6 +370,7 @@ void CAppInterfaces::Uninstall()
     Restore<IPlugInUiHost>(m_parts->plugIns.get());
     Restore<IPanelMetrics>(&m_parts->panelMetrics);
     Restore<IJoystickDevices>(&m_parts->joysticks);
+    Restore<IPanelClipboard>(&m_parts->panelClipboard);
     CHardwareUpdate::SetMonitoringProbe(nullptr);
     CGenPropertySheet::SetTransportHooks(nullptr, nullptr);
 }
@@ -379,5 +393,6 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IConsoleToolBarMaker", IConsoleToolBarMaker::IsInstalled()},
         {"IPlugInUiHost", IPlugInUiHost::IsInstalled()},
         {"IPanelMetrics", IPanelMetrics::IsInstalled()},
+        {"IPanelClipboard", IPanelClipboard::IsInstalled()},
     };
 }

@@ -65,4 +65,8 @@ public:
     // Sends the document's state to the outside world now (play song, banks), as before
     // playback; nothing while the transport runs.
     virtual void UpdateHardwareState(CTunemillDoc* doc) { (void)doc; }
+    // The program's trace for checks from outside it (HEARTHDESK_TRACE): whether one is written,
+    // and one line into it. Without an application nothing is written.
+    virtual bool IsTracing() const { return false; }
+    virtual void TraceLine(const char* line) { (void)line; }
 };

@@ -23,11 +23,13 @@
 #include "views/panel/CmdWidgetSnapShot.h"
 #include "views/panel/PanelEventObserver.h"
 #include "views/panel/PanelViewFrame.h"
+#include "views/panel/PanelViewTrace.h"
 #include "views/panel/PanelWnd.h"
 #include "views/panel/PanelcraftHostApp.h"
 
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -179,6 +181,7 @@ bool CPanelView::Create()
     // 7. The frame's title.
     if (auto* frame = dynamic_cast<CPanelViewFrame*>(parentWidget()))
         frame->UpdateTitle();
+    TraceLater();
     return true;
 }
 
@@ -315,6 +318,14 @@ void CPanelView::OnPanelLoaded()
     if (m_window)
         m_window->UpdateScrollBars();
     Repaint();
+    TraceLater();
+}
+
+void CPanelView::TraceLater()
+{
+    // Once the frame has its place on the screen.
+    if (IsPanelTraced())
+        QTimer::singleShot(500, this, [this] { TracePanelView(*this); });
 }
 
 void CPanelView::SetDesignMode(bool on)
@@ -329,6 +340,7 @@ void CPanelView::SetDesignMode(bool on)
     else
         m_window->UseCancelMode();
     m_panel->SetDesignMode(on);
+    PanelTrace("panel design %d", on ? 1 : 0);
     if (!on) {
         m_window->SetPendingType(-1);
         m_panel->ClearSelection();

@@ -79,6 +79,8 @@ private:
     void MakeStrip();
     void Layout();
     void RefreshStrip();
+    // The view's strips and screen places into the program's trace, when it writes one.
+    void TraceLater();
     // Design mode's Edit commands, as the panel window's own.
     int PanelEditCommand(int id) const;
 

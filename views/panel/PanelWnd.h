@@ -174,6 +174,8 @@ private:
     void PaintOverlay(QPainter& painter);
     bool StartRecording();
     void StopRecording();
+    // A widget's value after a use-mode event, into the program's trace when it changed.
+    void TraceValue(CWidget* widget, int32_t before);
     // Pushes action after the change; a null one (no memory) leaves the change without a step.
     void Finish(std::unique_ptr<CPanelUndoAction> action);
 

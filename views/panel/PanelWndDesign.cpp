@@ -11,6 +11,7 @@
 #include "panels/model/WidgetCtl.h"
 #include "panels/model/WidgetFactory.h"
 #include "panels/ui/PanelDesignerDialogs.h"
+#include "views/panel/PanelViewTrace.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 
@@ -509,6 +510,8 @@ bool CPanelWnd::DesignCommand(int id)
         break;
     case kCmdCopy:
         done = m_panel->HasSelection() && m_panel->Copy();
+        if (done)
+            TracePanelClipboard();
         break;
     case kCmdPaste:
         if ((done = m_panel->CanPaste())) {
@@ -517,6 +520,7 @@ bool CPanelWnd::DesignCommand(int id)
                 Finish(std::move(action));
             Paint();
         }
+        PanelTrace("panel paste %s", done ? "ok" : "failed");
         break;
     case kCmdUndo:
     case kCmdRedo:

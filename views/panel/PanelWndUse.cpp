@@ -10,6 +10,7 @@
 #include "panels/model/WidgetFactory.h"
 #include "panels/ui/PanelDC.h"
 #include "panels/ui/PanelDesignerDialogs.h"
+#include "views/panel/PanelViewTrace.h"
 
 #include <QPainter>
 
@@ -22,6 +23,8 @@ bool CPanelWnd::StartRecording()
     if (!m_panel || m_recording)
         return false;
     m_recording = m_panel->StartRecording();
+    if (m_recording)
+        PanelTrace("panel recording start %d", int(m_panel->GetNow()));
     return m_recording;
 }
 
@@ -31,6 +34,13 @@ void CPanelWnd::StopRecording()
         return;
     m_recording = false;
     m_panel->StopRecording();
+    PanelTrace("panel recording stop %d", int(m_panel->GetNow()));
+}
+
+void CPanelWnd::TraceValue(CWidget* widget, int32_t before)
+{
+    if (widget && widget->GetValue() != before)
+        PanelTrace("panel value %d %s %d", widget->GetTrackNumber(), widget->GetValueText(), int(widget->GetValue()));
 }
 
 void CPanelWnd::UseLButtonDown(int32_t x, int32_t y, unsigned keys, bool doubleClick)
@@ -79,7 +89,9 @@ void CPanelWnd::UseLButtonDown(int32_t x, int32_t y, unsigned keys, bool doubleC
     } else {
         StartRecording();
     }
+    const int32_t before = target->GetValue();
     ctl->OnLButtonDown(this, doubleClick, x, y, keys | kMkLButton);
+    TraceValue(target, before);
 }
 
 void CPanelWnd::UseMouseMove(int32_t x, int32_t y, unsigned keys)
@@ -87,8 +99,11 @@ void CPanelWnd::UseMouseMove(int32_t x, int32_t y, unsigned keys)
     SetCursorKind(kCursorShape, Qt::ArrowCursor);
     CWidget* target = Target(x, y);
     CWidgetCtl* ctl = target ? target->GetCtl() : nullptr;
-    if (ctl && ctl->IsActive())
+    if (ctl && ctl->IsActive()) {
+        const int32_t before = target->GetValue();
         ctl->OnMouseMove(this, x, y, keys, 0);
+        TraceValue(target, before);
+    }
 }
 
 void CPanelWnd::UseLButtonUp(int32_t x, int32_t y, unsigned keys)
@@ -97,7 +112,9 @@ void CPanelWnd::UseLButtonUp(int32_t x, int32_t y, unsigned keys)
     CWidgetCtl* ctl = target ? target->GetCtl() : nullptr;
     if (!ctl || !ctl->IsActive())
         return;
+    const int32_t before = target->GetValue();
     ctl->OnLButtonUp(this, x, y, keys);
+    TraceValue(target, before);
     StopRecording();
     if (m_calibrating) {
         m_calibrating = false;
@@ -185,6 +202,7 @@ bool CPanelWnd::UseChar(int character)
     StartRecording();
     const int32_t value = focus->GetValue();
     focus->SetGroupValue(step > 0 ? focus->StepUp(value, step) : focus->StepDown(value, -step), 1, 0);
+    TraceValue(focus, value);
     StopRecording();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
+#include "editing/UndoHistory.h"
 #include "panels/model/PanelJoystick.h"
 #include "panels/model/PanelMetrics.h"
 #include "panels/model/PanelRecording.h"
@@ -15,6 +16,7 @@
 #include "views/base/View.h"
 #include "views/base/ViewHost.h"
 #include "views/panel/CmdWidgetRecord.h"
+#include "views/panel/PanelViewTrace.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -201,8 +203,15 @@ void CPanelcraftHostApp::CommitRecording(CWidgetRecorder* recorder)
 {
     if (!recorder || !m_document)
         return;
+    const int before = m_document->GetUndoHistory().GetCount();
     // The document pushes the command when it is done and deletes it otherwise.
     m_document->RunCommand(new CCmdWidgetRecord(recorder));
+    if (IsPanelTraced()) {
+        std::string undo;
+        m_document->GetUndoHistory().GetUndoMenuText(undo);
+        PanelTrace("panel recording committed steps %d %d %s", before, m_document->GetUndoHistory().GetCount(),
+                   undo.c_str());
+    }
 }
 
 int CPanelcraftHostApp::ShowProgress(CView* view, int done, int total, const char* text, int flag)

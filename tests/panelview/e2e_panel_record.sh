@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# End to end under Xvfb with a private JACK server: the real program opens a planetblupi MIDI file
+# (given controller 7 events of value 3 every quarter second on its first track by python3-mido,
+# so that the track's own volume plays while the slider is held); tracks 1 to 3 are picked in the
+# track grid and View > Panelcraft shows a panel of three strips (the view's lines in the trace).
+# With the song playing and the new panel's record mode on, xdotool drags the first strip's Volume
+# slider: a capture client on the program's port sees controller 7 on channel 1 carrying exactly
+# the values the slider took (the window's lines in the trace), in order, and none of the track's
+# own 3s while it is held; they come back after the release. Stop makes the moves one undo step
+# "Recording", and the song saved as MIDI holds them inside the held span. The song saved as a
+# project, closed and opened again shows the panel view again, and paneldump reads the same panel
+# from the project before and after: the same JSON, and the same body bytes but for the frame's
+# placement (a restored frame is fitted to its panel).
+# Usage: e2e_panel_record.sh HEARTHDESK MIDICAPTURE SCREENGRAB PANELDUMP OUTPUT_DIR
+set -euo pipefail
+program=$1
+capture=$2
+grab=$3
+paneldump=$4
+out=$5
+source "$(dirname "$0")/../support/e2e.sh"
+e2e_require Xvfb xdotool jackd jack_connect jack_lsp
+e2e_song /usr/share/planetblupi/music/music000.mid
+mkdir -p "$out" "$HEARTHDESK_HOME" "$work/lv2"
+# No LV2 plug-ins: nothing here uses them, and their scan is slow under the sanitizers.
+export LV2_PATH="$work/lv2"
+
+# The first track ("Melody 1", channel 1) gets controller 7 = 3 every 60 ticks from tick 240 to
+# tick 14400 (120 ticks a quarter at 120 bpm: 240 ticks a second), after its setup at tick 0.
+/usr/bin/python3 - "$file" <<'PY'
+import sys, mido
+path = sys.argv[1]
+song = mido.MidiFile(path)
+track = song.tracks[1]
+assert track.name == 'Melody 1'
+events, t = [], 0
+for msg in track:
+    t += msg.time
+    events.append((t, msg))
+for tick in range(240, 14401, 60):
+    events.append((tick, mido.Message('control_change', channel=0, control=7, value=3)))
+events.sort(key=lambda e: (e[0], e[1].type == 'end_of_track'))
+rebuilt, last = mido.MidiTrack(), 0
+for tick, msg in events:
+    rebuilt.append(msg.copy(time=tick - last))
+    last = tick
+song.tracks[1] = rebuilt
+song.save(path)
+PY
+cp "$file" "$work/original.mid"
+
+# Bound keys (slot: F5 38, F6 41, F9 50, F11 56, F12 59, Ctrl+S 18) for Play, Stop,
+# View > Panelcraft, Save As, Close and Save (indices into the bindable commands), so that they
+# work wherever the keyboard is.
+cat >"$HEARTHDESK_HOME/KeyBindings.txt" <<KEYS
+38 command 16
+41 command 170
+50 command 154
+56 command 4
+59 command 173
+18 command 3
+KEYS
+# The song goes to the program's own port.
+printf '[Options]\nAutoConfigureMidi=0\n' >"$HEARTHDESK_HOME/RODOVI.INI"
+e2e_start_jackd hd-e2e-panel
+
+# check.py: the checks on the trace, the capture and the saved files (see the steps below).
+cat >"$work/check.py" <<'PY'
+import sys, json, mido
+
+def lines(path, prefix):
+    return [l.split() for l in open(path) if l.startswith(prefix)]
+
+def runs(values):
+    out = []
+    for v in values:
+        if not out or out[-1] != v:
+            out.append(v)
+    return out
+
+def find_run(seq, sub):
+    for i in range(len(seq) - len(sub) + 1):
+        if seq[i:i + len(sub)] == sub:
+            return i
+    return -1
+
+def captured_volumes(path):
+    # Controller 7 values on channel 1, in the order they arrived.
+    out = []
+    for line in open(path):
+        p = line.split()
+        if p and p[0] == 'lost':
+            sys.exit('the capture client lost messages')
+        if len(p) == 4 and int(p[1], 16) == 0xB0 and int(p[2], 16) == 7:
+            out.append(int(p[3], 16))
+    return out
+
+def volume_events(path):
+    song = mido.MidiFile(path)
+    for track in song.tracks:
+        if track.name == 'Melody 1':
+            t, out = 0, []
+            for msg in track:
+                t += msg.time
+                if msg.type == 'control_change' and msg.control == 7:
+                    out.append((t, msg.channel, msg.value))
+            return out
+    sys.exit('no track Melody 1 in %s' % path)
+
+step = sys.argv[1]
+if step == 'opened':
+    # trace N: the N-th view shows strips of tracks 1, 2 and 3, record mode on.
+    trace, n = sys.argv[2], int(sys.argv[3])
+    views = lines(trace, 'panel view strips ')
+    if len(views) < n:
+        sys.exit('no panel view %d in the trace' % n)
+    strips = [l[2:] for l in lines(trace, 'panel strip ')][3 * (n - 1):3 * n]
+    print('view %d:' % n, ' '.join(views[n - 1][3:]), strips)
+    if views[n - 1][3] != '3' or [s[0] for s in strips] != ['1', '2', '3']:
+        sys.exit('the panel view does not show the strips of tracks 1, 2 and 3')
+    if strips[0][1:] != ['Melody', '1']:
+        sys.exit('the first strip is not titled Melody 1')
+    if views[n - 1][5] != '1':
+        sys.exit("the new panel's record mode is off")
+elif step == 'held':
+    # trace capture: while held, the capture has the slider's values and nothing else.
+    trace, captured = sys.argv[2], sys.argv[3]
+    moves = runs([int(l[4]) for l in lines(trace, 'panel value 1 Track1Volume ')])
+    sent = runs(captured_volumes(captured))
+    print('the slider showed', moves)
+    print('captured', sent[:8], '...', len(sent))
+    if len(moves) < 3:
+        sys.exit('the slider moved too little')
+    if 3 in moves:
+        sys.exit('the slider showed 3: the checks cannot tell it from the file')
+    at = find_run(sent, moves)
+    if at < 0:
+        sys.exit('the captured values are not the slider values in order')
+    if 3 not in sent[:at]:
+        sys.exit("the track's own volume did not play before the drag")
+    if 3 not in sent[at + len(moves):]:
+        sys.exit("the track's own volume did not play again after the release")
+    print("held: the capture shows the slider values and none of the file's own")
+elif step == 'undo':
+    # trace: Stop made one undo step named Recording.
+    committed = lines(sys.argv[2], 'panel recording committed ')
+    if len(committed) != 1:
+        sys.exit('%d commits of recorded passes, not 1' % len(committed))
+    before, after, text = int(committed[0][4]), int(committed[0][5]), ' '.join(committed[0][6:])
+    print('undo steps %d -> %d, "%s"' % (before, after, text))
+    if after != before + 1 or not text.startswith('&Undo Recording'):
+        sys.exit('Stop did not give one undo step "Recording"')
+elif step == 'recorded':
+    # trace saved original: the recorded values lie in the held span; the file's own outside it.
+    trace, saved, original = sys.argv[2:5]
+    start = int(lines(trace, 'panel recording start ')[-1][-1])
+    stop = int(lines(trace, 'panel recording stop ')[-1][-1])
+    moves = set(int(l[4]) for l in lines(trace, 'panel value 1 Track1Volume '))
+    events = volume_events(saved)
+    recorded = [(t, v) for t, c, v in events if v != 3 and t > 0]
+    print('held from', start, 'to', stop, '; recorded', recorded[:6], '...', len(recorded))
+    if not recorded:
+        sys.exit('nothing was recorded')
+    for t, v in recorded:
+        if not (start <= t <= stop) or v not in moves:
+            sys.exit('recorded %d at %d: not a slider value inside the held span' % (v, t))
+    if set(v for t, v in recorded) != moves:
+        sys.exit('the saved file lacks some of the slider values')
+    own = [(t, c, v) for t, c, v in volume_events(original) if v == 3]
+    kept = [(t, c, v) for t, c, v in events if v == 3]
+    want = [e for e in own if not (start <= e[0] <= stop)]
+    if kept != want:
+        sys.exit("the file's own events: %d kept, %d expected outside the span" % (len(kept), len(want)))
+    if len(want) == len(own):
+        sys.exit('no event of the file fell inside the held span')
+    print("recorded: the slider values inside the span, %d of the file's own kept outside" % len(kept))
+elif step == 'same-body':
+    # first second: panel files written by paneldump from the two saves hold the same body bytes
+    # but for the frame's placement, which a restored frame takes from the area and the panel
+    # (fitted to the panel, its minimised place inside the area); both frames are maximised.
+    a, b = open(sys.argv[2], 'rb').read(), open(sys.argv[3], 'rb').read()
+    body = 16 + 16 + 4 + 4 + 16 + 4  # signature, current track chunk, body chunk header
+    record = body + 4 + max(0, int.from_bytes(a[body:body + 4], 'little', signed=True))
+    if len(a) != len(b) or a[:record] != b[:record] or a[record + 44:] != b[record + 44:]:
+        diff = [i for i in range(min(len(a), len(b))) if a[i] != b[i]][:8]
+        sys.exit('the panel bodies differ (%d and %d bytes; first differences at %s; placement at %d)'
+                 % (len(a), len(b), diff, record))
+    for data in (a, b):
+        if int.from_bytes(data[record:record + 4], 'little') != 44 or int.from_bytes(data[record + 8:record + 12], 'little') != 3:
+            sys.exit('a saved frame placement is not a maximised one')
+    print('same body: %d bytes equal beyond the frame placement' % len(a))
+elif step == 'project':
+    # json: the project's layout holds one panel on tracks 1 to 3 (0-based numbers).
+    dump = json.load(open(sys.argv[2]))
+    panels = dump['panels']
+    if len(panels) != 1 or panels[0]['tracks'] != [0, 1, 2]:
+        sys.exit('the project does not hold the panel of tracks 1 to 3: %s' % [p['tracks'] for p in panels])
+    print('project: one panel of tracks', panels[0]['tracks'])
+PY
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
+work="$work"; file="$file"; grab="$grab"; out="$out"; capture="$capture"; e2e_finder="$e2e_finder"
+project="$work/files/song.sqp"
+wait_trace() {  # pattern [tenths]
+  for _ in \$(seq 1 "\${2:-200}"); do grep -q "\$1" "\$work/trace" 2>/dev/null && return 0; sleep 0.1; done
+  echo "the trace never showed: \$1"; tail -40 "\$work/trace" "\$work/program.log" 2>/dev/null; return 1
+}
+count() { grep -c "\$1" "\$work/trace" 2>/dev/null || true; }
+wait_more() {  # pattern count [tenths]: until the trace has more than count lines matching it
+  for _ in \$(seq 1 "\${3:-100}"); do [ "\$(count "\$1")" -gt "\$2" ] && return 0; sleep 0.1; done
+  echo "the trace never showed another \$1"; tail -30 "\$work/trace"; return 1
+}
+key() { xdotool key --clearmodifiers "\$@"; sleep 0.3; }
+activate_main() {
+  local main
+  main=\$(xdotool search --onlyvisible --name '^Hearthdesk - ' 2>/dev/null | head -1 || true)
+  [ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
+  sleep 0.3
+}
+start_capture() {  # file
+  "\$capture" hdpanelcap "\$1" 2>>"\$work/capture.log" &
+  capture_pid=\$!
+  for _ in \$(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^hdpanelcap:capture\$' && break; sleep 0.1; done
+  port=\$(jack_lsp 2>/dev/null | grep -E '^hearthdesk[^:]*:out_1\$' | head -1)
+  [ -n "\$port" ] || { echo "the program has no output port"; jack_lsp; exit 1; }
+  jack_connect "\$port" hdpanelcap:capture
+}
+stop_capture() { kill \$capture_pid 2>/dev/null || true; wait \$capture_pid 2>/dev/null || true; }
+# The panel's widgets and buttons on the screen, from the view's last lines.
+geometry() {  # name: "x y w h"
+  grep "^panel geometry \$1 " "\$work/trace" | tail -1 | awk '{print \$(NF-3), \$(NF-2), \$(NF-1), \$NF}'
+}
+
+"$program" "\$file" >"\$work/program.log" 2>&1 &
+pid=\$!
+e2e_settle
+e2e_find_clip "\$grab" "\$out/e2e-panel-noclip.png" >/dev/null
+activate_main
+# Tracks 1, 2 and 3 picked by their numbers in the track grid (rows of 26 pixels from y = 157
+# in the song window that fills the main window); Shift adds a row.
+xdotool mousemove 14 157 click 1
+sleep 0.3
+for y in 183 209; do xdotool keydown shift mousemove 14 \$y click 1 keyup shift; sleep 0.3; done
+key F9
+wait_trace '^panel geometry 1 Track1Volume ' 150
+/usr/bin/python3 "\$work/check.py" opened "\$work/trace" 1
+"\$grab" "\$out/e2e-panel-opened.png" || true
+
+# Play two seconds, hold the slider at its middle and drag it up in steps, release, play on two
+# seconds, stop.
+read -r sx sy sw sh <<<"\$(geometry '1 Track1Volume')"
+x=\$((sx + sw / 2)); y=\$((sy + sh / 2))
+start_capture "\$work/held.txt"
+before=\$(count '^command 32797 ')
+key F5
+wait_more '^command 32797 ' "\$before"
+sleep 2
+xdotool mousemove "\$x" "\$y" mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+  sleep 0.3
+  xdotool mousemove "\$x" "\$((y - step * 6))"
+done
+sleep 0.3
+xdotool mouseup 1
+# The pointer leaves the slider: one resting on it keeps it from following the track.
+sleep 0.3
+xdotool mousemove "\$((x + 300))" "\$y"
+sleep 2
+"\$grab" "\$out/e2e-panel-after-drag.png" || true
+before=\$(count '^transport stopped at ')
+key F6
+wait_more '^transport stopped at ' "\$before"
+wait_trace '^panel recording committed ' 100
+stop_capture
+/usr/bin/python3 "\$work/check.py" held "\$work/trace" "\$work/held.txt"
+/usr/bin/python3 "\$work/check.py" undo "\$work/trace"
+e2e_save 1
+cp "\$file" "\$work/recorded.mid"
+/usr/bin/python3 "\$work/check.py" recorded "\$work/trace" "\$work/recorded.mid" "\$work/original.mid"
+
+# File > Save As... the project; File > Close; the project opened again by a second start.
+key F11
+dialog=""
+for _ in \$(seq 1 100); do
+  dialog=\$(xdotool search --onlyvisible --name '^Save As\$' 2>/dev/null | head -1 || true)
+  [ -n "\$dialog" ] && break
+  sleep 0.1
+done
+[ -n "\$dialog" ] || { "\$grab" "\$out/e2e-panel-nosaveas.png" || true; echo "no Save As dialog"; exit 1; }
+xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
+sleep 0.5
+xdotool key ctrl+a
+xdotool type "\$project"
+xdotool key Return
+wait_trace "^document save \$project ok" 150
+activate_main
+before=\$(count '^document close ')
+key F12
+wait_more '^document close ' "\$before"
+sleep 0.5
+timeout 60 "$program" "\$project" >"\$work/second.log" 2>&1 || { echo "the second start failed"; cat "\$work/second.log"; exit 1; }
+wait_more '^panel view strips ' 1 300
+/usr/bin/python3 "\$work/check.py" opened "\$work/trace" 2
+"\$grab" "\$out/e2e-panel-reopened.png" || true
+activate_main
+# The reopened project saved again: its panel body as the view read it.
+cp "\$project" "\$work/first.sqp"
+before=\$(count "^document save \$project ok")
+key ctrl+s
+wait_more "^document save \$project ok" "\$before" 150
+cp "\$project" "\$work/second.sqp"
+e2e_quit
+INSIDE
+e2e_xvfb 1280 900 "$work/inside.sh"
+
+"$paneldump" "$work/first.sqp" >"$work/first.json"
+/usr/bin/python3 "$work/check.py" project "$work/first.json"
+"$paneldump" --save "$work/first.TunemillPanelcraft" "$work/first.sqp"
+"$paneldump" --save "$work/second.TunemillPanelcraft" "$work/second.sqp"
+"$paneldump" "$work/second.sqp" >"$work/second.json"
+cmp "$work/first.json" "$work/second.json" || { diff "$work/first.json" "$work/second.json" | head || true; exit 1; }
+/usr/bin/python3 "$work/check.py" same-body "$work/first.TunemillPanelcraft" "$work/second.TunemillPanelcraft"
+echo "the dragged slider was heard, recorded at Stop as one step, saved, and the panel came back with the project"

@@ -24,6 +24,14 @@ bool Write(ISeqAudFxHost& host, bool masters, const CAudDocument& doc, std::vect
 
 }  // namespace
 
+// sord (under lilv's state reader) loses the expanded text of a literal's datatype that is not an
+// absolute IRI when it refuses it: 39 bytes per refused literal of a damaged project, in the
+// distribution's library. The state is refused as it should be; only that leak is not ours to mend.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:sord_node_from_serd_node\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = (CAudFxArchive::Install(), true);

@@ -99,23 +99,13 @@ bool CCellPropEditCtrl::FilterOutside(QObject* watched, QEvent* e)
 {
     if (!m_pLoop)
         return false;
-    if (m_bDone) {
-        // The rest of the click goes after its press, so that the button sees a whole click.
-        const QEvent::Type t = e->type();
-        const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-                           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
-        if (!mouse || m_heldEvents.empty() || watched != m_heldTarget.data())
-            return false;
-        m_heldEvents.emplace_back(e->clone());
-        return true;
-    }
+    if (m_bDone)
+        return m_held.HoldRest(watched, e);
     if (!EndsFromOutside(watched, e))
         return false;
     // The edit ends, committing; the event waits until the editor has gone.
     m_bRetryAllowed = false;
-    m_heldTarget = watched;
-    m_heldEvents.clear();
-    m_heldEvents.emplace_back(e->clone());
+    m_held.Hold(watched, e);
     End(true, 0);
     return true;
 }
@@ -258,9 +248,6 @@ bool CCellPropEditCtrl::EditInPlace(QWidget* parent, const CRect& cell, unsigned
     parent->update(dirty.ToQRect());
     // Posted, in order, so that whatever the click runs (a toolbar's Stop, a menu) runs after
     // the commit and after the caller's own handling, as if the edit had ended with Enter first.
-    for (std::unique_ptr<QEvent>& e : m_heldEvents)
-        if (m_heldTarget)
-            QCoreApplication::postEvent(m_heldTarget, e.release());
-    m_heldEvents.clear();
+    m_held.Deliver();
     return m_bCommit;
 }

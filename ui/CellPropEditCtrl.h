@@ -3,6 +3,7 @@
 // which key ended it so that the caller can move to the next cell.
 #pragma once
 
+#include "ui/HeldClick.h"
 #include "ui/PropEditCtrl.h"
 
 #include <QEvent>
@@ -58,8 +59,6 @@ private:
     bool m_bSyllableKeys = true;
     bool m_bRetryAllowed = true;
     QEventLoop* m_pLoop = nullptr;
-    // The event that ended the edit from outside, and the mouse events that followed it to the
-    // same target before the loop ended, delivered in order once the editor has gone.
-    QPointer<QObject> m_heldTarget;
-    std::vector<std::unique_ptr<QEvent>> m_heldEvents;
+    // The event that ended the edit from outside, with the rest of its click.
+    CHeldClick m_held;
 };

@@ -5,6 +5,7 @@
 #include "panels/model/PanelMetrics.h"
 #include "panels/ui/PanelDC.h"
 #include "platform/ui/MessageBox.h"
+#include "ui/HeldClick.h"
 #include "ui/PropEditCtrl.h"
 
 #include <QApplication>
@@ -94,10 +95,8 @@ private:
     bool m_bAccept = false;
     bool m_bFromOutside = false;
     int m_nEndKey = 0;
-    // The press or close that ended the edit from outside, with the mouse events that followed it
-    // to the same window, delivered once the box has gone.
-    QPointer<QObject> m_heldTarget;
-    std::vector<std::unique_ptr<QEvent>> m_heldEvents;
+    // The press or close that ended the edit from outside, with the rest of its click.
+    CHeldClick m_held;
 };
 
 CFieldInPlaceEditor* CFieldInPlaceEditor::s_running = nullptr;
@@ -249,20 +248,12 @@ bool CFieldInPlaceEditor::FilterOutside(QObject* watched, QEvent* e)
 {
     if (!m_pLoop || !m_pEdit || watched == m_pEdit.data())
         return false;
-    const QEvent::Type t = e->type();
-    if (m_bDone) {
-        // The rest of the click goes after its press, so that the window sees a whole click.
-        const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-                           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
-        if (!mouse || m_heldEvents.empty() || watched != m_heldTarget.data())
-            return false;
-        m_heldEvents.emplace_back(e->clone());
-        return true;
-    }
+    if (m_bDone)
+        return m_held.HoldRest(watched, e);
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || !w->isAncestorOf(m_pEdit))
         return false;  // other windows go on as usual
-    switch (t) {
+    switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         // Only keys the box let through reach the windows holding it: they stay with the box.
@@ -272,9 +263,7 @@ bool CFieldInPlaceEditor::FilterOutside(QObject* watched, QEvent* e)
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonDblClick:
     case QEvent::Close:
-        m_heldTarget = watched;
-        m_heldEvents.clear();
-        m_heldEvents.emplace_back(e->clone());
+        m_held.Hold(watched, e);
         End(true, 0, true);
         return true;
     default: return false;
@@ -335,10 +324,7 @@ bool CFieldInPlaceEditor::Run(QWidget* parent, const QFont* font, const QRect& r
     if (guardParent)
         guardParent->update(rect.adjusted(0, 0, 0, 2));
     // Delivered in order after the edit, as if it had ended with Enter first.
-    for (std::unique_ptr<QEvent>& e : m_heldEvents)
-        if (m_heldTarget)
-            QCoreApplication::postEvent(m_heldTarget, e.release());
-    m_heldEvents.clear();
+    m_held.Deliver();
     return accepted;
 }
 

@@ -4,13 +4,15 @@
 // pane over 16 rows of 10-minute stereo 48 kHz clips: a full repaint at five zooms with the
 // pictures made (goal: under 16 ms), a scroll step over clones and over distinct clips, and the
 // first paint until every clip shows its waveform, the peak levels built from the store file
-// (goal: under 1 s).
+// (goal: under 1 s); and one move of each tool's drag over those rows with the repaint it asks
+// for (goal: under 16 ms).
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudPeaks.h"
 #include "audio/AudWavePictures.h"
 #include "document/TunemillDoc.h"
+#include "editing/TrkEvtSelection.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -22,6 +24,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRows.h"
 #include "views/audio/AudioRulerWnd.h"
+#include "views/audio/AudioTool.h"
 #include "views/audio/AudioView.h"
 #include "views/timeline/SnapGrid.h"
 
@@ -31,6 +34,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QImage>
 
@@ -310,6 +314,83 @@ void BM_AudioPaneScrollStep(benchmark::State& state)
                    std::to_string(static_cast<int>(kPaneZooms[state.range(1)])) + " samples/pixel");
 }
 BENCHMARK(BM_AudioPaneScrollStep)->Args({0, 2})->Args({1, 2})->Args({1, 4})->Unit(benchmark::kMillisecond);
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void SendPaneMouse(QWidget* pane, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods)
+{
+    QMouseEvent e(type, QPointF(at), QPointF(pane->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, mods);
+    QApplication::sendEvent(pane, &e);
+}
+
+// One move of a tool's drag across the 16 rows at 100 samples a pixel, and the repaint the move
+// asks for, painted as the window system's update request paints it: 0 Select's band (Alt: a time
+// range over every row), 1 Select moving the clips of all 16 rows (their outlines), 2 Draw Line
+// with its preview on the row's waveform, 3 the scissors' band. The moves go back and forth
+// between two places 40 pixels apart, so that each one changes what is drawn.
+void BM_AudioToolDragRepaint(benchmark::State& state)
+{
+    struct Drag {
+        int tool;
+        Qt::KeyboardModifiers mods;
+        const char* label;
+    };
+    static const Drag kDrags[] = {{CAudioView::kToolSelect, Qt::AltModifier, "select band"},
+                                  {CAudioView::kToolSelect, Qt::NoModifier, "select moving 16 clips"},
+                                  {CAudioView::kToolLine, Qt::NoModifier, "draw line"},
+                                  {CAudioView::kToolScissors, Qt::NoModifier, "scissors band"}};
+    const Drag& drag = kDrags[state.range(0)];
+    TenMinuteRows r;
+    auto view = r.View(kPaneZooms[2]);
+    QWidget* pane = view->GetPane();
+    QImage image(pane->size(), QImage::Format_RGB32);
+    TenMinuteRows::PaintUntilDrawn(*view, image);
+    if (!view->SelectToolByKind(drag.tool))
+        std::abort();
+    if (state.range(0) == 1)
+        for (int row = 0; row < view->Rows().GetRowCount(); ++row) {
+            const SAudViewClip& clip = view->Rows().GetRow(row).GetClip(0);
+            r.doc->GetSelection()->SelectEvent(clip.stream, clip.index);
+        }
+    const int rowHeight = pane->height() / TenMinuteRows::kRows;
+    // The line from a row's top towards its centre; the bands and the move from the first row to
+    // the last.
+    const bool line = drag.tool == CAudioView::kToolLine;
+    const QPoint press(pane->width() / 4, line ? 3 * rowHeight + 2 : rowHeight / 2);
+    const QPoint ends[2] = {QPoint(pane->width() / 2, line ? 3 * rowHeight + rowHeight / 3 : pane->height() - rowHeight / 2),
+                            QPoint(pane->width() / 2 + 40, line ? 3 * rowHeight + rowHeight / 4 : pane->height() - rowHeight)};
+    SendPaneMouse(pane, QEvent::MouseButtonPress, press, Qt::LeftButton, drag.mods);
+    SendPaneMouse(pane, QEvent::MouseMove, ends[1], Qt::LeftButton, drag.mods);
+    QApplication::processEvents();
+    PaintCounter counter;
+    pane->installEventFilter(&counter);
+    int moves = 0;
+    for (auto _ : state) {
+        SendPaneMouse(pane, QEvent::MouseMove, ends[moves++ % 2], Qt::LeftButton, drag.mods);
+        QApplication::processEvents();
+    }
+    pane->removeEventFilter(&counter);
+    // A drag that painted nothing measured nothing.
+    if (counter.paints == 0)
+        state.SkipWithError("the drag's moves were never painted");
+    view->GetTool()->Cancel();
+    state.SetLabel(drag.label);
+    state.counters["paints/move"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AudioToolDragRepaint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // From the first paint of a new view, no peak levels in memory or on disk, until every row shows
 // its waveform, at 10 000 samples a pixel.

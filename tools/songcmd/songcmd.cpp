@@ -3,6 +3,7 @@
 #include "EffectOptions.h"
 #include "FilterOptions.h"
 #include "KspOption.h"
+#include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "document/TunemillDoc.h"
 #include "editing/ImportWaveFile.h"
@@ -24,6 +25,7 @@
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
+#include "song/Event.h"
 #include "song/Stream.h"
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,8 @@ int Usage()
                  "               [--groove-folder DIR] [--current TRACK] [--bank-patch METHOD:BANK:PATCH]\n"
                  "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--ksp FILE] [--ksp-text TEXT]\n"
                  "               [--audio-folder DIR] [--stereo-split on|off] [--import-wave TRACK:TIME:FILE]\n"
-                 "               [--midi-effect PLUGIN[;NAME=VALUE...]] [--audio-effect PLUGIN[;NAME=VALUE...]] [--save OUT]\n"
-                 "               [--reopen] ...\n");
+                 "               [--midi-effect PLUGIN[;NAME=VALUE...]] [--audio-effect PLUGIN[;NAME=VALUE...]]\n"
+                 "               [--export-audio DIR] [--save OUT] [--reopen] ...\n");
     return 2;
 }
 
@@ -229,6 +232,35 @@ bool ImportWave(CTunemillDoc& doc, const std::string& value)
     case waveImportFailed: return Fail("import-wave: Unable to import wave file.  The audio disk may be full.");
     default: return Fail("import-wave: Out of memory.");
     }
+}
+
+// Every audio event's audio written out at the song's rate as the program's exports write it:
+// DIR/T-C-E.wav for track number T, clip C of the track and event E of the clip, from 0.
+bool ExportAudio(CTunemillDoc& doc, const std::string& dir)
+{
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error)
+        return Fail("export-audio: cannot make \"" + dir + "\"");
+    CSeq* song = doc.GetSong();
+    const CDict<int, CTrack*>& tracks = song->GetTracks();
+    for (int t = 0; t < tracks.GetCount(); ++t) {
+        CTrack* track = tracks.GetValueAt(t);
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            const CStream* clip = track->GetStreams().GetAt(c);
+            for (int e = 0; e < clip->GetEventCount(); ++e) {
+                const CEvent* event = clip->GetEventPtr(e, nullptr);
+                const CAudEvent* audio = event ? event->GetAudEvent() : nullptr;
+                if (!audio)
+                    continue;
+                const std::string path = dir + "/" + std::to_string(track->GetNumber()) + "-" + std::to_string(c) +
+                                         "-" + std::to_string(e) + ".wav";
+                if (!audio->ExportRiffWave(song->GetSampleRate(), path.c_str()))
+                    return Fail("export-audio: cannot write \"" + path + "\"");
+            }
+        }
+    }
+    return true;
 }
 
 // The current track, which commands act on when no track is selected.
@@ -444,6 +476,8 @@ EOptionsEnd RunOptions(CTunemillDoc& doc, int loadedKind, int argc, char** argv,
             ok = RenderClipboard(value);
         else if (option == "--load-clipboard")
             ok = LoadClipboard(doc, value);
+        else if (option == "--export-audio")
+            ok = ExportAudio(doc, value);
         else if (option == "--save")
             ok = Save(doc, value, loadedKind);
         else

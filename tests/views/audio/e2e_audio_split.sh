@@ -2,8 +2,8 @@
 # End to end under Xvfb: songcmd makes a project holding a sox-made sweep; the real program opens
 # it, View > Audio shows it, C takes the scissors, a click on the clip's waveform cuts it there and
 # Ctrl+S saves. The saved song (songdump) holds two clips on the track, the second starting where
-# the first ends, near the clicked place; their audio, read from the store files their segments
-# name, joined in order equals the sweep sample for sample.
+# the first ends, near the clicked place; their audio exported (songcmd --export-audio, the
+# engine's own wave export) and joined in order equals the sweep sample for sample.
 # Usage: e2e_audio_split.sh HEARTHDESK SCREENGRAB SONGCMD SONGDUMP OUTPUT_DIR
 set -euo pipefail
 program=$1
@@ -84,26 +84,29 @@ e2e_saved song.sqp
 read -r left right x y <"$work/clicked.txt"
 
 "$songdump" "$file" >"$work/dump.json"
-/usr/bin/python3 - "$work/dump.json" "$wave" "$left" "$right" "$x" <<'CHECK'
+"$songcmd" "$file" --export-audio "$work/exports"
+/usr/bin/python3 - "$work/dump.json" "$wave" "$left" "$right" "$x" "$work/exports" <<'CHECK'
 import json, sys
 import numpy as np, soundfile as sf
 song = json.load(open(sys.argv[1]))
 expected, _ = sf.read(sys.argv[2], dtype='int16', always_2d=True)
 left, right, x = (int(v) for v in sys.argv[3:6])
+exports = sys.argv[6]
 clips = []
 for t in song['tracks']:
-    for c in t['clips']:
-        for e in c['events']:
+    for ci, c in enumerate(t['clips']):
+        for ei, e in enumerate(c['events']):
             if e.get('segments'):
-                clips.append((e['t'], c['start'], e))
+                clips.append((e['t'], c['start'], e, f"{exports}/{t['number']}-{ci}-{ei}.wav"))
 if len(clips) != 2:
     sys.exit(f"{len(clips)} audio clips saved, not the two halves")
 clips.sort(key=lambda c: c[:2])
 parts = []
-for _, _, e in clips:
-    for path, channel, first, count in e['segments']:
-        data, _ = sf.read(path, dtype='int16', always_2d=True, start=first, frames=count)
-        parts.append(data if channel < 0 else data[:, [channel]])
+for _, _, e, path in clips:
+    data, _ = sf.read(path, dtype='int16', always_2d=True)
+    if len(data) != e['samples']:
+        sys.exit(f"{path}: {len(data)} samples exported, the event holds {e['samples']}")
+    parts.append(data)
 joined = np.concatenate(parts)
 if joined.shape != expected.shape or not np.array_equal(joined, expected):
     sys.exit(f"the halves joined differ from the sweep: {joined.shape} vs {expected.shape}")

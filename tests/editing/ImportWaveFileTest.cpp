@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -156,7 +157,8 @@ TEST_F(ImportWave, TheDialogsDetailsOfAFile)
 }
 
 // From outside: songcmd imports and saves, songdump names the store files the project uses (what
-// a script needs to find unused ones), and the saved clip exports equal to the file.
+// a script needs to find unused ones), and the saved clip exports equal to the file, in the
+// program and through songcmd's --export-audio (which fails where it cannot write).
 TEST_F(ImportWave, SongcmdImportsAndTheSavedClipExportsEqual)
 {
     const std::string tools = hd::test::BuildPath() + "/tools";
@@ -192,4 +194,18 @@ TEST_F(ImportWave, SongcmdImportsAndTheSavedClipExportsEqual)
         "a, ra = sf.read(sys.argv[1], dtype='int16'); b, rb = sf.read(sys.argv[2], dtype='int16')\n"
         "sys.exit(0 if ra == rb and np.array_equal(a, b) else 1)\" '" + wave + "' '" + home.File("export.wav") + "'");
     EXPECT_EQ(compared, 0) << same;
+
+    auto [exported, exportStatus] =
+        RunCommandLine(tools + "/songcmd/songcmd '" + out + "' --export-audio '" + home.File("exports") + "' 2>&1");
+    ASSERT_EQ(exportStatus, 0) << exported;
+    auto bytes = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    ASSERT_FALSE(bytes(home.File("export.wav")).empty());
+    EXPECT_EQ(bytes(home.File("exports/2-0-0.wav")), bytes(home.File("export.wav")));
+    auto [refused, refusedStatus] =
+        RunCommandLine(tools + "/songcmd/songcmd '" + out + "' --export-audio '" + wave + "/exports' 2>&1");
+    EXPECT_EQ(refusedStatus, 1);
+    EXPECT_NE(refused.find("export-audio: cannot make"), std::string::npos) << refused;
 }

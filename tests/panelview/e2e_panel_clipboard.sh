@@ -14,6 +14,7 @@ paneldump=$3
 out=$4
 mime=application/x-tunemill-cf-tunemillpanelcraft
 source "$(dirname "$0")/../support/e2e.sh"
+source "$(dirname "$0")/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd xclip sha256sum
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME" "$work/lv2"
@@ -29,23 +30,9 @@ e2e_start_jackd hd-e2e-panelclip
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
 $(declare -f e2e_settle e2e_find_clip e2e_quit)
+$(declare -f count wait_more activate_main geometry)
 work="$work"; file="$file"; grab="$grab"; out="$out"; mime="$mime"; e2e_finder="$e2e_finder"
 project="$work/files/song.sqp"
-count() { grep -c "\$1" "\$work/trace" 2>/dev/null || true; }
-wait_more() {  # pattern count [tenths]: until the trace has more than count lines matching it
-  for _ in \$(seq 1 "\${3:-150}"); do [ "\$(count "\$1")" -gt "\$2" ] && return 0; sleep 0.1; done
-  echo "the trace never showed another \$1"; tail -30 "\$work/trace" "\$work/program.log"; return 1
-}
-activate_main() {
-  local main
-  main=\$(xdotool search --onlyvisible --name '^Hearthdesk - ' 2>/dev/null | head -1 || true)
-  [ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
-  sleep 0.3
-}
-# The last panel view's widgets and buttons on the screen.
-geometry() {  # name: "x y w h"
-  grep "^panel geometry \$1 " "\$work/trace" | tail -1 | awk '{print \$(NF-3), \$(NF-2), \$(NF-1), \$NF}'
-}
 click_middle() {  # name
   local x y w h
   read -r x y w h <<<"\$(geometry "\$1")"

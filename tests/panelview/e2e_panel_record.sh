@@ -19,6 +19,7 @@ grab=$3
 paneldump=$4
 out=$5
 source "$(dirname "$0")/../support/e2e.sh"
+source "$(dirname "$0")/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd jack_connect jack_lsp
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME" "$work/lv2"
@@ -201,37 +202,9 @@ PY
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
 $(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
+$(declare -f wait_trace count wait_more key activate_main start_capture stop_capture geometry)
 work="$work"; file="$file"; grab="$grab"; out="$out"; capture="$capture"; e2e_finder="$e2e_finder"
 project="$work/files/song.sqp"
-wait_trace() {  # pattern [tenths]
-  for _ in \$(seq 1 "\${2:-200}"); do grep -q "\$1" "\$work/trace" 2>/dev/null && return 0; sleep 0.1; done
-  echo "the trace never showed: \$1"; tail -40 "\$work/trace" "\$work/program.log" 2>/dev/null; return 1
-}
-count() { grep -c "\$1" "\$work/trace" 2>/dev/null || true; }
-wait_more() {  # pattern count [tenths]: until the trace has more than count lines matching it
-  for _ in \$(seq 1 "\${3:-100}"); do [ "\$(count "\$1")" -gt "\$2" ] && return 0; sleep 0.1; done
-  echo "the trace never showed another \$1"; tail -30 "\$work/trace"; return 1
-}
-key() { xdotool key --clearmodifiers "\$@"; sleep 0.3; }
-activate_main() {
-  local main
-  main=\$(xdotool search --onlyvisible --name '^Hearthdesk - ' 2>/dev/null | head -1 || true)
-  [ -z "\$main" ] || xdotool windowactivate --sync "\$main" 2>/dev/null || true
-  sleep 0.3
-}
-start_capture() {  # file
-  "\$capture" hdpanelcap "\$1" 2>>"\$work/capture.log" &
-  capture_pid=\$!
-  for _ in \$(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^hdpanelcap:capture\$' && break; sleep 0.1; done
-  port=\$(jack_lsp 2>/dev/null | grep -E '^hearthdesk[^:]*:out_1\$' | head -1)
-  [ -n "\$port" ] || { echo "the program has no output port"; jack_lsp; exit 1; }
-  jack_connect "\$port" hdpanelcap:capture
-}
-stop_capture() { kill \$capture_pid 2>/dev/null || true; wait \$capture_pid 2>/dev/null || true; }
-# The panel's widgets and buttons on the screen, from the view's last lines.
-geometry() {  # name: "x y w h"
-  grep "^panel geometry \$1 " "\$work/trace" | tail -1 | awk '{print \$(NF-3), \$(NF-2), \$(NF-1), \$NF}'
-}
 
 "$program" "\$file" >"\$work/program.log" 2>&1 &
 pid=\$!

@@ -5,7 +5,7 @@
 # start_capture $capture (the midicapture tool).
 #   wait_trace PATTERN [TENTHS]       until a trace line matches (20 s)
 #   count PATTERN                     the trace lines matching
-#   wait_more PATTERN COUNT [TENTHS]  until more than COUNT lines match (10 s)
+#   wait_more PATTERN COUNT [TENTHS]  until more than COUNT lines match (15 s)
 #   key KEY...                        xdotool keys, then a short rest
 #   activate_main                     the main window active
 #   start_capture FILE / stop_capture a client "hdpanelcap" on the program's out_1, into FILE
@@ -19,8 +19,8 @@ wait_trace() {
 count() { grep -c "$1" "$work/trace" 2>/dev/null || true; }
 
 wait_more() {
-  for _ in $(seq 1 "${3:-100}"); do [ "$(count "$1")" -gt "$2" ] && return 0; sleep 0.1; done
-  echo "the trace never showed another $1"; tail -30 "$work/trace"; return 1
+  for _ in $(seq 1 "${3:-150}"); do [ "$(count "$1")" -gt "$2" ] && return 0; sleep 0.1; done
+  echo "the trace never showed another $1"; tail -30 "$work/trace" "$work/program.log" 2>/dev/null; return 1
 }
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }

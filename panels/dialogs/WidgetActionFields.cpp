@@ -234,7 +234,8 @@ void CActionSection::FillNames(QComboBox* combo, int which, const std::string& t
         case kActPatch: {
             const CDict<int, CNameList*>& banks = instrument->GetBankPatchLists();
             for (int i = 0; i < banks.GetCount(); ++i) {
-                const int b = banks.GetKeyAt(i);
+                // The table's keys hold the bank with the any-patch half; -1 is any bank.
+                const int b = CInstrument::KeyBank(banks.GetKeyAt(i));
                 if (b < 0 || !banks.GetValueAt(i))
                     continue;
                 entries << QString::number(unsigned(b)) + QLatin1Char('-') +
@@ -268,10 +269,13 @@ void CActionSection::FillNames(QComboBox* combo, int which, const std::string& t
                 select = m_variables + int(i);
     if (select < 0)
         select = combo->findText(qtext);
-    if (select >= 0)
+    if (select >= 0) {
         combo->setCurrentIndex(select);
-    else
+    } else {
+        // No entry chosen: Down then reaches the first one.
+        combo->setCurrentIndex(-1);
         combo->setEditText(qtext);
+    }
 }
 
 void CActionSection::Show()

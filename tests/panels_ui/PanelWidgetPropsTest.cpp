@@ -314,3 +314,54 @@ TEST_F(PanelWidgetProps, ABindingsVerbComesFromTheHostsListAndEveryFillIsGivenBa
     history.Clear();
     panel = std::make_unique<CPanel>(&hostApp, nullptr);
 }
+
+TEST_F(PanelWidgetProps, NamesPickedFromEachListAreStoredAsTheirNumbers)
+{
+    TestHome home;
+    ASSERT_TRUE(InitInstruments());
+    CInstrument* instrument = GetDefaultInstrument();
+    ASSERT_NE(instrument, nullptr);
+    CRealNameList rpn(16384, "Test RPN"), nrpn(16384, "Test NRPN"), notes(128, "Test notes"), bank(128, "Test strings");
+    rpn.SetItem(2, "Coarse Tuning");
+    nrpn.SetItem(3, "Cutoff");
+    notes.SetItem(36, "Kick");
+    bank.SetItem(5, "Violins");
+    CNameList* keptRpn = instrument->GetRpnNames();
+    CNameList* keptNrpn = instrument->GetNrpnNames();
+    instrument->SetRpnNames(&rpn);
+    instrument->SetNrpnNames(&nrpn);
+    instrument->SetNoteNames(-1, -1, &notes);
+    // Bank 261 is MSB 2, LSB 5: its entry carries the bank's number, which a chosen entry stores
+    // (not its text, which would compile as a subtraction of a new variable).
+    instrument->SetPatchNames(261, &bank);
+
+    const struct {
+        const char* kind;
+        int32_t code;
+        const char* entry;
+        const char* stored;
+    } cases[] = {{"RPN", kActRpn, "2-Coarse Tuning", "2"},
+                 {"NRPN", kActNrpn, "3-Cutoff", "3"},
+                 {"Note", kActNote, "Kick", "36"},
+                 {"Patch Change", kActPatch, "261-Test strings", "261"}};
+    for (const auto& c : cases) {
+        CWidget* slider = Add(kWidgetSlider, 20, 20, 40, 120);
+        CCaughtBoxes boxes;
+        EXPECT_TRUE(Edit(slider, [&](CPanelDialog* d) {
+            TypeIntoCombo(d, kPropPort, QStringLiteral("0"));
+            ChooseEntry(d, 9045, QString::fromUtf8(c.kind));
+            TypeIntoCombo(d, 9046, QStringLiteral("1"));
+            ChooseEntry(d, 9047, QString::fromUtf8(c.entry));
+            TypeIntoCombo(d, 9048, QStringLiteral("v"));
+            OkOrFail(d);
+        })) << c.kind;
+        EXPECT_TRUE(boxes.texts.empty()) << c.kind << ": " << boxes.texts.front();
+        EXPECT_EQ(slider->GetFirstAction().GetActionKind(), c.code) << c.kind;
+        EXPECT_STREQ(slider->GetFirstAction().GetFirstText(), c.stored) << c.kind;
+        delete slider;
+    }
+    instrument->SetRpnNames(keptRpn);
+    instrument->SetNrpnNames(keptNrpn);
+    instrument->SetNoteNames(-1, -1, nullptr);
+    instrument->SetPatchNames(261, nullptr);
+}

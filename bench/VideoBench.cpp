@@ -1,8 +1,8 @@
 // The video engine's speed goals: an exact seek into a 1080p h264 clip whose key frames lie 10 s
-// apart (the frame in the middle of an interval, decoded forward from its key frame), decoding on
-// at least as fast as the clip plays, a frame step forward and back, and a seek to a frame decoded
-// ahead of the picture. The clip is made by
-// ffmpeg into the temporary folder on the first run (VideoBenchClip.h).
+// apart (the frame in the middle of an interval, decoded forward from its key frame; ffmpeg's own
+// accurate seek to the same frames beside it), decoding on at least as fast as the clip plays, a
+// frame step forward and back, and a seek to a frame decoded ahead of the picture. The clip is
+// made by ffmpeg into the temporary folder on the first run (VideoBenchClip.h).
 #include <benchmark/benchmark.h>
 
 #include "VideoBenchClip.h"
@@ -12,6 +12,7 @@
 #include "video/VideoResult.h"
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,22 @@ void BM_VideoExactSeekMidInterval(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VideoExactSeekMidInterval)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// What the exact seek is measured against: ffmpeg's own accurate seek to the same frames, the
+// whole command (`ffmpeg -ss T -i clip -frames:v 1 -f null -`), its start included.
+void BM_FfmpegAccurateSeekMidInterval(benchmark::State& state)
+{
+    const std::string clip = BenchVideoClip();
+    const char* const times[] = {"5", "15", "25", "5.2", "15.2", "24.8"};
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::string command =
+            std::string("ffmpeg -v error -ss ") + times[i++ % std::size(times)] + " -i '" + clip + "' -frames:v 1 -f null - 2>&1";
+        if (RunCommandLine(command).second != 0)
+            state.SkipWithError("ffmpeg failed");
+    }
+}
+BENCHMARK(BM_FfmpegAccurateSeekMidInterval)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The exact seek to a frame that was decoded ahead while the picture stood before it: a jump of
 // 0.8 s forward each time, shown at 960 x 540, the time to wait for the decoding ahead to reach it

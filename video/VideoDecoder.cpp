@@ -48,6 +48,7 @@ struct CVideoDecoder::Impl {
     AVStream* stream = nullptr;
     int64_t startTs = 0;        // the stream's first time stamp
     int64_t last = -1;          // index of the frame last decoded (in `frame`)
+    int64_t decoded = 0;        // frames the decoder gave out
     bool drained = false;       // the file's end was reached and the decoder emptied
     // After a seek, frames before this time stamp that no other frame refers to are not decoded
     // (nothing shows them, and most of a seek's time is decoding up to its frame).
@@ -69,6 +70,8 @@ struct CVideoDecoder::Impl {
     {
         for (;;) {
             int r = Ff().avcodec_receive_frame(codec.get(), frame.get());
+            if (r == 0)
+                ++decoded;
             if (r == 0 || r == AVERROR_EOF)
                 return r;
             if (r != AVERROR(EAGAIN))
@@ -137,6 +140,11 @@ int32_t CVideoDecoder::Open(const std::string& path)
     m_impl = std::move(impl);
     m_image = VideoImage{};
     return vidOk;
+}
+
+int64_t CVideoDecoder::FramesDecoded() const
+{
+    return m_impl ? m_impl->decoded : 0;
 }
 
 const AVFrame* CVideoDecoder::Frame() const

@@ -52,6 +52,9 @@ public:
     const VideoImage& Image() const { return m_image; }
     // How many seeks the decoder made (a step forward makes none).
     int SeekCount() const { return m_seeks; }
+    // How many frames the decoder gave out: on the way to a sought frame, the frames before it that
+    // no other frame refers to are not decoded at all.
+    int64_t FramesDecoded() const;
 
 private:
     int32_t Finish(const AVFrame* frame, int64_t n, bool convert);

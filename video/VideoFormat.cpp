@@ -4,7 +4,6 @@
 #include "video/VideoResult.h"
 
 #include <algorithm>
-#include <thread>
 
 int32_t CVideoFormat::Open(const std::string& path)
 {
@@ -47,8 +46,9 @@ int32_t CVideoFormat::OpenDecoder(AVStream* stream, VideoCodecPtr& codec) const
         return r;
     codec->pkt_timebase = stream->time_base;
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-        // The machine's cores but a few: a seek decodes up to a key-frame interval at once.
-        codec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        // Every core (FFmpeg's own count, 0): a seek decodes up to a key-frame interval at once,
+        // and frame threads decode that many frames side by side.
+        codec->thread_count = 0;
         codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     return Ff().avcodec_open2(codec.get(), decoder, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/VideoClipFiles.h"
+#include "video/FfmpegLibrary.h"
 #include "video/VideoClip.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoPlayer.h"
@@ -121,6 +122,63 @@ INSTANTIATE_TEST_SUITE_P(Clips, VideoFramesTest,
                          [](const auto& info) {
                              std::string n = info.param.clip;
                              return n.substr(0, n.find('.'));
+                         });
+
+struct ExactCase {
+    const char* clip;
+    int64_t frame;       // sought from a decoder just opened
+    int64_t keyFrame;    // the key frame at or before it
+    bool unreferenced;   // frames no other frame refers to lie between (h264's B frames): skipped
+};
+
+class VideoExactSeekTest : public ::testing::TestWithParam<ExactCase> {};
+
+// The frames before the one sought that nothing refers to are not decoded, which must not change
+// a single byte of it: its planes as the decoder made them equal ffmpeg's frame decoded from the
+// start without skipping anything, in the same pixel format.
+TEST_P(VideoExactSeekTest, SoughtFrameIsByteForByteTheFullDecode)
+{
+    const ExactCase& c = GetParam();
+    const std::string path = VideoClipFile(c.clip);
+    ASSERT_EQ(ProbeValue(path, "v", "pix_fmt"), "yuv420p");
+    CVideoDecoder decoder;
+    ASSERT_EQ(decoder.Open(path), vidOk);
+    const int64_t before = decoder.FramesDecoded();
+    ASSERT_EQ(decoder.DecodeFrame(c.frame, false), vidOk);
+    const AVFrame* frame = decoder.Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+    const int64_t span = c.frame - c.keyFrame + 1;
+    if (c.unreferenced) {
+        EXPECT_LT(decoder.FramesDecoded() - before, span) << "nothing was skipped";
+    }
+
+    const std::string want = ShellOutput("ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\," +
+                                         std::to_string(c.frame) +
+                                         ")' -fps_mode passthrough -frames:v 1 -f rawvideo -pix_fmt yuv420p -");
+    const int w = frame->width, h = frame->height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    ASSERT_EQ(want.size(), static_cast<size_t>(w) * h + 2 * static_cast<size_t>(cw) * ch);
+    std::string got;
+    const int widths[3] = {w, cw, cw}, heights[3] = {h, ch, ch};
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < heights[plane]; ++y)
+            got.append(reinterpret_cast<const char*>(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane]),
+                       static_cast<size_t>(widths[plane]));
+    ASSERT_EQ(got.size(), want.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0u) << c.clip << " frame " << c.frame << ": bytes unlike the full decode";
+}
+
+// The middle and the end of key-frame intervals; distant.mov's key frames lie 250 frames apart.
+INSTANTIATE_TEST_SUITE_P(Clips, VideoExactSeekTest,
+                         ::testing::Values(ExactCase{"distant.mov", 137, 0, true}, ExactCase{"distant.mov", 249, 0, true},
+                                           ExactCase{"distant.mov", 283, 250, true}, ExactCase{"stereo.avi", 23, 12, false},
+                                           ExactCase{"mono.mpg", 43, 30, false}),
+                         [](const auto& info) {
+                             std::string n = info.param.clip;
+                             return n.substr(0, n.find('.')) + "_" + std::to_string(info.param.frame);
                          });
 
 TEST(VideoDecoder, StepsForwardDecodeOnWithoutSeeking)

@@ -211,6 +211,7 @@ std::string CKspAppHost::AskKspFile(const std::string& folder)
 {
     CGenFileDialog dialog(true, LoadResText(kKspFileExtensionText), QString(), LoadFilterText(kKspFileFilterText),
                           MainWindow());
+    dialog.setWindowTitle(QStringLiteral("Open"));
     dialog.setDirectory(QString::fromStdString(folder));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted)

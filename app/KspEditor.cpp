@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 std::function<void(const std::string&, int)>& HelpHook()
@@ -126,19 +128,30 @@ CKspView::CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent)
     colours.setColor(QPalette::Text, ToQColor(GetScreenColor(0)));
     colours.setColor(QPalette::Base, ToQColor(GetScreenColor(1)));
     setPalette(colours);
-    setPlainText(QString::fromStdString(doc.GetText()));
     m_flashTimer = new QTimer(this);
     m_flashTimer->setSingleShot(true);
     connect(m_flashTimer, &QTimer::timeout, this, [this] { EndFlash(); });
+}
+
+void CKspView::FillText()
+{
+    if (m_filled)
+        return;
+    m_filled = true;
+    // Straight into the view's own document: the view's setPlainText would then set the default
+    // character format over the whole text once more, a second pass over every block of a big
+    // program. Undo is off while the document fills.
+    document()->setPlainText(QString::fromStdString(m_doc.GetText()));
+    QTextCursor c = textCursor();
+    c.movePosition(QTextCursor::Start);
     // A new program: NIL selected, so that typing replaces it.
-    if (doc.GetText() == CKspDoc::kNewProgramText) {
-        const int at = static_cast<int>(doc.GetText().find("NIL"));
-        QTextCursor c = textCursor();
+    if (m_doc.GetText() == CKspDoc::kNewProgramText) {
+        const int at = static_cast<int>(m_doc.GetText().find("NIL"));
         c.setPosition(at);
         c.setPosition(at + 3, QTextCursor::KeepAnchor);
-        setTextCursor(c);
-        ensureCursorVisible();
     }
+    setTextCursor(c);
+    ensureCursorVisible();
     // The text stays in the editor until a save or a run takes it; a change only marks.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_doc.IsModified()) {
@@ -147,6 +160,12 @@ CKspView::CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent)
                 onStateChanged();
         }
     });
+}
+
+void CKspView::showEvent(QShowEvent* event)
+{
+    FillText();
+    QPlainTextEdit::showEvent(event);
 }
 
 CKspView::~CKspView()
@@ -164,6 +183,7 @@ void CKspView::SetHelpHook(std::function<void(const std::string&, int)> hook)
 
 void CKspView::UpdateDocument()
 {
+    FillText();
     m_doc.SetText(toPlainText().toStdString());
 }
 
@@ -192,6 +212,7 @@ void CKspView::OnRun()
 
 void CKspView::InsertLine(const std::string& text)
 {
+    FillText();
     EndFlash();
     QTextCursor c = textCursor();
     if (!c.atBlockStart())
@@ -204,6 +225,7 @@ void CKspView::OnRecord()
 {
     if (IsRecording())
         return;
+    FillText();
     if (!KspFindSongWindow()) {
         WarningMessageText(KspResText(kKspNoSongText));
         return;
@@ -227,6 +249,7 @@ void CKspView::OnStopRecording()
 {
     if (!IsRecording())
         return;
+    FillText();
     SetKspRecordSink(nullptr);
     Recorder() = nullptr;
     insertPlainText(EditorText(kKspRecordEndText));
@@ -234,8 +257,9 @@ void CKspView::OnStopRecording()
         onStateChanged();
 }
 
-std::string CKspView::HelpWord() const
+std::string CKspView::HelpWord()
 {
+    FillText();
     const QString text = toPlainText();
     int at = textCursor().position();
     while (at < text.size() && text[at] == '(')
@@ -255,6 +279,7 @@ std::string CKspView::HelpWord() const
 
 void CKspView::keyPressEvent(QKeyEvent* event)
 {
+    FillText();
     // A key typed while the match shows goes where the caret was, not over the selected "(".
     EndFlash();
     switch (event->key()) {
@@ -320,6 +345,7 @@ void CKspView::EndFlash()
 
 void CKspView::mousePressEvent(QMouseEvent* event)
 {
+    FillText();
     // A click during the flash places the caret itself: the timer must not take it back.
     m_flashTimer->stop();
     m_flashReturn = -1;
@@ -328,7 +354,7 @@ void CKspView::mousePressEvent(QMouseEvent* event)
 
 // ---- Frame
 
-CKspViewFrame::CKspViewFrame(const std::string& path, QWidget* parent) : QMdiSubWindow(parent)
+CKspViewFrame::CKspViewFrame(CKspDoc doc, QWidget* parent) : QMdiSubWindow(parent), m_doc(std::move(doc))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* body = new QWidget(this);
@@ -348,8 +374,6 @@ CKspViewFrame::CKspViewFrame(const std::string& path, QWidget* parent) : QMdiSub
     m_stop->setToolTip(QStringLiteral("Stop"));
     m_stop->setStatusTip(QStringLiteral("Stop recording the KSP program"));
     layout->addWidget(bar);
-    if (!path.empty())
-        m_doc.Load(path, nullptr);
     m_view = new CKspView(m_doc, ViewSetting("TabSize", 2), ViewSetting("KissTime", 350), body);
     layout->addWidget(m_view);
     setWidget(body);
@@ -400,6 +424,7 @@ bool CKspViewFrame::SaveCommand(bool saveAs)
     if (saveAs || path.empty()) {
         const QString name = QString::fromStdString(path.empty() ? m_doc.GetTitle() : path);
         CGenFileDialog dialog(false, KspResText(16721), name, QStringLiteral("KSP Scripts^*.KSP;*.ksp"), this);
+        dialog.setWindowTitle(QStringLiteral("Save As"));
         if (path.empty())
             if (CUserPath* folder = GetAppUserFolder("KspFolder"))
                 dialog.setDirectory(QString::fromStdString(folder->GetPath()));
@@ -435,15 +460,13 @@ CKspViewFrame* ActiveKspEditor()
 
 CKspViewFrame* OpenKspEditor(const std::string& path)
 {
-    if (!path.empty()) {
-        CKspDoc probe;
-        std::string error;
-        if (!probe.Load(path, &error)) {
-            WarningMessageText(QString::fromStdString(error));
-            return nullptr;
-        }
+    CKspDoc doc;
+    std::string error;
+    if (!path.empty() && !doc.Load(path, &error)) {
+        WarningMessageText(QString::fromStdString(error));
+        return nullptr;
     }
-    auto* frame = new CKspViewFrame(path);
+    auto* frame = new CKspViewFrame(std::move(doc));
     CTunemillApp* app = CTunemillApp::Get();
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr) {
         main->GetMdiArea()->addSubWindow(frame);

@@ -36,9 +36,13 @@ public:
     void OnStopRecording();
     bool IsRecording() const;
     // F1's word: from the caret over "(", back to a blank or "(", on to a blank or ")".
-    std::string HelpWord() const;
+    std::string HelpWord();
     // The document takes the text (before a save or a run).
     void UpdateDocument();
+    // The document's text into the view, once: when the view is first shown, or first used before
+    // that. Filled while the view has no width yet, every block would be laid out once more when
+    // the width comes; filled after, only the blocks on screen are.
+    void FillText();
 
     // The program's help entry: the word, or "" with a context. Nothing opens by default.
     static void SetHelpHook(std::function<void(const std::string& word, int context)> hook);
@@ -48,6 +52,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FlashMatch();
@@ -59,13 +64,20 @@ private:
     int m_kissTime;
     QTimer* m_flashTimer = nullptr;
     int m_flashReturn = -1;  // the caret's place during a flash, -1 without one
+    bool m_filled = false;
 };
 
 class CKspViewFrame : public QMdiSubWindow {
 public:
-    explicit CKspViewFrame(const std::string& path, QWidget* parent = nullptr);
+    // The document as loaded (or a new program's).
+    explicit CKspViewFrame(CKspDoc doc, QWidget* parent = nullptr);
 
-    CKspView* View() const { return m_view; }
+    // The view, its text filled.
+    CKspView* View() const
+    {
+        m_view->FillText();
+        return m_view;
+    }
     CKspDoc& Document() { return m_doc; }
     // "<title>[*] - KSP view".
     void UpdateTitle();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,7 +51,9 @@ struct KspEditorOnBigProgram {
     KspEditorOnBigProgram()
     {
         CUiApp::Ensure();
-        frame = std::make_unique<CKspViewFrame>(BigKspProgramFile());
+        CKspDoc doc;
+        doc.Load(BigKspProgramFile(), nullptr);
+        frame = std::make_unique<CKspViewFrame>(std::move(doc));
         frame->resize(1000, 700);
         frame->show();
         // The caret in the middle of the program.
@@ -94,7 +97,12 @@ void BM_KspEditorLoad1MB(benchmark::State& state)
     CUiApp::Ensure();
     const std::string& file = BigKspProgramFile();
     for (auto _ : state) {
-        auto frame = std::make_unique<CKspViewFrame>(file);
+        // File > Open's path: the file read and decoded, the editor window made and shown.
+        std::unique_ptr<CKspViewFrame> frame(OpenKspEditor(file));
+        if (!frame) {
+            state.SkipWithError("the program did not load");
+            break;
+        }
         benchmark::DoNotOptimize(frame->View()->document()->characterCount());
         // Closing the window is not part of loading the file.
         state.PauseTiming();

@@ -5,7 +5,6 @@
 #include "platform/sys/File.h"
 
 #include <cstdint>
-#include <vector>
 
 const char CKspDoc::kNewProgramText[] = ";\n\n(do\n\tNIL\n)\n\n";
 
@@ -25,27 +24,36 @@ std::string CKspDoc::GetTitle() const
 
 bool CKspDoc::Load(const std::string& path, std::string* error)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    std::string text;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead)) {
         if (error)
             *error = "Cannot read " + path;
         return false;
     }
-    if (bytes.size() > kMaxDocFileSize) {
+    try {
+        const int64_t length = file.GetLength();
+        // Refused before anything is read.
+        if (length < 0 || length > static_cast<int64_t>(kMaxDocFileSize)) {
+            if (error)
+                *error = "KSP file is too large";
+            return false;
+        }
+        text.resize(static_cast<size_t>(length));
+        text.resize(file.Read(text.data(), static_cast<uint32_t>(length)));
+    } catch (const CFileException&) {
         if (error)
-            *error = "KSP file is too large";
+            *error = "Cannot read " + path;
         return false;
     }
-    std::string raw(bytes.begin(), bytes.end());
-    if (const size_t nul = raw.find('\0'); nul != std::string::npos)
-        raw.resize(nul);
-    const std::string decoded = KspDecodeFileText(raw);
-    std::string text;
-    text.reserve(decoded.size());
-    for (size_t i = 0; i < decoded.size(); ++i)
-        if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n'))
-            text += decoded[i];
-    m_text = std::move(text);
+    // One pass over the bytes: the text ends at the first NUL, and CR LF becomes "\n" (both are
+    // the same bytes in the code page); then one conversion.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            text[kept++] = text[i];
+    text.resize(kept);
+    m_text = KspDecodeFileText(text);
     m_path = path;
     m_modified = false;
     return true;

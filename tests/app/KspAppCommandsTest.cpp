@@ -159,7 +159,12 @@ TEST_F(KspAppCommands, RunKspAndBoundKeysRunProgramFiles)
     std::ofstream(folder + "/x.KSP") << "(= Now 480)";
     ModalScript user({[&](QWidget* w) {
                           GrabKsp(w, "RunKspDialog.png");
-                          qobject_cast<QDialog*>(w)->reject();
+                          // An open dialog of its own name, in the KSP folder.
+                          EXPECT_EQ(w->windowTitle(), QStringLiteral("Open"));
+                          auto* dialog = qobject_cast<QFileDialog*>(w);
+                          ASSERT_NE(dialog, nullptr);
+                          EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder);
+                          dialog->reject();
                       },
                       [&](QWidget* w) { ChooseFile(w, folder + "/x.KSP"); }});
     song->SetNow(0);

@@ -5,6 +5,7 @@
 #include "ModalScript.h"
 #include "VirtualAppFixture.h"
 
+#include "app/AppUserFolders.h"
 #include "app/FileNewDlg.h"
 #include "app/GenFileDialog.h"
 #include "app/KspEditor.h"
@@ -253,7 +254,18 @@ TEST_F(KspEditor, FileSaveAndSaveAsWriteTheProgramInItsCodePage)
     ASSERT_EQ(ActiveKspEditor(), frame);
     SetText(frame->View(), "(do \"caf\u00e9\"|)");
     const std::string first = home.File("first"), second = home.File("second.KSP");
-    ModalScript user({[&](QWidget* w) { TypeSaveName(w, first); }, [&](QWidget* w) { TypeSaveName(w, second); }});
+    const std::string programs = home.File("programs");
+    std::filesystem::create_directories(programs);
+    GetAppUserFolder("KspFolder")->SetDefault(programs, false);
+    ModalScript user({[&](QWidget* w) {
+                          // Named as the songs' save dialog, and in the KSP folder.
+                          EXPECT_EQ(w->windowTitle(), QStringLiteral("Save As"));
+                          auto* dialog = qobject_cast<QFileDialog*>(w);
+                          ASSERT_NE(dialog, nullptr);
+                          EXPECT_EQ(dialog->directory().absolutePath().toStdString(), programs);
+                          TypeSaveName(w, first);
+                      },
+                      [&](QWidget* w) { TypeSaveName(w, second); }});
     // A program without a file asks for one; the extension comes with it.
     ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE));
     EXPECT_EQ(user.Done(), 1u);
@@ -271,6 +283,20 @@ TEST_F(KspEditor, FileSaveAndSaveAsWriteTheProgramInItsCodePage)
     EXPECT_EQ(WholeFile(second), "(do \"caf\x82\"\r\n)");
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("second.KSP - KSP view"));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KspEditor, AWindowNotYetShownHasItsWholeText)
+{
+    // The view fills when it is shown; whatever reaches the text before that fills it first.
+    const std::string path = home.File("early.KSP"), copy = home.File("copy.KSP");
+    std::ofstream(path, std::ios::binary) << "(do 1)\r\n\t(do \x82)\r\n";
+    CKspDoc doc;
+    ASSERT_TRUE(doc.Load(path, nullptr));
+    CKspViewFrame frame(std::move(doc));
+    ASSERT_TRUE(frame.Save(copy));
+    EXPECT_EQ(WholeFile(copy), WholeFile(path));
+    EXPECT_FALSE(frame.Document().IsModified());
+    EXPECT_EQ(frame.View()->toPlainText(), QStringLiteral("(do 1)\n\t(do \u00e9)\n"));
 }
 
 TEST_F(KspEditor, RunWhileAProgramWaitsInPauseDoesNothing)

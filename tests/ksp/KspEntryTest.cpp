@@ -163,6 +163,17 @@ TEST_F(KspEntry, ADocumentSavesCrLfInCodePage437AndReadsItBack)
     EXPECT_EQ(again.GetText(), "(beep)");
     EXPECT_FALSE(again.Load(folder + "/none.KSP", &error));
     EXPECT_EQ(again.GetText(), "(beep)");
+    // Only CR LF becomes a line end: a lone CR stays, and so does one whose LF lies after the NUL.
+    WriteBytes(folder + "/cr.KSP", std::string("a\r\r\nb\rc\r\0\nrest", 13));
+    ASSERT_TRUE(again.Load(folder + "/cr.KSP", &error));
+    EXPECT_EQ(again.GetText(), "a\r\nb\rc\r");
+    // A file over 64 MB is refused before it is read.
+    const std::string huge = folder + "/huge.KSP";
+    WriteBytes(huge, "(beep)");
+    std::filesystem::resize_file(huge, (64u << 20) + 1);
+    EXPECT_FALSE(again.Load(huge, &error));
+    EXPECT_EQ(error, "KSP file is too large");
+    EXPECT_EQ(again.GetText(), "a\r\nb\rc\r");
 }
 
 TEST_F(KspEntry, EveryByteDecodesAndComesBack)

@@ -1,6 +1,7 @@
 // Panel measures from the interface fonts, the screen and the palette.
 #include "app/AppPanelMetrics.h"
 
+#include "panels/ui/PanelDC.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 
@@ -42,6 +43,12 @@ int CAppPanelMetrics::GetTextHeight(int font)
     if (font == kPanelFontSmall)
         f.setPointSize(6);
     return QFontMetrics(f).boundingRect(QStringLiteral("Xy")).height();
+}
+
+int CAppPanelMetrics::GetTextWidth(int font, const char* text)
+{
+    // The font the panels draw their texts in.
+    return text ? QFontMetrics(PanelFont(font)).horizontalAdvance(QString::fromUtf8(text)) : 0;
 }
 
 int CAppPanelMetrics::GetScreenHeight()

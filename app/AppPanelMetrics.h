@@ -10,6 +10,7 @@ public:
     int GetAvgCharWidth() override;
     int GetLineHeight() override;
     int GetTextHeight(int font) override;
+    int GetTextWidth(int font, const char* text) override;
     int GetScreenHeight() override;
     bool HasManyColors() override;
     uint32_t GetButtonHighlight() override;

@@ -49,6 +49,9 @@ std::string WithNumber(int id, int n)
     return pattern;
 }
 
+// Room beside a strip's title: its raised frame and a little air on each side.
+constexpr int32_t kTitleMargin = 8;
+
 struct SRow {
     int type;
     int label;
@@ -94,7 +97,12 @@ bool CPanel::BuildDefaultPanel(const std::vector<int>& requested)
         const std::string name = *track->GetName() ? std::string(track->GetName()) : WithNumber(kStrDefaultTrackName, n);
         strip->GetCtl()->SetText(name.c_str());
         strip->GetCtl()->SetLabelFont(kPanelFontValue);
-        strip->SetRect(x, 3, 6 * w + 7, L + S + 3 * K + 2 * h + 4);
+        // A strip is widened to show its title whole, up to three times its width (a longer one is
+        // cut); its widgets stay in the middle.
+        const int32_t narrow = 6 * w + 7;
+        const int32_t width =
+            std::clamp(IPanelMetrics::Get().GetTextWidth(kPanelFontValue, name.c_str()) + kTitleMargin, narrow, 3 * narrow);
+        strip->SetRect(x, 3, width, L + S + 3 * K + 2 * h + 4);
         const bool audio = CTrack::IsAudioPort(track->GetPort());
         std::vector<SRow> rows;
         rows.push_back({kWidgetButton, kStrMute, kStrMuteVar, kActTrackParam, nullptr, kParamMute, h + 2, L, 0});
@@ -112,7 +120,7 @@ bool CPanel::BuildDefaultPanel(const std::vector<int>& requested)
                 return fail();
             CWidgetCtl* ctl = widget->GetCtl();
             ctl->SetText(Res(row.label).c_str());
-            widget->SetRect(x + 3, row.y, 6 * w, row.height);
+            widget->SetRect(x + (width - 6 * w) / 2, row.y, 6 * w, row.height);
             widget->SetTrackNumber(n);
             const std::string variable = WithNumber(row.variable, n);
             widget->SetValueText(variable.c_str());

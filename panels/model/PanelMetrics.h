@@ -32,6 +32,13 @@ public:
     virtual int GetLineHeight() { return 16; }
     // The height of one line of "Xy" in the font.
     virtual int GetTextHeight(int font) { return font == kPanelFontSmall ? 11 : 13; }
+    // The width of one line of text (UTF-8) in the font; 0 where it cannot be measured.
+    virtual int GetTextWidth(int font, const char* text)
+    {
+        (void)font;
+        (void)text;
+        return 0;
+    }
     virtual int GetScreenHeight() { return 768; }
     // Whether the display shows at least 256 colours (wallpaper and default bitmaps).
     virtual bool HasManyColors() { return true; }

@@ -13,6 +13,8 @@
 #include "panels/model/WidgetFactory.h"
 #include "panels/model/PanelFileFrame.h"
 #include "panels/model/PanelLibrary.h"
+#include "panels/model/PanelMetrics.h"
+#include "panels/ui/PanelDC.h"
 #include "platform/sys/File.h"
 #include "resources/CommandIds.h"
 #include "settings/RegKey.h"
@@ -32,11 +34,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,9 +137,71 @@ TEST_F(PanelViewTest, ThreeSelectedTracksGiveThreeStripsAndTheStrip)
     panel->GetModes(&record, &update);
     EXPECT_EQ(record, 0);
     EXPECT_EQ(CRegKey(CPanelView::kSettingsKey).GetDword("RecordMode", 7), 0u);
+    // Each strip shows its title whole in the panel font ("Melody 1" is wider than the narrow
+    // strip), its widgets in the middle, and the next strip starts at its right edge.
+    const QFontMetrics font(PanelFont(kPanelFontValue));
+    int32_t x = 3;
+    for (int i = 0; i < 3; ++i) {
+        CWidget* strip = panel->GetRootCluster()->GetChild(i);
+        const SPanelRect r = strip->GetCtl()->GetRect();
+        const char* title = strip->GetCtl()->GetText();
+        SCOPED_TRACE(title);
+        EXPECT_EQ(r.left, x);
+        EXPECT_GE(r.Width(), font.horizontalAdvance(QString::fromUtf8(title)) + 8);
+        EXPECT_GE(r.Width(), 6 * GetPanelAvgCharWidth() + 7);
+        const SPanelRect volume = static_cast<CWCluster*>(strip)->GetChild(4)->GetCtl()->GetRect();
+        EXPECT_EQ(volume.left - r.left, (r.Width() - volume.Width()) / 2);
+        x = r.right;
+    }
     frame->showMaximized();
     QApplication::processEvents();
     GrabTo(frame, "panels", "view-use.png");
+}
+
+TEST_F(PanelViewTest, AStripWidensToItsTitleUpToThreeTimesItsWidth)
+{
+    // A measure of 5 pixels a character: the narrow strip (6 * 7 + 7 = 49) holds titles up to
+    // 41 pixels, and the widest is 147.
+    struct CFiveWide : IPanelMetrics {
+        int GetTextWidth(int font, const char* text) override { return font == kPanelFontValue ? 5 * int(strlen(text)) : 0; }
+    } metrics;
+    struct SInstalled {
+        IPanelMetrics* before = IPanelMetrics::GetInstalled();
+        ~SInstalled() { IPanelMetrics::Install(before); }
+    } restore;
+    IPanelMetrics::Install(&metrics);
+    OpenSong();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case {
+        std::string name;
+        int32_t width;
+    };
+    // An empty name shows "Track n".
+    const std::vector<Case> cases = {{"", 49},  {"Piano", 49}, {"Piano  L", 49}, {"Piano  LR", 53},
+                                     {std::string(27, 'x'), 143}, {std::string(28, 'x'), 147}, {std::string(60, 'x'), 147}};
+    CSeq* song = doc->GetSong();
+    const auto& tracks = song->GetTracks();
+    ASSERT_GE(tracks.GetCount(), int(cases.size()));
+    std::vector<int> numbers;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        numbers.push_back(tracks.GetKeyAt(int(i)));
+        song->GetTrack(numbers.back())->SetName(cases[i].name.c_str());
+    }
+    CPanel panel(nullptr, song);
+    ASSERT_TRUE(panel.BuildDefaultPanel(numbers));
+    ASSERT_EQ(GetPanelAvgCharWidth(), 7) << "the widths below count on the measures' character width";
+    int32_t x = 3;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto* strip = static_cast<CWCluster*>(panel.GetRootCluster()->GetChild(int(i)));
+        const SPanelRect r = strip->GetCtl()->GetRect();
+        EXPECT_EQ(r.left, x);
+        EXPECT_EQ(r.Width(), cases[i].width);
+        for (int c = 0; c < strip->GetChildCount(); ++c)
+            EXPECT_EQ(strip->GetChild(c)->GetCtl()->GetRect().left, x + (cases[i].width - 42) / 2);
+        x = r.right;
+    }
 }
 
 TEST_F(PanelViewTest, HintsMoveTheRootsTrackAndAMinimisedViewCatchesUpLater)
@@ -154,7 +221,8 @@ TEST_F(PanelViewTest, HintsMoveTheRootsTrackAndAMinimisedViewCatchesUpLater)
         doc->NotifyViews(nullptr, hintTracksShifted, intptr_t(uint32_t(uint16_t(int16_t(c.inserted))) << 16));
         EXPECT_EQ(root->GetTrackNumber(), c.expected) << c.number << " + " << c.inserted;
     }
-    // Now: followed unless minimised; the next change after the restore catches up.
+    // Now: followed unless minimised; the restore itself catches up, and the next change is
+    // followed again.
     doc->GetSong()->SetNow(480);
     doc->NotifyViews(nullptr, hintNow, 480);
     EXPECT_EQ(panel->GetLastUpdateTime(), 480);
@@ -165,6 +233,7 @@ TEST_F(PanelViewTest, HintsMoveTheRootsTrackAndAMinimisedViewCatchesUpLater)
     EXPECT_EQ(panel->GetLastUpdateTime(), 480);
     frame->showNormal();
     QApplication::processEvents();
+    EXPECT_EQ(panel->GetLastUpdateTime(), 960) << "the restored window catches up with Now at once";
     doc->GetSong()->SetNow(1440);
     doc->NotifyViews(nullptr, hintNow, 1440);
     EXPECT_EQ(panel->GetLastUpdateTime(), 1440);

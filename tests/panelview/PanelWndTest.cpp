@@ -7,6 +7,7 @@
 #include "panels/model/PanelLibrary.h"
 #include "panels/ui/DrawnControls.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
@@ -352,6 +353,45 @@ TEST_F(PanelWndDesign, ArrowsNudgeByTheEdgeUnderThePointer)
     panel->ClearSelection();
     Key(Qt::Key_Left);
     EXPECT_EQ(Steps().size(), 3u);
+}
+
+TEST_F(PanelWndDesign, ThePointerFollowsALeftOrTopEdgeItNudges)
+{
+    Click(40, 50);
+    struct SCase {
+        const char* what;
+        int dx, dy; // the pointer on a's frame, from its left/top (negative: from its right/bottom)
+        int key;
+        QPoint moved; // how far the pointer goes
+    };
+    const SCase cases[] = {
+        {"left edge, Left", 3, 30, Qt::Key_Left, {-1, 0}},
+        {"left edge, Right", 3, 30, Qt::Key_Right, {1, 0}},
+        {"top edge, Up", 20, 2, Qt::Key_Up, {0, -1}},
+        {"top edge, Down", 20, 2, Qt::Key_Down, {0, 1}},
+        {"left and top, Up", 3, 3, Qt::Key_Up, {0, -1}},
+        {"right edge, Right: the edge moves away from the pointer", -2, 30, Qt::Key_Right, {0, 0}},
+        {"bottom edge, Down", 20, -2, Qt::Key_Down, {0, 0}},
+        {"inside, Left: the widget moves, the pointer stays", 20, 30, Qt::Key_Left, {0, 0}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SPanelRect f = RectOf(a);
+        const int x = c.dx >= 0 ? f.left + c.dx : f.right + c.dx;
+        const int y = c.dy >= 0 ? f.top + c.dy : f.bottom + c.dy;
+        QCursor::setPos(Port()->mapToGlobal(QPoint(x, y)));
+        Move(x, y);
+        const int flags = window->GetHitFlags();
+        const QPoint before = QCursor::pos();
+        Key(c.key);
+        EXPECT_NE(RectOf(a), f) << "the nudge changed nothing";
+        EXPECT_EQ(QCursor::pos() - before, c.moved);
+        // A pointer that followed is still on the edge it moves, so the next arrow moves it again.
+        if (!c.moved.isNull()) {
+            const QPoint at = Port()->mapFromGlobal(QCursor::pos());
+            EXPECT_EQ(window->DesignHitTest(a, at.x(), at.y()), flags);
+        }
+    }
 }
 
 TEST_F(PanelWndDesign, APendingTypeIsInsertedSnappedSelectedAsOneStep)

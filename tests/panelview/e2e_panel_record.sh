@@ -6,8 +6,10 @@
 # With the song playing and the new panel's record mode on, xdotool drags the first strip's Volume
 # slider: a capture client on the program's port sees controller 7 on channel 1 carrying exactly
 # the values the slider took (the window's lines in the trace), in order, and none of the track's
-# own 3s while it is held; they come back after the release. Stop makes the moves one undo step
-# "Recording", and the song saved as MIDI holds them inside the held span. The song saved as a
+# own 3s while it is held; they come back after the release. A click on the slider's label makes
+# it the focus widget, and "]" steps it up by 10: one more recorded gesture, heard too. Stop makes
+# both gestures one undo step "Recording", and the song saved as MIDI holds each value inside the
+# span of its gesture and the file's own events outside them. The song saved as a
 # project, closed and opened again shows the panel view again, and paneldump reads the same panel
 # from the project before and after: the same JSON, and the same body bytes but for the frame's
 # placement (a restored frame is fitted to its panel).
@@ -85,6 +87,20 @@ def find_run(seq, sub):
             return i
     return -1
 
+def passes(path):
+    # The slider's values in each recorded gesture, with the gesture's span in ticks.
+    out, values, start = [], None, 0
+    for line in open(path):
+        p = line.split()
+        if line.startswith('panel recording start '):
+            values, start = [], int(p[-1])
+        elif line.startswith('panel value 1 Track1Volume ') and values is not None:
+            values.append(int(p[4]))
+        elif line.startswith('panel recording stop ') and values is not None:
+            out.append((start, int(p[-1]), runs(values)))
+            values = None
+    return out
+
 def captured_volumes(path):
     # Controller 7 values on channel 1, in the order they arrived.
     out = []
@@ -124,24 +140,30 @@ if step == 'opened':
     if views[n - 1][5] != '1':
         sys.exit("the new panel's record mode is off")
 elif step == 'held':
-    # trace capture: while held, the capture has the slider's values and nothing else.
+    # trace capture: while held, the capture has the slider's values and nothing else; the step's
+    # value comes after the file's own again, and they play on after it.
     trace, captured = sys.argv[2], sys.argv[3]
-    moves = runs([int(l[4]) for l in lines(trace, 'panel value 1 Track1Volume ')])
+    gestures = passes(trace)
     sent = runs(captured_volumes(captured))
-    print('the slider showed', moves)
+    print('gestures', [g[2] for g in gestures])
     print('captured', sent[:8], '...', len(sent))
-    if len(moves) < 3:
-        sys.exit('the slider moved too little')
-    if 3 in moves:
+    if len(gestures) != 2 or len(gestures[0][2]) < 3 or len(gestures[1][2]) != 1:
+        sys.exit('want a drag of at least 3 values and one step')
+    drag, step = gestures[0][2], gestures[1][2][0]
+    if 3 in drag or step == 3:
         sys.exit('the slider showed 3: the checks cannot tell it from the file')
-    at = find_run(sent, moves)
+    at = find_run(sent, drag)
     if at < 0:
         sys.exit('the captured values are not the slider values in order')
     if 3 not in sent[:at]:
         sys.exit("the track's own volume did not play before the drag")
-    if 3 not in sent[at + len(moves):]:
-        sys.exit("the track's own volume did not play again after the release")
-    print("held: the capture shows the slider values and none of the file's own")
+    rest = sent[at + len(drag):]
+    if step not in rest:
+        sys.exit('the step to %d was not heard after the drag' % step)
+    i = rest.index(step)
+    if 3 not in rest[:i] or 3 not in rest[i + 1:]:
+        sys.exit("the track's own volume did not play between the gestures and after them")
+    print("held: the capture shows the slider values and none of the file's own, then the step")
 elif step == 'undo':
     # trace: Stop made one undo step named Recording.
     committed = lines(sys.argv[2], 'panel recording committed ')
@@ -152,29 +174,29 @@ elif step == 'undo':
     if after != before + 1 or not text.startswith('&Undo Recording'):
         sys.exit('Stop did not give one undo step "Recording"')
 elif step == 'recorded':
-    # trace saved original: the recorded values lie in the held span; the file's own outside it.
+    # trace saved original: each recorded value lies in its gesture's span; the file's own events
+    # outside the spans are kept.
     trace, saved, original = sys.argv[2:5]
-    start = int(lines(trace, 'panel recording start ')[-1][-1])
-    stop = int(lines(trace, 'panel recording stop ')[-1][-1])
-    moves = set(int(l[4]) for l in lines(trace, 'panel value 1 Track1Volume '))
+    gestures = passes(trace)
     events = volume_events(saved)
     recorded = [(t, v) for t, c, v in events if v != 3 and t > 0]
-    print('held from', start, 'to', stop, '; recorded', recorded[:6], '...', len(recorded))
+    print('gestures', [(g[0], g[1]) for g in gestures], '; recorded', recorded[:6], '...', len(recorded))
     if not recorded:
         sys.exit('nothing was recorded')
     for t, v in recorded:
-        if not (start <= t <= stop) or v not in moves:
-            sys.exit('recorded %d at %d: not a slider value inside the held span' % (v, t))
-    if set(v for t, v in recorded) != moves:
+        if not any(a <= t <= b and v in values for a, b, values in gestures):
+            sys.exit('recorded %d at %d: not a slider value inside its gesture' % (v, t))
+    if set(v for t, v in recorded) != set(v for g in gestures for v in g[2]):
         sys.exit('the saved file lacks some of the slider values')
+    inside = lambda t: any(a <= t <= b for a, b, values in gestures)
     own = [(t, c, v) for t, c, v in volume_events(original) if v == 3]
     kept = [(t, c, v) for t, c, v in events if v == 3]
-    want = [e for e in own if not (start <= e[0] <= stop)]
+    want = [e for e in own if not inside(e[0])]
     if kept != want:
-        sys.exit("the file's own events: %d kept, %d expected outside the span" % (len(kept), len(want)))
+        sys.exit("the file's own events: %d kept, %d expected outside the spans" % (len(kept), len(want)))
     if len(want) == len(own):
         sys.exit('no event of the file fell inside the held span')
-    print("recorded: the slider values inside the span, %d of the file's own kept outside" % len(kept))
+    print("recorded: the slider values inside their gestures, %d of the file's own kept outside" % len(kept))
 elif step == 'same-body':
     # first second: panel files written by paneldump from the two saves hold the same body bytes
     # but for the frame's placement, which a restored frame takes from the area and the panel
@@ -221,8 +243,8 @@ wait_trace '^panel geometry 1 Track1Volume ' 150
 /usr/bin/python3 "\$work/check.py" opened "\$work/trace" 1
 "\$grab" "\$out/e2e-panel-opened.png" || true
 
-# Play two seconds, hold the slider at its middle and drag it up in steps, release, play on two
-# seconds, stop.
+# Play two seconds, hold the slider at its middle and drag it up in steps, release, step it with
+# a key, play on, stop.
 read -r sx sy sw sh <<<"\$(geometry '1 Track1Volume')"
 x=\$((sx + sw / 2)); y=\$((sy + sh / 2))
 start_capture "\$work/held.txt"
@@ -240,7 +262,15 @@ xdotool mouseup 1
 # The pointer leaves the slider: one resting on it keeps it from following the track.
 sleep 0.3
 xdotool mousemove "\$((x + 300))" "\$y"
-sleep 2
+sleep 1
+# A click on the slider's label (its frame, not its rail) makes it the focus widget without
+# moving it; "]" steps it up by 10.
+xdotool mousemove "\$x" "\$((sy + sh - 3))" click 1
+sleep 0.2
+xdotool mousemove "\$((x + 300))" "\$y"
+sleep 0.5
+xdotool type ']'
+sleep 1.5
 "\$grab" "\$out/e2e-panel-after-drag.png" || true
 before=\$(count '^transport stopped at ')
 key F6

@@ -278,8 +278,14 @@ void CPanelView::Layout()
 void CPanelView::resizeEvent(QResizeEvent* event)
 {
     CView::resizeEvent(event);
-    if (!IsMinimized())
-        Layout();
+    if (IsMinimized())
+        return;
+    const QSize before = m_window ? m_window->size() : QSize();
+    Layout();
+    // Restored from a minimised frame, the window is given back its old size and so gets no
+    // resize of its own, yet it missed the Now changes meanwhile.
+    if (m_window && m_window->size() == before)
+        m_window->CatchUpWithNow();
 }
 
 void CPanelView::paintEvent(QPaintEvent*)

@@ -450,10 +450,16 @@ void CPanelWnd::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     Resize(viewport()->width(), viewport()->height());
+    CatchUpWithNow();
+}
+
+void CPanelWnd::CatchUpWithNow()
+{
     UpdateScrollBars();
     // Widgets may have missed Now changes while the window was hidden or small.
     if (m_panel)
         m_panel->UpdateToTime(m_panel->GetNow(), 0);
+    viewport()->update();
 }
 
 bool CPanelWnd::viewportEvent(QEvent* event)

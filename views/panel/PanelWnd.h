@@ -99,6 +99,8 @@ public:
     void ScrollHorz(int code, int thumb);
     int GetScrollRangeX() const;
     int GetScrollRangeY() const;
+    // What a new size brings: the scroll ranges and the widgets at the song's Now.
+    void CatchUpWithNow();
 
     // Design commands (context menu and the view's Edit commands); false when refused.
     bool DesignCommand(int id);

@@ -107,6 +107,11 @@ TEST_F(SongCmdTest, ReopenStartsAgainFromTheFile)
     const std::string after = dir.File("after.mid");
     EXPECT_EQ(RunTool(midi + " --select 99 --reopen --save " + after).second, 1);
     EXPECT_FALSE(std::filesystem::exists(after));
+    // With --keep-going it ends its part only; the status still tells of it.
+    const std::string skipped = dir.File("skipped.mid");
+    EXPECT_EQ(RunTool(midi + " --keep-going --select 99 --save " + skipped + " --reopen --save " + after).second, 1);
+    EXPECT_FALSE(std::filesystem::exists(skipped));
+    EXPECT_EQ(ReadWholeFile(after), ReadWholeFile(dir.File("plain.mid")));
 }
 
 TEST_F(SongCmdTest, BadInputIsRefusedWithAStatus)

@@ -233,9 +233,18 @@ TEST_F(KspCommandRows, CountsAreError3AndRefusedValuesError14)
         {"(EditControlFill 480 960 7 1 0 200)", "KSP Error 014:\n  Value out of range\n200"},
     };
     std::vector<Run> runs;
-    for (const auto& c : cases)
+    std::string chain = kCommandTool + " " + kRowsSong + " --keep-going", reports;
+    for (const auto& c : cases) {
         runs.push_back({std::string("--select 1-3 --ksp-text '") + c.program + "'",
                         "ksp" + std::to_string(runs.size()) + ".mid"});
+        chain += (reports.empty() ? " " : " --reopen ") + runs.back().options + " --save " + File(runs.back().out);
+        reports += std::string(c.report) + "\n";
+    }
+    // One start for them all: each part fails with its own report, in turn. Anything else, and
+    // each runs alone, for its own status and report.
+    if (RunCommandLine(chain + " 2>" + File("chain.txt") + " >/dev/null").second == 1 &&
+        ReadWholeFile(File("chain.txt")) == reports)
+        return;
     RunAll(runs);
     for (size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].status, 1) << cases[i].program;

@@ -52,7 +52,7 @@ int Usage()
                  "               [--clone EVENTS:PROPERTIES:TO] [--sort KEY:ORDER] [--ksp FILE] [--ksp-text TEXT]\n"
                  "               [--audio-folder DIR] [--stereo-split on|off] [--import-wave TRACK:TIME:FILE]\n"
                  "               [--midi-effect PLUGIN[;NAME=VALUE...]] [--audio-effect PLUGIN[;NAME=VALUE...]]\n"
-                 "               [--export-audio DIR] [--save OUT] [--reopen] ...\n");
+                 "               [--export-audio DIR] [--save OUT] [--reopen] [--keep-going] ...\n");
     return 2;
 }
 
@@ -418,10 +418,26 @@ bool LoadClipboard(CTunemillDoc& doc, const std::string& path)
     return true;
 }
 
+// After a failure the run goes on at the next --reopen.
+bool g_keepGoing = false;
+
+// From the option at argv[i] on, past the next --reopen (true), or to the end (false).
+bool SkipToReopen(int argc, char** argv, int& i)
+{
+    while (i < argc) {
+        const std::string option = argv[i++];
+        if (option == "--reopen")
+            return true;
+        if (option != "--history" && option != "--keep-going")
+            ++i;  // the option's value
+    }
+    return false;
+}
+
 // How a run of options ended.
 enum class EOptionsEnd { done, reopen, failed, usage };
 
-// Runs the options from argv[i] on, up to the end or to a --reopen (i then after it).
+// Runs the options from argv[i] on, up to the end, a --reopen or a failure (i then after it).
 EOptionsEnd RunOptions(CTunemillDoc& doc, int loadedKind, int argc, char** argv, int& i)
 {
     for (; i < argc; ++i) {
@@ -433,6 +449,10 @@ EOptionsEnd RunOptions(CTunemillDoc& doc, int loadedKind, int argc, char** argv,
         if (option == "--reopen") {
             ++i;
             return EOptionsEnd::reopen;
+        }
+        if (option == "--keep-going") {
+            g_keepGoing = true;
+            continue;
         }
         if (i + 1 >= argc)
             return EOptionsEnd::usage;
@@ -482,8 +502,10 @@ EOptionsEnd RunOptions(CTunemillDoc& doc, int loadedKind, int argc, char** argv,
             ok = Save(doc, value, loadedKind);
         else
             return EOptionsEnd::usage;
-        if (!ok)
+        if (!ok) {
+            ++i;  // at the next option
             return EOptionsEnd::failed;
+        }
     }
     return EOptionsEnd::done;
 }
@@ -499,6 +521,7 @@ int main(int argc, char** argv)
     CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     // Each --reopen starts again from the file: a new document, an empty clipboard and the event
     // filters as at start, so that one start of the tool can do the work of several.
+    bool failed = false;
     for (int i = 2;;) {
         CTunemillDoc doc(CUndoHistory::kDefaultMaximum);
         CSeq* song = CSeq::Create();
@@ -517,8 +540,13 @@ int main(int argc, char** argv)
         CClipboardSong::Get().Clear();
         if (end == EOptionsEnd::usage)
             return Usage();
-        if (end != EOptionsEnd::reopen)
-            return end == EOptionsEnd::done ? 0 : 1;
+        if (end == EOptionsEnd::failed) {
+            failed = true;
+            if (!g_keepGoing || !SkipToReopen(argc, argv, i))
+                return 1;
+        } else if (end == EOptionsEnd::done) {
+            return failed ? 1 : 0;
+        }
         ResetEvtFilters(-1, 1);
     }
 }

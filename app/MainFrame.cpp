@@ -290,15 +290,18 @@ void CMainFrame::AddPlugInPopups(QMenu* menu, bool connect)
                     ConnectCommand(action);
         QObject::connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
     };
-    EnsurePlugInsEnumerated();
+    auto wireAll = [wire](QMenu* popup) {
+        wire(popup);
+        for (QAction* action : popup->actions())
+            if (QMenu* family = action->menu())
+                wire(family);
+    };
+    // Never waits for the LV2 plug-ins: their popup says it is scanning and fills in later.
+    TryPlugInsEnumerated();
     for (CPlugInManager* manager : {static_cast<CPlugInManager*>(&CMidiPlugInManager::GetInstance()),
                                     static_cast<CPlugInManager*>(&CAudioPlugInManager::GetInstance())})
-        if (QMenu* sub = AddPlugInPopup(*manager, menu, false)) {
-            wire(sub);
-            for (QAction* action : sub->actions())
-                if (QMenu* family = action->menu())
-                    wire(family);
-        }
+        if (QMenu* sub = AddPlugInPopup(*manager, menu, false, wireAll))
+            wireAll(sub);
 }
 
 namespace {

@@ -158,6 +158,7 @@ std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, doubl
 {
     if (!info.Usable() || !info.plugin || sampleRate <= 0)
         return nullptr;
+    const auto lilv = CLv2World::Lock();
     CLv2World& world = CLv2World::Get();
     auto* w = static_cast<LilvWorld*>(world.GetWorld());
     auto imp = std::make_unique<Imp>();
@@ -339,6 +340,7 @@ bool CLv2Effect::SaveState(std::vector<uint8_t>& out, const float* params)
 
 bool CLv2Effect::SaveState(std::vector<uint8_t>& out)
 {
+    const auto lilv = CLv2World::Lock();
     CLv2World& world = CLv2World::Get();
     auto* w = static_cast<LilvWorld*>(world.GetWorld());
     LilvState* state = lilv_state_new_from_instance(m_imp->plugin, m_imp->instance, &m_imp->map, nullptr, nullptr,
@@ -363,6 +365,7 @@ bool CLv2Effect::LoadState(const uint8_t* bytes, size_t size)
     // A state saved from another plug-in is not this one's.
     if (text.find('\0') != std::string::npos || !IsStateOf(text, m_imp->info->uri))
         return false;
+    const auto lilv = CLv2World::Lock();
     auto* w = static_cast<LilvWorld*>(CLv2World::Get().GetWorld());
     LilvState* state = lilv_state_new_from_string(w, &m_imp->map, text.c_str());
     if (!state)
@@ -389,6 +392,7 @@ bool CLv2Effect::LoadFactoryPreset(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_imp->presetUris.size()))
         return false;
+    const auto lilv = CLv2World::Lock();
     auto* w = static_cast<LilvWorld*>(CLv2World::Get().GetWorld());
     LilvNode* uri = lilv_new_uri(w, m_imp->presetUris[static_cast<size_t>(index)].c_str());
     LilvState* state = lilv_state_new_from_world(w, &m_imp->map, uri);

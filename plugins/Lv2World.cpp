@@ -1,6 +1,7 @@
 #include "plugins/Lv2World.h"
 
 #include "plugins/PlugInClassId.h"
+#include "platform/sys/SysThread.h"
 
 #include <lilv/lilv.h>
 #include <lv2/buf-size/buf-size.h>
@@ -10,6 +11,7 @@
 #include <lv2/worker/worker.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -21,10 +23,30 @@ struct CLv2World::Imp {
 };
 
 namespace {
-std::unique_ptr<CLv2World>& Instance()
+// The world and its reading thread. One object, so that at exit the thread is stopped before the
+// locks and the world it uses go.
+struct SLoader {
+    std::mutex lock;                  // world, reading, listener
+    std::condition_variable ended;
+    std::recursive_mutex lilv;        // CLv2World::Lock
+    std::unique_ptr<CLv2World> world;
+    std::atomic<CLv2World*> ready{nullptr};  // world, once Get may answer it without the lock
+    bool reading = false;
+    std::atomic<bool> stop{false};
+    std::function<void()> listener;
+    CSysThread thread;
+
+    ~SLoader()
+    {
+        stop = true;
+        thread.Join();
+    }
+};
+
+SLoader& Loader()
 {
-    static std::unique_ptr<CLv2World> world;
-    return world;
+    static SLoader loader;
+    return loader;
 }
 
 std::string NodeText(const LilvNode* node)
@@ -52,9 +74,9 @@ std::string FirstValue(const LilvPlugin* plugin, LilvNode* property, bool uriOnl
 }
 }  // namespace
 
-CLv2World::CLv2World() : m_imp(std::make_unique<Imp>())
+CLv2World::CLv2World(const std::atomic<bool>* stop) : m_imp(std::make_unique<Imp>())
 {
-    Load();
+    Load(stop);
 }
 
 CLv2World::~CLv2World()
@@ -65,20 +87,96 @@ CLv2World::~CLv2World()
 
 CLv2World& CLv2World::Get()
 {
-    auto& w = Instance();
-    if (!w)
-        w.reset(new CLv2World);
-    return *w;
+    SLoader& l = Loader();
+    if (CLv2World* w = l.ready.load(std::memory_order_acquire))
+        return *w;
+    std::unique_lock<std::mutex> guard(l.lock);
+    l.ended.wait(guard, [&l] { return !l.reading; });
+    if (!l.world) {
+        std::lock_guard<std::recursive_mutex> lilv(l.lilv);
+        l.world.reset(new CLv2World(nullptr));
+        l.ready.store(l.world.get(), std::memory_order_release);
+    }
+    return *l.world;
+}
+
+void CLv2World::StartLoading()
+{
+    SLoader& l = Loader();
+    std::lock_guard<std::mutex> guard(l.lock);
+    if (l.world || l.reading)
+        return;
+    l.thread.Join();  // a reading that was stopped
+    l.stop = false;
+    l.reading = true;
+    const bool started = l.thread.Start([&l] {
+        std::unique_ptr<CLv2World> world;
+        {
+            std::lock_guard<std::recursive_mutex> lilv(l.lilv);
+            world.reset(new CLv2World(&l.stop));
+        }
+        std::function<void()> listener;
+        {
+            std::lock_guard<std::mutex> done(l.lock);
+            if (!l.stop) {
+                l.world = std::move(world);
+                l.ready.store(l.world.get(), std::memory_order_release);
+                listener = l.listener;
+            }
+            l.reading = false;
+        }
+        l.ended.notify_all();
+        if (world) {
+            std::lock_guard<std::recursive_mutex> lilv(l.lilv);
+            world.reset();
+        }
+        if (listener)
+            listener();
+    });
+    if (!started)
+        l.reading = false;  // Get loads it then
+}
+
+bool CLv2World::IsLoaded()
+{
+    return Loader().ready.load(std::memory_order_acquire) != nullptr;
+}
+
+void CLv2World::StopLoading()
+{
+    SLoader& l = Loader();
+    l.stop = true;
+    l.thread.Join();
+    l.stop = false;
+}
+
+void CLv2World::SetLoadedListener(std::function<void()> listener)
+{
+    SLoader& l = Loader();
+    std::lock_guard<std::mutex> guard(l.lock);
+    l.listener = std::move(listener);
+}
+
+std::unique_lock<std::recursive_mutex> CLv2World::Lock()
+{
+    Get();
+    return std::unique_lock<std::recursive_mutex>(Loader().lilv);
 }
 
 void CLv2World::Forget()
 {
-    Instance().reset();
+    StopLoading();
+    SLoader& l = Loader();
+    std::lock_guard<std::mutex> guard(l.lock);
+    std::lock_guard<std::recursive_mutex> lilv(l.lilv);
+    l.ready.store(nullptr, std::memory_order_release);
+    l.world.reset();
 }
 
 void CLv2World::Reload()
 {
-    Instance().reset(new CLv2World);
+    Forget();
+    Get();
 }
 
 const std::vector<std::string>& CLv2World::SupportedFeatures()
@@ -89,7 +187,7 @@ const std::vector<std::string>& CLv2World::SupportedFeatures()
     return features;
 }
 
-void CLv2World::Load()
+void CLv2World::Load(const std::atomic<bool>* stop)
 {
     LilvWorld* world = lilv_world_new();
     m_world = world;
@@ -102,6 +200,8 @@ void CLv2World::Load()
     LilvNode* homepage = lilv_new_uri(world, "http://usefulinc.com/ns/doap#homepage");
     const LilvPlugins* all = lilv_world_get_all_plugins(world);
     LILV_FOREACH (plugins, it, all) {
+        if (stop && *stop)
+            break;
         const LilvPlugin* p = lilv_plugins_get(all, it);
         SLv2PlugInInfo info;
         const uint32_t ports = lilv_plugin_get_num_ports(p);

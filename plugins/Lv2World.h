@@ -1,12 +1,17 @@
 // The LV2 plug-ins installed on the machine, found once through lilv (LV2_PATH, else the standard
 // folders): those with audio inputs and outputs are the audio effects the program offers. A
 // plug-in needing a feature the host lacks is found but not usable, and never created.
+// Reading every plug-in's data takes seconds (far more with many installed), so the program reads
+// them on a thread of its own (StartLoading) and its menus ask IsLoaded instead of waiting.
 #pragma once
 
 #include "engine/MfxInterfaces.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +31,20 @@ struct SLv2PlugInInfo {
 
 class CLv2World {
 public:
-    // The world, loaded at first use.
+    // The world: waits for a reading StartLoading began, and loads here when nothing has.
     static CLv2World& Get();
+    // Reads the world on a thread of its own unless it is loaded or being read; never waits.
+    static void StartLoading();
+    // Whether Get answers at once.
+    static bool IsLoaded();
+    // A reading still running ends without its world (the next need reads again); waits for its
+    // thread, which stops at the next plug-in. The program calls it before it exits.
+    static void StopLoading();
+    // Called on the reading thread each time a reading StartLoading began has ended with its world.
+    static void SetLoadedListener(std::function<void()> listener);
+    // lilv's world may be used by one thread at a time: whatever reaches it holds this lock, as
+    // the reading thread does while it reads. Waits for the world first.
+    static std::unique_lock<std::recursive_mutex> Lock();
     // Loads again (tests change LV2_PATH between cases).
     static void Reload();
     // Drops the world; the next Get loads it.
@@ -48,8 +65,9 @@ public:
     Imp* GetImp() const { return m_imp.get(); }
 
 private:
-    CLv2World();
-    void Load();
+    // Stops early, with part of the plug-ins, once *stop is set.
+    explicit CLv2World(const std::atomic<bool>* stop);
+    void Load(const std::atomic<bool>* stop);
 
     void* m_world = nullptr;
     std::vector<SLv2PlugInInfo> m_plugins;

@@ -14,7 +14,8 @@
 #include <strings.h>
 
 namespace {
-bool g_enumerated = false;
+bool g_midiListed = false;
+bool g_audioListed = false;
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
@@ -233,25 +234,46 @@ bool CPlugInManager::ShowHelp(int id) const
     return IPlugInUiHost::Get().OpenHelpPage(e->helpPage);
 }
 
+bool TryPlugInsEnumerated()
+{
+    if (!g_midiListed) {
+        g_midiListed = true;
+        CMidiPlugInManager::GetInstance().Enumerate();
+    }
+    if (!g_audioListed) {
+        CLv2World::StartLoading();
+        if (!CLv2World::IsLoaded())
+            return false;
+        g_audioListed = true;
+        CAudioPlugInManager::GetInstance().Enumerate();
+    }
+    return true;
+}
+
 void EnsurePlugInsEnumerated()
 {
-    if (g_enumerated)
-        return;
-    g_enumerated = true;
-    CAudioPlugInManager::GetInstance().Enumerate();
-    CMidiPlugInManager::GetInstance().Enumerate();
+    if (!TryPlugInsEnumerated()) {
+        CLv2World::Get();
+        TryPlugInsEnumerated();
+    }
 }
 
 bool ArePlugInsEnumerated()
 {
-    return g_enumerated;
+    return g_midiListed || g_audioListed;
+}
+
+bool CAudioPlugInManager::IsScanning() const
+{
+    return !g_audioListed && m_entries.empty();
 }
 
 void ResetPlugInDiscovery(bool lv2World)
 {
-    g_enumerated = false;
+    g_midiListed = g_audioListed = false;
     CAudioPlugInManager::GetInstance().Destroy();
     CMidiPlugInManager::GetInstance().Destroy();
+    CLv2World::StopLoading();
     if (lv2World)
         CLv2World::Forget();
 }

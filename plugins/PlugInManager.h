@@ -34,6 +34,8 @@ public:
 
     // Finds the plug-ins (once; a second call finds them again); true.
     virtual bool Enumerate() = 0;
+    // Whether the list waits for plug-ins still being read (its menus say so meanwhile).
+    virtual bool IsScanning() const { return false; }
     // Empties the list.
     void Destroy();
     virtual int FirstCommandId() const = 0;
@@ -89,17 +91,24 @@ public:
     int RootMenuStringId() const override { return 17224; }
     int PopupStringId() const override { return 17223; }
 
+    // Until a list is made (TryPlugInsEnumerated lists the LV2 plug-ins once they are read).
+    bool IsScanning() const override;
     CPlugIn* FindByClsid(const MfxGuid& clsid) const;
     // The display name: "Tunemill Stereo Chorus" is shown as "Tunemill Chorus (Stereo)".
     static std::string DisplayName(const std::string& name);
 };
 
-// Both managers' lists, found once at the first need of either (a menu opening): reading every
-// installed LV2 plug-in's data takes seconds, which the program's start should not wait for.
+// Both managers' lists, each made once at the first need (a menu opening). Reading every installed
+// LV2 plug-in's data takes seconds, so the LV2 plug-ins are read on a thread of their own
+// (CLv2World::StartLoading, begun here if the program has not begun it): TryPlugInsEnumerated
+// never waits, making the MIDI list at once and the audio list once the reading has ended (false
+// until then); EnsurePlugInsEnumerated waits for the reading. The user-interface thread's alone.
+bool TryPlugInsEnumerated();
 void EnsurePlugInsEnumerated();
+// Whether a list was made: the plug-in commands exist from then on.
 bool ArePlugInsEnumerated();
-// Forgets both lists (at exit), and with lv2World the LV2 plug-ins read (tests change LV2_PATH);
-// the next need finds them again.
+// Forgets both lists (at exit), stops a reading still running, and with lv2World forgets the LV2
+// plug-ins read (tests change LV2_PATH); the next need finds them again.
 void ResetPlugInDiscovery(bool lv2World);
 
 class CMidiPlugInManager : public CPlugInManager {

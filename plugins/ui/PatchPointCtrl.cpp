@@ -528,14 +528,15 @@ void CPatchPointCtrl::ShowContextMenu(QPoint pt)
         MessageBeep();
         return;
     }
+    // Never waits for the LV2 plug-ins: the popup says it is scanning and fills in later.
+    TryPlugInsEnumerated();
     if (!m_menu) {
-        EnsurePlugInsEnumerated();
         m_menu = new QMenu(this);
         m_menu->addAction(tr("&Delete"))->setData(int(kDeleteCommand));
         m_menu->addSeparator();
         m_menu->addAction(LoadUiString(GetManager().RootMenuStringId()));
-        AddPlugInPopup(GetManager(), m_menu, true);
     }
+    AddPlugInPopup(GetManager(), m_menu, true);
     m_menuPoint = pt;
     m_menu->actions().first()->setEnabled(HitTest(pt) >= 0);
     QAction* chosen = m_menu->exec(mapToGlobal(pt));

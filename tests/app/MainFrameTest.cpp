@@ -52,6 +52,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "plugins/Lv2World.h"
 #include "plugins/PlugInManager.h"
 
 #include <filesystem>
@@ -71,6 +72,7 @@ protected:
         // The machine's LV2 plug-ins stay out of the menus (and reading them out of the tests' time).
         setenv("LV2_PATH", home.Path().c_str(), 1);
         ResetPlugInDiscovery(true);
+        CLv2World::Get();  // read, as the program's start has read them by the time a menu opens
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
             boxes.push_back(text.toStdString());
             return (type & 0xF) == MB_YESNOCANCEL ? answer : IDOK;

@@ -42,6 +42,7 @@ protected:
         else
             setenv("LV2_PATH", home.Path().c_str(), 1);
         ResetPlugInDiscovery(true);
+        CLv2World::Get();  // read, as the program's start has read them by the time a menu opens
     }
     void TearDown() override
     {

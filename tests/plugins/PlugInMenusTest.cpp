@@ -15,6 +15,8 @@ namespace {
 class CListedManager : public CMidiPlugInManager {
 public:
     explicit CListedManager(std::vector<std::string> names) : m_names(std::move(names)) { Enumerate(); }
+    bool IsScanning() const override { return scanning; }
+    bool scanning = false;
     bool Enumerate() override
     {
         Destroy();
@@ -102,6 +104,37 @@ TEST_F(PlugInMenus, WithoutPlugInsThePlaceholderGoes)
     EXPECT_EQ(Texts(&menu), (QStringList{"&Paste", "Select &All"}));
     EXPECT_EQ(AddPlugInPopup(m, &menu, false), nullptr);
     EXPECT_EQ(Texts(&menu), (QStringList{"&Paste", "Select &All"})) << "a second opening changes nothing";
+}
+
+// While the plug-ins are read the popup says so; the list takes its place afterwards with one
+// separator, or, without plug-ins, both go.
+TEST_F(PlugInMenus, TheScanningPopupGivesWayToTheList)
+{
+    for (const bool empty : {false, true}) {
+        CListedManager m(empty ? std::vector<std::string>{} : std::vector<std::string>{"Echo", "Zed"});
+        m.scanning = true;
+        QMenu menu;
+        Fill(menu);
+        EXPECT_EQ(AddPlugInPopup(m, &menu, false), nullptr);
+        EXPECT_EQ(Texts(&menu), (QStringList{"&Paste", "&MIDI Effects>", "-", "Select &All"}));
+        QMenu* scanning = menu.actions()[1]->menu();
+        EXPECT_EQ(Texts(scanning), QStringList{"Scanning for plug-ins…"});
+        EXPECT_FALSE(scanning->actions()[0]->isEnabled());
+        EXPECT_EQ(AddPlugInPopup(m, &menu, false), nullptr) << "still scanning";
+        EXPECT_EQ(Texts(&menu).size(), 4);
+
+        m.scanning = false;
+        QMenu* popup = AddPlugInPopup(m, &menu, false);
+        if (empty) {
+            EXPECT_EQ(popup, nullptr);
+            EXPECT_EQ(Texts(&menu), (QStringList{"&Paste", "Select &All"}));
+        } else {
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(Texts(&menu), (QStringList{"&Paste", "&MIDI Effects>", "-", "Select &All"}));
+            EXPECT_EQ(Texts(popup), (QStringList{"Echo...", "Zed..."}));
+            EXPECT_EQ(AddPlugInPopup(m, &menu, false), nullptr) << "the list stays";
+        }
+    }
 }
 
 TEST_F(PlugInMenus, PlugInsLeftOutAreToldAtTheEnd)

@@ -12,6 +12,7 @@
 #include "editing/UndoHistory.h"
 #include "engine/Engine.h"
 #include "platform/profile/PrivateProfile.h"
+#include "plugins/Lv2World.h"
 #include "plugins/PlugInManager.h"
 #include "platform/sys/File.h"
 #include "song/Event.h"
@@ -57,6 +58,7 @@ protected:
         // dialog, and libraries that keep memory the leak checker would blame on the test.
         setenv("LV2_PATH", home.Path().c_str(), 1);
         ResetPlugInDiscovery(true);
+        CLv2World::Get();  // read, as the program's start has read them by the time a menu opens
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned type) {
             boxes.push_back(text.toStdString());
             // Closing a changed song: not saved.

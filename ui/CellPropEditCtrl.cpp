@@ -114,16 +114,9 @@ bool CCellPropEditCtrl::OnKeyDown(QKeyEvent* e)
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool lyric = dynamic_cast<CPropLyric*>(m_pProp) != nullptr;
-    switch (e->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_CapsLock:
-        // A modifier pressed on its own: the line edit would pass it on to its parent, where it
-        // would count as a key pressed outside and end the edit before the key it modifies.
+    if (IsLoneModifier(e->key()))
         return true;
+    switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (ctrl) {

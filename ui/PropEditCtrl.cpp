@@ -159,6 +159,19 @@ void CPropEditCtrl::OnVScroll(int code)
     }
 }
 
+bool CPropEditCtrl::IsLoneModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock: return true;
+    default: return false;
+    }
+}
+
 bool CPropEditCtrl::OnKeyDown(QKeyEvent* e)
 {
     const bool keypad = e->modifiers() & Qt::KeypadModifier;

@@ -49,6 +49,10 @@ public:
     static void SetLastNoteSource(std::function<int(bool reset)> source);
 
 protected:
+    // Shift, Ctrl, Alt, AltGr, Meta or Caps Lock pressed on its own: an in-place edit keeps it,
+    // since the line edit would pass it on to its parent, where it would count as a key pressed
+    // outside and end the edit before the key it modifies.
+    static bool IsLoneModifier(int key);
     bool eventFilter(QObject* watched, QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     // Key-down handling; true when the key was used up.

@@ -174,17 +174,8 @@ bool CFieldInPlaceEditor::OnKeyDown(QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const int key = e->key();
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_CapsLock:
-        // On its own a modifier changes nothing; the key it modifies follows.
+    if (IsLoneModifier(key))
         return true;
-    default: break;
-    }
     if ((mods & Qt::AltModifier) && !ctrl) {
         // A system key (a menu's mnemonic) ends the edit as a click elsewhere would.
         End(true, 0, true);

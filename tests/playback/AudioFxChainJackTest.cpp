@@ -14,6 +14,7 @@
 #include "audio/AudTrack.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 namespace audiofxjack {
@@ -172,6 +173,61 @@ TEST_F(AudioFxJack, TheAmplifierOnATrackOrOnTheOutputIsHeardAtItsGain)
     EXPECT_EQ(from % jacktest::Period, 0);
     EXPECT_EQ(Differing(got, samples, [&](int64_t i) { return i < from ? plus6 : 1.0; }), 0);
     EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+}
+
+// A plug-in with latency on a track plays as lilv's lv2apply runs it over the same file: swh's
+// look-ahead limiter below its limit only delays, by the latency the chain reports; the capture
+// equals lv2apply's output, and moved back by that latency, the clip.
+TEST_F(AudioFxJack, AnEffectWithLatencyPlaysAsLv2applyRunsIt)
+{
+    REQUIRE_JACK();
+    if (std::system("command -v lv2apply >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lv2apply is not installed (lilv-utils, scripts/deps)";
+    constexpr const char* kLimiterUri = "http://plugin.org.uk/swh-plugins/lookaheadLimiterConst";
+    jacktest::PeerClient peer(jacktest::UniqueName("hdfx_latency"));
+    ASSERT_TRUE(peer.IsOpen());
+    const CAudEvent* clip = OpenWithStereoFile(peer, "1");
+    const std::vector<double> samples = Samples(clip);
+    const int64_t frames = clip->GetDuration();
+    CAudFxChain& chain = *CAudFxChains::GetTrackChain(*song->GetAudDocument(), 1);
+    FxInfo limiter{};
+    limiter.clsid = ClassIdFromUri(kLimiterUri);
+    ASSERT_TRUE(chain.Insert(0, limiter));
+    int limit = -1;
+    for (int i = 0; i < chain.GetParamCount(0); ++i)
+        if (chain.GetParamInfo(0, i)->symbol == "limit")
+            limit = i;
+    ASSERT_GE(limit, 0);
+    ASSERT_TRUE(chain.SetParam(0, limit, 0.0f));
+    const auto got = Play(peer, frames);
+    const int64_t latency = chain.GetLatency();
+    ASSERT_GT(latency, 0);
+    ASSERT_LT(latency, frames / 2);
+
+    // lv2apply over the clip's samples as a float file (sox's 16-bit file converted exactly).
+    const std::string in = home + "/f.wav", out = home + "/lv2apply.wav", raw = home + "/lv2apply.f32";
+    ASSERT_EQ(std::system(("sox '" + home + "/s.wav' -e floating-point -b 32 '" + in + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("LV2_PATH='" + lv2->Folder() + "' lv2apply -i '" + in + "' -o '" + out + "' -c limit 0 " +
+                           kLimiterUri + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("sox '" + out + "' -t f32 '" + raw + "'").c_str()), 0);
+    std::vector<float> ref(static_cast<size_t>(2 * frames));
+    {
+        std::ifstream file(raw, std::ios::binary);
+        file.read(reinterpret_cast<char*>(ref.data()), static_cast<std::streamsize>(ref.size() * sizeof(float)));
+        ASSERT_EQ(file.gcount(), static_cast<std::streamsize>(ref.size() * sizeof(float)));
+    }
+    ASSERT_EQ(got[0].size(), static_cast<size_t>(frames));
+    double worst = 0, worstAligned = 0, unaligned = 0;
+    for (size_t i = 0; i < static_cast<size_t>(frames); ++i)
+        for (size_t side = 0; side < 2; ++side) {
+            worst = std::max(worst, std::fabs(got[side][i] - static_cast<double>(ref[2 * i + side])));
+            unaligned = std::max(unaligned, std::fabs(got[side][i] - samples[2 * i + side]));
+            if (i >= static_cast<size_t>(latency))
+                worstAligned = std::max(worstAligned, std::fabs(got[side][i] - samples[2 * (i - static_cast<size_t>(latency)) + side]));
+        }
+    EXPECT_LE(worst, 1e-6) << "against lv2apply";
+    EXPECT_LE(worstAligned, 1e-4) << "against the clip, latency " << latency;
+    EXPECT_GT(unaligned, 1e-2) << "without the latency the two differ";
 }
 
 // Unity amplifiers (0 dB multiplies by exactly 1) inserted, moved between the track's chain and

@@ -22,6 +22,7 @@
 #include "song/Track.h"
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
+#include "support/TestPaths.h"
 #include "ui/ChkBit.h"
 #include "views/base/AppViews.h"
 #include "views/panel/PanelEventObserver.h"
@@ -365,13 +366,14 @@ TEST_F(PanelViewTest, APanelFileKeepsTheCurrentTrackAndTheViewsTracks)
     if (IsSkipped())
         return;
     ASSERT_NE(frame, nullptr);
-    // Written by the panel library's own writer, with another current track in its header.
+    // A file the tests' script made (tests/data/panels/make_panels.py) byte by byte: tracks 0 and
+    // 2, nine widgets in its root, current track 3 in its header.
     const std::string path = home.Path() + "/Strings" + kLayoutPanelExtension;
-    ASSERT_TRUE(SavePanelFile(*frame->GetPanel(), path, selected[1]));
+    std::filesystem::copy_file(hd::test::DataPath("panels/every_type.TunemillPanelcraft"), path);
     CloseDocumentViews(doc);
     QApplication::processEvents();
     // Another current track and other tracks selected: the file changes neither.
-    const int current = selected[2];
+    const int current = selected[1];
     doc->SetCurrentTrack(current);
     doc->GetSelection()->SelectNone();
     doc->GetSelection()->SelectTrack(selected[0], true);
@@ -382,11 +384,11 @@ TEST_F(PanelViewTest, APanelFileKeepsTheCurrentTrackAndTheViewsTracks)
     const std::vector<CPanelViewFrame*> frames = PanelFrames();
     ASSERT_EQ(frames.size(), 1u);
     CPanel* panel = frames[0]->GetPanel();
-    // The view's own tracks (the current one and the selected one) are kept.
+    // The view's own tracks (the selected one and the current one) are kept, not the file's.
     ASSERT_EQ(panel->GetTrackCount(), 2);
     EXPECT_EQ(panel->GetTrackNumberAt(0), selected[0]);
-    EXPECT_EQ(panel->GetTrackNumberAt(1), selected[2]);
-    EXPECT_EQ(panel->GetRootCluster()->GetChildCount(), 3) << "the file's widgets";
+    EXPECT_EQ(panel->GetTrackNumberAt(1), selected[1]);
+    EXPECT_EQ(panel->GetRootCluster()->GetChildCount(), 9) << "the file's widgets";
     EXPECT_STREQ(panel->GetName(), "Strings");
     EXPECT_EQ(frames[0]->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Strings");
 }

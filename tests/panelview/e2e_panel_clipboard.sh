@@ -30,7 +30,7 @@ e2e_start_jackd hd-e2e-panelclip
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
 $(declare -f e2e_settle e2e_find_clip e2e_quit)
-$(declare -f count wait_more activate_main geometry)
+$(declare -f count wait_more activate_main geometry save_as)
 work="$work"; file="$file"; grab="$grab"; out="$out"; mime="$mime"; e2e_finder="$e2e_finder"
 project="$work/files/song.sqp"
 click_middle() {  # name
@@ -85,20 +85,7 @@ sleep 0.5
 "\$grab" "\$out/e2e-panel-clip-pasted.png" || true
 
 # File > Save As... a project holding both panels in its layout.
-xdotool key --clearmodifiers F11
-dialog=""
-for _ in \$(seq 1 100); do
-  dialog=\$(xdotool search --onlyvisible --name '^Save As\$' 2>/dev/null | head -1 || true)
-  [ -n "\$dialog" ] && break
-  sleep 0.1
-done
-[ -n "\$dialog" ] || { "\$grab" "\$out/e2e-panel-clip-nosaveas.png" || true; echo "no Save As dialog"; exit 1; }
-xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
-sleep 0.5
-xdotool key ctrl+a
-xdotool type "\$project"
-xdotool key Return
-wait_more "^document save \$project ok" 0
+save_as F11 "\$project"
 e2e_quit
 INSIDE
 e2e_xvfb 1280 900 "$work/inside.sh"

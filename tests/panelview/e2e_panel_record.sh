@@ -22,6 +22,7 @@ paneldump=$4
 out=$5
 source "$(dirname "$0")/../support/e2e.sh"
 source "$(dirname "$0")/../support/e2e_panel.sh"
+support=$(cd "$(dirname "$0")/../support" && pwd)
 e2e_require Xvfb xdotool jackd jack_connect jack_lsp
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME" "$work/lv2"
@@ -30,26 +31,7 @@ export LV2_PATH="$work/lv2"
 
 # The first track ("Melody 1", channel 1) gets controller 7 = 3 every 60 ticks from tick 240 to
 # tick 14400 (120 ticks a quarter at 120 bpm: 240 ticks a second), after its setup at tick 0.
-/usr/bin/python3 - "$file" <<'PY'
-import sys, mido
-path = sys.argv[1]
-song = mido.MidiFile(path)
-track = song.tracks[1]
-assert track.name == 'Melody 1'
-events, t = [], 0
-for msg in track:
-    t += msg.time
-    events.append((t, msg))
-for tick in range(240, 14401, 60):
-    events.append((tick, mido.Message('control_change', channel=0, control=7, value=3)))
-events.sort(key=lambda e: (e[0], e[1].type == 'end_of_track'))
-rebuilt, last = mido.MidiTrack(), 0
-for tick, msg in events:
-    rebuilt.append(msg.copy(time=tick - last))
-    last = tick
-song.tracks[1] = rebuilt
-song.save(path)
-PY
+/usr/bin/python3 "$support/volume_checks.py" add "$file" 1 "Melody 1" 3 240 14400 60
 cp "$file" "$work/original.mid"
 
 # Bound keys (slot: F5 38, F6 41, F9 50, F11 56, F12 59, Ctrl+S 18) for Play, Stop,
@@ -68,24 +50,13 @@ printf '[Options]\nAutoConfigureMidi=0\n' >"$HEARTHDESK_HOME/RODOVI.INI"
 e2e_start_jackd hd-e2e-panel
 
 # check.py: the checks on the trace, the capture and the saved files (see the steps below).
-cat >"$work/check.py" <<'PY'
-import sys, json, mido
+printf 'import sys; sys.path.insert(0, %s)\n' "'$support'" >"$work/check.py"
+cat >>"$work/check.py" <<'PY'
+import sys, json
+from volume_checks import runs, find_run, captured_volumes, volume_events
 
 def lines(path, prefix):
     return [l.split() for l in open(path) if l.startswith(prefix)]
-
-def runs(values):
-    out = []
-    for v in values:
-        if not out or out[-1] != v:
-            out.append(v)
-    return out
-
-def find_run(seq, sub):
-    for i in range(len(seq) - len(sub) + 1):
-        if seq[i:i + len(sub)] == sub:
-            return i
-    return -1
 
 def passes(path):
     # The slider's values in each recorded gesture, with the gesture's span in ticks.
@@ -100,29 +71,6 @@ def passes(path):
             out.append((start, int(p[-1]), runs(values)))
             values = None
     return out
-
-def captured_volumes(path):
-    # Controller 7 values on channel 1, in the order they arrived.
-    out = []
-    for line in open(path):
-        p = line.split()
-        if p and p[0] == 'lost':
-            sys.exit('the capture client lost messages')
-        if len(p) == 4 and int(p[1], 16) == 0xB0 and int(p[2], 16) == 7:
-            out.append(int(p[3], 16))
-    return out
-
-def volume_events(path):
-    song = mido.MidiFile(path)
-    for track in song.tracks:
-        if track.name == 'Melody 1':
-            t, out = 0, []
-            for msg in track:
-                t += msg.time
-                if msg.type == 'control_change' and msg.control == 7:
-                    out.append((t, msg.channel, msg.value))
-            return out
-    sys.exit('no track Melody 1 in %s' % path)
 
 step = sys.argv[1]
 if step == 'opened':
@@ -178,7 +126,7 @@ elif step == 'recorded':
     # outside the spans are kept.
     trace, saved, original = sys.argv[2:5]
     gestures = passes(trace)
-    events = volume_events(saved)
+    events = volume_events(saved, 'Melody 1')
     recorded = [(t, v) for t, c, v in events if v != 3 and t > 0]
     print('gestures', [(g[0], g[1]) for g in gestures], '; recorded', recorded[:6], '...', len(recorded))
     if not recorded:
@@ -189,7 +137,7 @@ elif step == 'recorded':
     if set(v for t, v in recorded) != set(v for g in gestures for v in g[2]):
         sys.exit('the saved file lacks some of the slider values')
     inside = lambda t: any(a <= t <= b for a, b, values in gestures)
-    own = [(t, c, v) for t, c, v in volume_events(original) if v == 3]
+    own = [(t, c, v) for t, c, v in volume_events(original, 'Melody 1') if v == 3]
     kept = [(t, c, v) for t, c, v in events if v == 3]
     want = [e for e in own if not inside(e[0])]
     if kept != want:
@@ -224,7 +172,7 @@ PY
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
 $(declare -f e2e_settle e2e_find_clip e2e_save e2e_quit)
-$(declare -f wait_trace count wait_more key activate_main start_capture stop_capture geometry)
+$(declare -f wait_trace count wait_more key activate_main start_capture stop_capture geometry save_as)
 work="$work"; file="$file"; grab="$grab"; out="$out"; capture="$capture"; e2e_finder="$e2e_finder"
 project="$work/files/song.sqp"
 
@@ -284,20 +232,7 @@ cp "\$file" "\$work/recorded.mid"
 /usr/bin/python3 "\$work/check.py" recorded "\$work/trace" "\$work/recorded.mid" "\$work/original.mid"
 
 # File > Save As... the project; File > Close; the project opened again by a second start.
-key F11
-dialog=""
-for _ in \$(seq 1 100); do
-  dialog=\$(xdotool search --onlyvisible --name '^Save As\$' 2>/dev/null | head -1 || true)
-  [ -n "\$dialog" ] && break
-  sleep 0.1
-done
-[ -n "\$dialog" ] || { "\$grab" "\$out/e2e-panel-nosaveas.png" || true; echo "no Save As dialog"; exit 1; }
-xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
-sleep 0.5
-xdotool key ctrl+a
-xdotool type "\$project"
-xdotool key Return
-wait_trace "^document save \$project ok" 150
+save_as F11 "\$project"
 activate_main
 before=\$(count '^document close ')
 key F12

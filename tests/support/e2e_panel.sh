@@ -10,6 +10,9 @@
 #   activate_main                     the main window active
 #   start_capture FILE / stop_capture a client "hdpanelcap" on the program's out_1, into FILE
 #   geometry NAME                     "x y w h" of the widget or button NAME from the last lines
+#   save_as KEY PATH                  KEY (bound to File > Save As...) and PATH typed into the
+#                                     dialog; until the trace tells the save of PATH done. Reads
+#                                     $grab and $out for a picture when no dialog comes
 
 wait_trace() {
   for _ in $(seq 1 "${2:-200}"); do grep -q "$1" "$work/trace" 2>/dev/null && return 0; sleep 0.1; done
@@ -46,4 +49,22 @@ stop_capture() { kill "$capture_pid" 2>/dev/null || true; wait "$capture_pid" 2>
 
 geometry() {
   grep "^panel geometry $1 " "$work/trace" | tail -1 | awk '{print $(NF-3), $(NF-2), $(NF-1), $NF}'
+}
+
+save_as() {
+  local dialog="" before
+  before=$(count "^document save $2 ok")
+  xdotool key --clearmodifiers "$1"
+  for _ in $(seq 1 100); do
+    dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { "$grab" "$out/e2e-panel-nosaveas.png" || true; echo "no Save As dialog"; return 1; }
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type "$2"
+  xdotool key Return
+  wait_more "^document save $2 ok" "$before" 150
 }

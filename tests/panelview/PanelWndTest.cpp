@@ -6,12 +6,19 @@
 #include "panels/model/PanelMetrics.h"
 #include "panels/model/PanelLibrary.h"
 #include "panels/ui/DrawnControls.h"
+#include "platform/sys/File.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -153,6 +160,53 @@ TEST_F(PanelWndUse, TheThumbsTravelDoesNotScrollItsReleaseDoes)
     EXPECT_EQ(y, 2 * GetPanelLineHeight());
     EXPECT_EQ(setup.metrics.beeps, beeps + 1);
     window->ReleaseCapture();
+}
+
+TEST_F(PanelWndUse, TheBodysRecordHoldsTheSnapGridAndTheDisplaysMeasures)
+{
+    // The 88-byte record follows the password (an empty one: its length 0, 4 bytes).
+    auto body = [this] {
+        CMemFile file;
+        EXPECT_TRUE(panel->WriteBody(file));
+        return file.Data();
+    };
+    auto at = [](const std::vector<uint8_t>& bytes, int offset) {
+        const size_t i = 4 + size_t(offset);
+        return int32_t(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                       uint32_t(bytes[i + 3]) << 24);
+    };
+    // Without a window the window's fields are 0, so one panel writes the same bytes anywhere.
+    const std::vector<uint8_t> bare = body();
+    for (int offset = 56; offset <= 80; offset += 4)
+        EXPECT_EQ(at(bare, offset), 0) << offset;
+    CPanelWnd& w = Show();
+    w.SetSnap(true);
+    w.SetSnapGrid(12, 7);
+    const std::vector<uint8_t> bytes = body();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(at(bytes, 56), 1);
+    EXPECT_EQ(at(bytes, 60), 12);
+    EXPECT_EQ(at(bytes, 64), 7);
+    EXPECT_EQ(at(bytes, 68), screen.width());
+    EXPECT_EQ(at(bytes, 72), screen.height());
+    EXPECT_EQ(at(bytes, 76), GetPanelAvgCharWidth());
+    EXPECT_EQ(at(bytes, 80), GetPanelLineHeight());
+    // Read into another window: snapping and the grid come back; a grid of 0 or less counts as 1.
+    CPanel other(&hostApp, nullptr);
+    CPanelWnd otherWindow(&other);
+    otherWindow.ApplyPanelRecord(bytes.data() + 4);
+    int x = 0, y = 0;
+    otherWindow.GetSnapGrid(&x, &y);
+    EXPECT_TRUE(otherWindow.IsSnap());
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(12, 7));
+    std::vector<uint8_t> odd = bytes;
+    std::fill(odd.begin() + 4 + 56, odd.begin() + 4 + 60, uint8_t(0));
+    std::fill(odd.begin() + 4 + 60, odd.begin() + 4 + 64, uint8_t(0));
+    std::fill(odd.begin() + 4 + 64, odd.begin() + 4 + 68, uint8_t(0xFF)); // -1
+    otherWindow.ApplyPanelRecord(odd.data() + 4);
+    otherWindow.GetSnapGrid(&x, &y);
+    EXPECT_FALSE(otherWindow.IsSnap());
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(1, 1));
 }
 
 TEST_F(PanelWndUse, TheRightButtonOffersTheWidgetToTheAssignmentDialog)

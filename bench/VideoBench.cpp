@@ -23,6 +23,9 @@ void BM_VideoExactSeekMidInterval(benchmark::State& state)
         state.SkipWithError("no clip");
         return;
     }
+    // The first frame, as a clip shows it once opened: the decoder's threads are started then,
+    // once per clip, not at each seek.
+    decoder.DecodeFrame(0);
     // Frames in the middle of the key-frame intervals, never the one decoded last.
     const int64_t frames[] = {125, 375, 625, 130, 380, 620};
     size_t i = 0;

@@ -37,20 +37,21 @@ void BM_VideoExactSeekMidInterval(benchmark::State& state)
 BENCHMARK(BM_VideoExactSeekMidInterval)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // What the exact seek is measured against: ffmpeg's own accurate seek to the same frames, the
-// whole command (`ffmpeg -ss T -i clip -frames:v 1 -f null -`), its start included.
+// whole command (`ffmpeg -ss T -i clip -frames:v 1 -f null -`), its start included. With the
+// argument 0 the command goes to the first frame instead: its start and one frame, to take away.
 void BM_FfmpegAccurateSeekMidInterval(benchmark::State& state)
 {
     const std::string clip = BenchVideoClip();
     const char* const times[] = {"5", "15", "25", "5.2", "15.2", "24.8"};
     size_t i = 0;
     for (auto _ : state) {
-        const std::string command =
-            std::string("ffmpeg -v error -ss ") + times[i++ % std::size(times)] + " -i '" + clip + "' -frames:v 1 -f null - 2>&1";
+        const char* at = state.range(0) ? times[i++ % std::size(times)] : "0";
+        const std::string command = std::string("ffmpeg -v error -ss ") + at + " -i '" + clip + "' -frames:v 1 -f null - 2>&1";
         if (RunCommandLine(command).second != 0)
             state.SkipWithError("ffmpeg failed");
     }
 }
-BENCHMARK(BM_FfmpegAccurateSeekMidInterval)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegAccurateSeekMidInterval)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The exact seek to a frame that was decoded ahead while the picture stood before it: a jump of
 // 0.8 s forward each time, shown at 960 x 540, the time to wait for the decoding ahead to reach it

@@ -36,7 +36,7 @@ extern "C" {
     X(avcodec_parameters_from_context) X(avcodec_parameters_to_context) X(avcodec_receive_frame)       \
     X(avcodec_receive_packet) X(avcodec_send_frame) X(avcodec_send_packet)                             \
     X(avformat_alloc_output_context2) X(avformat_close_input) X(avformat_find_stream_info)             \
-    X(avformat_free_context) X(avformat_new_stream) X(avformat_open_input) X(avformat_write_header)     \
+    X(avformat_free_context) X(avformat_index_get_entry_from_timestamp) X(avformat_new_stream) X(avformat_open_input) X(avformat_write_header)     \
     X(avio_closep) X(avio_open) X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples) \
     X(swr_init) X(sws_freeContext) X(sws_getCachedContext) X(sws_getContext) X(sws_scale)
 

@@ -65,6 +65,13 @@ struct CVideoDecoder::Impl {
     {
         return startTs + Ff().av_rescale_q(facts.FrameStart(n), AVRational{1, static_cast<int>(kVideoUnitsPerSecond)}, stream->time_base);
     }
+    // The key frame at or before frame n by the file's index (a decoding time stamp, a frame or
+    // two early with reordered frames); -1 when the file has no index to say.
+    int64_t KeyFrameBefore(const VideoFacts& facts, int64_t n) const
+    {
+        const AVIndexEntry* key = Ff().avformat_index_get_entry_from_timestamp(stream, TsOf(facts, n), AVSEEK_FLAG_BACKWARD);
+        return key && (key->flags & AVINDEX_KEYFRAME) ? IndexOf(facts, key->timestamp) : -1;
+    }
     // The next frame in presentation order into `frame`: 0, AVERROR_EOF at the end, or a failure.
     int Next()
     {
@@ -162,9 +169,15 @@ int32_t CVideoDecoder::DecodeFrame(int64_t n, bool convert)
         return vidOk;
     if (const AVFrame* recent = d.Recent(n))
         return Finish(recent, n, convert);
-    // Decode on when the frame lies a little ahead; otherwise seek to the key frame before it,
-    // going further back when the demuxer's key frame turns out to lie after the frame.
-    const bool onward = d.last >= 0 && n > d.last && n - d.last <= kDecodeOnLimit;
+    // Decode on when the frame lies a little ahead, or anywhere ahead in the key-frame interval
+    // the decoder stands in (a seek would decode from the interval's start, over the frames
+    // already decoded); otherwise seek to the key frame before it, going further back when the
+    // demuxer's key frame turns out to lie after the frame.
+    bool onward = d.last >= 0 && n > d.last && n - d.last <= kDecodeOnLimit;
+    if (!onward && d.last >= 0 && n > d.last) {
+        const int64_t key = d.KeyFrameBefore(m_facts, n);
+        onward = key >= 0 && key <= d.last;
+    }
     int64_t backOff = 0;
     bool fromStart = false;
     // The frames a step back reaches are decoded in full, so that they are kept.

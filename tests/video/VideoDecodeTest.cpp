@@ -203,6 +203,25 @@ TEST(VideoDecoder, StepsForwardDecodeOnWithoutSeeking)
     EXPECT_EQ(decoder.Image().frame, 0);
 }
 
+// A jump far ahead inside the key-frame interval the decoder stands in decodes on from where it
+// stands (a seek would decode the interval from its start again); into the next interval it seeks.
+TEST(VideoDecoder, JumpsAheadInTheSameIntervalDecodeOn)
+{
+    const std::string path = VideoClipFile("distant.mov");
+    CVideoDecoder decoder;
+    ASSERT_EQ(decoder.Open(path), vidOk);
+    ASSERT_EQ(decoder.DecodeFrame(20), vidOk);
+    const int seeks = decoder.SeekCount();
+    const int64_t decoded = decoder.FramesDecoded();
+    ASSERT_EQ(decoder.DecodeFrame(200), vidOk);
+    EXPECT_EQ(decoder.SeekCount(), seeks);
+    EXPECT_LE(decoder.FramesDecoded() - decoded, 200 - 20);
+    EXPECT_GE(PicturePsnr(decoder.Image().pixels, FfmpegFrame(path, 200, 320, 240)), 40.0);
+    ASSERT_EQ(decoder.DecodeFrame(283), vidOk);
+    EXPECT_EQ(decoder.SeekCount(), seeks + 1);
+    EXPECT_GE(PicturePsnr(decoder.Image().pixels, FfmpegFrame(path, 283, 320, 240)), 40.0);
+}
+
 TEST(VideoPlayer, PictureAtSongTimeFollowsStartAndTrims)
 {
     const std::string path = VideoClipFile("stereo.avi");

@@ -14,6 +14,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "ksp/KspRun.h"
 #include "resources/CommandIds.h"
+#include "settings/UserPath.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 

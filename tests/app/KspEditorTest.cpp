@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
+#include "settings/UserPath.h"
 #include "song/Seq.h"
 
 #include <QAbstractButton>

@@ -11,6 +11,7 @@
 #include "document/DocFile.h"
 #include "song/TempoMap.h"
 #include "support/MouseInput.h"
+#include "support/ImagePixels.h"
 #include "support/VideoClipFiles.h"
 #include "video/FfmpegLibrary.h"
 #include "video/VideoPlayer.h"
@@ -347,16 +348,6 @@ protected:
     {
         return doc->GetSong()->GetTempoMap()->TicksToRefTime(ticks) * 25 / kVideoUnitsPerSecond;
     }
-    static std::vector<uint32_t> Pixels(const QImage& image)
-    {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        std::vector<uint32_t> out;
-        for (int y = 0; y < rgb.height(); ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
-            out.insert(out.end(), row, row + rgb.width());
-        }
-        return out;
-    }
 
     CVideoView* video = nullptr;
 };
@@ -391,7 +382,7 @@ TEST_F(AudioToolScrubVideoTest, TheVideoShowsTheFrameUnderTheMouseWhileScrubbing
         EXPECT_EQ(video->ReadoutText(video->GetReadoutTicks()), QString::number(frame)) << "x " << at;
         EXPECT_EQ(doc->GetSong()->GetNow(), now);
     }
-    EXPECT_GE(hd::test::PicturePsnr(Pixels(video->GetPicture()->Frame()),
+    EXPECT_GE(hd::test::PicturePsnr(hd::test::ImagePixels(video->GetPicture()->Frame()),
                           hd::test::FfmpegFrame(hd::test::VideoClipFile("stereo.avi"), last, 320, 240)),
               40.0);
     video->setFocus();

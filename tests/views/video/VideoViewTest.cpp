@@ -14,6 +14,7 @@
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 #include "support/AppViewFixture.h"
+#include "support/ImagePixels.h"
 #include "support/VideoClipFiles.h"
 #include "video/VideoPlayer.h"
 #include "video/VideoResult.h"
@@ -123,16 +124,6 @@ protected:
         const CVideoClip* clip = CVideoPlayer::GetVideoTrack(doc->GetSong()->GetAudDocument())->GetActive();
         return doc->GetSong()->GetTempoMap()->RefTimeToTicks(clip->SongTimeOfFrame(frame));
     }
-    static std::vector<uint32_t> Pixels(const QImage& image)
-    {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        std::vector<uint32_t> out;
-        for (int y = 0; y < rgb.height(); ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(rgb.constScanLine(y));
-            out.insert(out.end(), row, row + rgb.width());
-        }
-        return out;
-    }
     static void Save(QWidget* w, const char* name)
     {
         const QString path = QString::fromStdString(BuildPath("test-output/video/") + name);
@@ -205,7 +196,7 @@ TEST_F(VideoViewTest, PictureAtNowAndFrameSteps)
     auto expectFrame = [&](int64_t k) {
         EXPECT_EQ(view->GetShownFrame(), k);
         EXPECT_EQ(view->ReadoutText(doc->GetSong()->GetNow()), QString::number(k));
-        EXPECT_GE(PicturePsnr(Pixels(view->GetPicture()->Frame()), FfmpegFrame(path, k, 320, 240)), 40.0) << k;
+        EXPECT_GE(PicturePsnr(ImagePixels(view->GetPicture()->Frame()), FfmpegFrame(path, k, 320, 240)), 40.0) << k;
     };
     SetNow(TickOfFrame(137));
     expectFrame(137);

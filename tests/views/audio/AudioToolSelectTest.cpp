@@ -13,6 +13,9 @@
 #include "views/audio/AudioToolSelect.h"
 #include "views/audio/AudioViewMetrics.h"
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -140,6 +143,67 @@ TEST_F(AudioToolSelectTest, AClipHeldStillStartsADragAndADropWhereItBeganDoesNot
 // With the grid on a beat, a clip dragged to the right lands on a beat near the pointer as one
 // undo step (Undo puts it back); dragged a row down it moves to that track; with Ctrl it is
 // copied and the original stays.
+// What a drag's moves leave on the screen, painted piece by piece as they ask (the outline's old
+// and new frames, Now's old and new places), is what a full repaint draws: no frame left behind,
+// none turned over twice.
+TEST_F(AudioToolSelectTest, ADragsPiecewiseRepaintsDrawWhatAFullRepaintDraws)
+{
+    if (!Open())
+        GTEST_SKIP() << "alsa-utils' wave files are not installed";
+    auto screen = [&] {
+        QWidget* top = pane->window();
+        const QPoint at = pane->mapTo(top, QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(top->winId(), at.x(), at.y(), pane->width(), pane->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto full = [&] { return pane->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // Where the two pictures differ: the pixels' count and their bounds (none: "same").
+    auto differ = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return std::string("sizes differ");
+        QRect bounds;
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    ++count;
+                    bounds |= QRect(x, y, 1, 1);
+                }
+        if (!count)
+            return std::string("same");
+        return std::to_string(count) + " pixels in " + std::to_string(bounds.x()) + "," + std::to_string(bounds.y()) +
+               " " + std::to_string(bounds.width()) + "x" + std::to_string(bounds.height());
+    };
+    DragLeft(pane, {InClip(0, 50)});
+    DragLeft(pane, {InClip(1, 50)}, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(screen().size(), pane->size());
+    ASSERT_EQ(differ(screen(), full()), "same");
+
+    const QPoint at = InClip(0, 40);
+    const int row = Y(1) - Y(0);
+    SendMouse(pane, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint step : {QPoint(3, 0), QPoint(25, 0), QPoint(70, row), QPoint(-30, row), QPoint(-30, 0)}) {
+        SendMouse(pane, QEvent::MouseMove, at + step, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(Tool()->GetState(), CAudioToolSelect::kClipDragged);
+        EXPECT_EQ(differ(screen(), full()), "same") << step.x() << ", " << step.y();
+    }
+    Grab(pane, "select-drag-outline-moved.png");
+    for (int x : {100, 400, 120}) {
+        view->MoveNowLine(view->Horizontal().ToValue(x), true);
+        QApplication::processEvents();
+        EXPECT_EQ(differ(screen(), full()), "same") << "Now at " << x;
+    }
+    Key(pane, Qt::Key_Escape);
+    SendMouse(pane, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Tool()->GetOutline().isNull());
+    EXPECT_EQ(differ(screen(), full()), "same");
+}
+
 TEST_F(AudioToolSelectTest, ADragMovesOrCopiesTheClipSnappedAsOneUndoStep)
 {
     if (!Open())

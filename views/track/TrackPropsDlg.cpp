@@ -265,11 +265,12 @@ void CTrackPropsDlg::FillBankList(int port, int channel, int bank)
     if (CInstrument* instrument = CTrack::IsMidiPort(port) ? GetAssignedInstrument(port, std::max(0, channel)) : nullptr) {
         const auto& lists = instrument->GetBankPatchLists();
         for (int i = 0; i < lists.GetCount(); ++i) {
-            const int b = lists.GetKeyAt(i);
-            if (b == -1)
-                continue;
+            // A key holds the bank with an any-patch half; the any-bank entry is no bank to choose.
+            const int b = CInstrument::KeyBank(lists.GetKeyAt(i));
             CNameList* list = lists.GetValueAt(i);
-            m_bankBox->addItem(QStringLiteral("%1-%2").arg(b).arg(QString::fromStdString(list ? list->GetName() : "")), b);
+            if (b == -1 || !list)
+                continue;
+            m_bankBox->addItem(QStringLiteral("%1-%2").arg(b).arg(QString::fromStdString(list->GetName())), b);
             if (b == bank)
                 selected = m_bankBox->count() - 1;
         }

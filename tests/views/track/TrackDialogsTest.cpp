@@ -5,6 +5,9 @@
 #include "TrackViewFixture.h"
 
 #include "audio/AudChannels.h"
+#include "instruments/Instrument.h"
+#include "instruments/InstrumentMap.h"
+#include "instruments/RealNameList.h"
 #include "editing/Hints.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -119,6 +122,36 @@ TEST_F(TrackDialogsTest, TrackPropertiesKeepsAVanishedPortAndSeveralChannelsAndC
     EXPECT_EQ(t->GetChannel(), 1);
     EXPECT_EQ(t->GetPatch(), 10);
     EXPECT_EQ(t->GetBank(), -1);
+}
+
+// The instrument's bank lists are keyed by bank and an any-patch half: the box lists the banks
+// by number and name, and a chosen one reaches the track as its number.
+TEST_F(TrackDialogsTest, TheBankBoxListsTheInstrumentsBanksByNumber)
+{
+    CTrack* t = Track(2);
+    t->SetPort(0);
+    t->SetChannel(0);
+    CInstrument* instrument = GetAssignedInstrument(0, 0);
+    ASSERT_NE(instrument, nullptr);
+    CRealNameList strings(128, "Strings");
+    instrument->SetPatchNames(261, &strings);  // MSB 2, LSB 5
+    {
+        CTrackPropsDlg dlg(doc, t, nullptr, ColBank, nullptr);
+        Fill(dlg, t);
+        dlg.EnsureInitialized();
+        QComboBox* banks = dlg.BankBox();
+        const int at = banks->findText(QStringLiteral("261-Strings"));
+        ASSERT_GE(at, 0) << "the bank is listed by its number";
+        EXPECT_EQ(banks->itemData(at).toInt(), 261);
+        for (int i = 1; i < banks->count(); ++i)
+            EXPECT_TRUE(banks->itemData(i).toInt() >= 0 && banks->itemData(i).toInt() < 16384)
+                << banks->itemText(i).toStdString();
+        banks->setCurrentIndex(at);
+        emit banks->activated(at);
+        EXPECT_EQ(t->GetBank(), 261);
+        Button(&dlg, IDCANCEL)->click();
+    }
+    instrument->SetPatchNames(261, nullptr);
 }
 
 TEST_F(TrackDialogsTest, FocusFollowsTheColumnAndBanksParseTheirLeadingNumber)

@@ -207,8 +207,19 @@ TEST_F(RecorderJack, OnJackEachMessageIsRecordedOnTheTickOfItsFrame)
     engine->GetRecorder().SetRecordTrackNumber(5);
     ASSERT_TRUE(engine->SetPlaySong(song));
 
-    const int64_t base = source.FrameNow() + jacktest::Rate / 2;
     ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    // The messages go out once the song is heard playing: a start that comes late on a loaded
+    // machine (or under the thread sanitizer) must not leave them before the recording.
+    auto songHeard = [&] {
+        for (const auto& e : capture.Captured())
+            if (e.size == 3 && e.bytes[0] == 0x9F && e.bytes[1] == 1)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 1000 && !songHeard(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(songHeard()) << "the song's first note never came";
+    const int64_t base = source.FrameNow() + jacktest::Rate / 4;
     Bytes shortSysx = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     Bytes longSysx(700);
     for (size_t i = 0; i < longSysx.size(); ++i)

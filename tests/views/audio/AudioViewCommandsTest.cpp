@@ -9,6 +9,7 @@
 #include "editing/TrkEvtSelection.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioViewMetrics.h"
 #include "views/base/CmdUI.h"
 

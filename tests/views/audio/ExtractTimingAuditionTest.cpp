@@ -3,9 +3,11 @@
 // the page takes the marks away; without an audio view the page has no Audition button.
 #include "AudioViewFixture.h"
 
+#include "audio/AudDocument.h"
 #include "editing/CmdAudExtractTiming.h"
 #include "support/PropertySheetDriver.h"
 #include "ui/GenPropertySheet.h"
+#include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioViewMetrics.h"
 
 #include <QPushButton>

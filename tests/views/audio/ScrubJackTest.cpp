@@ -15,6 +15,7 @@
 #include "engine/core/JackSeqCore.h"
 #include "support/MouseInput.h"
 #include "views/audio/AudioPaneWnd.h"
+#include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioToolScrub.h"
 
 #include <algorithm>

@@ -16,32 +16,14 @@ capture=$2
 grab=$3
 out=$4
 source "$(dirname "$0")/../../support/e2e.sh"
+support=$(cd "$(dirname "$0")/../../support" && pwd)
 e2e_require Xvfb xdotool jackd jack_connect jack_lsp
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME"
 
 # The first track ("Melody 1", channel 1) gets controller 7 = 3 every 60 ticks from tick 240 to
 # tick 14400 (120 ticks a quarter at 120 bpm: 240 ticks a second), after its setup at tick 0.
-/usr/bin/python3 - "$file" <<'PY'
-import sys, mido
-path = sys.argv[1]
-song = mido.MidiFile(path)
-track = song.tracks[1]
-assert track.name == 'Melody 1'
-events, t = [], 0
-for msg in track:
-    t += msg.time
-    events.append((t, msg))
-for tick in range(240, 14401, 60):
-    events.append((tick, mido.Message('control_change', channel=0, control=7, value=3)))
-events.sort(key=lambda e: (e[0], e[1].type == 'end_of_track'))
-rebuilt, last = mido.MidiTrack(), 0
-for tick, msg in events:
-    rebuilt.append(msg.copy(time=tick - last))
-    last = tick
-song.tracks[1] = rebuilt
-song.save(path)
-PY
+/usr/bin/python3 "$support/volume_checks.py" add "$file" 1 "Melody 1" 3 240 14400 60
 
 # Bound keys (slot: F5 38, F6 41, F7 44, F8 47, F9 50, Ctrl+S 18) for Play, Stop, Rewind, Undo,
 # View > Console and Save (indices into the bindable commands), so that they work wherever the
@@ -59,47 +41,13 @@ printf '[Options]\nAutoConfigureMidi=0\n' >"$HEARTHDESK_HOME/RODOVI.INI"
 e2e_start_jackd hd-e2e-console
 
 # check.py: the checks on the trace, the captures and the saved files (see the steps below).
-cat >"$work/check.py" <<'PY'
-import sys, re, mido
+printf 'import sys; sys.path.insert(0, %s)\n' "'$support'" >"$work/check.py"
+cat >>"$work/check.py" <<'PY'
+import sys, mido
+from volume_checks import runs, find_run, captured_volumes, volume_events
 
 def trace_lines(path, prefix):
     return [l.split() for l in open(path) if l.startswith(prefix)]
-
-def captured_volumes(path):
-    # Controller 7 values on channel 1, in the order they arrived.
-    out = []
-    for line in open(path):
-        p = line.split()
-        if p and p[0] == 'lost':
-            sys.exit('the capture client lost messages')
-        if len(p) == 4 and int(p[1], 16) == 0xB0 and int(p[2], 16) == 7:
-            out.append(int(p[3], 16))
-    return out
-
-def runs(values):
-    out = []
-    for v in values:
-        if not out or out[-1] != v:
-            out.append(v)
-    return out
-
-def find_run(seq, sub):
-    for i in range(len(seq) - len(sub) + 1):
-        if seq[i:i + len(sub)] == sub:
-            return i
-    return -1
-
-def track_events(path, name):
-    song = mido.MidiFile(path)
-    for track in song.tracks:
-        if track.name == name:
-            t, out = 0, []
-            for msg in track:
-                t += msg.time
-                if msg.type == 'control_change' and msg.control == 7:
-                    out.append((t, msg.channel, msg.value))
-            return out
-    sys.exit('no track %s in %s' % (name, path))
 
 def all_messages(path):
     song = mido.MidiFile(path)
@@ -137,8 +85,8 @@ elif step == 'recorded':
     touch = int(trace_lines(trace, 'console touch 0 541 ')[-1][-1])
     release = int(trace_lines(trace, 'console release 0 541 ')[-1][-1])
     moves = set(int(m[4]) for m in trace_lines(trace, 'console move 0 541 '))
-    events = track_events(saved, 'Melody 1')
-    before = track_events(original, 'Melody 1')
+    events = volume_events(saved, 'Melody 1')
+    before = volume_events(original, 'Melody 1')
     recorded = [(t, v) for t, c, v in events if v != 3 and t > 0]
     print('held from', touch, 'to', release, '; recorded', recorded[:6], '...', len(recorded))
     if not recorded:
@@ -157,7 +105,7 @@ elif step == 'recorded':
 elif step == 'replayed':
     # trace saved captured: the second run sends the recorded values, and the fader follows them.
     trace, saved, captured = sys.argv[2:5]
-    recorded = runs([v for t, c, v in track_events(saved, 'Melody 1') if v != 3 and t > 0])
+    recorded = runs([v for t, c, v in volume_events(saved, 'Melody 1') if v != 3 and t > 0])
     sent = runs(captured_volumes(captured))
     if find_run(sent, recorded) < 0:
         sys.exit('the recorded values %s did not play in order: %s' % (recorded, sent[:40]))

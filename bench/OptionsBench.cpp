@@ -2,6 +2,7 @@
 // and how often the process wakes), and "Colors" applied with the repaint of an open song window
 // of the 16-track song of 200 000 notes, read through the document's loader.
 #include "BigSong.h"
+#include "PaintCounter.h"
 
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -88,15 +89,6 @@ void BM_ActivityMonitorIdleMinute(benchmark::State& state)
     CActivityMonitor::SetTrayAvailableHook({});
 }
 BENCHMARK(BM_ActivityMonitorIdleMinute)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 // "Colors" applied: the pens made again, every song's views told, and what they invalidated
 // repainted.

@@ -2,6 +2,7 @@
 // 16-track song of 200 000 notes, and the two rows a move of the current track repaints. Songs
 // are MIDI files on disk read through the document's loader.
 #include "BigSong.h"
+#include "PaintCounter.h"
 
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -113,15 +114,6 @@ BENCHMARK(BM_TrackGridCurrentTrackMove)->Unit(benchmark::kMicrosecond);
 
 // Now moving while the song plays: the document's Now hint reaches the frame, the ruler
 // invalidates the old and the new Now line, and the window repaints what was invalidated.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 void BM_TrackViewNowMove(benchmark::State& state)
 {
     OpenSong s("many-tracks.mid", ManyTracksSmf());

@@ -2,7 +2,8 @@
 # folders and a private JACK server. Source it from a script; the work folder and the server go
 # when the script exits.
 #   e2e_require TOOL...     skips (exit 77) when a tool is missing
-#   e2e_workdir             $work with a private runtime folder; the program's folders point into it
+#   e2e_workdir             $work with a private runtime folder; the program's folders point into it,
+#                           LV2_PATH to an empty folder (set it again after this to use plug-ins)
 #   e2e_song SOURCE         skips (exit 77) without SOURCE or python3-mido; else e2e_workdir, and
 #                           $file, a copy of SOURCE as $work/files/song.mid, to open and save
 #   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
@@ -61,6 +62,10 @@ e2e_workdir() {
   export HEARTHDESK_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" HEARTHDESK_TRACE="$work/trace"
   export ASAN_OPTIONS=detect_leaks=0
   unset QT_QPA_PLATFORM
+  # The program reads the LV2 plug-ins on a thread from its start, seconds of CPU under the
+  # sanitizers: a run that needs none gets an empty folder; one that does sets LV2_PATH after this.
+  mkdir -p "$work/lv2"
+  export LV2_PATH="$work/lv2"
 }
 
 e2e_song() {

@@ -23,10 +23,12 @@
 #include "views/base/ViewHost.h"
 
 #include <QBitmap>
+#include <QLine>
 #include <QPainter>
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,40 @@ const QBitmap& BusyPattern()
     return pattern;
 }
 
+// The waveform's column lines, drawn in their order with one drawLines call per run of a colour:
+// a pen set and a line drawn for each column cost more than the raster work at a full-HD width.
+class LineBatch {
+public:
+    LineBatch(QPainter& p, int lines) : m_p(p) { m_lines.reserve(static_cast<size_t>(std::max(lines, 0))); }
+    ~LineBatch() { Flush(); }
+    LineBatch(const LineBatch&) = delete;
+    LineBatch& operator=(const LineBatch&) = delete;
+
+    void Add(const QColor& color, const QPoint& from, const QPoint& to)
+    {
+        if (!m_hasPen || color != m_pen) {
+            Flush();
+            m_p.setPen(color);
+            m_pen = color;
+            m_hasPen = true;
+        }
+        m_lines.emplace_back(from, to);
+    }
+
+private:
+    void Flush()
+    {
+        if (!m_lines.empty())
+            m_p.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+        m_lines.clear();
+    }
+
+    QPainter& m_p;
+    std::vector<QLine> m_lines;
+    QColor m_pen;
+    bool m_hasPen = false;
+};
+
 } // namespace
 
 void CAudioView::FillClipBusy(QPainter& p, const QRect& box)
@@ -190,7 +226,7 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
     }
     // The pen by column: the selected range's inside its pixel span.
     const int selLeft = r.selected ? m_h.ToPixel(r.selFrom) : 0, selRight = r.selected ? m_h.ToPixel(r.selTo) : 0;
-    auto penAt = [&](int x) { return r.selected && x >= selLeft && x < selRight ? inside : samples; };
+    auto penAt = [&](int x) -> const QColor& { return r.selected && x >= selLeft && x < selRight ? inside : samples; };
     // The line tool's preview: the column's values scaled by the level at its sample, in the
     // rules' colour.
     const SLinePreview& preview = m_preview;
@@ -216,16 +252,17 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
             }
             return;
         }
+        LineBatch lines(p, 2 * w);
         QPoint last;
         for (int i = 0; i < w; ++i) {
             const int x = visible.left() + i;
             int32_t lo = columns[2 * i], hi = columns[2 * i + 1];
             const bool scaled = previewed(x, lo, hi);
             const QPoint high(x, WaveY(centre, hi, H)), low(x, WaveY(centre, lo, H));
-            p.setPen(scaled ? previewPen : penAt(x));
+            const QColor& pen = scaled ? previewPen : penAt(x);
             if (i > 0)
-                p.drawLine(last, high);
-            p.drawLine(high, low);
+                lines.Add(pen, last, high);
+            lines.Add(pen, high, low);
             last = low;
         }
         return;
@@ -250,19 +287,20 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
     };
     QPoint at(x0, sampleY(x0, 0));
     int64_t error = columns - count;
+    LineBatch lines(p, 2 * columns);
     for (int x = x0; x < x1; ++x) {
         int32_t probe = 0, unused = 0;
-        p.setPen(previewed(x, probe, unused) ? previewPen : penAt(x));
+        const QColor& pen = previewed(x, probe, unused) ? previewPen : penAt(x);
         if (error < 1 && index + 1 <= count) {
             const QPoint here(x, sampleY(x, index));
-            p.drawLine(at, here);
+            lines.Add(pen, at, here);
             ++index;
             at = QPoint(x, sampleY(x, std::min<int64_t>(index, count)));
-            p.drawLine(here, at);
+            lines.Add(pen, here, at);
             error += columns;
         } else {
             const QPoint here(x, at.y());
-            p.drawLine(at, here);
+            lines.Add(pen, at, here);
             at = here;
         }
         error -= count;

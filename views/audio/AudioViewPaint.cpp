@@ -25,6 +25,8 @@
 #include <QBitmap>
 #include <QLine>
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -136,10 +138,19 @@ const QBitmap& BusyPattern()
 }
 
 // The waveform's column lines, drawn in their order with one drawLines call per run of a colour:
-// a pen set and a line drawn for each column cost more than the raster work at a full-HD width.
+// a pen set and a line drawn for each column cost more than the pixels at full-HD width. An
+// upright or level line of an opaque colour is the 1-pixel-wide rectangle the aliased pen covers
+// (ends included), which a fill paints without stepping the line pixel by pixel; within a run of
+// one opaque colour the order of the lines does not change a pixel.
 class LineBatch {
 public:
-    LineBatch(QPainter& p, int lines) : m_p(p) { m_lines.reserve(static_cast<size_t>(std::max(lines, 0))); }
+    LineBatch(QPainter& p, int lines)
+        : m_p(p), m_fills(!p.testRenderHint(QPainter::Antialiasing) && p.transform().type() <= QTransform::TxTranslate)
+    {
+        m_lines.reserve(static_cast<size_t>(std::max(lines, 0)));
+        if (m_fills)
+            m_rects.reserve(static_cast<size_t>(std::max(lines, 0)));
+    }
     ~LineBatch() { Flush(); }
     LineBatch(const LineBatch&) = delete;
     LineBatch& operator=(const LineBatch&) = delete;
@@ -151,8 +162,13 @@ public:
             m_p.setPen(color);
             m_pen = color;
             m_hasPen = true;
+            m_opaque = color.alpha() == 255;
         }
-        m_lines.emplace_back(from, to);
+        if (m_fills && m_opaque && (from.x() == to.x() || from.y() == to.y()))
+            m_rects.emplace_back(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                                 QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+        else
+            m_lines.emplace_back(from, to);
     }
 
 private:
@@ -160,13 +176,18 @@ private:
     {
         if (!m_lines.empty())
             m_p.drawLines(m_lines.data(), static_cast<int>(m_lines.size()));
+        for (const QRect& r : m_rects)
+            m_p.fillRect(r, m_pen);
         m_lines.clear();
+        m_rects.clear();
     }
 
     QPainter& m_p;
+    const bool m_fills;
     std::vector<QLine> m_lines;
+    std::vector<QRect> m_rects;
     QColor m_pen;
-    bool m_hasPen = false;
+    bool m_hasPen = false, m_opaque = false;
 };
 
 } // namespace

@@ -33,7 +33,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <QDir>
 #include <QStyle>
@@ -43,8 +42,6 @@
 namespace {
 
 const GUID kTestGuid = {0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
-const GUID kFreshGuid = {0x5A5A0001, 0x0001, 0x0001, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
-const GUID kFreshTooGuid = {0x5A5A0002, 0x0002, 0x0002, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
 const GUID kSingleGuid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 
 class AppViewFixture : public ::testing::Test {
@@ -73,9 +70,6 @@ protected:
     {
         app.ExitInstance();
         CAppViewFactory::Unregister(roll.key);
-        for (CTestViewFactory* f : {&fresh, &freshToo})
-            if (CAppViewFactory::Find(f->key) == f)
-                CAppViewFactory::Unregister(f->key);
         SetMessageBoxHook(nullptr);
         RegUnloadAll();
     }
@@ -93,9 +87,6 @@ protected:
     std::vector<std::string> boxes;
     int answer = IDOK;
     CTestViewFactory roll{ID_VIEW_PIANO_ROLL, kTestGuid};
-    // Registered by the tests that need kinds of their own.
-    CTestViewFactory fresh{ID_VIEW_EVENT_LIST, kFreshGuid};
-    CTestViewFactory freshToo{ID_VIEW_STAFF, kFreshTooGuid};
     CTunemillApp app;
     CTunemillDoc* doc = nullptr;
 };
@@ -265,75 +256,6 @@ TEST_F(AppViewFixture, OpenViewWhileTheActiveFrameIsMaximisedShowsTheNewViewMaxi
     GetActiveAppView()->ShowFrameState(3);
     ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     EXPECT_TRUE(GetActiveAppView()->GetChildFrame()->isMaximized());
-}
-
-TEST_F(AppViewFixture, AFrameOpenedMaximisedRestoresToAUsableSizeAndANormalOneToItsOwnRectangle)
-{
-    // Kinds never opened before, so no state of an earlier view of theirs places them.
-    ASSERT_TRUE(CAppViewFactory::Register(fresh.key, &fresh));
-    ASSERT_TRUE(CAppViewFactory::Register(freshToo.key, &freshToo));
-    const QRect client = Area()->viewport()->rect();
-    const QRect placed(30, 20, 300, 200);
-    const SWindowPlacement placedRecord = Placement(placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1);
-    const auto usable = [&](const QRect& r) {
-        return r.width() >= client.width() / 2 && r.height() >= client.height() / 2 && client.contains(r);
-    };
-
-    // One placed normal and then maximised: its rectangle is known.
-    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
-    auto* placedView = dynamic_cast<CTestView*>(GetActiveAppView());
-    placedView->own = "placed";
-    placedView->RestorePlacement(placedRecord);
-    placedView->ShowFrameState(3);
-    // One opened while the other is maximised: never shown normal, sized by the toolkit only to its
-    // small contents.
-    ASSERT_TRUE(OpenView(doc, fresh.key));
-    auto* openedView = dynamic_cast<CTestView*>(GetActiveAppView());
-    openedView->own = "opened";
-    ASSERT_TRUE(openedView->GetChildFrame()->isMaximized());
-
-    SWindowPlacement wp;
-    ASSERT_TRUE(openedView->GetPlacement(wp));
-    EXPECT_EQ(wp.showCmd, 3u);
-    const QRect recorded = NormalRect(openedView);
-    EXPECT_TRUE(usable(recorded)) << recorded.x() << "," << recorded.y() << " " << recorded.width() << "x"
-                                  << recorded.height();
-    EXPECT_EQ(NormalRect(placedView), placed);
-
-    // Stored, closed, restored from the layout and un-maximised.
-    const std::string path = GetLayoutFolder() + "/Maximised" + kLayoutExtension;
-    ASSERT_TRUE(SaveLayoutFile(doc, path));
-    CloseDocumentViews(doc);
-    ASSERT_TRUE(ApplyLayoutByName(doc, "Maximised"));
-    QApplication::processEvents();
-    std::map<std::string, CTestView*> back;
-    for (CAppView* v : CAppView::GetAllViews())
-        if (auto* t = dynamic_cast<CTestView*>(v))
-            back[t->own] = t;
-    ASSERT_EQ(back.size(), 2u);
-    // The last one opened is on top, maximised; the area shows no other maximised behind it.
-    ASSERT_EQ(GetActiveAppView(), back["opened"]);
-    ASSERT_TRUE(back["opened"]->GetChildFrame()->isMaximized());
-    for (const auto& [own, view] : back) {
-        view->ShowFrameState(1);
-        EXPECT_FALSE(view->GetChildFrame()->isMaximized()) << own;
-        EXPECT_EQ(view->GetChildFrame()->geometry(), own == "placed" ? placed : recorded) << own;
-    }
-
-    // Un-maximised in the session it opened in, without a layout in between.
-    back["placed"]->ShowFrameState(3);
-    ASSERT_TRUE(OpenView(doc, freshToo.key));
-    CAppView* third = GetActiveAppView();
-    ASSERT_TRUE(third->GetChildFrame()->isMaximized());
-    const QRect promised = NormalRect(third);
-    third->ShowFrameState(1);
-    EXPECT_EQ(third->GetChildFrame()->geometry(), promised);
-    EXPECT_TRUE(usable(promised));
-    // ... and once placed, the rectangle it was given is the one it comes back to.
-    third->RestorePlacement(placedRecord);
-    third->ShowFrameState(3);
-    third->ShowFrameState(1);
-    EXPECT_EQ(third->GetChildFrame()->geometry(), placed);
 }
 
 TEST_F(AppViewFixture, ThreeViewsSavedAsALayoutComeBackAtTheirPlaces)

@@ -1,83 +1,35 @@
 #include "views/base/FramePlacement.h"
 
 #include <QEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QVariant>
-#include <QWindowStateChangeEvent>
-
-#include <algorithm>
 
 namespace {
 
 constexpr const char* kNormal = "hdNormalGeometry";
 constexpr const char* kMinPos = "hdMinimizedPos";
 
-bool IsNormalState(Qt::WindowStates state)
-{
-    return !(state & (Qt::WindowMinimized | Qt::WindowMaximized));
-}
-
-// Where a frame never seen at a size of its own goes when it is restored: the size an MDI child
-// takes by default, three quarters of the area, at the area's corner.
-QRect DefaultNormalRect(QMdiSubWindow* frame)
-{
-    QMdiArea* area = frame->mdiArea();
-    if (!area)
-        return frame->geometry();
-    const QRect client = area->viewport()->rect();
-    const QSize size(std::max(client.width() * 3 / 4, frame->minimumSizeHint().width()),
-                     std::max(client.height() * 3 / 4, frame->minimumSizeHint().height()));
-    return QRect(client.topLeft(), size);
-}
-
-// Follows the frame's normal geometry while it is shown normal. Before that, the toolkit sizes a
-// new frame to its contents while hidden; a frame that opens maximised keeps that size as the one
-// it would restore to, so the first restore of such a frame gets the default rectangle instead.
 class CPlacementTracker : public QObject {
 public:
-    explicit CPlacementTracker(QMdiSubWindow* frame) : QObject(frame)
-    {
-        // Emitted once the frame has taken the geometry of its new state.
-        QObject::connect(frame, &QMdiSubWindow::windowStateChanged, this, [this, frame] {
-            if (!m_firstRestore || !IsNormalState(frame->windowState()))
-                return;
-            m_firstRestore = false;
-            frame->setGeometry(DefaultNormalRect(frame));
-        });
-    }
+    explicit CPlacementTracker(QMdiSubWindow* frame) : QObject(frame) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Only the events of a live frame: the widget's own destructor sends others.
-        if (event->type() == QEvent::WindowStateChange) {
-            auto* frame = static_cast<QMdiSubWindow*>(watched);
-            // Sent before the frame changes its geometry for the new state.
-            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-            // Only set here: the frame sends itself further changes (of the active flag) while it
-            // restores.
-            if (!IsNormalState(change->oldState()) && IsNormalState(frame->windowState()) &&
-                !frame->property(kNormal).isValid())
-                m_firstRestore = true;
-        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-            Record(static_cast<QMdiSubWindow*>(watched), m_firstRestore);
-        }
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            Record(static_cast<QMdiSubWindow*>(watched));
         return false;
     }
 
-    static void Record(QMdiSubWindow* frame, bool firstRestore = false)
+    static void Record(QMdiSubWindow* frame)
     {
         const Qt::WindowStates state = frame->windowState();
         if (state & Qt::WindowMinimized)
             frame->setProperty(kMinPos, frame->pos());
-        else if (IsNormalState(state) && !firstRestore && (frame->isVisible() || frame->property(kNormal).isValid()))
+        else if (!(state & Qt::WindowMaximized))
             frame->setProperty(kNormal, frame->geometry());
     }
-
-private:
-    bool m_firstRestore = false;
 };
 
 } // namespace
@@ -98,9 +50,7 @@ SWindowPlacement GetFramePlacement(QMdiSubWindow* frame)
         return wp;
     CPlacementTracker::Record(frame);
     const QVariant normal = frame->property(kNormal);
-    const QRect r = normal.isValid()                         ? normal.toRect()
-                    : IsNormalState(frame->windowState()) ? frame->geometry()
-                                                          : DefaultNormalRect(frame);
+    const QRect r = normal.isValid() ? normal.toRect() : frame->geometry();
     wp.left = r.left();
     wp.top = r.top();
     wp.right = r.left() + r.width();
@@ -121,11 +71,10 @@ void SetFramePlacement(QMdiSubWindow* frame, const SWindowPlacement& wp)
     if (!frame)
         return;
     const QRect r(wp.left, wp.top, std::max(0, wp.right - wp.left), std::max(0, wp.bottom - wp.top));
-    // Known before the restore below, which then keeps it rather than the default rectangle.
-    frame->setProperty(kNormal, r);
     if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         frame->showNormal();
     frame->setGeometry(r);
+    frame->setProperty(kNormal, r);
     frame->setProperty(kMinPos, QPoint(wp.minX, wp.minY));
     if (wp.showCmd == 2)
         frame->showMinimized();

@@ -1,6 +1,5 @@
 // The placement of a frame inside the MDI area as the 44-byte record: the toolkit forgets a
-// maximised or minimised child's normal geometry, so it is tracked here while the frame is shown
-// normal. A frame never shown normal (opened maximised) gets the area's default size instead.
+// maximised or minimised child's normal geometry, so it is tracked here while the frame is normal.
 #pragma once
 
 #include "document/WindowPlacement.h"

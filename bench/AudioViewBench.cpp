@@ -28,6 +28,7 @@
 #include "views/audio/AudioView.h"
 #include "views/timeline/SnapGrid.h"
 
+#include "PaintCounter.h"
 #include "TenMinuteWave.h"
 
 #include <benchmark/benchmark.h>
@@ -314,20 +315,6 @@ void BM_AudioPaneScrollStep(benchmark::State& state)
                    std::to_string(static_cast<int>(kPaneZooms[state.range(1)])) + " samples/pixel");
 }
 BENCHMARK(BM_AudioPaneScrollStep)->Args({0, 2})->Args({1, 2})->Args({1, 4})->Unit(benchmark::kMillisecond);
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 void SendPaneMouse(QWidget* pane, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods)
 {

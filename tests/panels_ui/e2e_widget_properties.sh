@@ -30,15 +30,11 @@ KEYS
 printf '[Options]\nAutoConfigureMidi=0\n' >"$HEARTHDESK_HOME/RODOVI.INI"
 e2e_start_jackd hd-e2e-props
 
-cat >"$work/check.py" <<'PY'
+support=$(cd "$(dirname "$0")/../support" && pwd)
+printf 'import sys; sys.path.insert(0, %s)\n' "'$support'" >"$work/check.py"
+cat >>"$work/check.py" <<'PY'
 import sys, json
-
-def runs(values):
-    out = []
-    for v in values:
-        if not out or out[-1] != v:
-            out.append(v)
-    return out
+from volume_checks import runs
 
 def slider_values(trace, after):
     # The values the window gave the Volume slider, after the first `after` such lines.

@@ -91,21 +91,29 @@ e2e_start_jackd() {
   echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1
 }
 
-# Xvfb picks a free display itself (-displayfd): xvfb-run -a lets two parallel tests race for one
-# number, and the loser's program finds no display.
+# Each run's Xvfb takes a display number drawn from a wide range, and another when that one is
+# taken: xvfb-run -a lets two parallel tests race for one number, and with -displayfd alone every
+# server starts its search at 0, so a server that ends can remove the socket of the next one that
+# took its number while it was going away (that program then finds no display).
 e2e_xvfb() {
-  local display_file xvfb_pid status=0
+  local display_file xvfb_pid="" status=0 n
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    n=$((100 + RANDOM % 900))
+    : >"$display_file"
+    Xvfb ":$n" -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+      [ -s "$display_file" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -s "$display_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
   done
   if [ ! -s "$display_file" ]; then
     echo "Xvfb did not start"
-    kill "$xvfb_pid" 2>/dev/null || true
     rm -f "$display_file"
     return 1
   fi

@@ -92,9 +92,8 @@ e2e_start_jackd() {
 }
 
 # Each run's Xvfb takes a display number drawn from a wide range, and another when that one is
-# taken: xvfb-run -a lets two parallel tests race for one number, and with -displayfd alone every
-# server starts its search at 0, so a server that ends can remove the socket of the next one that
-# took its number while it was going away (that program then finds no display).
+# taken (it says so through -displayfd once it listens): xvfb-run -a lets two parallel tests race
+# for one number, and parallel servers then do not all search from 0.
 e2e_xvfb() {
   local display_file xvfb_pid="" status=0 n
   display_file=$(mktemp)

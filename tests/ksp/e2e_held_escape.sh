@@ -11,9 +11,6 @@ out=$3
 source "$(dirname "$0")/../support/e2e.sh"
 e2e_require Xvfb xdotool xwininfo jackd
 e2e_song /usr/share/planetblupi/music/music000.mid
-# No LV2 plug-ins to list: the run opens no Edit menu, but nothing here needs them.
-mkdir -p "$work/lv2"
-export LV2_PATH="$work/lv2"
 mkdir -p "$out"
 e2e_start_jackd hd-e2e-kspesc
 

@@ -15,10 +15,6 @@ out=$4
 source "$(dirname "$0")/../support/e2e.sh"
 e2e_require Xvfb xdotool xwininfo jackd iconv
 e2e_song /usr/share/planetblupi/music/music000.mid
-# No LV2 plug-ins: the Edit menu's first opening lists them, which under the sanitizers takes longer
-# than a user's click waits for.
-mkdir -p "$work/lv2"
-export LV2_PATH="$work/lv2"
 mkdir -p "$out"
 cp "$file" "$work/files/original.mid"
 e2e_start_jackd hd-e2e-ksprec

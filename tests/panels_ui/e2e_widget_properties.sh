@@ -17,9 +17,7 @@ source "$(dirname "$0")/../support/e2e.sh"
 source "$(dirname "$0")/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd jack_connect jack_lsp
 e2e_song /usr/share/planetblupi/music/music000.mid
-mkdir -p "$out" "$HEARTHDESK_HOME" "$work/lv2"
-# No LV2 plug-ins: nothing here uses them, and their scan is slow under the sanitizers.
-export LV2_PATH="$work/lv2"
+mkdir -p "$out" "$HEARTHDESK_HOME"
 # Bound keys (slot: F9 50, F11 56, Ctrl+S 18) for View > Panelcraft, Save As and Save.
 cat >"$HEARTHDESK_HOME/KeyBindings.txt" <<KEYS
 50 command 154

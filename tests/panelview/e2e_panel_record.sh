@@ -25,9 +25,7 @@ source "$(dirname "$0")/../support/e2e_panel.sh"
 support=$(cd "$(dirname "$0")/../support" && pwd)
 e2e_require Xvfb xdotool jackd jack_connect jack_lsp
 e2e_song /usr/share/planetblupi/music/music000.mid
-mkdir -p "$out" "$HEARTHDESK_HOME" "$work/lv2"
-# No LV2 plug-ins: nothing here uses them, and their scan is slow under the sanitizers.
-export LV2_PATH="$work/lv2"
+mkdir -p "$out" "$HEARTHDESK_HOME"
 
 # The first track ("Melody 1", channel 1) gets controller 7 = 3 every 60 ticks from tick 240 to
 # tick 14400 (120 ticks a quarter at 120 bpm: 240 ticks a second), after its setup at tick 0.

@@ -12,9 +12,7 @@ out=$4
 source "$(dirname "$0")/../../support/e2e.sh"
 e2e_require Xvfb xdotool jackd ffmpeg
 e2e_workdir
-mkdir -p "$out" "$work/files" "$work/lv2"
-# No plug-ins: the first opening of a menu that lists them would scan them first.
-export LV2_PATH="$work/lv2"
+mkdir -p "$out" "$work/files"
 file="$work/files/song.sqp"
 cp "$empty" "$file"
 clip="$work/files/clip.avi"

@@ -6,6 +6,8 @@
 #                           LV2_PATH to an empty folder (set it again after this to use plug-ins)
 #   e2e_song SOURCE         skips (exit 77) without SOURCE or python3-mido; else e2e_workdir, and
 #                           $file, a copy of SOURCE as $work/files/song.mid, to open and save
+#   e2e_empty_midi FILE     writes a MIDI file of one empty track (120 ticks a beat), from which
+#                           songcmd makes the projects that hold audio
 #   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
@@ -75,6 +77,15 @@ e2e_song() {
   mkdir -p "$work/files"
   file="$work/files/song.mid"
   cp "$1" "$file"
+}
+
+e2e_empty_midi() {
+  /usr/bin/python3 - "$1" <<'MID'
+import sys, mido
+song = mido.MidiFile(type=1, ticks_per_beat=120)
+song.tracks.append(mido.MidiTrack([mido.MetaMessage('end_of_track', time=0)]))
+song.save(sys.argv[1])
+MID
 }
 
 e2e_start_jackd() {

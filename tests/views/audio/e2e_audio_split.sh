@@ -19,12 +19,7 @@ mkdir -p "$work/files" "$out"
 wave="$work/files/sweep.wav"
 # At the rate of a song made from a MIDI file (44.1 kHz), so that the store keeps the samples.
 sox -D -n -r 44100 -c 1 -b 16 "$wave" synth 3 sine 200-2000 vol 0.5
-/usr/bin/python3 - "$work/files/empty.mid" <<'MID'
-import sys, mido
-song = mido.MidiFile(type=1, ticks_per_beat=120)
-song.tracks.append(mido.MidiTrack([mido.MetaMessage('end_of_track', time=0)]))
-song.save(sys.argv[1])
-MID
+e2e_empty_midi "$work/files/empty.mid"
 file="$work/files/song.sqp"
 "$songcmd" "$work/files/empty.mid" --audio-folder "$work/audio" --import-wave "0:0:$wave" --save "$file"
 e2e_start_jackd hd-e2e-split

@@ -18,12 +18,7 @@ right=/usr/share/sounds/alsa/Front_Right.wav
 /usr/bin/python3 -c 'import mido' 2>/dev/null || { echo "SKIP: python3-mido is not available"; exit 77; }
 e2e_workdir
 mkdir -p "$work/files" "$out"
-/usr/bin/python3 - "$work/files/empty.mid" <<'MID'
-import sys, mido
-song = mido.MidiFile(type=1, ticks_per_beat=120)
-song.tracks.append(mido.MidiTrack([mido.MetaMessage('end_of_track', time=0)]))
-song.save(sys.argv[1])
-MID
+e2e_empty_midi "$work/files/empty.mid"
 file="$work/files/song.sqp"
 "$songcmd" "$work/files/empty.mid" --audio-folder "$work/audio" --import-wave "0:0:$left" \
   --import-wave "1:240:$right" --save "$file"

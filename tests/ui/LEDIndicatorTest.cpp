@@ -40,12 +40,15 @@ TEST_F(LampFixture, SetStateRepaintsOnlyOnAChange)
 {
     auto* lamp = new Counted<CMFC_LEDIndicator>(&parent);
     lamp->Create(&parent, CRect(10, 10, 24, 28), 1);
+    // The first paint can come late on a loaded machine: count from after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->paints > 0; }, 5000));
     QTest::qWait(20);
     const int before = lamp->paints;
     lamp->SetState(0);
     QTest::qWait(20);
     EXPECT_EQ(lamp->paints, before);
     lamp->SetState(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lamp->paints == before + 1; }, 5000));
     QTest::qWait(20);
     EXPECT_EQ(lamp->paints, before + 1);
     EXPECT_EQ(lamp->GetState(), 5);

@@ -1,5 +1,6 @@
 #include "plugins/ui/PatchPointCtrl.h"
 
+#include "console/ConsoleTrace.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/AudEngineError.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -231,6 +233,11 @@ bool CPatchPointCtrl::event(QEvent* e)
     return CWnd::event(e);
 }
 
+void CPatchPointCtrl::contextMenuEvent(QContextMenuEvent* e)
+{
+    e->accept();
+}
+
 void CPatchPointCtrl::OnMouseMove(unsigned flags, QPoint pt)
 {
     // A drag starts when the pressed item is left.
@@ -240,9 +247,13 @@ void CPatchPointCtrl::OnMouseMove(unsigned flags, QPoint pt)
     m_pressed = -1;
     if (!CanEdit())
         return;
+    // The drag's loop may see this bin rebuilt: nothing of it is used after.
+    const int id = m_id;
+    ConsoleTrace("bin %d drag %d", id, index);
     auto* drag = new QDrag(this);
     drag->setMimeData(MakeDragData(index));
-    drag->exec(Qt::MoveAction);
+    const Qt::DropAction done = drag->exec(Qt::MoveAction);
+    ConsoleTrace("bin %d drag %d %s", id, index, done == Qt::MoveAction ? "moved" : "ignored");
 }
 
 CPlugInManager& CPatchPointCtrl::GetManager() const
@@ -579,6 +590,12 @@ void CPatchPointCtrl::Changed()
 {
     if (m_doc)
         m_doc->SetModifiedFlag(true);
+    if (IsConsoleTraced()) {
+        std::string names;
+        for (const SItem& item : m_items)
+            names += std::string(names.empty() ? "" : "|") + item.info.name;
+        ConsoleTrace("bin %d changed %d %s", m_id, GetItemCount(), names.c_str());
+    }
 }
 
 void CPatchPointCtrl::ReportFailure(const char* what)

@@ -5,7 +5,8 @@
 // Tab and Escape give the focus away (256, posted). An effect is dragged to another bin of its kind
 // (or to another place in its own) as data of our own type naming the source bin by an id, taken
 // only from this process and only when it still names that bin's effect. Changes pause playback
-// around them and mark the document modified; they are not undoable.
+// around them and mark the document modified; they are not undoable. Changes and drags are told
+// in the console trace ("bin ID changed N NAME|...", "bin ID drag INDEX [moved|ignored]").
 #pragma once
 
 #include "plugins/AudFxFactory.h"
@@ -21,6 +22,7 @@
 class CPlugInManager;
 class CTunemillDoc;
 class IFxChain;
+class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -83,6 +85,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    // Taken: the bin's menu opened on the press; passed on, the strip holding the bin would open
+    // its own menu after it, which then keeps the mouse from the next press in the bin.
+    void contextMenuEvent(QContextMenuEvent* e) override;
     bool event(QEvent* e) override;
 
 private:

@@ -1,9 +1,10 @@
 // The effects bin on a MIDI track's chain, with real mouse and key events: plug-ins inserted from
 // its context menu at the end and before the item clicked (also scrolled), a chain that refuses,
-// Delete, Ctrl with the arrows, the notifications to its parent, and no editing while another
-// song plays. Pictures under test-output/plugins.
+// Delete, Ctrl with the arrows, the notifications to its parent, no editing while another song
+// plays, and drags started by a press and moves. Pictures under test-output/plugins.
 #include "PlugInFixture.h"
 
+#include "console/ConsoleTrace.h"
 #include "document/DocEngine.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
@@ -18,6 +19,7 @@
 #include "song/Track.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -30,7 +32,8 @@ namespace patchpoint {
 
 using plugtest::PlugInFixture;
 
-// The bin's parent: what it was told.
+// The bin's parent: what it was told, and the context-menu requests that reached it (a console
+// strip opens its own menu on one).
 class CBinParent : public QWidget, public ICommandTarget {
 public:
     bool OnCommand(int, int code, QWidget*) override
@@ -38,7 +41,9 @@ public:
         codes.push_back(code);
         return true;
     }
+    void contextMenuEvent(QContextMenuEvent*) override { ++contextMenus; }
     std::vector<int> codes;
+    int contextMenus = 0;
 };
 
 class PatchPointCtrlTest : public PlugInFixture {
@@ -124,7 +129,9 @@ protected:
             menu->close();
         });
         poll.start();
-        QTest::mouseClick(bin, Qt::RightButton, {}, at);
+        // Through the window, as the window system delivers a click: the press, and the
+        // context-menu request that follows it.
+        QTest::mouseClick(parent->windowHandle(), Qt::RightButton, {}, bin->mapTo(parent.get(), at));
         QApplication::processEvents();
         poll.stop();
         return chosen;
@@ -161,6 +168,7 @@ TEST_F(PatchPointCtrlTest, InsertsAtTheEndAndBeforeTheItemClicked)
     EXPECT_EQ(bin->ToolTipAt(On(1)), "Start Marker");
     EXPECT_TRUE(bin->ToolTipAt(Below()).isEmpty()) << "below the items of a bin with effects";
     EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(parent->contextMenus, 0) << "the bin's menu was the only one: no second menu from its parent";
 
     ASSERT_TRUE(Choose(On(0), "Refuse"));
     EXPECT_FALSE(reports.LastReport().empty()) << "the refusal is told";
@@ -359,6 +367,49 @@ TEST_F(PatchPointCtrlTest, DropsMoveEffectsAndForeignOrForgedDataIsRefused)
     delete bin2;
     EXPECT_FALSE(drop(bin, gone, Below()));
     EXPECT_EQ(names(link2), (std::vector<std::string>{"Stretch"}));
+}
+
+// The bins' lines in the console trace.
+std::vector<std::string>& BinTraceLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// Presses and moves through the window, as the window system delivers them: leaving the pressed
+// item with the left button held starts a drag of that item (the bin's trace line tells), moving
+// within it does not, nor moving without the button or after a press below the items.
+TEST_F(PatchPointCtrlTest, LeavingThePressedItemWithTheButtonHeldStartsADrag)
+{
+    for (const char* name : {"Octave Up", "Stretch"})
+        ASSERT_TRUE(Choose(Below(), name));
+    BinTraceLines().clear();
+    SetConsoleTraceWriter([](const char* line) { BinTraceLines().push_back(line); });
+    auto drags = [] {
+        std::vector<std::string> out;
+        for (const std::string& line : BinTraceLines())
+            if (line.find(" drag ") != std::string::npos)
+                out.push_back(line.substr(line.find(" drag ")));
+        return out;
+    };
+    QWindow* window = parent->windowHandle();
+    auto at = [&](QPoint p) { return bin->mapTo(parent.get(), p); };
+    const QRect first = bin->GetItemRect(0);
+    QTest::mousePress(window, Qt::LeftButton, {}, at(first.center()));
+    QTest::mouseMove(window, at(first.center() + QPoint(3, 1)));
+    EXPECT_TRUE(drags().empty()) << "within the pressed item";
+    QTest::mouseMove(window, at(On(1)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(On(1)));
+    // This platform ends every drag at once, unaccepted.
+    EXPECT_EQ(drags(), (std::vector<std::string>{" drag 0", " drag 0 ignored"})) << "leaving the item with the button held";
+    QTest::mouseMove(window, at(first.center()));
+    QTest::mouseMove(window, at(Below()));
+    QTest::mousePress(window, Qt::LeftButton, {}, at(Below()));
+    QTest::mouseMove(window, at(On(0)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(On(0)));
+    SetConsoleTraceWriter(nullptr);
+    EXPECT_EQ(drags().size(), 2u) << "moves without the button, or from a press below the items";
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up", "Stretch"})) << "an unaccepted drag moves nothing";
 }
 
 }  // namespace patchpoint

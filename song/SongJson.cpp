@@ -4,12 +4,15 @@
 #include "audio/AudEvent.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
+#include "song/SeqFileChunks.h"
 #include "song/Stream.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,74 @@ std::string EventJson(const CEvent& e)
     va_end(args);
 }
 
+// Reads the little-endian words and effect records of an effect chunk; every read fails once one
+// ran past the end.
+class CFxChunkReader {
+public:
+    explicit CFxChunkReader(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+    bool Word(uint32_t& v)
+    {
+        if (m_bytes.size() - m_at < 4)
+            return false;
+        v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | m_bytes[m_at + static_cast<size_t>(i)];
+        m_at += 4;
+        return true;
+    }
+    // n effects, each a 152-byte record (a 16-byte class id, then its 128-byte name), its state's
+    // size and its state, as a JSON list of the names.
+    bool Effects(uint32_t n, std::string& out)
+    {
+        constexpr size_t kRecord = 152, kNameAt = 16, kNameSize = 128;
+        out += "[";
+        for (uint32_t i = 0; i < n; ++i) {
+            if (m_bytes.size() - m_at < kRecord)
+                return false;
+            char name[kNameSize + 1] = {};
+            std::memcpy(name, m_bytes.data() + m_at + kNameAt, kNameSize);
+            m_at += kRecord;
+            uint32_t size = 0;
+            if (!Word(size) || m_bytes.size() - m_at < size)
+                return false;
+            m_at += size;
+            out += (i ? ", " : "") + Quote(name);
+        }
+        out += "]";
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& m_bytes;
+    size_t m_at = 0;
+};
+
+// The lists of an effect chunk, each "[number, [names]]" up to its end mark: the loops' entries
+// carry two words of bus settings before their count, the others one.
+bool FxListsJson(CFxChunkReader& in, int settingWords, std::string& out)
+{
+    constexpr uint32_t kEndOfList = 0x7FFFFFFF;
+    out += "[";
+    for (bool first = true;; first = false) {
+        uint32_t number = 0, setting = 0, n = 0;
+        if (!in.Word(number))
+            return false;
+        if (number == kEndOfList)
+            break;
+        for (int i = 0; i < settingWords; ++i)
+            if (!in.Word(setting))
+                return false;
+        if (!in.Word(n))
+            return false;
+        Append(out, "%s[%d, ", first ? "" : ", ", static_cast<int32_t>(number));
+        if (!in.Effects(n, out))
+            return false;
+        out += "]";
+    }
+    out += "]";
+    return true;
+}
+
 } // namespace
 
 std::string SongToJson(CSeq& song, int status, bool emptyClips)
@@ -216,4 +287,29 @@ std::string SongToJson(CSeq& song, int status, bool emptyClips)
     }
     Append(out, "]}\n");
     return out;
+}
+
+bool FxChainsToJson(CSeq& song, std::string& out)
+{
+    std::vector<uint8_t> loops, masters;
+    const bool hasLoops = GetKeptBytes(song, KeptName(chunkFxLoops), loops);
+    const bool hasMasters = GetKeptBytes(song, KeptName(chunkFxMasters), masters);
+    out = "{\"loops\": ";
+    CFxChunkReader loopsIn(loops), mastersIn(masters);
+    if (hasLoops) {
+        if (!FxListsJson(loopsIn, 2, out))
+            return false;
+        out += ",\n \"inserts\": ";
+        if (!FxListsJson(loopsIn, 1, out))
+            return false;
+    } else {
+        out += "[],\n \"inserts\": []";
+    }
+    out += ",\n \"outputs\": ";
+    if (!hasMasters)
+        out += "[]";
+    else if (!FxListsJson(mastersIn, 1, out))
+        return false;
+    out += "}\n";
+    return true;
 }

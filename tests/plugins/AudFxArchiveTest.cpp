@@ -3,9 +3,12 @@
 // to the same bytes; an effect whose plug-in is not installed loads with the warning that effects
 // were cleared and is written back byte for byte; the loops' retired classes are replaced or
 // dropped with the warning of replaced effects; damaged effect records warn and never crash; a
-// song without effects saves the same bytes as it did before the chains existed.
+// song without effects saves the same bytes as it did before the chains existed. songdump lists
+// the chains of a saved project by name and refuses damaged ones.
 #include "PlugInFixture.h"
+#include "support/CommandLine.h"
 #include "support/ProjectBytes.h"
+#include "support/TestPaths.h"
 
 #include "audio/AudDocument.h"
 #include "platform/sys/File.h"
@@ -229,6 +232,38 @@ TEST_F(AudFxArchiveTest, DamagedEffectRecordsWarnAndLoadTheRest)
             EXPECT_NE(Dump(loaded.get()), Dump(song.get()));
         }
     }
+}
+
+TEST_F(AudFxArchiveTest, SongdumpListsTheSavedChainsAndRefusesDamagedOnes)
+{
+    const std::string songdump = hd::test::BuildPath("tools/songdump/songdump");
+    const auto run = [&](const Bytes& bytes) {
+        EXPECT_TRUE(WriteWholeFileSafely(path, bytes.data(), bytes.size()));
+        return RunCommandLine(songdump + " --effects " + path + " 2>&1");
+    };
+    SongPtr song = SongWithChains();
+    const Bytes saved = SaveFile(song.get());
+    // Each chain in order, with its place; the chains read without plug-ins, from the bytes alone.
+    auto [out, status] = run(saved);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "{\"loops\": [[0, [\"Simple amplifier\"]]],\n"
+                   " \"inserts\": [[1, [\"Simple amplifier\", \"MDA Detune\"]]],\n"
+                   " \"outputs\": [[1, [\"Simple amplifier\"]]]}\n");
+    SongPtr empty(CSeq::Create());
+    std::tie(out, status) = run(SaveFile(empty.get()));
+    EXPECT_EQ(out, "{\"loops\": [],\n \"inserts\": [],\n \"outputs\": []}\n");
+    // The output's amplifier's state size made to run past the chunk's end.
+    Bytes damaged = saved;
+    Bytes record(sizeof(MfxGuid));
+    const MfxGuid amp = ClassIdFromUri(kAmpUri);
+    std::memcpy(record.data(), &amp, sizeof amp);
+    auto last = std::find_end(damaged.begin(), damaged.end(), record.begin(), record.end());
+    ASSERT_NE(last, damaged.end());
+    const uint32_t size = 0xFFFFFFF0u;
+    std::memcpy(&*last + sizeof(FxInfo), &size, sizeof size);
+    std::tie(out, status) = run(damaged);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("the effect chains are damaged"), std::string::npos) << out;
 }
 
 }  // namespace audfxarchivetest

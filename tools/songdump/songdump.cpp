@@ -1,5 +1,5 @@
-// songdump: prints a song file as one canonical JSON document (docs/songdump.md), or loads it and
-// saves it as another kind. Used by the tests and for checks from outside the program.
+// songdump: prints a song file as one canonical JSON document (docs/songdump.md), or its effect
+// chains, or loads it and saves it as another kind. Used by the tests and for checks from outside the program.
 #include "platform/sys/File.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
@@ -25,7 +25,8 @@ int KindOf(const char* name)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: songdump FILE\n       songdump --save sqp|sqp-old|smf0|smf1|rmid IN OUT\n");
+    std::fprintf(stderr, "usage: songdump FILE\n       songdump --effects FILE\n"
+                         "       songdump --save sqp|sqp-old|smf0|smf1|rmid IN OUT\n");
     return 2;
 }
 
@@ -36,7 +37,8 @@ bool Usable(int status) { return status == sfsSuccess || IsSongFileWarning(statu
 int main(int argc, char** argv)
 {
     bool save = argc == 5 && std::strcmp(argv[1], "--save") == 0;
-    if (!save && argc != 2)
+    const bool effects = argc == 3 && std::strcmp(argv[1], "--effects") == 0;
+    if (!save && !effects && argc != 2)
         return Usage();
     int kind = save ? KindOf(argv[2]) : 0;
     if (kind == -2)
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
         std::printf("{\"status\": %d}\n", sfsOutOfMemory);
         return 1;
     }
-    const char* in = save ? argv[3] : argv[1];
+    const char* in = save ? argv[3] : effects ? argv[2] : argv[1];
     int status = LoadSongFromPath(song, in);
     if (save && Usable(status)) {
         if (kind == -1) // RIFF MIDI keeps the format the song came with
@@ -57,6 +59,14 @@ int main(int argc, char** argv)
         std::printf("{\"status\": %d}\n", status);
     } else if (save) {
         std::printf("{\"status\": %d}\n", status);
+    } else if (effects && Usable(status)) {
+        std::string chains;
+        if (FxChainsToJson(*song, chains)) {
+            std::fputs(chains.c_str(), stdout);
+        } else {
+            std::fprintf(stderr, "songdump: %s: the effect chains are damaged\n", in);
+            status = sfsReadError;
+        }
     } else if (Usable(status)) {
         std::fputs(SongToJson(*song, status).c_str(), stdout);
     } else {

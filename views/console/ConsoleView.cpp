@@ -10,6 +10,7 @@
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/Window.h"
+#include "plugins/ui/PatchPointCtrl.h"
 #include "resources/CommandIds.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -739,10 +740,15 @@ void CConsoleView::TraceGeometry() const
         return std::to_string(at.x()) + " " + std::to_string(at.y()) + " " + std::to_string(w->width()) + " " +
                std::to_string(w->height());
     };
-    for (const SStripInfo& info : m_strips)
+    for (const SStripInfo& info : m_strips) {
         if (auto* midi = dynamic_cast<CMidiTrackStrip*>(info.strip.get()); midi && info.visible)
             ConsoleTrace("console geometry track %d volume %s", midi->GetTrackNumber(),
                          rect(&midi->VolumeFader()).c_str());
+        // The effects bins, by the strip's kind and number (a track's, an output's).
+        if (const CPatchPointCtrl* bin = info.strip->GetBin(); bin && info.visible && bin->isVisible())
+            ConsoleTrace("console geometry bin %d %d %s", info.strip->GetKind(), info.strip->GetTrackNumber(),
+                         rect(bin).c_str());
+    }
     if (auto* bar = m_toolBar ? qobject_cast<QToolBar*>(m_toolBar->GetWidget()) : nullptr)
         for (QAction* action : bar->actions())
             if (action->data().toInt() == ID_CONSOLE_RECORD_AUTOMATION)

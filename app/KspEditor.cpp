@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
@@ -166,6 +167,20 @@ void CKspView::showEvent(QShowEvent* event)
 {
     FillText();
     QPlainTextEdit::showEvent(event);
+}
+
+void CKspView::resizeEvent(QResizeEvent* event)
+{
+    // Lines never wrap here, so a new width lays no line out differently; QPlainTextEdit would
+    // still drop every line's layout, making one for each line that had none (tens of ms, and
+    // megabytes, for a big program: the MDI area sizes a window after it has shown). It gets the
+    // new height only; the text's width still follows the longest line laid out.
+    if (lineWrapMode() != QPlainTextEdit::NoWrap) {
+        QPlainTextEdit::resizeEvent(event);
+        return;
+    }
+    QResizeEvent heightOnly(event->size(), QSize(event->size().width(), event->oldSize().height()));
+    QPlainTextEdit::resizeEvent(&heightOnly);
 }
 
 CKspView::~CKspView()

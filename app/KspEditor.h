@@ -40,8 +40,7 @@ public:
     // The document takes the text (before a save or a run).
     void UpdateDocument();
     // The document's text into the view, once: when the view is first shown, or first used before
-    // that. Filled while the view has no width yet, every block would be laid out once more when
-    // the width comes; filled after, only the blocks on screen are.
+    // that. Only the blocks on screen are laid out then; a new width lays none out again.
     void FillText();
 
     // The program's help entry: the word, or "" with a context. Nothing opens by default.
@@ -53,6 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FlashMatch();

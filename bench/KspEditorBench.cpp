@@ -97,12 +97,15 @@ void BM_KspEditorLoad1MB(benchmark::State& state)
     CUiApp::Ensure();
     const std::string& file = BigKspProgramFile();
     for (auto _ : state) {
-        // File > Open's path: the file read and decoded, the editor window made and shown.
+        // File > Open's path: the file read and decoded, the editor window made and shown, and
+        // what showing it posted (its final size, its first paint) done: until then the user
+        // waits as well.
         std::unique_ptr<CKspViewFrame> frame(OpenKspEditor(file));
         if (!frame) {
             state.SkipWithError("the program did not load");
             break;
         }
+        QApplication::processEvents();
         benchmark::DoNotOptimize(frame->View()->document()->characterCount());
         // Closing the window is not part of loading the file.
         state.PauseTiming();

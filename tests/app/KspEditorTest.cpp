@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -208,6 +209,33 @@ TEST_F(KspEditor, AFileShowsItsCodePageText)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("accent.ksp - KSP view"));
     EXPECT_EQ(OpenKspEditor(home.File("none.KSP")), nullptr);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// Lines never wrap, and a new width keeps the lines' layouts: the horizontal scroll must still
+// reach the end of the longest line, and no further, at every width the window takes.
+TEST_F(KspEditor, TheHorizontalScrollEndsAtTheLongestLineAtEveryWidth)
+{
+    CKspViewFrame* frame = OpenKspEditor("");
+    CKspView* view = frame->View();
+    QScrollBar* bar = view->horizontalScrollBar();
+    const QString longLine(200, QLatin1Char('x'));
+    // The line and the document's margin on either side.
+    const int lineWidth =
+        view->fontMetrics().horizontalAdvance(longLine) + 2 * int(view->document()->documentMargin());
+    view->setPlainText(QStringLiteral("(do 1)\n") + longLine + QStringLiteral("\n(do 2)\n"));
+    for (int width : {700, 300, 900}) {
+        frame->resize(width, 300);
+        QApplication::processEvents();
+        EXPECT_NEAR(bar->maximum(), lineWidth - view->viewport()->width(), 2) << width;
+    }
+    // The long line gone, a narrower window has nothing to scroll.
+    view->setPlainText(QStringLiteral("(do 1)\n(do 2)\n"));
+    for (int width : {900, 300}) {
+        frame->resize(width, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->maximum(), 0) << width;
+    }
+    frame->Document().SetModifiedFlag(false);
 }
 
 // The save dialog's name typed and its OK pressed, as the user would.

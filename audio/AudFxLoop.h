@@ -2,8 +2,8 @@
 // level and balance (controllers 91 and 94 on the bus's channel), taken before or after their
 // volume fader; the bus takes the sum at its send level and balance (95, 96), and its return
 // (level 92, balance 93) goes to the bus's output. The bus's controllers are the audio
-// document's current values on the channel of the bus number. Until the engine has effects the
-// loop passes its input straight through, and it offers no chain (no flag 0x04).
+// document's current values on the channel of the bus number. Its effects (flag 0x04) run between
+// send and return as the document's chain of the bus (CAudFxChains::GetLoopChain).
 #pragma once
 
 class CAudFxLoop {
@@ -19,7 +19,7 @@ public:
     static void SetCount(int count);
     static int GetCount();
 
-    // Send and return unless set otherwise. A chain (0x04) holds nothing until effects are hosted.
+    // Send, return and a chain of effects unless set otherwise.
     unsigned GetFlags() const { return m_flags; }
     void SetFlags(unsigned flags) { m_flags = flags & 0x7Fu; }
     // Post-fader (the default): a track's send follows its volume; pre-fader it does not.
@@ -30,7 +30,7 @@ public:
     void SetOutputChannel(int output) { m_output = output < 0 ? 0 : output; }
 
 private:
-    unsigned m_flags = HasSend | HasReturn;
+    unsigned m_flags = HasSend | HasReturn | HasChain;
     bool m_postFader = true;
     int m_output = 0;
 };

@@ -230,6 +230,13 @@ bool CPatchPointCtrl::event(QEvent* e)
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this, GetItemRect(HitTest(pt)));
         return true;
     }
+    // Tab gives the focus away through the owner (OnKeyDown); Qt's own focus chain would take it
+    // before the key handler is asked.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && OnKeyDown(key))
+            return true;
+    }
     return CWnd::event(e);
 }
 

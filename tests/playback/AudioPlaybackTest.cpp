@@ -302,7 +302,7 @@ TEST_F(AudioPlayback, AnAuxSendReachesTheBusOutputAtItsLevelBeforeOrAfterTheFade
     CAudFxLoop* bus = song->GetAudDocument()->GetFxLoop(0);
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(song->GetAudDocument()->GetFxLoop(2), nullptr);
-    EXPECT_EQ(bus->GetFlags() & CAudFxLoop::HasChain, 0u);
+    EXPECT_NE(bus->GetFlags() & CAudFxLoop::HasChain, 0u);
     bus->SetOutputChannel(1);
     song->GetAudDocument()->GetFxLoop(1)->SetOutputChannel(1);
 

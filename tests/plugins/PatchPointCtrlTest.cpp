@@ -226,7 +226,7 @@ TEST_F(PatchPointCtrlTest, DeleteAndCtrlMoves)
     EXPECT_EQ(Items(), Chain());
 }
 
-// Double-click and Enter ask the parent to open the effect (515, sent); Escape gives the focus
+// Double-click and Enter ask the parent to open the effect (515, sent); Tab and Escape give the focus
 // away (256, posted). While another song plays nothing is edited: the menu and Delete beep.
 TEST_F(PatchPointCtrlTest, NotificationsAndNoEditingWhileAnotherSongPlays)
 {
@@ -237,7 +237,12 @@ TEST_F(PatchPointCtrlTest, NotificationsAndNoEditingWhileAnotherSongPlays)
     QTest::keyClick(bin, Qt::Key_Escape);
     EXPECT_EQ(parent->codes.size(), 2u) << "Escape's notification is posted";
     QApplication::processEvents();
+    // Tab and Shift+Tab as well, not taken by the window's focus chain.
+    QTest::keyClick(bin, Qt::Key_Tab);
+    QTest::keyClick(bin, Qt::Key_Tab, Qt::ShiftModifier);
+    QApplication::processEvents();
     EXPECT_EQ(parent->codes, (std::vector<int>{CPatchPointCtrl::kOpenNotify, CPatchPointCtrl::kOpenNotify,
+                                              CPatchPointCtrl::kFocusAwayNotify, CPatchPointCtrl::kFocusAwayNotify,
                                               CPatchPointCtrl::kFocusAwayNotify}));
 
     struct OtherSongPlays : IDocEngine {

@@ -445,6 +445,8 @@ int CAudioTrackStrip::GetNameHeight()
 std::vector<QWidget*> CAudioTrackStrip::FocusChain()
 {
     std::vector<QWidget*> chain{&m_nameDisplay};
+    if (m_bin)
+        chain.push_back(m_bin);
     for (auto& c : m_sends) {
         chain.push_back(&c->knob);
         if (c->hasEnable)

@@ -19,6 +19,9 @@
 #include "views/console/AuxStripContainer.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/FxChangeGuard.h"
+#include "plugins/AudFxChain.h"
+#include "plugins/AudFxChains.h"
+#include "plugins/ui/PatchPointCtrl.h"
 
 #include <QGuiApplication>
 #include <QStyle>
@@ -34,6 +37,9 @@ enum EAuxStripString {
 };
 
 constexpr int kAuxKnob = 30;
+// The bin's height, and the row it takes with the gap below it.
+constexpr int kAuxBinHeight = 40;
+constexpr int kAuxBinRow = kAuxBinHeight + 1;
 
 QString AuxText(int id, int bus)
 {
@@ -67,6 +73,8 @@ void CAuxStrip::AttachLoop(int bus)
         m_loop = loop;
         m_flags = loop->GetFlags();
     }
+    if (m_bin && audio && HasBin())
+        m_bin->SetFxChain(CAudFxChains::GetLoopChain(*audio, bus), CPatchPointCtrl::kindAudio);
 }
 
 void CAuxStrip::SendBusController(int controller, float value)
@@ -165,7 +173,16 @@ bool CAuxStrip::CreateControls(bool withName)
     CRect cursor = m_layoutCursor;
     cursor.top = cursor.bottom;
     AttachLoop(m_bus);
-    // The bin (flag 0x04) waits for hosted effects: no window, no height.
+    // The bus's effects (flag 0x04) across the strip below the name.
+    CSeq* binSong = GetSong();
+    CAudDocument* audio = binSong ? binSong->GetAudDocument() : nullptr;
+    if (HasBin() && audio) {
+        if (CPatchPointCtrl* bin = CreateBin(CAudFxChains::GetLoopChain(*audio, m_bus), 1)) {
+            bin->setGeometry(cursor.left, cursor.top, m_width - 6, kAuxBinHeight);
+            bin->show();
+            cursor.top += kAuxBinRow;
+        }
+    }
     const int channel = m_bus;
     auto setUpKnob = [&](CConsoleKnob& knob, int id, int x, int tip, int name, int controller, float value) {
         if (!knob.Create(this, CRect(x, cursor.top, x + kAuxKnob, cursor.top + kAuxKnob), id))
@@ -263,6 +280,8 @@ bool CAuxStrip::CreateControls(bool withName)
 std::vector<QWidget*> CAuxStrip::FocusChain()
 {
     std::vector<QWidget*> chain{&m_nameDisplay};
+    if (m_bin)
+        chain.push_back(m_bin);
     if (HasSend())
         chain.push_back(&m_send);
     if (HasSendBalance())
@@ -292,7 +311,12 @@ void CAuxStrip::MoveTo(int x, int y, bool relayout)
     CStrip::MoveTo(x, y, relayout);
     if (!m_created)
         return;
-    const int d = m_layoutCursor.left, e = m_layoutCursor.bottom;
+    const int d = m_layoutCursor.left;
+    int e = m_layoutCursor.bottom;
+    if (m_bin) {
+        m_bin->move(d, e);
+        e += kAuxBinRow;
+    }
     const int half = m_knobSlot / 2 + 38;
     m_send.move(d + 4, e);
     m_prePost.move(d + half - m_prePost.width() / 2, e + 8);
@@ -311,6 +335,8 @@ void CAuxStrip::FitNameWidth()
     if (!m_created)
         return;
     const int w = m_rect.Width();
+    if (m_bin)
+        m_bin->resize(w - 6, kAuxBinHeight);
     m_sendBalance.resize(w / 2, m_sendBalance.height());
     m_returnBalance.resize(w / 2 - 3, m_returnBalance.height());
     m_output.resize(w - 6, m_output.height());
@@ -383,7 +409,7 @@ void CAuxStrip::ListControls(std::vector<CConsoleControl*>& out)
 
 int CAuxStrip::GetNameHeight()
 {
-    int h = CStrip::GetNameHeight();
+    int h = CStrip::GetNameHeight() + (m_bin ? kAuxBinRow : 0);
     m_rect.bottom = m_rect.top + h;
     return h;
 }
@@ -414,7 +440,7 @@ void CAuxStrip::ApplyContinuous(CConsoleControl* control, int id, bool fromUser)
 bool CAuxStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const int id = static_cast<int>(LookupControlId(ctrl));
-    if (OnNameNotify(static_cast<int>(id), code))
+    if (OnNameNotify(static_cast<int>(id), code) || OnBinNotify(ctrl, code))
         return true;
     const bool present = (id == idSendLevel && HasSend()) || (id == idReturnLevel && HasReturn()) ||
                          (id == idSendBalance && HasSendBalance()) || (id == idReturnBalance && HasReturnBalance());

@@ -1,7 +1,7 @@
-// The console strip of one aux bus of the audio engine: send level and balance, return level and
-// balance, the pre/post-fader switch and the output menu, each present as the bus's flags say. Its
-// moves go to the engine as controllers on the bus's channel (95, 96, 92, 93) and are recorded on
-// the console automation track, which it follows as Now moves.
+// The console strip of one aux bus of the audio engine: the bin of the bus's effects, send level
+// and balance, return level and balance, the pre/post-fader switch and the output menu, each
+// present as the bus's flags say. Its moves go to the engine as controllers on the bus's channel
+// (95, 96, 92, 93) and are recorded on the console automation track, which it follows as Now moves.
 #pragma once
 
 #include "ui/MenuButton.h"
@@ -64,6 +64,7 @@ public:
     bool HasSendBalance() const { return HasSend() && !(m_flags & 0x08); }
     bool HasReturnBalance() const { return HasReturn() && !(m_flags & 0x10); }
     bool HasOutput() const { return !(m_flags & 0x20); }
+    bool HasBin() const { return m_flags & 0x04; }
     // The controls in focus order that the bus's flags leave.
     std::vector<QWidget*> FocusChain();
 

@@ -9,6 +9,8 @@
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"
 #include "instruments/NameList.h"
+#include "plugins/TrackMidiFxChain.h"
+#include "plugins/ui/PatchPointCtrl.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/ButtonPainting.h"
@@ -63,8 +65,9 @@ bool CMidiTrackStrip::CreateControls(bool withName)
         return false;
     CRect cursor = m_layoutCursor;
     cursor.top = cursor.bottom;
-    // No effects bin window until MIDI effects are hosted: the section has no height.
-    m_binSection = std::make_unique<CPatchSection>(nullptr, 60, -1);
+    // The bin of the track's MIDI effects.
+    m_fxChain = std::make_unique<CTrackMidiFxChain>(GetSong(), m_trackNumber);
+    m_binSection = std::make_unique<CPatchSection>(CreateBin(m_fxChain.get(), 0), 60, -1);
     m_binSection->MoveTo(cursor.left, cursor.top);
     m_binSection->Show();
     cursor.top += m_binSection->GetRect().Height();
@@ -217,7 +220,11 @@ bool CMidiTrackStrip::CreateControls(bool withName)
 void CMidiTrackStrip::SetTrack(int trackNumber)
 {
     CStrip::SetTrack(trackNumber);
-    // The track's MIDI effects show in the bin once effects are hosted.
+    if (m_fxChain && m_bin) {
+        // The same chain object now reaches another track's effects: listed again.
+        m_fxChain->SetTrack(trackNumber);
+        m_bin->SetFxChain(m_fxChain.get(), CPatchPointCtrl::kindMidi, true);
+    }
 }
 
 void CMidiTrackStrip::MoveTo(int x, int y, bool relayout)
@@ -304,6 +311,9 @@ int CMidiTrackStrip::GetNameHeight()
 
 std::vector<QWidget*> CMidiTrackStrip::FocusChain()
 {
+    if (m_bin)
+        return {&m_nameDisplay, m_bin, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
+                &m_mute, &m_solo, &m_arm, &m_pan, &m_volume, &m_recordSource};
     return {&m_nameDisplay, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
             &m_mute, &m_solo, &m_arm, &m_pan, &m_volume, &m_recordSource};
 }
@@ -394,7 +404,7 @@ void CMidiTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGro
 bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const intptr_t id = LookupControlId(ctrl);
-    if (OnNameNotify(static_cast<int>(id), code))
+    if (OnNameNotify(static_cast<int>(id), code) || OnBinNotify(ctrl, code))
         return true;
     switch (id) {
     case idChorus:
@@ -680,6 +690,11 @@ void CMidiTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
     case hintTrackPatch:
         if (track)
             SetPatch(track->GetPatch(), kShow);
+        break;
+    case hintMidiFx:
+        // Effects changed elsewhere (Apply MIDI Effects, a loaded chain).
+        if (m_bin && m_fxChain)
+            m_bin->SetFxChain(m_fxChain.get(), CPatchPointCtrl::kindMidi, true);
         break;
     case hintSetup:
         if (track) {

@@ -1,9 +1,14 @@
-// The console strip of a track that plays on a MIDI port: its port, channel, bank and patch menus,
-// chorus and reverb sliders besides the track strip's controls, the live sends of its moves, the
-// chase of the track's controllers as Now moves, and its part of a snapshot.
+// The console strip of a track that plays on a MIDI port: the bin of its MIDI effects, its port,
+// channel, bank and patch menus, chorus and reverb sliders besides the track strip's controls, the
+// live sends of its moves, the chase of the track's controllers as Now moves, and its part of a
+// snapshot.
 #pragma once
 
 #include "views/console/TrackStrip.h"
+
+#include <memory>
+
+class CTrackMidiFxChain;
 
 class CMidiTrackStrip : public CTrackStrip {
 public:
@@ -62,4 +67,6 @@ private:
     CMenuButton m_patch;
     CConsoleVertFader m_chorus;
     CConsoleVertFader m_reverb;
+    // What the bin edits: the track's MIDI effects, found by the track's number.
+    std::unique_ptr<CTrackMidiFxChain> m_fxChain;
 };

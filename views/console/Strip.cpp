@@ -482,6 +482,8 @@ CPatchPointCtrl* CStrip::CreateBin(IFxChain* chain, int viewKind)
         return nullptr;
     auto* bin = new CPatchPointCtrl(m_view ? m_view->CView::GetDocument() : nullptr, this);
     SetDlgCtrlID(bin, idBin);
+    // Mapped so that the focus travels on from the bin (Tab in it).
+    MapControl(bin, idBin);
     bin->SetBkColor(GetSysColor(COLOR_BTNSHADOW));
     bin->SetItemBkColor(GetSysColor(COLOR_BTNFACE));
     bin->SetTextColor(GetSysColor(COLOR_BTNTEXT));
@@ -490,7 +492,7 @@ CPatchPointCtrl* CStrip::CreateBin(IFxChain* chain, int viewKind)
     bin->SetChangeGuard([this] {
         return std::make_shared<CFxChangeGuard>(m_view && m_view->IsInputMonitorActive(), GetSong());
     });
-    bin->SetFxChain(chain, CPatchPointCtrl::kindAudio);
+    bin->SetFxChain(chain, chain->GetKind() == 1 ? CPatchPointCtrl::kindMidi : CPatchPointCtrl::kindAudio);
     m_bin = bin;
     m_binViewKind = viewKind;
     return bin;

@@ -159,9 +159,9 @@ protected:
     // Section 0 (the effects bin) hidden (mode 0) or shown (mode 2); true when it changed or for
     // section 1, which is always there.
     bool ShowBinSection(CPatchSection* bin, int section, int mode, bool relayout);
-    // The effects bin over an audio chain (null without one): its changes hold CFxChangeGuard
-    // with the console's monitoring, a double-click opens the effect's property view of viewKind
-    // (0 a track's effect, 1 an aux bus's, 2 an output's).
+    // The effects bin over a chain (null without one), of the chain's kind (audio or MIDI): its
+    // changes hold CFxChangeGuard with the console's monitoring, a double-click opens the effect's
+    // property view of viewKind (0 a track's effect, 1 an aux bus's, 2 an output's).
     CPatchPointCtrl* CreateBin(IFxChain* chain, int viewKind);
     // The bin's notifications; false when ctrl is not the bin.
     bool OnBinNotify(QWidget* ctrl, int code);

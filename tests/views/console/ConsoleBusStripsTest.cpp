@@ -10,6 +10,7 @@
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "plugins/ui/PatchPointCtrl.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -87,14 +88,14 @@ TEST_F(ConsoleBusStrips, AuxStripsHaveTheControlsTheirFlagsGive)
     ASSERT_EQ(container->GetAuxCount(), 5);
     struct Row {
         unsigned flags;
-        bool send, sendBalance, ret, returnBalance, output;
+        bool bin, send, sendBalance, ret, returnBalance, output;
         int last;  // the last control in focus order
     } const rows[] = {
-        {0x01, true, true, false, false, true, CStrip::idOutput},
-        {0x07, true, true, true, true, true, CStrip::idOutput},
-        {0x22, false, false, true, true, false, CAuxStrip::idReturnBalance},
-        {0x1B, true, false, true, false, true, CStrip::idOutput},
-        {0x43, true, true, true, true, true, CStrip::idOutput},
+        {0x01, false, true, true, false, false, true, CStrip::idOutput},
+        {0x07, true, true, true, true, true, true, CStrip::idOutput},
+        {0x22, false, false, false, true, true, false, CAuxStrip::idReturnBalance},
+        {0x1B, false, true, false, true, false, true, CStrip::idOutput},
+        {0x43, false, true, true, true, true, true, CStrip::idOutput},
     };
     for (int b = 0; b < 5; ++b) {
         const Row& r = rows[b];
@@ -107,6 +108,20 @@ TEST_F(ConsoleBusStrips, AuxStripsHaveTheControlsTheirFlagsGive)
         EXPECT_EQ(aux->ReturnBalance().isVisibleTo(aux), r.returnBalance);
         EXPECT_EQ(aux->OutputButton().isVisibleTo(aux), r.output);
         EXPECT_TRUE(aux->PrePostButton().isVisibleTo(aux));
+        // The bin (0x04) is the first control after the name, across the strip below the name.
+        ASSERT_EQ(aux->GetBin() != nullptr, r.bin);
+        EXPECT_EQ(aux->FocusChain()[1], r.bin ? static_cast<QWidget*>(aux->GetBin())
+                                              : r.send ? static_cast<QWidget*>(&aux->SendKnob())
+                                                       : static_cast<QWidget*>(&aux->PrePostButton()));
+        if (r.bin) {
+            const QRect name = aux->FocusChain()[0]->geometry(), bin = aux->GetBin()->geometry();
+            EXPECT_TRUE(aux->GetBin()->isVisibleTo(aux));
+            EXPECT_EQ(bin.left(), name.left());
+            EXPECT_GT(bin.top(), name.bottom());
+            EXPECT_EQ(bin.width(), aux->width() - 6);
+            EXPECT_EQ(bin.height(), 40);
+            EXPECT_GT(aux->SendKnob().y(), bin.bottom());
+        }
         EXPECT_EQ(aux->FocusChain().back(), r.output ? static_cast<QWidget*>(&aux->OutputButton())
                                                      : r.last == CAuxStrip::idReturnBalance
                                                            ? static_cast<QWidget*>(&aux->ReturnBalance())
@@ -132,6 +147,9 @@ TEST_F(ConsoleBusStrips, AuxStripsHaveTheControlsTheirFlagsGive)
             EXPECT_EQ(aux->ReturnBalance().GetValue(), 64);
         EXPECT_EQ(aux->GetName().toStdString(), "Aux  " + std::to_string(b + 1));
     }
+    // The bin's row pushes the controls below it down; without one they start below the name.
+    EXPECT_EQ(container->GetAux(1)->PrePostButton().y() - container->GetAux(0)->PrePostButton().y(), 41);
+    EXPECT_EQ(container->GetAux(1)->GetStripRect().Height() - container->GetAux(0)->GetStripRect().Height(), 41);
     // The bus with flag 0x40: every audio strip's send to it has a knob and no switch.
     AudioTrack(1);
     doc->NotifyViews(nullptr, hintTrackReplaced, 1);

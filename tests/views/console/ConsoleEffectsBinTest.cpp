@@ -1,27 +1,39 @@
 // The effects bins in the console: an audio track strip shows its track's insert chain and a main
 // strip its output's, a double-click opens the effect's property view named after the track, and
-// Delete in the bin takes the effect out of the playing chain and closes its view. Pictures go to
-// build/test/test-output/console.
+// Delete in the bin takes the effect out of the playing chain and closes its view. An aux strip's
+// bin takes an effect from its menu into the bus's chain, which the saved song keeps; a MIDI
+// strip's bin puts a MIDI effect into its track's chain; an audio effect dragged from a track's bin
+// lands in a bus's and is refused by a MIDI one. Pictures go to build/test/test-output/console and
+// build/test/test-output/plugins.
 #include "support/AppViewFixture.h"
 #include "support/Lv2Path.h"
 
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
+#include "document/DocFile.h"
+#include "engine/MidiFxChain.h"
+#include "engine/MidiFxRegistry.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "plugins/AudFxChain.h"
 #include "plugins/AudFxChains.h"
+#include "plugins/PlugIn.h"
 #include "plugins/PlugInClassId.h"
+#include "plugins/PlugInManager.h"
 #include "plugins/ui/EffectPropsView.h"
 #include "plugins/ui/EffectPropsViewFactory.h"
 #include "plugins/ui/PatchPointCtrl.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "ui/FakeEdit.h"
 #include "views/base/AppViews.h"
 #include "views/console/AudioTrackStrip.h"
+#include "views/console/AuxStrip.h"
+#include "views/console/AuxStripContainer.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MainStrip.h"
+#include "views/console/MidiTrackStrip.h"
 #include "views/track/TrackViewFactory.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +41,14 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -53,6 +69,13 @@ protected:
         RegisterTrackViewFactory();
         RegisterConsoleViewFactory();
         RegisterEffectPropsViewFactory();
+    }
+    // The test MIDI effects in the program's plug-in folder.
+    void PrepareHome() override
+    {
+        std::filesystem::create_directories(home.File("mfx"));
+        std::filesystem::copy_file(hd::test::BuildPath(HD_TEST_MFX), home.File("mfx/hd_test_mfx.so"));
+        CMidiFxRegistry::Rescan();
     }
     void SetUp() override
     {
@@ -79,6 +102,93 @@ protected:
             return nullptr;
         QApplication::processEvents();
         return CConsoleView::FromDocument(doc);
+    }
+
+    // The menu command of the plug-in of that class in the manager; 0 when it has none.
+    static int CommandOf(CPlugInManager& manager, const MfxGuid& clsid)
+    {
+        EnsurePlugInsEnumerated();
+        for (int i = 0; i < manager.GetCount(); ++i)
+            if (manager.GetEntry(i)->GetClassId() == clsid)
+                return manager.FirstCommandId() + i;
+        return 0;
+    }
+    static int CommandNamed(CPlugInManager& manager, const std::string& name)
+    {
+        EnsurePlugInsEnumerated();
+        for (int i = 0; i < manager.GetCount(); ++i)
+            if (manager.GetEntry(i)->GetGroupName() == name)
+                return manager.FirstCommandId() + i;
+        return 0;
+    }
+    // The actions from the menu down to the item of the command (its popups on the way).
+    static bool PathTo(QMenu* menu, int command, std::vector<QAction*>& path)
+    {
+        for (QAction* a : menu->actions()) {
+            path.push_back(a);
+            if (a->menu() ? PathTo(a->menu(), command, path) : a->data().toInt() == command && a->isEnabled())
+                return true;
+            path.pop_back();
+        }
+        return false;
+    }
+    // Right-clicks in the bin and chooses the command from its menu, opening the popups on the way
+    // (the plug-ins' popup once their scan has ended). False when the menu never offered it.
+    static bool Choose(CPatchPointCtrl* bin, QPoint at, int command)
+    {
+        if (command == 0)
+            return false;
+        bool chosen = false;
+        int polls = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            std::vector<QAction*> path;
+            if (!PathTo(menu, command, path) || polls > 250) {
+                // Not offered within 5 s: every popup closed, the submenus' parents too.
+                if (++polls > 250)
+                    menu->close();
+                return;
+            }
+            if (path.size() == 1) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(path[0]).center());
+            } else if (menu->activeAction() != path[0]) {
+                menu->setActiveAction(path[0]);
+            }
+        });
+        poll.start();
+        QTest::mouseClick(bin, Qt::RightButton, {}, at);
+        QApplication::processEvents();
+        poll.stop();
+        return chosen;
+    }
+    static QPoint Below(CPatchPointCtrl* bin) { return QPoint(bin->width() / 2, bin->height() - 3); }
+    static std::vector<std::string> Names(const IFxChain& chain)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < chain.GetCount(); ++i) {
+            FxInfo info{};
+            EXPECT_TRUE(chain.GetInfo(i, info));
+            names.push_back(info.name);
+        }
+        return names;
+    }
+    // An item of the source bin entered and dropped on the target at the point; whether it was taken.
+    static bool Drop(CPatchPointCtrl* source, int index, CPatchPointCtrl* target, QPoint at)
+    {
+        std::unique_ptr<QMimeData> data(source->MakeDragData(index));
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        QApplication::processEvents();
+        return drop.isAccepted();
     }
 
     std::unique_ptr<hd::test::Lv2Path> lv2;
@@ -147,4 +257,175 @@ TEST_F(ConsoleEffectsBin, TheStripsBinsEditTheirChainsAndOpenTheEffectsViews)
     view = CEffectPropsView::FindView(output->GetEffect(0));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetKind(), CEffectPropsView::kindMaster);
+}
+
+TEST_F(ConsoleEffectsBin, AnAuxBusBinTakesAnEffectFromItsMenuAndTheSavedSongKeepsIt)
+{
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(console->GetAuxContainer(), nullptr);
+    CAuxStrip* aux = console->GetAuxContainer()->GetAux(1);
+    CPatchPointCtrl* bin = aux->GetBin();
+    ASSERT_NE(bin, nullptr) << "a bus offers its chain";
+    CAudDocument* audio = doc->GetSong()->GetAudDocument();
+    EXPECT_EQ(bin->GetFxChain(), CAudFxChains::GetLoopChain(*audio, 1));
+    const int amp = CommandOf(CAudioPlugInManager::GetInstance(), ClassIdFromUri(kAmpUri));
+    ASSERT_NE(amp, 0);
+
+    doc->SetModifiedFlag(false);
+    ASSERT_TRUE(Choose(bin, Below(bin), amp));
+    CAudFxChain* loop = CAudFxChains::FindLoopChain(*audio, 1);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->GetCount(), 1);
+    FxInfo info{};
+    ASSERT_TRUE(loop->GetInfo(0, info));
+    EXPECT_EQ(info.clsid, ClassIdFromUri(kAmpUri));
+    EXPECT_EQ(bin->GetItemCount(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(CAudFxChains::FindLoopChain(*audio, 0) ? CAudFxChains::FindLoopChain(*audio, 0)->GetCount() : 0, 0)
+        << "the other bus keeps none";
+
+    // A double-click opens the effect's view as a bus's.
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QApplication::processEvents();
+    CEffectPropsView* view = CEffectPropsView::FindView(loop->GetEffect(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetKind(), CEffectPropsView::kindLoop);
+
+    // Saved and opened again: the bus's chain holds the effect and its strip's bin shows it.
+    const std::string path = home.File("aux-effect.sqp");
+    ASSERT_TRUE(OnSaveDocument(*doc, path));
+    ASSERT_TRUE(app->CloseDocument(doc));
+    QApplication::processEvents();
+    ASSERT_NE(OpenDocument(path), nullptr);
+    audio = doc->GetSong()->GetAudDocument();
+    loop = CAudFxChains::FindLoopChain(*audio, 1);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->GetCount(), 1);
+    ASSERT_TRUE(loop->GetInfo(0, info));
+    EXPECT_EQ(info.clsid, ClassIdFromUri(kAmpUri));
+    console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    bin = console->GetAuxContainer()->GetAux(1)->GetBin();
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->GetItemCount(), 1);
+}
+
+TEST_F(ConsoleEffectsBin, AMidiStripBinPutsMidiEffectsIntoItsTracksChain)
+{
+    CSeq* song = doc->GetSong();
+    CTrack* track = CTrack::Create(song, 2);
+    track->SetName("Keys");
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    auto* strip = dynamic_cast<CMidiTrackStrip*>(console->FindTrackStrip(2));
+    ASSERT_NE(strip, nullptr);
+    CPatchPointCtrl* bin = strip->GetBin();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_NE(bin->GetFxChain(), nullptr);
+    EXPECT_EQ(bin->GetFxChain()->GetKind(), 1);
+    EXPECT_EQ(bin->GetItemCount(), 0);
+    void* chain = nullptr;
+    EXPECT_FALSE(song->GetMidiFxInsert(2, nullptr, &chain, false)) << "no chain until the first effect";
+    // The bin sits under the name, the port menu under the bin.
+    ASSERT_NE(strip->findChild<CFakeEdit*>(), nullptr);
+    EXPECT_GT(bin->y(), strip->findChild<CFakeEdit*>()->geometry().bottom());
+    EXPECT_GT(strip->PortButton().y(), bin->geometry().bottom());
+
+    const int octave = CommandNamed(CMidiPlugInManager::GetInstance(), "Octave Up");
+    ASSERT_NE(octave, 0);
+    doc->SetModifiedFlag(false);
+    ASSERT_TRUE(Choose(bin, Below(bin), octave));
+    ASSERT_TRUE(song->GetMidiFxInsert(2, nullptr, &chain, false));
+    auto* midi = static_cast<CMidiFxChain*>(chain);
+    ASSERT_EQ(midi->GetCount(), 1);
+    CMidiFxChain::Info info{};
+    ASSERT_TRUE(midi->GetPlugInInfo(0, info));
+    EXPECT_STREQ(info.name, "Octave Up");
+    EXPECT_EQ(bin->GetItemName(0), "Octave Up");
+    EXPECT_TRUE(doc->IsModified());
+    // A double-click opens nothing (a MIDI effect has no view here) and breaks nothing.
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QApplication::processEvents();
+
+    // Effects changed elsewhere come in with their hint.
+    ASSERT_TRUE(midi->InsertPlugIn(0, info.clsid));
+    doc->NotifyViews(nullptr, hintMidiFx, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(bin->GetItemCount(), 2);
+}
+
+TEST_F(ConsoleEffectsBin, AnAudioEffectDraggedFromATrackLandsInABusAndNotInAMidiBin)
+{
+    CSeq* song = doc->GetSong();
+    CTrack* drums = CTrack::Create(song, 1);
+    drums->SetPort(-1);
+    drums->SetName("Drums");
+    CTrack::Create(song, 2)->SetName("Keys");
+    CAudDocument* audio = song->GetAudDocument();
+    CAudFxChain* insert = CAudFxChains::GetTrackChain(*audio, 1);
+    ASSERT_TRUE(insert->Insert(0, Amp("Gain")));
+    ASSERT_TRUE(insert->Insert(1, Amp("Trim")));
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    CPatchPointCtrl* trackBin = console->FindTrackStrip(1)->GetBin();
+    CPatchPointCtrl* midiBin = console->FindTrackStrip(2)->GetBin();
+    CPatchPointCtrl* auxBin = console->GetAuxContainer()->GetAux(0)->GetBin();
+    ASSERT_TRUE(trackBin && midiBin && auxBin);
+    ASSERT_TRUE(Choose(midiBin, Below(midiBin), CommandNamed(CMidiPlugInManager::GetInstance(), "Stretch")));
+    const std::vector<std::string> midiBefore = Names(*midiBin->GetFxChain());
+    ASSERT_EQ(midiBefore.size(), 1u);
+    QWidget* frame = console->GetChildFrame();
+    frame->resize(frame->width(), 760);
+    QApplication::processEvents();
+    GrabTo(frame, "plugins", "console_bins_aux_midi_before_drop.png");
+
+    EXPECT_FALSE(Drop(trackBin, 1, midiBin, Below(midiBin))) << "an audio effect in a MIDI bin";
+    EXPECT_EQ(Names(*insert), (std::vector<std::string>{"Gain", "Trim"}));
+    EXPECT_EQ(Names(*midiBin->GetFxChain()), midiBefore);
+    EXPECT_FALSE(Drop(midiBin, 0, auxBin, Below(auxBin))) << "a MIDI effect in a bus's bin";
+
+    ASSERT_TRUE(Drop(trackBin, 1, auxBin, Below(auxBin)));
+    EXPECT_EQ(Names(*insert), (std::vector<std::string>{"Gain"}));
+    CAudFxChain* loop = CAudFxChains::FindLoopChain(*audio, 0);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(Names(*loop), (std::vector<std::string>{"Trim"}));
+    EXPECT_EQ(trackBin->GetItemCount(), 1);
+    EXPECT_EQ(auxBin->GetItemName(0), "Trim");
+    GrabTo(frame, "plugins", "console_bins_aux_midi.png");
+}
+
+// Tab in a bin hands the focus on to the strip's next control: the first send of an audio track,
+// the port menu of a MIDI track, the send level of a bus.
+TEST_F(ConsoleEffectsBin, TabInABinMovesTheFocusToTheStripsNextControl)
+{
+    CSeq* song = doc->GetSong();
+    CTrack::Create(song, 1)->SetPort(-1);
+    CTrack::Create(song, 2);
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    auto* audioStrip = dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(1));
+    auto* midiStrip = dynamic_cast<CMidiTrackStrip*>(console->FindTrackStrip(2));
+    CAuxStrip* aux = console->GetAuxContainer()->GetAux(0);
+    ASSERT_TRUE(audioStrip && midiStrip && aux);
+    ASSERT_GT(audioStrip->GetSendCount(), 0);
+    app->GetMainFrame()->activateWindow();
+    QApplication::processEvents();
+    struct Row {
+        const char* strip;
+        CPatchPointCtrl* bin;
+        QWidget* next;
+    } const rows[] = {{"audio", audioStrip->GetBin(), &audioStrip->SendKnob(0)},
+                      {"MIDI", midiStrip->GetBin(), &midiStrip->PortButton()},
+                      {"aux", aux->GetBin(), &aux->SendKnob()}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.strip);
+        ASSERT_NE(r.bin, nullptr);
+        r.bin->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(r.bin->hasFocus());
+        QTest::keyClick(r.bin, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(r.next->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    }
 }

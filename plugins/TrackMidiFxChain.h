@@ -1,0 +1,33 @@
+// A MIDI track's chain of MIDI effects as an IFxChain, found by the track's number at every call:
+// the song makes the chain at the first insert, so a track without effects keeps no chain for the
+// player to look at, and a chain the song has let go (the track renumbered or deleted) is never
+// reached through a stale reference.
+#pragma once
+
+#include "plugins/FxChain.h"
+
+class CMidiFxChain;
+class CSeq;
+
+class CTrackMidiFxChain final : public IFxChain {
+public:
+    CTrackMidiFxChain(CSeq* song, int trackNumber) : m_song(song), m_track(trackNumber) {}
+    void SetTrack(int trackNumber) { m_track = trackNumber; }
+    int GetTrack() const { return m_track; }
+
+    int GetKind() const override { return 1; }
+    int GetCount() const override;
+    bool Insert(int index, const FxInfo& info) override;
+    bool Remove(int index) override;
+    bool GetInfo(int index, FxInfo& info) const override;
+    // The target is another track's chain or a CMidiFxChainLink.
+    bool Move(int from, IFxChain& target, int to) override;
+    void RemoveAll() override;
+
+    // The track's chain; made when create is set and the song has none. Null without one.
+    CMidiFxChain* Find(bool create) const;
+
+private:
+    CSeq* m_song;
+    int m_track;
+};

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -107,9 +108,12 @@ void BM_KspEditorLoad1MB(benchmark::State& state)
         }
         QApplication::processEvents();
         benchmark::DoNotOptimize(frame->View()->document()->characterCount());
-        // Closing the window is not part of loading the file.
+        // Closing the window is not part of loading the file. The next load starts as the first
+        // in a program does, the memory this one freed handed back: reused, its pages already
+        // there, it made a repeated load up to twice as fast as a first one.
         state.PauseTiming();
         frame.reset();
+        malloc_trim(0);
         state.ResumeTiming();
     }
 }

@@ -177,6 +177,25 @@ protected:
         return track;
     }
     CConsoleView* OpenConsole() { return consoletest::ConsoleOf(doc); }
+    // A new song, wired, whose audio track 1 plays a 30 s sine, with its console open: the
+    // track's strip and aux 1's. False (with a failure) when one is missing.
+    struct SBusStrips {
+        CTrack* track = nullptr;
+        CAudioTrackStrip* strip = nullptr;
+        CAuxStrip* aux = nullptr;
+    };
+    bool OpenTrackAndBus(SBusStrips& out)
+    {
+        if (!OpenDocument(std::string()))
+            return false;
+        Wire();
+        out.track = AudioTrack(1, Sine("sine.wav", 30));
+        CConsoleView* console = OpenConsole();
+        out.strip = console ? dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(1)) : nullptr;
+        out.aux = console && console->GetAuxContainer() ? console->GetAuxContainer()->GetAux(0) : nullptr;
+        EXPECT_TRUE(out.strip && out.aux) << "the console with the track's and the bus's strips";
+        return out.strip && out.aux;
+    }
     // The captured peak of a side over the next msec, after settle msec.
     float PeakAhead(int side, int settle, int msec)
     {

@@ -3,8 +3,15 @@
 // mouse changes the level as the gain laws say; mute and a solo elsewhere silence it; a send
 // reaches its aux bus only while enabled; the main strip's meter gives the captured peak; an
 // armed input is heard on the output while the transport stands and not once it is disarmed, its
-// record meter shows the input's level, and the meter timer runs only then.
+// record meter shows the input's level, and the meter timer runs only then. An effect chosen in
+// an aux strip's bin is heard on the bus.
 #include "ConsoleAudioJackFixture.h"
+
+#include "BinMenu.h"
+#include "plugins/AudFxChain.h"
+#include "plugins/AudFxChains.h"
+#include "plugins/PlugInClassId.h"
+#include "support/Lv2Path.h"
 
 namespace {
 
@@ -98,17 +105,12 @@ TEST_F(ConsoleAudioJack, FaderPanMuteSoloAndMainAreHeardAndMetered)
 
 TEST_F(ConsoleAudioJack, SendReachesItsBusOnlyWhileEnabled)
 {
-    ASSERT_TRUE(OpenDocument(std::string()));
-    Wire();
-    const std::string wave = Sine("sine.wav", 30);
-    CTrack* track = AudioTrack(1, wave);
-    CConsoleView* console = OpenConsole();
-    ASSERT_NE(console, nullptr);
-    auto* strip = dynamic_cast<CAudioTrackStrip*>(console->FindTrackStrip(1));
-    ASSERT_NE(strip, nullptr);
+    SBusStrips s;
+    ASSERT_TRUE(OpenTrackAndBus(s));
+    CTrack* track = s.track;
+    CAudioTrackStrip* strip = s.strip;
+    CAuxStrip* aux = s.aux;
     ASSERT_EQ(strip->GetSendCount(), 1);
-    ASSERT_NE(console->GetAuxContainer(), nullptr);
-    CAuxStrip* aux = console->GetAuxContainer()->GetAux(0);
     // The track itself silent (fader down), its send taken before the fader, the bus's return
     // up: what is heard comes through the bus alone.
     CConsoleFader& fader = strip->VolumeFader();
@@ -137,6 +139,49 @@ TEST_F(ConsoleAudioJack, SendReachesItsBusOnlyWhileEnabled)
     // The bus's send level follows the volume law.
     aux->OnRemoteValue(&aux->SendKnob(), 90, false);
     EXPECT_NEAR(Db(PeakAhead(0, 200, 400)), Db(kAmp * AudMidiVolToGain(90)), 0.05);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
+}
+
+// The amplifier chosen in the bus's bin plays between its send and return: at -6 dB it takes what
+// the bus returns down by as much; deleted in the bin, the bus is heard as before.
+TEST_F(ConsoleAudioJack, AnEffectChosenInAnAuxStripsBinIsHeardOnTheBus)
+{
+    if (!hd::test::PackageInstalled("swh-lv2"))
+        GTEST_SKIP() << "swh-lv2 is not installed (scripts/deps)";
+    hd::test::Lv2Path lv2(home.File("lv2"), {"swh-lv2"});
+    SBusStrips s;
+    ASSERT_TRUE(OpenTrackAndBus(s));
+    CAudioTrackStrip* strip = s.strip;
+    CAuxStrip* aux = s.aux;
+    // Heard through the bus alone: the track's fader down, its send before the fader and on.
+    CConsoleFader& fader = strip->VolumeFader();
+    Press(&fader, QPoint(fader.width() / 2, fader.height() - 2));
+    Press(&aux->PrePostButton(), QPoint(4, 4));
+    aux->OnRemoteValue(&aux->ReturnKnob(), 127, false);
+    strip->OnRemoteValue(&strip->SendKnob(0), 127, false);
+    Press(&strip->SendButton(0), QPoint(4, 4));
+    ASSERT_TRUE(s.track->GetUseAuxBus(0));
+
+    CPatchPointCtrl* bin = aux->GetBin();
+    ASSERT_NE(bin, nullptr);
+    const MfxGuid amp = ClassIdFromUri("http://plugin.org.uk/swh-plugins/amp");
+    ASSERT_TRUE(binmenu::Choose(bin, binmenu::Below(bin), binmenu::CommandOf(CAudioPlugInManager::GetInstance(), amp)));
+    CAudFxChain* loop = CAudFxChains::FindLoopChain(*doc->GetSong()->GetAudDocument(), 0);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->GetCount(), 1);
+    ASSERT_TRUE(loop->SetParam(0, 0, -6.0f));
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    EXPECT_NEAR(Db(PeakAhead(0, 400, 400)), Db(kAmp) - 6.0, 0.05);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    RunFor(200);
+
+    QTest::mouseClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QTest::keyClick(bin, Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(loop->GetCount(), 0);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
+    EXPECT_NEAR(Db(PeakAhead(0, 400, 400)), Db(kAmp), 0.05);
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     RunFor(200);
 }

@@ -8,6 +8,8 @@
 #include "support/AppViewFixture.h"
 #include "support/Lv2Path.h"
 
+#include "BinMenu.h"
+
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "document/DocFile.h"
@@ -62,6 +64,8 @@ FxInfo Amp(const char* name)
     return info;
 }
 
+using namespace binmenu;
+
 class ConsoleEffectsBin : public AppViewFixture {
 protected:
     void RegisterFactories() override
@@ -104,69 +108,6 @@ protected:
         return CConsoleView::FromDocument(doc);
     }
 
-    // The menu command of the plug-in of that class in the manager; 0 when it has none.
-    static int CommandOf(CPlugInManager& manager, const MfxGuid& clsid)
-    {
-        EnsurePlugInsEnumerated();
-        for (int i = 0; i < manager.GetCount(); ++i)
-            if (manager.GetEntry(i)->GetClassId() == clsid)
-                return manager.FirstCommandId() + i;
-        return 0;
-    }
-    static int CommandNamed(CPlugInManager& manager, const std::string& name)
-    {
-        EnsurePlugInsEnumerated();
-        for (int i = 0; i < manager.GetCount(); ++i)
-            if (manager.GetEntry(i)->GetGroupName() == name)
-                return manager.FirstCommandId() + i;
-        return 0;
-    }
-    // The actions from the menu down to the item of the command (its popups on the way).
-    static bool PathTo(QMenu* menu, int command, std::vector<QAction*>& path)
-    {
-        for (QAction* a : menu->actions()) {
-            path.push_back(a);
-            if (a->menu() ? PathTo(a->menu(), command, path) : a->data().toInt() == command && a->isEnabled())
-                return true;
-            path.pop_back();
-        }
-        return false;
-    }
-    // Right-clicks in the bin and chooses the command from its menu, opening the popups on the way
-    // (the plug-ins' popup once their scan has ended). False when the menu never offered it.
-    static bool Choose(CPatchPointCtrl* bin, QPoint at, int command)
-    {
-        if (command == 0)
-            return false;
-        bool chosen = false;
-        int polls = 0;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen)
-                return;
-            std::vector<QAction*> path;
-            if (!PathTo(menu, command, path) || polls > 250) {
-                // Not offered within 5 s: every popup closed, the submenus' parents too.
-                if (++polls > 250)
-                    menu->close();
-                return;
-            }
-            if (path.size() == 1) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(path[0]).center());
-            } else if (menu->activeAction() != path[0]) {
-                menu->setActiveAction(path[0]);
-            }
-        });
-        poll.start();
-        QTest::mouseClick(bin, Qt::RightButton, {}, at);
-        QApplication::processEvents();
-        poll.stop();
-        return chosen;
-    }
-    static QPoint Below(CPatchPointCtrl* bin) { return QPoint(bin->width() / 2, bin->height() - 3); }
     static std::vector<std::string> Names(const IFxChain& chain)
     {
         std::vector<std::string> names;

@@ -484,8 +484,9 @@ CPatchPointCtrl* CStrip::CreateBin(IFxChain* chain, int viewKind)
     SetDlgCtrlID(bin, idBin);
     // Mapped so that the focus travels on from the bin (Tab in it).
     MapControl(bin, idBin);
-    bin->SetBkColor(GetSysColor(COLOR_BTNSHADOW));
-    bin->SetItemBkColor(GetSysColor(COLOR_BTNFACE));
+    // Effects sit on the strip's own colour; their raised frames set them apart from the area.
+    bin->SetBkColor(GetColor());
+    bin->SetItemBkColor(GetColor());
     bin->SetTextColor(GetSysColor(COLOR_BTNTEXT));
     if (m_view)
         bin->SetItemFont(m_view->GetConsoleFont());

@@ -51,6 +51,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <typeinfo>
 
 namespace {
 
@@ -369,4 +370,43 @@ TEST_F(ConsoleEffectsBin, TabInABinMovesTheFocusToTheStripsNextControl)
         QApplication::processEvents();
         EXPECT_TRUE(r.next->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }
+}
+
+// Every bin fills with its strip's colour; a new strip colour reaches the items of a track's bin
+// and the items and area of a bus's.
+TEST_F(ConsoleEffectsBin, BinsTakeTheirStripsColour)
+{
+    CSeq* song = doc->GetSong();
+    CTrack* audioTrack = CTrack::Create(song, 1);
+    audioTrack->SetPort(-1);
+    CTrack::Create(song, 2);
+    CAudDocument* audio = song->GetAudDocument();
+    ASSERT_TRUE(CAudFxChains::GetTrackChain(*audio, 1)->Insert(0, Amp("Gain")));
+    ASSERT_TRUE(CAudFxChains::GetMasterChain(*audio, 0)->Insert(0, Amp("Master")));
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_NE(console->GetAuxContainer(), nullptr);
+    CStrip* strips[] = {dynamic_cast<CStrip*>(console->FindTrackStrip(1)), dynamic_cast<CStrip*>(console->FindTrackStrip(2)),
+                        console->GetAuxContainer()->GetAux(0), dynamic_cast<CStrip*>(console->FindStrip(IConsoleStrip::kMainBus, 0))};
+    // Inside the sunken frame, below the items; inside an item, clear of its frame and its name.
+    const auto area = [](CPatchPointCtrl* bin) { return QColor(bin->grab().toImage().pixel(bin->width() / 2, bin->height() - 4)); };
+    const auto item = [](CPatchPointCtrl* bin) {
+        const QRect r = bin->GetItemRect(0);
+        return QColor(bin->grab().toImage().pixel(r.left() + 3, r.bottom() - 2));
+    };
+    for (CStrip* strip : strips) {
+        ASSERT_NE(strip, nullptr);
+        CPatchPointCtrl* bin = strip->GetBin();
+        ASSERT_NE(bin, nullptr) << typeid(*strip).name();
+        EXPECT_EQ(area(bin), QColor(strip->GetColor())) << typeid(*strip).name();
+    }
+    GrabTo(static_cast<QWidget*>(console->GetChildFrame()), "plugins", "console_bins_strip_colours.png");
+
+    const COLORREF red = RGB(200, 40, 40);
+    strips[0]->SetColor(red);
+    QApplication::processEvents();
+    EXPECT_EQ(item(strips[0]->GetBin()), QColor(200, 40, 40)) << "a track's items";
+    strips[2]->SetColor(red);
+    QApplication::processEvents();
+    EXPECT_EQ(area(strips[2]->GetBin()), QColor(200, 40, 40)) << "a bus's area";
 }

@@ -18,6 +18,7 @@
 #include "app/KspAppHost.h"
 #include "app/KspEditor.h"
 #include "app/AppLayoutHost.h"
+#include "views/base/FramePlacement.h"
 #include "views/base/SysxSend.h"
 #include "views/base/PlayListLink.h"
 #include "views/base/SurfaceLink.h"
@@ -851,8 +852,9 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
         frame = new CChildFrame(doc, new CEmptyPaneView);
     }
     if (m_mainFrame) {
+        TrackFramePlacement(frame);
         m_mainFrame->GetMdiArea()->addSubWindow(frame);
-        frame->showMaximized();
+        ShowFrameMaximized(frame);
         m_mainFrame->GetMdiArea()->setActiveSubWindow(frame);
     }
     if (view)

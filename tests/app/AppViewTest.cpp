@@ -7,6 +7,7 @@
 #include "resources/CommandIds.h"
 #include "views/base/AppViews.h"
 #include "views/base/ChildFrame.h"
+#include "views/base/FramePlacement.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
 #include "document/Guid.h"
@@ -33,6 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <QDir>
 #include <QStyle>
@@ -42,6 +44,7 @@
 namespace {
 
 const GUID kTestGuid = {0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+const GUID kFreshGuid = {0x5A5A0001, 0x0001, 0x0001, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80}};
 const GUID kSingleGuid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 
 class AppViewFixture : public ::testing::Test {
@@ -70,6 +73,8 @@ protected:
     {
         app.ExitInstance();
         CAppViewFactory::Unregister(roll.key);
+        if (CAppViewFactory::Find(fresh.key) == &fresh)
+            CAppViewFactory::Unregister(fresh.key);
         SetMessageBoxHook(nullptr);
         RegUnloadAll();
     }
@@ -87,6 +92,8 @@ protected:
     std::vector<std::string> boxes;
     int answer = IDOK;
     CTestViewFactory roll{ID_VIEW_PIANO_ROLL, kTestGuid};
+    // A kind of the tests' own, never opened before them, so no stored state places it.
+    CTestViewFactory fresh{ID_VIEW_EVENT_LIST, kFreshGuid};
     CTunemillApp app;
     CTunemillDoc* doc = nullptr;
 };
@@ -256,6 +263,83 @@ TEST_F(AppViewFixture, OpenViewWhileTheActiveFrameIsMaximisedShowsTheNewViewMaxi
     GetActiveAppView()->ShowFrameState(3);
     ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
     EXPECT_TRUE(GetActiveAppView()->GetChildFrame()->isMaximized());
+}
+
+TEST_F(AppViewFixture, AFrameOpenedMaximisedRestoresToItsOpeningRectangleWhichItsLayoutKeeps)
+{
+    ASSERT_TRUE(CAppViewFactory::Register(fresh.key, &fresh));
+    // Shown, as the program's window is: a frame shown normal counts from the next turn of events.
+    app.GetMainFrame()->show();
+    QApplication::processEvents();
+    const QRect client = Area()->viewport()->rect();
+    const auto usable = [&](const QRect& r) {
+        return r.width() >= client.width() / 2 && r.height() >= client.height() / 2 && client.contains(r);
+    };
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    const QRect placed(30, 20, 300, 200);
+
+    // One placed, then maximised; one opened while it is, whose view has no size of its own: the
+    // toolkit shows it at the size of its caption until it is maximised.
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
+    auto* placedView = dynamic_cast<CTestView*>(GetActiveAppView());
+    placedView->own = "placed";
+    placedView->RestorePlacement(Placement(30, 20, 330, 220));
+    QApplication::processEvents();
+    placedView->ShowFrameState(3);
+    ASSERT_TRUE(OpenView(doc, fresh.key));
+    auto* openedView = dynamic_cast<CTestView*>(GetActiveAppView());
+    openedView->own = "opened";
+    QMdiSubWindow* opened = openedView->GetChildFrame();
+    ASSERT_TRUE(opened->isMaximized());
+    QApplication::processEvents();
+
+    SWindowPlacement wp;
+    ASSERT_TRUE(openedView->GetPlacement(wp));
+    EXPECT_EQ(wp.showCmd, 3u);
+    const QRect recorded = NormalRect(openedView);
+    EXPECT_TRUE(usable(recorded)) << text(recorded);
+    EXPECT_EQ(NormalRect(placedView), placed);
+    // Restored in the session it opened in: the rectangle its record promised.
+    openedView->ShowFrameState(1);
+    EXPECT_EQ(opened->geometry(), recorded) << text(opened->geometry());
+    QApplication::processEvents();
+    EXPECT_EQ(NormalRect(openedView), recorded);
+    openedView->ShowFrameState(3);
+
+    // Stored maximised, closed, put back from the layout and restored: each at its rectangle.
+    const std::string path = GetLayoutFolder() + "/Maximised" + kLayoutExtension;
+    ASSERT_TRUE(SaveLayoutFile(doc, path));
+    CloseDocumentViews(doc);
+    ASSERT_TRUE(ApplyLayoutByName(doc, "Maximised"));
+    QApplication::processEvents();
+    std::map<std::string, CTestView*> back;
+    for (CAppView* v : CAppView::GetAllViews())
+        if (auto* t = dynamic_cast<CTestView*>(v))
+            back[t->own] = t;
+    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(GetActiveAppView(), back["opened"]);
+    ASSERT_TRUE(back["opened"]->GetChildFrame()->isMaximized());
+    for (const auto& [own, view] : back) {
+        view->ShowFrameState(1);
+        EXPECT_FALSE(view->GetChildFrame()->isMaximized()) << own;
+        EXPECT_EQ(view->GetChildFrame()->geometry(), own == "placed" ? placed : recorded)
+            << own << " " << text(view->GetChildFrame()->geometry());
+    }
+
+    // A song opened while the program runs opens maximised over a usable rectangle too.
+    CTunemillDoc* second = app.OpenDocumentFile(std::string());
+    ASSERT_NE(second, nullptr);
+    QMdiSubWindow* song = app.GetFrameOf(second);
+    ASSERT_TRUE(song->isMaximized());
+    const SWindowPlacement songRecord = GetFramePlacement(song);
+    const QRect songRect(songRecord.left, songRecord.top, songRecord.right - songRecord.left,
+                         songRecord.bottom - songRecord.top);
+    EXPECT_TRUE(usable(songRect)) << text(songRect);
+    song->showNormal();
+    EXPECT_EQ(song->geometry(), songRect) << text(song->geometry());
 }
 
 TEST_F(AppViewFixture, ThreeViewsSavedAsALayoutComeBackAtTheirPlaces)

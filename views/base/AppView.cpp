@@ -191,8 +191,8 @@ void CAppView::ShowFrameState(int state)
         frame->showMinimized();
         break;
     case 3:
-        frame->showNormal();
-        frame->showMaximized();
+        // Over its normal rectangle, which it comes back to when restored.
+        ShowFrameMaximized(frame);
         break;
     default:
         frame->show();

@@ -1,15 +1,72 @@
 #include "views/base/FramePlacement.h"
 
 #include <QEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
 constexpr const char* kNormal = "hdNormalGeometry";
 constexpr const char* kMinPos = "hdMinimizedPos";
+constexpr const char* kTracked = "hdPlacementTracked";
+// Where the area put the frame before it was first shown, and whether the frame sized itself.
+constexpr const char* kOpening = "hdOpeningGeometry";
+constexpr const char* kOwnSize = "hdOwnSize";
+
+bool IsNormalFrameState(Qt::WindowStates state)
+{
+    return !(state & (Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+// The rectangle a frame that has never been shown normal would open at un-maximised: where the
+// area put it, at the size the frame gave itself, or three quarters of the area for a frame that
+// only has the toolkit's size from its contents; kept inside the area where it fits.
+QRect DefaultNormalRect(QMdiSubWindow* frame)
+{
+    const QVariant opening = frame->property(kOpening);
+    QRect r = opening.isValid() ? opening.toRect() : frame->geometry();
+    QMdiArea* area = frame->mdiArea();
+    if (!area)
+        return r;
+    // The song opened as the program starts comes before the main window has its size, which
+    // by default fills the screen.
+    QWidget* viewport = area->viewport();
+    const QScreen* screen = viewport->screen();
+    const QRect client = viewport->isVisible() || !screen ? viewport->rect()
+                                                          : QRect(QPoint(0, 0), screen->availableSize());
+    if (!frame->property(kOwnSize).toBool())
+        r.setSize(QSize(client.width() * 3 / 4, client.height() * 3 / 4).expandedTo(frame->minimumSizeHint()));
+    r.moveLeft(std::max(client.left(), std::min(r.left(), client.left() + client.width() - r.width())));
+    r.moveTop(std::max(client.top(), std::min(r.top(), client.top() + client.height() - r.height())));
+    return r;
+}
+
+// Whether the frame has a normal rectangle: seen shown normal, or placed.
+bool HasNormalRect(QMdiSubWindow* frame)
+{
+    return frame->property(kNormal).isValid();
+}
+
+bool IsTracked(QMdiSubWindow* frame)
+{
+    return frame->property(kTracked).toBool();
+}
+
+// The normal rectangle the frame was last seen at, or the one it would open at (a frame nobody
+// tracks has only the one it shows).
+QRect FrameNormalRect(QMdiSubWindow* frame)
+{
+    if (HasNormalRect(frame))
+        return frame->property(kNormal).toRect();
+    return IsTracked(frame) ? DefaultNormalRect(frame) : frame->geometry();
+}
 
 class CPlacementTracker : public QObject {
 public:
@@ -17,8 +74,22 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
-            Record(static_cast<QMdiSubWindow*>(watched));
+        // Only these events, which a frame being destroyed no longer gets.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* frame = static_cast<QMdiSubWindow*>(watched);
+            Record(frame);
+            // The geometry counts as the normal one once the frame is still shown normal when the
+            // events of the moment are done: a frame opened while the area shows a maximised one
+            // is shown normal at the size of its contents only until it is maximised in turn.
+            if (frame->isVisible() && IsNormalFrameState(frame->windowState()) && !m_settling) {
+                m_settling = true;
+                QTimer::singleShot(0, this, [this, frame] {
+                    m_settling = false;
+                    if (frame->isVisible() && IsNormalFrameState(frame->windowState()))
+                        frame->setProperty(kNormal, frame->geometry());
+                });
+            }
+        }
         return false;
     }
 
@@ -27,18 +98,26 @@ public:
         const Qt::WindowStates state = frame->windowState();
         if (state & Qt::WindowMinimized)
             frame->setProperty(kMinPos, frame->pos());
-        else if (!(state & Qt::WindowMaximized))
+        else if (!IsNormalFrameState(state))
+            return;
+        else if (!IsTracked(frame))
             frame->setProperty(kNormal, frame->geometry());
+        else if (!frame->isVisible() && !frame->property(kNormal).isValid())
+            frame->setProperty(kOpening, frame->geometry());
     }
+
+private:
+    bool m_settling = false;
 };
 
 } // namespace
 
 void TrackFramePlacement(QMdiSubWindow* frame)
 {
-    if (!frame || frame->property("hdPlacementTracked").toBool())
+    if (!frame || IsTracked(frame))
         return;
-    frame->setProperty("hdPlacementTracked", true);
+    frame->setProperty(kTracked, true);
+    frame->setProperty(kOwnSize, frame->testAttribute(Qt::WA_Resized));
     frame->installEventFilter(new CPlacementTracker(frame));
     CPlacementTracker::Record(frame);
 }
@@ -49,8 +128,7 @@ SWindowPlacement GetFramePlacement(QMdiSubWindow* frame)
     if (!frame)
         return wp;
     CPlacementTracker::Record(frame);
-    const QVariant normal = frame->property(kNormal);
-    const QRect r = normal.isValid() ? normal.toRect() : frame->geometry();
+    const QRect r = IsNormalFrameState(frame->windowState()) ? frame->geometry() : FrameNormalRect(frame);
     wp.left = r.left();
     wp.top = r.top();
     wp.right = r.left() + r.width();
@@ -82,6 +160,23 @@ void SetFramePlacement(QMdiSubWindow* frame, const SWindowPlacement& wp)
         frame->showMaximized();
     else
         frame->show();
+}
+
+void ShowFrameMaximized(QMdiSubWindow* frame)
+{
+    if (!frame)
+        return;
+    SWindowPlacement wp = GetFramePlacement(frame);
+    // A frame shown normal only for the moment before this, if at all, has no rectangle of its
+    // own yet and gets the one it would open at.
+    const QRect r = HasNormalRect(frame) && IsNormalFrameState(frame->windowState()) ? frame->geometry()
+                                                                                     : FrameNormalRect(frame);
+    wp.left = r.left();
+    wp.top = r.top();
+    wp.right = r.left() + r.width();
+    wp.bottom = r.top() + r.height();
+    wp.showCmd = 3;
+    SetFramePlacement(frame, wp);
 }
 
 int FrameBorderWidth(QMdiSubWindow* frame)

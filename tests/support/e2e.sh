@@ -104,14 +104,16 @@ e2e_start_jackd() {
 
 # Each run's Xvfb takes a display number drawn from a wide range, and another when that one is
 # taken (it says so through -displayfd once it listens): xvfb-run -a lets two parallel tests race
-# for one number, and parallel servers then do not all search from 0.
+# for one number, and parallel servers then do not all search from 0. -noreset: a server resets
+# whenever its last client leaves, and drops a client that connects meanwhile, so the program
+# started while e2e_settle's xdotool came and went found no display now and then.
 e2e_xvfb() {
   local display_file xvfb_pid="" status=0 n
   display_file=$(mktemp)
   for _ in 1 2 3 4 5 6 7 8 9 10; do
     n=$((100 + RANDOM % 900))
     : >"$display_file"
-    Xvfb ":$n" -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    Xvfb ":$n" -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
       [ -s "$display_file" ] && break

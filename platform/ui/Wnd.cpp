@@ -1,14 +1,37 @@
 // Window base, control ids and command notifications.
 #include "platform/ui/Wnd.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 const char* const kIdProperty = "hdCtrlId";
+
+// Notes whether a window (a menu, a dialog) was shown while it watched the application.
+class CWindowShownWatch : public QObject {
+public:
+    CWindowShownWatch() { qApp->installEventFilter(this); }
+    ~CWindowShownWatch() override { qApp->removeEventFilter(this); }
+    bool Seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            m_seen = true;
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
 }
 
 void SetDlgCtrlID(QWidget* w, int id)
@@ -162,8 +185,27 @@ void CWnd::mousePressEvent(QMouseEvent* e)
     const QPoint pt = e->position().toPoint();
     if (e->button() == Qt::LeftButton)
         OnLButtonDown(MouseFlags(e), pt);
-    else if (e->button() == Qt::RightButton)
-        OnRButtonDown(MouseFlags(e), pt);
+    else if (e->button() == Qt::RightButton) {
+        // The press may close this window (a menu's command): only a live one keeps the note.
+        QPointer<CWnd> alive(this);
+        bool opened = false;
+        {
+            CWindowShownWatch watch;
+            OnRButtonDown(MouseFlags(e), pt);
+            opened = watch.Seen();
+        }
+        if (alive)
+            m_rightPressOpenedWindow = opened;
+    }
+}
+
+void CWnd::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Mouse && std::exchange(m_rightPressOpenedWindow, false)) {
+        e->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(e);
 }
 
 void CWnd::mouseReleaseEvent(QMouseEvent* e)

@@ -96,9 +96,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // Taken when the right-button press opened a window (a menu, a dialog): that window had the
+    // button's release, so the parents get no request to open a second menu. Otherwise passed on.
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     std::map<int, int> m_timers;  // caller's id -> Qt's timer id
+    bool m_rightPressOpenedWindow = false;
 };
 
 // A window that follows vertical scroll steps (SB_ codes) from a control without a scroll bar.

@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
-#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -238,11 +237,6 @@ bool CPatchPointCtrl::event(QEvent* e)
             return true;
     }
     return CWnd::event(e);
-}
-
-void CPatchPointCtrl::contextMenuEvent(QContextMenuEvent* e)
-{
-    e->accept();
 }
 
 void CPatchPointCtrl::OnMouseMove(unsigned flags, QPoint pt)

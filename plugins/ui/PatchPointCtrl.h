@@ -22,7 +22,6 @@
 class CPlugInManager;
 class CTunemillDoc;
 class IFxChain;
-class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -85,9 +84,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
-    // Taken: the bin's menu opened on the press; passed on, the strip holding the bin would open
-    // its own menu after it, which then keeps the mouse from the next press in the bin.
-    void contextMenuEvent(QContextMenuEvent* e) override;
     bool event(QEvent* e) override;
 
 private:

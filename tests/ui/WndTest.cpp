@@ -1,14 +1,19 @@
 // Custom controls reporting to their parent: sent at once or posted for later, with id and code;
-// timers by the caller's id.
+// timers by the caller's id; a right-click's request for a context menu passed to the parent only
+// when the control's press opened no menu of its own.
 #include "WidgetTestApp.h"
 
 #include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <vector>
 
 namespace {
@@ -26,6 +31,33 @@ public:
         return true;
     }
     std::vector<Note> notes;
+};
+
+// Opens a menu on a right-button press when told to (closed a moment later, as by the user).
+class MenuOnPress : public CWnd {
+public:
+    using CWnd::CWnd;
+    bool opens = false;
+
+protected:
+    void OnRButtonDown(unsigned, QPoint pt) override
+    {
+        if (!opens)
+            return;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Item"));
+        QTimer::singleShot(30, &menu, &QMenu::close);
+        menu.exec(mapToGlobal(pt));
+    }
+};
+
+// Counts the context-menu requests that reach it.
+class MenuParent : public QWidget {
+public:
+    int requests = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent*) override { ++requests; }
 };
 
 class Ticker : public CWnd {
@@ -83,6 +115,33 @@ TEST(WndTest, TimersAreNamedByTheCallersId)
     ASSERT_EQ(t.ticks.size(), 2u);
     EXPECT_FALSE(t.HasTimer(5));
     EXPECT_FALSE(t.HasTimer(6));
+}
+
+// Right-clicks through the window, as the window system delivers them (the press, then the
+// request for a context menu): a control whose press opened its menu keeps the request, as that
+// menu had the button's release; one that opened none passes it on, and so does a request from
+// the keyboard.
+TEST(WndTest, ARightPressThatOpenedAMenuKeepsTheContextMenuRequest)
+{
+    EnsureTestApp();
+    MenuParent parent;
+    parent.resize(120, 80);
+    auto* ctrl = new MenuOnPress(&parent);
+    ctrl->setGeometry(10, 10, 60, 40);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    const QPoint at = ctrl->geometry().center();
+    QTest::mouseClick(parent.windowHandle(), Qt::RightButton, {}, at);
+    EXPECT_EQ(parent.requests, 1) << "no menu of its own: the parent's";
+    ctrl->opens = true;
+    QTest::mouseClick(parent.windowHandle(), Qt::RightButton, {}, at);
+    EXPECT_EQ(parent.requests, 1) << "the control's menu was the only one";
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(ctrl, &key);
+    EXPECT_EQ(parent.requests, 2) << "from the keyboard";
+    ctrl->opens = false;
+    QTest::mouseClick(parent.windowHandle(), Qt::RightButton, {}, at);
+    EXPECT_EQ(parent.requests, 3) << "a later press without a menu";
 }
 
 }  // namespace

@@ -581,9 +581,16 @@ void CConsoleView::contextMenuEvent(QContextMenuEvent* e)
                 break;
             }
     }
+    if (!hit)
+        return;
+    // A strip's control opens its own menu, some (knobs, buttons) only after the press: a right-click
+    // on one is not the strip's as well.
+    if (e->reason() == QContextMenuEvent::Mouse)
+        for (QWidget* w = hit->childAt(hit->mapFromGlobal(e->globalPos())); w && w != hit; w = w->parentWidget())
+            if (dynamic_cast<CConsoleControl*>(w))
+                return;
     // The view's own menu has no current-track item: a track strip's menu is opened by the strip.
-    if (hit)
-        RunStripMenu(hit, e->globalPos(), false);
+    RunStripMenu(hit, e->globalPos(), false);
 }
 
 void CConsoleView::keyPressEvent(QKeyEvent* e)

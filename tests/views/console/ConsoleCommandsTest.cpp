@@ -665,3 +665,50 @@ TEST_F(ConsoleCommands, NameEditRenamesTheStripAndItsTrack)
 }
 
 } // namespace
+
+// A right-click through the window on a strip's control opens that control's menu and no strip
+// menu after it, also for the knobs and buttons that open theirs only after the press; on the
+// strip's own ground the strip's menu opens, once.
+TEST_F(ConsoleCommands, ARightClickOnAControlOpensOneMenu)
+{
+    CConsoleView* console = Open({1});
+    ASSERT_NE(console, nullptr);
+    CMidiTrackStrip* strip = Strip(console, 1);
+    ASSERT_NE(strip, nullptr);
+    // Room for the whole strip, so that every control is where the pointer goes.
+    app->GetMainFrame()->resize(1000, 900);
+    static_cast<QWidget*>(console->GetChildFrame())->showMaximized();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    std::vector<QStringList> menus;
+    CConsoleView::SetMenuHook([&](QMenu* menu, const QPoint&) -> QAction* {
+        menus.push_back(Texts(menu));
+        // Shown for a moment, as the user would see it.
+        menu->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        menu->close();
+        return nullptr;
+    });
+    const auto clickAt = [&](QWidget* w, QPoint at) {
+        menus.clear();
+        QWidget* top = w->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, w->mapTo(top, at));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    const struct {
+        int id;
+        const char* what;
+    } controls[] = {{537, "chorus knob"}, {539, "mute button"}, {541, "volume fader"}};
+    for (const auto& c : controls) {
+        auto* w = dynamic_cast<QWidget*>(strip->GetControl(c.id));
+        ASSERT_NE(w, nullptr) << c.what;
+        clickAt(w, w->rect().center());
+        ASSERT_EQ(menus.size(), 1u) << c.what;
+        EXPECT_FALSE(menus[0].contains(QStringLiteral("Hide Module"))) << c.what << ": the control's own menu";
+    }
+    // The strip's ground, right of the name, above the controls: its own menu.
+    clickAt(strip, QPoint(strip->width() - 2, 2));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_TRUE(menus[0].contains(QStringLiteral("Hide Module")));
+}

@@ -153,9 +153,21 @@ start_capture() {
   for _ in $(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^hdcapture:capture$' && return 0; sleep 0.1; done
   echo "the capture client did not come up"; exit 1
 }
+# A process that does not end on SIGTERM is named and fails the run at once, instead of holding it
+# until the test's time runs out with nothing said.
+end_process() {  # pid what
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 1 100); do
+    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null || true; return 0; }
+    sleep 0.1
+  done
+  echo "$2 did not end within 10 s of SIGTERM"
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  return 1
+}
 stop_capture() {
-  kill "$(cat "$work/capture.pid")" 2>/dev/null || true
-  wait "$(cat "$work/capture.pid")" 2>/dev/null || true
+  end_process "$(cat "$work/capture.pid")" "the capture client"
   rm -f "$work/capture.pid"
 }
 our_port() {  # the program's own output port, once it is there
@@ -202,7 +214,7 @@ play)
   start_capture
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch e2e_settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
+$(declare -f end_process launch e2e_settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
 e2e_settle
@@ -220,7 +232,7 @@ wait_trace '^transport stopped at ' 50
 key w
 wait_trace '^command 32798 ' 50
 shot "e2e-play-keys.png"
-kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
+end_process \$(cat "$work/program.pid") "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   echo "Space played the file to the patched client note for note; R, Space and W ran their commands"
@@ -233,7 +245,7 @@ lost)
 KEYS
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch e2e_settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
+$(declare -f end_process launch e2e_settle wait_trace wait_window start_capture stop_capture our_port focus_song key shot count_commands wait_command play_and_check start_server)
 work="$work"; program="$program"; capture="$capture"; out="$out"; grab="$grab"; scenario="$scenario"; server="$server"
 launch "$file1"
 e2e_settle
@@ -278,7 +290,7 @@ jack_lsp -c | grep -A1 ':out_1\$' | grep -q hdcapture:capture || { echo "the lin
 key w
 wait_command 32798 0
 play_and_check 4
-kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
+end_process \$(cat "$work/program.pid") "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   if [ -f "$work/auto.pid" ]; then kill "$(cat "$work/auto.pid")" 2>/dev/null || true; fi
@@ -288,7 +300,7 @@ noserver)
   export JACK_NO_START_SERVER=1
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch e2e_settle wait_trace wait_window focus_song key shot count_commands)
+$(declare -f end_process launch e2e_settle wait_trace wait_window focus_song key shot count_commands)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
 e2e_settle
@@ -303,7 +315,7 @@ wait_trace '^transport stopped at ' 50
 now=\$(grep '^transport stopped at ' "$work/trace" | tail -1 | awk '{print \$4}')
 echo "Now stopped at tick \$now"
 [ "\$now" -gt 0 ] || { echo "Now did not move"; exit 1; }
-kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
+end_process \$(cat "$work/program.pid") "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   echo "without a server Play ran Now on the internal clock"
@@ -312,7 +324,7 @@ windows)
   start_server
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f launch e2e_settle wait_trace wait_window focus_song key shot)
+$(declare -f end_process launch e2e_settle wait_trace wait_window focus_song key shot)
 work="$work"; program="$program"; out="$out"; grab="$grab"; scenario="$scenario"
 launch "$file1"
 e2e_settle
@@ -333,7 +345,7 @@ key v
 wait_trace '^command 57652 ' 30
 sleep 0.5
 shot "e2e-windows-tiled.png"
-kill \$(cat "$work/program.pid"); wait \$(cat "$work/program.pid") 2>/dev/null || true
+end_process \$(cat "$work/program.pid") "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   echo "the Window menu listed both songs, chose one, and tiled them"

@@ -23,6 +23,6 @@ public:
     virtual bool Move(int from, IFxChain& target, int to) = 0;
     virtual void RemoveAll() = 0;
     // The effect at index as its property view knows it: an identity that follows the effect
-    // wherever it moves; 0 when the effect has no view (a MIDI effect) or index is bad.
+    // wherever it moves; 0 when the effect has no view or index is bad.
     virtual uint64_t GetEffect(int /*index*/) const { return 0; }
 };

@@ -3,6 +3,7 @@
 #include "engine/MidiFxChain.h"
 #include "plugins/MidiFxChainLink.h"
 #include "song/Seq.h"
+#include "song/Track.h"
 
 #include <cstring>
 
@@ -57,4 +58,42 @@ void CTrackMidiFxChain::RemoveAll()
 {
     if (CMidiFxChain* chain = Find(false))
         chain->RemoveAll();
+}
+
+uint64_t CTrackMidiFxChain::GetEffect(int index) const
+{
+    CMidiFxChain* chain = Find(false);
+    IMfxEventFilter* filter = chain ? chain->GetPlugIn(index) : nullptr;
+    if (!filter)
+        return 0;
+    const uint64_t effect = EffectOf(filter);
+    filter->Release();
+    return effect;
+}
+
+uint64_t CTrackMidiFxChain::EffectOf(const IMfxEventFilter* filter)
+{
+    return filter ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(filter)) | kMidiEffectBit : 0;
+}
+
+bool CTrackMidiFxChain::FindEffect(CSeq* song, uint64_t effect, int& track, int& index)
+{
+    if (!song || !IsMidiEffect(effect))
+        return false;
+    const CDict<int, CTrack*>& tracks = song->GetTracks();
+    for (int k = 0; k < tracks.GetCount(); ++k) {
+        CMidiFxChain* chain = CTrackMidiFxChain(song, tracks.GetKeyAt(k)).Find(false);
+        for (int i = 0; chain && i < chain->GetCount(); ++i) {
+            IMfxEventFilter* filter = chain->GetPlugIn(i);
+            const bool found = filter && EffectOf(filter) == effect;
+            if (filter)
+                filter->Release();
+            if (found) {
+                track = tracks.GetKeyAt(k);
+                index = i;
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -8,6 +8,7 @@
 
 class CMidiFxChain;
 class CSeq;
+class IMfxEventFilter;
 
 class CTrackMidiFxChain final : public IFxChain {
 public:
@@ -23,11 +24,21 @@ public:
     // The target is another track's chain or a CMidiFxChainLink.
     bool Move(int from, IFxChain& target, int to) override;
     void RemoveAll() override;
+    // The effect's identity: its plug-in object, marked apart from the audio chains' effects (their
+    // numbers never reach the top bit). The object moves with the effect between tracks.
+    uint64_t GetEffect(int index) const override;
+
+    static uint64_t EffectOf(const IMfxEventFilter* filter);
+    static bool IsMidiEffect(uint64_t effect) { return (effect & kMidiEffectBit) != 0; }
+    // Where the effect sits among the song's MIDI tracks; false when it is in none.
+    static bool FindEffect(CSeq* song, uint64_t effect, int& track, int& index);
 
     // The track's chain; made when create is set and the song has none. Null without one.
     CMidiFxChain* Find(bool create) const;
 
 private:
+    static constexpr uint64_t kMidiEffectBit = uint64_t{1} << 63;
+
     CSeq* m_song;
     int m_track;
 };

@@ -10,7 +10,9 @@
 #include "plugins/AudFxChains.h"
 #include "plugins/AudFxEffectObject.h"
 #include "plugins/PlugInClassId.h"
+#include "plugins/TrackMidiFxChain.h"
 #include "plugins/ui/EffectPropsViewFactory.h"
+#include "plugins/ui/EffectPropsViewMidiObject.h"
 #include "plugins/ui/PlugInObjectStream.h"
 #include "plugins/ui/PlugInParamPage.h"
 #include "song/Seq.h"
@@ -76,6 +78,23 @@ CAudFxChain* ChainAt(CTunemillDoc* doc, int kind, int location)
     }
 }
 
+// "1: Vocal", or "Track 1" for a track without a name.
+std::string TrackLocation(CSeq* song, int number)
+{
+    const CTrack* track = song->GetTrack(number);
+    const std::string name = track ? track->GetName() : "";
+    return name.empty() ? LoadUiString(kStrTrackNumber).replace("%d", QString::number(number + 1)).toStdString()
+                        : std::to_string(number + 1) + ": " + name;
+}
+
+// The effect's record in the track's MIDI chain; false when the index is bad.
+bool MidiInfoAt(CSeq* song, int track, int index, FxInfo& info, uint64_t& effect)
+{
+    CTrackMidiFxChain chain(song, track);
+    effect = chain.GetEffect(index);
+    return effect && chain.GetInfo(index, info);
+}
+
 // The aux bus's name as the console shows it.
 std::string LoopName(CSeq* song, int loop)
 {
@@ -129,12 +148,22 @@ void CEffectPropsView::Detach()
 
 bool CEffectPropsView::Attach(uint64_t effect, const FxInfo& info, int kind)
 {
-    CAudDocument* audio = AudioOf(GetDocument());
-    if (!audio || !effect || FindView(effect))
+    CTunemillDoc* doc = GetDocument();
+    CAudDocument* audio = AudioOf(doc);
+    if (!effect || FindView(effect))
         return false;
-    auto object = std::make_unique<CAudFxEffectObject>(*audio, effect, info.clsid);
+    std::unique_ptr<CPlugInObject> object;
+    if (CTrackMidiFxChain::IsMidiEffect(effect)) {
+        auto midi = std::make_unique<CEffectPropsViewMidiObject>(doc ? doc->GetSong() : nullptr, effect, info.clsid);
+        if (midi->IsPresent())
+            object = std::move(midi);
+    } else if (audio) {
+        auto live = std::make_unique<CAudFxEffectObject>(*audio, effect, info.clsid);
+        if (live->IsPresent())
+            object = std::move(live);
+    }
     // An effect whose plug-in is missing has nothing to show.
-    if (!object->IsPresent() || object->GetParamCount() <= 0)
+    if (!object || object->GetParamCount() <= 0)
         return false;
     Detach();
     Views()[effect] = this;
@@ -187,7 +216,8 @@ bool CEffectPropsView::Attach(uint64_t effect, const FxInfo& info, int kind)
     ClassIdBytes(m_info.clsid, clsid);
     m_presets = std::make_unique<CPresetStore>(m_combo, clsid, this, m_stream.get(),
                                                m_object->HasFactoryPresets() ? m_stream.get() : nullptr,
-                                               CPresetStore::rootAudioPlugIns);
+                                               m_object->IsAudio() ? CPresetStore::rootAudioPlugIns
+                                                                   : CPresetStore::rootMidiPlugIns);
     m_presets->FindRememberedState();
     m_presets->FillList(false);
 
@@ -237,16 +267,14 @@ std::string CEffectPropsView::GetTitle() const
     CAudDocument* audio = AudioOf(doc);
     std::string location;
     SFxPlace place;
-    if (audio && CAudFxChains::FindEffect(*audio, m_effect, place)) {
+    int midiTrack = -1;
+    int midiIndex = -1;
+    if (doc && CTrackMidiFxChain::FindEffect(doc->GetSong(), m_effect, midiTrack, midiIndex)) {
+        location = TrackLocation(doc->GetSong(), midiTrack);
+    } else if (audio && CAudFxChains::FindEffect(*audio, m_effect, place)) {
         CSeq* song = doc->GetSong();
         switch (place.kind) {
-        case SFxPlace::Track: {
-            const CTrack* track = song->GetTrack(place.location);
-            const std::string name = track ? track->GetName() : "";
-            location = name.empty() ? LoadUiString(kStrTrackNumber).replace("%d", QString::number(place.location + 1)).toStdString()
-                                    : std::to_string(place.location + 1) + ": " + name;
-            break;
-        }
+        case SFxPlace::Track: location = TrackLocation(song, place.location); break;
         case SFxPlace::Loop: location = LoopName(song, place.location); break;
         case SFxPlace::Master: location = CAudChannels::GetMainBusDescription(place.location); break;
         default: break;
@@ -274,7 +302,14 @@ bool CEffectPropsView::SaveState(CFile& file)
     tail.clsid = m_info.clsid;
     tail.kind = m_kind;
     SFxPlace place;
-    if (CAudDocument* audio = AudioOf(GetDocument()); audio && CAudFxChains::FindEffect(*audio, m_effect, place)) {
+    CTunemillDoc* doc = GetDocument();
+    int midiTrack = -1;
+    int midiIndex = -1;
+    if (doc && CTrackMidiFxChain::FindEffect(doc->GetSong(), m_effect, midiTrack, midiIndex)) {
+        tail.kind = kindTrack;
+        tail.location = midiTrack;
+        tail.index = midiIndex;
+    } else if (CAudDocument* audio = AudioOf(doc); audio && CAudFxChains::FindEffect(*audio, m_effect, place)) {
         tail.kind = place.kind;
         tail.location = place.location;
         tail.index = place.index;
@@ -299,8 +334,17 @@ bool CEffectPropsView::LoadState(CFile& file, const GUID& guid, uint32_t size, b
     // A record that no longer matches the song closes its view without a word.
     CAudFxChain* chain = fromFile ? nullptr : ChainAt(GetDocument(), tail.kind, tail.location);
     FxInfo info{};
-    if (!chain || !chain->GetInfo(tail.index, info) || info.clsid != tail.clsid ||
-        !Attach(chain->GetEffect(tail.index), info, tail.kind)) {
+    uint64_t effect = 0;
+    if (chain && chain->GetInfo(tail.index, info) && info.clsid == tail.clsid)
+        effect = chain->GetEffect(tail.index);
+    // A track's record of a MIDI effect names it by its class in the track's MIDI chain.
+    CTunemillDoc* doc = GetDocument();
+    if (!effect && !fromFile && tail.kind == kindTrack && doc && doc->GetSong() && doc->GetSong()->GetTrack(tail.location)) {
+        uint64_t midi = 0;
+        if (MidiInfoAt(doc->GetSong(), tail.location, tail.index, info, midi) && info.clsid == tail.clsid)
+            effect = midi;
+    }
+    if (!effect || !Attach(effect, info, tail.kind)) {
         CloseFrame();
         return true;
     }
@@ -311,7 +355,7 @@ bool CEffectPropsView::LoadState(CFile& file, const GUID& guid, uint32_t size, b
 void CEffectPropsView::OnUpdate(CView* sender, int hint, intptr_t arg)
 {
     // The effect left the song's chains (its track was deleted, its chain emptied): the view goes.
-    if (m_object && !m_object->IsPresent()) {
+    if (m_object && !IsPresent()) {
         CloseFrame();
         return;
     }
@@ -325,6 +369,14 @@ void CEffectPropsView::OnNewPreset()
     if (m_page)
         m_page->Refresh();
     MarkModified();
+}
+
+bool CEffectPropsView::IsPresent() const
+{
+    if (auto* midi = dynamic_cast<const CEffectPropsViewMidiObject*>(m_object.get()))
+        return midi->IsPresent();
+    auto* live = dynamic_cast<const CAudFxEffectObject*>(m_object.get());
+    return live && live->IsPresent();
 }
 
 void CEffectPropsView::MarkModified()

@@ -3,7 +3,8 @@
 // its state. Every change goes to the playing effect at once and marks the song modified. There
 // is at most one view per effect; it follows the effect when it moves to another chain and closes
 // when the effect leaves the song's chains. In window layouts it is a 72-byte record naming the
-// effect by its chain and index, and reattached to it when the layout is loaded.
+// effect by its chain and index, and reattached to it when the layout is loaded. A MIDI track's
+// effect is recorded as a track's, by its class, and found again in the track's MIDI chain.
 #pragma once
 
 #include "platform/ui/PersistStream.h"
@@ -14,7 +15,7 @@
 #include <memory>
 #include <string>
 
-class CAudFxEffectObject;
+class CPlugInObject;
 class CPlugInObjectStream;
 class CPlugInParamPage;
 class CPresetStore;
@@ -34,7 +35,8 @@ public:
     explicit CEffectPropsView(CTunemillDoc* doc, QWidget* parent = nullptr);
     ~CEffectPropsView() override;
 
-    // The open view of the effect (CAudFxChain::GetEffect); null when none.
+    // The open view of the effect (IFxChain::GetEffect: an audio chain's or a MIDI track's);
+    // null when none.
     static CEffectPropsView* FindView(uint64_t effect);
 
     // Shows the effect's pages and enters the view as the effect's; false, with nothing kept,
@@ -75,11 +77,13 @@ private:
     void Detach();
     void Layout();
     void MarkModified();
+    // Whether the effect is still in the song's chains.
+    bool IsPresent() const;
 
     uint64_t m_effect = 0;
     int m_kind = kindTrack;
     FxInfo m_info{};
-    std::unique_ptr<CAudFxEffectObject> m_object;
+    std::unique_ptr<CPlugInObject> m_object;
     std::unique_ptr<CPlugInObjectStream> m_stream;
     std::unique_ptr<CPresetStore> m_presets;
     CPlugInParamPage* m_page = nullptr;

@@ -13,10 +13,12 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "document/DocFile.h"
+#include "engine/MidiEventQueue.h"
 #include "engine/MidiFxChain.h"
 #include "engine/MidiFxRegistry.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "platform/sys/File.h"
 #include "plugins/AudFxChain.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/PlugIn.h"
@@ -25,6 +27,7 @@
 #include "plugins/ui/EffectPropsView.h"
 #include "plugins/ui/EffectPropsViewFactory.h"
 #include "plugins/ui/PatchPointCtrl.h"
+#include "plugins/ui/PlugInParamPage.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "ui/FakeEdit.h"
@@ -41,17 +44,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -286,9 +293,6 @@ TEST_F(ConsoleEffectsBin, AMidiStripBinPutsMidiEffectsIntoItsTracksChain)
     EXPECT_STREQ(info.name, "Octave Up");
     EXPECT_EQ(bin->GetItemName(0), "Octave Up");
     EXPECT_TRUE(doc->IsModified());
-    // A double-click opens nothing (a MIDI effect has no view here) and breaks nothing.
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
-    QApplication::processEvents();
 
     // Effects changed elsewhere come in with their hint.
     ASSERT_TRUE(midi->InsertPlugIn(0, info.clsid));
@@ -409,4 +413,143 @@ TEST_F(ConsoleEffectsBin, BinsTakeTheirStripsColour)
     strips[2]->SetColor(red);
     QApplication::processEvents();
     EXPECT_EQ(area(strips[2]->GetBin()), QColor(200, 40, 40)) << "a bus's area";
+}
+
+namespace {
+// The key the chain's first effect makes of a middle C.
+int MidiFxKeyOfMiddleC(CMidiFxChain& chain)
+{
+    CMidiEventQueue* in = CMidiEventQueue::Create();
+    CMidiEventQueue* out = CMidiEventQueue::Create();
+    MfxEvent note{};
+    note.kind = MfxEvent::Note;
+    note.data.note.key = 60;
+    note.data.note.velocity = 100;
+    note.data.note.duration = 120;
+    in->Add(&note);
+    IMfxEventFilter* filter = chain.GetPlugIn(0);
+    int key = -1;
+    if (filter && filter->FilterEvents(0, 479, in, out) == MFX_S_OK && out->Count() == 1)
+        key = out->At(0).data.note.key;
+    if (filter)
+        filter->Release();
+    in->Release();
+    out->Release();
+    return key;
+}
+} // namespace
+
+// The MIDI effect's view is live: what is typed into its page is what the track's chain plays.
+// One view per effect, and it goes with the effect; its layout record finds the effect again.
+TEST_F(ConsoleEffectsBin, ADoubleClickOnAMidiEffectOpensItsLiveView)
+{
+    CSeq* song = doc->GetSong();
+    CTrack::Create(song, 2)->SetName("Keys");
+    CConsoleView* console = OpenConsole();
+    ASSERT_NE(console, nullptr);
+    auto* strip = dynamic_cast<CMidiTrackStrip*>(console->FindTrackStrip(2));
+    ASSERT_NE(strip, nullptr);
+    CPatchPointCtrl* bin = strip->GetBin();
+    ASSERT_NE(bin, nullptr);
+    const int octave = CommandNamed(CMidiPlugInManager::GetInstance(), "Octave Up");
+    ASSERT_NE(octave, 0);
+    ASSERT_TRUE(Choose(bin, Below(bin), octave));
+    ASSERT_TRUE(Choose(bin, Below(bin), octave));
+    void* found = nullptr;
+    ASSERT_TRUE(song->GetMidiFxInsert(2, nullptr, &found, false));
+    auto& chain = *static_cast<CMidiFxChain*>(found);
+    ASSERT_EQ(chain.GetCount(), 2);
+    ASSERT_EQ(MidiFxKeyOfMiddleC(chain), 72);
+
+    const uint64_t effect = bin->GetFxChain()->GetEffect(0);
+    ASSERT_NE(effect, 0u);
+    EXPECT_NE(effect, bin->GetFxChain()->GetEffect(1));
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QApplication::processEvents();
+    CEffectPropsView* view = CEffectPropsView::FindView(effect);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetKind(), CEffectPropsView::kindTrack);
+    EXPECT_EQ(view->GetTitle(), "Octave Up [3: Keys]");
+    EXPECT_EQ(view->GetChildFrame()->windowTitle().toStdString(), "Octave Up [3: Keys]");
+    EXPECT_EQ(CEffectPropsView::FindView(bin->GetFxChain()->GetEffect(1)), nullptr) << "only the clicked effect's view";
+
+    // An interval typed into the page: the playing effect moves the note a fifth, the song changed.
+    doc->SetModifiedFlag(false);
+    auto* interval = dynamic_cast<QSpinBox*>(view->GetParamPage()->GetControl(0));
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(interval->value(), 12);
+    QLineEdit* field = interval->findChild<QLineEdit*>();
+    QTest::mouseDClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, "7");
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(MidiFxKeyOfMiddleC(chain), 67);
+    EXPECT_TRUE(doc->IsModified());
+    view->GetChildFrame()->showNormal();
+    QApplication::processEvents();
+    GrabTo(app->GetMainFrame(), "console", "midi_effect_view.png");
+
+    // The layout record names the track and the effect's place and class, and finds it again.
+    CMemFile file;
+    ASSERT_TRUE(view->SaveState(file));
+    ASSERT_EQ(file.GetLength(), CEffectPropsView::kStateSize);
+    std::vector<uint8_t> record(CEffectPropsView::kStateSize);
+    file.SeekToBegin();
+    file.Read(record.data(), static_cast<uint32_t>(record.size()));
+    int32_t tail[3];
+    std::memcpy(tail, record.data() + 60, sizeof tail);
+    EXPECT_EQ(tail[0], CEffectPropsView::kindTrack);
+    EXPECT_EQ(tail[1], 2);
+    EXPECT_EQ(tail[2], 0);
+    view->DestroyFrame();
+    QApplication::processEvents();
+    ASSERT_EQ(CEffectPropsView::FindView(effect), nullptr);
+    auto* back = dynamic_cast<CEffectPropsView*>(CEffectPropsViewFactory::Instance()->CreateView(doc));
+    ASSERT_NE(back, nullptr);
+    file.SeekToBegin();
+    ASSERT_TRUE(back->LoadState(file, CEffectPropsViewFactory::kGuid, CEffectPropsView::kStateSize, false));
+    QApplication::processEvents();
+    EXPECT_EQ(CEffectPropsView::FindView(effect), back);
+    EXPECT_EQ(back->GetTitle(), "Octave Up [3: Keys]");
+    back->DestroyFrame();
+    QApplication::processEvents();
+
+    // A second double-click finds the open view: the console's window, made active by the click,
+    // goes behind it again, and there is still one view of the effect.
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QApplication::processEvents();
+    view = CEffectPropsView::FindView(effect);
+    ASSERT_NE(view, nullptr);
+    QPointer<QMdiSubWindow> frame = view->GetChildFrame();
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(CEffectPropsView::FindView(effect), view);
+    EXPECT_EQ(GetAppMdiArea()->currentSubWindow(), frame.data());
+    const auto frames = GetAppMdiArea()->subWindowList();
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                            [](QMdiSubWindow* w) { return w->windowTitle() == "Octave Up [3: Keys]"; }),
+              1);
+    // Opened from the view's own side while it is the active window, it closes.
+    EXPECT_EQ(CEffectPropsViewFactory::OpenPropsView(doc, effect, FxInfo{}, CEffectPropsView::kindTrack), nullptr);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(CEffectPropsView::FindView(effect), nullptr);
+
+    // Opened again, then Delete in the bin: the effect leaves the chain and its view closes.
+    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QApplication::processEvents();
+    view = CEffectPropsView::FindView(effect);
+    ASSERT_NE(view, nullptr);
+    frame = view->GetChildFrame();
+    QTest::mouseClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    QTest::keyClick(bin, Qt::Key_Delete);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(chain.GetCount(), 1);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(CEffectPropsView::FindView(effect), nullptr);
 }

@@ -155,20 +155,23 @@ start_capture() {
 }
 # A process that does not end on SIGTERM is named and fails the run at once, instead of holding it
 # until the test's time runs out with nothing said.
-end_process() {  # pid what
-  kill "$1" 2>/dev/null || true
+# The pid file goes first: the clean-up's kills must not reach whatever process takes the pid next.
+end_process() {  # pid-file what
+  local pid
+  pid=$(cat "$1")
+  rm -f "$1"
+  kill "$pid" 2>/dev/null || true
   for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null || true; return 0; }
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
     sleep 0.1
   done
   echo "$2 did not end within 10 s of SIGTERM"
-  kill -9 "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   return 1
 }
 stop_capture() {
-  end_process "$(cat "$work/capture.pid")" "the capture client"
-  rm -f "$work/capture.pid"
+  end_process "$work/capture.pid" "the capture client"
 }
 our_port() {  # the program's own output port, once it is there
   for _ in $(seq 1 100); do
@@ -232,7 +235,7 @@ wait_trace '^transport stopped at ' 50
 key w
 wait_trace '^command 32798 ' 50
 shot "e2e-play-keys.png"
-end_process \$(cat "$work/program.pid") "the program"
+end_process "$work/program.pid" "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   echo "Space played the file to the patched client note for note; R, Space and W ran their commands"
@@ -290,10 +293,16 @@ jack_lsp -c | grep -A1 ':out_1\$' | grep -q hdcapture:capture || { echo "the lin
 key w
 wait_command 32798 0
 play_and_check 4
-end_process \$(cat "$work/program.pid") "the program"
+end_process "$work/program.pid" "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
-  if [ -f "$work/auto.pid" ]; then kill "$(cat "$work/auto.pid")" 2>/dev/null || true; fi
+  if [ -f "$work/auto.pid" ]; then
+    auto=$(cat "$work/auto.pid")
+    rm -f "$work/auto.pid"
+    kill "$auto" 2>/dev/null || true
+    for _ in $(seq 1 40); do kill -0 "$auto" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$auto" 2>/dev/null || true
+  fi
   echo "the program started its server, stopped on its loss at once, and played again after Reset"
   ;;
 noserver)
@@ -315,7 +324,7 @@ wait_trace '^transport stopped at ' 50
 now=\$(grep '^transport stopped at ' "$work/trace" | tail -1 | awk '{print \$4}')
 echo "Now stopped at tick \$now"
 [ "\$now" -gt 0 ] || { echo "Now did not move"; exit 1; }
-end_process \$(cat "$work/program.pid") "the program"
+end_process "$work/program.pid" "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   echo "without a server Play ran Now on the internal clock"
@@ -345,7 +354,7 @@ key v
 wait_trace '^command 57652 ' 30
 sleep 0.5
 shot "e2e-windows-tiled.png"
-end_process \$(cat "$work/program.pid") "the program"
+end_process "$work/program.pid" "the program"
 INSIDE
   e2e_xvfb 1280 800 "$work/inside.sh"
   echo "the Window menu listed both songs, chose one, and tiled them"

@@ -20,7 +20,7 @@ public:
 
     uint64_t GetEffect() const { return m_effect; }
     // Whether the effect is still in one of the document's chains.
-    bool IsPresent() const;
+    bool IsPresent() const override;
 
     MfxGuid GetClassId() const override { return m_clsid; }
     bool IsAudio() const override { return true; }

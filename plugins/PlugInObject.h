@@ -31,6 +31,9 @@ public:
     virtual MfxGuid GetClassId() const = 0;
     // True for an audio effect (its presets live under the audio effects' root).
     virtual bool IsAudio() const = 0;
+    // Whether the effect behind the object is still there: a live effect leaves when its chain
+    // lets it go; an object of its own always is.
+    virtual bool IsPresent() const { return true; }
 
     virtual int GetParamCount() const = 0;
     virtual const SPlugInParam* GetParamInfo(int index) const = 0;

@@ -153,17 +153,12 @@ bool CEffectPropsView::Attach(uint64_t effect, const FxInfo& info, int kind)
     if (!effect || FindView(effect))
         return false;
     std::unique_ptr<CPlugInObject> object;
-    if (CTrackMidiFxChain::IsMidiEffect(effect)) {
-        auto midi = std::make_unique<CEffectPropsViewMidiObject>(doc ? doc->GetSong() : nullptr, effect, info.clsid);
-        if (midi->IsPresent())
-            object = std::move(midi);
-    } else if (audio) {
-        auto live = std::make_unique<CAudFxEffectObject>(*audio, effect, info.clsid);
-        if (live->IsPresent())
-            object = std::move(live);
-    }
+    if (CTrackMidiFxChain::IsMidiEffect(effect))
+        object = std::make_unique<CEffectPropsViewMidiObject>(doc ? doc->GetSong() : nullptr, effect, info.clsid);
+    else if (audio)
+        object = std::make_unique<CAudFxEffectObject>(*audio, effect, info.clsid);
     // An effect whose plug-in is missing has nothing to show.
-    if (!object || object->GetParamCount() <= 0)
+    if (!object || !object->IsPresent() || object->GetParamCount() <= 0)
         return false;
     Detach();
     Views()[effect] = this;
@@ -355,7 +350,7 @@ bool CEffectPropsView::LoadState(CFile& file, const GUID& guid, uint32_t size, b
 void CEffectPropsView::OnUpdate(CView* sender, int hint, intptr_t arg)
 {
     // The effect left the song's chains (its track was deleted, its chain emptied): the view goes.
-    if (m_object && !IsPresent()) {
+    if (m_object && !m_object->IsPresent()) {
         CloseFrame();
         return;
     }
@@ -369,14 +364,6 @@ void CEffectPropsView::OnNewPreset()
     if (m_page)
         m_page->Refresh();
     MarkModified();
-}
-
-bool CEffectPropsView::IsPresent() const
-{
-    if (auto* midi = dynamic_cast<const CEffectPropsViewMidiObject*>(m_object.get()))
-        return midi->IsPresent();
-    auto* live = dynamic_cast<const CAudFxEffectObject*>(m_object.get());
-    return live && live->IsPresent();
 }
 
 void CEffectPropsView::MarkModified()

@@ -77,8 +77,6 @@ private:
     void Detach();
     void Layout();
     void MarkModified();
-    // Whether the effect is still in the song's chains.
-    bool IsPresent() const;
 
     uint64_t m_effect = 0;
     int m_kind = kindTrack;

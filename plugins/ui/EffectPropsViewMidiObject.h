@@ -19,7 +19,7 @@ public:
     CEffectPropsViewMidiObject(CSeq* song, uint64_t effect, const MfxGuid& clsid);
     ~CEffectPropsViewMidiObject() override;
 
-    bool IsPresent() const;
+    bool IsPresent() const override;
 
     MfxGuid GetClassId() const override { return m_clsid; }
     bool IsAudio() const override { return false; }

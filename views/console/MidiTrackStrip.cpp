@@ -311,11 +311,11 @@ int CMidiTrackStrip::GetNameHeight()
 
 std::vector<QWidget*> CMidiTrackStrip::FocusChain()
 {
+    std::vector<QWidget*> chain{&m_nameDisplay, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
+                                &m_mute, &m_solo, &m_arm, &m_pan, &m_volume, &m_recordSource};
     if (m_bin)
-        return {&m_nameDisplay, m_bin, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
-                &m_mute, &m_solo, &m_arm, &m_pan, &m_volume, &m_recordSource};
-    return {&m_nameDisplay, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
-            &m_mute, &m_solo, &m_arm, &m_pan, &m_volume, &m_recordSource};
+        chain.insert(chain.begin() + 1, m_bin);
+    return chain;
 }
 
 bool CMidiTrackStrip::FocusNext(int controlId)

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -134,15 +136,25 @@ CKspView::CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent)
     connect(m_flashTimer, &QTimer::timeout, this, [this] { EndFlash(); });
 }
 
-void CKspView::FillText()
+namespace {
+
+// The first slice is a screen and more; the later ones go in lines at a time until a slice has
+// taken about half a frame, so keys, paints and the transport's display keep their pace.
+constexpr int kKspFirstSliceLines = 256;
+constexpr int kKspSliceLines = 512;
+constexpr int kKspSliceMs = 8;
+
+}  // namespace
+
+void CKspView::BeginFill()
 {
-    if (m_filled)
+    if (m_fill != Fill::None)
         return;
-    m_filled = true;
-    // Straight into the view's own document: the view's setPlainText would then set the default
-    // character format over the whole text once more, a second pass over every block of a big
-    // program. Undo is off while the document fills.
-    document()->setPlainText(QString::fromStdString(m_doc.GetText()));
+    m_fill = Fill::Slicing;
+    m_pendingAt = 0;
+    // Nothing of the filling can be undone.
+    document()->setUndoRedoEnabled(false);
+    AppendPending(kKspFirstSliceLines);
     QTextCursor c = textCursor();
     c.movePosition(QTextCursor::Start);
     // A new program: NIL selected, so that typing replaces it.
@@ -153,6 +165,41 @@ void CKspView::FillText()
     }
     setTextCursor(c);
     ensureCursorVisible();
+    if (m_pendingAt >= m_doc.GetText().size())
+        EndFill();
+}
+
+void CKspView::AppendPending(int lines)
+{
+    // The document's text stays as it is until the fill ends: whatever sets it fills first. Each
+    // slice is decoded on its own, so the first screen waits for no more than its own lines; a
+    // slice ends after a "\n", which is never inside a UTF-8 sequence.
+    if (m_fill != Fill::Slicing)
+        return;
+    const std::string& text = m_doc.GetText();
+    size_t end = m_pendingAt;
+    while (lines-- > 0 && end < text.size()) {
+        const size_t newline = text.find('\n', end);
+        end = newline == std::string::npos ? text.size() : newline + 1;
+    }
+    if (end == m_pendingAt)
+        return;
+    // Lines split at their ends go in as the whole text would: each insert ends where the next
+    // begins. The caret, at the top, stays where it is.
+    QTextCursor at(document());
+    at.movePosition(QTextCursor::End);
+    at.insertText(QString::fromUtf8(text.data() + m_pendingAt, static_cast<qsizetype>(end - m_pendingAt)));
+    m_pendingAt = end;
+}
+
+void CKspView::EndFill()
+{
+    if (m_fill == Fill::Done)
+        return;
+    m_fill = Fill::Done;
+    if (m_fillTimer)
+        m_fillTimer->stop();
+    document()->setUndoRedoEnabled(true);
     // The text stays in the editor until a save or a run takes it; a change only marks.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_doc.IsModified()) {
@@ -163,9 +210,30 @@ void CKspView::FillText()
     });
 }
 
+void CKspView::FillText()
+{
+    if (m_fill == Fill::Done)
+        return;
+    BeginFill();
+    AppendPending(std::numeric_limits<int>::max());
+    EndFill();
+}
+
 void CKspView::showEvent(QShowEvent* event)
 {
-    FillText();
+    BeginFill();
+    if (m_fill == Fill::Slicing && !m_fillTimer) {
+        m_fillTimer = new QTimer(this);
+        connect(m_fillTimer, &QTimer::timeout, this, [this] {
+            QElapsedTimer slice;
+            slice.start();
+            while (m_pendingAt < m_doc.GetText().size() && slice.elapsed() < kKspSliceMs)
+                AppendPending(kKspSliceLines);
+            if (m_pendingAt >= m_doc.GetText().size())
+                EndFill();
+        });
+        m_fillTimer->start(0);
+    }
     QPlainTextEdit::showEvent(event);
 }
 
@@ -490,6 +558,7 @@ CKspViewFrame* OpenKspEditor(const std::string& path)
     } else {
         frame->show();
     }
-    frame->View()->setFocus();
+    // Focus without waiting for the rest of a big program's text.
+    frame->ViewFilling()->setFocus();
     return frame;
 }

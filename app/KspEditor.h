@@ -39,9 +39,12 @@ public:
     std::string HelpWord();
     // The document takes the text (before a save or a run).
     void UpdateDocument();
-    // The document's text into the view, once: when the view is first shown, or first used before
-    // that. Only the blocks on screen are laid out then; a new width lays none out again.
+    // The whole of the document's text in the view now. Showing the view puts in the first screen
+    // of it and the rest in slices from the event loop, so a big program is on screen at once;
+    // anything that reads or changes the text calls this first. Only the blocks on screen are laid
+    // out; a new width lays none out again.
     void FillText();
+    bool IsFilled() const { return m_fill == Fill::Done; }
 
     // The program's help entry: the word, or "" with a context. Nothing opens by default.
     static void SetHelpHook(std::function<void(const std::string& word, int context)> hook);
@@ -59,12 +62,20 @@ private:
     // The caret back where the flash took it from; nothing when no flash is showing.
     void EndFlash();
     void InsertLine(const std::string& text);
+    // Filling: the text taken and its first screen put in; up to `lines` more lines at the
+    // document's end; the end of it (undo on, changes mark the document).
+    void BeginFill();
+    void AppendPending(int lines);
+    void EndFill();
 
     CKspDoc& m_doc;
     int m_kissTime;
     QTimer* m_flashTimer = nullptr;
     int m_flashReturn = -1;  // the caret's place during a flash, -1 without one
-    bool m_filled = false;
+    enum class Fill { None, Slicing, Done };
+    Fill m_fill = Fill::None;
+    size_t m_pendingAt = 0;  // how far into the document's text the fill has gone
+    QTimer* m_fillTimer = nullptr;
 };
 
 class CKspViewFrame : public QMdiSubWindow {
@@ -78,6 +89,8 @@ public:
         m_view->FillText();
         return m_view;
     }
+    // The view as it is: its text may still be going in.
+    CKspView* ViewFilling() const { return m_view; }
     CKspDoc& Document() { return m_doc; }
     // "<title>[*] - KSP view".
     void UpdateTitle();

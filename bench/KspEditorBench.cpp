@@ -1,6 +1,6 @@
 // The KSP editor on a program of 1 MB: a typed key (a letter, and ")" that shows its match) until
-// the editor has repainted, the file loaded into an editor window, and the window's text saved to
-// its file.
+// the editor has repainted, the file loaded into an editor window (until its first screen, and
+// until the whole text is in), and the window's text saved to its file.
 #include "app/KspEditor.h"
 #include "platform/ui/UiApp.h"
 
@@ -93,21 +93,24 @@ void BM_KspEditorCloseParenToRepaint1MB(benchmark::State& state)
 }
 BENCHMARK(BM_KspEditorCloseParenToRepaint1MB)->Unit(benchmark::kMillisecond);
 
-void BM_KspEditorLoad1MB(benchmark::State& state)
+// File > Open's path: the file read and decoded, the editor window made and shown, and what
+// showing it posted (its final size, its first paint) done: the program's first screen is there
+// and the editor takes keys. With `whole`, on until the event loop has put in the rest of the text
+// as well (a key or a click before then puts the rest in at once).
+void LoadProgram(benchmark::State& state, bool whole)
 {
     CUiApp::Ensure();
     const std::string& file = BigKspProgramFile();
     for (auto _ : state) {
-        // File > Open's path: the file read and decoded, the editor window made and shown, and
-        // what showing it posted (its final size, its first paint) done: until then the user
-        // waits as well.
         std::unique_ptr<CKspViewFrame> frame(OpenKspEditor(file));
         if (!frame) {
             state.SkipWithError("the program did not load");
             break;
         }
         QApplication::processEvents();
-        benchmark::DoNotOptimize(frame->View()->document()->characterCount());
+        while (whole && !frame->ViewFilling()->IsFilled())
+            QApplication::processEvents();
+        benchmark::DoNotOptimize(frame->ViewFilling()->document()->characterCount());
         // Closing the window is not part of loading the file. The next load starts as the first
         // in a program does, the memory this one freed handed back: reused, its pages already
         // there, it made a repeated load up to twice as fast as a first one.
@@ -117,7 +120,18 @@ void BM_KspEditorLoad1MB(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_KspEditorLoad1MB(benchmark::State& state)
+{
+    LoadProgram(state, false);
+}
 BENCHMARK(BM_KspEditorLoad1MB)->Unit(benchmark::kMillisecond);
+
+void BM_KspEditorLoad1MBWhole(benchmark::State& state)
+{
+    LoadProgram(state, true);
+}
+BENCHMARK(BM_KspEditorLoad1MBWhole)->Unit(benchmark::kMillisecond);
 
 void BM_KspEditorSave1MB(benchmark::State& state)
 {

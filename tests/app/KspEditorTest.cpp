@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -209,6 +210,63 @@ TEST_F(KspEditor, AFileShowsItsCodePageText)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("accent.ksp - KSP view"));
     EXPECT_EQ(OpenKspEditor(home.File("none.KSP")), nullptr);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A big program is on screen as soon as its window shows and the rest goes in from the event loop:
+// the whole file arrives, nothing of it can be undone, and the program is not changed by it. A key,
+// a save or a closed window in the middle finds the whole text, or ends it without harm.
+TEST_F(KspEditor, ABigProgramShowsAtOnceAndTheRestFollows)
+{
+    std::string file;
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        file += "\t(= Now " + std::to_string(i) + ") ; caf\x82\r\n";
+        expected += QStringLiteral("\t(= Now %1) ; caf\u00e9\n").arg(i);
+    }
+    const std::string path = home.File("big.KSP");
+    std::ofstream(path, std::ios::binary) << file;
+    enum class During { Nothing, Key, Save, Close };
+    for (During during : {During::Nothing, During::Key, During::Save, During::Close}) {
+        SCOPED_TRACE(int(during));
+        CKspViewFrame* frame = OpenKspEditor(path);
+        ASSERT_NE(frame, nullptr);
+        QPointer<CKspView> view = frame->ViewFilling();
+        EXPECT_FALSE(view->IsFilled());
+        EXPECT_GE(view->blockCount(), 40);
+        EXPECT_LT(view->blockCount(), 3000);
+        EXPECT_EQ(view->textCursor().position(), 0);
+        switch (during) {
+        case During::Nothing:
+            GrabKsp(frame, "KspEditorBigFirstScreen.png");
+            QTRY_VERIFY_WITH_TIMEOUT(view->IsFilled(), 10000);
+            EXPECT_EQ(view->toPlainText(), expected);
+            EXPECT_FALSE(view->document()->isUndoAvailable());
+            EXPECT_FALSE(frame->Document().IsModified());
+            EXPECT_EQ(frame->windowTitle(), QStringLiteral("big.KSP - KSP view"));
+            break;
+        case During::Key:
+            QTest::keyClick(view, Qt::Key_X);
+            EXPECT_EQ(view->toPlainText(), QStringLiteral("x") + expected);
+            EXPECT_TRUE(frame->Document().IsModified());
+            view->undo();
+            EXPECT_EQ(view->toPlainText(), expected);
+            break;
+        case During::Save: {
+            const std::string copy = home.File("copy.KSP");
+            ASSERT_TRUE(frame->Save(copy));
+            std::ifstream in(copy, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file);
+            break;
+        }
+        case During::Close: break;
+        }
+        frame->Document().SetModifiedFlag(false);
+        frame->close();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(view.isNull());
+    }
 }
 
 // Lines never wrap, and a new width keeps the lines' layouts: the horizontal scroll must still

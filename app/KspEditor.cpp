@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -138,11 +139,11 @@ CKspView::CKspView(CKspDoc& doc, int tabSize, int kissTime, QWidget* parent)
 
 namespace {
 
-// The first slice is a screen and more; the later ones go in lines at a time until a slice has
-// taken about half a frame, so keys, paints and the transport's display keep their pace.
+// The first slice is a screen and more; the later ones take about half a frame each, so keys,
+// paints and the transport's display keep their pace.
 constexpr int kKspFirstSliceLines = 256;
-constexpr int kKspSliceLines = 512;
-constexpr int kKspSliceMs = 8;
+constexpr int kKspMostSliceLines = 32768;
+constexpr double kKspSliceMs = 8;
 
 }  // namespace
 
@@ -225,10 +226,15 @@ void CKspView::showEvent(QShowEvent* event)
     if (m_fill == Fill::Slicing && !m_fillTimer) {
         m_fillTimer = new QTimer(this);
         connect(m_fillTimer, &QTimer::timeout, this, [this] {
+            // One insert a slice: every insert also lays out the last screen again for the scroll
+            // bar, so many small ones would cost more than the lines. The next slice's size
+            // follows how long this one took.
             QElapsedTimer slice;
             slice.start();
-            while (m_pendingAt < m_doc.GetText().size() && slice.elapsed() < kKspSliceMs)
-                AppendPending(kKspSliceLines);
+            AppendPending(m_sliceLines);
+            const double taken = std::max<qint64>(slice.nsecsElapsed(), 1) / 1e6;
+            m_sliceLines = std::clamp(static_cast<int>(m_sliceLines * kKspSliceMs / taken), kKspFirstSliceLines,
+                                      kKspMostSliceLines);
             if (m_pendingAt >= m_doc.GetText().size())
                 EndFill();
         });

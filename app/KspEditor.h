@@ -75,6 +75,7 @@ private:
     enum class Fill { None, Slicing, Done };
     Fill m_fill = Fill::None;
     size_t m_pendingAt = 0;  // how far into the document's text the fill has gone
+    int m_sliceLines = 2048;
     QTimer* m_fillTimer = nullptr;
 };
 

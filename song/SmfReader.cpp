@@ -978,8 +978,12 @@ bool CSmfReader::MoveEarlyTexts()
                         return false;
                     }
                 }
-                if (!blank)
-                    AddInformation(e->GetText(), false);
+                // The text goes in as the lines a save writes for it and a load reads back, each
+                // a piece ended by its line break. Taken as it is, a text that becomes early only
+                // after a save (a lead-in moved the music) would change once more on the next.
+                for (const std::string& line : SmfText::TextEventLines(e->GetText(), true))
+                    if (m_status == sfsSuccess)
+                        AddInformation(line, false);
                 if (m_status != sfsSuccess)
                     return false;
                 if (m_chunk.lastLyricClip == clip) {

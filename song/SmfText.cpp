@@ -52,6 +52,14 @@ std::vector<std::string> SmfText::LyricToFile(std::string_view text)
             break;
         syllable += c;
     }
+    // A syllable cut at the limit ends before the character that does not fit whole: half a
+    // character would read back as other text.
+    if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+        while (!syllable.empty() && (static_cast<unsigned char>(syllable.back()) & 0xC0) == 0x80)
+            syllable.pop_back();
+        if (!syllable.empty())
+            syllable.pop_back();
+    }
     bool hyphen = i < text.size() && text[i] == '-';
     if (!hyphen)
         syllable += ' ';
@@ -70,9 +78,15 @@ std::vector<std::string> SmfText::LyricToFile(std::string_view text)
 
 std::vector<std::string> SmfText::InfoTextLines(std::string_view text)
 {
-    std::vector<std::string> lines;
     if (!text.empty() && text.front() == '@')
         text.remove_prefix(1);
+    return TextEventLines(text);
+}
+
+std::vector<std::string> SmfText::TextEventLines(std::string_view text, bool utf8)
+{
+    constexpr size_t limit = 254;
+    std::vector<std::string> lines;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && (text[i] == '\r' || text[i] == '\n'))
@@ -80,10 +94,17 @@ std::vector<std::string> SmfText::InfoTextLines(std::string_view text)
         size_t start = i;
         while (i < text.size() && text[i] != '\r' && text[i] != '\n')
             ++i;
-        for (size_t at = start; at < i; at += 254) {
-            size_t n = i - at < 254 ? i - at : 254;
-            lines.emplace_back(text.substr(at, n));
+        while (start < i) {
+            size_t end = start;
+            for (size_t n = 0; end < i && n < limit; ++n) {
+                ++end;
+                // A character's continuation bytes stay with it.
+                while (utf8 && end < i && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                    ++end;
+            }
+            lines.emplace_back(text.substr(start, end - start));
             lines.back() += '\n';
+            start = end;
         }
     }
     return lines;

@@ -435,8 +435,9 @@ TEST(SmfReader, TextsOfTheFirstChunkAndEarlyTexts)
     EXPECT_STREQ(song->GetTitle(), "Title");
     EXPECT_STREQ(song->GetText(CSeq::Subtitle), "Subtitle");
     EXPECT_STREQ(song->GetText(CSeq::Copyright), "(c) us");
-    // Each piece begins a line, even after a piece that ended its own.
-    EXPECT_STREQ(song->GetText(CSeq::Information), "More\r\nLine\r\n\r\nStrings");
+    // Each piece begins a line, even after a piece that ended its own; a text moved from a track
+    // comes in as lines that end like the lines of a saved file.
+    EXPECT_STREQ(song->GetText(CSeq::Information), "More\r\nLine\r\n\r\nStrings\r\n");
     EXPECT_TRUE(song->GetMarkForMediaPlayer());
     CMarkerList* markers = song->GetMarkers();
     ASSERT_EQ(markers->GetCount(), 2);
@@ -455,7 +456,7 @@ TEST(SmfReader, TextsOfTheFirstChunkAndEarlyTexts)
     cue.Meta(0, 0x04, "cue").Ev(5, {0x90, 60, 100}).Ev(5, {0x80, 60, 0}).End();
     song = ReadBytes(SmfFile(1, 120, {info, cue}), status);
     EXPECT_EQ(status, sfsSuccess);
-    EXPECT_STREQ(song->GetText(CSeq::Information), "Info\r\n\r\ncue");
+    EXPECT_STREQ(song->GetText(CSeq::Information), "Info\r\n\r\ncue\r\n");
 }
 
 TEST(SmfReader, LyricsInHyphenLessStyle)

@@ -314,4 +314,72 @@ TEST(SmfRoundTrip, Format0SysxStaysInItsTrack)
     }
 }
 
+// The song dump with every text of the song, from a load that must succeed.
+std::string DumpWithTexts(const std::vector<uint8_t>& bytes)
+{
+    SmfSongPtr song = NewSong();
+    CMemFile file(bytes);
+    EXPECT_EQ(LoadSong(song.get(), file, nullptr), sfsSuccess);
+    std::string out = SongToJson(*song, sfsSuccess);
+    for (int t = CSeq::Title; t < CSeq::TextCount; ++t)
+        out += "\ntext " + std::to_string(t) + ": " + HexText(song->GetText(CSeq::EText(t)));
+    return out;
+}
+
+TEST(SmfRoundTrip, TextsSettleByTheSecondSave)
+{
+    // Channel 1's program change at tick 0 becomes its track's patch, which a save writes before
+    // every other event; the reset after it goes with it. Read there, the reset is sent on load,
+    // and the second save puts a measure of lead-in before the music. A lyric at tick 0 for a
+    // channel without music stays there, so on the load after that it lies a measure early and
+    // moves into the information text: saved as lines of text events, it must read back as it
+    // went in.
+    const std::string longLine(300, 'y');
+    std::string wide;
+    for (int i = 0; i < 150; ++i)
+        wide += "\xC3\xA9";
+    const std::string shapes[] = {"? ", "?\r\n", "?\r", "?\n", "", "a\n\n\nb", longLine, wide};
+    struct Placement {
+        const char* what;
+        TrackBytes (*chunk)(const std::string& text);
+    } placements[] = {
+        {"a lyric at tick 0 before the music",
+         [](const std::string& text) {
+             TrackBytes t;
+             t.Ev(0, {0x91, 60, 100}).Ev(0, {0xC0, 5});
+             t.Sysx(0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+             t.Meta(0, 0x05, text).Ev(240, {0x81, 60, 0}).End();
+             return t;
+         }},
+        {"a lyric at the end of the track",
+         [](const std::string& text) {
+             TrackBytes t;
+             t.Ev(0, {0x91, 60, 100}).Ev(0, {0xC0, 5});
+             t.Sysx(0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+             t.Ev(240, {0x81, 60, 0}).Meta(0, 0x05, text).End();
+             return t;
+         }},
+    };
+    for (const Placement& p : placements) {
+        for (const std::string& text : shapes) {
+            SCOPED_TRACE(std::string(p.what) + ": " + HexText(text));
+            const std::vector<uint8_t> file = SmfFile(0, 480, {p.chunk(text)});
+            const std::vector<uint8_t> first = Resave(file, CSeq::Smf0);
+            const std::vector<uint8_t> second = Resave(first, CSeq::Smf0);
+            const std::vector<uint8_t> third = Resave(second, CSeq::Smf0);
+            EXPECT_EQ(DumpWithTexts(third), DumpWithTexts(second));
+            EXPECT_EQ(Resave(third, CSeq::Smf0), third);
+        }
+    }
+
+    // The shape the fuzzer found: the moved lyric is a line of the information text, ended as
+    // a saved line reads back.
+    const std::vector<uint8_t> file = SmfFile(0, 480, {placements[0].chunk("? ")});
+    const std::vector<uint8_t> second = Resave(Resave(file, CSeq::Smf0), CSeq::Smf0);
+    SmfSongPtr song = NewSong();
+    CMemFile in(second);
+    ASSERT_EQ(LoadSong(song.get(), in, nullptr), sfsSuccess);
+    EXPECT_STREQ(song->GetText(CSeq::Information), "?\r\n");
+}
+
 } // namespace

@@ -36,6 +36,13 @@ TEST(SmfText, LyricsWrittenInHyphenLessStyle)
     EXPECT_EQ(SmfText::LyricToFile("na\n"), (Strings{"na ", "\r"}));
     EXPECT_EQ(SmfText::LyricToFile("na\r\n"), (Strings{"na ", "\r", "\n"}));
     EXPECT_EQ(SmfText::LyricToFile(std::string(300, 'x')), (Strings{std::string(255, 'x') + " "}));
+    // A two-byte character across the limit is left out whole; one that ends on it stays.
+    std::string across;
+    for (int i = 0; i < 150; ++i)
+        across += "\xC3\xA9";
+    EXPECT_EQ(SmfText::LyricToFile(across), (Strings{across.substr(0, 254) + " "}));
+    const std::string ending = "x" + across;
+    EXPECT_EQ(SmfText::LyricToFile(ending), (Strings{ending.substr(0, 255) + " "}));
 }
 
 TEST(SmfText, LyricsSurviveWriteAndRead)
@@ -60,6 +67,22 @@ TEST(SmfText, InformationTextBecomesLines)
     ASSERT_EQ(longLine.size(), 2u);
     EXPECT_EQ(longLine[0], std::string(254, 'a') + "\n");
     EXPECT_EQ(longLine[1], std::string(46, 'a') + "\n");
+}
+
+TEST(SmfText, TextCutIntoLinesOfTextEvents)
+{
+    // No leading '@' is dropped: only the information text's start carries the mark.
+    EXPECT_EQ(SmfText::TextEventLines("@a\r\rb\n"), (Strings{"@a\n", "b\n"}));
+    EXPECT_EQ(SmfText::TextEventLines("\r\n"), Strings{});
+    // Counted in characters, a line of 300 two-byte characters is cut after 254 of them, where
+    // its one-byte code page form is cut.
+    std::string wide;
+    for (int i = 0; i < 300; ++i)
+        wide += "\xC3\xA9";
+    Strings lines = SmfText::TextEventLines(wide, true);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], wide.substr(0, 508) + "\n");
+    EXPECT_EQ(lines[1], wide.substr(508) + "\n");
 }
 
 TEST(SmfText, LineBreaksBecomeCrLf)

@@ -15,6 +15,8 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -65,6 +67,22 @@ bool IsStateOf(const std::string& text, const std::string& pluginUri)
     sord_free(model);
     sord_world_free(world);
     return ours;
+}
+
+// lilv unloads a plug-in's binary with its last instance. Binaries and the libraries they bring
+// in (cairo's pixman under the LSP plug-ins) allocate at load and never free it, so every unload
+// would lose that memory and every later instance would run their start-up again: once a binary
+// has made an instance, it stays loaded for the run.
+void KeepPlugInBinaryLoaded(const LilvPlugin* plugin)
+{
+    const LilvNode* uri = lilv_plugin_get_library_uri(plugin);
+    char* path = uri ? lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr) : nullptr;
+    if (!path)
+        return;
+    // The instance holds the binary: this loads nothing, only marks it never to be unloaded.
+    if (void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        dlclose(handle);
+    lilv_free(path);
 }
 }  // namespace
 
@@ -253,6 +271,7 @@ std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, doubl
     imp->instance = lilv_plugin_instantiate(p, sampleRate, imp->features);
     if (!imp->instance)
         return nullptr;
+    KeepPlugInBinaryLoaded(p);
     imp->worker = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(imp->instance, LV2_WORKER__interface));
     for (uint32_t i = 0; i < ports; ++i) {
         if (!imp->atoms[i].empty())

@@ -2,6 +2,7 @@
 // found, every port connected (audio through Run, controls to the parameters), its state as
 // bytes through lilv (the plug-in's own state with the control values, as Turtle text) and its
 // LV2 presets as factory presets. Work a plug-in schedules runs at once on the calling thread.
+// A plug-in's binary, once it has made an instance, stays loaded until the program exits.
 #pragma once
 
 #include "plugins/PlugInObject.h"

@@ -1,6 +1,7 @@
 // The LV2 host on installed plug-ins: a block run through swh-lv2's "Simple amplifier", its
-// parameter as the generic page shows it, its state as bytes and back, MDA Detune's presets; and
-// a plug-in command made from a menu entry and run on a document.
+// parameter as the generic page shows it, its state as bytes and back, MDA Detune's presets, a
+// plug-in binary kept loaded after its last instance; and a plug-in command made from a menu entry
+// and run on a document.
 #include "PlugInFixture.h"
 
 #include "document/DocFile.h"
@@ -12,7 +13,10 @@
 #include "plugins/PlugInClassId.h"
 #include "plugins/PlugInUiHost.h"
 
+#include <link.h>
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -110,6 +114,41 @@ TEST_F(Lv2Host, DetunesPresetsAreItsFactoryPresets)
     }
     EXPECT_TRUE(values[0] != values[1] || values[1] != values[2]);
     EXPECT_FALSE(detune->LoadFactoryPreset(3));
+}
+
+// Whether an object whose path holds the text is loaded in the process.
+bool BinaryLoaded(const char* part)
+{
+    struct SLookFor {
+        const char* part;
+        bool found;
+    } look{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* l = static_cast<SLookFor*>(data);
+            l->found = l->found || (info->dlpi_name && std::strstr(info->dlpi_name, l->part));
+            return 0;
+        },
+        &look);
+    return look.found;
+}
+
+// LSP's binary, and the cairo and pixman it brings in, allocate at load and free nothing at
+// unload: once it has made an instance it stays loaded, so a later instance finds it as it was and
+// the leak checker at exit finds that memory still held.
+TEST_F(PlugInFixture, APlugInsBinaryStaysLoadedAfterItsLastInstance)
+{
+    if (!UsePackages({"lsp-plugins-lv2"}))
+        GTEST_SKIP() << "lsp-plugins-lv2 is not installed (scripts/deps)";
+    const auto& all = CLv2World::Get().GetAudioPlugIns();
+    const auto lsp = std::find_if(all.begin(), all.end(), [](const SLv2PlugInInfo& p) { return p.Usable(); });
+    ASSERT_NE(lsp, all.end());
+    for (int round = 0; round < 2; ++round) {
+        auto effect = CLv2Effect::Create(*lsp, 48000);
+        ASSERT_NE(effect, nullptr) << lsp->uri;
+        effect.reset();
+        EXPECT_TRUE(BinaryLoaded("/lsp-plugins-lv2-")) << "round " << round;
+    }
 }
 
 // Records the dialog's call instead of showing it.

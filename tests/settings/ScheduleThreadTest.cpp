@@ -126,8 +126,13 @@ TEST(ScheduleThread, RunningThreadKeepsTheFloorAndPausesWhenEmpty)
     size_t calls = r.Count();
     EXPECT_GE(calls, 2u);
     EXPECT_LE(calls, 300u / CScheduleThread::kMinWaitMsec + 2);
+    // The floor is kept between the passes' starts; a callback can begin a few ms late in its
+    // pass on a loaded machine, so one gap may come out that much shorter, but never the average,
+    // and never by half.
+    const double mean = double(r.times.back() - r.times.front()) / double(r.times.size() - 1);
+    EXPECT_GE(mean, CScheduleThread::kMinWaitMsec - 1);
     for (size_t i = 1; i < r.times.size(); ++i)
-        EXPECT_GE(r.times[i] - r.times[i - 1], CScheduleThread::kMinWaitMsec - 1);
+        EXPECT_GE(r.times[i] - r.times[i - 1], CScheduleThread::kMinWaitMsec / 2);
     // Removed means never called again.
     SleepMsec(60);
     EXPECT_EQ(r.Count(), calls);

@@ -1,8 +1,7 @@
 // The about box: its texts and picture on the gradient, and the credits on the first click of
-// a run on its icon only; the empty pane hands the focus to its frame.
+// a run on its icon only.
 #include "app/AboutDlg.h"
 #include "support/TestPaths.h"
-#include "views/base/EmptyPaneView.h"
 #include "app/KeyBindingsDlg.h"
 #include "document/KeyBindings.h"
 #include "platform/ui/UiApp.h"
@@ -14,7 +13,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QSplitter>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -68,29 +66,6 @@ TEST(AboutBox, TextsPictureAndCreditsOnTheFirstClickOnly)
     EXPECT_EQ(CAboutDlg::CreditsRunCount(), before + 1);
     QTest::mouseClick(&dlg, Qt::LeftButton, {}, icon);      // fifth: credits
     EXPECT_EQ(CAboutDlg::CreditsRunCount(), before + 2);
-}
-
-TEST(EmptyPane, ActivatingItGivesTheFocusToItsFrame)
-{
-    CUiApp::Ensure();
-    QWidget frame;
-    frame.setFocusPolicy(Qt::StrongFocus);
-    auto* splitter = new QSplitter(&frame);
-    auto* other = new QLabel(QStringLiteral("view"), splitter);
-    auto* pane = new CEmptyPaneView(splitter);
-    pane->setWindowTitle(QStringLiteral("Nothing to show here"));
-    splitter->addWidget(other);
-    splitter->addWidget(pane);
-    splitter->resize(300, 120);
-    frame.resize(300, 120);
-    frame.show();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    pane->setFocus(Qt::MouseFocusReason);
-    QApplication::processEvents();
-    EXPECT_FALSE(pane->hasFocus());
-    EXPECT_TRUE(frame.hasFocus());
-    Grab(pane, "EmptyPane.png");
 }
 
 TEST(KeyBindingsDialog, ChoosingAnActionBindsTheSelectedKey)

@@ -4,6 +4,7 @@
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"
 
+#include <QMdiSubWindow>
 #include <QPainter>
 
 CEmptyPaneView::CEmptyPaneView(QWidget* parent) : QWidget(parent)
@@ -14,16 +15,27 @@ CEmptyPaneView::CEmptyPaneView(QWidget* parent) : QWidget(parent)
 
 void CEmptyPaneView::focusInEvent(QFocusEvent*)
 {
-    QWidget* splitter = parentWidget();
-    QWidget* frame = splitter ? splitter->parentWidget() : nullptr;
-    if (!frame)
-        frame = splitter;
-    if (frame) {
+    // Whatever the frame does with the focus, it must not come back here while it is handed on.
+    if (m_handingOn)
+        return;
+    QWidget* holder = parentWidget();
+    if (!holder)
+        return;
+    m_handingOn = true;
+    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(holder)) {
+        // The whole content of its frame: a frame that gets the focus passes it to its content
+        // when that takes focus, so from now on the pane takes none and the frame keeps it.
+        setFocusPolicy(Qt::NoFocus);
+        subWindow->setFocus(Qt::OtherFocusReason);
+    } else {
+        // In a splitter: the splitter's parent is the frame.
+        QWidget* frame = holder->parentWidget() ? holder->parentWidget() : holder;
         // The frame must be able to take it, or the focus would come straight back.
         if (frame->focusPolicy() == Qt::NoFocus)
             frame->setFocusPolicy(Qt::StrongFocus);
         frame->setFocus(Qt::OtherFocusReason);
     }
+    m_handingOn = false;
 }
 
 void CEmptyPaneView::paintEvent(QPaintEvent*)

@@ -1,6 +1,6 @@
 // The view of a pane that has nothing to show: button face, its window text centred at the top,
 // a raised frame. It never keeps the focus: activating it hands the focus to its frame (the
-// parent of its splitter).
+// parent of its splitter, or the frame it is the whole content of).
 #pragma once
 
 #include <QWidget>
@@ -12,4 +12,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+
+private:
+    bool m_handingOn = false;
 };

@@ -8,6 +8,8 @@
 #include "resources/CommandIds.h"
 #include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
+#include "views/base/FramePlacement.h"
+#include "settings/RegKey.h"
 #include "app/MainFrame.h"
 #include "instruments/dialogs/InstrMgrHostApp.h"
 #include "app/SingleDocMode.h"
@@ -188,6 +190,57 @@ TEST_F(AppFixture, FileNamedOnTheCommandLineOpensAndReplacesNoSplash)
     const auto lines = ReadLines(tracePath);
     ExpectInOrder(lines, {"start splash skipped", "start shell-command open", "start placement", "start play-posted",
                           "start ready"});
+}
+
+// The song opened at start is maximised before the main window has its size; restored, it takes
+// three quarters of the area the main window really has, and a layout saved before that keeps
+// the same rectangle. Once with the main window's stored normal placement, once with none (shown
+// maximised).
+TEST_F(AppFixture, ASongOpenedAtStartRestoresToThreeQuartersOfTheMainWindowsArea)
+{
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    const std::string path = home.File("start.mid");
+    std::ofstream(path).close();
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored placement" : "no placement");
+        CTunemillApp app;
+        ASSERT_TRUE(app.InitApplication({path}));
+        CRegKey key(nullptr, CRegKey::modeCreate);
+        if (stored) {
+            SWindowPlacement main;
+            main.showCmd = 1;
+            main.left = 60;
+            main.top = 40;
+            main.right = 60 + 640;
+            main.bottom = 40 + 420;
+            key.SetBinary("Main Window", &main, sizeof main);
+        } else {
+            key.DeleteValue("Main Window");
+        }
+        ASSERT_TRUE(app.InitInstance());
+        QApplication::processEvents();
+        CChildFrame* frame = app.GetActiveChildFrame();
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame->isMaximized());
+        if (stored)
+            ASSERT_EQ(app.GetMainFrame()->size(), QSize(640, 420));
+        const QRect client = app.GetMainFrame()->GetMdiArea()->viewport()->rect();
+        const QSize wanted(client.width() * 3 / 4, client.height() * 3 / 4);
+
+        const SWindowPlacement record = GetFramePlacement(frame);
+        const QRect recorded(record.left, record.top, record.right - record.left, record.bottom - record.top);
+        EXPECT_EQ(recorded.size(), wanted) << text(recorded) << " in " << text(client);
+        EXPECT_TRUE(client.contains(recorded)) << text(recorded) << " in " << text(client);
+        frame->showNormal();
+        EXPECT_EQ(frame->geometry(), recorded) << text(frame->geometry());
+        QApplication::processEvents();
+        EXPECT_EQ(frame->geometry(), recorded) << text(frame->geometry());
+        Grab(app.GetMainFrame(), stored ? "start-song-restored.png" : "start-song-restored-maximised-main.png");
+        app.ExitInstance();
+    }
 }
 
 TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)

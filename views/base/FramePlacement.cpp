@@ -19,10 +19,19 @@ constexpr const char* kTracked = "hdPlacementTracked";
 // Where the area put the frame before it was first shown, and whether the frame sized itself.
 constexpr const char* kOpening = "hdOpeningGeometry";
 constexpr const char* kOwnSize = "hdOwnSize";
+// The normal rectangle was worked out from the screen, the area having no size of its own yet.
+constexpr const char* kFromScreen = "hdNormalFromScreen";
 
 bool IsNormalFrameState(Qt::WindowStates state)
 {
     return !(state & (Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+// Whether the area has the size the main window gives it.
+bool AreaShown(QMdiSubWindow* frame)
+{
+    QMdiArea* area = frame->mdiArea();
+    return area && area->viewport()->isVisible();
 }
 
 // The rectangle a frame that has never been shown normal would open at un-maximised: where the
@@ -35,12 +44,11 @@ QRect DefaultNormalRect(QMdiSubWindow* frame)
     QMdiArea* area = frame->mdiArea();
     if (!area)
         return r;
-    // The song opened as the program starts comes before the main window has its size, which
-    // by default fills the screen.
+    // The song opened as the program starts comes before the main window has its size: the
+    // screen, which the main window fills by default, stands for the area until it is shown.
     QWidget* viewport = area->viewport();
     const QScreen* screen = viewport->screen();
-    const QRect client = viewport->isVisible() || !screen ? viewport->rect()
-                                                          : QRect(QPoint(0, 0), screen->availableSize());
+    const QRect client = AreaShown(frame) || !screen ? viewport->rect() : QRect(QPoint(0, 0), screen->availableSize());
     if (!frame->property(kOwnSize).toBool())
         r.setSize(QSize(client.width() * 3 / 4, client.height() * 3 / 4).expandedTo(frame->minimumSizeHint()));
     r.moveLeft(std::max(client.left(), std::min(r.left(), client.left() + client.width() - r.width())));
@@ -59,11 +67,17 @@ bool IsTracked(QMdiSubWindow* frame)
     return frame->property(kTracked).toBool();
 }
 
+bool IsFromScreen(QMdiSubWindow* frame)
+{
+    return frame->property(kFromScreen).toBool();
+}
+
 // The normal rectangle the frame was last seen at, or the one it would open at (a frame nobody
-// tracks has only the one it shows).
+// tracks has only the one it shows); one worked out from the screen is worked out again from the
+// area once that is shown.
 QRect FrameNormalRect(QMdiSubWindow* frame)
 {
-    if (HasNormalRect(frame))
+    if (HasNormalRect(frame) && !(IsFromScreen(frame) && AreaShown(frame)))
         return frame->property(kNormal).toRect();
     return IsTracked(frame) ? DefaultNormalRect(frame) : frame->geometry();
 }
@@ -85,8 +99,10 @@ public:
                 m_settling = true;
                 QTimer::singleShot(0, this, [this, frame] {
                     m_settling = false;
-                    if (frame->isVisible() && IsNormalFrameState(frame->windowState()))
+                    if (frame->isVisible() && IsNormalFrameState(frame->windowState())) {
                         frame->setProperty(kNormal, frame->geometry());
+                        frame->setProperty(kFromScreen, false);
+                    }
                 });
             }
         }
@@ -120,6 +136,18 @@ void TrackFramePlacement(QMdiSubWindow* frame)
     frame->setProperty(kOwnSize, frame->testAttribute(Qt::WA_Resized));
     frame->installEventFilter(new CPlacementTracker(frame));
     CPlacementTracker::Record(frame);
+    // The toolkit restores a frame maximised before the main window had its size (the song
+    // opened at start) to a rectangle taken from the screen: it gets the one the area gives now.
+    QObject::connect(frame, &QMdiSubWindow::windowStateChanged, frame,
+                     [frame](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!(before & Qt::WindowMaximized) || !IsNormalFrameState(now) || !IsFromScreen(frame) ||
+                             !AreaShown(frame))
+                             return;
+                         const QRect r = DefaultNormalRect(frame);
+                         frame->setProperty(kFromScreen, false);
+                         frame->setProperty(kNormal, r);
+                         frame->setGeometry(r);
+                     });
 }
 
 SWindowPlacement GetFramePlacement(QMdiSubWindow* frame)
@@ -153,6 +181,7 @@ void SetFramePlacement(QMdiSubWindow* frame, const SWindowPlacement& wp)
         frame->showNormal();
     frame->setGeometry(r);
     frame->setProperty(kNormal, r);
+    frame->setProperty(kFromScreen, false);
     frame->setProperty(kMinPos, QPoint(wp.minX, wp.minY));
     if (wp.showCmd == 2)
         frame->showMinimized();
@@ -169,14 +198,17 @@ void ShowFrameMaximized(QMdiSubWindow* frame)
     SWindowPlacement wp = GetFramePlacement(frame);
     // A frame shown normal only for the moment before this, if at all, has no rectangle of its
     // own yet and gets the one it would open at.
-    const QRect r = HasNormalRect(frame) && IsNormalFrameState(frame->windowState()) ? frame->geometry()
-                                                                                     : FrameNormalRect(frame);
+    const bool shownNormal = HasNormalRect(frame) && IsNormalFrameState(frame->windowState());
+    const QRect r = shownNormal ? frame->geometry() : FrameNormalRect(frame);
+    const bool fromScreen =
+        !shownNormal && IsTracked(frame) && (!HasNormalRect(frame) || IsFromScreen(frame)) && !AreaShown(frame);
     wp.left = r.left();
     wp.top = r.top();
     wp.right = r.left() + r.width();
     wp.bottom = r.top() + r.height();
     wp.showCmd = 3;
     SetFramePlacement(frame, wp);
+    frame->setProperty(kFromScreen, fromScreen);
 }
 
 int FrameBorderWidth(QMdiSubWindow* frame)

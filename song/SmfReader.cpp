@@ -248,9 +248,11 @@ void CSmfReader::AddInformation(std::string_view piece, bool fromOem)
         text = OemToUtf8(text);
     std::string info = m_song->GetText(CSeq::Information);
     // A leading "@" is the mark that shows the information when the song opens, as the writers
-    // keep it, not text.
-    if (info.empty() && !text.empty() && text[0] == '@') {
-        text.erase(0, 1);
+    // keep it, not text. All of a run of them are: the MIDI file writer drops one more, so a
+    // text left beginning with one would lose a character on every save.
+    const size_t marks = info.empty() ? std::min(text.find_first_not_of('@'), text.size()) : 0;
+    if (marks != 0) {
+        text.erase(0, marks);
         m_song->SetShowInfo(true);
     }
     // Every piece after the first begins a new line.
@@ -966,24 +968,32 @@ bool CSmfReader::MoveEarlyTexts()
                     ++k;
                     continue;
                 }
-                // Blank text adds nothing: the writer keeps only lines that hold something, so
-                // blank lines would not come back from the saved file.
-                const bool blank = SmfText::InfoTextLines(e->GetText()).empty();
-                // An early text ends the line it follows before it is added as a piece of its own.
-                std::string info = m_song->GetText(CSeq::Information);
-                if (!blank && !info.empty() && info.back() != '\n' && info.back() != '\r') {
-                    info += "\r\n";
-                    if (!m_song->SetText(CSeq::Information, info.c_str())) {
-                        m_status = sfsOutOfMemory;
-                        return false;
-                    }
-                }
                 // The text goes in as the lines a save writes for it and a load reads back, each
                 // a piece ended by its line break. Taken as it is, a text that becomes early only
                 // after a save (a lead-in moved the music) would change once more on the next.
-                for (const std::string& line : SmfText::TextEventLines(e->GetText(), true))
-                    if (m_status == sfsSuccess)
-                        AddInformation(line, false);
+                // At the start of the information text its leading '@'s are the show mark, as
+                // in AddInformation.
+                std::string info = m_song->GetText(CSeq::Information);
+                std::string_view text = e->GetText();
+                const size_t marks = info.empty() ? std::min(text.find_first_not_of('@'), text.size()) : 0;
+                const std::vector<std::string> lines = SmfText::TextEventLines(text.substr(marks), true);
+                // Blank text adds nothing: the writer keeps only lines that hold something, so
+                // blank lines would not come back from the saved file.
+                if (!lines.empty()) {
+                    if (marks != 0)
+                        m_song->SetShowInfo(true);
+                    // An early text ends the line it follows before it is added.
+                    if (!info.empty() && info.back() != '\n' && info.back() != '\r') {
+                        info += "\r\n";
+                        if (!m_song->SetText(CSeq::Information, info.c_str())) {
+                            m_status = sfsOutOfMemory;
+                            return false;
+                        }
+                    }
+                    for (const std::string& line : lines)
+                        if (m_status == sfsSuccess)
+                            AddInformation(line, false);
+                }
                 if (m_status != sfsSuccess)
                     return false;
                 if (m_chunk.lastLyricClip == clip) {

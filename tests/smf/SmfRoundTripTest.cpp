@@ -333,12 +333,12 @@ TEST(SmfRoundTrip, TextsSettleByTheSecondSave)
     // and the second save puts a measure of lead-in before the music. A lyric at tick 0 for a
     // channel without music stays there, so on the load after that it lies a measure early and
     // moves into the information text: saved as lines of text events, it must read back as it
-    // went in.
+    // went in. The information text read at tick 0 and a lyric at the end take the same saves.
     const std::string longLine(300, 'y');
     std::string wide;
     for (int i = 0; i < 150; ++i)
         wide += "\xC3\xA9";
-    const std::string shapes[] = {"? ", "?\r\n", "?\r", "?\n", "", "a\n\n\nb", longLine, wide};
+    const std::string shapes[] = {"? ", "?\r\n", "?\r", "?\n", "", "a\n\n\nb", longLine, wide, "@@@@@@@@x"};
     struct Placement {
         const char* what;
         TrackBytes (*chunk)(const std::string& text);
@@ -349,6 +349,14 @@ TEST(SmfRoundTrip, TextsSettleByTheSecondSave)
              t.Ev(0, {0x91, 60, 100}).Ev(0, {0xC0, 5});
              t.Sysx(0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
              t.Meta(0, 0x05, text).Ev(240, {0x81, 60, 0}).End();
+             return t;
+         }},
+        {"an information text at tick 0",
+         [](const std::string& text) {
+             TrackBytes t;
+             t.Meta(0, 0x01, text).Ev(0, {0x91, 60, 100}).Ev(0, {0xC0, 5});
+             t.Sysx(0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7});
+             t.Ev(240, {0x81, 60, 0}).End();
              return t;
          }},
         {"a lyric at the end of the track",

@@ -2,15 +2,21 @@
 
 #include "fuzz/support/CanonicalSong.h"
 #include "platform/sys/File.h"
+#include "song/FileText.h"
+#include "song/Marker.h"
+#include "song/MarkerList.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
+#include "song/Stream.h"
 #include "song/SysxBankHost.h"
+#include "song/Track.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -114,6 +120,30 @@ void ExpectSame(const char* what, CSeq& a, CSeq& b)
         Fail(what, before, after);
 }
 
+// Whether every name that a project file keeps in a counted string of 255 bytes fits one as it
+// is. A MIDI file's marker, track and clip names can be longer; the first save as a project cuts
+// them, as that format must.
+bool NamesFitProjectFile(CSeq& song)
+{
+    auto fits = [](std::string_view name) { return FileTextToUtf8(FitFileText(name, 255)) == name; };
+    if (const CMarkerList* markers = song.GetMarkers())
+        for (int i = 0; i < markers->GetCount(); ++i)
+            if (!fits(markers->GetEntry(i).GetName()))
+                return false;
+    const CDict<int, CTrack*>& tracks = song.GetTracks();
+    for (int i = 0; i < tracks.GetCount(); ++i) {
+        const CTrack* track = tracks.GetValueAt(i);
+        if (!fits(track->GetName()))
+            return false;
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            const char* name = track->GetStreams()[c]->GetName();
+            if (!fits(name ? name : ""))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void CheckRoundTrip(ERoundTrip pair, const uint8_t* data, size_t size)
@@ -137,7 +167,8 @@ void CheckRoundTrip(ERoundTrip pair, const uint8_t* data, size_t size)
         target = CSeq::Smf0;
     else if (pair == ERoundTrip::SmfToSmf1)
         target = CSeq::Smf1;
-    const bool normalising = target != CSeq::ProjectFile;
+    const bool normalising =
+        target != CSeq::ProjectFile || (pair == ERoundTrip::SmfToNative && !NamesFitProjectFile(*source));
 
     std::vector<uint8_t> first, second;
     SongPtr once = SaveAndLoad(*source, target, first);

@@ -10,6 +10,8 @@
 // Where the target format cannot hold everything, the first save normalises, so those pairs
 // compare the song after the second save with the song after the third, and the third save's
 // bytes with the second's:
+// - MIDI file to native, when a marker, track or clip name is longer than the project file's
+//   counted strings of 255 bytes hold (as the name is written there): the first save cuts it;
 // - native to older native: the older version merges each track's clips into one and has no
 //   room for audio, notation symbols (expression, hairpin, chord), inline system-exclusive data
 //   and the other things its writer leaves out;

@@ -86,6 +86,15 @@ bool RecomposeParameters(CStream& clip)
     return true;
 }
 
+// How many '@'s open a text that starts the information text: a leading run of them is the mark
+// that shows the information when the song opens, as the writers keep it, not text. All of the
+// run is: the MIDI file writer drops one more, so a text left beginning with one would lose a
+// character on every save.
+size_t ShowMarkLength(const std::string& info, std::string_view text)
+{
+    return info.empty() ? std::min(text.find_first_not_of('@'), text.size()) : 0;
+}
+
 } // namespace
 
 // ---- pending note-ons ----
@@ -247,10 +256,7 @@ void CSmfReader::AddInformation(std::string_view piece, bool fromOem)
     if (fromOem)
         text = OemToUtf8(text);
     std::string info = m_song->GetText(CSeq::Information);
-    // A leading "@" is the mark that shows the information when the song opens, as the writers
-    // keep it, not text. All of a run of them are: the MIDI file writer drops one more, so a
-    // text left beginning with one would lose a character on every save.
-    const size_t marks = info.empty() ? std::min(text.find_first_not_of('@'), text.size()) : 0;
+    const size_t marks = ShowMarkLength(info, text);
     if (marks != 0) {
         text.erase(0, marks);
         m_song->SetShowInfo(true);
@@ -971,11 +977,10 @@ bool CSmfReader::MoveEarlyTexts()
                 // The text goes in as the lines a save writes for it and a load reads back, each
                 // a piece ended by its line break. Taken as it is, a text that becomes early only
                 // after a save (a lead-in moved the music) would change once more on the next.
-                // At the start of the information text its leading '@'s are the show mark, as
-                // in AddInformation.
+                // At the start of the information text its leading '@'s are the show mark.
                 std::string info = m_song->GetText(CSeq::Information);
                 std::string_view text = e->GetText();
-                const size_t marks = info.empty() ? std::min(text.find_first_not_of('@'), text.size()) : 0;
+                const size_t marks = ShowMarkLength(info, text);
                 const std::vector<std::string> lines = SmfText::TextEventLines(text.substr(marks), true);
                 // Blank text adds nothing: the writer keeps only lines that hold something, so
                 // blank lines would not come back from the saved file.

@@ -401,8 +401,6 @@ void CAudioTrackStrip::SetColor(COLORREF color)
     CStrip::SetColor(color);
     if (m_created) {
         m_volume.CMFC_Fader::SetColor(color);
-        if (m_bin)
-            m_bin->SetItemBkColor(color);
         for (auto& c : m_sends)
             c->knob.CMFC_Knob2::SetColor(color);
     }

@@ -348,10 +348,6 @@ void CAuxStrip::SetColor(COLORREF color)
     if (m_created) {
         m_send.CMFC_Knob2::SetColor(color);
         m_return.CMFC_Knob2::SetColor(color);
-        if (m_bin) {
-            m_bin->SetItemBkColor(color);
-            m_bin->SetBkColor(color);
-        }
     }
     update();
 }

@@ -476,6 +476,15 @@ void CStrip::FillChaseFallback(int* values, const CTrackChase::SWanted* wanted, 
     }
 }
 
+void CStrip::SetColor(COLORREF color)
+{
+    m_color = color;
+    if (m_bin) {
+        m_bin->SetBkColor(color);
+        m_bin->SetItemBkColor(color);
+    }
+}
+
 CPatchPointCtrl* CStrip::CreateBin(IFxChain* chain, int viewKind)
 {
     if (!chain)

@@ -49,7 +49,8 @@ public:
     virtual void MoveTo(int x, int y, bool relayout);
     virtual int SetHeight(int h);
     virtual void FitNameWidth();
-    virtual void SetColor(COLORREF color) { m_color = color; }
+    // The strip's colour, which its effects bin takes for its area and items.
+    virtual void SetColor(COLORREF color);
     COLORREF GetColor() const { return m_color; }
     void HideStrip();
     void ShowStrip();

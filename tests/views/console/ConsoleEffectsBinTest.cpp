@@ -376,8 +376,8 @@ TEST_F(ConsoleEffectsBin, TabInABinMovesTheFocusToTheStripsNextControl)
     }
 }
 
-// Every bin fills with its strip's colour; a new strip colour reaches the items of a track's bin
-// and the items and area of a bus's.
+// Every bin fills with its strip's colour; a new strip colour reaches the items and area of every
+// kind of strip's bin.
 TEST_F(ConsoleEffectsBin, BinsTakeTheirStripsColour)
 {
     CSeq* song = doc->GetSong();
@@ -413,6 +413,15 @@ TEST_F(ConsoleEffectsBin, BinsTakeTheirStripsColour)
     strips[2]->SetColor(red);
     QApplication::processEvents();
     EXPECT_EQ(area(strips[2]->GetBin()), QColor(200, 40, 40)) << "a bus's area";
+    const COLORREF green = RGB(40, 160, 60);
+    for (CStrip* strip : strips) {
+        strip->SetColor(green);
+        QApplication::processEvents();
+        CPatchPointCtrl* bin = strip->GetBin();
+        EXPECT_EQ(area(bin), QColor(40, 160, 60)) << typeid(*strip).name();
+        if (bin->GetItemCount() > 0)
+            EXPECT_EQ(item(bin), QColor(40, 160, 60)) << typeid(*strip).name();
+    }
 }
 
 namespace {

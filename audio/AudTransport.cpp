@@ -243,6 +243,7 @@ public:
     int64_t cyclePos = 0;
     uint32_t cycleOffset = 0;             // the frame of the cycle where cyclePos plays
     int64_t skip = 0;                     // frames of the rings that an underrun passed by
+    int64_t nextFrame = 0;                // the core's frame the next cycle begins at, while playing
 
     ~CTransportState() { StopDisk(); }
 
@@ -421,6 +422,7 @@ public:
             cyclePos = startFrames.load(std::memory_order_relaxed);
             startFrame.store(c.frame, std::memory_order_relaxed);
             skip = 0;
+            nextFrame = c.frame;
             Reseek(*pl, cyclePos);
             playing.store(true, std::memory_order_release);
             recorder.OnPlayStart();
@@ -430,6 +432,11 @@ public:
             recorder.OnPlayStop();
         }
         if (playing.load(std::memory_order_relaxed) && pl) {
+            // Cycles the device layer missed (a stalled graph) are passed by, as the MIDI of the
+            // same frames is: the audio goes on where the song is, not where it stopped.
+            if (c.frame > nextFrame)
+                SkipFrames(*pl, c.frame - nextFrame);
+            nextFrame = c.frame + c.nframes;
             uint32_t offset = 0;
             while (offset < c.nframes) {
                 const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
@@ -462,6 +469,23 @@ public:
         }
         recorder.Meter(c.ins, c.inCount, c.nframes);
         inCycle.store(false);
+    }
+
+    // Moves the cycle's position on by frames that were never played, across loop wraps as the
+    // disk thread read them; the rings' frames of that span are dropped.
+    void SkipFrames(PlayList& pl, int64_t frames)
+    {
+        skip += frames;
+        while (frames > 0) {
+            const int64_t seg = SpanToLoopEnd(cyclePos, frames);
+            frames -= seg;
+            const int64_t next = Wrap(cyclePos + seg);
+            if (next != cyclePos + seg) {
+                Reseek(pl, next);
+                recorder.OnLoopPass();
+            }
+            cyclePos = next;
+        }
     }
 
     // Input monitoring while stopped: each armed input with an output on both of its sides.

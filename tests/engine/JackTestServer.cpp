@@ -78,7 +78,7 @@ bool EnsureServer(std::string* why)
     return g_ok;
 }
 
-int StartServer(const std::string& name, std::string* why)
+int StartServer(const std::string& name, std::string* why, bool synchronous)
 {
     std::string jackd;
     if (!FindJackd(jackd)) {
@@ -90,8 +90,10 @@ int StartServer(const std::string& name, std::string* why)
     std::string rate = std::to_string(Rate), period = std::to_string(Period);
     // Synchronous mode with a long client timeout: a test machine under load makes cycles late,
     // never lost, so frame checks stay exact.
-    const char* argv[] = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
-                          "-r", rate.c_str(), "-p", period.c_str(), nullptr};
+    std::vector<const char*> argv = {jackd.c_str(), "-S", "-t", "5000", "-n", name.c_str(), "-d", "dummy",
+                                     "-r", rate.c_str(), "-p", period.c_str(), nullptr};
+    if (!synchronous)
+        argv.erase(argv.begin() + 1);
     // Servers killed by earlier runs may still hold registry slots.
     jackregistry::ReclaimStaleServers();
     pid_t parent = getpid();
@@ -105,7 +107,7 @@ int StartServer(const std::string& name, std::string* why)
             dup2(devnull, 1);
             dup2(devnull, 2);
         }
-        execv(argv[0], const_cast<char* const*>(argv));
+        execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     if (server < 0) {

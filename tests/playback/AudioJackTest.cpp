@@ -35,8 +35,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -154,6 +156,131 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
         wrong += L2[static_cast<size_t>(at2 + i)] != static_cast<float>(s[static_cast<size_t>(2 * i)]) ||
                  R2[static_cast<size_t>(at2 + i)] != static_cast<float>(s[static_cast<size_t>(2 * i + 1)]);
     EXPECT_EQ(wrong, 0);
+}
+
+// A client that holds the whole graph up for a while every so often, as a busy machine does:
+// the server's frames go on past the cycles it missed.
+class GraphStaller {
+public:
+    GraphStaller(int64_t everyFrames, int stallMs) : m_every(everyFrames), m_stallMs(stallMs)
+    {
+        m_client = jack_client_open(jacktest::UniqueName("hdstaller").c_str(), JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        jack_set_process_callback(m_client, &GraphStaller::OnProcess, this);
+        if (jack_activate(m_client) != 0) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~GraphStaller()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    bool IsOpen() const { return m_client != nullptr; }
+    int Stalls() const { return m_stalls.load(); }
+
+private:
+    static int OnProcess(jack_nframes_t, void* arg)
+    {
+        auto* self = static_cast<GraphStaller*>(arg);
+        const int64_t now = jack_last_frame_time(self->m_client);
+        if (self->m_last < 0)
+            self->m_last = now;
+        if (now - self->m_last >= self->m_every) {
+            self->m_last = now;
+            self->m_stalls.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(self->m_stallMs));
+        }
+        return 0;
+    }
+    jack_client_t* m_client = nullptr;
+    int64_t m_every;
+    int m_stallMs;
+    int64_t m_last = -1;
+    std::atomic<int> m_stalls{0};
+};
+
+// A graph held up 30 ms every 1.5 s makes the server pass cycles by: the audio passes them by as
+// the MIDI does, so a 10 s song of sine bursts on a half-second grid of notes sounds every burst
+// within a period of its note, to the end. (Before, each stall moved the audio a few periods later
+// for the rest of the song.)
+TEST_F(AudioJack, CyclesAStalledGraphMissedArePassedByInTheAudioAsInTheMidi)
+{
+    REQUIRE_JACK();
+    // A server of its own, asynchronous as a user's usually is: a synchronous one waits for the
+    // late client and misses no cycle.
+    const std::string shared = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string name = jacktest::UniqueName("hdstall");
+    std::string why;
+    const int server = jacktest::StartServer(name, &why, false);
+    ASSERT_GT(server, 0) << why;
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    struct Restore {
+        std::string shared;
+        int server;
+        std::function<void()> before;
+        ~Restore()
+        {
+            before();
+            setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+            jacktest::StopServer(server, false);
+        }
+    } restore{shared, server, [this] {
+        if (patch)
+            jack_client_close(std::exchange(patch, nullptr));
+        if (engine)
+            engine->Close();
+    }};
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_peer"));
+    ASSERT_TRUE(peer.IsOpen());
+    ASSERT_TRUE(peer.OpenAudio(1, 0, jacktest::Rate * 14));
+    OpenWith(peer);
+    // Twenty bursts of 100 ms, one every half second.
+    const std::string bursts = (std::filesystem::path(home) / "bursts.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 48000 -b 16 -c 1 '" + bursts +
+                           "' synth 0.1 sine 1000 gain -6 pad 0 0.4 repeat 19 2>/dev/null").c_str()), 0);
+    Connect(Ports(false)[0], peer.AudioCaptureName(0));
+    AddWave(1, bursts, 0, 0);
+    const int32_t half = song->SamplesToTicks(jacktest::Rate / 2);
+    ASSERT_EQ(song->TicksToSamples(half), jacktest::Rate / 2) << "half a second is a whole number of ticks";
+    CTrack* midiTrack = CTrack::Create(song, 2);
+    midiTrack->SetPort(0);
+    CStream* midi = CStream::Create(midiTrack, 4, true);
+    for (int32_t n = 0; n < 20; ++n) {
+        CEvent e;
+        e.Init(CEvent::Note, n * half);
+        e.SetKey(60);
+        e.SetVelocity(100);
+        e.SetDuration(10);
+        midi->AppendEvent(e);
+    }
+    GraphStaller staller(jacktest::Rate * 3 / 2, 30);
+    ASSERT_TRUE(staller.IsOpen());
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    const int64_t before = CAudTransport::GetStartFrame();
+    ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
+    const int64_t start = WaitForStart(before);
+    RunUntil(peer, start + jacktest::Rate * 10 + 4096);
+    engine->Stop(nullptr, false);
+    EXPECT_GE(staller.Stalls(), 5);
+
+    const std::vector<float> heard = peer.AudioCaptured(0);
+    std::vector<int64_t> ons;
+    for (const auto& e : peer.Captured())
+        if (e.size == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0)
+            ons.push_back(e.frame - peer.AudioCaptureStart());
+    ASSERT_EQ(ons.size(), 20u);
+    for (size_t n = 0; n < ons.size(); ++n) {
+        // The burst's first sample above the noise floor, looked for from a period before the note.
+        int64_t onset = -1;
+        for (int64_t i = std::max<int64_t>(ons[n] - 4 * 256, 0); i < static_cast<int64_t>(heard.size()) && onset < 0; ++i)
+            if (std::fabs(heard[static_cast<size_t>(i)]) > 0.01f)
+                onset = i;
+        ASSERT_GE(onset, 0) << "note " << n << ": no burst after it";
+        EXPECT_LE(std::llabs(onset - ons[n]), 256) << "note " << n << " at frame " << ons[n] << ", its burst at " << onset;
+    }
 }
 
 TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)

@@ -27,6 +27,7 @@
 #include "editing/EditTransport.h"
 #include "editing/PulseMarks.h"
 #include "engine/Engine.h"
+#include "instruments/NameList.h"
 #include "engine/Transport.h"
 #include "engine/MidiRecorder.h"
 #include "engine/edits/EngineEditTransport.h"
@@ -394,5 +395,7 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
         {"IPlugInUiHost", IPlugInUiHost::IsInstalled()},
         {"IPanelMetrics", IPanelMetrics::IsInstalled()},
         {"IPanelClipboard", IPanelClipboard::IsInstalled()},
+        // The pitch texts of every note list and note cell.
+        {"IDiatonicString", GetDiatonicString() != nullptr},
     };
 }

@@ -80,6 +80,7 @@
 #include "engine/core/JackServer.h"
 #include "instruments/InstrumentDefinitions.h"
 #include "instruments/InstrumentMap.h"
+#include "instruments/PitchStr.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/ui/InterfaceFont.h"
@@ -314,7 +315,7 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
     AppTrace("start interfaces");
     m_interfaces->Install();
     AppTrace("start instrument-host");
-    SetInstrMgrHostApp(&g_instrumentHost);
+    InstallInstrumentLibrary(&g_instrumentHost);
     // 7. SoundFont support: the device of the first output port that is a SoundFont synthesizer.
     AppTrace("start soundfonts");
     StartAppSoundFonts(*m_engine);
@@ -395,6 +396,8 @@ void CTunemillApp::ReadOptions()
     m_eatFirstClick = key.GetDword("WinEat1stClick", 1) != 0;
     m_transportState.loopRecToTracks = key.GetDword("LoopRecToTracks", 0) != 0 ? 1 : 0;
     m_auditionSeconds = int(key.GetDword("AuditionDuration", uint32_t(m_auditionSeconds)));
+    // The octave number of notes 0..11 in every pitch text (stored as a signed number).
+    GetPitchStr().SetBaseOctave(static_cast<int32_t>(key.GetDword("BaseOctave", 0)));
     CChildFrame::SetEatFirstClick(m_eatFirstClick);
 }
 
@@ -585,7 +588,7 @@ int CTunemillApp::ExitInstance()
     SetConsoleTraceWriter(nullptr);
     AppTrace("exit engine");
     if (GetInstrMgrHostApp() == &g_instrumentHost)
-        SetInstrMgrHostApp(nullptr);
+        InstallInstrumentLibrary(nullptr);
     AppTrace("exit soundfonts");
     StopAppSoundFonts();
     if (m_engine) {

@@ -58,7 +58,7 @@ std::string MakeLargeFile()
 void BM_ReadDefinitionFile2MB(benchmark::State& state)
 {
     InitInstruments();
-    SetDiatonicString(&GetPitchStr());
+    InstallPitchTexts(true);
     const std::string text = MakeLargeFile();
     char path[] = "/tmp/hd-bench-XXXXXX.ins";
     int fd = mkstemps(path, 4);

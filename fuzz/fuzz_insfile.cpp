@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool started = [] {
         InitInstruments();
-        SetDiatonicString(&GetPitchStr());
+        InstallPitchTexts(true);
         return true;
     }();
     (void)started;

@@ -1,6 +1,7 @@
 // Pitch texts, spellings and diatonic steps from the spelling tables of each key signature.
 #include "instruments/PitchStr.h"
 
+#include "instruments/NameList.h"
 #include "QRVUtil/ResModule.h"
 
 #include <array>
@@ -297,4 +298,9 @@ CPitchStr& GetPitchStr()
 {
     static CPitchStr pitchStr;
     return pitchStr;
+}
+
+void InstallPitchTexts(bool install)
+{
+    SetDiatonicString(install ? &GetPitchStr() : nullptr);
 }

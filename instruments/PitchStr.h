@@ -47,3 +47,8 @@ private:
 
 // The program-wide pitch-name object.
 CPitchStr& GetPitchStr();
+
+// The program's start-up step for pitch texts: the program-wide object becomes the maker of every
+// pitch text (SetDiatonicString), and at shut-down none is. Whatever runs the instruments outside
+// the program (tools, tests) calls this too rather than registering an object of its own.
+void InstallPitchTexts(bool install);

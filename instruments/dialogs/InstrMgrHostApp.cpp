@@ -1,6 +1,7 @@
 // The registered host of the instrument dialogs and its stand-in.
 #include "instruments/dialogs/InstrMgrHostApp.h"
 
+#include "instruments/PitchStr.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -22,3 +23,9 @@ IInstrMgrHostApp* g_host = nullptr;
 void SetInstrMgrHostApp(IInstrMgrHostApp* host) { g_host = host; }
 
 IInstrMgrHostApp* GetInstrMgrHostApp() { return g_host ? g_host : &g_standIn; }
+
+void InstallInstrumentLibrary(IInstrMgrHostApp* host)
+{
+    SetInstrMgrHostApp(host);
+    InstallPitchTexts(host != nullptr);
+}

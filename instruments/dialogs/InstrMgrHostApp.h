@@ -20,3 +20,8 @@ public:
 // Not owned; null puts the stand-in back.
 void SetInstrMgrHostApp(IInstrMgrHostApp* host);
 IInstrMgrHostApp* GetInstrMgrHostApp();
+
+// The program's start-up step for the instrument library: its host and the program-wide maker of
+// pitch texts (InstallPitchTexts). Null, at shut-down, takes both back. Tests of the dialogs call
+// this same step rather than registering the parts themselves.
+void InstallInstrumentLibrary(IInstrMgrHostApp* host);

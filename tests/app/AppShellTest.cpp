@@ -11,6 +11,7 @@
 #include "views/base/FramePlacement.h"
 #include "settings/RegKey.h"
 #include "app/MainFrame.h"
+#include "instruments/NameList.h"
 #include "instruments/dialogs/InstrMgrHostApp.h"
 #include "app/SingleDocMode.h"
 #include "ui/ThreadMsg.h"
@@ -296,6 +297,7 @@ TEST_F(AppFixture, InstrumentHostIsInstalledAndCutsLongStatusTexts)
         EXPECT_EQ(host->GetPortName(3), "");
     app.ExitInstance();
     EXPECT_NE(GetInstrMgrHostApp(), host);
+    EXPECT_EQ(GetDiatonicString(), nullptr) << "the pitch texts outlive the program";
 }
 
 TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)

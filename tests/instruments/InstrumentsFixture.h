@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitInstruments());
-        SetDiatonicString(&GetPitchStr());
+        InstallPitchTexts(true);
     }
 
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
                 if (i < lists.GetCount() && !lists.GetAt(i)->IsReadOnly())
                     delete lists.GetAt(i);
         }
-        SetDiatonicString(nullptr);
+        InstallPitchTexts(false);
     }
 
     // A real list registered in the array of its kind.

@@ -155,7 +155,7 @@ TEST_F(InstrumentsTest, GeneratedListsTextsAndRegistration)
     EXPECT_STREQ(diatonic->GetPitchName(61, IDiatonicString::spellByKey, 2), "C#5");
 
     // Without a pitch-text maker the pitch list shows numbers.
-    SetDiatonicString(nullptr);
+    InstallPitchTexts(false);
     EXPECT_STREQ(diatonic->LookupItem(61), "");
     EXPECT_STREQ(diatonic->GetItemName(61), "61");
     EXPECT_STREQ(diatonic->GetPitchName(61, IDiatonicString::spellByKey, 0), "61");

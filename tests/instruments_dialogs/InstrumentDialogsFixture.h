@@ -77,9 +77,9 @@ public:
         CUiApp::Ensure();
         RegUnloadAll();
         ASSERT_TRUE(InitInstruments());
-        SetDiatonicString(&GetPitchStr());
+        // The program's own start-up step: the host and the pitch texts.
+        InstallInstrumentLibrary(&host);
         ASSERT_TRUE(ReadInstrumentDefinitions(FindDataFile(MasterInsFileName)));
-        SetInstrMgrHostApp(&host);
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
             messages.push_back(text.toStdString());
             return answer;
@@ -91,7 +91,7 @@ public:
     {
         SetMessageBoxHook({});
         SetBeepHook({});
-        SetInstrMgrHostApp(nullptr);
+        InstallInstrumentLibrary(nullptr);
         ExitInstruments();
         for (int k = 0; k < nlKindCount; ++k) {
             CNameListArray& lists = GetNameLists(static_cast<ENameListKind>(k));
@@ -99,7 +99,6 @@ public:
                 if (i < lists.GetCount() && !lists.GetAt(i)->IsReadOnly())
                     delete lists.GetAt(i);
         }
-        SetDiatonicString(nullptr);
         RegUnloadAll();
     }
 

@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     InitInstruments();
-    SetDiatonicString(&GetPitchStr());
+    InstallPitchTexts(true);
     std::string command = argv[1];
     int rc;
     PitchOptions options;
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         rc = KeySig(argv[2]);
     else
         rc = Usage();
-    SetDiatonicString(nullptr);
+    InstallPitchTexts(false);
     ExitInstruments();
     return rc;
 }

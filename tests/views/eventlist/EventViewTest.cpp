@@ -54,7 +54,21 @@ TEST_F(EventViewTest, ShowsTheRowsOfAFileInKindColoursAndFollowsNow)
     EXPECT_EQ(Cell(note, 1), std::to_string(mido[static_cast<size_t>(note)].track + 1));
     EXPECT_EQ(Cell(note, 5), "Note");
     EXPECT_EQ(Cell(note, 7), std::to_string(e.GetData2() & 0x7F));
-    EXPECT_FALSE(Cell(note, 6).empty()) << "the key's name";
+    // A note's data is its pitch name, the program's own pitch texts registered at start-up.
+    const std::pair<int, const char*> names[] = {{60, "C 5"}, {64, "E 5"}, {67, "G 5"}, {72, "C 6"},
+                                                 {77, "F 6"}, {79, "G 6"}, {84, "C 7"}};
+    int named = 0;
+    for (int row = 0; row < view->GetRowCount(); ++row) {
+        CEvent n;
+        if (!view->GetCursor().GetEventAt(row, &n) || n.GetType() != CEvent::Note)
+            continue;
+        for (const auto& [key, name] : names)
+            if (n.GetKey() == key) {
+                EXPECT_EQ(Cell(row, 6), name) << "row " << row;
+                ++named;
+            }
+    }
+    EXPECT_GT(named, 0) << "no note of the table in the file";
     EXPECT_FALSE(Cell(note, 8).empty()) << "the duration";
     EXPECT_EQ(Cell(note, 4), std::to_string(e.GetChannel() + 1));
     EXPECT_EQ(Cell(view->GetRowCount(), 5), "?") << "the end row has no event";

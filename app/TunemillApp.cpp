@@ -66,6 +66,7 @@
 #include "document/TunemillDoc.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
+#include "audio/AudFileSys.h"
 #include "editing/AudProgressSinks.h"
 #include "ui/PercentDoneDlg.h"
 #include "editing/EditWarning.h"
@@ -380,6 +381,10 @@ void CTunemillApp::OpenEngine()
     // The device layer chosen in "Audio Hardware" (the default one when none was chosen).
     const int result = m_engine->Open(GetIniString("AudExtDLL", "").c_str());
     AppTrace("start engine-open %d", result);
+    // Recorded and imported audio goes to the audio files' folder from the start (the status
+    // bar's disk query follows a move of it later): a recording made before that query ran
+    // had nowhere to go.
+    CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     if (int id = CEngine::OpenResultStringId(result))
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();

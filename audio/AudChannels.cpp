@@ -18,6 +18,7 @@ std::atomic<int> g_controllerResets{0};
 
 struct Recorded {
     int64_t start;
+    int pass;
     CAudEvent* event;
 };
 std::mutex g_recordLock;
@@ -110,17 +111,17 @@ bool CAudChannels::IsArmedForRecord(int input)
     return g_armed.count(input) != 0;
 }
 
-bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* event)
+bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* event, int pass)
 {
     if (!event)
         return false;
-    std::lock_guard lock(g_recordLock);
-    if (!g_armed.count(input)) {
+    if (input < 0 || input >= CAudRecorder::MaxInputs) {
         CAudEvent::Destroy(event);
         return false;
     }
+    std::lock_guard lock(g_recordLock);
     try {
-        g_recorded[input].push_back({startSample, event});
+        g_recorded[input].push_back({startSample, pass, event});
     } catch (...) {
         CAudEvent::Destroy(event);
         return false;
@@ -128,7 +129,7 @@ bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* e
     return true;
 }
 
-bool CAudChannels::GetRecordEvents(int input, CAudTrack& scratch, std::vector<int64_t>& starts)
+bool CAudChannels::GetRecordEvents(int input, CAudTrack& scratch, std::vector<int64_t>& starts, std::vector<int>* passes)
 {
     std::vector<Recorded> taken;
     {
@@ -140,18 +141,29 @@ bool CAudChannels::GetRecordEvents(int input, CAudTrack& scratch, std::vector<in
         g_recorded.erase(it);
     }
     starts.clear();
+    if (passes)
+        passes->clear();
+    bool room = true;
+    try {
+        starts.reserve(taken.size());
+        if (passes)
+            passes->reserve(taken.size());
+    } catch (...) {
+        room = false;
+    }
     for (const Recorded& r : taken) {
         bool added = false;
         try {
-            starts.push_back(r.start);
-            added = scratch.Add(r.event);
+            added = room && scratch.Add(r.event);
         } catch (...) {
         }
         if (!added) {
-            if (starts.size() > static_cast<size_t>(scratch.GetLength()))
-                starts.pop_back();
             CAudEvent::Destroy(r.event);
+            continue;
         }
+        starts.push_back(r.start);
+        if (passes)
+            passes->push_back(r.pass);
     }
     return scratch.GetLength() > 0;
 }

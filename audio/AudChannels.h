@@ -42,12 +42,15 @@ public:
     static void GetOutputMeters(float* db);
     static void GetInputMeters(float* db);
 
-    // The device layer's (and tests') side: a clip an armed input recorded, from a start sample.
-    // The clip then belongs to the channels; false (clip destroyed) when the input is not armed.
-    static bool AddRecordedEvent(int input, int64_t startSample, CAudEvent* event);
+    // The device layer's (and tests') side: a clip an input recorded, from a start sample, in a
+    // loop pass (0 without a loop). The clip then belongs to the channels, kept until it is taken
+    // even when the input was disarmed meanwhile (so that it is never lost unsaid); false (clip
+    // destroyed) only when it could not be kept, or for no input of the engine.
+    static bool AddRecordedEvent(int input, int64_t startSample, CAudEvent* event, int pass = 0);
     // Moves the input's recorded clips into the scratch track, their start samples into starts
-    // (same order); false when it recorded nothing.
-    static bool GetRecordEvents(int input, CAudTrack& scratch, std::vector<int64_t>& starts);
+    // and their loop passes into passes (same order); false when it recorded nothing.
+    static bool GetRecordEvents(int input, CAudTrack& scratch, std::vector<int64_t>& starts,
+                                std::vector<int>* passes = nullptr);
 
     // Mixdown: what an output plays, its left and right sides captured as two mono clips of
     // 32-bit float store audio. Output -1 is the sum of every output, handed out as output 0's.

@@ -6,8 +6,10 @@
 #include "audio/AudMaterial.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 CAudRecorder::CAudRecorder() = default;
@@ -31,15 +33,43 @@ void CAudRecorder::SetFormat(int rate, int format)
     m_format = format;
 }
 
+void CAudRecorder::SetLatency(int frames)
+{
+    for (Input& in : m_inputs)
+        in.latency.store(std::max(frames, 0));
+}
+
+void CAudRecorder::SetLatency(int input, int frames)
+{
+    if (input >= 0 && input < MaxInputs)
+        m_inputs[static_cast<size_t>(input)].latency.store(std::max(frames, 0));
+}
+
 bool CAudRecorder::SetRecording(bool on)
 {
     if (on) {
         for (int i = 0; i < m_count.load(); ++i)
             m_inputs[static_cast<size_t>(i)].armed.store(CAudChannels::IsArmedForRecord(i));
+        m_pass.store(0);
     }
     m_recording.store(on);
+    m_asked.fetch_add(1);
     return true;
 }
+
+bool CAudRecorder::WaitForCycle(int msec) const
+{
+    const uint32_t asked = m_asked.load();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(msec);
+    while (static_cast<int32_t>(m_seen.load(std::memory_order_acquire) - asked) < 0) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+}
+
+bool CAudRecorder::TakeLoss() { return m_loss.exchange(false); }
 
 void CAudRecorder::SetPunch(bool on, int64_t in, int64_t out)
 {
@@ -65,7 +95,7 @@ void CAudRecorder::EndTake(Input& in)
     const int w = in.markWrite.load(std::memory_order_relaxed);
     if (w - in.markRead.load(std::memory_order_acquire) >= MaxMarks)
         return;  // the disk side is far behind: the take runs on into the next
-    in.marks[static_cast<size_t>(w % MaxMarks)] = {in.written.load(std::memory_order_relaxed), INT64_MIN};
+    in.marks[static_cast<size_t>(w % MaxMarks)] = {in.written.load(std::memory_order_relaxed), INT64_MIN, 0, 0};
     in.markWrite.store(w + 1, std::memory_order_release);
 }
 
@@ -79,6 +109,8 @@ void CAudRecorder::OnLoopPass()
 {
     // Each pass of a loop is a take of its own.
     OnPlayStop();
+    if (m_recording.load(std::memory_order_relaxed))
+        m_pass.store(m_pass.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos)
@@ -110,12 +142,15 @@ void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset
             const int mw = in.markWrite.load(std::memory_order_relaxed);
             if (mw - in.markRead.load(std::memory_order_acquire) >= MaxMarks)
                 continue;
-            in.marks[static_cast<size_t>(mw % MaxMarks)] = {w, a};
+            in.marks[static_cast<size_t>(mw % MaxMarks)] = {w, a, m_pass.load(std::memory_order_relaxed),
+                                                            in.latency.load(std::memory_order_relaxed)};
             in.markWrite.store(mw + 1, std::memory_order_release);
             in.inTake = true;
         }
         const int64_t room = RingFrames - (w - in.read.load(std::memory_order_acquire));
         const int64_t k = std::min(b - a, room);  // a full ring drops the rest of the cycle
+        if (k < b - a)
+            m_loss.store(true, std::memory_order_relaxed);
         const float* src = ins[i] + offset + (a - pos);
         for (int64_t f = 0; f < k; ++f)
             in.ring[static_cast<size_t>((w + f) & (RingFrames - 1))] = src[f];
@@ -146,14 +181,24 @@ void CAudRecorder::Finish(int input, Input& in)
         return;
     AudStoreFilePtr file = in.writer->Commit();
     in.writer.reset();
-    if (!file || in.takeFrames == 0)
+    if (!file) {
+        m_loss.store(true);
+        return;
+    }
+    // What an input hands in left the source its capture latency earlier: the take begins that
+    // much earlier in the song, and what was heard before the song's start is left out.
+    const int64_t start = in.takeStart - in.takeLatency;
+    const int64_t skip = std::max<int64_t>(-start, 0);
+    if (in.takeFrames <= skip)
         return;
     CAudEvent* event = CAudEvent::Create();
-    if (!event)
+    if (!event) {
+        m_loss.store(true);
         return;
-    event->SetMaterial(std::make_shared<CAudMaterial>(1, m_rate, std::vector<SAudSegment>{{file, -1, 0, in.takeFrames}}));
-    // What an input hands in left the source its capture latency earlier.
-    CAudChannels::AddRecordedEvent(input, std::max<int64_t>(in.takeStart - m_latency.load(), 0), event);
+    }
+    event->SetMaterial(std::make_shared<CAudMaterial>(1, m_rate, std::vector<SAudSegment>{{file, -1, skip, in.takeFrames - skip}}));
+    if (!CAudChannels::AddRecordedEvent(input, start + skip, event, in.takePass))
+        m_loss.store(true);
 }
 
 void CAudRecorder::Drain()
@@ -171,10 +216,14 @@ void CAudRecorder::Drain()
                 Finish(i, in);
                 if (mark.start != INT64_MIN) {
                     in.writer = std::make_unique<CAudStore::CWriter>();
-                    if (!in.writer->Create(1, m_rate, m_format))
+                    if (!in.writer->Create(1, m_rate, m_format)) {
                         in.writer.reset();
+                        m_loss.store(true);
+                    }
                     in.takeStart = mark.start;
                     in.takeFrames = 0;
+                    in.takePass = mark.pass;
+                    in.takeLatency = mark.latency;
                 }
                 in.markRead.store(mr + 1, std::memory_order_release);
                 continue;
@@ -187,6 +236,8 @@ void CAudRecorder::Drain()
                 buffer[static_cast<size_t>(f)] = in.ring[static_cast<size_t>((r + f) & (RingFrames - 1))];
             if (in.writer && in.writer->Write(buffer.data(), n))
                 in.takeFrames += n;
+            else if (in.writer)
+                m_loss.store(true);
             in.read.store(r + n, std::memory_order_release);
         }
     }

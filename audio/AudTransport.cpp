@@ -416,6 +416,7 @@ public:
     void OnCycle(const SAudCycle& c) override
     {
         inCycle.store(true);
+        const uint32_t recordAsked = recorder.CycleBegin();
         PlayList* pl = list.load();
         if (c.started && pl && armed.load(std::memory_order_acquire)) {
             armed.store(false, std::memory_order_relaxed);
@@ -468,6 +469,7 @@ public:
                 peaks[static_cast<size_t>(o)].store(peak, std::memory_order_relaxed);
         }
         recorder.Meter(c.ins, c.inCount, c.nframes);
+        recorder.CycleEnd(recordAsked);
         inCycle.store(false);
     }
 
@@ -916,9 +918,12 @@ bool CAudTransport::Stop()
     s.armed.store(false);
     const bool was = s.playing.exchange(false);
     s.Unpublish();
+    // No cycle captures any more: the takes end here, and are written whole before the stop returns.
     s.recorder.OnPlayStop();
     if (was)
         s.startPos.store(s.position.load());
+    std::lock_guard g(s.lock);
+    s.recorder.Drain();
     return true;
 }
 
@@ -956,9 +961,15 @@ void CAudTransport::OnTrackScrubAudible(const CAudTrack* track, bool audible)
 bool CAudTransport::StartRecord() { return S().recorder.SetRecording(true); }
 bool CAudTransport::StopRecord()
 {
-    bool ok = S().recorder.SetRecording(false);
-    std::lock_guard g(S().lock);
-    S().recorder.Drain();
+    CTransportState& s = S();
+    bool ok = s.recorder.SetRecording(false);
+    // The takes end with the next cycle that plays: wait for it, then write them whole, so that
+    // they are recorded clips when this returns. A server that runs no cycle leaves them open
+    // until the transport stops.
+    if (s.playing.load())
+        s.recorder.WaitForCycle(2000);
+    std::lock_guard g(s.lock);
+    s.recorder.Drain();
     return ok;
 }
 bool CAudTransport::IsRecordEnabled() { return S().recorder.IsRecording(); }
@@ -1139,6 +1150,8 @@ void CAudTransport::OnChannelsController(int channel, int controller, int value)
 
 int CAudTransport::GetDeviceRate() { return S().rate.load(); }
 int CAudTransport::GetCaptureLatency() { return S().captureLatency.load(); }
+void CAudTransport::SetCaptureLatency(int input, int frames) { S().recorder.SetLatency(input, frames); }
+bool CAudTransport::TakeRecordLoss() { return S().recorder.TakeLoss(); }
 
 void CAudTransport::Shutdown()
 {

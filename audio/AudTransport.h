@@ -55,6 +55,7 @@ public:
     static bool IsPlaying();
 
     // Recording of the armed inputs while playing, within the punch window when one is set.
+    // StopRecord and Stop return once the takes they end are with CAudChannels as recorded clips.
     static bool StartRecord();
     static bool StopRecord();
     static bool IsRecordEnabled();
@@ -110,8 +111,13 @@ public:
 
     // The sample rate of the device layer (0 without one).
     static int GetDeviceRate();
-    // Input latency in frames, by which recorded audio is placed earlier.
+    // Input latency in frames, by which recorded audio is placed earlier: the device layer's
+    // when its ports opened, and an input's own as the caller finds it before a recording.
     static int GetCaptureLatency();
+    static void SetCaptureLatency(int input, int frames);
+    // Whether recorded audio was lost since the last call (the capture could not keep up, or a
+    // take could not be written: the disk full); clears it.
+    static bool TakeRecordLoss();
 
     // Closes the disk thread and forgets the document (AudClose).
     static void Shutdown();

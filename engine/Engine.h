@@ -145,6 +145,8 @@ public:
     COutputBlocks& GetOutputBlocks() { return m_pump->blocks; }
 
 private:
+    // Hands the audio transport each input's capture latency as the inputs are connected now.
+    void TakeCaptureLatencies();
     // The playback parts, which the play thread's pump reaches: shared with the pump, so that a
     // play thread that would not end at close never runs on a freed engine.
     struct PumpState {

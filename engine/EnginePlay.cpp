@@ -1,6 +1,7 @@
 // The engine's playback half: the play song and its clock source, Play, Stop, the idle step that
 // notices the end and the queued next song.
 #include "engine/Engine.h"
+#include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudTransport.h"
@@ -210,6 +211,8 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
         std::lock_guard<std::mutex> lock(m_pump->lock);
         clock->Seek(start);
     }
+    if (m_pump->play.recording.load())
+        TakeCaptureLatencies();
     PrepareAudio(*song, loop, start, m_pump->play.recording.load());
     m_pump->play.playing.store(true);
     while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
@@ -328,8 +331,18 @@ bool CEngine::StartRecording()
             return false;
     }
     m_pump->play.recording.store(true);
+    TakeCaptureLatencies();
     CAudTransport::StartRecord();
     return true;
+}
+
+void CEngine::TakeCaptureLatencies()
+{
+    // The inputs' sources as connected now: a take is placed earlier by what its input's path
+    // from them takes (nothing from another program, the card's latency from the card).
+    if (ISeqCore* core = GetCore())
+        for (int input = 0; input < CAudChannels::GetInputCount(); ++input)
+            CAudTransport::SetCaptureLatency(input, core->GetAudioCaptureLatency(input));
 }
 
 bool CEngine::StopRecording()
@@ -421,6 +434,8 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
         CAudTransport::StopRecord();
     if (recording && song)
         m_pump->recorder.StopRecording(song, now, false);
+    else if (song)
+        m_pump->recorder.CollectAudioTakes(song);  // takes of a recording turned off that ended only now
     m_pump->deferred.SendAllDeferredEvents();
     if (song && song->GetMidiOutSettings().zeroControllers) {
         for (int port = 0; port < GetMidiOutPortCount(); ++port) {

@@ -382,8 +382,20 @@ void CMidiRecorder::StopRecording(CSeq* song, int32_t tick, bool discard)
     m_trackCreated = false;
     ResetPending();
     // The audio inputs' recordings join the same step; a discard does not reach them.
+    CollectAudioTakes(song);
+}
+
+void CMidiRecorder::CollectAudioTakes(CSeq* song)
+{
     if (song)
-        TakeRecordedAudio(*song, m_finished);
+        TakeRecordedAudio(*song, m_finished, m_finishedPasses, m_audioLoss);
+}
+
+SRecordedAudioLoss CMidiRecorder::TakeAudioLoss()
+{
+    SRecordedAudioLoss loss;
+    std::swap(loss, m_audioLoss);
+    return loss;
 }
 
 void CMidiRecorder::DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes)

@@ -9,6 +9,7 @@
 // is never destroyed, moved or read while the input thread appends to it.
 #pragma once
 
+#include "engine/RecordedAudio.h"
 #include "platform/sys/CritSec.h"
 #include "song/RpnParserSet.h"
 
@@ -59,8 +60,13 @@ public:
     // The takes kept by the last stop (the recording's undo step takes them).
     std::vector<CStream*>& GetFinishedTakes() { return m_finished; }
     // The loop pass (0-based) in which a finished take was recorded, by its index in the finished
-    // takes; 0 for the audio inputs' takes.
+    // takes.
     int GetFinishedTakePass(size_t index) const { return index < m_finishedPasses.size() ? m_finishedPasses[index] : 0; }
+    // The audio inputs' takes that ended since they were last collected join the finished takes
+    // (StopRecording does this; a stop of the transport after recording was turned off too).
+    void CollectAudioTakes(CSeq* song);
+    // What of the recorded audio did not reach the song since the last call; clears it.
+    SRecordedAudioLoss TakeAudioLoss();
     // The passes the last recording ran through: 1 when no loop wrapped.
     int GetRecordPassCount() const { return m_passCount; }
     void PauseRecording() { ++m_pause; }
@@ -107,6 +113,7 @@ private:
     std::vector<CStream*> m_finished;
     std::vector<int> m_finishedPasses;
     int m_passCount = 0;
+    SRecordedAudioLoss m_audioLoss;
     std::vector<LongSysx> m_longSysx;
     int m_recordTrack = 0;
     bool m_trackCreated = false;

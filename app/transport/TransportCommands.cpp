@@ -47,6 +47,7 @@
 namespace {
 
 constexpr int kAutoPunchName = 17204;
+constexpr int kAudioNotSaved = 16887;
 constexpr int kInfinite = 2147483647;
 
 // The nine rows of the controller reset, each sent on every channel.
@@ -303,6 +304,22 @@ void CTransportCommands::Gather(CTunemillDoc* doc, bool failedStart)
     // Takes of another song (a play song changed between passes) stay where the recorder put them.
     std::erase_if(takes, [doc](const SRecordedTake& t) { return t.clip->GetSeq() != doc->GetSong(); });
     CRecordingGatherer::Gather(*doc, std::move(takes), m_state, failedStart);
+    if (CEngine* engine = m_app.GetEngine())
+        ReportAudioLoss(engine->GetRecorder().TakeAudioLoss());
+}
+
+void CTransportCommands::ReportAudioLoss(const SRecordedAudioLoss& loss)
+{
+    if (loss.incomplete)
+        m_app.WarningMessage(kAudioNotSaved);
+    if (loss.unplaced.empty())
+        return;
+    std::string text = loss.unplaced.size() == 1 ? "A recorded audio take did not become a clip"
+                                                 : std::to_string(loss.unplaced.size()) + " recorded audio takes did not become clips";
+    text += ": no record-enabled track used their input when recording stopped. What was recorded is kept in:";
+    for (const SRecordedAudioLoss::Wave& w : loss.unplaced)
+        text += "\n" + CAudChannels::GetInputDescription(w.input) + ": " + (w.path.empty() ? std::string("(no file)") : w.path);
+    m_app.WarningMessageText(text);
 }
 
 void CTransportCommands::SetSongLoop(CSeq* song, const CSeq::Loop& loop)

@@ -7,6 +7,7 @@
 #include "views/base/CmdTarget.h"
 #include "app/transport/RecordingGatherer.h"
 #include "engine/AudioInputArming.h"
+#include "engine/RecordedAudio.h"
 #include "song/Seq.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ private:
     // Moves the engine's finished takes into the ones waiting for the gathering.
     void CollectTakes();
     void Gather(CTunemillDoc* doc, bool failedStart);
+    // Says what of the recorded audio did not reach the song.
+    void ReportAudioLoss(const SRecordedAudioLoss& loss);
     bool Rewinds(CSeq* song) const;
 
     static const SCmdEntry<CTransportCommands> kCommands[];

@@ -592,7 +592,7 @@ void CJackSeqCore::BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPor
     m_audInCount.store(ins, std::memory_order_release);
     got.stereoOutputs = outs;
     got.monoInputs = ins;
-    got.captureLatency = GetAudioCaptureLatency();
+    got.captureLatency = GetAudioCaptureLatency(0);
     if (outs > 0) {
         jack_latency_range_t range{};
         jack_port_get_latency_range(m_audOut[0], JackPlaybackLatency, &range);
@@ -613,12 +613,12 @@ void CJackSeqCore::BackendCloseAudio()
             jack_port_unregister(m_client, p);
 }
 
-int32_t CJackSeqCore::GetAudioCaptureLatency()
+int32_t CJackSeqCore::GetAudioCaptureLatency(int input)
 {
-    if (!m_client || !m_alive.load() || m_audInCount.load() == 0)
+    if (!m_client || !m_alive.load() || input < 0 || input >= m_audInCount.load() || !m_audIn[static_cast<size_t>(input)])
         return 0;
     jack_latency_range_t range{};
-    jack_port_get_latency_range(m_audIn[0], JackCaptureLatency, &range);
+    jack_port_get_latency_range(m_audIn[static_cast<size_t>(input)], JackCaptureLatency, &range);
     return static_cast<int32_t>(range.max);
 }
 

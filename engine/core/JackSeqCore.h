@@ -56,7 +56,7 @@ protected:
                            int& inCount) override;
 
 public:
-    int32_t GetAudioCaptureLatency() override;
+    int32_t GetAudioCaptureLatency(int input) override;
     // The full names of the audio ports (outputs left and right in turn, then inputs).
     std::vector<std::string> GetAudioPortNames(bool inputs);
     // Connects the audio outputs to the system's playback ports and its capture ports to the

@@ -219,8 +219,9 @@ public:
     // (a stereo output is a pair of ports, an input one port) and tells it what it got. Null
     // takes the ports away again.
     virtual void Seq16SetAudCoreAdvise(ISeqAudioClient* advise) = 0;
-    // The frames the inputs' sources lie behind us, as the device layer reports them now.
-    virtual int32_t GetAudioCaptureLatency() { return 0; }
+    // The frames an input's sources lie behind us, as the device layer reports them now (the
+    // latest of them when several are connected).
+    virtual int32_t GetAudioCaptureLatency(int /*input*/) { return 0; }
     virtual void Seq16AudioClockReset() = 0;
     virtual void Seq16AudioClockAdvance(int64_t counts) = 0;
     virtual void Seq16AudioClockSetStart(int64_t counts) = 0;

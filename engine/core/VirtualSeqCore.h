@@ -46,7 +46,7 @@ public:
     // The signal a mono input gets, its first sample at an absolute frame (silence elsewhere).
     void SetAudioInput(int input, int64_t frame, std::vector<float> samples);
     void SetAudioLatency(int32_t capture) { m_captureLatency = capture; }
-    int32_t GetAudioCaptureLatency() override { return m_captureLatency; }
+    int32_t GetAudioCaptureLatency(int) override { return m_captureLatency; }
 
 protected:
     bool BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices) override;

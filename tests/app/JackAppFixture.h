@@ -48,10 +48,11 @@ protected:
         SetMessageBoxHook(nullptr);
         RegUnloadAll();
     }
-    // The program plays to the capture peer and records from the source peer.
-    void Start(jacktest::PeerClient& capture, jacktest::PeerClient* source)
+    // The program plays to the capture peer and records from the source peer; options: more lines
+    // of the settings' [Options].
+    void Start(jacktest::PeerClient& capture, jacktest::PeerClient* source, const std::string& options = "")
     {
-        std::string ini = "[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=" + capture.CaptureName() + "\n";
+        std::string ini = "[Options]\nSendLocalOff=0\n" + options + "[MIDI Output Devices]\n0=" + capture.CaptureName() + "\n";
         if (source)
             ini += "[MIDI Input Devices]\n0=" + source->SourceName() + "\n";
         std::ofstream(home.File("RODOVI.INI")) << ini;

@@ -2,6 +2,7 @@
 // take numbers when a recording stops.
 #include "audio/AudChannels.h"
 #include "audio/AudEvent.h"
+#include "audio/AudRecorder.h"
 #include "engine/AudioInputArming.h"
 #include "engine/MidiRecorder.h"
 #include "engine/PlayStreamList.h"
@@ -37,11 +38,11 @@ protected:
         track->SetAudioInput(input);
         return track;
     }
-    static void Recorded(int input, int64_t start, int64_t duration)
+    static void Recorded(int input, int64_t start, int64_t duration, int pass = 0)
     {
         CAudEvent* e = CAudEvent::Create();
         e->SetDuration(duration);
-        ASSERT_TRUE(CAudChannels::AddRecordedEvent(input, start, e));
+        ASSERT_TRUE(CAudChannels::AddRecordedEvent(input, start, e, pass));
     }
 
     CSeq* song = nullptr;
@@ -76,11 +77,13 @@ TEST_F(AudioRecording, RecordedClipsBecomeTakesOfTheArmedTrackAtStop)
     CTrack* second = AddTrack(5, true, 1);
     AddTrack(0, false, -1);   // the MIDI record track
     arming.ArmAudioInputs(*song);
-    const int64_t at = song->TicksToSamples(960);
-    Recorded(1, at, 1000);
-    Recorded(1, at, 2000);
-    Recorded(1, at, 3000);
-    Recorded(1, at + 500, 4000);
+    // Between two ticks: the clip's audio still begins on that very sample.
+    const int64_t at = song->TicksToSamples(960) + 7;
+    ASSERT_NE(song->TicksToSamples(song->SamplesToTicks(at)), at);
+    Recorded(1, at, 1000, 0);
+    Recorded(1, at, 2000, 1);
+    Recorded(1, at, 3000, 2);
+    Recorded(1, at + 500, 4000, 0);
 
     CPlayStreamList streams;
     CMidiRecorder recorder(streams);
@@ -103,29 +106,41 @@ TEST_F(AudioRecording, RecordedClipsBecomeTakesOfTheArmedTrackAtStop)
         int32_t tick = 0;
         const CEvent* e = clip->GetEventPtr(0, &tick);
         ASSERT_EQ(e->GetType(), CEvent::Audio);
-        EXPECT_EQ(tick, song->SamplesToTicks(i < 3 ? at : at + 500));
+        CEvent placed(*e);
+        placed.SetTime(tick);
+        EXPECT_EQ(placed.GetStartSample(song), i < 3 ? at : at + 500);
         EXPECT_EQ(e->GetAudEvent()->GetDuration(), durations[i]);
+        EXPECT_EQ(recorder.GetFinishedTakePass(i), i < 3 ? static_cast<int>(i) : 0);
     }
+    EXPECT_FALSE(recorder.TakeAudioLoss().Any());
     // Taken once: a second stop finds nothing more.
     ASSERT_TRUE(recorder.StartRecording(song));
     recorder.StopRecording(song, 2000, false);
     EXPECT_TRUE(recorder.GetFinishedTakes().empty());
 }
 
-TEST_F(AudioRecording, AnInputWithoutItsTrackLeavesNothing)
+// A track disarmed (or given another input) before the stop leaves its input's wave to nobody:
+// no clip is made, and the wave is told with its store file rather than dropped unsaid.
+TEST_F(AudioRecording, AWaveNoArmedTrackTakesIsToldNotDropped)
 {
     AddTrack(3, true, 1);
     arming.ArmAudioInputs(*song);
     Recorded(1, 0, 10);
     song->GetTrack(3)->SetRecordArmed(false);   // disabled before the stop
+    arming.DisarmAudioInputs();                  // and the input disarmed: the wave is kept all the same
+    Recorded(1, 20, 10);
     CPlayStreamList streams;
     CMidiRecorder recorder(streams);
     ASSERT_TRUE(recorder.StartRecording(song));
     recorder.StopRecording(song, 10, false);
     EXPECT_TRUE(recorder.GetFinishedTakes().empty());
     EXPECT_EQ(song->GetTrack(3)->GetStreams().GetCount(), 0);
-    // Not armed: nothing is kept (the clip is freed, which the leak check sees).
-    EXPECT_FALSE(CAudChannels::AddRecordedEvent(2, 0, CAudEvent::Create()));
+    const SRecordedAudioLoss loss = recorder.TakeAudioLoss();
+    ASSERT_EQ(loss.unplaced.size(), 2u);
+    EXPECT_EQ(loss.unplaced[0].input, 1);
+    EXPECT_FALSE(recorder.TakeAudioLoss().Any());   // told once
+    // No input of the engine: nothing is kept (the clip is freed, which the leak check sees).
+    EXPECT_FALSE(CAudChannels::AddRecordedEvent(CAudRecorder::MaxInputs, 0, CAudEvent::Create()));
 }
 
 }  // namespace

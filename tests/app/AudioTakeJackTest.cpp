@@ -1,0 +1,585 @@
+// Audio recorded through the program's own Record and Stop commands (offscreen, on the private
+// JACK server): a client sends a signal whose every sample is a function of its frame (a sine,
+// clicks and seeded noise) into input 1, armed on an audio track. At Stop, however it is stopped,
+// each take is a clip of that track in one "Recording" step, every sample of it the one that was
+// sent, without gaps or repeats, and its clip starts on the song sample where it was heard: the
+// song's own MIDI note at tick 0, caught by a capture client, tells the frame the song began on.
+#include "JackAppFixture.h"
+#include "JackTestServer.h"
+
+#include "app/TunemillApp.h"
+#include "audio/AudEvent.h"
+#include "audio/AudMaterial.h"
+#include "audio/AudStoreFile.h"
+#include "audio/AudWaveFile.h"
+#include "document/TunemillDoc.h"
+#include "engine/Engine.h"
+#include "engine/MidiPorts.h"
+#include "engine/core/JackSeqCore.h"
+#include "resources/CommandIds.h"
+#include "support/CycleAllocations.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/TempoMap.h"
+#include "song/Track.h"
+
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+
+#include <QApplication>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kRate = jacktest::Rate;
+
+// The sample sent at a frame: whole 16-bit steps, so that any store depth keeps it exactly.
+float SignalAt(int64_t frame)
+{
+    uint64_t z = static_cast<uint64_t>(frame) + 0x9E3779B97F4A7C15ull * 77;   // seeded
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const double noise = (static_cast<double>(z % 20001) - 10000.0) / 10000.0;
+    double v = 0.4 * std::sin(2.0 * M_PI * 441.0 * static_cast<double>(frame) / kRate) + 0.15 * noise;
+    if (frame % 4800 < 3)
+        v += 0.35;   // a click every tenth of a second
+    return static_cast<float>(std::lround(v * 32767.0) / 32768.0);
+}
+
+// A client of its own that plays SignalAt on one output port and notes every cycle's first
+// frame; optionally a second client that stalls the graph for a while every so often.
+class SignalClient {
+public:
+    explicit SignalClient(const std::string& name, int stallMsec = 0, int64_t stallEvery = 0)
+        : m_stallMsec(stallMsec), m_stallEvery(stallEvery)
+    {
+        jack_status_t st;
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, &st);
+        if (!m_client)
+            return;
+        if (!stallMsec)
+            m_port = jack_port_register(m_client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        m_cycles.resize(1 << 16);
+        jack_set_process_callback(m_client, &SignalClient::OnProcess, this);
+        if (jack_activate(m_client) != 0) {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~SignalClient()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+    }
+    bool IsOpen() const { return m_client != nullptr && (m_stallMsec || m_port); }
+    std::string PortName() const { return m_port ? jack_port_name(m_port) : std::string(); }
+    // The first frames of the cycles this client ran, in order.
+    std::vector<int64_t> Cycles() const
+    {
+        const size_t n = m_count.load(std::memory_order_acquire);
+        return std::vector<int64_t>(m_cycles.begin(), m_cycles.begin() + static_cast<long>(n));
+    }
+    int Stalls() const { return m_stalls.load(); }
+    // The first frame of the last cycle run (what the server has sent so far begins before it).
+    int64_t LastCycle() const
+    {
+        const size_t n = m_count.load(std::memory_order_acquire);
+        return n ? m_cycles[n - 1] : 0;
+    }
+
+private:
+    static int OnProcess(jack_nframes_t n, void* arg)
+    {
+        auto* self = static_cast<SignalClient*>(arg);
+        const int64_t frame = jack_last_frame_time(self->m_client);
+        if (self->m_port) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(self->m_port, n));
+            for (jack_nframes_t i = 0; i < n; ++i)
+                out[i] = SignalAt(frame + i);
+        }
+        const size_t c = self->m_count.load(std::memory_order_relaxed);
+        if (c < self->m_cycles.size()) {
+            self->m_cycles[c] = frame;
+            self->m_count.store(c + 1, std::memory_order_release);
+        }
+        if (self->m_stallMsec && frame / self->m_stallEvery != (frame + n) / self->m_stallEvery) {
+            usleep(static_cast<useconds_t>(self->m_stallMsec) * 1000);
+            self->m_stalls.fetch_add(1);
+        }
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    int m_stallMsec;
+    int64_t m_stallEvery;
+    std::vector<int64_t> m_cycles;
+    std::atomic<size_t> m_count{0};
+    std::atomic<int> m_stalls{0};
+};
+
+// What a take holds, laid against the signal: the frame its first sample was sent on, and every
+// place where it leaves the signal's run (a jump of frames: > 0 a gap, < 0 a repeat; or samples
+// that are nowhere in the signal).
+struct Alignment {
+    int64_t first = -1;
+    struct Break {
+        int64_t at;      // sample of the take
+        int64_t jump;    // frames skipped (INT64_MIN: not found at all)
+        int64_t frame;   // the frame the run was at
+    };
+    std::vector<Break> breaks;
+};
+
+bool MatchesAt(const std::vector<double>& got, int64_t at, int64_t frame, int64_t len)
+{
+    for (int64_t i = 0; i < len; ++i)
+        if (static_cast<float>(got[static_cast<size_t>(at + i)]) != SignalAt(frame + i))
+            return false;
+    return true;
+}
+
+int64_t FindFrame(const std::vector<double>& got, int64_t at, int64_t lo, int64_t hi)
+{
+    const int64_t len = std::min<int64_t>(48, static_cast<int64_t>(got.size()) - at);
+    for (int64_t f = lo; f <= hi; ++f)
+        if (MatchesAt(got, at, f, len))
+            return f;
+    return -1;
+}
+
+Alignment Align(const std::vector<double>& got, int64_t lo, int64_t hi)
+{
+    Alignment a;
+    if (got.empty())
+        return a;
+    a.first = FindFrame(got, 0, lo, hi);
+    if (a.first < 0)
+        return a;
+    int64_t base = a.first;   // frame of sample 0 along the current run
+    for (int64_t k = 0; k < static_cast<int64_t>(got.size()); ++k) {
+        if (static_cast<float>(got[static_cast<size_t>(k)]) == SignalAt(base + k))
+            continue;
+        const int64_t f = FindFrame(got, k, base + k - kRate, base + k + kRate);
+        a.breaks.push_back({k, f < 0 ? INT64_MIN : f - (base + k), base + k});
+        if (f < 0 || a.breaks.size() > 20)
+            break;
+        base = f - k;
+    }
+    return a;
+}
+
+std::string Describe(const Alignment& a)
+{
+    std::ostringstream s;
+    for (const auto& b : a.breaks) {
+        if (b.jump == INT64_MIN)
+            s << " at sample " << b.at << ": not the signal;";
+        else
+            s << " at sample " << b.at << " (frame " << b.frame << "): " << (b.jump > 0 ? "gap of " : "repeat of ")
+              << std::llabs(b.jump) << " frames;";
+    }
+    return s.str();
+}
+
+class AudioTakeJack : public JackAppFixture {
+protected:
+    struct Take {
+        CStream* clip;
+        int64_t startSample;   // where its audio begins in the song
+        std::vector<double> samples;
+        int64_t fileFrames;
+        std::string name;
+    };
+
+    void StartWithInput(jacktest::PeerClient& capture)
+    {
+        Start(capture, nullptr, "AudioOutputs=1\nAudioInputs=1\nAudioConnectSystem=0\n");
+        auto* core = dynamic_cast<CJackSeqCore*>(app->GetEngine()->GetCore());
+        ASSERT_NE(core, nullptr);
+        const std::vector<std::string> ins = core->GetAudioPortNames(true);
+        ASSERT_EQ(ins.size(), 1u);
+        input = ins[0];
+    }
+    // A song with the MIDI note at tick 0 (on the capture port) and track 2 armed on input 1,
+    // playing on the first audio output.
+    CTunemillDoc* NewSong()
+    {
+        CTunemillDoc* doc = app->OpenDocumentFile(std::string());
+        if (!doc)
+            return nullptr;
+        CSeq* song = doc->GetSong();
+        CTrack* marker = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
+        marker->SetPort(0);
+        CStream* clip = CStream::Create(marker, 1, true);
+        CEvent note;
+        note.Init(CEvent::Note | 15, 0);
+        note.SetKey(1);
+        note.SetVelocity(1);
+        note.SetDuration(1);
+        clip->AppendEvent(note);
+        // A note much later keeps the song playing on after recording is turned off.
+        note.SetTime(song->GetTempoMap()->SamplesToTicks(60 * kRate, kRate));
+        clip->AppendEvent(note);
+        CTrack* track = song->GetTrack(2) ? song->GetTrack(2) : CTrack::Create(song, 2);
+        track->SetPort(AudioChannelToPort(0));
+        track->SetAudioInput(0);
+        track->SetRecordArmed(true);
+        doc->SetCurrentTrack(2);
+        return doc;
+    }
+    // The frame the song's note at tick 0 was heard on: where the song began.
+    static int64_t SongStartFrame(const jacktest::PeerClient& capture, size_t from)
+    {
+        const auto events = capture.Captured();
+        for (size_t i = from; i < events.size(); ++i)
+            if (events[i].size == 3 && events[i].bytes[0] == 0x9F && events[i].bytes[1] == 1)
+                return events[i].frame;
+        return -1;
+    }
+    // Runs the program's event loop and idle work while the sender's cycles cover that many frames.
+    void RunFrames(const SignalClient& sender, int64_t frames)
+    {
+        const int64_t until = sender.LastCycle() + frames;
+        while (sender.LastCycle() < until) {
+            QApplication::processEvents();
+            app->OnIdle(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    static std::vector<Take> TakesOf(CSeq* song, int number)
+    {
+        std::vector<Take> out;
+        CTrack* track = song->GetTrack(number);
+        if (!track)
+            return out;
+        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
+            CStream* clip = track->GetStreams().GetAt(c);
+            for (int i = 0; i < clip->GetEventCount(); ++i) {
+                int32_t tick = 0;
+                const CEvent* e = clip->GetEventPtr(i, &tick);
+                const CAudEvent* aud = e ? e->GetAudEvent() : nullptr;
+                if (!aud)
+                    continue;
+                CEvent placed(*e);
+                placed.SetTime(tick);
+                Take t{clip, placed.GetStartSample(song), {}, -1, clip->GetName() ? clip->GetName() : ""};
+                t.samples.resize(static_cast<size_t>(aud->GetDuration()));
+                EXPECT_TRUE(aud->GetWaveData(0, aud->GetDuration(), t.samples.data()));
+                if (aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty()) {
+                    CAudWaveReader reader;
+                    if (reader.Open(aud->GetMaterial()->GetSegments()[0].file->GetPath()))
+                        t.fileFrames = reader.GetInfo().frames;
+                }
+                out.push_back(std::move(t));
+            }
+        }
+        std::sort(out.begin(), out.end(), [](const Take& a, const Take& b) { return a.name < b.name; });
+        return out;
+    }
+    // The breaks of a take that the sender's own cycles do not explain (the server skipping
+    // frames for every client); those it does explain are reported.
+    static std::string UnexplainedBreaks(const Alignment& a, const std::vector<int64_t>& cycles)
+    {
+        Alignment left;
+        for (const auto& b : a.breaks) {
+            bool serverSkipped = false;
+            for (size_t i = 1; i < cycles.size() && b.jump != INT64_MIN; ++i)
+                if (cycles[i] - cycles[i - 1] != jacktest::Period && cycles[i - 1] < b.frame + jacktest::Period &&
+                    cycles[i] >= b.frame && cycles[i] - cycles[i - 1] - jacktest::Period == b.jump)
+                    serverSkipped = true;
+            if (serverSkipped)
+                std::printf("the server skipped %lld frames at frame %lld (not a loss of ours)\n",
+                            static_cast<long long>(b.jump), static_cast<long long>(b.frame));
+            else
+                left.breaks.push_back(b);
+        }
+        return Describe(left);
+    }
+
+    std::string input;
+};
+
+TEST_F(AudioTakeJack, EachWayOfStoppingMakesTheTakeAClipOfOneRecordingStep)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdtakecap"));
+    ASSERT_TRUE(capture.IsOpen());
+    StartWithInput(capture);
+    SignalClient sender(jacktest::UniqueName("hdtakesend"));
+    ASSERT_TRUE(sender.IsOpen());
+    jack_status_t st;
+    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdtakepatch").c_str(), JackNoStartServer, &st);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
+    jack_client_close(patch);
+
+    // Stop: the Stop command; Play again (what Space runs); Record toggled off while the song
+    // plays on, then Stop.
+    struct Case {
+        const char* name;
+        int stop;
+        bool recordOffFirst;
+    } cases[] = {
+        {"Stop", ID_TRANSPORT_STOP, false},
+        {"Play again", ID_TRANSPORT_PLAY, false},
+        {"Record off while playing", ID_TRANSPORT_STOP, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CTunemillDoc* doc = NewSong();
+        ASSERT_NE(doc, nullptr);
+        CSeq* song = doc->GetSong();
+        const size_t heard = capture.CapturedCount();
+        const int64_t sentFrom = sender.LastCycle();
+        hd::test::CycleAllocationCount allocations;
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+        ASSERT_TRUE(app->IsTransportRunning());
+        RunFrames(sender, 4 * kRate);
+        if (k.recordOffFirst) {
+            ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+            EXPECT_TRUE(app->IsTransportRunning());
+            RunFrames(sender, kRate / 2);
+        }
+        ASSERT_TRUE(app->RunCommand(k.stop));
+        ASSERT_FALSE(app->IsTransportRunning());
+        EXPECT_EQ(allocations.Count(), 0) << "the process cycle allocated while recording or stopping";
+        const int64_t began = SongStartFrame(capture, heard);
+        ASSERT_GE(began, sentFrom);
+
+        const std::vector<Take> takes = TakesOf(song, 2);
+        ASSERT_EQ(takes.size(), 1u) << "the take did not become a clip" << (boxes.empty() ? "" : ": " + boxes.front());
+        const Take& t = takes[0];
+        EXPECT_EQ(t.name, "Record 1");
+        EXPECT_EQ(t.fileFrames, static_cast<int64_t>(t.samples.size()));
+        EXPECT_NEAR(static_cast<double>(t.samples.size()), 4.0 * kRate, 0.2 * kRate);
+        const Alignment a = Align(t.samples, sentFrom, sender.LastCycle());
+        ASSERT_GE(a.first, 0) << "the take is not the signal";
+        EXPECT_TRUE(a.breaks.empty()) << Describe(a);
+        // It begins with the input of the cycle the song began in, at the song's start.
+        EXPECT_EQ(a.first, began);
+        EXPECT_EQ(t.startSample, a.first - began);
+        ASSERT_EQ(doc->GetUndoHistory().GetCount(), 1);
+        std::string step;
+        doc->GetUndoHistory().GetUndoMenuText(step);
+        EXPECT_NE(step.find("Recording"), std::string::npos) << step;
+        ASSERT_TRUE(doc->GetUndoHistory().Undo());
+        EXPECT_TRUE(TakesOf(song, 2).empty());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        app->CloseDocumentWithoutAsking(doc);
+    }
+}
+
+TEST_F(AudioTakeJack, LoopRecordingMakesATakeOfEachPassAndPunchKeepsItsWindow)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdloopcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    StartWithInput(capture);
+    SignalClient sender(jacktest::UniqueName("hdloopsend"));
+    ASSERT_TRUE(sender.IsOpen());
+    jack_status_t st;
+    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdlooppatch").c_str(), JackNoStartServer, &st);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
+    jack_client_close(patch);
+
+    {
+        SCOPED_TRACE("loop");
+        CTunemillDoc* doc = NewSong();
+        ASSERT_NE(doc, nullptr);
+        CSeq* song = doc->GetSong();
+        CSeq::Loop loop;
+        loop.stopAtEnd = loop.loopContinuously = 1;
+        loop.end = song->GetTempoMap()->SamplesToTicks(3 * kRate / 2, kRate);   // a second and a half
+        song->SetLoop(loop);
+        const int64_t pass = song->TicksToSamples(loop.end);
+        const size_t heard = capture.CapturedCount();
+        const int64_t sentFrom = sender.LastCycle();
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+        RunFrames(sender, 4 * kRate);
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+        const int64_t began = SongStartFrame(capture, heard);
+        ASSERT_GE(began, sentFrom);
+        const std::vector<Take> takes = TakesOf(song, 2);
+        ASSERT_EQ(takes.size(), 3u);
+        int64_t next = began;
+        for (size_t i = 0; i < takes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Take& t = takes[i];
+            EXPECT_EQ(t.name, "Record 1, Take " + std::to_string(i + 1));
+            EXPECT_EQ(t.startSample, 0);
+            if (i < 2)
+                EXPECT_EQ(static_cast<int64_t>(t.samples.size()), pass);
+            const Alignment a = Align(t.samples, sentFrom, sender.LastCycle());
+            EXPECT_EQ(a.first, next) << "each pass goes on from where the last ended";
+            EXPECT_TRUE(a.breaks.empty()) << Describe(a);
+            next = a.first + static_cast<int64_t>(t.samples.size());
+        }
+        EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+        ASSERT_TRUE(doc->GetUndoHistory().Undo());
+        EXPECT_TRUE(TakesOf(song, 2).empty());
+        app->CloseDocumentWithoutAsking(doc);
+    }
+    {
+        SCOPED_TRACE("punch");
+        CTunemillDoc* doc = NewSong();
+        ASSERT_NE(doc, nullptr);
+        CSeq* song = doc->GetSong();
+        CTempoMap* map = song->GetTempoMap();
+        STransportState& state = app->GetTransportState();
+        state.autoPunch = 1;
+        state.punchIn = map->SamplesToTicks(kRate, kRate);
+        state.punchOut = map->SamplesToTicks(5 * kRate / 2, kRate) - 1;
+        const size_t heard = capture.CapturedCount();
+        const int64_t sentFrom = sender.LastCycle();
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+        RunFrames(sender, 3 * kRate);
+        // Record again in Auto Punch ends the pass.
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+        ASSERT_FALSE(app->IsTransportRunning());
+        state.autoPunch = 0;
+        const int64_t began = SongStartFrame(capture, heard);
+        ASSERT_GE(began, sentFrom);
+        const std::vector<Take> takes = TakesOf(song, 2);
+        ASSERT_EQ(takes.size(), 1u);
+        const Take& t = takes[0];
+        const int64_t in = song->TicksToSamples(state.punchIn);
+        EXPECT_EQ(t.startSample, in);
+        EXPECT_EQ(static_cast<int64_t>(t.samples.size()), song->TicksToSamples(state.punchOut + 1) - in);
+        const Alignment a = Align(t.samples, sentFrom, sender.LastCycle());
+        EXPECT_EQ(a.first, began + in);
+        EXPECT_TRUE(a.breaks.empty()) << Describe(a);
+        EXPECT_EQ(doc->GetUndoHistory().GetCount(), 2);   // "Auto Punch", then "Recording"
+        std::string step;
+        doc->GetUndoHistory().GetUndoMenuText(step);
+        EXPECT_NE(step.find("Recording"), std::string::npos) << step;
+        app->CloseDocumentWithoutAsking(doc);
+    }
+}
+
+// The take is placed earlier by the latency of what its input is connected to when recording
+// starts: nothing for another program, the card's latency when the card's capture is connected
+// too, and then what was heard before the song began is left out.
+TEST_F(AudioTakeJack, ATakeIsPlacedEarlierByItsInputsCaptureLatencyOnly)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdlatcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    StartWithInput(capture);
+    SignalClient sender(jacktest::UniqueName("hdlatsend"));
+    ASSERT_TRUE(sender.IsOpen());
+    jack_status_t st;
+    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdlatpatch").c_str(), JackNoStartServer, &st);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
+    auto latency = [&] {
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(jack_port_by_name(patch, input.c_str()), JackCaptureLatency, &range);
+        return static_cast<int64_t>(range.max);
+    };
+    for (bool card : {false, true}) {
+        SCOPED_TRACE(card ? "another program and the card" : "another program");
+        if (card) {
+            // The dummy card's capture is silent: the sum is still the signal.
+            ASSERT_EQ(jack_connect(patch, "system:capture_1", input.c_str()), 0);
+            for (int i = 0; i < 200 && latency() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const int64_t late = latency();
+        EXPECT_EQ(late > 0, card);
+        CTunemillDoc* doc = NewSong();
+        ASSERT_NE(doc, nullptr);
+        CSeq* song = doc->GetSong();
+        const size_t heard = capture.CapturedCount();
+        const int64_t sentFrom = sender.LastCycle();
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+        RunFrames(sender, kRate);
+        ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+        const int64_t began = SongStartFrame(capture, heard);
+        const std::vector<Take> takes = TakesOf(song, 2);
+        ASSERT_EQ(takes.size(), 1u);
+        const Alignment a = Align(takes[0].samples, sentFrom, sender.LastCycle());
+        EXPECT_TRUE(a.breaks.empty()) << Describe(a);
+        EXPECT_EQ(takes[0].startSample, 0);
+        EXPECT_EQ(a.first, began + late);
+        app->CloseDocumentWithoutAsking(doc);
+    }
+    jack_client_close(patch);
+}
+
+// A track disarmed while it records leaves its input's wave to no track at Stop: the user is
+// told where the wave is, and it is there.
+TEST_F(AudioTakeJack, AWaveThatBecomesNoClipIsToldWithItsFile)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdlostcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    StartWithInput(capture);
+    CTunemillDoc* doc = NewSong();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+    RunUntil(capture, capture.FrameNow() + kRate / 2);
+    doc->GetSong()->GetTrack(2)->SetRecordArmed(false);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    EXPECT_TRUE(TakesOf(doc->GetSong(), 2).empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("did not become a clip"), std::string::npos) << boxes[0];
+    const size_t at = boxes[0].find("Input 1: ");
+    ASSERT_NE(at, std::string::npos) << boxes[0];
+    const std::string path = boxes[0].substr(at + 9);
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    app->CloseDocumentWithoutAsking(doc);
+}
+
+// A client that holds the graph up 30 ms every second and a half: the cycles come late, and the
+// take still holds every frame the sender sent (a break is allowed only where the server itself
+// skipped frames for everyone, which the sender's own cycles show).
+TEST_F(AudioTakeJack, AGraphStalledNowAndThenLosesNoCapturedBlock)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdstallcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    StartWithInput(capture);
+    SignalClient sender(jacktest::UniqueName("hdstallsend"));
+    SignalClient staller(jacktest::UniqueName("hdstaller"), 30, 3 * kRate / 2);
+    ASSERT_TRUE(sender.IsOpen() && staller.IsOpen());
+    jack_status_t st;
+    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdstallpatch").c_str(), JackNoStartServer, &st);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
+    jack_client_close(patch);
+
+    CTunemillDoc* doc = NewSong();
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    const size_t heard = capture.CapturedCount();
+    const int64_t sentFrom = sender.LastCycle();
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+    RunFrames(sender, 6 * kRate);
+    ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+    EXPECT_GE(staller.Stalls(), 3);
+    const int64_t began = SongStartFrame(capture, heard);
+    ASSERT_GE(began, sentFrom);
+    const std::vector<Take> takes = TakesOf(song, 2);
+    ASSERT_EQ(takes.size(), 1u);
+    const Alignment a = Align(takes[0].samples, sentFrom, sender.LastCycle());
+    ASSERT_GE(a.first, 0);
+    EXPECT_EQ(a.first, began);
+    EXPECT_EQ(UnexplainedBreaks(a, sender.Cycles()), "");
+    app->CloseDocumentWithoutAsking(doc);
+}
+
+}  // namespace

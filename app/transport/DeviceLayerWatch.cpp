@@ -29,8 +29,8 @@ bool CDeviceLayerWatch::IsUp() const
 
 void CDeviceLayerWatch::OnTick()
 {
-    if (m_telling)
-        return;
+    // The ticks go on while a message box of ours is up (its own event loop runs them), so that
+    // a server that comes back is taken at once, not when the box is answered.
     const bool up = IsUp();
     if (up) {
         m_wasUp = true;
@@ -39,6 +39,7 @@ void CDeviceLayerWatch::OnTick()
             m_ticks = 0;
             Reopen();
         }
+        TellNotes();
         return;
     }
     if (m_wasUp) {
@@ -49,18 +50,45 @@ void CDeviceLayerWatch::OnTick()
         AppTrace("jack lost");
         if (m_app.IsTransportRunning())
             m_app.StopTransport();
+        // What the lost server left of ours goes at once (no other client of the process may
+        // open before it has); a server that is already back is taken.
+        Reopen();
+        if (m_telling)
+            return;  // the box about the last loss is still up
         const char* text = "The JACK server has stopped: playback stopped and the MIDI ports are closed. "
                            "They open again by themselves once a server runs (or press Reset).";
-        m_app.SetStatusText("%s", "The JACK server has stopped: the MIDI ports are closed");
+        if (!m_wasUp)
+            m_app.SetStatusText("%s", "The JACK server has stopped: the MIDI ports are closed");
         m_telling = true;
         m_app.WarningMessageText(text);
         m_telling = false;
+        TellNotes();
         return;
     }
     if (++m_ticks >= kReopenEveryTicks && !m_app.IsTransportRunning()) {
         m_ticks = 0;
         Reopen();
     }
+}
+
+void CDeviceLayerWatch::TellNotes()
+{
+    CEngine* engine = m_app.GetEngine();
+    if (ISeqCore* core = engine ? engine->GetCore() : nullptr)
+        for (std::string& note : core->TakeDeviceLayerNotes()) {
+            AppTrace("jack note %s", note.c_str());
+            m_notes.push_back(std::move(note));
+        }
+    // One box at a time: what came while another was up waits for it.
+    if (m_notes.empty() || m_telling)
+        return;
+    std::string text = "Not everything came back with the JACK server:";
+    for (const std::string& note : m_notes)
+        text += "\n" + note;
+    m_notes.clear();
+    m_telling = true;
+    m_app.WarningMessageText(text);
+    m_telling = false;
 }
 
 bool CDeviceLayerWatch::Reopen()

@@ -25,15 +25,25 @@ CJackSeqCore::~CJackSeqCore()
         m_freeRun.join();
 }
 
-bool CJackSeqCore::Connect()
+bool CJackSeqCore::Connect(const std::string& name, bool exact, jack_status_t* why)
 {
     jack_status_t status;
-    jack_client_t* client = OpenJackClient(m_clientName.c_str(), JackNoStartServer, &status);
+    jack_client_t* client;
+    {
+        // Without a server the library says so in half a dozen lines each try; the program
+        // says it once in its own words.
+        CJackQuietScope quiet;
+        const auto options = jack_options_t(JackNoStartServer | (exact ? JackUseExactName : 0));
+        client = OpenJackClient(name.c_str(), options, &status);
+    }
+    if (why)
+        *why = status;
     if (!client)
         return false;
     jack_set_process_callback(client, &CJackSeqCore::OnProcess, this);
     jack_on_shutdown(client, &CJackSeqCore::OnShutdown, this);
     jack_set_port_connect_callback(client, &CJackSeqCore::OnConnect, this);
+    jack_set_port_registration_callback(client, &CJackSeqCore::OnPortRegistration, this);
     m_client = client;
     m_notifyClient.store(client);
     m_rate = jack_get_sample_rate(client);
@@ -57,24 +67,20 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     m_freeRunStop.store(false);
     m_freeRunning.store(true);
     m_freeRun = std::thread([this] { FreeRun(); });
-    if (!Connect())
+    if (!Connect(m_clientName, false))
         return true;
     // The server's cycles take over from the core's own clock.
     HandToServer();
-    std::string own = std::string(jack_get_client_name(m_client)) + ":";
-    auto list = [&](unsigned long flags, std::vector<std::string>& names) {
-        names.clear();
-        const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
-        for (const char** p = ports; p && *p; ++p) {
-            if (std::strncmp(*p, own.c_str(), own.size()) != 0)
-                names.emplace_back(*p);
-        }
-        if (ports)
-            jack_free(ports);
-    };
+    // A server that comes back gets our clients under the names they have now.
+    m_firstName = jack_get_client_name(m_client);
+    m_firstRate = m_rate.load();
+    {
+        std::lock_guard lock(m_connectionLock);
+        m_ourClients = {m_firstName};
+    }
     // Our outputs feed their inputs, and the other way round.
-    list(JackPortIsInput, m_outTargets);
-    list(JackPortIsOutput, m_inSources);
+    ListMidiPorts(JackPortIsInput, m_outTargets);
+    ListMidiPorts(JackPortIsOutput, m_inSources);
     // The built-in synthesizers, played like any device; their sound comes from clients of their own.
     m_firstSynthDev = static_cast<int32_t>(m_outTargets.size());
     for (int i = 0; i < m_synthCount; ++i)
@@ -84,10 +90,70 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     // Last, our own output connected to nothing: with no synth chosen yet, a patchbay can still
     // route the song somewhere. Opened first, as it is on a fresh start, it is "out_1".
     m_ownOutDev = static_cast<int32_t>(m_outTargets.size());
-    m_outTargets.push_back(own + "out_1");
+    m_outTargets.push_back(m_firstName + ":out_1");
     outDevices = m_outTargets;
     inDevices = m_inSources;
+    m_outPresent.assign(m_outTargets.size(), true);
+    m_inPresent.assign(m_inSources.size(), true);
     return true;
+}
+
+void CJackSeqCore::ListMidiPorts(unsigned long flags, std::vector<std::string>& names) const
+{
+    names.clear();
+    const std::string own = std::string(jack_get_client_name(m_client)) + ":";
+    const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    for (const char** p = ports; p && *p; ++p)
+        if (std::strncmp(*p, own.c_str(), own.size()) != 0)
+            names.emplace_back(*p);
+    if (ports)
+        jack_free(ports);
+}
+
+bool CJackSeqCore::RescanDevices()
+{
+    if (!m_client || !m_alive.load() || m_outTargets.empty()) {
+        // No server: nothing is there to open.
+        m_outPresent.assign(m_outTargets.size(), false);
+        m_inPresent.assign(m_inSources.size(), false);
+        return false;
+    }
+    std::vector<std::string> outs, ins;
+    ListMidiPorts(JackPortIsInput, outs);
+    ListMidiPorts(JackPortIsOutput, ins);
+    auto merge = [](std::vector<std::string>& known, const std::vector<std::string>& now, std::vector<bool>& present,
+                    std::vector<std::string>& added) {
+        const std::set<std::string> there(now.begin(), now.end());
+        present.assign(known.size(), false);
+        for (size_t i = 0; i < known.size(); ++i)
+            present[i] = there.count(known[i]) > 0;
+        const std::set<std::string> had(known.begin(), known.end());
+        for (const std::string& name : now)
+            if (!had.count(name)) {
+                known.push_back(name);
+                present.push_back(true);
+                added.push_back(name);
+            }
+    };
+    std::vector<std::string> newOuts, newIns;
+    merge(m_outTargets, outs, m_outPresent, newOuts);
+    merge(m_inSources, ins, m_inPresent, newIns);
+    // The synthesizers and our own port are there whenever the server is.
+    for (int32_t id = 0; id < static_cast<int32_t>(m_outPresent.size()); ++id)
+        if (IsSynthDev(id) || id == m_ownOutDev)
+            m_outPresent[static_cast<size_t>(id)] = true;
+    AddDevices(newOuts, newIns);
+    return !newOuts.empty() || !newIns.empty();
+}
+
+bool CJackSeqCore::IsMidiOutDevPresent(int32_t id)
+{
+    return id >= 0 && id < static_cast<int32_t>(m_outPresent.size()) && m_outPresent[static_cast<size_t>(id)];
+}
+
+bool CJackSeqCore::IsMidiInDevPresent(int32_t id)
+{
+    return id >= 0 && id < static_cast<int32_t>(m_inPresent.size()) && m_inPresent[static_cast<size_t>(id)];
 }
 
 void CJackSeqCore::BackendClose()
@@ -97,10 +163,7 @@ void CJackSeqCore::BackendClose()
     if (m_freeRun.joinable())
         m_freeRun.join();
     m_freeRunning.store(false);
-    if (!m_client)
-        return;
-    const bool alive = m_alive.exchange(false);
-    if (alive) {
+    if (m_client && m_alive.exchange(false)) {
         jack_deactivate(m_client);
         for (int s = 0; s < MaxPorts; ++s) {
             if (jack_port_t* p = m_outPorts[s].exchange(nullptr))
@@ -115,13 +178,17 @@ void CJackSeqCore::BackendClose()
         m_outSynth[s].store(nullptr);
         m_outSlotDev[s] = m_inSlotDev[s] = -1;
     }
+    // The synthesizers' clients go before ours: they read the frame clock of ours.
     m_synths.clear();
     m_notifyClient.store(nullptr);
-    jack_client_close(m_client);
+    if (m_client)
+        jack_client_close(m_client);
     m_client = nullptr;
     std::lock_guard lock(m_connectionLock);
     m_connections.clear();
     m_goneAt.clear();
+    m_pendingLinks.clear();
+    m_ourClients.clear();
 }
 
 void CJackSeqCore::WakeFreeRun()
@@ -178,6 +245,8 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
             synth = CSoundFontSynth::Create(client, m_rate.load(), CSoundFontSynth::DefaultSoundFontPath(), nullptr);
             if (!synth)
                 return false;
+            std::lock_guard lock(m_connectionLock);
+            m_ourClients.insert(client);
             synth->SetFrameClock(m_client);
         }
         // Sending and the start wait until the synthesizer has its General MIDI set.
@@ -340,7 +409,24 @@ void CJackSeqCore::OnShutdown(void* arg)
     self->m_notifyClient.store(nullptr);
     self->m_alive.store(false);
     self->m_freeRunning.store(true);
+    self->m_deviceChanges.fetch_add(1, std::memory_order_relaxed);
     self->WakeFreeRun();
+}
+
+void CJackSeqCore::OnPortRegistration(jack_port_id_t, int, void* arg)
+{
+    // Only counted here (the library's thread): whoever lists the devices looks again.
+    static_cast<CJackSeqCore*>(arg)->m_deviceChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool CJackSeqCore::IsOurPort(jack_client_t* client, jack_port_t* port) const
+{
+    if (jack_port_is_mine(client, port))
+        return true;
+    // The synthesizers' ports belong to clients of their own.
+    const std::string name = jack_port_name(port);
+    const std::string owner = name.substr(0, name.find(':'));
+    return m_ourClients.count(owner) > 0;
 }
 
 void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg)
@@ -351,13 +437,15 @@ void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, vo
         return;
     jack_port_t* pa = jack_port_by_id(client, a);
     jack_port_t* pb = jack_port_by_id(client, b);
-    if (!pa || !pb || !(jack_port_is_mine(client, pa) || jack_port_is_mine(client, pb)))
+    if (!pa || !pb)
+        return;
+    std::lock_guard lock(self->m_connectionLock);
+    if (!self->IsOurPort(client, pa) && !self->IsOurPort(client, pb))
         return;
     // The notice names the ports in either order: the source is the output.
     if (!(jack_port_flags(pa) & JackPortIsOutput))
         std::swap(pa, pb);
     std::pair<std::string, std::string> link(jack_port_name(pa), jack_port_name(pb));
-    std::lock_guard lock(self->m_connectionLock);
     if (connect) {
         self->m_goneAt.erase(link);
         self->m_connections.insert(std::move(link));
@@ -370,14 +458,56 @@ void CJackSeqCore::ConnectPendingLinks()
 {
     if (m_pendingLinks.empty())
         return;
-    if (std::chrono::steady_clock::now() - m_pendingSince > std::chrono::seconds(30)) {
-        m_pendingLinks.clear();
-        return;
-    }
     for (auto it = m_pendingLinks.begin(); it != m_pendingLinks.end();) {
         const int result = jack_connect(m_client, it->first.c_str(), it->second.c_str());
         it = result == 0 || result == EEXIST ? m_pendingLinks.erase(it) : std::next(it);
     }
+    if (!m_pendingLinks.empty() && std::chrono::steady_clock::now() - m_pendingSince > std::chrono::seconds(30)) {
+        // Their other ends never came back: the user is told which links are gone.
+        for (const auto& [from, to] : m_pendingLinks)
+            AddNote("The connection " + from + " -> " + to + " could not be restored: " +
+                    (jack_port_by_name(m_client, from.c_str()) ? to : from) + " is not there.");
+        m_pendingLinks.clear();
+    }
+}
+
+void CJackSeqCore::AddNote(std::string text)
+{
+    std::lock_guard lock(m_notesLock);
+    m_notes.push_back(std::move(text));
+}
+
+std::vector<std::string> CJackSeqCore::TakeDeviceLayerNotes()
+{
+    std::lock_guard lock(m_notesLock);
+    return std::exchange(m_notes, {});
+}
+
+void CJackSeqCore::ReleaseLostClients()
+{
+    // Every client of a process must be closed before the first client of a new server opens in
+    // it: the library then drops the clients it still holds behind their owners' backs, and a
+    // client opened beside stale ones takes the stale ones' shared state (its ports come up
+    // under another client's name). The synthesizers' clients go first: their callbacks read
+    // the frame clock of ours.
+    for (auto& synth : m_synths)
+        if (synth) {
+            synth->SetFrameClock(nullptr);
+            synth->CloseAudio();
+        }
+    if (jack_client_t* dead = m_client) {
+        m_notifyClient.store(nullptr);
+        m_client = nullptr;
+        jack_client_close(dead);
+    }
+    for (int s = 0; s < MaxPorts; ++s) {
+        m_outPorts[s].store(nullptr);
+        m_inPorts[s].store(nullptr);
+    }
+    for (auto& port : m_audOut)
+        port = nullptr;
+    for (auto& port : m_audIn)
+        port = nullptr;
 }
 
 bool CJackSeqCore::ReopenDeviceLayer()
@@ -390,21 +520,30 @@ bool CJackSeqCore::ReopenDeviceLayer()
     // bring back (the program opens its engine again for that).
     if (m_outTargets.empty() || !IsOpen())
         return false;
-    if (jack_client_t* dead = m_client) {
-        m_notifyClient.store(nullptr);
-        m_client = nullptr;
-        jack_client_close(dead);
-    }
-    for (int s = 0; s < MaxPorts; ++s) {
-        m_outPorts[s].store(nullptr);
-        m_inPorts[s].store(nullptr);
-    }
-    // A server that has just started may refuse the first client for a moment.
-    bool connected = false;
-    for (int i = 0; i < 10 && !(connected = Connect()); ++i)
+    ReleaseLostClients();
+    // Our client under the name it had. A server that has just started may refuse the first
+    // client for a moment; one that is not there is not waited for.
+    jack_status_t status{};
+    bool connected = Connect(m_firstName, true, &status);
+    if (!connected && (status & JackServerFailed))
+        return false;
+    for (int i = 0; i < 10 && !connected && !(status & (JackNameNotUnique | JackServerFailed)); ++i) {
         SleepMsec(50);
+        connected = Connect(m_firstName, true, &status);
+    }
+    if (!connected && (status & JackNameNotUnique)) {
+        // The name is taken (another program took it meanwhile): under another one, said so.
+        connected = Connect(m_firstName, false);
+        if (connected)
+            AddNote("The program's JACK client came back as \"" + std::string(jack_get_client_name(m_client)) +
+                    "\": the name \"" + m_firstName + "\" is taken. Connections made to its old name by name are lost.");
+    }
     if (!connected)
         return false;
+    const uint32_t rate = m_rate.load();
+    if (rate != m_firstRate)
+        AddNote("The JACK server came back at " + std::to_string(rate) + " Hz instead of " +
+                std::to_string(m_firstRate) + " Hz: audio plays at the wrong speed until the program starts again.");
     std::set<std::pair<std::string, std::string>> links;
     {
         std::lock_guard lock(m_connectionLock);
@@ -416,28 +555,34 @@ bool CJackSeqCore::ReopenDeviceLayer()
         m_goneAt.clear();
     }
     // The same ports under the same names, then every connection they had.
-    for (auto& synth : m_synths) {
-        if (synth) {
-            synth->SetFrameClock(m_client);
-            synth->ReconnectAudio(nullptr);
-        }
-    }
+    const std::string own = jack_get_client_name(m_client);
+    auto reregister = [&](const std::string& name, const char* type, unsigned long flags) {
+        jack_port_t* port = jack_port_register(m_client, name.c_str(), type, flags, 0);
+        if (!port)
+            AddNote("The port " + own + ":" + name + " could not be registered again: what went through it is silent.");
+        return port;
+    };
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_outSlotDev[s] >= 0 && !m_outSynth[s].load())
-            m_outPorts[s].store(jack_port_register(m_client, ("out_" + std::to_string(s + 1)).c_str(),
-                                                   JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+            m_outPorts[s].store(reregister("out_" + std::to_string(s + 1), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput));
         if (m_inSlotDev[s] >= 0)
-            m_inPorts[s].store(jack_port_register(m_client, ("in_" + std::to_string(s + 1)).c_str(),
-                                                  JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+            m_inPorts[s].store(reregister("in_" + std::to_string(s + 1), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput));
     }
     // The audio engine's ports under their names (no cycle runs on the server yet).
-    for (int i = 0; i < m_audOutCount.load(); ++i) {
-        const std::string name = "audio_out_" + std::to_string(i / 2 + 1) + (i % 2 ? "_R" : "_L");
-        m_audOut[static_cast<size_t>(i)] = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    }
-    for (int i = 0; i < m_audInCount.load(); ++i) {
-        const std::string name = "audio_in_" + std::to_string(i + 1);
-        m_audIn[static_cast<size_t>(i)] = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    for (int i = 0; i < m_audOutCount.load(); ++i)
+        m_audOut[static_cast<size_t>(i)] = reregister("audio_out_" + std::to_string(i / 2 + 1) + (i % 2 ? "_R" : "_L"),
+                                                      JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    for (int i = 0; i < m_audInCount.load(); ++i)
+        m_audIn[static_cast<size_t>(i)] = reregister("audio_in_" + std::to_string(i + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+    // The synthesizers' clients under their names, once ours is there to give them its clock.
+    for (auto& synth : m_synths) {
+        if (!synth)
+            continue;
+        synth->SetFrameClock(m_client);
+        std::string why;
+        if (!synth->ReconnectAudio(&why))
+            AddNote("The SoundFont synth's JACK client \"" + synth->GetClientName() + "\" did not come back (" + why +
+                    "): the synth is silent.");
     }
     m_pendingLinks = std::move(links);
     m_pendingSince = std::chrono::steady_clock::now();
@@ -446,6 +591,7 @@ bool CJackSeqCore::ReopenDeviceLayer()
     // from its frame.
     m_frameOffset.store(m_freeFrame.load() + 256 - static_cast<int64_t>(jack_frame_time(m_client)));
     HandToServer();
+    m_deviceChanges.fetch_add(1, std::memory_order_relaxed);
     for (int s = 0; s < MaxPorts; ++s)
         if (jack_port_t* p = m_outPorts[s].load())
             WaitUntilConnected(p);

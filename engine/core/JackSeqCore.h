@@ -26,6 +26,11 @@ public:
     int32_t GetOwnMidiOutDev() override { return m_ownOutDev; }
     bool IsDeviceLayerUp() override { return m_alive.load(); }
     bool ReopenDeviceLayer() override;
+    std::vector<std::string> TakeDeviceLayerNotes() override;
+    uint32_t GetDeviceChangeCount() override { return m_deviceChanges.load(std::memory_order_relaxed); }
+    bool RescanDevices() override;
+    bool IsMidiOutDevPresent(int32_t id) override;
+    bool IsMidiInDevPresent(int32_t id) override;
     void SetSoundFontDeviceCount(int32_t count) override { m_synthCount = count < 0 ? 0 : count > 16 ? 16 : count; }
     int32_t GetMidiOutDevVoices(int32_t id) override;
     CSoundFontSynth* GetSoundFontSynth(int32_t id) override;
@@ -70,10 +75,19 @@ private:
     static int OnProcess(jack_nframes_t nframes, void* arg);
     static void OnShutdown(void* arg);
     static void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
+    static void OnPortRegistration(jack_port_id_t port, int registered, void* arg);
     void WaitUntilConnected(jack_port_t* port);
-    // Opens and activates a client with our callbacks; false without a server.
-    bool Connect();
+    // Opens and activates a client with our callbacks under the name (exactly that one, or the
+    // server's variant of it when taken); false without a server, why in *status.
+    bool Connect(const std::string& name, bool exact, jack_status_t* status = nullptr);
     void ConnectPendingLinks();
+    // Closes every client of ours that a lost server left behind (see the definition).
+    void ReleaseLostClients();
+    // A port of ours or of one of our synthesizers' clients; m_connectionLock is held.
+    bool IsOurPort(jack_client_t* client, jack_port_t* port) const;
+    void AddNote(std::string text);
+    // The MIDI ports of other clients the server has now (full names).
+    void ListMidiPorts(unsigned long flags, std::vector<std::string>& names) const;
     // Runs the cycles on the core's own clock while no server does.
     void FreeRun();
     // Wakes the core's own clock to look at its flags again (a server gone, the core closing).
@@ -86,6 +100,10 @@ private:
     void HandToServer();
 
     std::string m_clientName;
+    // The names our client and the server's rate had when the core opened: a server that comes
+    // back gets the client under the same name.
+    std::string m_firstName;
+    uint32_t m_firstRate = 0;
     jack_client_t* m_client = nullptr;
     std::atomic<bool> m_alive{false};
     // True while the core's own clock drives the cycles instead of the server.
@@ -133,6 +151,15 @@ private:
     // after us): tried again at each ReopenDeviceLayer for half a minute.
     std::set<std::pair<std::string, std::string>> m_pendingLinks;
     std::chrono::steady_clock::time_point m_pendingSince;
+    // The names of our clients (ours and the synthesizers'), whose links are kept.
+    std::set<std::string> m_ourClients;
+    // What could not be brought back after a loss, in words, until taken.
+    std::mutex m_notesLock;
+    std::vector<std::string> m_notes;
+    // Bumped at every port registered or gone and at a loss or return of the server.
+    std::atomic<uint32_t> m_deviceChanges{0};
+    // Which devices of the lists the server has now (the synthesizers and our own port always).
+    std::vector<bool> m_outPresent, m_inPresent;
     // The audio engine's ports: registered once, their buffers taken in each cycle; while the
     // core's own clock runs, the cycle gets silent buffers of its own instead.
     static constexpr int MaxAudioPorts = 64;

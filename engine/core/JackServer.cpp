@@ -5,7 +5,9 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +18,31 @@
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+
+std::atomic<int> g_quiet{0};
+
+void RouteJackMessage(const char* text)
+{
+    if (g_quiet.load(std::memory_order_relaxed) == 0)
+        std::fprintf(stderr, "%s\n", text);
+}
+
+} // namespace
+
+CJackQuietScope::CJackQuietScope()
+{
+    static const bool installed = [] {
+        jack_set_error_function(RouteJackMessage);
+        jack_set_info_function(RouteJackMessage);
+        return true;
+    }();
+    (void)installed;
+    g_quiet.fetch_add(1);
+}
+
+CJackQuietScope::~CJackQuietScope() { g_quiet.fetch_sub(1); }
 
 jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_status_t* status)
 {
@@ -34,6 +61,7 @@ namespace {
 // A client that opens and closes at once: the only way to ask whether a server runs.
 bool ServerAnswers()
 {
+    CJackQuietScope quiet;
     jack_status_t status;
     jack_client_t* probe = OpenJackClient("hearthdesk_probe", jack_options_t(JackNoStartServer | JackUseExactName), &status);
     if (!probe)

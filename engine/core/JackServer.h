@@ -12,6 +12,17 @@
 #include <thread>
 #include <vector>
 
+// While one of these lives, JACK's own messages are dropped: asking for a server that may not be
+// there costs half a dozen lines of the library's each time, and the program says once in its own
+// words what it found. Otherwise they go to standard error as the library prints them.
+class CJackQuietScope {
+public:
+    CJackQuietScope();
+    ~CJackQuietScope();
+    CJackQuietScope(const CJackQuietScope&) = delete;
+    CJackQuietScope& operator=(const CJackQuietScope&) = delete;
+};
+
 // jack_client_open, tried twice more when the server answered but failed the opening (a busy
 // machine can make it miss its own timeouts); a server that is not there is not waited for.
 jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_status_t* status);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CSoundFontSynth;
 class ISeqAudioClient;
@@ -137,7 +138,20 @@ public:
     // closed in effect and the core's own clock runs.
     virtual bool IsDeviceLayerUp() { return true; }
     // Brings a lost device layer back with the same ports and connections; true when it is up.
+    // Without a layer to come back to it lets go of what the lost one left.
     virtual bool ReopenDeviceLayer() { return IsDeviceLayerUp(); }
+    // What a reopen could not bring back (a connection whose peer never returned, a client under
+    // another name), in words, since the last call.
+    virtual std::vector<std::string> TakeDeviceLayerNotes() { return {}; }
+    // Changes with every device that comes or goes (cheap: a look at a counter), so that a list
+    // of devices on screen knows when to look again.
+    virtual uint32_t GetDeviceChangeCount() { return 0; }
+    // Devices that appeared since the core opened join the lists at their ends (the ids of the
+    // others stay); true when any did.
+    virtual bool RescanDevices() { return false; }
+    // Whether a device of the lists is there now (one that went away keeps its id).
+    virtual bool IsMidiOutDevPresent(int32_t /*id*/) { return true; }
+    virtual bool IsMidiInDevPresent(int32_t /*id*/) { return true; }
     // How many built-in SoundFont synthesizers the next open lists as output devices ("SoundFont
     // synth", then "SoundFont synth 2", ...; before the core's own output).
     virtual void SetSoundFontDeviceCount(int32_t /*count*/) {}

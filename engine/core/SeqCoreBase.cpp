@@ -123,6 +123,12 @@ std::string CSeqCoreBase::GetMidiInDevName(int32_t id)
     return id >= 0 && id < GetMidiInDevCount() ? m_inNames[id] : std::string();
 }
 
+void CSeqCoreBase::AddDevices(const std::vector<std::string>& outs, const std::vector<std::string>& ins)
+{
+    m_outNames.insert(m_outNames.end(), outs.begin(), outs.end());
+    m_inNames.insert(m_inNames.end(), ins.begin(), ins.end());
+}
+
 int32_t CSeqCoreBase::Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input)
 {
     if (m_open)

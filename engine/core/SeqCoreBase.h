@@ -172,6 +172,8 @@ protected:
 
     // One process cycle of nframes frames starting at the absolute frame cycleFrame.
     void Process(int64_t cycleFrame, uint32_t nframes);
+    // Devices found after the open join the lists at their ends.
+    void AddDevices(const std::vector<std::string>& outs, const std::vector<std::string>& ins);
 
     bool IsOpen() const { return m_open; }
 

@@ -131,11 +131,16 @@ bool CSoundFontSynth::StartAudio(std::string* why)
     return m_driver != nullptr;
 }
 
-bool CSoundFontSynth::ReconnectAudio(std::string* why)
+void CSoundFontSynth::CloseAudio()
 {
     if (m_driver)
         delete_fluid_audio_driver(m_driver);
     m_driver = nullptr;
+}
+
+bool CSoundFontSynth::ReconnectAudio(std::string* why)
+{
+    CloseAudio();
     return StartAudio(why);
 }
 

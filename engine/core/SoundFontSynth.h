@@ -68,6 +68,8 @@ public:
     // The name the audio client asked for (the server may have added a suffix).
     const std::string& GetClientName() const { return m_clientName; }
 
+    // Closes the audio client (one whose server went away); the loaded banks stay.
+    void CloseAudio();
     // A new audio client on the server now running (after the old one went away); the loaded
     // banks stay.
     bool ReconnectAudio(std::string* why);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 using seqtest::BlockFeeder;
@@ -278,3 +280,133 @@ TEST(JackCoreLostServer, TheClockRunsOnWithoutTheServerAndItsPortsAndLinksComeBa
 }
 
 }  // namespace
+
+namespace {
+
+// The audio engine as the core sees it: a constant on every output.
+class ConstantAudio final : public ISeqAudioClient {
+public:
+    void OnAudioCycle(const SeqAudioCycle& c) override
+    {
+        for (int o = 0; o < c.outCount; ++o)
+            std::fill(c.outs[o], c.outs[o] + c.nframes, 0.25f);
+    }
+    int32_t GetWantedOutputs() override { return 1; }
+    int32_t GetWantedInputs() override { return 2; }
+    void OnAudioPorts(const SeqAudioPorts&) override {}
+};
+
+// Every port of the clients whose names start with prefix, with the ports each is linked to, as
+// `jack_lsp -c` lists them (sorted, so that the order of registration does not count).
+std::vector<std::string> PortsAndLinks(const std::string& prefix)
+{
+    std::vector<std::string> rows;
+    jack_client_t* c = jack_client_open(jacktest::UniqueName("hdlsp").c_str(), JackNoStartServer, nullptr);
+    if (!c)
+        return rows;
+    const char** ports = jack_get_ports(c, ("^" + prefix).c_str(), nullptr, 0);
+    for (const char** p = ports; p && *p; ++p) {
+        std::string row = *p;
+        std::vector<std::string> peers;
+        if (const char** links = jack_port_get_all_connections(c, jack_port_by_name(c, *p))) {
+            for (const char** l = links; *l; ++l)
+                peers.emplace_back(*l);
+            jack_free(links);
+        }
+        std::sort(peers.begin(), peers.end());
+        for (const std::string& peer : peers)
+            row += " -> " + peer;
+        rows.push_back(row);
+    }
+    if (ports)
+        jack_free(ports);
+    jack_client_close(c);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Of the last quarter second.
+double Rms(const std::vector<float>& samples)
+{
+    const size_t from = samples.size() > 12000 ? samples.size() - 12000 : 0;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = from; i < samples.size(); ++i, ++n)
+        sum += double(samples[i]) * samples[i];
+    return n ? std::sqrt(sum / double(n)) : 0.0;
+}
+
+}  // namespace
+
+// A server killed and started again under its name: our client and the synthesizer's come back
+// under the names they had, with every link they had (to the system's ports as at the open, and
+// to a peer made afterwards), sounding again: the audio engine's outputs and the synthesizer.
+// (Before, the first of our clients opened beside the stale ones took a stale one's name, or the
+// library's clean-up of the stale ones crashed the next close.)
+TEST(JackCoreLostServer, AfterARestartEveryClientOfOursComesBackUnderItsOwnNameWithItsLinksAndSounds)
+{
+    const std::string name = jacktest::UniqueName("hdrestart");
+    std::string why;
+    int server = jacktest::StartServer(name, &why);
+    if (server < 0)
+        GTEST_SKIP() << why;
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    CSysEvent playData(false, false), input(false, false);
+    const std::string ours = jacktest::UniqueName("hdrcore");
+    CJackSeqCore core(ours);
+    ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
+    ConstantAudio audio;
+    core.Seq16SetAudCoreAdvise(&audio);
+    core.ConnectAudioToSystem();
+    uint32_t synth = 0, own = 0;
+    ASSERT_EQ(core.Seq16MidiOutOpen(&own, core.GetOwnMidiOutDev()), 0);
+    ASSERT_EQ(core.Seq16MidiOutOpen(&synth, FindDevice(core, true, CJackSeqCore::SoundFontDeviceName(0))), 0);
+    ASSERT_NE(core.GetSoundFontSynth(FindDevice(core, true, CJackSeqCore::SoundFontDeviceName(0))), nullptr);
+    ASSERT_TRUE(core.GetSoundFontSynth(FindDevice(core, true, CJackSeqCore::SoundFontDeviceName(0)))->WaitReady(60000));
+
+    // A peer that hears our audio output, the synthesizer and our MIDI port, patched from outside.
+    auto peer = [&] {
+        auto p = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdrpeer"));
+        EXPECT_TRUE(p->IsOpen() && p->OpenAudio(2, 0, 48000 * 4));
+        return p;
+    };
+    std::unique_ptr<jacktest::PeerClient> capture = peer();
+    {
+        jack_client_t* bay = jack_client_open(jacktest::UniqueName("hdbay").c_str(), JackNoStartServer, nullptr);
+        ASSERT_NE(bay, nullptr);
+        ASSERT_EQ(jack_connect(bay, (ours + ":audio_out_1_L").c_str(), capture->AudioCaptureName(0).c_str()), 0);
+        ASSERT_EQ(jack_connect(bay, (ours + "-synth:left").c_str(), capture->AudioCaptureName(1).c_str()), 0);
+        ASSERT_EQ(jack_connect(bay, (ours + ":out_1").c_str(), capture->CaptureName().c_str()), 0);
+        jack_client_close(bay);
+    }
+    SleepMsec(300);
+    const std::vector<std::string> before = PortsAndLinks(ours);
+    ASSERT_EQ(before.size(), 7u) << "audio out L/R, audio in 1/2, out_1, the synth's left and right";
+
+    jacktest::StopServer(server, true);
+    for (int i = 0; i < 100 && core.IsDeviceLayerUp(); ++i)
+        SleepMsec(10);
+    ASSERT_FALSE(core.IsDeviceLayerUp());
+    capture.reset();
+    EXPECT_FALSE(core.ReopenDeviceLayer()) << "no server yet: what the lost one left goes";
+    server = jacktest::StartServer(name, &why);
+    ASSERT_GT(server, 0) << why;
+    capture = peer();
+    ASSERT_TRUE(core.ReopenDeviceLayer());
+    EXPECT_TRUE(core.TakeDeviceLayerNotes().empty());
+    for (int i = 0; i < 200 && PortsAndLinks(ours) != before; ++i)
+        SleepMsec(10);
+    EXPECT_EQ(PortsAndLinks(ours), before);
+
+    // Heard again: the audio engine's output at once, the synthesizer a period after the note.
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(synth, 0x7F3C90), 0);
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(own, 0x7F3C90), 0);
+    ASSERT_TRUE(capture->WaitCaptured(1, 5000));
+    SleepMsec(500);
+    EXPECT_NEAR(Rms(capture->AudioCaptured(0)), 0.25, 0.01) << "our audio output";
+    EXPECT_GT(Rms(capture->AudioCaptured(1)), 0.01) << "the synthesizer";
+    core.Seq16SetAudCoreAdvise(nullptr);
+    core.Seq16Close();
+    jacktest::StopServer(server, false);
+}

@@ -171,6 +171,39 @@ int GetConfiguredMidiOutCount() { return ActiveSet().m_configuredOut; }
 CWArray<CMidiInDev*>& GetMidiInDevices() { return InDevices(); }
 CWArray<CMidiOutDev*>& GetMidiOutDevices() { return OutDevices(); }
 
+bool RescanMidiDevices()
+{
+    CMidiPorts& set = ActiveSet();
+    if (!set.m_core)
+        return false;
+    ISeqCore& core = *set.m_core;
+    core.RescanDevices();
+    bool added = false;
+    for (int32_t i = set.m_outDevices.GetCount(); i < core.GetMidiOutDevCount(); ++i, added = true)
+        set.m_outDevices.Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
+    for (int32_t i = set.m_inDevices.GetCount(); i < core.GetMidiInDevCount(); ++i, added = true)
+        set.m_inDevices.Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
+    return added;
+}
+
+bool IsMidiDevicePresent(const CMidiOutDev& dev)
+{
+    ISeqCore* core = ActiveSet().m_core;
+    return !core || core->IsMidiOutDevPresent(dev.GetId());
+}
+
+bool IsMidiDevicePresent(const CMidiInDev& dev)
+{
+    ISeqCore* core = ActiveSet().m_core;
+    return !core || core->IsMidiInDevPresent(dev.GetId());
+}
+
+uint32_t GetMidiDeviceChangeCount()
+{
+    ISeqCore* core = ActiveSet().m_core;
+    return core ? core->GetDeviceChangeCount() : 0;
+}
+
 void CloseMidiInPorts()
 {
     CWArray<CMidiInDev*>& ports = ActiveSet().m_inPorts;

@@ -55,9 +55,18 @@ std::string GetPortName(int port);
 int GetConfiguredMidiInCount();
 int GetConfiguredMidiOutCount();
 
-// Every device found at open, in device order (the port dialog lists them).
+// Every device found at open, in device order (the port dialog lists them), then those found by
+// a rescan.
 CWArray<CMidiInDev*>& GetMidiInDevices();
 CWArray<CMidiOutDev*>& GetMidiOutDevices();
+// Devices that appeared since the engine opened join the lists at their ends (one that went away
+// stays, with its id); true when any joined.
+bool RescanMidiDevices();
+// Whether the device is there now, as the last rescan found it: the port dialog offers only those.
+bool IsMidiDevicePresent(const CMidiOutDev& dev);
+bool IsMidiDevicePresent(const CMidiInDev& dev);
+// Changes whenever a device comes or goes: a look at a counter, for a list on screen to follow.
+uint32_t GetMidiDeviceChangeCount();
 
 void OpenMidiInPorts();
 void OpenMidiOutPorts();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -56,11 +57,43 @@ CMidiPortsDlg::CMidiPortsDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
     SetClientSize(572, 248);
 }
 
+namespace {
+
+// The rows of a list follow the devices: a device gone leaves (unless the user selected it, so
+// that a choice is never lost), one that came joins the end, unselected.
+template <class Dev>
+void FollowList(QListWidget* list, CWArray<Dev*>& devices)
+{
+    for (int row = list->count() - 1; row >= 0; --row) {
+        QListWidgetItem* item = list->item(row);
+        if (item->isSelected())
+            continue;
+        bool present = false;
+        for (int i = 0; i < devices.GetCount(); ++i)
+            if (QString::fromStdString(devices[i]->GetName()) == item->text())
+                present = IsMidiDevicePresent(*devices[i]);
+        if (!present)
+            delete list->takeItem(row);
+    }
+    for (int i = 0; i < devices.GetCount(); ++i) {
+        const QString name = QString::fromStdString(devices[i]->GetName());
+        if (IsMidiDevicePresent(*devices[i]) && list->findItems(name, Qt::MatchFixedString).isEmpty())
+            new QListWidgetItem(name, list);
+    }
+}
+
+}  // namespace
+
 bool CMidiPortsDlg::OnInitDialog()
 {
     CGenDialog::OnInitDialog();
+    // The devices there now, not only those there when the engine opened.
+    RescanMidiDevices();
+    m_deviceChanges = GetMidiDeviceChangeCount();
     CWArray<CMidiInDev*>& ins = GetMidiInDevices();
     for (int i = 0; i < ins.GetCount(); ++i) {
+        if (!ins[i]->IsOpen() && !IsMidiDevicePresent(*ins[i]))
+            continue;
         auto* item = new QListWidgetItem(QString::fromStdString(ins[i]->GetName()), m_in);
         item->setSelected(ins[i]->IsOpen());
     }
@@ -73,10 +106,25 @@ bool CMidiPortsDlg::OnInitDialog()
     CWArray<CMidiOutDev*>& outs = GetMidiOutDevices();
     for (int i = 0; i < outs.GetCount(); ++i) {
         const QString name = QString::fromStdString(outs[i]->GetName());
-        if (m_out->findItems(name, Qt::MatchFixedString).isEmpty())
+        if (IsMidiDevicePresent(*outs[i]) && m_out->findItems(name, Qt::MatchFixedString).isEmpty())
             new QListWidgetItem(name, m_out);
     }
+    // Devices that come or go while the dialog is open: a look at a counter four times a second.
+    auto* follow = new QTimer(this);
+    connect(follow, &QTimer::timeout, this, [this] { FollowDevices(); });
+    follow->start(250);
     return true;
+}
+
+void CMidiPortsDlg::FollowDevices()
+{
+    const uint32_t changes = GetMidiDeviceChangeCount();
+    if (changes == m_deviceChanges)
+        return;
+    m_deviceChanges = changes;
+    RescanMidiDevices();
+    FollowList(m_in, GetMidiInDevices());
+    FollowList(m_out, GetMidiOutDevices());
 }
 
 bool CMidiPortsDlg::OnCommand(int id, int code, QWidget* ctrl)

@@ -1,9 +1,13 @@
 // "MIDI Ports": which MIDI input and output devices the program opens, and the order in which the
 // chosen outputs become ports 1, 2, 3 ... OK applies at once and saves both sections of the
 // engine's settings file; the warnings of NoMidiPortsDlg.h follow when a direction has no port.
+// The lists offer the devices there when the dialog opens and follow them while it is open: a
+// device that comes joins its list's end, one that goes leaves it unless it is selected.
 #pragma once
 
 #include "ui/GenDialog.h"
+
+#include <cstdint>
 
 class QListWidget;
 
@@ -29,11 +33,14 @@ protected:
 
 private:
     void MoveSelectedToTop();
+    // Looks at the devices again when any came or went since the last look.
+    void FollowDevices();
     // Opens the selected devices in list order and saves the ports.
     void ApplyPorts();
 
     QListWidget* m_in = nullptr;
     QListWidget* m_out = nullptr;
+    uint32_t m_deviceChanges = 0;
 };
 
 // The application's check at an interactive start: a direction without a port while it has

@@ -175,3 +175,74 @@ TEST(MidiPortsJack, NoOutputWarnsAndItsButtonsReturnOrClose)
     peer.closeWriteChannel();
     EXPECT_TRUE(peer.waitForFinished(15000));
 }
+
+namespace {
+
+QStringList Texts(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// Runs the event loop until the list holds (or no longer holds) the row; true when it came to that.
+bool WaitForRow(QListWidget* list, const std::string& text, bool there)
+{
+    for (int i = 0; i < 300; ++i) {
+        if ((Row(list, QString::fromStdString(text)) >= 0) == there)
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Clients started after the program: one before the dialog opens is offered by it, one started
+// while it is open joins its lists and one that ends leaves them, all without a restart; the late
+// source opens as input port 1, linked to us. (Before, the lists held what the program found as
+// it started.)
+TEST(MidiPortsJack, DevicesThatComeAfterTheProgramAreOfferedAndFollowedWhileTheDialogIsOpen)
+{
+    REQUIRE_JACK();
+    TestHome home;
+    CUiApp::Ensure();
+    RegUnloadAll();
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+    std::ofstream(home.File("RODOVI.INI")) << "[Options]\nSendLocalOff=0\n";
+    {
+        CEngine engine;
+        engine.Open("");
+        ASSERT_TRUE(engine.IsOpen());
+        auto late = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdlate"));
+        ASSERT_TRUE(late->IsOpen());
+        CMidiPortsDlg dlg(nullptr);
+        dlg.EnsureInitialized();
+        dlg.show();
+        EXPECT_GE(Row(dlg.GetInList(), QString::fromStdString(late->SourceName())), 0) << Texts(dlg.GetInList()).join(", ").toStdString();
+        EXPECT_GE(Row(dlg.GetOutList(), QString::fromStdString(late->CaptureName())), 0) << Texts(dlg.GetOutList()).join(", ").toStdString();
+
+        auto later = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdlater"));
+        ASSERT_TRUE(later->IsOpen());
+        EXPECT_TRUE(WaitForRow(dlg.GetInList(), later->SourceName(), true)) << Texts(dlg.GetInList()).join(", ").toStdString();
+        EXPECT_TRUE(WaitForRow(dlg.GetOutList(), later->CaptureName(), true)) << Texts(dlg.GetOutList()).join(", ").toStdString();
+        SavePicture(&dlg, "midi-ports-followed.png");
+        const std::string lateSource = late->SourceName();
+        late.reset();
+        EXPECT_TRUE(WaitForRow(dlg.GetInList(), lateSource, false)) << "a client that ended leaves the list";
+
+        ClickRow(dlg.GetInList(), Row(dlg.GetInList(), QString::fromStdString(later->SourceName())));
+        QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(&dlg, IDOK)), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), IDOK);
+        ASSERT_EQ(GetMidiInPortCount(), 1);
+        EXPECT_EQ(GetMidiInPortName(0), later->SourceName());
+        jack_client_t* look = jack_client_open(jacktest::UniqueName("hdlook").c_str(), JackNoStartServer, nullptr);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(jack_port_connected(jack_port_by_name(look, later->SourceName().c_str())), 1);
+        jack_client_close(look);
+        engine.Close();
+    }
+    RegUnloadAll();
+    WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
+}

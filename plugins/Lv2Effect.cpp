@@ -174,14 +174,17 @@ struct CLv2Effect::Imp {
 
 std::unique_ptr<CLv2Effect> CLv2Effect::Create(const SLv2PlugInInfo& info, double sampleRate)
 {
-    if (!info.Usable() || !info.plugin || sampleRate <= 0)
+    if (!info.Usable() || sampleRate <= 0)
         return nullptr;
     const auto lilv = CLv2World::Lock();
     CLv2World& world = CLv2World::Get();
     auto* w = static_cast<LilvWorld*>(world.GetWorld());
+    const auto* plugin = static_cast<const LilvPlugin*>(world.PlugInOf(info));
+    if (!plugin)
+        return nullptr;
     auto imp = std::make_unique<Imp>();
     imp->info = &info;
-    imp->plugin = static_cast<const LilvPlugin*>(info.plugin);
+    imp->plugin = plugin;
     imp->rate = sampleRate;
     imp->sampleRate = static_cast<float>(sampleRate);
     imp->sequenceType = world.Map(LV2_ATOM__Sequence);

@@ -1,5 +1,6 @@
 #include "plugins/Lv2World.h"
 
+#include "plugins/Lv2PlugInCache.h"
 #include "plugins/PlugInClassId.h"
 #include "platform/sys/SysThread.h"
 
@@ -9,6 +10,8 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -20,6 +23,7 @@ struct CLv2World::Imp {
     std::mutex lock;
     std::unordered_map<std::string, uint32_t> ids;
     std::deque<std::string> uris;  // id - 1 -> uri; a deque keeps the texts where they are
+    std::unordered_map<std::string, const LilvPlugin*> plugins;  // of the effects' world, by URI
 };
 
 namespace {
@@ -74,10 +78,7 @@ std::string FirstValue(const LilvPlugin* plugin, LilvNode* property, bool uriOnl
 }
 }  // namespace
 
-CLv2World::CLv2World(const std::atomic<bool>* stop) : m_imp(std::make_unique<Imp>())
-{
-    Load(stop);
-}
+CLv2World::CLv2World(std::vector<SLv2PlugInInfo> plugins) : m_plugins(std::move(plugins)), m_imp(std::make_unique<Imp>()) {}
 
 CLv2World::~CLv2World()
 {
@@ -94,7 +95,9 @@ CLv2World& CLv2World::Get()
     l.ended.wait(guard, [&l] { return !l.reading; });
     if (!l.world) {
         std::lock_guard<std::recursive_mutex> lilv(l.lilv);
-        l.world.reset(new CLv2World(nullptr));
+        l.world = Read(nullptr);
+        if (!l.world)
+            l.world.reset(new CLv2World({}));
         l.ready.store(l.world.get(), std::memory_order_release);
     }
     return *l.world;
@@ -103,22 +106,36 @@ CLv2World& CLv2World::Get()
 void CLv2World::StartLoading()
 {
     SLoader& l = Loader();
-    std::lock_guard<std::mutex> guard(l.lock);
+    std::unique_lock<std::mutex> guard(l.lock);
     if (l.world || l.reading)
         return;
+    // The list kept from an earlier run is one small file: read here, without a thread.
+    std::vector<SLv2PlugInInfo> kept;
+    if (ReadKept(kept)) {
+        l.world.reset(new CLv2World(std::move(kept)));
+        l.ready.store(l.world.get(), std::memory_order_release);
+        std::function<void()> listener = l.listener;
+        guard.unlock();
+        if (listener)
+            listener();
+        return;
+    }
     l.thread.Join();  // a reading that was stopped
     l.stop = false;
     l.reading = true;
     const bool started = l.thread.Start([&l] {
+        SetCurrentThreadName("plug-in scan");
+        std::vector<SLv2PlugInInfo> plugins;
         std::unique_ptr<CLv2World> world;
         {
             std::lock_guard<std::recursive_mutex> lilv(l.lilv);
-            world.reset(new CLv2World(&l.stop));
+            if (Scan(&l.stop, plugins))
+                world.reset(new CLv2World(std::move(plugins)));
         }
         std::function<void()> listener;
         {
             std::lock_guard<std::mutex> done(l.lock);
-            if (!l.stop) {
+            if (!l.stop && world) {
                 l.world = std::move(world);
                 l.ready.store(l.world.get(), std::memory_order_release);
                 listener = l.listener;
@@ -187,11 +204,41 @@ const std::vector<std::string>& CLv2World::SupportedFeatures()
     return features;
 }
 
-void CLv2World::Load(const std::atomic<bool>* stop)
+namespace {
+LilvWorld* NewWorld(const std::string& searchPath)
 {
     LilvWorld* world = lilv_world_new();
-    m_world = world;
+    LilvNode* path = lilv_new_string(world, searchPath.c_str());
+    lilv_world_set_option(world, LILV_OPTION_LV2_PATH, path);
+    lilv_node_free(path);
     lilv_world_load_all(world);
+    return world;
+}
+}  // namespace
+
+bool CLv2World::ReadKept(std::vector<SLv2PlugInInfo>& plugins, std::string* key)
+{
+    const std::string bundles = Lv2BundleKey(Lv2SearchPath());
+    if (key)
+        *key = bundles;
+    return ReadLv2PlugInCache(Lv2PlugInCachePath(), bundles, plugins);
+}
+
+std::unique_ptr<CLv2World> CLv2World::Read(const std::atomic<bool>* stop)
+{
+    std::vector<SLv2PlugInInfo> plugins;
+    if (!ReadKept(plugins) && !Scan(stop, plugins))
+        return nullptr;
+    return std::unique_ptr<CLv2World>(new CLv2World(std::move(plugins)));
+}
+
+bool CLv2World::Scan(const std::atomic<bool>* stop, std::vector<SLv2PlugInInfo>& plugins)
+{
+    plugins.clear();
+    const std::string searchPath = Lv2SearchPath();
+    // Taken before the reading: bundles changed meanwhile make the next run read them again.
+    const std::string key = Lv2BundleKey(searchPath);
+    LilvWorld* world = NewWorld(searchPath);
     LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
     LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
     LilvNode* output = lilv_new_uri(world, LV2_CORE__OutputPort);
@@ -199,9 +246,12 @@ void CLv2World::Load(const std::atomic<bool>* stop)
     LilvNode* documentation = lilv_new_uri(world, LV2_CORE__documentation);
     LilvNode* homepage = lilv_new_uri(world, "http://usefulinc.com/ns/doap#homepage");
     const LilvPlugins* all = lilv_world_get_all_plugins(world);
+    bool stopped = false;
     LILV_FOREACH (plugins, it, all) {
-        if (stop && *stop)
+        if (stop && *stop) {
+            stopped = true;
             break;
+        }
         const LilvPlugin* p = lilv_plugins_get(all, it);
         SLv2PlugInInfo info;
         const uint32_t ports = lilv_plugin_get_num_ports(p);
@@ -235,11 +285,37 @@ void CLv2World::Load(const std::atomic<bool>* stop)
                 info.missingFeatures.push_back(feature);
         }
         lilv_nodes_free(required);
-        info.plugin = p;
-        m_plugins.push_back(std::move(info));
+        plugins.push_back(std::move(info));
     }
     for (LilvNode* n : {audio, input, output, comment, documentation, homepage})
         lilv_node_free(n);
+    // Every plug-in's data read is tens of megabytes that the list no longer needs: given back.
+    lilv_world_free(world);
+    malloc_trim(0);
+    if (stopped)
+        return false;
+    WriteLv2PlugInCache(Lv2PlugInCachePath(), key, plugins);
+    return true;
+}
+
+void* CLv2World::GetWorld()
+{
+    if (!m_world)
+        m_world = NewWorld(Lv2SearchPath());
+    return m_world;
+}
+
+const void* CLv2World::PlugInOf(const SLv2PlugInInfo& info)
+{
+    auto found = m_imp->plugins.find(info.uri);
+    if (found != m_imp->plugins.end())
+        return found->second;
+    auto* world = static_cast<LilvWorld*>(GetWorld());
+    LilvNode* uri = lilv_new_uri(world, info.uri.c_str());
+    const LilvPlugin* plugin = uri ? lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri) : nullptr;
+    lilv_node_free(uri);
+    m_imp->plugins.emplace(info.uri, plugin);
+    return plugin;
 }
 
 const SLv2PlugInInfo* CLv2World::Find(const MfxGuid& clsid) const

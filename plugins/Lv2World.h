@@ -1,8 +1,12 @@
 // The LV2 plug-ins installed on the machine, found once through lilv (LV2_PATH, else the standard
 // folders): those with audio inputs and outputs are the audio effects the program offers. A
 // plug-in needing a feature the host lacks is found but not usable, and never created.
-// Reading every plug-in's data takes seconds (far more with many installed), so the program reads
-// them on a thread of its own (StartLoading) and its menus ask IsLoaded instead of waiting.
+// Reading every plug-in's data takes seconds (far more with many installed) and tens of
+// megabytes, so the list is read when it is first needed, kept in the program-data folder
+// (Lv2PlugInCache.h) and read from there while the bundles stay as they were. A fresh reading
+// runs on a thread of its own (StartLoading) and the menus ask IsLoaded instead of waiting. The
+// lilv world the effects are made in is another, read when the first effect is made: only the
+// bundles' manifests, and each plug-in's own data when it is first made.
 #pragma once
 
 #include "engine/MfxInterfaces.h"
@@ -24,7 +28,6 @@ struct SLv2PlugInInfo {
     int audioIns = 0;
     int audioOuts = 0;
     std::vector<std::string> missingFeatures;
-    const void* plugin = nullptr;  // the LilvPlugin
 
     bool Usable() const { return missingFeatures.empty(); }
 };
@@ -33,7 +36,8 @@ class CLv2World {
 public:
     // The world: waits for a reading StartLoading began, and loads here when nothing has.
     static CLv2World& Get();
-    // Reads the world on a thread of its own unless it is loaded or being read; never waits.
+    // Takes the kept list when the bundles are as it was made from, else reads them on a thread
+    // of its own (unless the list is loaded or being read); never waits for a reading.
     static void StartLoading();
     // Whether Get answers at once.
     static bool IsLoaded();
@@ -57,7 +61,11 @@ public:
     // The features the host gives every instance.
     static const std::vector<std::string>& SupportedFeatures();
 
-    void* GetWorld() const { return m_world; }  // LilvWorld
+    // The LilvWorld effects are made in, read on first use; the caller holds Lock().
+    void* GetWorld();
+    // The plug-in's LilvPlugin in that world (null when it has gone since the list was made);
+    // the caller holds Lock().
+    const void* PlugInOf(const SLv2PlugInInfo& info);
     uint32_t Map(const char* uri);
     const char* Unmap(uint32_t id);
 
@@ -65,9 +73,14 @@ public:
     Imp* GetImp() const { return m_imp.get(); }
 
 private:
-    // Stops early, with part of the plug-ins, once *stop is set.
-    explicit CLv2World(const std::atomic<bool>* stop);
-    void Load(const std::atomic<bool>* stop);
+    explicit CLv2World(std::vector<SLv2PlugInInfo> plugins);
+    // The kept list when it was made from the bundles as they are; false when there is none.
+    static bool ReadKept(std::vector<SLv2PlugInInfo>& plugins, std::string* key = nullptr);
+    // Reads every plug-in's data and keeps the list for the next run; false once *stop is set
+    // (part of the plug-ins read).
+    static bool Scan(const std::atomic<bool>* stop, std::vector<SLv2PlugInInfo>& plugins);
+    // The kept list, else a scan; null when stopped.
+    static std::unique_ptr<CLv2World> Read(const std::atomic<bool>* stop);
 
     void* m_world = nullptr;
     std::vector<SLv2PlugInInfo> m_plugins;

@@ -1,14 +1,11 @@
 // hearthdesk: the program.
 #include "app/TunemillApp.h"
 #include "editing/dialogs/ClipDialogs.h"
-#include "plugins/Lv2World.h"
 #include "plugins/ui/EffectPropsViewFactory.h"
 #include "plugins/ui/EffectsView.h"
 
 int main(int argc, char** argv)
 {
-    // The LV2 plug-ins are read meanwhile, so that the menus find them ready.
-    CLv2World::StartLoading();
     // The clip commands and drops ask through their dialogs (tests leave them unasked).
     InstallClipDialogs();
     // The effects' views, which window layouts name (the library is not linked whole).

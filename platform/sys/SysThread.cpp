@@ -5,6 +5,15 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <cstring>
+
+void SetCurrentThreadName(const char* name)
+{
+    char cut[16] = {};
+    std::strncpy(cut, name ? name : "", sizeof cut - 1);
+    pthread_setname_np(pthread_self(), cut);
+}
+
 CSysThread::~CSysThread() { Join(); }
 
 bool CSysThread::Start(std::function<void()> body)

@@ -4,6 +4,10 @@
 #include <functional>
 #include <thread>
 
+// Names the calling thread as a profiler or a debugger shows it ("engine", "disk", ...); the
+// system keeps the first 15 bytes.
+void SetCurrentThreadName(const char* name);
+
 class CSysThread {
 public:
     enum EPriority { PRIORITY_IDLE = -15, PRIORITY_BELOW_NORMAL = -1, PRIORITY_NORMAL = 0,

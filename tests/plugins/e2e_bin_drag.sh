@@ -56,7 +56,7 @@ read -r bx by bw bh <<<"\$(bin_of 1)"
 "\$grab" "\$out/e2e-bin-drag-opened.png" || true
 
 # The amplifier into the first bin: its context menu's plug-in popup (after Delete, which an empty
-# bin disables), the popup's first item. The plug-ins are read on a thread from the start: until
+# bin disables), the popup's first item. The plug-ins are read on a thread from the first menu: until
 # then the popup says so, and the menu is tried again.
 for attempt in \$(seq 1 20); do
   xdotool mousemove \$((ax + aw / 2)) \$((ay + ah / 2)) click 3

@@ -140,6 +140,7 @@ EWaveImport ImportWaveFile(ISongDocument* doc, int number, int32_t time, const s
     if (audioLeft->GetDuration() <= 0)
         return waveNothing;
     const bool stereo = audioRight->GetDuration() > 0;
+    const std::string nameLeft = audioLeft->GetDescription(), nameRight = audioRight->GetDescription();
 
     CStream* clipLeft = ClipFor(left, createdLeft);
     if (!clipLeft)
@@ -167,6 +168,15 @@ EWaveImport ImportWaveFile(ISongDocument* doc, int number, int32_t time, const s
         return waveOutOfMemory;
     }
     composite.release();
+    // A track made for the file is named after it, as its clip is; a name already there stays.
+    auto name = [](CTrack* track, const std::string& text) {
+        if (track && !*track->GetName())
+            track->SetName(text.c_str());
+    };
+    if (createdLeft)
+        name(left, nameLeft);
+    if (stereo && createdRight)
+        name(song->GetTrack(number + 1), nameRight);
     if (createdLeft) {
         if (portLeft >= 0)
             left->SetPort(firstAudioPort);

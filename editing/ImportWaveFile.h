@@ -27,7 +27,8 @@ void SetStereoSplit(bool split);
 EWaveImport ReadWaveFileForImport(CSeq* song, CAudEvent* left, CAudEvent* right, const std::string& path);
 
 // Imports at the time on track number (and number + 1 for the right channel). firstAudioPort is
-// the port of the first audio output, which tracks made here are set to. With the transport
+// the port of the first audio output, which tracks made here are set to; they are named as their
+// events are. With the transport
 // stopped, a song on its internal clock moves to the audio clock.
 EWaveImport ImportWaveFile(ISongDocument* doc, int number, int32_t time, const std::string& path, int firstAudioPort,
                            bool transportRunning);

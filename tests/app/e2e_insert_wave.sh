@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb: the real program opens an empty project, Insert > Wave File takes a
 # sox-made file typed into the open dialog's name field, Ctrl+S saves; the saved project's clip,
-# read from outside through songdump's segments with python3-soundfile, equals the file.
+# read from outside through songdump's segments with python3-soundfile, equals the file, and the
+# track made for it is named after the file.
 # Usage: e2e_insert_wave.sh HEARTHDESK SCREENGRAB SONGDUMP EMPTY_SQP OUTPUT_DIR
 set -euo pipefail
 program=$1
@@ -66,3 +67,10 @@ e2e_saved song.sqp
 # The saved clip, frame runs read from the store files its segments name, equals the file.
 "$songdump" "$file" >"$work/dump.json"
 /usr/bin/python3 "$(dirname "$0")/../support/saved_clip_equals.py" "$work/dump.json" "$wave"
+/usr/bin/python3 - "$work/dump.json" <<'CHECK'
+import json, sys
+song = json.load(open(sys.argv[1]))
+names = [t['name'] for t in song['tracks'] if any(e.get('segments') for c in t['clips'] for e in c['events'])]
+assert names == ['Voice'], f"the wave's track is named {names}"
+print("the wave's track is named Voice")
+CHECK

@@ -67,6 +67,9 @@ TEST_F(ImportWave, AStereoFileSplitsOntoTwoNewTracksAsOneStep)
     ASSERT_EQ(ImportWaveFile(doc.get(), 3, 480, path, -1, false), waveImported);
     EXPECT_EQ(Events(3), (EventList{{"Drum Loop1", 22050}}));
     EXPECT_EQ(Events(4), (EventList{{"Drum Loop2", 22050}}));
+    // The tracks made for the file are named as their events are.
+    EXPECT_STREQ(song->GetTrack(3)->GetName(), "Drum Loop1");
+    EXPECT_STREQ(song->GetTrack(4)->GetName(), "Drum Loop2");
     for (auto [number, pan] : {std::pair{3, 0}, std::pair{4, 127}}) {
         EXPECT_EQ(song->GetTrack(number)->GetPort(), -1);
         EXPECT_EQ(song->GetTrack(number)->GetPan(), pan);
@@ -88,7 +91,7 @@ TEST_F(ImportWave, OneEventForAMonoFileOrWithoutSplit)
         const char* what;
         const char* sox;
         bool split;
-        bool existing; // an audio track with its own settings is there already
+        bool existing; // an audio track with its own settings and name is there already
     } cases[] = {
         {"mono", "-r 44100 -c 1 -b 16 synth 1 sine 300", true, false},
         {"stereo, split off", "-r 44100 -c 2 -b 16 synth 1 sine 300", false, false},
@@ -105,6 +108,7 @@ TEST_F(ImportWave, OneEventForAMonoFileOrWithoutSplit)
             t->SetPort(-2);
             t->SetPan(20);
             t->SetVolume(90);
+            t->SetName("Bass");
         }
         const std::string path = Wave("take.wav", c.sox);
         ASSERT_EQ(ImportWaveFile(doc.get(), number, 0, path, -1, true), waveImported);
@@ -114,6 +118,7 @@ TEST_F(ImportWave, OneEventForAMonoFileOrWithoutSplit)
         EXPECT_EQ(song->GetTrack(number)->GetPort(), c.existing ? -2 : -1);
         EXPECT_EQ(song->GetTrack(number)->GetPan(), c.existing ? 20 : 64);
         EXPECT_EQ(song->GetTrack(number)->GetVolume(), c.existing ? 90 : 127);
+        EXPECT_STREQ(song->GetTrack(number)->GetName(), c.existing ? "Bass" : "take");
         // The transport ran: the clock stays.
         EXPECT_EQ(song->GetClock(), CSeq::Internal);
     }

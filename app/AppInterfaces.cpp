@@ -8,6 +8,7 @@
 #include "app/AppLayoutHost.h"
 #include "app/AppPanelMetrics.h"
 #include "app/AppTrace.h"
+#include "app/InsertWaveFileDlg.h"
 #include "panels/dialogs/DesignerDialogs.h"
 #include "panels/ui/DrawnControls.h"
 #include "panels/ui/JoystickReader.h"
@@ -99,6 +100,7 @@ public:
         if (CMainFrame* frame = m_app.GetMainFrame())
             frame->AddPlugInPopups(menu, false);
     }
+    std::string AskWaveFile(QWidget* parent) override { return RunInsertWaveFileDialog(parent).toStdString(); }
 
 private:
     CTunemillApp& m_app;

@@ -69,4 +69,7 @@ public:
     // and one line into it. Without an application nothing is written.
     virtual bool IsTracing() const { return false; }
     virtual void TraceLine(const char* line) { (void)line; }
+    // Insert > Wave File's open dialog (its preview and Stereo Split box): the chosen path, empty
+    // on Cancel and without an application.
+    virtual std::string AskWaveFile(QWidget* parent) { (void)parent; return {}; }
 };

@@ -8,6 +8,8 @@
 #include "editing/ImportWaveFile.h"
 #include "engine/MidiPorts.h"
 #include "platform/ui/MessageBox.h"
+#include "views/base/ViewHost.h"
+#include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
@@ -49,4 +51,25 @@ bool ImportWaveIntoDocument(CTunemillDoc& doc, int track, int32_t time, const st
     if (!hadClip && after && !after->GetStreams().IsEmpty())
         doc.NotifyViews(nullptr, hintTrackReplaced, track);
     return false;
+}
+
+bool ImportWaveIntoEvents(CSeq* song, CEvent& event, CEvent* second, const std::string& path, QWidget* parent)
+{
+    CAudEvent* left = event.GetAudEvent();
+    CAudEvent* right = second ? second->GetAudEvent() : nullptr;
+    if (!song || !left)
+        return false;
+    std::string file = path;
+    if (file.empty()) {
+        IViewHost* host = IViewHost::GetInstalled();
+        file = host ? host->AskWaveFile(parent ? parent : host->GetMainWindow()) : std::string();
+        if (file.empty())
+            return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const EWaveImport result = ReadWaveFileForImport(song, left, right, file);
+    QGuiApplication::restoreOverrideCursor();
+    if (result == waveImportFailed)
+        WarningMessageText(QString::fromUtf8(GetResString(GetResourceModule(), kImportFailed)));
+    return result == waveImported;
 }

@@ -98,6 +98,8 @@ public:
     bool EditCell(int key, int firstChar, CProperty& property, bool toRightEdge);
     bool ApplyEventChange(CStream* clip, int index, CStream* target, const CEvent& event, int* newIndex = nullptr);
     bool ChangeKind(CTrack* track, CEvent& event);
+    // The new audio event takes a wave file the dialog asks for; false when none was taken.
+    bool ChangeKindToAudio(CTrack* track, CEvent& event);
     void InsertEvent();
     void DeleteCurrentEvent();
     bool SetCurrentCellAt(int x, int y, QRect* cell = nullptr);

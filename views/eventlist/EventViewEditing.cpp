@@ -7,6 +7,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/Set.h"
 #include "QRVUtil/StringDictDict.h"
+#include "audio/AudEvent.h"
 #include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/EnsureTrack.h"
@@ -41,6 +42,7 @@
 #include "ui/PickTracksDlg.h"
 #include "ui/ValueControl.h"
 #include "views/base/ViewHost.h"
+#include "views/base/WaveImport.h"
 #include "views/eventlist/EventKindDlg.h"
 
 #include <QApplication>
@@ -67,8 +69,6 @@ std::function<bool(QWidget*, CEvent&, CTrack*)>& ChordDialog()
 }
 
 enum { kEnter = 13, kTab = 9 };
-// Our own text (16839 is the draw-volume command's name).
-constexpr int kAudioImportNotThere = 45006;
 enum { VK_PRIOR = 1, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN };
 
 void Warn(int id)
@@ -953,11 +953,8 @@ bool CEventView::ChangeKind(CTrack* track, CEvent& event)
     }
     if (!chosen || kind == event.GetType())
         return false;
-    if (kind == CEvent::Audio) {
-        // Importing a wave file into an event is not there yet: say so and change nothing.
-        Warn(kAudioImportNotThere);
-        return false;
-    }
+    if (kind == CEvent::Audio)
+        return ChangeKindToAudio(track, event);
     const bool wasPatch = event.GetType() == CEvent::Patch;
     event.ChangeType(kind);
     if (kind == CEvent::Patch) {
@@ -968,6 +965,43 @@ bool CEventView::ChangeKind(CTrack* track, CEvent& event)
     }
     if (kind == CEvent::Patch || wasPatch)
         update();
+    InvalidateCurrentRow(false);
+    return true;
+}
+
+bool CEventView::ChangeKindToAudio(CTrack* track, CEvent& event)
+{
+    CTunemillDoc* doc = GetDocument();
+    CSeq* song = GetSong();
+    if (!doc || !song || !track)
+        return false;
+    const int32_t time = event.GetTime();
+    event.ChangeType(CEvent::Audio);
+    // A stereo file split in two sends its right half to the next track.
+    CEvent second;
+    second.Init(CEvent::Audio, time);
+    if (!ImportWaveIntoEvents(song, event, &second, std::string(), this))
+        return false;
+    const CAudEvent* right = second.GetAudEvent();
+    if (right && right->GetDuration() >= 1) {
+        const CTrack* before = song->GetTrack(track->GetNumber() + 1);
+        const bool made = !before;
+        CTrack* next = doc->EnsureTrackWithStream(track->GetNumber() + 1);
+        CStream* clip = next ? next->FindNearestClip(time) : nullptr;
+        if (!clip || !InsertEventUndoable(clip, clip->FindTime(time), second, this)) {
+            Warn(17146);
+        } else if (made) {
+            // A track made for the right half plays where the left half does, under its name.
+            if (CTrack::IsAudioPort(track->GetPort()))
+                next->SetPort(track->GetPort());
+            next->SetName(right->GetDescription().c_str());
+            doc->NotifyViews(this, hintTracksChanged, next->GetNumber());
+        }
+    }
+    if (!IsRecording() && song->GetClock() == CSeq::Internal) {
+        song->SetClock(CSeq::AudioClock);
+        doc->SetModifiedFlag(true);
+    }
     InvalidateCurrentRow(false);
     return true;
 }

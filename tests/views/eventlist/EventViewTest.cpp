@@ -2,6 +2,10 @@
 // with python3-mido after saving, insert and delete, the kind filter, the state record, printing.
 #include "EventListFixture.h"
 
+#include "app/InsertWaveFileDlg.h"
+#include "audio/AudEvent.h"
+#include "engine/MidiPorts.h"
+
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
@@ -20,11 +24,14 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <functional>
 
 namespace {
 
@@ -548,4 +555,118 @@ TEST_F(EventViewTest, ANewListShowsTheTracksOfTheViewItWasOpenedFrom)
     shown.clear();
     ASSERT_TRUE(second->GetTracks(1, shown));
     EXPECT_EQ(shown, (std::set<CTrack*>{doc->GetSong()->GetTrack(2)}));
+}
+
+namespace {
+
+// The event list's modal windows as the user answers them, in turn.
+class CModalAnswers {
+public:
+    explicit CModalAnswers(std::vector<std::function<void(QWidget*)>> answers) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w == m_last || !w->isVisible() || m_next >= m_answers.size())
+                return;
+            m_last = w;
+            m_answers[m_next++](w);
+        });
+        m_timer.start(20);
+    }
+    size_t Answered() const { return m_next; }
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_answers;
+    size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+std::vector<std::pair<std::string, int64_t>> AudioEvents(CTrack* track)
+{
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
+        CStream* clip = track->GetStreams().GetAt(c);
+        for (int i = 0; i < clip->GetEventCount(); ++i)
+            if (const CAudEvent* a = clip->GetEventPtr(i, nullptr)->GetAudEvent())
+                out.emplace_back(a->GetDescription(), a->GetDuration());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(EventViewTest, KindAudioImportsAWaveIntoTheEventAndTheSavedProjectHoldsIt)
+{
+    ASSERT_NE(OpenEventList(std::string(), {}), nullptr);
+    CSeq* song = doc->GetSong();
+    CTrack* track = EnsureTrackWithStream(song, 2);
+    ASSERT_NE(track, nullptr);
+    track->SetPort(AudioChannelToPort(0));
+    CEvent note;
+    note.Init(CEvent::Note, song->GetTimebase());
+    track->GetStreams().GetAt(0)->AppendEvent(note);
+    view->SetTracks({track});
+    const int rate = song->GetSampleRate();
+    const std::string wave = home.Path() + "/Voice.wav";
+    ASSERT_EQ(Run("sox -D -n -r " + std::to_string(rate) + " -c 2 -b 16 '" + wave + "' synth 0.5 sine 300 2>&1 && echo ok"),
+              "ok\n");
+    auto chooseAudio = [](QWidget* w) {
+        ASSERT_NE(dynamic_cast<CEventKindDlg*>(w), nullptr);
+        qobject_cast<QRadioButton*>(GetDlgItem(w, 1207))->setChecked(true);  // "Audio"
+        qobject_cast<QPushButton*>(GetDlgItem(w, IDOK))->click();
+    };
+
+    // Cancel in the wave-file dialog changes nothing.
+    {
+        CModalAnswers answers({chooseAudio, [](QWidget* w) {
+                                   ASSERT_NE(dynamic_cast<CInsertWaveFileDlg*>(w), nullptr);
+                                   static_cast<QDialog*>(w)->reject();
+                               }});
+        view->SetCurrentCell(0, 5);
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Answered(), 2u);
+    }
+    EXPECT_EQ(Cell(0, 5), "Note");
+    EXPECT_EQ(UndoSteps(), 0);
+    EXPECT_EQ(song->GetClock(), CSeq::Internal);
+
+    // A stereo file split in two: the event takes the left half, the next track (made, on the
+    // same audio output, named as its event) the right.
+    messages.clear();
+    {
+        CModalAnswers answers({chooseAudio, [&](QWidget* w) {
+                                   auto* dlg = dynamic_cast<CInsertWaveFileDlg*>(w);
+                                   ASSERT_NE(dlg, nullptr);
+                                   dlg->setDirectory(QString::fromStdString(home.Path()));
+                                   dlg->selectFile(QString::fromStdString(wave));
+                                   dlg->grab().save(OutputPath("kind-audio-file.png"));
+                                   static_cast<QDialog*>(dlg)->accept();
+                               }});
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Answered(), 2u);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const int64_t frames = rate / 2;
+    EXPECT_EQ(AudioEvents(track), (std::vector<std::pair<std::string, int64_t>>{{"Voice1", frames}}));
+    CTrack* right = song->GetTrack(3);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(AudioEvents(right), (std::vector<std::pair<std::string, int64_t>>{{"Voice2", frames}}));
+    EXPECT_STREQ(right->GetName(), "Voice2");
+    EXPECT_EQ(right->GetPort(), track->GetPort());
+    EXPECT_EQ(song->GetClock(), CSeq::AudioClock);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Cell(0, 5), "Audio");
+    EXPECT_EQ(UndoSteps(), 2) << "the right half's insert and the event's change";
+    Grab(frame, "kind-audio.png");
+
+    // The saved project brings both back through the loader.
+    const std::string path = SaveAndRead("kind-audio.sqp");
+    CTunemillDoc reopened;
+    ASSERT_TRUE(OnOpenDocument(reopened, path));
+    CSeq* back = reopened.GetSong();
+    EXPECT_EQ(AudioEvents(back->GetTrack(2)), (std::vector<std::pair<std::string, int64_t>>{{"Voice1", frames}}));
+    EXPECT_EQ(AudioEvents(back->GetTrack(3)), (std::vector<std::pair<std::string, int64_t>>{{"Voice2", frames}}));
 }

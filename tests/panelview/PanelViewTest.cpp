@@ -412,3 +412,48 @@ TEST_F(PanelViewTest, AViewThatCannotObserveInputIsNotMadeAndTheUserIsTold)
 }
 
 } // namespace
+
+TEST_F(PanelViewTest, AButtonsKspProgramChangesTheSongThroughItsValueVariable)
+{
+    CPanelViewFrame* frame = OpenOnSong();
+    if (IsSkipped())
+        return;
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    QApplication::processEvents();
+    CPanelView* view = frame->GetPanelView();
+    CPanel* panel = view->GetPanel();
+    // The first strip's Mute button runs a program instead: its value, halved, becomes the
+    // track's volume, and the variable gets 5 back.
+    auto* strip = static_cast<CWCluster*>(panel->GetRootCluster()->GetChild(0));
+    CWidget* button = nullptr;
+    for (int i = 0; strip && i < strip->GetChildCount() && !button; ++i)
+        if (strip->GetChild(i)->GetCtl()->GetType() == kWidgetButton)
+            button = strip->GetChild(i);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetValueVariable(), nullptr);
+    const std::string variable = button->GetValueVariable()->GetName();
+    const int track = selected[0];
+    const std::string program = "(do (TrackVolume (/ " + variable + " 2) " + std::to_string(track) + ") (= " + variable +
+                                " 5))";
+    ASSERT_EQ(button->GetFirstAction().Set(kActKsp, nullptr, program.c_str(), nullptr, 0, 0), 0);
+    CTrack* t = doc->GetSong()->GetTrack(track);
+    const int before = t->GetVolume();
+    const bool muted = t->IsMuted();
+    const int steps = doc->GetUndoHistory().GetCount();
+    messages.clear();
+
+    const SPanelRect r = button->GetCtl()->GetRect();
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    CPanelWnd* window = view->GetPanelWnd();
+    SendMouse(window->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    const int32_t pressed = button->GetCtl()->GetMax();
+    SendMouse(window->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(t->GetVolume(), pressed / 2) << "was " << before;
+    EXPECT_EQ(t->IsMuted(), muted) << "the Mute action is gone";
+    EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 1) << "the program's Volume command is one undo step";
+    EXPECT_EQ(panel->FindVariable(variable.c_str())->GetValue(), 5);
+    GrabTo(frame, "panels", "view-ksp-button.png");
+}

@@ -5,6 +5,7 @@
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "ksp/KspEntry.h"
 #include "panels/model/PanelJoystick.h"
 #include "panels/model/PanelMetrics.h"
 #include "panels/model/PanelRecording.h"
@@ -93,13 +94,15 @@ void CPanelcraftHostApp::ApplyPanelPlacement()
         onApplyPlacement();
 }
 
-int CPanelcraftHostApp::RunProgram(const char*, char* result, int resultSize, const char*, int32_t*)
+int CPanelcraftHostApp::RunProgram(const char* program, char* result, int resultSize, const char* variableName,
+                                   int32_t* variableValue)
 {
-    // KSP programs of panels need the program's evaluator with a host variable, which it does
-    // not offer yet: the action does nothing.
     if (result && resultSize > 0)
         result[0] = 0;
-    return 0;
+    if (!m_document || !program)
+        return 0;
+    return KspEvaluate(m_document, program, result, result && resultSize > 0 ? size_t(resultSize) : 0, variableName,
+                       variableValue);
 }
 
 void CPanelcraftHostApp::ExecuteBinding(uint32_t verb)

@@ -134,10 +134,15 @@ TEST_F(PanelcraftHostApp, TracksHintsAndTheModifiedFlagGoThroughTheDocument)
     EXPECT_EQ(host.IsRecording(), 0);
     host.SetRecordLight(1);
     EXPECT_EQ(viewHost.lights, std::vector<bool>{true});
-    char result[8] = "x";
+    // A program runs on the song with the host variable: its value is the result, and the
+    // variable takes what the program left in it.
+    char result[32] = "x";
     int32_t value = 5;
-    EXPECT_EQ(host.RunProgram("1", result, 8, "v", &value), 0) << "no KSP evaluator yet";
+    EXPECT_EQ(host.RunProgram("(+ v 2)", result, int(sizeof result), "v", &value), 1);
+    EXPECT_STREQ(result, "7 ");
     EXPECT_EQ(value, 5);
+    EXPECT_EQ(host.RunProgram("(= v (* v 3))", result, int(sizeof result), "v", &value), 1);
+    EXPECT_EQ(value, 15);
     int titles = 0;
     host.onTitleChanged = [&] { ++titles; };
     host.PanelTitleChanged();

@@ -180,6 +180,13 @@ void CPanelDialog::FillField(SPanelDlgItem& item)
             edit->setMaxLength(std::max(0, item.hi - 1));
         }
         break;
+    case kFieldSysx:
+        if (auto* edit = qobject_cast<QLineEdit*>(ctrl)) {
+            edit->setText(QString::fromStdString(FormatSysxField(item.bytes ? *item.bytes : std::vector<uint8_t>())));
+            edit->setMaxLength(3 * std::max(0, item.hi));
+            edit->installEventFilter(this);
+        }
+        break;
     case kFieldTrack:
     case kFieldTrackSet:
         FillTrackList(item, ctrl);
@@ -263,11 +270,16 @@ QString CPanelDialog::FieldRule(const SPanelDlgItem& item)
     return QString::fromUtf8(rule);
 }
 
-bool CPanelDialog::ReadField(const SPanelDlgItem& item, SPanelDlgItem* out)
+bool CPanelDialog::ReadField(const SPanelDlgItem& item, SPanelDlgItem* out, std::string* message)
 {
     QWidget* ctrl = GetDlgItem(this, item.kind == kFieldRadio ? item.lo : item.id);
     if (!ctrl)
         return true;
+    if (item.kind == kFieldSysx) {
+        auto* edit = qobject_cast<QLineEdit*>(ctrl);
+        std::vector<uint8_t> bytes;
+        return !edit || ParseSysxField(edit->text().toUtf8().constData(), item.hi, bytes, message);
+    }
     switch (item.kind) {
     case kFieldText:
     case kFieldMultiLine:
@@ -313,8 +325,11 @@ void CPanelDialog::OnOK()
     // Every field reads before anything is stored.
     std::vector<SPanelDlgItem> read = m_items;
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (!ReadField(m_items[i], &read[i])) {
-            WarningMessageText(LimitWarning(FieldRule(m_items[i]) + QLatin1Char('\n') + PanelResString(kStrPanelTryAgain)));
+        std::string message;
+        if (!ReadField(m_items[i], &read[i], &message)) {
+            // A system-exclusive field says what is wrong with its message; the others their rule.
+            const QString rule = message.empty() ? FieldRule(m_items[i]) : QString::fromStdString(message);
+            WarningMessageText(LimitWarning(rule + QLatin1Char('\n') + PanelResString(kStrPanelTryAgain)));
             FocusAndSelect(m_items[i].id);
             return;
         }
@@ -344,6 +359,10 @@ void CPanelDialog::OnOK()
         case kFieldMultiLine:
             if (auto* edit = qobject_cast<QLineEdit*>(ctrl); edit && item.text)
                 *item.text = ParseFieldText(edit->text().toStdString(), item.kind, item.hi);
+            break;
+        case kFieldSysx:
+            if (auto* edit = qobject_cast<QLineEdit*>(ctrl); edit && item.bytes)
+                ParseSysxField(edit->text().toUtf8().constData(), item.hi, *item.bytes, nullptr);
             break;
         case kFieldTrack:
             if (auto* combo = qobject_cast<QComboBox*>(ctrl))
@@ -403,6 +422,13 @@ bool CPanelDialog::OnCommand(int id, int code, QWidget* ctrl)
 
 bool CPanelDialog::eventFilter(QObject* watched, QEvent* e)
 {
+    // A system-exclusive field takes hexadecimal digits and blanks only (and the editing keys).
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && e->type() == QEvent::KeyPress) {
+        const SPanelDlgItem* item = FindItem(::GetDlgCtrlID(edit));
+        const QString t = static_cast<QKeyEvent*>(e)->text();
+        if (item && item->kind == kFieldSysx && t.size() == 1 && t[0].isPrint() && !IsFieldChar(t[0].unicode(), kFieldSysx))
+            return true;
+    }
     // A check box field: + checks it, - unchecks it.
     if (auto* check = qobject_cast<QCheckBox*>(watched); check && e->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(e)->text();
@@ -430,7 +456,8 @@ namespace {
 int InputWidth(int kind, int promptLength, int hi)
 {
     switch (kind) {
-    case kFieldText: return std::max(0, std::min(60 - promptLength, hi));
+    case kFieldText:
+    case kFieldSysx: return std::max(0, std::min(60 - promptLength, hi));
     case kFieldInt:
     case kFieldInt100:
     case kFieldHundredths: return 6;
@@ -500,6 +527,18 @@ int PanelInputBox(CSeq* song, QWidget* parent, const QString& caption, const QSt
     SPanelDlgItem item;
     item.kind = kFieldText;
     item.text = text;
+    item.hi = hi;
+    return RunInputBox(song, parent, caption, prompt, item);
+}
+
+int PanelInputBox(CSeq* song, QWidget* parent, const QString& caption, const QString& prompt,
+                  std::vector<uint8_t>* bytes, int hi)
+{
+    if (!bytes)
+        return 0;
+    SPanelDlgItem item;
+    item.kind = kFieldSysx;
+    item.bytes = bytes;
     item.hi = hi;
     return RunInputBox(song, parent, caption, prompt, item);
 }

@@ -36,6 +36,8 @@ struct SPanelDlgItem {
     // kind 15: lo nonzero shows a list box, hi 1 a leading "<none>"; kind 18: the button ids.
     int lo = 0;
     int hi = 0;
+    // Kind 20: the caller's system-exclusive message (hi is its largest size in bytes).
+    std::vector<uint8_t>* bytes = nullptr;
 };
 
 enum : int {
@@ -86,8 +88,9 @@ protected:
     void OnOK() override;
     // The dialog's own checks on OK, before the fields are read; false keeps it open.
     virtual bool CheckOwnFields() { return true; }
-    // Reads one field without storing it: false when it does not read.
-    bool ReadField(const SPanelDlgItem& item, SPanelDlgItem* out);
+    // Reads one field without storing it: false when it does not read (a system-exclusive field
+    // then leaves its own warning in message).
+    bool ReadField(const SPanelDlgItem& item, SPanelDlgItem* out, std::string* message = nullptr);
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -107,3 +110,6 @@ int PanelInputBox(CSeq* song, QWidget* parent, const QString& caption, const QSt
                   int32_t* value, int lo, int hi);
 int PanelInputBox(CSeq* song, QWidget* parent, const QString& caption, const QString& prompt, std::string* text,
                   int hi);
+// A system-exclusive message of at most hi bytes, typed as hexadecimal bytes ("F0 7D 01 F7").
+int PanelInputBox(CSeq* song, QWidget* parent, const QString& caption, const QString& prompt,
+                  std::vector<uint8_t>* bytes, int hi);

@@ -367,3 +367,39 @@ TEST_F(PanelDialogTest, InputBoxReadsOneValue)
     EXPECT_EQ(PanelInputBox(nullptr, nullptr, QStringLiteral("Name"), QStringLiteral("Name:"), &text, 32), IDCANCEL);
     EXPECT_EQ(text, "abc");
 }
+
+TEST_F(PanelDialogTest, InputBoxReadsASystemExclusiveMessage)
+{
+    // The message shows as hexadecimal bytes; typed letters beyond F are not taken, a message
+    // without its F0 and F7 gets them, and a data byte above 7F is refused with its own warning
+    // while the box stays open.
+    std::vector<uint8_t> bytes = {0xF0, 0x41, 0xF7};
+    CCaughtBoxes boxes;
+    CWhenModal<CPanelDialog> when([&](CPanelDialog* d) {
+        EXPECT_EQ(Edit(d, 257)->text(), QStringLiteral("F0 41 F7"));
+        TypeInto(d, 257, QStringLiteral("7d 01 zq 20 80"));
+        EXPECT_EQ(Edit(d, 257)->text(), QStringLiteral("7d 01  20 80"));
+        QTest::keyClick(Edit(d, 257), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(Edit(d, 257)->selectedText(), QStringLiteral("7d 01  20 80"));
+        QTest::keyClick(Edit(d, 257), Qt::Key_End);
+        QTest::keyClick(Edit(d, 257), Qt::Key_Backspace);
+        QTest::keyClick(Edit(d, 257), Qt::Key_Backspace);
+        QTest::keyClicks(Edit(d, 257), QStringLiteral("7f"));
+        SaveDialogPicture(d, "framework-inputbox-sysx");
+        QTest::keyClick(Edit(d, 257), Qt::Key_Return);
+    });
+    EXPECT_EQ(PanelInputBox(nullptr, nullptr, QStringLiteral("Send"), QStringLiteral("Message:"), &bytes, 255), IDOK);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xF0, 0x7D, 0x01, 0x20, 0x7F, 0xF7}));
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{
+                               "System Exclusive messages cannot contain data bytes that are greater than 127 (7Fh)\n"
+                               "Please try again."}));
+    // Cancel leaves the message as it was.
+    CWhenModal<CPanelDialog> cancel([&](CPanelDialog* d) {
+        TypeInto(d, 257, QStringLiteral("01 02"));
+        QTest::keyClick(Edit(d, 257), Qt::Key_Escape);
+    });
+    EXPECT_EQ(PanelInputBox(nullptr, nullptr, QStringLiteral("Send"), QStringLiteral("Message:"), &bytes, 255), IDCANCEL);
+    EXPECT_EQ(bytes.size(), 6u);
+}

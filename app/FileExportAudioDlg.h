@@ -1,4 +1,5 @@
-// The file of an audio export: a wave file (RealMedia cannot be written), in the wave-file folder.
+// The file of an audio export, in the wave-file folder: a wave file, or a RealMedia file or
+// metafile, which the RealAudio encoding job writes when its encoder library is installed.
 #pragma once
 
 #include "app/GenFileDialog.h"

@@ -239,10 +239,11 @@ TEST_F(FileDialogsFixture, PicturesOfTheSmallDialogs)
     format.show();
     Grab(&format, "SaveFormatDialog.png");
     EXPECT_EQ(format.GetFormat(), CSaveFormatDlg::NewFormat);
-    // Only what can be written: wave files.
+    // Wave files, and the RealMedia types the RealAudio encoder writes.
     CFileExportAudioDlg audio(nullptr);
-    ASSERT_EQ(audio.nameFilters().size(), 1);
-    EXPECT_TRUE(audio.nameFilters()[0].contains(QStringLiteral("*.wav"))) << audio.nameFilters()[0].toStdString();
+    EXPECT_EQ(audio.nameFilters(), (QStringList{"Wave (*.wav)", "RealMedia (*.rm)", "RealMedia Metafile (RTSL) (*.rts)"}));
+    audio.show();
+    Grab(&audio, "ExportAudioDialog.png");
 }
 
 // A name that shows its patterns already gets the filter's patterns once, not twice; brackets that

@@ -16,6 +16,8 @@
 #include "app/MdiClient.h"
 #include "app/ToolFileFolder.h"
 #include "app/ToolsMenu.h"
+#include "app/ReadmeWindow.h"
+#include "platform/sys/AppPaths.h"
 #include "app/bars/ToolBarLoop.h"
 #include "app/bars/ToolBarMarkers.h"
 #include "app/bars/ToolBarMetronome.h"
@@ -53,7 +55,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -130,7 +131,7 @@ const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
     {ID_TOOLBAR_METRONOME, ID_TOOLBAR_METRONOME, &CMainFrame::OnToggleBar, &CMainFrame::OnUpdateBarCheck},
     {ID_VIEW_TOOLBARS, ID_VIEW_TOOLBARS, &CMainFrame::OnToolbarsDlg, nullptr},
     {ID_TOOLS_VIRTUAL_PIANO, ID_TOOLS_VIRTUAL_PIANO, &CMainFrame::OnVirtualPiano, &CMainFrame::OnUpdateVirtualPiano},
-    {ID_HELP_README, ID_HELP_README, &CMainFrame::OnViewReadme, nullptr},
+    {ID_HELP_README, ID_HELP_README, &CMainFrame::OnViewReadme, &CMainFrame::OnUpdateViewReadme},
     {ID_TOGGLE_TOOLTIPS, ID_TOGGLE_TOOLTIPS, &CMainFrame::OnToggleToolTips, &CMainFrame::OnUpdateToolTips},
     {ID_GO_TIME, ID_GO_TIME, &CMainFrame::OnGoTime, &CMainFrame::OnUpdateGoTime},
     {ID_TOOLS_INSTRUMENTS, ID_TOOLS_INSTRUMENTS, &CMainFrame::OnToolsInstruments, nullptr},
@@ -476,18 +477,18 @@ void CMainFrame::OnVirtualPiano(int)
             app->WarningMessageText("Cannot find or start the virtual piano program (vmpk).");
 }
 
+void CMainFrame::OnUpdateViewReadme(CCmdUI* ui)
+{
+    // Offered only where the README is installed with the program.
+    ui->Enable(!FindInstalledDocFile("README.md").empty());
+}
+
 void CMainFrame::OnViewReadme(int)
 {
-    // Our own README, installed beside the program's data.
-    const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("doc/hearthdesk/README.md"));
-    CTunemillApp* app = CTunemillApp::Get();
-    if (path.isEmpty()) {
-        if (app)
-            app->WarningMessageText("Cannot find the README file.");
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && app)
-        app->WarningMessageText("Unknown error trying to open the README file.");
+    const std::string path = FindInstalledDocFile("README.md");
+    if (path.empty() || !CReadmeWindow::Show(this, path))
+        if (CTunemillApp* app = CTunemillApp::Get())
+            app->WarningMessageText("Cannot read the README file.");
 }
 
 void CMainFrame::ApplyToolTipStyle()

@@ -113,6 +113,7 @@ private:
     void OnVirtualPiano(int id);
     void OnUpdateVirtualPiano(CCmdUI* ui);
     void OnViewReadme(int id);
+    void OnUpdateViewReadme(CCmdUI* ui);
     void OnGo(int id);
     void OnGoTime(int id);
     void OnUpdateGoTime(CCmdUI* ui);

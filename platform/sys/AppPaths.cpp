@@ -55,6 +55,25 @@ std::vector<std::string> GetShareDirs()
     return dirs;
 }
 
+std::string FindInstalledDocFile(const std::string& name)
+{
+    if (!IsPlainFileName(name))
+        return {};
+    std::vector<fs::path> dirs;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        dirs.push_back(fs::path(exe).parent_path().parent_path() / "share" / "doc" / "hearthdesk");
+    }
+    dirs.push_back(HD_INSTALL_DOC_DIR);
+    std::error_code ec;
+    for (const fs::path& dir : dirs)
+        if (fs::is_regular_file(dir / name, ec))
+            return (dir / name).string();
+    return {};
+}
+
 bool IsPlainFileName(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")

@@ -13,6 +13,11 @@ std::string GetProgramDataDir();
 // The folders searched after the program-data folder for shipped files.
 std::vector<std::string> GetShareDirs();
 
+// An installed document of the program (share/doc/hearthdesk/name beside the running program's
+// prefix, else under the prefix it was built for); empty when none is installed. The source tree
+// does not count: a program run from its build folder has no documents installed.
+std::string FindInstalledDocFile(const std::string& name);
+
 // True when name is a plain file name: not empty, no "/", not "." or "..", no NUL.
 bool IsPlainFileName(const std::string& name);
 

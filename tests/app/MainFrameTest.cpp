@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
+#include "app/ReadmeWindow.h"
 #include "app/ToolsMenu.h"
 #include "app/bars/TransportBar.h"
 #include "views/base/View.h"
@@ -24,6 +25,7 @@
 #include "engine/core/VirtualSeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/registry/Registry.h"
+#include "platform/sys/AppPaths.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
@@ -43,6 +45,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -700,6 +703,43 @@ TEST_F(MainFrameFixture, UnbuiltCommandsAreShownDisabledAndKeysKeepTheirNames)
     Grab(select, "EditSelectMenu.png");
     select->hide();
     edit->hide();
+    app.ExitInstance();
+}
+
+TEST_F(MainFrameFixture, ViewReadmeIsOfferedOnlyWhereTheReadmeIsInstalledAndShowsItAsRichText)
+{
+    if (!FindInstalledDocFile("README.md").empty())
+        GTEST_SKIP() << "a README is installed on this machine: " << FindInstalledDocFile("README.md");
+    CTunemillApp app;
+    Start(app);
+    CMainFrame* frame = app.GetMainFrame();
+    frame->OnIdleUpdate();
+    // Run from its build folder, the program has no README installed.
+    QMenu* help = TopMenu(frame, "&Help");
+    ASSERT_TRUE(help);
+    emit help->aboutToShow();
+    QAction* readme = ItemOf(help, ID_HELP_README);
+    ASSERT_TRUE(readme);
+    EXPECT_TRUE(readme->isVisible());
+    EXPECT_FALSE(readme->isEnabled());
+    EXPECT_FALSE(app.RunCommand(ID_HELP_README));
+    EXPECT_EQ(CReadmeWindow::Current(), nullptr);
+
+    // The window the item opens on an installed README: Markdown shown as rich text, one window
+    // however often it is asked for.
+    const std::string path = hd::test::SourcePath("README.md");
+    CReadmeWindow* window = CReadmeWindow::Show(frame, path);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(CReadmeWindow::Show(frame, path), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowTitle().endsWith(QString::fromStdString(path)));
+    const QString text = window->GetBrowser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("What the system does not do")));
+    EXPECT_FALSE(text.contains(QStringLiteral("## "))) << "the headings are shown as headings";
+    Grab(window, "ReadmeWindow.png");
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CReadmeWindow::Current(), nullptr);
     app.ExitInstance();
 }
 

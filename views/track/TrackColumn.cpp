@@ -24,9 +24,11 @@ int32_t GetColumn32(const uint8_t* p)
 
 TrackColumns DefaultTrackColumns()
 {
+    // The source column shows its icon and then "MIDI Omni" or an input's name with its number
+    // whole.
     static constexpr int32_t kDefaults[kTrackColumnCount][3] = {
         {ColNumber, 16684, 3},   {ColName, 16685, 12},   {ColMute, 16686, 2},     {ColSolo, 16686, 2},
-        {ColRecord, 16686, 2},   {ColSource, 16794, 7},  {ColKeyPlus, 16688, 4},  {ColVelPlus, 16689, 4},
+        {ColRecord, 16686, 2},   {ColSource, 16794, 13}, {ColKeyPlus, 16688, 4},  {ColVelPlus, 16689, 4},
         {ColTimePlus, 16690, 10}, {ColPort, 16691, 6},   {ColChannel, 16692, 4},  {ColBank, 16693, 5},
         {ColPatch, 16694, 12},   {ColVolume, 16695, 4},  {ColPan, 16696, 4},      {ColSize, 16697, 6},
     };

@@ -11,12 +11,12 @@ TEST(TrackColumn, DefaultLayoutIsTheFirstOrderWithLeftsFromTheWidths)
     const TrackColumns c = DefaultTrackColumns();
     const int kinds[16] = {ColNumber, ColName, ColMute, ColSolo, ColRecord, ColSource, ColKeyPlus, ColVelPlus,
                            ColTimePlus, ColPort, ColChannel, ColBank, ColPatch, ColVolume, ColPan, ColSize};
-    const int lefts[16] = {0, 4, 17, 20, 23, 26, 34, 39, 44, 55, 62, 67, 73, 86, 91, 96};
+    const int lefts[16] = {0, 4, 17, 20, 23, 26, 40, 45, 50, 61, 68, 73, 79, 92, 97, 102};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(c[i].Kind, kinds[i]) << i;
         EXPECT_EQ(c[i].Left, lefts[i]) << i;
     }
-    EXPECT_EQ(FullColumnsWidth(c), 103);
+    EXPECT_EQ(FullColumnsWidth(c), 109);
     EXPECT_EQ(c[5].TitleId, 16794);
     EXPECT_EQ(c[2].TitleId, 16686);
     EXPECT_EQ(c[4].TitleId, 16686);

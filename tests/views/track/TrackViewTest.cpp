@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "QRVUtil/ResModule.h"
+#include "audio/AudChannels.h"
 #include "QRVUtil/StringDictDict.h"
 #include "platform/ui/InterfaceFont.h"
 #include "resources/CommandIds.h"
@@ -559,4 +560,36 @@ TEST_F(TrackViewFixture, TheFirstColumnLayoutShowsEveryHeaderWhole)
     for (size_t i = 1; i < grid->Columns.size(); ++i)
         EXPECT_EQ(grid->Columns[i].Left, grid->Columns[i - 1].Left + grid->Columns[i - 1].Width + 1);
     Grab(frame->GetHeader(), "trackview-header.png");
+}
+
+TEST_F(TrackViewFixture, TheFirstColumnLayoutShowsASourceWholeBesideItsIcon)
+{
+    // An audio track with its input, and the current audio track with none, which MIDI recorded
+    // with nothing armed goes to (the red "MIDI Omni").
+    CTrackViewFrame* frame = OpenFrame(std::string());
+    ASSERT_NE(frame, nullptr);
+    CTrackView* grid = frame->GetTrackView();
+    CSeq* song = doc->GetSong();
+    CAudChannels::SetCounts(2, 16);
+    CTrack* input = CTrack::Create(song, 0);
+    CTrack* current = CTrack::Create(song, 1);
+    ASSERT_TRUE(input && current);
+    input->SetName("Voice");
+    input->SetPort(-1);
+    input->SetAudioInput(15);
+    current->SetName("Guitar");
+    current->SetPort(-1);
+    doc->SetCurrentTrack(1);
+    doc->NotifyViews(nullptr, 5, -1);
+    QApplication::processEvents();
+    const int W = CTrackView::CharWidth();
+    const int column = FindColumnIndex(grid->Columns, ColSource);
+    const int room = grid->Columns[column].Width * W - (CTrackView::PortIcon(true).width() + 2);
+    for (int32_t in : {0, 15}) {
+        const std::string text = FormatSourceText(SourceAudio, in);
+        EXPECT_LE(QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(QString::fromStdString(text)), room) << text;
+    }
+    EXPECT_LE(QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(QStringLiteral("MIDI Omni")), room);
+    Grab(grid, "trackview-sources.png");
+    CAudChannels::SetCounts(0, 0);
 }

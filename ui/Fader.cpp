@@ -70,13 +70,19 @@ void CMFC_Fader::SetValue(float v, int force)
     }
     m_value = v;
     const int pos = ValueToPixel(v);
-    if (pos != m_pos) {
-        // Only the bands of the old and the new thumb are drawn again.
-        update(QRect(0, m_pos - 15, width(), 30));
-        update(QRect(0, pos - 15, width(), 30));
-        m_pos = pos;
-    }
+    // Only the bands of the old and the new thumb are drawn again, each as tall as the thumb's
+    // picture (it hangs 15 rows above its centre row and 18 below) and a row more below, where
+    // the console's fader puts a thumb whose row it rounds up. Drawn even when the truncated row
+    // stays: the rounded one may have moved.
+    update(ThumbBand(m_pos));
+    update(ThumbBand(pos));
+    m_pos = pos;
     SendCommandToParent(this, VCN_VALUECHANGED);
+}
+
+QRect CMFC_Fader::ThumbBand(int pos) const
+{
+    return QRect(0, pos - 15, width(), Thumb().height() + 1);
 }
 
 void CMFC_Fader::SetColor(COLORREF c)

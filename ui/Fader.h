@@ -43,6 +43,8 @@ protected:
     // The press after the kind's own preamble: grab or jump, value, focus, capture, codes.
     void PressThumb(unsigned flags, QPoint pt);
     static const QImage& Thumb();
+    // The rows a thumb centred on row pos may cover, over the fader's width.
+    QRect ThumbBand(int pos) const;
 
     int m_top = 18, m_bottom = 0;
     int m_pressY = 0;

@@ -4,6 +4,9 @@
 
 #include "ui/Fader2.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +108,33 @@ TEST_F(PlainFader, SetValueMovesThePaintedThumb)
     fader->SetValue(ValueAtRow(19), 0);  // one pixel
     EXPECT_EQ(thumbRow(), 19);
 }
+
+// A value set by the program (a group's follower, a chase) repaints only the old and the new
+// thumb's bands: what the screen then shows must be the whole fader drawn afresh, with no rows of
+// the old thumb left and none of the new one missing, for moves of a row and more either way.
+template <class T>
+void ExpectScreenFollowsSetValue(FaderFixture<T>& f)
+{
+    auto screen = [&f] {
+        QCoreApplication::processEvents();
+        const QPoint at = f.fader->mapTo(&f.parent, QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(f.parent.winId(), at.x(), at.y(), f.fader->width(), f.fader->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    screen();
+    for (int rows : {1, 2, 3, 4, 5, 17, 40, -1, -3, -4, -20, -36}) {
+        const int from = f.fader->GetThumbPos();
+        f.fader->SetValue(f.ValueAtRow(from - rows) + 0.3f, 0);
+        const QImage shown = screen();
+        const QImage fresh = f.fader->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, fresh) << "moved " << rows << " rows up from row " << from;
+    }
+}
+
+TEST_F(PlainFader, SetValueLeavesNoOldThumbOnTheScreen) { ExpectScreenFollowsSetValue(*this); }
+TEST_F(ConsoleFader, SetValueLeavesNoOldThumbOnTheScreen) { ExpectScreenFollowsSetValue(*this); }
 
 TEST_F(ConsoleFader, ShiftClickAndDoubleClickOnTheThumbRestoreTheDefault)
 {

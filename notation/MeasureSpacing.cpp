@@ -56,6 +56,42 @@ void FitFirstText(const TextFit& fit, int headWidth, int width, MeasureSlot& slo
         slot.leadIn = std::max<int32_t>(slot.leadIn, static_cast<int32_t>(r));
 }
 
+namespace {
+
+// The dotted lengths, in 32nds.
+bool IsDottedLength(int n)
+{
+    return n == 3 || n == 6 || n == 12 || n == 24 || n == 48;
+}
+
+// A dot's distance from the head or rest it follows and its width, a pixel to spare.
+int DotRoom(int w, int s)
+{
+    return StaffMulDiv(w, 4, 9) + 2 * StaffMulDiv(s, 2, 9) + 2;
+}
+
+} // namespace
+
+int CStaffLayout::GroupInkRight(int n, int unit, int displaced, bool rest, bool flag) const
+{
+    const StaffMetrics& m = m_metrics;
+    const int w = m.headWidth;
+    const bool dotted = unit == 32 && IsDottedLength(n);
+    // A rest's glyph is no wider than a filled head.
+    if (rest)
+        return w + (dotted ? DotRoom(w, m.staffSpace) : 0);
+    // The head as it is drawn (a half note's is wider than a filled one) and a head displaced by
+    // a second to its right.
+    int right = (n < 16 ? w : n < 32 ? std::max<int>(m.halfHeadWidth, w) : std::max<int>(m.wholeHeadWidth, w)) +
+                displaced;
+    // The flag of an upward stem hangs from the head's right edge, about two thirds of a head wide.
+    if (flag && (n == 1 || n == 2 || n == 3 || n == 4 || n == 6))
+        right = std::max(right, w + StaffMulDiv(w, 2, 3));
+    if (dotted)
+        right += DotRoom(w, m.staffSpace);
+    return right;
+}
+
 int CStaffLayout::SpaceMeasure(int k, int first, int width, int32_t* changed)
 {
     if (k < 0 || k >= SlotCount)
@@ -109,12 +145,22 @@ int CStaffLayout::SpaceMeasure(int k, int first, int width, int32_t* changed)
 
     // Note groups: accidentals and heads displaced by seconds need room before the beat.
     for (int st = 0; st < m_staffCount; ++st)
-        for (VoiceNode* v = s.voices[st]; v; v = v->next)
-            for (NoteGroup* g = v->groups; g; g = g->next) {
-                if (!g->notes)
-                    continue;
+        for (VoiceNode* v = s.voices[st]; v; v = v->next) {
+            // The group before in the voice (none: n 0): its length in its unit, whether it is a
+            // rest, its head displaced to the right, and where it starts and how long it lasts in
+            // 32nds.
+            struct {
+                int n = 0, unit = 32, displaced = 0, pos = 0, d = 0;
+                bool rest = false;
+            } prev;
+            int pos = 0;
+            for (NoteGroup* g = v->groups; g; g = g->next, pos += prev.d) {
                 int n = g->length;
                 int d = g->unit == 32 ? n : std::max(n / 2, 1);
+                if (!g->notes) {
+                    prev = {n, g->unit, 0, pos, d, true};
+                    continue;
+                }
                 int head = n == 32 ? m_metrics.wholeHeadWidth : w;
                 int o = head - 1;
                 int acc = 0, left = 0, right = 0;
@@ -141,7 +187,21 @@ int CStaffLayout::SpaceMeasure(int k, int first, int width, int32_t* changed)
                 int room = std::max(left + acc + right + StaffMulDiv(w, 1, 4), o);
                 s.pixelsPerWhole = std::max(s.pixelsPerWhole, ((room + head) * 32) / d);
                 s.leadIn = std::max(s.leadIn, room + head);
+                // What stands before the beat (accidentals, a head displaced to the left) lies in
+                // the time of the group before: that group's length must also hold its own ink
+                // and this, or an accidental covers the head, stem, flag or dot before it. A flag
+                // is reckoned with unless a beam may join the two (both short, in one beat).
+                const int lead = acc + left + right;
+                if (lead > 0 && prev.n > 0) {
+                    const int beat = std::max<int>(s.beatLength, 1);
+                    const bool flag = d >= 8 || prev.pos / beat != pos / beat;
+                    const int need = GroupInkRight(prev.n, prev.unit, prev.displaced, prev.rest, flag) +
+                                     StaffMulDiv(w, 1, 4) + lead;
+                    s.pixelsPerWhole = std::max(s.pixelsPerWhole, (need * 32 + prev.d - 1) / prev.d);
+                }
+                prev = {n, g->unit, right, pos, d, false};
             }
+        }
 
     // Texts: lyrics and chord names keep a hyphen apart.
     const int T = m_doc->timebase;

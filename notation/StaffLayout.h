@@ -97,6 +97,9 @@ public:
     void ExchangeVoices(VoiceNode* a, VoiceNode* b);
     void ShareRests(int staff, int slot);
     int SpaceMeasure(int slot, int first, int width, int32_t* changed);
+    // How far right of its place a note group or rest of length n (in its unit) draws: its widest
+    // head, one displaced to the right by `displaced`, an upward flag (when flag), a dot.
+    int GroupInkRight(int n, int unit, int displaced, bool rest, bool flag) const;
 
     // Collection (public for the tests).
     void ScanMeasures(int track, int m0);

@@ -4,6 +4,7 @@
 #include "notation/StaffMath.h"
 #include "notation/draw/ChordDraw.h"
 #include "notation/draw/NotationDC.h"
+#include "notation/draw/NotationFont.h"
 #include "notation/draw/NotationGlyphs.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
@@ -20,6 +21,38 @@
 #include <string>
 
 namespace {
+
+// The text as it fits a width on one line: whole, or cut with an ellipsis (the ellipsis alone at
+// the least).
+QString FitLabel(CNotationDC& dc, const QString& text, int width)
+{
+    if (dc.TextExtent(text).width() <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    QString cut = text;
+    while (!cut.isEmpty() && dc.TextExtent(cut + ellipsis).width() > width)
+        cut.chop(1);
+    return cut.trimmed() + ellipsis;
+}
+
+// The lowest row a staff's clef inks (the staff's bottom line for the clefs that stay inside it).
+int ClefInkBottom(CNotationDC& dc, const StaffMetrics& m, const StaffInfo& staff)
+{
+    const int s = m.staffSpace;
+    if (staff.clef != ClefTreble && staff.clef != ClefOctaveTreble)
+        return StaffBottomY(staff, s);
+    const GlyphBox b = dc.GetGlyphBox(staff.clef == ClefTreble ? '&' : 'O');
+    const int tail = staff.y + 3 * s - b.ascent + b.height;
+    if (staff.clef == ClefTreble)
+        return tail;
+    // The octave clef's small "8" under the tail, placed as DrawClef places it.
+    const QRawFont normal = dc.GetNotationFont();
+    dc.SetNotationFont(MakeNotationFont(normal.pixelSize() * 0.4));
+    const GlyphBox eight = dc.GetGlyphBox('8');
+    dc.SetNotationFont(normal);
+    return tail + eight.height - s / 4 - eight.ascent + eight.height;
+}
+
 const NoteGroup* ChainEnd(const NoteGroup* g)
 {
     int guard = 0;
@@ -234,18 +267,27 @@ void CStaffPainter::PaintMeasureHeaders(CNotationDC& dc, int firstMeasure, int r
                     const StaffInfo& st = m_layout.GetStaff(lastStaff);
                     const CTrack* track = m_layout.GetSong() ? m_layout.GetSong()->GetTrack(entry.track) : nullptr;
                     const QString name = QString::asprintf("%d: %s", entry.track + 1, track ? track->GetName() : "");
-                    const int top = StaffBottomY(st, s) + s;
+                    // Below the clef's tail, which hangs under a treble staff, and below a time
+                    // signature, which a percussion line has across it.
+                    int top = std::max(StaffBottomY(st, s) + s, ClefInkBottom(dc, m, st) + s / 3);
+                    if (st.clef == ClefPercussionLine && timeSig)
+                        top = std::max(top, st.y + 2 * s + s / 3);
                     const int noteStart = slot.xOrigin - slot.leadIn - (st.clef == ClefPercussionLine ? 2 * w : w / 2);
-                    // Whole lines only, and none reaching the clef of the staff below (which rises
-                    // about two spaces over its top line): a long name loses its last lines.
+                    // One line under the staff, beginning clear of the line that joins the staves
+                    // at their left edge and cut short (with an ellipsis) before the first note or
+                    // text under the staff; none when the line would reach the clef of the staff
+                    // below (which rises about two spaces over its top line). Wrapped into the room
+                    // before the measure's notes, a label broke after its number.
                     int bottom = top + st.bottomMargin;
                     if (lastStaff + 1 < m_layout.GetStaffCount())
                         bottom = std::min(bottom, m_layout.GetStaff(lastStaff + 1).y - 3 * s);
                     const int lineHeight = std::max(dc.TextExtent(QStringLiteral("0")).height(), 1);
-                    bottom = top + std::max(bottom - top, 0) / lineHeight * lineHeight;
-                    if (bottom > top)
-                        dc.TextInRect(name, CRect(x - w - clefWidth, top, std::max(noteStart, x - w), bottom),
-                                      DT_NOPREFIX | DT_WORDBREAK);
+                    const int labelLeft = clefX + std::max(2, w / 4);
+                    const int room = std::max({noteStart, x - w, LabelEnd(dc, lastStaff)}) - labelLeft;
+                    if (bottom - top >= lineHeight && room > 0)
+                        dc.TextInRect(FitLabel(dc, name, room),
+                                      CRect(labelLeft, top, labelLeft + room, top + lineHeight),
+                                      DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
                 }
             }
             if (m_layout.GetStaffCount() > 0) {
@@ -663,6 +705,49 @@ int32_t CStaffPainter::NextSymbolTime(int staff, int slot, const SymbolRef* ref,
             r = m_layout.GetSlot(k + 1).symbols[staff];
     }
     return INT32_MAX;
+}
+
+int CStaffPainter::LabelEnd(CNotationDC& dc, int staff) const
+{
+    if (m_layout.GetLastSlot() < 1)
+        return INT32_MIN;
+    const StaffMetrics& m = Metrics();
+    const int w = m.headWidth;
+    const MeasureSlot& slot = m_layout.GetSlot(1);
+    int end = PositionX(1, slot.Length32(), 32) - w;
+    // The first note of each voice with what stands before it (accidentals, a displaced head);
+    // rests stay inside the staff.
+    for (const VoiceNode* v = slot.voices[staff]; v; v = v->next) {
+        int pos96 = 0;
+        for (const NoteGroup* g = v->groups; g; g = g->next) {
+            const int unit = g->unit ? g->unit : 32;
+            if (g->notes) {
+                end = std::min(end, PositionX(1, pos96 / (96 / unit), unit) - (slot.leadIn - w) - w / 2);
+                break;
+            }
+            pos96 += g->length * (96 / unit);
+        }
+    }
+    // Lyrics, expressions, hairpins and pedal marks under the staff.
+    const QFont oldFont = dc.GetTextFont();
+    for (const SymbolRef* r = slot.symbols[staff]; r; r = r->next) {
+        int32_t time;
+        const CEvent* e;
+        if (!SymbolTime(r, time, e) || e->GetType() == CEvent::Chord)
+            continue;
+        int half = w;
+        if (e->GetType() == CEvent::Lyric || e->GetType() == CEvent::Expression) {
+            bool hyphen = false;
+            dc.SetTextFont(m_fonts.text[e->GetType() == CEvent::Lyric ? StaffFontLyric : StaffFontExpr]);
+            const int width =
+                dc.TextExtent(QStringLiteral(" ") + FirstLine(e->GetText(), hyphen) + QStringLiteral(" ")).width();
+            // A lyric is centred on its time; an expression is taken as reaching its whole width back.
+            half = std::max(half, e->GetType() == CEvent::Lyric ? width / 2 + 1 : width);
+        }
+        end = std::min(end, OffsetX(1, r->offset) - half);
+    }
+    dc.SetTextFont(oldFont);
+    return end - std::max(2, w / 4);
 }
 
 void CStaffPainter::PaintLyrics(CNotationDC& dc, int32_t previousNow, int32_t nowTime, bool full)

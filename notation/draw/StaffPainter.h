@@ -155,6 +155,9 @@ private:
     bool SymbolTime(const SymbolRef* ref, int32_t& time, const CEvent*& event) const;
     int32_t NextSymbolTime(int staff, int slot, const SymbolRef* ref, int type) const;
     void DrawExpressionText(CNotationDC& dc, int x, int y, const QString& text) const;
+    // Where a staff's label under it must end: before the first measure's first note, a text
+    // under the staff in it, or its bar line.
+    int LabelEnd(CNotationDC& dc, int staff) const;
     int ClientLeft() const { return m_layout.GetOriginX(); }
     int FindObjects(int slot, int staff, int entryIndex, int lx, int ly, StaffHit& hit, bool findObjects, int mode,
                     const bool rows[4], int32_t measureStart);

@@ -254,26 +254,53 @@ TEST_F(StaffPainterTest, DynamicsAreWrittenInTwoFonts)
     Save(QStringLiteral("dynamics.png"));
 }
 
-TEST_F(StaffPainterTest, TrackNamesKeepWholeLinesClearOfTheClefBelow)
+TEST_F(StaffPainterTest, TrackNamesTakeOneLineClearOfTheStaffsLeftEdgeAndOfTheNotes)
 {
-    // A name long enough to wrap into more lines than the room under its staff holds.
-    AddTrack(1, {{0, 72, 480}}, ClefTreble)->SetName("Melody with a rather long name that wraps many times");
-    AddTrack(2, {{0, 48, 480}}, ClefBass)->SetName("Bass");
-    Lay({1, 2});
-    RecordingDC& dc = Paint(400);
-    const int s = m_fonts.metrics.staffSpace;
+    // A name longer than the room before the first note, a name under a staff with a lyric at its
+    // first note, and one under an empty first measure.
+    AddTrack(1, {{0, 72, 480}}, ClefTreble)->SetName("Melody with a rather long name that would wrap many times");
+    AddTrack(2, {{0, 64, 480}}, ClefTreble)->SetName("Voice");
+    AddText(2, CEvent::Lyric, 0, "Gloria");
+    AddTrack(3, {{1920, 48, 480}}, ClefBass)->SetName("Bass comes later");
+    Lay({1, 2, 3});
+    RecordingDC& dc = Paint(500);
+    const int lineHeight = [&] {
+        dc.SetTextFont(m_fonts.text[StaffFontTrack]);
+        return dc.TextExtent(QStringLiteral("0")).height();
+    }();
+    // The line joining the staves at their left edge: the leftmost rule from staff 0 down.
+    int edge = INT32_MAX;
+    for (const DrawOp& r : dc.Ops('R'))
+        if (r.x2 - r.x1 <= 1 && r.y1 <= m_layout->GetStaff(0).y && r.y2 >= m_layout->GetStaff(2).y)
+            edge = std::min(edge, r.x1);
+    ASSERT_NE(edge, INT32_MAX);
+    const int firstNote = m_layout->GetSlot(1).xOrigin;
+    std::vector<DrawOp> labels;
+    for (const DrawOp& t : dc.Ops('T'))
+        if (t.text.find(": ") != std::string::npos)
+            labels.push_back(t);
+    ASSERT_EQ(labels.size(), 3u);
     dc.SetTextFont(m_fonts.text[StaffFontTrack]);
-    const int lineHeight = dc.TextExtent(QStringLiteral("0")).height();
-    int names = 0;
-    for (const DrawOp& t : dc.Ops('T')) {
-        if (t.text.find(": ") == std::string::npos)
-            continue;
-        ++names;
+    const std::string ellipsis = "\u2026";
+    for (const DrawOp& t : labels) {
         SCOPED_TRACE(t.text);
-        EXPECT_EQ((t.y2 - t.y1) % lineHeight, 0);
-        if (t.text.rfind("2: ", 0) == 0)
-            EXPECT_LE(t.y2, m_layout->GetStaff(1).y - 3 * s);
+        EXPECT_EQ(t.y2 - t.y1, lineHeight) << "one line";
+        EXPECT_GT(t.x1, edge + 1) << "clear of the staves' left edge";
     }
-    EXPECT_EQ(names, 2);
-    Save(QStringLiteral("track_names.png"), 300);
+    const int width0 = dc.TextExtent(QString::fromStdString(labels[0].text)).width();
+    EXPECT_LE(labels[0].x1 + width0, firstNote) << "clear of the first note";
+    EXPECT_EQ(labels[0].text.rfind("2: Mel", 0), 0u);
+    EXPECT_EQ(labels[0].text.substr(labels[0].text.size() - ellipsis.size()), ellipsis) << "cut with an ellipsis";
+    // The lyric under the first note ends the second label's room; the third runs on whole.
+    int lyricLeft = INT32_MAX;
+    for (const DrawOp& t : dc.Ops('T'))
+        if (t.text.find("Gloria") != std::string::npos) {
+            dc.SetTextFont(m_fonts.text[StaffFontLyric]);
+            lyricLeft = t.x1 - dc.TextExtent(QString::fromStdString(t.text)).width() / 2;
+        }
+    ASSERT_NE(lyricLeft, INT32_MAX);
+    dc.SetTextFont(m_fonts.text[StaffFontTrack]);
+    EXPECT_LT(labels[1].x1 + dc.TextExtent(QString::fromStdString(labels[1].text)).width(), lyricLeft);
+    EXPECT_EQ(labels[2].text, "4: Bass comes later");
+    Save(QStringLiteral("track_names.png"), 400);
 }

@@ -6,6 +6,9 @@
 #include "StaffViewFixture.h"
 
 #include "notation/StaffDoc.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
 #include "support/CommandLine.h"
 #include "support/TestPaths.h"
 #include "views/staff/PrintConfigDlg.h"
@@ -293,4 +296,62 @@ TEST_F(StaffPrintTest, ConfigureInThePreviewMakesItsPagesAgainAtTheNewSize)
     EXPECT_EQ(view->GetStaffDoc()->rastralIndex, 8);
     EXPECT_LT(GetPreviewPageCount(preview.get()), large) << "the smaller size needs fewer pages";
     preview->close();
+}
+
+// Two tracks "one" and "two": each staff's label "1: one", "2: two" prints on one line, beginning
+// clear of the staff's left edge (the line that joins the staves), read from the PDF's words and
+// its picture (pdftoppm).
+TEST_F(StaffPrintTest, StaffLabelsPrintOnOneLineClearOfTheStaffsLeftEdge)
+{
+    const std::string file = home.Path() + "/duet.mid";
+    Run("/usr/bin/python3 " + hd::test::SourcePath("tests/views/staff/staff_song.py") + " duet '" + file + "'");
+    CStaffView* view = OpenView(file);
+    ASSERT_NE(view, nullptr);
+    std::map<int, CTrack*> picked;
+    std::vector<std::pair<std::string, std::string>> labels;
+    CSeq* song = doc->GetSong();
+    for (int i = 0; i < 16; ++i)
+        if (CTrack* t = song->GetTrack(i); t && t->GetEventCount() > 0 && t->GetStreams().GetAt(0)->FindFirstNote()) {
+            picked[i] = t;
+            labels.emplace_back(std::to_string(i + 1) + ":", t->GetName());
+        }
+    ASSERT_TRUE(view->ApplyPickedTracks(picked));
+    ASSERT_EQ(view->GetLayout()->GetStaffCount(), 2);
+    ASSERT_EQ(Print(view, "labels.pdf"), 1);
+    const int dpi = 150;
+    Run("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + lastPdf.toStdString() + "' '" +
+        (outDir + "/labels").toStdString() + "'");
+    const QImage page = QImage(outDir + "/labels.png").convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(page.isNull());
+    // The staves' left edge: where the rows holding a dark run of a quarter of the page begin.
+    int staffLeft = page.width();
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* row = page.constScanLine(y);
+        for (int x = 0, run = 0; x < page.width(); ++x) {
+            run = row[x] < 128 ? run + 1 : 0;
+            if (run == page.width() / 4) {
+                staffLeft = std::min(staffLeft, x - run + 1);
+                break;
+            }
+        }
+    }
+    ASSERT_LT(staffLeft, page.width() / 4);
+    const std::vector<PdfPage> words = ReadPdfWords(lastPdf);
+    ASSERT_EQ(words.size(), 1u);
+    auto find = [&](const std::string& text) {
+        auto it = std::find_if(words[0].words.begin(), words[0].words.end(), [&](const PdfWord& w) { return w.text == text; });
+        return it == words[0].words.end() ? nullptr : &*it;
+    };
+    const double px = dpi / 72.0;
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].second, "one");
+    for (const auto& [number, name] : labels) {
+        SCOPED_TRACE(name);
+        const PdfWord* a = find(number);
+        const PdfWord* b = find(name);
+        ASSERT_TRUE(a && b);
+        EXPECT_NEAR(a->y0, b->y0, 0.5) << "the label's two words on one line";
+        EXPECT_GT(b->x0, a->x1);
+        EXPECT_GE(a->x0 * px, staffLeft + 3) << "the label begins clear of the staff's left edge at pixel " << staffLeft;
+    }
 }

@@ -12,6 +12,9 @@
               notes F4 (velocity 90), but C5 on beat 2 and E5 on beat 4 of measure 2, whose beat 3
               is empty
   notes FILE  every note, one a line: "TICK KEY DURATION VELOCITY", ticks from the file's start
+  duet FILE   a format-1 file, 480 ticks a quarter, in C major and 4/4: a conductor, then two tracks
+              "one" (channel 1: an E4 eighth, then an F#4 quarter) and "two" (channel 2: a C4
+              whole note)
   measures FILE N [tied]  a format-0 file, 480 ticks a quarter, in C major and 4/4, titled "Scale
               Study": N measures of quarter notes C4 D4 E4 F4; with "tied" the last note lasts
               two beats, over the last bar line
@@ -93,6 +96,23 @@ def melody(path):
     mid.save(path)
 
 
+def duet(path):
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    conductor = mido.MidiTrack()
+    conductor += [mido.MetaMessage('time_signature', numerator=4, denominator=4, time=0),
+                  mido.MetaMessage('key_signature', key='C', time=0)]
+    mid.tracks.append(conductor)
+    for name, channel, notes in (('one', 0, ((64, 240), (66, 480))), ('two', 1, ((60, 1920),))):
+        track = mido.MidiTrack()
+        track.append(mido.MetaMessage('track_name', name=name, time=0))
+        for key, length in notes:
+            track.append(mido.Message('note_on', channel=channel, note=key, velocity=90, time=0))
+            track.append(mido.Message('note_off', channel=channel, note=key, velocity=0, time=length))
+        track.append(mido.MetaMessage('end_of_track', time=0))
+        mid.tracks.append(track)
+    mid.save(path)
+
+
 def file_notes(path):
     """(tick, key, duration, velocity) of every note as its note-off comes, ticks at 480 a quarter."""
     mid = mido.MidiFile(path)
@@ -140,4 +160,4 @@ if sys.argv[1] == 'measures':
     measures(*sys.argv[2:])
     sys.exit(0)
 {'make': make, 'read': read, 'lyrics': lyrics, 'readlyrics': readlyrics,
- 'melody': melody, 'notes': notes}[sys.argv[1]](sys.argv[2])
+ 'melody': melody, 'notes': notes, 'duet': duet}[sys.argv[1]](sys.argv[2])

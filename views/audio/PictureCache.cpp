@@ -53,6 +53,7 @@ void CPictureCache::Clear()
     for (Slot& s : m_slots) {
         s.id = 0;
         s.refCount = 0;
+        s.material.reset();
     }
 }
 
@@ -62,12 +63,32 @@ void CPictureCache::ClearAll()
         cache->Clear();
 }
 
+bool CPictureCache::Shows(const Slot& slot, const CAudEvent* event)
+{
+    if (slot.id != event->GetId() || slot.wave != event->GetWaveDataSource().get() ||
+        slot.offset != event->GetMaterialOffset() || slot.duration != event->GetDuration())
+        return false;
+    const AudMaterialPtr& now = event->GetMaterial();
+    // A picture of audio since freed is never taken for audio made at the same address.
+    return now ? slot.material.lock() == now : !slot.hadMaterial;
+}
+
+void CPictureCache::Remember(Slot& slot, const CAudEvent* event)
+{
+    slot.id = event->GetId();
+    slot.material = event->GetMaterial();
+    slot.hadMaterial = event->GetMaterial() != nullptr;
+    slot.wave = event->GetWaveDataSource().get();
+    slot.offset = event->GetMaterialOffset();
+    slot.duration = event->GetDuration();
+}
+
 int CPictureCache::FindSlot(const CAudEvent* event) const
 {
     if (!event || m_slots.empty())
         return -1;
     for (int i = 1; i <= kSlots; ++i)
-        if (m_slots[static_cast<size_t>(i)].id == event->GetId())
+        if (Shows(m_slots[static_cast<size_t>(i)], event))
             return i;
     return -1;
 }
@@ -112,6 +133,10 @@ const int32_t* CPictureCache::GetPicture(const CAudEvent* event, int64_t from, i
     }
     int index = FindSlot(event);
     if (index < 0) {
+        // The clip's own slot first when its audio changed; else an empty one.
+        for (int i = 1; i <= kSlots && index < 0; ++i)
+            if (m_slots[static_cast<size_t>(i)].id == event->GetId())
+                index = i;
         for (int i = 1; i <= kSlots && index < 0; ++i)
             if (m_slots[static_cast<size_t>(i)].id == 0)
                 index = i;
@@ -131,7 +156,7 @@ const int32_t* CPictureCache::GetPicture(const CAudEvent* event, int64_t from, i
                 *pending = notReady;
             return nullptr;
         }
-        slot.id = event->GetId();
+        Remember(slot, event);
         slot.refCount = source->GetRefCount(event);
     }
     // From a whole column, so that the pairs are read in phase (minimum, maximum).

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CAudEvent;
+class CAudMaterial;
 
 class CPictureCache {
 public:
@@ -38,15 +40,25 @@ public:
     // there is none. pending is set when the engine is still computing it.
     const int32_t* GetPicture(const CAudEvent* event, int64_t from, int64_t to, int columns, bool* pending);
 
-    // The slot holding the clip; -1 when none (tests).
+    // The slot holding the clip with its audio as it is now; -1 when none (tests).
     int FindSlot(const CAudEvent* event) const;
 
 private:
     struct Slot {
         uint32_t id = 0;  // the clip's identity; 0: empty
         int refCount = 0;
+        // The audio the picture was made of: a destructive edit gives a clip new audio under its
+        // identity (the piece of a split written in place in the edit's copy), which must not
+        // be shown with the old picture.
+        std::weak_ptr<const CAudMaterial> material;
+        bool hadMaterial = false;
+        const void* wave = nullptr;
+        int64_t offset = 0, duration = 0;
         std::vector<int32_t> columns;
     };
+    // Whether the slot holds a picture of the clip as its audio is now.
+    static bool Shows(const Slot& slot, const CAudEvent* event);
+    static void Remember(Slot& slot, const CAudEvent* event);
 
     int m_screenWidth;
     double m_zoom = 1000.0;

@@ -1,6 +1,8 @@
 // The audio view's picture cache with a counting source: whole clips kept per zoom and read from
 // a whole column, clips wider than a screen never kept, a zoom's clear, the 17th clip taking the
-// slot with the fewest references, a computation still running, and a row waiting for Stop.
+// slot with the fewest references, a clip's new audio under its identity pictured again, a
+// computation still running, and a row waiting for Stop.
+#include "audio/AudMaterial.h"
 #include "support/FakePictureSource.h"
 #include "views/audio/PictureCache.h"
 #include "views/timeline/PendingPictures.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+
+#include <functional>
 
 #include <vector>
 
@@ -59,6 +63,45 @@ TEST_F(PictureCacheTest, WholeClipsAreKeptAndReadFromAWholeColumn)
     EXPECT_EQ(cache.FindSlot(clip.get()), -1);
     ASSERT_NE(cache.GetPicture(clip.get(), 0, 400, 20, &pending), nullptr);
     EXPECT_EQ(source.calls, 4);
+}
+
+// A destructive edit may give a clip new audio under its identity (the right-hand piece of a split,
+// rewritten in place in the edit's copy): the next paint pictures the new audio, in the same slot,
+// and a clip that lost its audio is not shown with the old picture either.
+TEST_F(PictureCacheTest, AClipWhoseAudioChangedUnderItsIdentityIsPicturedAgain)
+{
+    // Audio of the store: 800 frames of silence as the clip's material.
+    FakeEventPtr clip = MakeFakeEvent(0);
+    clip->SetMaterial(std::make_shared<const CAudMaterial>(1, 44100, std::vector<SAudSegment>{{nullptr, -1, 0, 800}}));
+    ASSERT_TRUE(clip->GetMaterial());
+    bool pending = false;
+    ASSERT_NE(cache.GetPicture(clip.get(), 0, 400, 40, &pending), nullptr);
+    ASSERT_NE(cache.GetPicture(clip.get(), 0, 400, 40, &pending), nullptr);
+    EXPECT_EQ(source.calls, 1);
+    const uint32_t id = clip->GetId();
+
+    struct Change {
+        const char* what;
+        std::function<void(CAudEvent&)> apply;
+    };
+    const Change changes[] = {
+        {"new audio of the same length", [](CAudEvent& e) { e.SetMaterial(e.GetMaterial()->Slice(0, 800)); }},
+        {"its head cut", [](CAudEvent& e) { ASSERT_TRUE(e.Delete(0, 100)); }},
+        {"silence put in", [](CAudEvent& e) { ASSERT_TRUE(e.InsertSilence(10, 100)); }},
+        {"its audio gone", [](CAudEvent& e) { e.SetMaterial(nullptr); e.SetDuration(800); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int calls = source.calls;
+        c.apply(*clip);
+        ASSERT_EQ(clip->GetId(), id);
+        EXPECT_EQ(cache.FindSlot(clip.get()), -1);
+        ASSERT_NE(cache.GetPicture(clip.get(), 0, 400, 40, &pending), nullptr);
+        EXPECT_EQ(source.calls, calls + 1) << "asked again";
+        EXPECT_EQ(cache.FindSlot(clip.get()), 1) << "in its own slot";
+        ASSERT_NE(cache.GetPicture(clip.get(), 0, 400, 40, &pending), nullptr);
+        EXPECT_EQ(source.calls, calls + 1) << "and kept";
+    }
 }
 
 TEST_F(PictureCacheTest, TheSeventeenthClipTakesTheSlotWithTheFewestReferences)

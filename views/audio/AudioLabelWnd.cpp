@@ -9,6 +9,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioView.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,6 +196,14 @@ void CAudioLabelWnd::mousePressEvent(QMouseEvent* e)
     CAudioMouseSource source(m_view, CAudioView::kSourceLabel);
     if (e->button() == Qt::LeftButton)
         m_view->OnLButtonDown(AudioMouseFlags(e), pt.x(), pt.y());
+}
+
+void CAudioLabelWnd::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Mouse)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void CAudioLabelWnd::mouseReleaseEvent(QMouseEvent* e)

@@ -4,6 +4,7 @@
 #include "views/audio/AudioView.h"
 #include "views/timeline/Tool.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -55,6 +56,14 @@ void CAudioPaneWnd::mousePressEvent(QMouseEvent* e)
         m_view->OnLButtonDown(AudioMouseFlags(e), pt.x(), pt.y());
     else if (e->button() == Qt::RightButton)
         m_view->OnRButtonDown(AudioMouseFlags(e), pt.x(), pt.y());
+}
+
+void CAudioPaneWnd::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Mouse)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void CAudioPaneWnd::mouseReleaseEvent(QMouseEvent* e)

@@ -21,6 +21,7 @@
 #include "views/base/ViewHost.h"
 #include "views/timeline/MarkerDialogHook.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -293,6 +294,14 @@ void CAudioRulerWnd::mousePressEvent(QMouseEvent* e)
         m_view->OnLButtonDown(AudioMouseFlags(e), pt.x(), pt.y());
     else
         m_view->OnRulerLButtonDown(pt.x(), pt.y(), AudioMouseFlags(e));
+}
+
+void CAudioRulerWnd::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Mouse)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void CAudioRulerWnd::mouseReleaseEvent(QMouseEvent* e)

@@ -93,7 +93,6 @@ int32_t CVideoCmdVideoTrackModify::Perform(int operation)
     result = CVideoPlayer::OnModifyTrack(audio);
     if (VideoFailed(result))
         return result;
-    m_doc->NotifyViews(nullptr, hintTrackReplaced, -1);
     if (view) {
         if (track->GetClipCount(0) > 0) {
             result = link->AttachVideoWindow(m_doc);
@@ -103,6 +102,9 @@ int32_t CVideoCmdVideoTrackModify::Perform(int operation)
             result = link->DetachVideoWindow(m_doc);
         }
     }
+    // Told once the picture window is back and the video stands at Now: the view then shows this
+    // track's picture (told while detached, it kept the last clip's until Now moved).
+    m_doc->NotifyViews(nullptr, hintTrackReplaced, -1);
     return result;
 }
 

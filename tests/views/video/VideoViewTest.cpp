@@ -268,6 +268,33 @@ TEST_F(VideoViewTest, MenuStatesTitleAndDelete)
     EXPECT_TRUE(view->IsAttached());
 }
 
+// A clip inserted over another replaces it; Undo and Redo swap them back and forth, and the open
+// view shows the clip they leave at once (not the other one's picture until Now moves).
+TEST_F(VideoViewTest, UndoAndRedoOfAReplacingInsertShowTheirClipsFrameAtOnce)
+{
+    ASSERT_TRUE(OpenDocument(std::string()));
+    InsertClip("distant.mov");  // 320 x 240
+    CVideoView* view = Open();
+    ASSERT_TRUE(view);
+    view->OnCommand(CVideoView::ID_VIDEO_ORIGINAL);
+    SetNow(TickOfFrame(30));
+    const std::string first = VideoClipFile("distant.mov"), second = VideoClipFile("silent.avi");
+    auto expectShowing = [&](const std::string& path, QSize size, int64_t frame) {
+        QApplication::processEvents();
+        const QImage shown = view->GetPicture()->Frame();
+        ASSERT_EQ(shown.size(), size) << path;
+        EXPECT_GE(PicturePsnr(ImagePixels(shown), FfmpegFrame(path, frame, size.width(), size.height())), 40.0) << path;
+    };
+    expectShowing(first, QSize(320, 240), 30);
+    InsertClip("silent.avi");  // 160 x 120 at 30 frames a second, replacing the first
+    // The inserted clip starts at the song's start: at one second and a fifth, its frame 36.
+    expectShowing(second, QSize(160, 120), 36);
+    ASSERT_TRUE(doc->GetUndoHistory().Undo());
+    expectShowing(first, QSize(320, 240), 30);
+    ASSERT_TRUE(doc->GetUndoHistory().Redo());
+    expectShowing(second, QSize(160, 120), 36);
+}
+
 TEST_F(VideoViewTest, StateIsEightyBytesAndTheFaceName)
 {
     ASSERT_TRUE(OpenDocument(std::string()));

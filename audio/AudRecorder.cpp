@@ -140,24 +140,63 @@ void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset
         const int64_t w = in.written.load(std::memory_order_relaxed);
         if (!in.inTake) {
             const int mw = in.markWrite.load(std::memory_order_relaxed);
-            if (mw - in.markRead.load(std::memory_order_acquire) >= MaxMarks)
+            if (mw - in.markRead.load(std::memory_order_acquire) >= MaxMarks) {
+                m_loss.store(true, std::memory_order_relaxed);
                 continue;
+            }
             in.marks[static_cast<size_t>(mw % MaxMarks)] = {w, a, m_pass.load(std::memory_order_relaxed),
                                                             in.latency.load(std::memory_order_relaxed)};
             in.markWrite.store(mw + 1, std::memory_order_release);
             in.inTake = true;
         }
         const int64_t room = RingFrames - (w - in.read.load(std::memory_order_acquire));
-        const int64_t k = std::min(b - a, room);  // a full ring drops the rest of the cycle
-        if (k < b - a)
-            m_loss.store(true, std::memory_order_relaxed);
+        const int64_t k = std::min(b - a, room);
         const float* src = ins[i] + offset + (a - pos);
         for (int64_t f = 0; f < k; ++f)
             in.ring[static_cast<size_t>((w + f) & (RingFrames - 1))] = src[f];
         in.written.store(w + k, std::memory_order_release);
-        if (b < pos + n)
+        if (k < b - a) {
+            // A full ring drops the rest of the cycle: the take ends there, and the next one
+            // begins on its own frame, so that nothing after the loss is misplaced.
+            m_loss.store(true, std::memory_order_relaxed);
+            EndTake(in);
+        } else if (b < pos + n) {
+            EndTake(in);
+        }
+    }
+}
+
+void CAudRecorder::Skip(int64_t pos, int64_t n)
+{
+    const int count = m_count.load(std::memory_order_relaxed);
+    const bool punch = m_punch.load(std::memory_order_relaxed);
+    int64_t a = pos, b = pos + n;
+    if (punch) {
+        a = std::max(a, m_punchIn.load(std::memory_order_relaxed));
+        b = std::min(b, m_punchOut.load(std::memory_order_relaxed));
+    }
+    for (int i = 0; i < count; ++i) {
+        Input& in = m_inputs[static_cast<size_t>(i)];
+        if (!in.inTake)
+            continue;
+        // The take keeps its place in time: silence stands for the frames that never came. One
+        // the ring has no room for ends there; the next take begins on its own frame.
+        if (a < b && !FillSilence(in, b - a))
+            EndTake(in);
+        else if (b < pos + n)
             EndTake(in);
     }
+}
+
+bool CAudRecorder::FillSilence(Input& in, int64_t frames)
+{
+    const int64_t w = in.written.load(std::memory_order_relaxed);
+    if (frames > RingFrames / 4 || RingFrames - (w - in.read.load(std::memory_order_acquire)) < frames)
+        return false;
+    for (int64_t f = 0; f < frames; ++f)
+        in.ring[static_cast<size_t>((w + f) & (RingFrames - 1))] = 0.0f;
+    in.written.store(w + frames, std::memory_order_release);
+    return true;
 }
 
 void CAudRecorder::Meter(const float* const* ins, int inCount, uint32_t n)

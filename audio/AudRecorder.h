@@ -46,6 +46,9 @@ public:
     void OnPlayStop();
     void OnLoopPass();
     void Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos);
+    // n frames from pos that the server never delivered (cycles it missed): the takes going on
+    // keep their place in time with silence there.
+    void Skip(int64_t pos, int64_t n);
     void Meter(const float* const* ins, int inCount, uint32_t n);
 
     // Disk thread (or the user-interface thread under the disk lock): writes what the rings hold,
@@ -77,6 +80,8 @@ private:
         std::atomic<int> latency{0};
     };
     void EndTake(Input& in);
+    // Silence for frames the server never delivered; false when the ring lacks room.
+    bool FillSilence(Input& in, int64_t frames);
     void Finish(int input, Input& in);
 
     std::array<Input, MaxInputs> m_inputs;

@@ -481,6 +481,7 @@ public:
         while (frames > 0) {
             const int64_t seg = SpanToLoopEnd(cyclePos, frames);
             frames -= seg;
+            recorder.Skip(ToDoc(cyclePos), seg);
             const int64_t next = Wrap(cyclePos + seg);
             if (next != cyclePos + seg) {
                 Reseek(pl, next);

@@ -23,6 +23,8 @@ public:
 
     // Runs process cycles until the clock has moved on by frames (whole periods).
     void Advance(int64_t frames);
+    // Moves the clock on by frames without a cycle, as a server passes by the cycles it missed.
+    void PassBy(int64_t frames) { m_frame.fetch_add(frames, std::memory_order_acq_rel); }
     int64_t GetFrame() const { return m_frame.load(std::memory_order_acquire); }
     uint32_t GetPeriod() const { return m_period; }
     // Frames a cycle (set while no cycle runs).

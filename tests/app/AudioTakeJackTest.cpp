@@ -30,6 +30,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -131,14 +133,17 @@ private:
 };
 
 // What a take holds, laid against the signal: the frame its first sample was sent on, and every
-// place where it leaves the signal's run (a jump of frames: > 0 a gap, < 0 a repeat; or samples
-// that are nowhere in the signal).
+// place where it leaves the signal's run: silence for frames that never came, after which the run
+// goes on on its own frames (a gap kept in place), or a jump of frames (> 0 frames missing, the
+// rest early; < 0 a repeat), or samples that are nowhere in the signal.
 struct Alignment {
     int64_t first = -1;
     struct Break {
         int64_t at;      // sample of the take
-        int64_t jump;    // frames skipped (INT64_MIN: not found at all)
+        int64_t jump;    // frames (INT64_MIN: not found at all)
         int64_t frame;   // the frame the run was at
+        bool silent;     // silence of jump frames, the run going on after it in place
+        int64_t zeros;   // silent samples at the break
     };
     std::vector<Break> breaks;
 };
@@ -168,31 +173,46 @@ Alignment Align(const std::vector<double>& got, int64_t lo, int64_t hi)
     a.first = FindFrame(got, 0, lo, hi);
     if (a.first < 0)
         return a;
+    const int64_t size = static_cast<int64_t>(got.size());
     int64_t base = a.first;   // frame of sample 0 along the current run
-    for (int64_t k = 0; k < static_cast<int64_t>(got.size()); ++k) {
+    for (int64_t k = 0; k < size && a.breaks.size() <= 20; ++k) {
         if (static_cast<float>(got[static_cast<size_t>(k)]) == SignalAt(base + k))
             continue;
-        const int64_t f = FindFrame(got, k, base + k - kRate, base + k + kRate);
-        a.breaks.push_back({k, f < 0 ? INT64_MIN : f - (base + k), base + k});
-        if (f < 0 || a.breaks.size() > 20)
+        int64_t zeros = 0;
+        while (k + zeros < size && got[static_cast<size_t>(k + zeros)] == 0.0)
+            ++zeros;
+        if (zeros > 0 && (k + zeros == size || MatchesAt(got, k + zeros, base + k + zeros, std::min<int64_t>(48, size - k - zeros)))) {
+            a.breaks.push_back({k, zeros, base + k, true, zeros});
+            k += zeros - 1;
+            continue;
+        }
+        const int64_t at = k + zeros;   // silence that does not keep the run in place counts with the jump
+        const int64_t f = at < size ? FindFrame(got, at, base + at - kRate, base + at + kRate) : -1;
+        a.breaks.push_back({k, f < 0 ? INT64_MIN : f - (base + at), base + k, false, zeros});
+        if (f < 0)
             break;
-        base = f - k;
+        base = f - at;
+        k = at;
     }
     return a;
 }
 
-std::string Describe(const Alignment& a)
+std::string Describe(const std::vector<Alignment::Break>& breaks)
 {
     std::ostringstream s;
-    for (const auto& b : a.breaks) {
+    for (const auto& b : breaks) {
+        s << " at sample " << b.at << " (frame " << b.frame << "): ";
         if (b.jump == INT64_MIN)
-            s << " at sample " << b.at << ": not the signal;";
+            s << "not the signal;";
+        else if (b.silent)
+            s << "silence of " << b.jump << " frames, kept in place;";
         else
-            s << " at sample " << b.at << " (frame " << b.frame << "): " << (b.jump > 0 ? "gap of " : "repeat of ")
+            s << (b.zeros ? std::to_string(b.zeros) + " silent samples, then " : std::string()) << (b.jump > 0 ? "gap of " : "repeat of ")
               << std::llabs(b.jump) << " frames;";
     }
     return s.str();
 }
+std::string Describe(const Alignment& a) { return Describe(a.breaks); }
 
 class AudioTakeJack : public JackAppFixture {
 protected:
@@ -289,24 +309,15 @@ protected:
         std::sort(out.begin(), out.end(), [](const Take& a, const Take& b) { return a.name < b.name; });
         return out;
     }
-    // The breaks of a take that the sender's own cycles do not explain (the server skipping
-    // frames for every client); those it does explain are reported.
-    static std::string UnexplainedBreaks(const Alignment& a, const std::vector<int64_t>& cycles)
+    // The frames the sender's own cycles passed by (the server never ran it for them), as
+    // (first frame, count).
+    static std::vector<std::pair<int64_t, int64_t>> SenderSkips(const std::vector<int64_t>& cycles)
     {
-        Alignment left;
-        for (const auto& b : a.breaks) {
-            bool serverSkipped = false;
-            for (size_t i = 1; i < cycles.size() && b.jump != INT64_MIN; ++i)
-                if (cycles[i] - cycles[i - 1] != jacktest::Period && cycles[i - 1] < b.frame + jacktest::Period &&
-                    cycles[i] >= b.frame && cycles[i] - cycles[i - 1] - jacktest::Period == b.jump)
-                    serverSkipped = true;
-            if (serverSkipped)
-                std::printf("the server skipped %lld frames at frame %lld (not a loss of ours)\n",
-                            static_cast<long long>(b.jump), static_cast<long long>(b.frame));
-            else
-                left.breaks.push_back(b);
-        }
-        return Describe(left);
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (size_t i = 1; i < cycles.size(); ++i)
+            if (cycles[i] - cycles[i - 1] > jacktest::Period)
+                out.emplace_back(cycles[i - 1] + jacktest::Period, cycles[i] - cycles[i - 1] - jacktest::Period);
+        return out;
     }
 
     std::string input;
@@ -544,9 +555,10 @@ TEST_F(AudioTakeJack, AWaveThatBecomesNoClipIsToldWithItsFile)
     app->CloseDocumentWithoutAsking(doc);
 }
 
-// A client that holds the graph up 30 ms every second and a half: the cycles come late, and the
-// take still holds every frame the sender sent (a break is allowed only where the server itself
-// skipped frames for everyone, which the sender's own cycles show).
+// A client that holds the graph up 30 ms every second and a half: the cycles come late (the
+// shared server is synchronous, as a loaded machine leaves no cycle out), and the take still holds
+// every frame the sender sent, without a break. Frames the server itself passed by would show in
+// the sender's own cycles: they are reported, and only those may be missing.
 TEST_F(AudioTakeJack, AGraphStalledNowAndThenLosesNoCapturedBlock)
 {
     REQUIRE_JACK();
@@ -572,13 +584,24 @@ TEST_F(AudioTakeJack, AGraphStalledNowAndThenLosesNoCapturedBlock)
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
     EXPECT_GE(staller.Stalls(), 3);
     const int64_t began = SongStartFrame(capture, heard);
-    ASSERT_GE(began, sentFrom);
     const std::vector<Take> takes = TakesOf(song, 2);
     ASSERT_EQ(takes.size(), 1u);
     const Alignment a = Align(takes[0].samples, sentFrom, sender.LastCycle());
     ASSERT_GE(a.first, 0);
     EXPECT_EQ(a.first, began);
-    EXPECT_EQ(UnexplainedBreaks(a, sender.Cycles()), "");
+    const auto skips = SenderSkips(sender.Cycles());
+    std::vector<Alignment::Break> lost;
+    for (const auto& b : a.breaks) {
+        // Silence in place of frames the sender was never run for: the server passed them by.
+        const bool passedBy = b.silent && std::any_of(skips.begin(), skips.end(), [&](const auto& skip) {
+            return skip.first <= b.frame && b.frame + b.jump <= skip.first + skip.second;
+        });
+        if (passedBy)
+            std::printf("the server passed by:%s\n", Describe({b}).c_str());
+        else
+            lost.push_back(b);
+    }
+    EXPECT_TRUE(lost.empty()) << Describe(lost);
     app->CloseDocumentWithoutAsking(doc);
 }
 

@@ -480,4 +480,50 @@ TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWin
     EXPECT_EQ(wrong, 0);
 }
 
+// Cycles the server passed by (a stalled graph) never delivered their input: the take holds
+// silence in their place and goes on with every later sample on its own frame, instead of sitting
+// early by the frames that never came.
+TEST_F(AudioPlayback, CyclesPassedByAreSilenceInTheTakeWhichKeepsItsPlace)
+{
+    CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+    CTrack* track = CTrack::Create(song, 5);
+    track->SetPort(AudioChannelToPort(0));
+    track->SetAudioInput(1);
+    track->SetRecordArmed(true);
+    CAudioInputArming arming;
+    arming.ArmAudioInputs(*song);
+    std::vector<float> signal(48000 * 3);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>((static_cast<int>(i * 31 % 513) - 256) / 512.0);
+    const int64_t signalStart = Virtual().GetFrame();
+    Virtual().SetAudioInput(1, signalStart, signal);
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    engine->ClearPunchWindow();
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    EXPECT_EQ(RunFed(12000), 0);
+    const int64_t passedFrom = Virtual().GetFrame();
+    Virtual().PassBy(3 * 256);
+    EXPECT_EQ(RunFed(12000), 0);
+    EXPECT_TRUE(engine->IsPlaying());
+    EXPECT_TRUE(CAudTransport::IsPlaying());
+    ASSERT_TRUE(engine->Stop(nullptr, false));
+    arming.DisarmAudioInputs();
+
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
+    ASSERT_NE(aud, nullptr);
+    const int64_t start = CAudTransport::GetStartFrame();
+    ASSERT_EQ(aud->GetDuration(), Virtual().GetFrame() - start);
+    std::vector<double> got(static_cast<size_t>(aud->GetDuration()));
+    ASSERT_TRUE(aud->GetWaveData(0, aud->GetDuration(), got.data()));
+    int wrong = 0;
+    for (int64_t i = 0; i < aud->GetDuration(); ++i) {
+        const int64_t frame = start + i;
+        const bool passed = frame >= passedFrom && frame < passedFrom + 3 * 256;
+        const double want = passed ? 0.0 : signal[static_cast<size_t>(frame - signalStart)];
+        wrong += std::fabs(got[static_cast<size_t>(i)] - want) > 1.0 / 32768;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace

@@ -186,9 +186,11 @@ int CEngine::Open(const char* audioDriver)
             CAudFxLoop::SetCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
             m_audioClient = std::make_unique<CAudioCoreClient>(advise);
             m_core->Seq16SetAudCoreAdvise(m_audioClient.get());
-            if (GetPrivateProfileInt("Options", "AudioConnectSystem", 1, ini))
-                if (auto* jack = dynamic_cast<CJackSeqCore*>(m_core.get()))
-                    jack->ConnectAudioToSystem();
+            // Each only as Audio Options says: the outputs to the playback ports unless it says
+            // not to, the inputs to the capture ports only when it says so.
+            if (auto* jack = dynamic_cast<CJackSeqCore*>(m_core.get()))
+                jack->ConnectAudioToSystem(GetPrivateProfileInt("Options", "AudioConnectSystem", 1, ini) != 0,
+                                           GetPrivateProfileInt("Options", "AudioConnectCapture", 0, ini) != 0);
         }
     }
 

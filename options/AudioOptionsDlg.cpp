@@ -22,21 +22,24 @@ CAudioOptionsDlg::CAudioOptionsDlg(const std::string& iniPath, QWidget* parent)
     m_inputs.m_value = std::clamp(GetPrivateProfileInt(kAudioSection, "AudioInputs", 2, ini), 0, 16);
     m_auxBuses.m_value = std::clamp(GetPrivateProfileInt(kAudioSection, "AuxBuses", 2, ini), 0, 8);
     m_connect.m_value = GetPrivateProfileInt(kAudioSection, "AudioConnectSystem", 1, ini) != 0;
+    m_connectInputs.m_value = GetPrivateProfileInt(kAudioSection, "AudioConnectCapture", 0, ini) != 0;
     AddStatic(-1, QStringLiteral("Stereo outputs:"), CRect(10, 14, 170, 32));
     AddEdit(kOutputsId, CRect(176, 10, 236, 32));
     AddStatic(-1, QStringLiteral("Mono inputs:"), CRect(10, 44, 170, 62));
     AddEdit(kInputsId, CRect(176, 40, 236, 62));
     AddStatic(-1, QStringLiteral("Aux buses:"), CRect(10, 74, 170, 92));
     AddEdit(kAuxBusesId, CRect(176, 70, 236, 92));
-    AddCheckBox(kConnectId, QStringLiteral("&Connect to the system's playback and capture ports"), CRect(10, 104, 380, 122));
+    AddCheckBox(kConnectId, QStringLiteral("&Connect the outputs to the system's playback ports"), CRect(10, 104, 380, 122));
+    AddCheckBox(kConnectInputsId, QStringLiteral("Connect the &inputs to the system's capture ports"), CRect(10, 128, 380, 146));
     AddButton(IDOK, QStringLiteral("OK"), CRect(390, 10, 480, 34), true);
     AddButton(IDCANCEL, QStringLiteral("Cancel"), CRect(390, 40, 480, 64));
     AddButton(ID_HELP, QStringLiteral("Help"), CRect(390, 70, 480, 94));
-    SetClientSize(490, 134);
+    SetClientSize(490, 158);
     BindProperty(kOutputsId, &m_outputs);
     BindProperty(kInputsId, &m_inputs);
     BindProperty(kAuxBusesId, &m_auxBuses);
     BindProperty(kConnectId, &m_connect);
+    BindProperty(kConnectInputsId, &m_connectInputs);
 }
 
 void CAudioOptionsDlg::OnOK()
@@ -48,6 +51,7 @@ void CAudioOptionsDlg::OnOK()
     WritePrivateProfileInt(kAudioSection, "AudioInputs", m_inputs.m_value, ini);
     WritePrivateProfileInt(kAudioSection, "AuxBuses", m_auxBuses.m_value, ini);
     WritePrivateProfileInt(kAudioSection, "AudioConnectSystem", m_connect.m_value ? 1 : 0, ini);
+    WritePrivateProfileInt(kAudioSection, "AudioConnectCapture", m_connectInputs.m_value ? 1 : 0, ini);
     HRESMODULE module = GetResourceModule();
     MessageBoxText(parentWidget(), QString::fromUtf8(GetResString(module, 17099)),
                    QString::fromUtf8(GetResString(module, 17100)), MB_OK);

@@ -778,7 +778,7 @@ std::vector<std::string> CJackSeqCore::GetAudioPortNames(bool inputs)
     return names;
 }
 
-void CJackSeqCore::ConnectAudioToSystem()
+void CJackSeqCore::ConnectAudioToSystem(bool outputs, bool inputs)
 {
     if (!m_client || !m_alive.load())
         return;
@@ -794,8 +794,10 @@ void CJackSeqCore::ConnectAudioToSystem()
         if (system)
             jack_free(system);
     };
-    link(JackPortIsInput, false);
-    link(JackPortIsOutput, true);
+    if (outputs)
+        link(JackPortIsInput, false);
+    if (inputs)
+        link(JackPortIsOutput, true);
 }
 
 bool CJackSeqCore::ConnectAudioTo(const std::string& client)

@@ -65,8 +65,8 @@ public:
     // The full names of the audio ports (outputs left and right in turn, then inputs).
     std::vector<std::string> GetAudioPortNames(bool inputs);
     // Connects the audio outputs to the system's playback ports and its capture ports to the
-    // inputs, in order, as far as both have ports.
-    void ConnectAudioToSystem();
+    // inputs, in order, as far as both have ports: each side only when asked.
+    void ConnectAudioToSystem(bool outputs, bool inputs);
     // Connects the audio outputs to the audio inputs of the named client, in order; false when
     // it has none or a connection fails.
     bool ConnectAudioTo(const std::string& client);

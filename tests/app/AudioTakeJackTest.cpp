@@ -531,6 +531,43 @@ TEST_F(AudioTakeJack, ATakeIsPlacedEarlierByItsInputsCaptureLatencyOnly)
     jack_client_close(patch);
 }
 
+// A new user's settings connect the outputs to the card's playback ports and leave the inputs
+// alone (the card's input would sound in every take); Audio Options' inputs choice connects them.
+TEST_F(AudioTakeJack, TheInputsAreConnectedToTheCardOnlyWhenAudioOptionsSaysSo)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdconncap"));
+    ASSERT_TRUE(capture.IsOpen());
+    jack_status_t st;
+    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdconnpatch").c_str(), JackNoStartServer, &st);
+    ASSERT_NE(patch, nullptr);
+    auto links = [&](const std::string& port) {
+        std::vector<std::string> out;
+        if (const char** names = jack_port_get_all_connections(patch, jack_port_by_name(patch, port.c_str()))) {
+            for (size_t i = 0; names[i]; ++i)
+                out.emplace_back(names[i]);
+            jack_free(names);
+        }
+        return out;
+    };
+    for (bool inputsAsked : {false, true}) {
+        SCOPED_TRACE(inputsAsked ? "inputs asked for" : "a new user's settings");
+        Start(capture, nullptr, inputsAsked ? "AudioConnectCapture=1\n" : "");
+        auto* core = dynamic_cast<CJackSeqCore*>(app->GetEngine()->GetCore());
+        ASSERT_NE(core, nullptr);
+        const std::vector<std::string> ins = core->GetAudioPortNames(true), outs = core->GetAudioPortNames(false);
+        ASSERT_EQ(ins.size(), 2u);
+        ASSERT_EQ(outs.size(), 2u);
+        EXPECT_EQ(links(outs[0]), std::vector<std::string>{"system:playback_1"});
+        EXPECT_EQ(links(outs[1]), std::vector<std::string>{"system:playback_2"});
+        EXPECT_EQ(links(ins[0]), inputsAsked ? std::vector<std::string>{"system:capture_1"} : std::vector<std::string>{});
+        EXPECT_EQ(links(ins[1]), inputsAsked ? std::vector<std::string>{"system:capture_2"} : std::vector<std::string>{});
+        app->ExitInstance();
+        app.reset();
+    }
+    jack_client_close(patch);
+}
+
 // A track disarmed while it records leaves its input's wave to no track at Stop: the user is
 // told where the wave is, and it is there.
 TEST_F(AudioTakeJack, AWaveThatBecomesNoClipIsToldWithItsFile)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -123,11 +124,19 @@ TEST_F(AudioDialogs, OptionsReadValidateAndWriteTheEngineSettings)
     EXPECT_EQ(GetPrivateProfileInt("Options", "AudioOutputs", -1, ini.c_str()), 3);
     outputs->setText("2");
     inputs->setText("4");
+    // Connecting the outputs is on at first, the inputs off: the card's input is taken only when asked.
+    auto* connectOutputs = qobject_cast<QCheckBox*>(::GetDlgItem(&dlg, CAudioOptionsDlg::kConnectId));
+    auto* connectInputs = qobject_cast<QCheckBox*>(::GetDlgItem(&dlg, CAudioOptionsDlg::kConnectInputsId));
+    ASSERT_TRUE(connectOutputs && connectInputs);
+    EXPECT_TRUE(connectOutputs->isChecked());
+    EXPECT_FALSE(connectInputs->isChecked());
+    connectInputs->setChecked(true);
     Press(&dlg, IDOK);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(GetPrivateProfileInt("Options", "AudioOutputs", -1, ini.c_str()), 2);
     EXPECT_EQ(GetPrivateProfileInt("Options", "AudioInputs", -1, ini.c_str()), 4);
     EXPECT_EQ(GetPrivateProfileInt("Options", "AudioConnectSystem", -1, ini.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileInt("Options", "AudioConnectCapture", -1, ini.c_str()), 1);
 }
 
 }  // namespace

@@ -358,7 +358,7 @@ TEST(JackCoreLostServer, AfterARestartEveryClientOfOursComesBackUnderItsOwnNameW
     ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
     ConstantAudio audio;
     core.Seq16SetAudCoreAdvise(&audio);
-    core.ConnectAudioToSystem();
+    core.ConnectAudioToSystem(true, true);
     uint32_t synth = 0, own = 0;
     ASSERT_EQ(core.Seq16MidiOutOpen(&own, core.GetOwnMidiOutDev()), 0);
     ASSERT_EQ(core.Seq16MidiOutOpen(&synth, FindDevice(core, true, CJackSeqCore::SoundFontDeviceName(0))), 0);

@@ -1,6 +1,7 @@
 #include "app/RealAudioExport.h"
 
 #include "app/RealAudioPages.h"
+#include "app/TunemillApp.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "platform/ui/MessageBox.h"
@@ -167,7 +168,11 @@ int ExportRealAudio(QWidget* parent, const std::string& destination, const std::
             return -1;
     }
     const int result = job.Encode(parent);
-    if (result == CRealAudioExport::encodeRefused)
-        WarningMessageText(QString::fromStdString(job.GetMessage()));
+    if (result == CRealAudioExport::encodeRefused) {
+        if (CTunemillApp* app = CTunemillApp::Get())
+            app->WarningMessageText(job.GetMessage());
+        else
+            WarningMessageText(QString::fromStdString(job.GetMessage()));
+    }
     return result;
 }

@@ -228,15 +228,25 @@ bool StoreLayoutInSong(CTunemillDoc* doc)
     if (!doc || !doc->GetSong())
         return false;
     CSeqBagList& bags = doc->GetSong()->GetBags();
-    bags.Remove(kWindowInstanceData, true);
     CMemFile file;
-    if (!WriteLayout(doc, file))
+    if (!WriteLayout(doc, file)) {
+        bags.Remove(kWindowInstanceData, true);
         return false;
-    CSeqBag* bag = CSeqBag::Create();
+    }
+    const std::vector<uint8_t>& data = file.Data();
+    // The item keeps its place among the song's named items, or a song opened and saved again
+    // would write them in another order.
+    CSeqBag* bag = nullptr;
+    if (bags.Find(kWindowInstanceData, &bag) && bag) {
+        if (bag->SetData(data.data(), int(data.size())))
+            return true;
+        bags.Remove(kWindowInstanceData, true);
+        return false;
+    }
+    bag = CSeqBag::Create();
     if (!bag)
         return false;
     bag->SetName(kWindowInstanceData);
-    const std::vector<uint8_t>& data = file.Data();
     if (!bag->SetData(data.data(), int(data.size())) || !bags.Add(bag)) {
         CSeqBag::Destroy(bag);
         return false;

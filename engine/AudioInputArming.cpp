@@ -22,7 +22,7 @@ void CAudioInputArming::ArmAudioInputs(const CSeq& song)
         CAudChannels::ArmRecord(input, track->GetNumber(), true);
         // Monitoring plays the input where the track plays.
         if (CTrack::IsAudioPort(track->GetPort()))
-            CAudChannels::SetInputMonitorOutput(input, PortToAudioChannel(track->GetPort()));
+            CAudChannels::SetInputMonitorOutput(input, AudioOutputOfPort(track->GetPort()));
     }
 }
 

@@ -43,7 +43,7 @@ void CEngineAudBridge::Install() { CSeqAudBridge::SetFactory(&MakeBridge); }
 
 int CEngineAudBridge::OutputChannelOf(const CTrack* track)
 {
-    return CTrack::IsAudioPort(track->GetPort()) ? PortToAudioChannel(track->GetPort()) : -1;
+    return CTrack::IsAudioPort(track->GetPort()) ? AudioOutputOfPort(track->GetPort()) : -1;
 }
 
 int64_t CEngineAudBridge::SamplePosition(const CStream* clip, const CEvent* event) const

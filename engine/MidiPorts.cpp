@@ -142,11 +142,17 @@ int PortToAudioChannel(int port)
     return port + outputs;
 }
 
+int AudioOutputOfPort(int port)
+{
+    const int channel = PortToAudioChannel(port);
+    return channel >= 0 ? channel : 0;
+}
+
 int AudioChannelToPort(int channel)
 {
     int outputs = ActiveSet().m_audioOutputs;
     if (outputs <= 0)
-        return 0;
+        return -1;
     return ((channel % outputs) + outputs) % outputs - outputs;
 }
 

@@ -49,7 +49,13 @@ CMidiInDev* GetMidiInPort(int port);
 std::string GetMidiInPortName(int port);
 int GetAudioOutputCount();
 inline bool IsMidiPort(int port) { return port >= 0; }
+// The audio output an audio port names; below 0 for an output this machine lacks.
 int PortToAudioChannel(int port);
+// The output an audio port plays on: its own, else the first (a project made with more outputs,
+// or without a device, keeps its ports as they were), as an offline mix without a device renders.
+int AudioOutputOfPort(int port);
+// The port of an output; without outputs -1, an audio port all the same, so that a track made
+// now still plays audio once there are outputs.
 int AudioChannelToPort(int channel);
 std::string GetPortName(int port);
 int GetConfiguredMidiInCount();

@@ -136,11 +136,17 @@ public:
                 return kNotRestored;
             if (index == kEndOfList)
                 break;
-            // The bus's settings are the aux buses' chunk's; a loop past the engine's count is read
-            // and let go.
+            // The bus's flags and output are written here too; a loop past the engine's count is
+            // read and let go.
             if (!in.Dword(first) || !in.Dword(second) || !in.Dword(n))
                 return kNotRestored;
-            CAudFxChain* chain = index < static_cast<uint32_t>(doc.GetFxLoopCount()) ? CAudFxChains::GetLoopChain(doc, static_cast<int>(index)) : nullptr;
+            const bool kept = index < static_cast<uint32_t>(doc.GetFxLoopCount());
+            // The output its return plays on, as written (what no device has is kept as well), or
+            // every save would send the bus back to the first output.
+            if (CAudFxLoop* loop = kept ? doc.GetFxLoop(static_cast<int>(index)) : nullptr;
+                loop && (first & CAudFxLoop::HasReturn) && second < static_cast<uint32_t>(kOutputs))
+                loop->SetOutputChannel(static_cast<int>(second));
+            CAudFxChain* chain = kept ? CAudFxChains::GetLoopChain(doc, static_cast<int>(index)) : nullptr;
             if (!ReadEffects(in, chain, n, true, result))
                 return kNotRestored;
         }

@@ -112,7 +112,7 @@ int CCmdAudAMFilter::OnTrack(CSelection*, CTrack* track)
         engine->SetVolume(track->GetVolume());
     engine->SetPan(track->GetPan());
     engine->SetVelPlus(track->GetVelPlus());
-    engine->SetOutputChannel(PortToAudioChannel(track->GetPort()));
+    engine->SetOutputChannel(AudioOutputOfPort(track->GetPort()));
     if (!m_sources.Add(track->GetNumber(), engine))
         return walkStop;
     if (mixMode == mixInPlaceStereo)

@@ -34,16 +34,6 @@ enum { kAudioRecordSize = 4 + 4 + 8 + 8 + 8 };
 
 int OldPort(int port) { return port < 0 ? 255 : port % 16; }
 
-// A file may name an audio output this machine does not have: the track then plays on the first
-// audio output, or on port 0 when there are none.
-int ExistingPort(int port)
-{
-    int outputs = CSeqServices::Transport().GetAudioOutputCount();
-    if (port < 0 && port + outputs < 0)
-        return outputs > 0 ? -outputs : 0;
-    return port;
-}
-
 // The instrument on the track's port and channel decides how banks are selected.
 void ApplyInstrumentBankMethod(CTrack& track)
 {
@@ -95,7 +85,9 @@ void ReadTrack(NativeReader& r, CChunkScope& scope)
     track->SetVelPlus(velPlus);
     track->SetTimePlus(timePlus);
     ApplyStoredPair(*track, pairSecond, pairFirst);
-    track->SetPort(ExistingPort(port));
+    // Kept as read, even an audio output this machine lacks (or none at all): the engine plays
+    // such a track on its first output, and the next save writes the port back as it came.
+    track->SetPort(port);
     track->SetChannel(channel);
     track->SetMute(mute != 0);
     track->SetArchive(archive != 0);
@@ -132,8 +124,8 @@ void ReadTrackOld(NativeReader& r, CChunkScope& scope)
     track->SetChannel(channel);
     track->SetKeyPlus(keyPlus);
     track->SetVelPlus(velPlus);
-    // The same rule as the newer track chunk, or the port would change on the next save.
-    track->SetPort(ExistingPort(port));
+    // Kept as read, as the newer track chunk keeps it.
+    track->SetPort(port);
     track->SetMute((flags & 0x02) != 0);
     track->SetArchive((flags & 0x10) != 0);
     ApplyInstrumentBankMethod(*track);

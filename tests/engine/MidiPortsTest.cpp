@@ -67,12 +67,32 @@ TEST_F(PortsFixture, PortNumbersWrapAndNegativePortsAreAudioChannels)
     EXPECT_FALSE(IsMidiPort(-1));
     EXPECT_EQ(GetPortName(-1), "Audio 4");
     EXPECT_EQ(GetPortName(-5), "");  // below the audio outputs
+    // A port of an output this machine lacks plays on the first one.
+    EXPECT_EQ(AudioOutputOfPort(-1), 3);
+    EXPECT_EQ(AudioOutputOfPort(-4), 0);
+    EXPECT_EQ(AudioOutputOfPort(-5), 0);
+    EXPECT_EQ(AudioOutputOfPort(-128), 0);
 
     ASSERT_TRUE(SendShortMsgToPort(5, 0x90, 60, 100));
     ASSERT_TRUE(SendShortMsgToPort(0, 0x0000C0, 7));
     EXPECT_FALSE(SendShortMsgToPort(-1, 0x90));
     EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x90, 60, 100}}));
     EXPECT_EQ(Sent(0), (std::vector<Bytes>{{0xC0, 7}}));
+}
+
+// Without audio outputs a track made for audio still gets an audio port, which plays on the
+// first output once there is one (it was MIDI port 0, and its audio was never heard).
+TEST_F(EngineFixture, WithoutAudioOutputsAudioTracksKeepAudioPorts)
+{
+    CAudChannels::SetCounts(0, 0);
+    WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=0\n[MIDI Output Devices]\n0=virtual:out_a\n");
+    ASSERT_EQ(engine->Open("virtual"), 0);
+    ASSERT_EQ(GetAudioOutputCount(), 0);
+    EXPECT_EQ(AudioChannelToPort(0), -1);
+    EXPECT_EQ(AudioChannelToPort(3), -1);
+    EXPECT_EQ(AudioOutputOfPort(-1), 0);
+    EXPECT_EQ(AudioOutputOfPort(-2), 0);
+    EXPECT_EQ(GetPortName(-1), "");
 }
 
 TEST_F(PortsFixture, EventsGoOutAsTheirMessages)

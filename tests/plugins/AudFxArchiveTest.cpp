@@ -1,6 +1,6 @@
 // Audio effect chains in the project file, through the song files' own save and load: chains on
-// a track, an aux bus and an output come back in order with every control value and save again
-// to the same bytes; an effect whose plug-in is not installed loads with the warning that effects
+// a track, an aux bus and an output come back in order with every control value (and the bus
+// its output) and save again to the same bytes; an effect whose plug-in is not installed loads with the warning that effects
 // were cleared and is written back byte for byte; the loops' retired classes are replaced or
 // dropped with the warning of replaced effects; damaged effect records warn and never crash; a
 // song without effects saves the same bytes as it did before the chains existed. songdump lists
@@ -121,6 +121,7 @@ protected:
         CAudFxChain& bus = *CAudFxChains::GetLoopChain(doc, 0);
         EXPECT_TRUE(bus.Insert(0, Info(kAmpUri)));
         EXPECT_TRUE(bus.SetParam(0, 0, -2.0f));
+        doc.GetFxLoop(0)->SetOutputChannel(1);  // its return on the second output
         CAudFxChain& output = *CAudFxChains::GetMasterChain(doc, 1);
         EXPECT_TRUE(output.Insert(0, Info(kAmpUri)));
         EXPECT_TRUE(output.SetParam(0, 0, 1.25f));
@@ -141,7 +142,8 @@ TEST_F(AudFxArchiveTest, ChainsOnATrackABusAndAnOutputRoundTrip)
     const Bytes first = SaveFile(song.get());
     SongPtr loaded = LoadFile(first, sfsSuccess);
     EXPECT_EQ(Dump(loaded.get()), dump);
-    EXPECT_EQ(SaveFile(loaded.get()), first);
+    EXPECT_EQ(loaded->GetAudDocument()->GetFxLoop(0)->GetOutputChannel(), 1);
+    EXPECT_TRUE(SaveFile(loaded.get()) == first) << "the second save differs";
 }
 
 TEST_F(AudFxArchiveTest, ASongWithoutEffectsSavesWhatItDidWithoutTheHost)

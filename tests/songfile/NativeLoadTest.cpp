@@ -62,15 +62,15 @@ TEST(NativeLoad, DetectionAndFrameStatuses)
     EXPECT_EQ(older->GetFileKind(), CSeq::OldProjectFile);
 }
 
-// A track on an audio output this machine lacks moves to the first output there is, or to port 0.
-TEST(NativeLoad, TrackPortsNameOutputsThatExist)
+// A track's port is kept as read, also an audio output this machine lacks or any audio output
+// without devices (the engine plays such a track on its first output), and saved back unchanged.
+TEST(NativeLoad, TrackPortsAreKeptAsRead)
 {
     struct Case {
-        int port, outputs, want;
+        int port, outputs;
     };
     const Case cases[] = {
-        {-5, 2, -2}, {-3, 2, -2}, {-2, 2, -2}, {-1, 2, -1}, {-1, 1, -1}, {-2, 1, -1},
-        {-1, 0, 0},  {-128, 0, 0}, {0, 0, 0},  {5, 0, 5},   {7, 2, 7},
+        {-5, 2}, {-3, 2}, {-2, 2}, {-1, 2}, {-1, 1}, {-2, 1}, {-1, 0}, {-128, 0}, {0, 0}, {5, 0}, {7, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "port " << c.port << ", outputs " << c.outputs);
@@ -78,10 +78,12 @@ TEST(NativeLoad, TrackPortsNameOutputsThatExist)
         Bytes track;
         track.u16(3).str("t").u16(-1).u16(-1).u16(-1).u16(-1).u8(0).u8(0).u32(0).u8(0).u8(0).str("");
         track.u8(c.port).u8(1).u8(0).u8(0);
+        const std::vector<uint8_t> file = NativeFile(0x0300, {{36, track}});
         SongPtr song = NewSong();
-        ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {{36, track}})), sfsSuccess);
-        EXPECT_EQ(song->GetTrack(3)->GetPort(), c.want);
+        ASSERT_EQ(LoadBytes(song.get(), file), sfsSuccess);
+        EXPECT_EQ(song->GetTrack(3)->GetPort(), c.port);
         EXPECT_EQ(song->GetTrack(3)->GetChannel(), 1);
+        EXPECT_EQ(ChunkBody(SaveBytes(song.get(), CSeq::ProjectFile), 36), track.v());
     }
 }
 

@@ -28,6 +28,8 @@ public:
     // paths the chunk names (see PreLoadBundle).
     bool ReadChunk(const uint8_t* data, size_t size, const CAudDocument* doc = nullptr);
     int GetMissingCount() const { return m_missing; }
+    // The rate of the first file listed (the audio a song keeps is all at one rate); 0 for none.
+    int GetRate() const { return m_files.empty() ? 0 : m_files.front()->GetInfo().rate; }
     // A record part into the clip; false (clip unchanged) when malformed or naming a file the
     // chunk did not list. An empty part leaves the clip without audio.
     bool Read(const uint8_t* data, size_t size, CAudEvent* event) const;

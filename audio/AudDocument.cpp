@@ -18,6 +18,7 @@ CAudDocument* CAudDocument::CreateCopy() const
     if (!copy)
         return nullptr;
     copy->m_sampleRate = m_sampleRate;
+    copy->m_rateSet = m_rateSet;
     copy->m_bitDepth = m_bitDepth;
     copy->m_loopFrom = m_loopFrom;
     copy->m_loopThru = m_loopThru;
@@ -66,6 +67,7 @@ void CAudDocument::SwapPropsWith(CAudDocument* other)
     if (!other || other == this)
         return;
     std::swap(m_sampleRate, other->m_sampleRate);
+    std::swap(m_rateSet, other->m_rateSet);
     std::swap(m_bitDepth, other->m_bitDepth);
     std::swap(m_loopFrom, other->m_loopFrom);
     std::swap(m_loopThru, other->m_loopThru);

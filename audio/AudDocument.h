@@ -26,8 +26,18 @@ public:
     // Exchanges format and loop; the tracks stay where they are.
     void SwapPropsWith(CAudDocument* other);
 
+    // The rate the song's audio is kept at: the device's when a device set it, else the rate of
+    // the audio a project holds or of the first file imported (the default until then). Playback
+    // converts it to the device's rate; only imports convert what they bring in to it.
     int GetSampleRate() const { return m_sampleRate; }
-    void SetSampleRate(int rate) { m_sampleRate = rate; }
+    void SetSampleRate(int rate)
+    {
+        m_sampleRate = rate;
+        m_rateSet = true;
+    }
+    // False while neither a device nor any audio has set the rate: the next import keeps its
+    // file's rate and sets it.
+    bool IsSampleRateSet() const { return m_rateSet; }
     int GetBitDepth() const { return m_bitDepth; }
     void SetBitDepth(int bits) { m_bitDepth = bits; }
 
@@ -95,6 +105,7 @@ private:
     CAudDocument& operator=(const CAudDocument&) = delete;
 
     int m_sampleRate = DefaultSampleRate;
+    bool m_rateSet = false;
     int m_bitDepth = DefaultBitDepth;
     int64_t m_loopFrom = 0;
     int64_t m_loopThru = 0;

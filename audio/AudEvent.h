@@ -58,13 +58,14 @@ public:
 
     // Reads the wave that starts at filePos in path (taking at most length bytes, 0 for the rest
     // of the file) into the store at the document's sample rate (the file's rate without a
-    // document) and makes it this clip's audio. With a second clip, a two-channel file is split:
+    // document, or with one whose rate nothing has set yet, which then takes it) and makes it
+    // this clip's audio. With a second clip, a two-channel file is split:
     // the left channel here, the right in second (otherwise second is emptied). False with the
     // engine's last error set; the clips are unchanged then.
-    bool ImportRiffWave(const CAudDocument* doc, const char* path, CAudEvent* second = nullptr, int64_t filePos = 0,
+    bool ImportRiffWave(CAudDocument* doc, const char* path, CAudEvent* second = nullptr, int64_t filePos = 0,
                         int64_t length = 0);
     // The same from a wave file's bytes in memory.
-    bool ImportRiffWave(const CAudDocument* doc, const uint8_t* data, size_t size, CAudEvent* second = nullptr);
+    bool ImportRiffWave(CAudDocument* doc, const uint8_t* data, size_t size, CAudEvent* second = nullptr);
     // Writes the clip's audio as a RIFF wave file at the sample rate, in the widest sample format
     // of its audio (16-bit for a clip of silence only). False with the engine's last error set and
     // nothing left at path.
@@ -122,7 +123,7 @@ private:
     ~CAudEvent() = default;
     CAudEvent& operator=(const CAudEvent&) = delete;
 
-    bool ImportFrom(class CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second);
+    bool ImportFrom(class CAudWaveReader& reader, CAudDocument* doc, CAudEvent* second);
     bool StretchAudio(double timeRatio, double semitones);
     // Anchor, hot spot and envelope nodes at their places after a stretch by ratio.
     void ScaleOffsets(double ratio);

@@ -1,5 +1,8 @@
-// Sample-rate conversion of a stream of interleaved frames through libsamplerate: the best sinc
-// for imports, a medium one that keeps up with many tracks while they play.
+// Sample-rate conversion of a stream of interleaved frames: imports, exports and previews at
+// sox's very high quality through libsoxr (28-bit precision, 95% of the band, linear phase; as
+// fast as sox's own "rate -v" since it is the same converter), and libsamplerate's medium sinc,
+// which restarts cheaply, while many tracks play. A stream ends with exactly round(frames x
+// ratio) frames.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +22,16 @@ public:
     bool Process(const double* in, int64_t count, bool last, std::vector<double>& out);
 
 private:
-    void* m_state = nullptr; // SRC_STATE
+    void Stop();
+    bool ProcessSinc(const double* in, int64_t count, bool last, std::vector<double>& out);
+    bool ProcessSoxr(const double* in, int64_t count, bool last, std::vector<double>& out);
+
+    void* m_sinc = nullptr; // SRC_STATE
+    void* m_soxr = nullptr; // soxr_t
     int m_channels = 0;
     double m_ratio = 1.0;
+    int64_t m_framesIn = 0;
+    int64_t m_framesOut = 0;
     std::vector<float> m_in;
     std::vector<float> m_out;
 };

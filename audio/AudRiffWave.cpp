@@ -23,7 +23,7 @@ constexpr int64_t kBlockFrames = 65536;
 
 } // namespace
 
-bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const char* path, CAudEvent* second, int64_t filePos,
+bool CAudEvent::ImportRiffWave(CAudDocument* doc, const char* path, CAudEvent* second, int64_t filePos,
                                int64_t length)
 {
     AudSetLastError(AUD_ERR_NONE);
@@ -35,7 +35,7 @@ bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const char* path, CAudEv
     return ImportFrom(reader, doc, second);
 }
 
-bool CAudEvent::ImportRiffWave(const CAudDocument* doc, const uint8_t* data, size_t size, CAudEvent* second)
+bool CAudEvent::ImportRiffWave(CAudDocument* doc, const uint8_t* data, size_t size, CAudEvent* second)
 {
     AudSetLastError(AUD_ERR_NONE);
     CAudWaveReader reader;
@@ -127,10 +127,12 @@ bool ImportRaw(CAudWaveReader& reader, CAudStore::CWriter& writer, bool& created
 
 } // namespace
 
-bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAudEvent* second)
+bool CAudEvent::ImportFrom(CAudWaveReader& reader, CAudDocument* doc, CAudEvent* second)
 {
     const SAudWaveInfo info = reader.GetInfo();
-    const int rate = doc ? doc->GetSampleRate() : info.rate;
+    // A song that neither a device nor audio has given a rate keeps the file's samples as they
+    // are, at the file's rate, which becomes the song's.
+    const int rate = doc && doc->IsSampleRateSet() ? doc->GetSampleRate() : info.rate;
     const int channels = info.channels;
     // An uncommitted writer removes its file, so a cancel leaves nothing in the store.
     CAudStore::CWriter writer;
@@ -155,6 +157,8 @@ bool CAudEvent::ImportFrom(CAudWaveReader& reader, const CAudDocument* doc, CAud
     SetMaterial(std::move(left));
     if (second && second != this)
         second->SetMaterial(std::move(right));
+    if (doc && !doc->IsSampleRateSet())
+        doc->SetSampleRate(rate);
     return true;
 }
 

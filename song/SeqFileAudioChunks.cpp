@@ -102,6 +102,10 @@ void ReadAudioArchive(NativeReader& r, CChunkScope& scope)
         return;
     }
     DropKeptBytes(r.song, KeptName(chunkAudioArchive));
+    // The song plays at the rate its audio is kept at, whatever a device runs at (playback
+    // converts): its clips' samples are read before the track chunks place them.
+    if (CAudDocument* doc = r.song.GetAudDocument(); doc && archive->GetRate() > 0)
+        doc->SetSampleRate(archive->GetRate());
     if (archive->GetMissingCount() > 0)
         r.state.missingAudio = true;
     r.state.audio = std::move(archive);

@@ -46,7 +46,7 @@ bool FinishWave(std::vector<uint8_t>& out, int rate, int channels)
 
 }  // namespace
 
-int32_t CVideoPlayer::ImportAudio(const CAudDocument* doc, const CVideoClip& clip, CAudEvent** left, CAudEvent** right,
+int32_t CVideoPlayer::ImportAudio(CAudDocument* doc, const CVideoClip& clip, CAudEvent** left, CAudEvent** right,
                                   std::string& text)
 {
     *left = *right = nullptr;

@@ -56,6 +56,6 @@ public:
     // the audio (the left channel of a stereo stream, more channels mixed down to two), right the
     // right channel or nothing. vidAbort when the user cancelled in the progress sink, another
     // negative result on failure (text then says why); both clips are made by the call.
-    static int32_t ImportAudio(const CAudDocument* doc, const CVideoClip& clip, CAudEvent** left, CAudEvent** right,
+    static int32_t ImportAudio(CAudDocument* doc, const CVideoClip& clip, CAudEvent** left, CAudEvent** right,
                                std::string& text);
 };

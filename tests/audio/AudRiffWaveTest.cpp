@@ -1,5 +1,6 @@
 // Wave files into and out of clips: import then export gives the source back sample for sample
-// in its own format, at another rate it matches sox's conversion, a stereo file splits into two
+// in its own format, at another rate it matches sox's conversion and keeps the rounded length, a
+// document nothing has given a rate takes the first file's as it is, a stereo file splits into two
 // clips, embedded waves are read within their bounds, and the clips' edits equal sox's.
 #include "support/AudioStoreFixture.h"
 
@@ -41,6 +42,15 @@ protected:
         return RunCommandLine("/usr/bin/python3 -c \"import sys, soundfile as sf; print(sf.info(sys.argv[1]).format)\" '" +
                               path + "'")
             .first;
+    }
+    // A wave's frames, as soundfile reads it.
+    static int64_t Frames(const std::string& path)
+    {
+        const std::string out =
+            RunCommandLine("/usr/bin/python3 -c \"import sys, soundfile as sf; print(sf.info(sys.argv[1]).frames)\" '" +
+                           path + "'")
+                .first;
+        return out.empty() ? -1 : std::stoll(out);
     }
 };
 
@@ -105,16 +115,69 @@ TEST_F(AudRiffWave, AnotherRateIsConvertedAsSoxConvertsIt)
     AudEventPtr clip(CAudEvent::Create());
     ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
     EXPECT_EQ(clip->GetSampleRate(), 48000);
-    EXPECT_NEAR(clip->GetDuration(), 96000, 2);
+    EXPECT_EQ(clip->GetDuration(), 96000);
     ASSERT_TRUE(clip->ExportRiffWave(48000, out.c_str()));
-    // The difference away from the ends (where each filter starts from silence) stays below -90 dB.
+    // sox's very high quality itself: the same length, and away from the ends (where each starts
+    // and ends its filter its own way, over a few hundred frames) the largest difference below
+    // -120 dB of full scale (what single precision in sox leaves).
     auto [text, status] = RunCommandLine(
         "/usr/bin/python3 -c \"import numpy as np, soundfile as sf\n"
         "a, _ = sf.read('" + out + "'); b, _ = sf.read('" + ref + "')\n"
-        "n = min(len(a), len(b)); d = (a[2000:n-2000] - b[2000:n-2000])\n"
-        "print(20 * np.log10(np.sqrt(np.mean(d * d)) + 1e-30))\" 2>&1");
+        "assert a.shape == b.shape, (a.shape, b.shape)\n"
+        "print(20 * np.log10(np.max(np.abs(a[500:-500] - b[500:-500])) + 1e-30))\" 2>&1");
     ASSERT_EQ(status, 0) << text;
-    EXPECT_LT(std::stod(text), -90.0) << text;
+    EXPECT_LT(std::stod(text), -120.0) << text;
+}
+
+TEST_F(AudRiffWave, AConvertedImportKeepsTheRoundedLength)
+{
+    struct Case {
+        int from, to;
+        int64_t frames, want;  // want = round(frames * to / from)
+    } cases[] = {
+        {48000, 44100, 480000, 441000}, {48000, 44100, 48001, 44101}, {48000, 44100, 13, 12},
+        {48000, 44100, 1, 1},           {44100, 48000, 44101, 48001}, {22050, 48000, 3, 7},
+        {96000, 44100, 96001, 44100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.from << " to " << c.to);
+        const std::string in = File("len.wav");
+        // The null input at the file's rate too, so that sox makes exactly the frames asked.
+        const std::string rate = std::to_string(c.from);
+        Sh("sox -D -r " + rate + " -n -r " + rate + " -c 2 -b 16 '" + in + "' synth " + std::to_string(c.frames) +
+           "s sine 440 vol 0.5");
+        DocPtr doc = Document(c.to);
+        AudEventPtr clip(CAudEvent::Create());
+        ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+        EXPECT_EQ(clip->GetSampleRate(), c.to);
+        EXPECT_EQ(clip->GetDuration(), c.want);
+        // An export at the file's rate again rounds the same way.
+        const int64_t back = std::llround(static_cast<double>(c.want) * c.from / c.to);
+        ASSERT_TRUE(clip->ExportRiffWave(c.from, File("back.wav").c_str()));
+        EXPECT_EQ(Frames(File("back.wav")), back);
+    }
+}
+
+TEST_F(AudRiffWave, ADocumentWithoutARateTakesTheFirstFilesAsItIs)
+{
+    const std::string first = File("first.wav"), second = File("second.wav");
+    Sh("sox -D -r 22050 -n -r 22050 -c 1 -b 16 '" + first + "' synth 0.5 whitenoise vol 0.5");
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + second + "' synth 0.5 whitenoise vol 0.5");
+    DocPtr doc(CAudDocument::Create());
+    ASSERT_FALSE(doc->IsSampleRateSet());
+    AudEventPtr clip(CAudEvent::Create());
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), first.c_str()));
+    EXPECT_EQ(clip->GetSampleRate(), 22050);
+    EXPECT_EQ(clip->GetDuration(), 11025);
+    EXPECT_TRUE(doc->IsSampleRateSet());
+    EXPECT_EQ(doc->GetSampleRate(), 22050);
+    ASSERT_TRUE(clip->ExportRiffWave(22050, File("out.wav").c_str()));
+    EXPECT_TRUE(SameSamples(first, File("out.wav")));
+    // From then on the song has its rate: the next file is converted to it.
+    AudEventPtr next(CAudEvent::Create());
+    ASSERT_TRUE(next->ImportRiffWave(doc.get(), second.c_str()));
+    EXPECT_EQ(next->GetSampleRate(), 22050);
+    EXPECT_EQ(next->GetDuration(), 11025);
 }
 
 TEST_F(AudRiffWave, AStereoFileSplitsIntoItsTwoChannels)

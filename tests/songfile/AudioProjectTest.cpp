@@ -228,6 +228,43 @@ std::vector<uint8_t> WithChunkBody(const std::vector<uint8_t>& file, int id, con
 
 } // namespace
 
+// A song plays at the rate its audio is kept at: a project of 48 kHz audio loaded where a device
+// runs at 44.1 kHz (or where none does) is a 48 kHz song, whose playback the transport converts;
+// a project without audio keeps the device's rate.
+TEST_F(AudioProject, ALoadedSongTakesTheRateOfItsAudio)
+{
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + File("v.wav") + "' synth 0.25 sine 440 vol 0.5");
+    SongPtr song = NewSong();
+    CAudEvent* audio = CAudEvent::Create();
+    ASSERT_TRUE(audio->ImportRiffWave(song->GetAudDocument(), File("v.wav").c_str()));
+    AddClip(song.get(), 1, 0, audio);
+    ASSERT_EQ(song->GetSampleRate(), 48000);
+    const std::vector<uint8_t> withAudio = SaveBytes(song.get(), CSeq::ProjectFile);
+    const std::vector<uint8_t> without = SaveBytes(NewSong().get(), CSeq::ProjectFile);
+    struct Case {
+        const char* what;
+        int device;  // 0: no device set the rate
+        const std::vector<uint8_t>& bytes;
+        int rate;
+        bool set;
+    } cases[] = {
+        {"audio, a device at 44.1 kHz", 44100, withAudio, 48000, true},
+        {"audio, no device", 0, withAudio, 48000, true},
+        {"no audio, a device at 44.1 kHz", 44100, without, 44100, true},
+        {"no audio, no device", 0, without, CAudDocument::DefaultSampleRate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SongPtr loaded = NewSong();
+        if (c.device)
+            loaded->GetAudDocument()->SetSampleRate(c.device);
+        ASSERT_EQ(LoadBytes(loaded.get(), c.bytes), sfsSuccess);
+        EXPECT_EQ(loaded->GetSampleRate(), c.rate);
+        EXPECT_EQ(loaded->GetAudDocument()->IsSampleRateSet(), c.set);
+        EXPECT_EQ(SaveBytes(loaded.get(), CSeq::ProjectFile), c.bytes);
+    }
+}
+
 TEST_F(AudioProject, WhateverLoadsSavesBackTheSame)
 {
     Sh("sox -D -n -r 48000 -c 2 -b 16 '" + File("base.wav") + "' synth 0.1 whitenoise vol 0.5");

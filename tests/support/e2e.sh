@@ -8,7 +8,8 @@
 #                           $file, a copy of SOURCE as $work/files/song.mid, to open and save
 #   e2e_empty_midi FILE     writes a MIDI file of one empty track (120 ticks a beat), from which
 #                           songcmd makes the projects that hold audio
-#   e2e_start_jackd NAME    a private `jackd -d dummy` named NAME-<pid>, waited for
+#   e2e_start_jackd NAME [RATE]  a private `jackd -d dummy` named NAME-<pid> (at 48 kHz unless
+#                           RATE says otherwise), waited for
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
 #                           boxes; then the tip of the day goes; fails at once when the program
@@ -90,7 +91,7 @@ MID
 
 e2e_start_jackd() {
   export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-  jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+  jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r "${2:-48000}" -p 1024 >"$work/jackd.log" 2>&1 &
   e2e_jackd_pid=$!
   # A client that knocks while the server is still registering its own ports is turned away
   # ("Cannot create new client") though the server comes up: ask again while it runs.

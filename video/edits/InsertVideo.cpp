@@ -65,7 +65,7 @@ bool InsertVideoAudio(ISongDocument* doc, CUndoComposite& composite, int number,
 EVideoInsert InsertVideoFile(ISongDocument* doc, const SVideoInsertOptions& options, IVideoInsertPrompts& prompts)
 {
     CSeq* song = doc ? doc->GetSong() : nullptr;
-    const CAudDocument* audio = song ? song->GetAudDocument() : nullptr;
+    CAudDocument* audio = song ? song->GetAudDocument() : nullptr;
     CVideoTrack* track = CVideoPlayer::GetVideoTrack(audio);
     if (!track)
         return videoNotInserted;

@@ -28,6 +28,8 @@ bool CCmdAud::Apply(CSelection* working)
     bool ok = walked;
     if (walked && track.GetLength() > 0)
         ok = ApplyToTrack(working);
+    else if (walked)
+        NoteNothingChanged();
     m_track = nullptr;
     return ok;
 }

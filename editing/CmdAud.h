@@ -33,7 +33,8 @@ protected:
 };
 
 // Gathers the selected audio events of the copies, at their start samples, into a track of the
-// engine and hands it to the class's effect; nothing gathered is success without an engine call.
+// engine and hands it to the class's effect; nothing gathered is success without an engine call,
+// and without an undo step.
 class CCmdAud : public CCmdAudBase, public IForEachEvent, public IForEachStream {
 public:
     bool Apply(CSelection* working) override;

@@ -107,7 +107,7 @@ bool CCmdAudMixdown::SetOption(const std::string& name, const std::string& value
     } else {
         return CCommand::SetOption(name, value, error);
     }
-    m_scripted = true;
+    m_trackChosen = m_trackChosen || name == "track";
     return true;
 }
 
@@ -127,7 +127,7 @@ bool CCmdAudMixdown::Execute(CSelection* selection)
         DisableMixing();
         return false;
     }
-    m_scripted = false;
+    m_interactive = true;
     if (!Render(selection)) {
         DisableMixing();
         return false;
@@ -163,9 +163,13 @@ bool CCmdAudMixdown::Render(CSelection* selection)
 
 bool CCmdAudMixdown::Do(CSelection* selection)
 {
-    if (m_scripted && GetState() == undoStateNew && !GetSwapper()) {
-        m_scripted = false;
+    if (!m_interactive && GetState() == undoStateNew && !GetSwapper()) {
+        // A run without the dialog mixes offline, onto the tracks the dialog would propose
+        // unless a track was named.
+        m_interactive = true;
         m_offline = true;
+        if (selection && selection->GetSong() && !m_trackChosen)
+            m_track.m_value = ProposeDestination(selection->GetSong());
         if (!selection || !selection->GetSong() || !EnableMixing(selection->GetSong()) || !Render(selection)) {
             DisableMixing();
             return false;
@@ -234,5 +238,7 @@ bool CCmdAudMixdown::Apply(CSelection* working)
         }
     }
     DisableMixing();
+    if (ok && n == m_track.m_value)
+        NoteNothingChanged();  // silence everywhere: no track to make
     return ok;
 }

@@ -19,7 +19,8 @@ public:
     // The mode from the engine, the proposal, the dialog (installed for the command id), the
     // offline render; Cancel leaves mixing disabled on every output.
     bool Execute(CSelection* selection) override;
-    // A script's run (options set): mixing enabled and rendered offline first.
+    // A run without the dialog (a script's, with or without options): mixing enabled and
+    // rendered offline first.
     bool Do(CSelection* selection) override;
     bool Prepare(CSelection* selection, CDuperSwapper* swapper) override;
     bool Apply(CSelection* working) override;
@@ -48,6 +49,7 @@ private:
     bool Render(CSelection* selection);
 
     bool m_offline = false;
-    bool m_scripted = false;
+    bool m_interactive = false;  // Execute's dialog chose and rendered
+    bool m_trackChosen = false;
     int32_t m_mixStart = 0;
 };

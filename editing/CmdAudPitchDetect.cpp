@@ -110,7 +110,9 @@ bool CCmdAudPitchDetect::Apply(CSelection* working)
     m_failed = false;
     if (!working->ForEachEvent(this, false) || m_failed)
         return false;
-    if (m_out)
+    if (!m_out || m_out->GetEventCount() == 0)
+        NoteNothingChanged();  // no audio in the range, or no pitch held long enough
+    else
         m_out->Sort();
     return true;
 }

@@ -115,8 +115,13 @@ bool CCmdAudRemSilence::Apply(CSelection* working)
     FindAudioEvents(working, &count);
     CNestedProgressGuard progress(count);
     m_pass = 0;
+    m_changed = 0;
     if (!working->ForEachStream(this, false) || !working->ForEachEvent(this, false))
         return false;
+    if (m_changed == 0) {
+        NoteNothingChanged();  // no silence in the range
+        return true;
+    }
     m_pass = 1;
     return working->ForEachStream(this, false);
 }
@@ -152,6 +157,8 @@ int CCmdAudRemSilence::OnEvent(CSelection*, CStream* clip, int index)
         return walkStop;
     if (points.empty())
         return walkNext;
+    // In place an unpaired last point alone closes nothing.
+    m_changed += m_split || points.size() >= 2;
     return m_split ? SplitIntoSounding(clip, index, start, end, points) : SilenceInPlace(*audio, start, points);
 }
 

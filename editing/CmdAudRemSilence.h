@@ -68,4 +68,5 @@ private:
     bool m_split = true;
     bool m_canAudition = true;
     int m_pass = 0;
+    int m_changed = 0;  // events the walk changed
 };

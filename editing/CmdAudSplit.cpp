@@ -88,7 +88,7 @@ bool CCmdAudSplitEvents::ExecuteFromKsp(CSelection* selection, const std::vector
     if (!song)
         return false;
     m_time.m_value = song->GetNow();
-    if (!BindOptionArguments(args, {&m_time}, {1}, song, error))
+    if (!BindOptionArguments(args, {&m_time}, {0, 1}, song, error))
         return false;
     m_a = m_b = song->TicksToSamples(m_time.m_value);
     return Do(selection);
@@ -104,7 +104,12 @@ bool CCmdAudSplitEvents::SplitAt(CSelection* selection, int64_t p, int64_t q)
 bool CCmdAudSplitEvents::Apply(CSelection* working)
 {
     // Every clip that shows the events (linked ones too), then each storage once to sort.
-    return working->ForEachEvent(this, true) && working->ForEachStream(this, false);
+    m_cuts = 0;
+    if (!working->ForEachEvent(this, true) || !working->ForEachStream(this, false))
+        return false;
+    if (m_cuts == 0)
+        NoteNothingChanged();  // no event reaches over the position
+    return true;
 }
 
 int CCmdAudSplitEvents::OnEvent(CSelection*, CStream* clip, int index)
@@ -118,9 +123,12 @@ int CCmdAudSplitEvents::OnEvent(CSelection*, CStream* clip, int index)
     const ESplitAudio first = Cut(clip, index, m_a);
     if (first == splitAudioFailed)
         return walkStop;
+    m_cuts += first == splitAudioDone;
     // After a cut the second position lies in the appended right part; otherwise in this event.
     const int second = first == splitAudioDone ? clip->GetEventCount() - 1 : index;
-    return m_b != m_a && Cut(clip, second, m_b) == splitAudioFailed ? walkStop : walkNext;
+    const ESplitAudio next = m_b != m_a ? Cut(clip, second, m_b) : splitAudioNone;
+    m_cuts += next == splitAudioDone;
+    return next == splitAudioFailed ? walkStop : walkNext;
 }
 
 int CCmdAudSplitEvents::OnStream(CSelection*, CStream* clip)

@@ -19,7 +19,7 @@ public:
     // Asks for the position (the dialog installed for the command id) and cuts there; the
     // selection's thru sample then stops at the position.
     bool Execute(CSelection* selection) override;
-    // One argument: the position as a song time (the song's Now when it does not bind).
+    // One argument: the position as a song time (the song's Now without one).
     bool ExecuteFromKsp(CSelection* selection, const std::vector<std::string>& args, std::string& error) override;
     bool Apply(CSelection* working) override;
     int OnEvent(CSelection* selection, CStream* clip, int index) override;
@@ -42,5 +42,6 @@ public:
 private:
     int64_t m_a = 0;
     int64_t m_b = 0;
+    int m_cuts = 0;
     int64_t m_viewNow = 0;
 };

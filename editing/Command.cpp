@@ -108,9 +108,14 @@ bool CCommand::Do(CSelection* selection)
         CSelection* working = nullptr;
         if (selection->DuplicateForCommand(&swapper, &working)) {
             m_swapper = swapper;
+            m_nothingChanged = false;
             ok = Prepare(selection, swapper) && Apply(working);
             delete working;
-            if (ok) {
+            if (ok && m_nothingChanged) {
+                // Nothing to swap in: the song stays as it was and no step undoes nothing.
+                DeleteDuperSwapper(m_swapper);
+                m_swapper = nullptr;
+            } else if (ok) {
                 m_swapper->Swap(true);
                 m_state = undoStateDone;
             } else {

@@ -59,6 +59,8 @@ public:
     virtual bool Audition(ISongDocument* document);
 
     // Virtual for the commands that work on the song itself (Copy) or pick their own selection.
+    // True also for a run that changed nothing (NoteNothingChanged): the command then stays new
+    // and cannot undo, and is no undo step.
     virtual bool Do(CSelection* selection);
     virtual bool Prepare(CSelection* /*selection*/, CDuperSwapper* /*swapper*/) { return true; }
     virtual bool Apply(CSelection* /*working*/) { return false; }
@@ -67,6 +69,9 @@ public:
     CDuperSwapper* GetSwapper() const { return m_swapper; }
 
 protected:
+    // Said by Apply when it found nothing to change: Do then drops the copies and succeeds
+    // without becoming an undo step (as Copy), so that no step undoes nothing.
+    void NoteNothingChanged() { m_nothingChanged = true; }
     void NoteTrackInserted(CTrack* track);
     void DropTrackCopy(CTrack* copy);
     bool DropStreamCopy(CStream* copy);
@@ -75,4 +80,5 @@ protected:
 private:
     CDuperSwapper* m_swapper = nullptr;
     int m_state = undoStateNew;
+    bool m_nothingChanged = false;
 };

@@ -76,20 +76,21 @@ const SCommandMaker kMakers[] = {
     {"", ID_AUDIO_QUIETER, []() -> CCommand* { return new CCmdAudSofter; }},
     {"", ID_AUDIO_NORMALIZE, []() -> CCommand* { return new CCmdAudNormalize; }},
     {"", ID_AUDIO_REVERSE, []() -> CCommand* { return new CCmdAudReverse; }},
-    // Split at a song time; Remove Silence with its seven settings; the equalisers with theirs.
-    {"", ID_AUDIO_SPLIT, []() -> CCommand* { return new CCmdAudSplitEvents; }},
-    {"", ID_AUDIO_REMOVE_SILENCE, []() -> CCommand* { return new CCmdAudRemSilence; }},
-    {"", ID_AUDIO_GRAPHIC_EQ, []() -> CCommand* { return new CCmdAudGraphEq; }},
-    {"", ID_AUDIO_PARAMETRIC_EQ, []() -> CCommand* { return new CCmdAudParamEq; }},
+    // Split at a song time (one argument; the song's Now without one); Remove Silence with its
+    // seven settings; the equalisers with theirs: their script arguments, in property order.
+    {"", ID_AUDIO_SPLIT, []() -> CCommand* { return new CCmdAudSplitEvents; }, true},
+    {"", ID_AUDIO_REMOVE_SILENCE, []() -> CCommand* { return new CCmdAudRemSilence; }, true},
+    {"", ID_AUDIO_GRAPHIC_EQ, []() -> CCommand* { return new CCmdAudGraphEq; }, true},
+    {"", ID_AUDIO_PARAMETRIC_EQ, []() -> CCommand* { return new CCmdAudParamEq; }, true},
     // Fade and crossfade by a stock shape (shape=2..7) or points (points=x:y x:y ...).
     {"", ID_AUDIO_FADE, []() -> CCommand* { return new CCmdAudFade; }},
     {"", ID_AUDIO_CROSSFADE, []() -> CCommand* { return new CCmdAudXFade; }},
     // Combine; overlap=polyphonic|monophonic answers its dialog.
     {"", ID_AUDIO_COMBINE, []() -> CCommand* { return new CCmdAudJoinEvents; }},
     // Extract Timing from scripts by its nine settings in order.
-    {"", ID_AUDIO_EXTRACT_TIMING, []() -> CCommand* { return new CCmdAudExtractTiming; }},
-    // Pitch Detection with the current settings.
-    {"", ID_AUDIO_PITCH_DETECTION, []() -> CCommand* { return new CCmdAudPitchDetect; }},
+    {"", ID_AUDIO_EXTRACT_TIMING, []() -> CCommand* { return new CCmdAudExtractTiming; }, true},
+    // Pitch Detection with the current settings, no arguments.
+    {"", ID_AUDIO_PITCH_DETECTION, []() -> CCommand* { return new CCmdAudPitchDetect; }, true},
     // Mixdown Audio offline: track=N (the first destination, 1-based), each=1 for every output.
     {"", ID_MIXDOWN_AUDIO, []() -> CCommand* { return new CCmdAudMixdown; }},
     {nullptr, 0, nullptr},

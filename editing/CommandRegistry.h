@@ -7,9 +7,12 @@
 class CCommand;
 
 struct SCommandMaker {
-    const char* kspName; // empty for a command without a script form
+    const char* kspName; // empty for a command without a script name
     int id;
     CCommand* (*make)();
+    // Runs from its script arguments (ExecuteFromKsp) though no script name calls it: the audio
+    // commands that a script reaches by id. The others without a name take NAME=VALUE options.
+    bool scriptArguments = false;
 };
 
 // By KSP name (case-insensitive, as scripts spell it) or by the command id in decimal; null when

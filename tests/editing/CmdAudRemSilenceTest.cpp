@@ -111,15 +111,19 @@ TEST_F(CmdAudRemSilenceTest, GivenPointsInBothModes)
         ASSERT_TRUE(doc->RunCommandFromKsp(new FixedGate(points), {"-40", "-40", "0", "0", "0", "10", c.split ? "1" : "0"},
                                            error))
             << error;
-        EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps + 1);
-        EXPECT_EQ(UndoName(), "Remove Silence");
+        // Without a closed stretch nothing changed: no undo step.
+        const bool changed = !c.points.empty();
+        EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps + changed);
+        if (changed)
+            EXPECT_EQ(UndoName(), "Remove Silence");
         SpanList expected;
         for (auto [s, e] : c.expected)
             expected.push_back({m_at + s, m_at + e});
         ASSERT_EQ(Spans(track), expected);
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_TRUE(SamplesAsSource(track, int(i), source, c.quietFrom, c.quietTo)) << i;
-        ASSERT_TRUE(doc->GetUndoHistory().Undo());
+        if (changed)
+            ASSERT_TRUE(doc->GetUndoHistory().Undo());
         ASSERT_EQ(Spans(track), (SpanList{{m_at, m_at + 5000}}));
         EXPECT_TRUE(SamplesAsSource(track, 0, source));
     }

@@ -1,6 +1,6 @@
 // Split of audio events at one or two sample positions: the pieces export equal to sox's trims,
-// a position on an event's first or last sample or outside it cuts nothing, linked clips are both
-// cut, and one Undo brings the whole event back; the interactive run proposes the audio view's Now
+// a position on an event's first or last sample or outside it cuts nothing and is no undo step,
+// linked clips are both cut, and one Undo brings the whole event back; the interactive run proposes the audio view's Now
 // in its time format (or the song's Now), puts the program's time format back however the dialog
 // ends, and stops the selection at the position.
 #include "AudioEditFixture.h"
@@ -36,7 +36,10 @@ protected:
             delete command;
             return false;
         }
-        return doc->GetUndoHistory().Push(command);
+        if (command->CanUndo())
+            return doc->GetUndoHistory().Push(command);
+        delete command;  // nothing was cut: no undo step
+        return true;
     }
 };
 
@@ -66,8 +69,10 @@ TEST_F(CmdAudSplitTest, PiecesEqualSoxTrimsAndUndoJoinsThemAgain)
         Clip(track)->GetEventSamples(0, &start, nullptr);
         const int steps = doc->GetUndoHistory().GetCursor();
         ASSERT_TRUE(Split(start + c.p, start + c.q));
-        EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps + 1);
-        EXPECT_EQ(UndoName(), "Split");
+        const bool cut = c.pieces.size() > 1;
+        EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps + cut);
+        if (cut)
+            EXPECT_EQ(UndoName(), "Split");
         const auto pieces = Pieces(track, "piece");
         ASSERT_EQ(pieces.size(), c.pieces.size());
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -79,7 +84,8 @@ TEST_F(CmdAudSplitTest, PiecesEqualSoxTrimsAndUndoJoinsThemAgain)
             EXPECT_EQ(pieces[i].first, start + from);
             EXPECT_EQ(Difference(pieces[i].second, ref, true), 0.0);
         }
-        ASSERT_TRUE(doc->GetUndoHistory().Undo());
+        if (cut)
+            ASSERT_TRUE(doc->GetUndoHistory().Undo());
         const auto whole = Pieces(track, "whole");
         ASSERT_EQ(whole.size(), 1u);
         EXPECT_EQ(Difference(whole[0].second, in, true), 0.0);

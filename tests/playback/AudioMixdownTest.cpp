@@ -86,15 +86,19 @@ protected:
         e.SetTime(0);
         ASSERT_TRUE(clip->InsertEvents(0, e, 1));
     }
-    // The offline mix as a script runs it, pushed on the document's history.
+    // The offline mix as a script runs it, pushed on the document's history when it changed the
+    // song.
     bool Offline(const std::vector<std::pair<std::string, std::string>>& options)
     {
         auto* command = new CCmdAudMixdown;
         std::string error;
         for (const auto& [name, value] : options)
             EXPECT_TRUE(command->SetOption(name, value, error)) << error;
-        if (command->Do(doc->GetSelection()) && doc->GetUndoHistory().Push(command))
+        if (command->Do(doc->GetSelection()) && (!command->CanUndo() || doc->GetUndoHistory().Push(command))) {
+            if (!command->CanUndo())
+                delete command;
             return true;
+        }
         delete command;
         return false;
     }
@@ -204,10 +208,11 @@ TEST_F(AudioMixdown, TheRealTimeMixEqualsTheOfflineOne)
 
 TEST_F(AudioMixdown, EachOutputGivesTwoTracksAndNothingToMixGivesNone)
 {
-    // Nothing plays: no track is made.
-    const int before = song->GetTracks().GetCount();
+    // Nothing plays: no track is made, and no undo step.
+    const int before = song->GetTracks().GetCount(), steps = doc->GetUndoHistory().GetCursor();
     ASSERT_TRUE(Offline({{"track", "3"}}));
     EXPECT_EQ(song->GetTracks().GetCount(), before);
+    EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps);
 
     // One file on each output, a mix of each: four tracks from the first destination.
     Track(0, File("a.wav"), 0, 64, 127);

@@ -21,6 +21,7 @@
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoDupeAndSwap.h"
+#include "engine/EngineAudBridge.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
@@ -158,7 +159,7 @@ bool Do(CTunemillDoc& doc, const std::string& value)
         return Fail("unknown command \"" + name + "\"");
     CCommand* command = maker->make();
     std::string error;
-    if (maker->kspName && *maker->kspName) {
+    if ((maker->kspName && *maker->kspName) || maker->scriptArguments) {
         if (doc.RunCommandFromKsp(command, args, error))
             return true;
         return Fail(name + ": " + (error.empty() ? WarningText("not performed") : error));
@@ -170,8 +171,15 @@ bool Do(CTunemillDoc& doc, const std::string& value)
             return Fail(name + ": " + (error.empty() ? "bad setting \"" + setting + "\"" : error));
         }
     }
-    if (command->Do(doc.GetSelection()) && command->CanUndo() && doc.GetUndoHistory().Push(command))
-        return true;
+    if (command->Do(doc.GetSelection())) {
+        // A run that changed nothing is done without an undo step.
+        if (command->CanUndo() && doc.GetUndoHistory().Push(command))
+            return true;
+        if (command->GetState() == undoStateNew) {
+            delete command;
+            return true;
+        }
+    }
     delete command;
     return Fail(name + ": " + WarningText("not performed"));
 }
@@ -517,6 +525,9 @@ int main(int argc, char** argv)
     if (argc < 2 || argv[1][0] == '-')
         return Usage();
     CSysxBankHost::InstallIfNone();
+    // The songs keep their audio engine's document in step, as in the program without audio
+    // devices: Mixdown and the effects find the audio tracks there.
+    CEngineAudBridge::Install();
     // Imported audio goes to the user's audio folder, as in the program.
     CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     // Each --reopen starts again from the file: a new document, an empty clipboard and the event

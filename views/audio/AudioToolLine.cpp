@@ -240,7 +240,7 @@ void CAudioToolLine::OnLButtonUp(int, int, unsigned)
     // The command gives its copies storage of their own, which replaces the events the rows point
     // at; a paint while its progress shows must read the clips afresh.
     m_view->RequestRebuild();
-    if (!command->Execute(&selection) || !doc->GetUndoHistory().Push(command)) {
+    if (!command->Execute(&selection) || !command->CanUndo() || !doc->GetUndoHistory().Push(command)) {
         delete command;
         if (CAudioPaneWnd* pane = m_view->GetPane())
             pane->update();

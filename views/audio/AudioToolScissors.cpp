@@ -88,7 +88,8 @@ void CAudioToolScissors::OnLButtonUp(int x, int y, unsigned)
     };
     selectRows(false);
     auto* split = new (std::nothrow) CCmdAudSplitEvents;
-    if (split && (!split->SplitAt(sel, from, to) || !doc->GetUndoHistory().Push(split)))
+    // A cut through no event changes nothing and is no undo step.
+    if (split && (!split->SplitAt(sel, from, to) || !split->CanUndo() || !doc->GetUndoHistory().Push(split)))
         delete split;
     // The rows hold the pieces now: the ones between the cuts are selected.
     m_view->RebuildRows(-1);

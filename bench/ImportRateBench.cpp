@@ -82,9 +82,7 @@ void BM_ImportWave48kInto44k10Minutes(benchmark::State& state)
         frames = e && e->GetAudEvent() ? e->GetAudEvent()->GetDuration() : -1;
         state.ResumeTiming();
     }
-    state.PauseTiming();
     f.EmptyStore();
-    state.ResumeTiming();
     state.counters["cpu_s"] = cpu / double(state.iterations());
     // The rounded length: 28 800 000 frames at 48 kHz make 26 460 000 at 44.1 kHz.
     state.counters["frames"] = double(frames);

@@ -303,6 +303,7 @@ void CTransportCommands::Gather(CTunemillDoc* doc, bool failedStart)
     takes.swap(m_takes);
     // Takes of another song (a play song changed between passes) stay where the recorder put them.
     std::erase_if(takes, [doc](const SRecordedTake& t) { return t.clip->GetSeq() != doc->GetSong(); });
+    AppTrace("recording %d takes", static_cast<int>(takes.size()));
     CRecordingGatherer::Gather(*doc, std::move(takes), m_state, failedStart);
     if (CEngine* engine = m_app.GetEngine())
         ReportAudioLoss(engine->GetRecorder().TakeAudioLoss());

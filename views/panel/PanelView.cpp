@@ -355,6 +355,9 @@ void CPanelView::SetDesignMode(bool on)
     Layout();
     m_window->viewport()->update();
     m_window->setFocus();
+    // The strip shows other buttons now.
+    if (IsPanelTraced())
+        QTimer::singleShot(0, this, [this] { TracePanelView(*this); });
 }
 
 void CPanelView::OnSnapshot()

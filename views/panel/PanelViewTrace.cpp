@@ -5,6 +5,7 @@
 #include "panels/model/PanelClipboard.h"
 #include "panels/model/PanelTreeWalk.h"
 #include "panels/model/WidgetCtl.h"
+#include "panels/model/WidgetFactory.h"
 #include "ui/ChkBit.h"
 #include "views/base/ViewHost.h"
 #include "views/panel/PanelView.h"
@@ -74,8 +75,15 @@ void TracePanelView(const CPanelView& view)
         PanelTrace("panel geometry %d %s %d %d %d %d", widget->GetTrackNumber(), name, at.x(), at.y(),
                    r.right - r.left, r.bottom - r.top);
     });
-    for (int id : {CPanelView::kCtlSnapshot, CPanelView::kCtlRecord, CPanelView::kCtlUpdate, CPanelView::kCtlDesign})
-        if (CChkBit* button = view.GetButton(id)) {
+    // The strip's buttons that show: design mode shows the insert buttons (by their kinds' command
+    // ids), snap and grid.
+    std::vector<int> ids = {CPanelView::kCtlSnapshot, CPanelView::kCtlRecord, CPanelView::kCtlUpdate,
+                            CPanelView::kCtlDesign, CPanelView::kCtlSnap, CPanelView::kCtlGrid};
+    for (int i = 0; i < CWidgetCtlFactory::GetCount(); ++i)
+        if (const CWidgetCtlFactory* factory = CWidgetCtlFactory::GetAt(i))
+            ids.push_back(factory->GetCommandId());
+    for (int id : ids)
+        if (CChkBit* button = view.GetButton(id); button && button->isVisible()) {
             const QPoint at = button->mapToGlobal(QPoint(0, 0));
             PanelTrace("panel geometry button %d %d %d %d %d", id, at.x(), at.y(), button->width(), button->height());
         }

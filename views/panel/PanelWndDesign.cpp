@@ -23,6 +23,21 @@
 
 namespace {
 
+// The widgets of a tree, clusters included, for the trace's lines of inserted, undone and redone
+// steps.
+int CountWidgets(const CWCluster* cluster)
+{
+    if (!cluster)
+        return 0;
+    int count = 0;
+    for (int i = 0; i < cluster->GetChildCount(); ++i) {
+        ++count;
+        if (const auto* inner = dynamic_cast<const CWCluster*>(cluster->GetChild(i)))
+            count += CountWidgets(inner);
+    }
+    return count;
+}
+
 constexpr int kStrProperties = 29195;
 constexpr int kStrGroup = 29196;
 constexpr int kStrRadioGroup = 29197;
@@ -142,6 +157,8 @@ void CPanelWnd::DesignLButtonDown(int32_t x, int32_t y, unsigned keys, bool doub
             Finish(std::move(action));
             Paint();
             m_panel->SetModified();
+            if (IsPanelTraced())
+                PanelTrace("panel insert widgets %d", CountWidgets(m_panel->GetRootCluster()));
         }
         m_pressX = m_pressY = -1;
         ReleaseCapture();
@@ -530,6 +547,9 @@ bool CPanelWnd::DesignCommand(int id)
             done = false;
         if (!done)
             IPanelMetrics::Get().Beep();
+        if (IsPanelTraced())
+            PanelTrace("panel %s %s widgets %d", id == kCmdUndo ? "undo" : "redo", done ? "ok" : "failed",
+                       CountWidgets(m_panel->GetRootCluster()));
         Paint();
         break;
     case kCmdHistory:

@@ -163,8 +163,11 @@ CMainFrame::CMainFrame()
         auto* frame = dynamic_cast<CChildFrame*>(sub);
         if (frame && m_lastActive && frame != m_lastActive && m_area->subWindowList().contains(m_lastActive))
             CChildFrame::ActiveDocumentChanged(frame->GetDocument(), m_lastActive->GetDocument());
-        if (frame)
+        if (frame) {
             m_lastActive = frame;
+            // However the frame became active, its commands and keys go to its active view.
+            frame->FocusActiveView();
+        }
         ShowSongMenus(!m_area->subWindowList().isEmpty());
         UpdateTitle();
     });
@@ -404,20 +407,32 @@ void CMainFrame::RefreshKeyBindings()
 
 void CMainFrame::UpdateMenu(QMenu* menu)
 {
+    for (QAction* action : menu->actions())
+        if (const int id = action->data().toInt())
+            UpdateAction(action, id);
+}
+
+void CMainFrame::UpdateAction(QAction* action, int id)
+{
     CTunemillApp* app = CTunemillApp::Get();
-    for (QAction* action : menu->actions()) {
-        const int id = action->data().toInt();
-        if (!id)
-            continue;
-        CCmdUI ui(id);
-        const bool handled = app && app->RouteCommand(id, &ui);
-        // A command without a handler is shown disabled, never hidden.
-        action->setEnabled(handled && ui.IsEnabled());
-        action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
-        action->setChecked(ui.GetCheck() != 0);
-        if (ui.TextSet())
-            action->setText(QString::fromStdString(ui.GetText()));
-    }
+    CCmdUI ui(id);
+    const bool handled = app && app->RouteCommand(id, &ui);
+    // A command without a handler is shown disabled, never hidden.
+    action->setEnabled(handled && ui.IsEnabled());
+    action->setCheckable(ui.GetCheck() != 0 || action->isCheckable());
+    action->setChecked(ui.GetCheck() != 0);
+    if (ui.TextSet())
+        action->setText(QString::fromStdString(ui.GetText()));
+}
+
+void CMainFrame::UpdateCommandsOfKey(const QKeySequence& key)
+{
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            ForEachCommand(menu, [&](QAction* action, int id) {
+                if (action->shortcuts().contains(key))
+                    UpdateAction(action, id);
+            });
 }
 
 QMenu* CMainFrame::createPopupMenu()

@@ -14,6 +14,7 @@ class CFlatBar;
 class CMainStatusBar;
 class CMdiClient;
 class CTransportBar;
+class QKeySequence;
 class QMdiArea;
 class QAction;
 class QMenu;
@@ -59,6 +60,10 @@ public:
     QStringList DumpActionTexts() const;
     // The key bindings changed: menu key names, accelerator shortcuts and bound keys follow.
     void RefreshKeyBindings();
+    // A key is about to reach the menus' shortcuts: the items it would run take their commands'
+    // state now, as a menu takes it when it opens, so that the key follows what the command can
+    // do at this moment and not what the item showed when its menu was last open.
+    void UpdateCommandsOfKey(const QKeySequence& key);
 
     // Set while the window closes: no active document then.
     bool IsClosing() const { return m_frameClosing; }
@@ -105,6 +110,7 @@ private:
     // Places of the menu bar that get items as they open (plug-in sub-menus, outside programs).
     void OnMenuPlaceOpens(QMenu* menu, int place);
     void UpdateMenu(QMenu* menu);
+    void UpdateAction(QAction* action, int id);
     void SaveLayout();
 
     void OnToggleBar(int id);

@@ -172,6 +172,15 @@ public:
             m_triggered = true;
             break;
         }
+        // Before a key reaches the menus' shortcuts, the items it would run show their commands'
+        // state of now (a menu opened earlier left them as they were then).
+        if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() && m_app->GetMainFrame()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int k = key->key();
+            if (k != Qt::Key_unknown && k != Qt::Key_Control && k != Qt::Key_Shift && k != Qt::Key_Alt && k != Qt::Key_Meta)
+                m_app->GetMainFrame()->UpdateCommandsOfKey(
+                    QKeySequence(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()))));
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             // The views' keys, once, where the key is first delivered (the focus widget).
@@ -685,15 +694,20 @@ bool CTunemillApp::RouteCommand(int id, CCmdUI* ui)
     // The time fields of the dialogs a command opens read and write in the active song.
     if (!ui)
         SetActiveSong(GetActiveSong());
-    // The active view: the nearest command target holding the focus inside the active window.
+    // The active view: the nearest command target holding the focus inside the active window, or,
+    // with the keyboard elsewhere (a tool bar, the frame itself), the frame's active view.
     CChildFrame* frame = GetActiveChildFrame();
-    if (frame)
-        for (QWidget* w = QApplication::focusWidget(); w && w != frame; w = w->parentWidget())
-            if (auto* view = dynamic_cast<CCmdTarget*>(w)) {
-                if (view->OnCmdMsg(id, ui))
-                    return true;
-                break;
-            }
+    if (frame) {
+        CCmdTarget* view = nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && frame->isAncestorOf(focus))
+            for (QWidget* w = focus; w && w != frame && !view; w = w->parentWidget())
+                view = dynamic_cast<CCmdTarget*>(w);
+        if (!view)
+            view = dynamic_cast<CCmdTarget*>(frame->GetActiveView());
+        if (view && view->OnCmdMsg(id, ui))
+            return true;
+    }
     if (CTunemillDoc* doc = GetActiveTunemillDoc())
         if (CTunemillDocCommands(*doc).OnCmdMsg(id, ui))
             return true;

@@ -1,6 +1,7 @@
 #include "app/WindowMenu.h"
 
 #include "resources/CommandIds.h"
+#include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
 #include "platform/ui/DialogPlacement.h"
 
@@ -33,7 +34,10 @@ void Activate(QMdiArea* area, QMdiSubWindow* window)
     if (window->isMinimized())
         window->showNormal();
     area->setActiveSubWindow(window);
-    window->widget() ? window->widget()->setFocus() : window->setFocus();
+    if (auto* frame = dynamic_cast<CChildFrame*>(window))
+        frame->FocusActiveView();
+    else
+        window->widget() ? window->widget()->setFocus() : window->setFocus();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "views/base/AppIcon.h"
 #include "views/base/AppView.h"
 #include "views/base/AppViews.h"
+#include "views/base/CmdTarget.h"
 #include "views/base/DocViewList.h"
 #include "document/TunemillDoc.h"
 #include "views/base/ViewHost.h"
@@ -61,10 +62,21 @@ void EnsureClickWatcher()
         watcher = new CClickWatcher;
         watcher->setParent(qApp);
         qApp->installEventFilter(watcher);
+        // Every frame remembers which of its views had the keyboard last.
+        QObject::connect(qApp, &QApplication::focusChanged, watcher, [](QWidget*, QWidget* now) {
+            if (CChildFrame* frame = FrameOf(now))
+                frame->OnFocusInside(now);
+        });
     }
 }
 
 } // namespace
+
+void AppendModifiedMark(const CTunemillDoc* doc, std::string& title)
+{
+    if (doc && doc->IsModified())
+        title += "*";
+}
 
 void CChildFrame::AdviseSink(IAdviseSink* sink)
 {
@@ -128,11 +140,40 @@ void CChildFrame::OnUpdateFrameTitle()
     // A view completes the caption its own way; a frame without one marks a modified song.
     if (CAppView* view = FindAppView(this))
         view->GetFrameTitle(title);
-    else if (m_doc->IsModified())
-        title += "*";
+    else
+        AppendModifiedMark(m_doc, title);
     setWindowTitle(QString::fromStdString(title));
     if (IViewHost* host = IViewHost::GetInstalled())
         host->UpdateMainTitle();
+}
+
+void CChildFrame::OnFocusInside(QWidget* focus)
+{
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if (dynamic_cast<CCmdTarget*>(w)) {
+            m_activeView = w;
+            return;
+        }
+}
+
+QWidget* CChildFrame::GetActiveView() const
+{
+    if (m_activeView && m_activeView->isVisible() && isAncestorOf(m_activeView))
+        return m_activeView;
+    CAppView* view = FindAppView(const_cast<CChildFrame*>(this));
+    return view ? view->GetView() : nullptr;
+}
+
+void CChildFrame::FocusActiveView()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && focus != widget() && isAncestorOf(focus))
+        return;
+    QWidget* view = GetActiveView();
+    if (view && view->isEnabled())
+        view->setFocus(Qt::OtherFocusReason);
+    else if (widget())
+        widget()->setFocus(Qt::OtherFocusReason);
 }
 
 bool CChildFrame::eventFilter(QObject* watched, QEvent* event)

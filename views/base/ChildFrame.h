@@ -4,8 +4,14 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
+
+#include <string>
 
 class CTunemillDoc;
+
+// The mark every window of a song puts after the song's title while the song is modified.
+void AppendModifiedMark(const CTunemillDoc* doc, std::string& title);
 
 class CChildFrame : public QMdiSubWindow {
 public:
@@ -28,6 +34,16 @@ public:
     void ForgetDocument();
     void OnUpdateFrameTitle();
 
+    // The frame's active view, which its commands go to even while the keyboard is outside the
+    // frame (a tool bar, a menu): the command target inside it that last had the keyboard, else
+    // its song view's main pane.
+    QWidget* GetActiveView() const;
+    // The frame became the active one, however that happened (a click, the Window menu, Ctrl+Tab,
+    // a layout): unless the keyboard is inside it already, its active view takes the keyboard.
+    void FocusActiveView();
+    // The keyboard moved to a widget inside the frame: the command target it is in becomes the
+    // frame's active view.
+    void OnFocusInside(QWidget* focus);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,4 +51,5 @@ protected:
 
 private:
     CTunemillDoc* m_doc;
+    QPointer<QWidget> m_activeView;
 };

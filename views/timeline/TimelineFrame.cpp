@@ -1,5 +1,6 @@
 #include "views/timeline/TimelineFrame.h"
 
+#include "views/base/ChildFrame.h"
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
 #include "ui/SplitterWnd.h"
@@ -24,8 +25,7 @@ int TimelineScrollCode(int action)
 
 void BeginTimelineFrameTitle(const CTunemillDoc* doc, std::string& title)
 {
-    if (doc && doc->IsModified())
-        title += "*";
+    AppendModifiedMark(doc, title);
     title += " - ";
 }
 

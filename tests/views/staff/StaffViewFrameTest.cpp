@@ -1,7 +1,10 @@
 // The staff frame's tool-bar controls: the resolution box shared by the views of a song, the
 // duration field's commit keys, the palette bar wrapping below the first bar when narrow, and
-// Snap Properties.
+// Snap Properties; the commands that follow the frame however it was activated.
 #include "StaffViewFixture.h"
+
+#include "app/WindowMenu.h"
+#include "views/base/CmdUI.h"
 
 #include "resources/CommandIds.h"
 #include "views/staff/ResolutionComboBox.h"
@@ -9,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -142,4 +146,56 @@ TEST_F(StaffViewFixture, SnapPropertiesListsFromTheQuarterAndLeavesSnappingOn)
     EXPECT_EQ(seen.first, QStringLiteral("Quarter"));
     EXPECT_EQ(view->GetSnapGrid().GetGrid(), T / 2);
     EXPECT_TRUE(view->GetSnapGrid().IsEnabled());
+}
+
+// The staff view's commands (Print, the palette) reach it as soon as its window is the active one,
+// however it became so: from the Window menu, as Ctrl+Tab does, as a window layout does; never
+// only after a click into it.
+TEST_F(StaffViewFixture, CommandsFollowTheStaffWindowHoweverItWasActivated)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    ASSERT_NE(OpenDocument(kBlupi), nullptr);
+    CStaffViewFrame* staff = OpenStaff();
+    ASSERT_TRUE(staff);
+    staff->showNormal();
+    QMdiArea* area = GetAppMdiArea();
+    CChildFrame* song = app->GetFrameOf(doc);
+    ASSERT_TRUE(song && song != staff);
+    auto staffCommandsReach = [this] {
+        for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_STAFF_QUARTER_NOTE}) {
+            CCmdUI ui(id);
+            EXPECT_TRUE(app->RouteCommand(id, &ui) && ui.IsEnabled()) << "command " << id;
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Window menu",
+         [&] {
+             QMenu menu;
+             FillWindowList(&menu, area);
+             QAction* item = nullptr;
+             for (QAction* a : menu.actions())
+                 if (a->text().endsWith(staff->windowTitle().replace('&', QStringLiteral("&&"))))
+                     item = a;
+             ASSERT_TRUE(item);
+             item->trigger();
+         }},
+        {"next window (Ctrl+Tab)", [&] { area->activateNextSubWindow(); }},
+        {"window layout", [&] { staff->ShowFrameState(0); }},
+    };
+    for (const auto& [name, activate] : ways) {
+        SCOPED_TRACE(name);
+        // The keyboard in the song's track view first, as after a click there.
+        area->setActiveSubWindow(song);
+        FindAppView(song)->GetView()->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(area->activeSubWindow(), song);
+        activate();
+        QApplication::processEvents();
+        ASSERT_EQ(area->activeSubWindow(), staff);
+        staffCommandsReach();
+        // The keyboard is the staff view's too.
+        EXPECT_TRUE(staff->GetStaffView()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == staff->GetStaffView());
+    }
 }

@@ -131,7 +131,9 @@ TEST_F(PanelViewTest, ThreeSelectedTracksGiveThreeStripsAndTheStrip)
     EXPECT_FALSE(view->GetButton(CPanelView::kCtlSnap)->isVisible());
     EXPECT_EQ(view->GetStripHeight(), 3 * GetPanelLineHeight() / 2 + 4);
     EXPECT_EQ(view->GetPanelWnd()->geometry().top(), view->GetStripHeight());
-    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Panel");
+    // The song's title with its modified mark, as in every window of the song.
+    EXPECT_EQ(frame->windowTitle().toStdString(),
+              doc->GetFileNameOrUntitled() + (doc->IsModified() ? "*" : "") + " - Panel");
     // The record button writes its setting and the panel's mode.
     ClickButton(view->GetButton(CPanelView::kCtlRecord));
     int record = -1, update = -1;
@@ -317,9 +319,13 @@ TEST_F(PanelViewTest, TheTitleMarksAChangeUntilThePanelIsWritten)
     CPanel* panel = frame->GetPanel();
     panel->SetName("Mixer");
     panel->SetModified();
-    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Mixer*");
+    // The song's own mark follows its title, as in its other windows; the panel's ends the title.
+    ASSERT_TRUE(doc->IsModified()) << "a change of a panel changes the song";
+    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + "* - Mixer*");
     CMemFile state;
     ASSERT_TRUE(frame->SaveState(state));
+    EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + "* - Mixer");
+    doc->SetModifiedFlag(false);
     EXPECT_EQ(frame->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Mixer");
 }
 
@@ -390,7 +396,8 @@ TEST_F(PanelViewTest, APanelFileKeepsTheCurrentTrackAndTheViewsTracks)
     EXPECT_EQ(panel->GetTrackNumberAt(1), selected[1]);
     EXPECT_EQ(panel->GetRootCluster()->GetChildCount(), 9) << "the file's widgets";
     EXPECT_STREQ(panel->GetName(), "Strings");
-    EXPECT_EQ(frames[0]->windowTitle().toStdString(), doc->GetFileNameOrUntitled() + " - Strings");
+    EXPECT_EQ(frames[0]->windowTitle().toStdString(),
+              doc->GetFileNameOrUntitled() + (doc->IsModified() ? "*" : "") + " - Strings");
 }
 
 TEST_F(PanelViewTest, AViewThatCannotObserveInputIsNotMadeAndTheUserIsTold)

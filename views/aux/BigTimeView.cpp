@@ -72,8 +72,10 @@ void CBigTimeView::GetFrameTitle(std::string& title)
     // A minimised frame shows no client area: its caption carries "measure:beat" instead.
     if (m_minimized && m_lastMeasure >= 0)
         title = MeasureBeatText(m_lastMeasure, m_lastBeat).toStdString();
-    else
+    else {
+        AppendModifiedMark(GetDocument(), title);
         title += " - " + LoadUiString(kStrBigTime).toStdString();
+    }
 }
 
 bool CBigTimeView::SaveState(CFile& file)

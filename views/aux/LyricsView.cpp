@@ -186,6 +186,7 @@ void CLyricsView::SetFontChooser(FontChooser chooser)
 
 void CLyricsView::GetFrameTitle(std::string& title)
 {
+    AppendModifiedMark(GetDocument(), title);
     title += " - ";
     title += GetResString(GetResourceModule(), kLyricsTitle);
     if (m_track) {

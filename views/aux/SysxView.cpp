@@ -13,6 +13,7 @@
 #include "ui/SinglePropDlg.h"
 #include "ui/UiStrings.h"
 #include "views/aux/SysxViewFactory.h"
+#include "views/base/ChildFrame.h"
 #include "views/base/SysxSend.h"
 #include "views/base/ViewHost.h"
 
@@ -205,6 +206,7 @@ int CSysxView::GetViewCommandId() { return CSysxViewFactory::kCommand; }
 
 void CSysxView::GetFrameTitle(std::string& title)
 {
+    AppendModifiedMark(GetDocument(), title);
     title += " - " + LoadUiString(kStrSysx).toStdString();
 }
 

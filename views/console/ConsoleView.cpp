@@ -18,6 +18,7 @@
 #include "ui/GradientButton.h"
 #include "ui/OffscreenDC.h"
 #include "ui/UiStrings.h"
+#include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ConsoleToolBarLink.h"
 #include "views/base/ViewHost.h"
@@ -130,6 +131,7 @@ CAppViewFactory* CConsoleView::GetFactory()
 
 void CConsoleView::GetFrameTitle(std::string& title)
 {
+    AppendModifiedMark(GetDocument(), title);
     title += " - Console";
 }
 

@@ -10,6 +10,7 @@
 #include "settings/RegKey.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "views/base/ChildFrame.h"
 #include "views/base/FramePlacement.h"
 #include "views/panel/PanelView.h"
 #include "views/panel/PanelViewFactory.h"
@@ -53,7 +54,9 @@ std::string CPanelViewFrame::GetTitle()
     std::string name = panel->GetName();
     if (name.empty())
         name = FrameText(panel->IsCustomized() ? CPanelView::kStrUntitled : CPanelView::kStrPanel);
-    return doc->GetFileNameOrUntitled() + " - " + name;
+    std::string title = doc->GetFileNameOrUntitled();
+    AppendModifiedMark(doc, title);
+    return title + " - " + name;
 }
 
 void CPanelViewFrame::UpdateTitle()

@@ -118,6 +118,7 @@ void CVideoView::GetFrameTitle(std::string& title)
     } else {
         which = LoadUiString(kStrMultipleClips).toStdString();
     }
+    AppendModifiedMark(GetDocument(), title);
     title += " - " + LoadUiString(kStrVideo).toStdString() + " [" + which + "]";
 }
 

@@ -165,7 +165,9 @@ TEST_F(BigTimeViewTest, MinimisedItShowsMeasureAndBeatAndRepaintsOnlyOnANewBeat)
     view->GetChildFrame()->showNormal();
     QApplication::processEvents();
     EXPECT_FALSE(view->IsMinimizedView());
-    EXPECT_EQ(view->GetChildFrame()->windowTitle(), QStringLiteral("(Untitled) - Big Time"));
+    // The song's title, with the mark of a modified song as in its other windows.
+    EXPECT_EQ(view->GetChildFrame()->windowTitle(),
+              QStringLiteral("(Untitled)") + (doc->IsModified() ? "*" : "") + QStringLiteral(" - Big Time"));
     before = view->GetRepaintRequests();
     SetNow(1441);
     EXPECT_EQ(view->GetRepaintRequests(), before + 1) << "every Now repaints a normal view";

@@ -142,7 +142,8 @@ TEST_F(VideoViewTest, FiveStretchModesPlaceThePicture)
     EXPECT_EQ(view->GetNativeSize(), QSize(320, 240));
     std::string title;
     view->GetFrameTitle(title);
-    EXPECT_EQ(title, " - Video [stereo.avi]");
+    // After the song's title (with its modified mark, as in every window of the song).
+    EXPECT_EQ(title, std::string(doc->IsModified() ? "*" : "") + " - Video [stereo.avi]");
     SetNow(TickOfFrame(30));
     const int band = view->GetBandSize().height();
     ASSERT_GT(band, 0);
@@ -262,7 +263,7 @@ TEST_F(VideoViewTest, MenuStatesTitleAndDelete)
     EXPECT_FALSE(view->IsAttached());
     title.clear();
     view->GetFrameTitle(title);
-    EXPECT_EQ(title, " - Video [No Video]");
+    EXPECT_EQ(title, std::string(doc->IsModified() ? "*" : "") + " - Video [No Video]");
     ASSERT_TRUE(doc->GetUndoHistory().Undo());
     QApplication::processEvents();
     EXPECT_TRUE(view->IsAttached());

@@ -41,7 +41,6 @@ public:
     CView* GetView() override;
     int GetViewCommandId() override { return ID_VIEW_AUDIO; }
     void GetFrameTitle(std::string& title) override;
-    bool TakesOwnKeys() override { return true; }
     bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
     bool GetTrackNumbers(CTunemillDoc* doc, std::set<int>& numbers) override;
     bool SaveState(CFile& file) override;

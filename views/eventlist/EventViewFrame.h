@@ -41,7 +41,6 @@ public:
     int GetViewCommandId() override { return kViewCommand; }
     void GetFrameTitle(std::string& title) override;
     bool HandlesEditKind(int kind) override { return kind == 0; }
-    bool TakesOwnKeys() override { return true; }
     bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool keepTracks) override;

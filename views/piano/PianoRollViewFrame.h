@@ -104,7 +104,6 @@ public:
     int GetViewCommandId() override { return kViewCommand; }
     void GetFrameTitle(std::string& title) override;
     bool HandlesEditKind(int kind) override { return kind == 1; }
-    bool TakesOwnKeys() override { return true; }
     bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool forNewView) override;

@@ -68,7 +68,6 @@ public:
     CView* GetView() override;
     int GetViewCommandId() override { return ID_VIEW_STAFF; }
     void GetFrameTitle(std::string& title) override;
-    bool TakesOwnKeys() override { return true; }
     bool GetTracks(int flag, std::set<CTrack*>& tracks) override;
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool placementOnly) override;

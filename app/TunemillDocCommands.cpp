@@ -273,7 +273,7 @@ void CTunemillDocCommands::OnInsertControllers(int)
 
 void CTunemillDocCommands::OnInsertTempo(int)
 {
-    RunTempoDialog(Song(), true, nullptr, Parent());
+    RunTempoDialog(Song(), true, Parent());
 }
 
 void CTunemillDocCommands::OnInsertTempos(int)
@@ -288,7 +288,7 @@ void CTunemillDocCommands::OnInsertMeterKey(int)
 
 void CTunemillDocCommands::OnInsertMarker(int)
 {
-    InsertMarkerAtNow(Song(), Playing(), nullptr, Parent());
+    InsertMarkerAtNow(Song(), Playing(), Parent());
 }
 
 void CTunemillDocCommands::OnInsertWaveFile(int)

@@ -93,7 +93,7 @@ bool RunMarkerDialog(CSeq* song, CMarker& marker, QWidget* parent)
     return true;
 }
 
-bool InsertMarkerAtNow(CSeq* song, bool transportRunning, CView* sender, QWidget* parent)
+bool InsertMarkerAtNow(CSeq* song, bool transportRunning, QWidget* parent)
 {
     CMarkerList* markers = song ? song->GetMarkers() : nullptr;
     if (!markers)
@@ -107,5 +107,5 @@ bool InsertMarkerAtNow(CSeq* song, bool transportRunning, CView* sender, QWidget
     } else if (!RunMarkerDialog(song, marker, parent)) {
         return false;
     }
-    return AddMarkerUndoable(song, marker, sender);
+    return AddMarkerUndoable(song, marker, nullptr);
 }

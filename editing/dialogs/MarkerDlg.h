@@ -13,7 +13,6 @@
 
 class CMarker;
 class CSeq;
-class CView;
 
 class CMarkerDlg : public CGenDialog {
 public:
@@ -46,5 +45,6 @@ bool RunMarkerDialog(CSeq* song, CMarker& marker, QWidget* parent = nullptr);
 
 // A marker at the song's Now time as one undo step "Add Marker": while the transport runs it
 // takes the list's next automatic name without a dialog, otherwise the Marker dialog names it
-// (Cancel adds nothing). False when nothing was added.
-bool InsertMarkerAtNow(CSeq* song, bool transportRunning, CView* sender = nullptr, QWidget* parent = nullptr);
+// (Cancel adds nothing). Every view of the song hears of it, the one that asked too. False when
+// nothing was added.
+bool InsertMarkerAtNow(CSeq* song, bool transportRunning, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "editing/dialogs/BuddyLabel.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
+#include "ui/ActiveSong.h"
 
 #include <QLineEdit>
 #include "settings/RegKey.h"
@@ -94,7 +95,7 @@ void CTempoDlg::OnTap()
     MessageBeep();
 }
 
-bool RunTempoDialog(CSeq* song, bool insert, CView* sender, QWidget* parent)
+bool RunTempoDialog(CSeq* song, bool insert, QWidget* parent)
 {
     CTempoMap* map = song ? song->GetTempoMap() : nullptr;
     if (!map)
@@ -104,13 +105,19 @@ bool RunTempoDialog(CSeq* song, bool insert, CView* sender, QWidget* parent)
     dlg.m_tempo.m_value = std::clamp(map->GetEntry(map->IndexAtTick(now)).tempo, kTempoMin, kTempoMax);
     dlg.m_time.m_value = now;
     dlg.m_type.SetValue(insert ? CTempoDlg::typeInsert : CTempoDlg::typeChange);
-    if (dlg.DoModal() != IDOK)
+    // The time field reads and writes times of this song, however the dialog was asked for (a
+    // view's tool bar runs it without the program's command routing, which sets the active song).
+    CSeq* const active = GetActiveSong();
+    SetActiveSong(song);
+    const int answer = dlg.DoModal();
+    SetActiveSong(active);
+    if (answer != IDOK)
         return false;
     // A change keeps the Now time its dialog opened with.
     const int tick = dlg.m_type.GetValue() == CTempoDlg::typeInsert ? dlg.m_time.m_value : now;
     std::unique_ptr<CTempoMap, void (*)(CTempoMap*)> before(
         dlg.m_stretchAudio.m_value ? map->Clone(nullptr) : nullptr, CTempoMap::Destroy);
-    const bool done = SetTempoAt(song, tick, dlg.m_tempo.m_value, dlg.m_type.GetValue() == CTempoDlg::typeInsert, sender);
+    const bool done = SetTempoAt(song, tick, dlg.m_tempo.m_value, dlg.m_type.GetValue() == CTempoDlg::typeInsert);
     if (done && before)
         StretchAudioForTempoEdit(song, *before, *map);
     CRegKey(nullptr, CRegKey::modeCreate).SetDword("InsertTempoAudioStretch", dlg.m_stretchAudio.m_value ? 1 : 0);

@@ -11,7 +11,6 @@
 #include "ui/GenDialog.h"
 
 class CSeq;
-class CView;
 
 class CTempoDlg : public CGenDialog {
 public:
@@ -44,5 +43,6 @@ private:
 };
 
 // The dialog at the song's Now time with the tempo in force there; on OK the change is made as
-// one undo step ("Add Tempo" or "Modify Tempo"). False when cancelled or refused.
-bool RunTempoDialog(CSeq* song, bool insert, CView* sender = nullptr, QWidget* parent = nullptr);
+// one undo step ("Add Tempo" or "Modify Tempo") that every view of the song hears of, the one that
+// ran the dialog too. False when cancelled or refused.
+bool RunTempoDialog(CSeq* song, bool insert, QWidget* parent = nullptr);

@@ -367,7 +367,7 @@ void CAudioRulerWnd::OnRButtonDown(int x, int y)
             return;
         CMarker marker = list->GetEntry(at);
         if (RunMarkerDialogHook(song, marker, this))
-            ModifyMarkerUndoable(song, at, marker, m_view);
+            ModifyMarkerUndoable(song, at, marker, nullptr); // the view's ruler repaints on the hint too
         return;
     }
     QMenu menu(this);

@@ -834,7 +834,8 @@ void CAudioView::OnUpdate(CView* sender, int hint, intptr_t arg)
 bool CAudioView::DeleteMarker(int index)
 {
     CSeq* song = GetSong();
-    return song && RemoveMarkerUndoable(song, index, this);
+    // The hint repaints this view's ruler as well.
+    return song && RemoveMarkerUndoable(song, index, nullptr);
 }
 
 

@@ -284,7 +284,8 @@ bool CMarkersView::EditSelected()
     CMarker copy = markers->GetEntry(index);
     if (!RunMarkerDialog(song, copy, window()))
         return false;
-    return ModifyMarkerUndoable(song, index, copy, this);
+    // Every view hears of it, this one too: its rows show the changed marker.
+    return ModifyMarkerUndoable(song, index, copy, nullptr);
 }
 
 bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
@@ -295,7 +296,7 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
             ui->Enable(true);
         } else {
             CTunemillDoc* doc = GetDocument();
-            InsertMarkerAtNow(doc ? doc->GetSong() : nullptr, MarkersTransportRunning(), this, window());
+            InsertMarkerAtNow(doc ? doc->GetSong() : nullptr, MarkersTransportRunning(), window());
         }
         return true;
     case ID_DELETE:

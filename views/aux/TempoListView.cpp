@@ -116,7 +116,7 @@ bool CTempoListView::OnCmdMsg(int id, CCmdUI* ui)
         if (ui)
             ui->Enable(true);
         else
-            RunTempoDialog(song, true, this, window());
+            RunTempoDialog(song, true, window());
         return true;
     case ID_TEMPO_DELETE:
         if (ui)
@@ -128,7 +128,7 @@ bool CTempoListView::OnCmdMsg(int id, CCmdUI* ui)
         if (ui)
             ui->Enable(rows.size() == 1);
         else
-            RunTempoDialog(song, false, this, window());
+            RunTempoDialog(song, false, window());
         return true;
     default:
         return false;

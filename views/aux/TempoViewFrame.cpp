@@ -14,6 +14,7 @@
 #include "views/aux/TempoViewState.h"
 #include "views/base/CmdUI.h"
 #include "views/base/EmptyPaneView.h"
+#include "views/base/ViewTrace.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/timeline/TimelineFrame.h"
 #include "views/timeline/TimelineGutter.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -234,7 +236,8 @@ bool CTempoViewFrame::OnCreateClient(CTempoView* graph)
     if (!graph)
         graph = new CTempoView(GetDocument());
     m_splitter->SetPane(1, 1, graph);
-    m_splitter->SetRowInfo(0, std::max(2 * h, 2 * CTimeRulerView::RowHeight()), 2 * h);
+    // Row 0 holds the ruler and the read-out's two lines (time, tempo).
+    m_splitter->SetRowInfo(0, std::max({2 * h, 2 * CTimeRulerView::RowHeight(), CEmptyPaneView::RowHeightForLines(2)}), 2 * h);
     m_splitter->SetRowInfo(1, 20 * h, 2 * h);
     m_splitter->SetColumnInfo(0, 15 * W, 2 * W);
 
@@ -339,7 +342,9 @@ void CTempoViewFrame::EndLassoAfterZoom()
         this,
         [self] {
             CTempoView* graph = self ? self->GetGraph() : nullptr;
-            if (!graph || !graph->IsLassoMode() || graph->IsLassoByKey())
+            // The Z key or a double-click's lock keeps the mode for further zooms.
+            if (!graph || !graph->IsLassoMode() || graph->IsLassoByKey() ||
+                (self->m_gutter && self->m_gutter->IsLassoLocked()))
                 return;
             self->SetLassoCheck(false);
             graph->SetLasso(false);
@@ -392,6 +397,15 @@ void CTempoViewFrame::ToggleList()
         graph->setFocus();
     }
     UpdateToolButtons();
+    TraceGeometryLater();
+}
+
+void CTempoViewFrame::TraceGeometryLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        TraceToolBarButtons(m_toolBar, m_actions);
+        TraceViewPane("tempo-list", GetListPane());
+    });
 }
 
 // --- state -----------------------------------------------------------------------------------
@@ -563,7 +577,10 @@ bool CTempoViewFrame::OnCommand(int id, int code, QWidget*)
         }
         return true;
     case ID_LASSO:
-        OnCmdMsg(ID_LASSO, nullptr);
+        // The button toggles at its release; its press and the lock of a double-click (the
+        // mode already on from the click before it) change nothing.
+        if (code == CTimelineGutter::kClicked)
+            OnCmdMsg(ID_LASSO, nullptr);
         return true;
     default:
         return false;
@@ -602,4 +619,5 @@ void CTempoViewFrame::resizeEvent(QResizeEvent* e)
         m_outer->SetColumnInfo(1, std::max(0, m_outer->GetColumnSize(1)), 0);
     }
     CChildFrame::resizeEvent(e);
+    TraceGeometryLater();
 }

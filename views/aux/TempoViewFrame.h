@@ -76,7 +76,6 @@ public:
     CView* GetView() override;
     int GetViewCommandId() override { return kViewCommand; }
     void GetFrameTitle(std::string& title) override;
-    bool TakesOwnKeys() override { return true; }
     bool SaveState(CFile& file) override;
     bool LoadState(CFile& file, const GUID& guid, uint32_t size, bool forNewView) override;
     // CCmdTarget
@@ -100,6 +99,8 @@ private:
     bool OnCreateClient(CTempoView* graph);
     void CreateToolBar(QWidget* host);
     void ConnectScrollBars();
+    // Where the tool bar's buttons and the list lie, into the program's trace, once laid out.
+    void TraceGeometryLater();
 
     QToolBar* m_toolBar = nullptr;
     std::vector<std::pair<int, QAction*>> m_actions;

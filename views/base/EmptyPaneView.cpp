@@ -6,6 +6,7 @@
 
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QStringList>
 
 CEmptyPaneView::CEmptyPaneView(QWidget* parent) : QWidget(parent)
 {
@@ -38,6 +39,11 @@ void CEmptyPaneView::focusInEvent(QFocusEvent*)
     m_handingOn = false;
 }
 
+int CEmptyPaneView::RowHeightForLines(int n)
+{
+    return n * CInterfaceFont::BaseUnitY() + 2;
+}
+
 void CEmptyPaneView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -46,6 +52,12 @@ void CEmptyPaneView::paintEvent(QPaintEvent*)
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
     dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     dc.SelectFont(CInterfaceFont::Normal());
-    dc.DrawText(windowTitle(), client, DT_CENTER | DT_NOCLIP | DT_SINGLELINE);
+    // A read-out of two lines (time, then pitch or tempo) shows both, each centred on a line of
+    // its own, drawn as every other single line of the interface is.
+    const int lineHeight = CInterfaceFont::BaseUnitY();
+    const QStringList lines = windowTitle().split('\n');
+    for (int i = 0; i < lines.size(); ++i)
+        dc.DrawText(lines[i], CRect(0, i * lineHeight, width(), (i + 1) * lineHeight),
+                    DT_CENTER | DT_NOCLIP | DT_SINGLELINE);
     dc.Draw3dRect(client, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }

@@ -258,7 +258,8 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     m_splitter->SetPane(2, 0, values);
     auto* controllers = new CControllerView(GetDocument());
     m_splitter->SetPane(2, 1, controllers);
-    m_splitter->SetRowInfo(0, std::max(2 * d, 2 * CTimeRulerView::RowHeight()), 2 * d);
+    // Row 0 holds the ruler and the read-out's two lines (time, pitch).
+    m_splitter->SetRowInfo(0, std::max({2 * d, 2 * CTimeRulerView::RowHeight(), CEmptyPaneView::RowHeightForLines(2)}), 2 * d);
     m_splitter->SetRowInfo(1, 1000 * d, 2 * d);
     m_splitter->SetRowInfo(2, 0, 2 * d);
     m_splitter->SetColumnInfo(0, 15 * W, 2 * W);

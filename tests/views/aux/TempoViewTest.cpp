@@ -10,9 +10,11 @@
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
+#include "editing/dialogs/TempoDlg.h"
 #include "platform/registry/Registry.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/InterfaceFont.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/UiApp.h"
 #include "resources/CommandIds.h"
@@ -21,6 +23,7 @@
 #include "support/AppViewFixture.h"
 #include "support/MouseInput.h"
 #include "support/TestPaths.h"
+#include "AnswerDialog.h"
 #include "ui/ScreenColors.h"
 #include "views/aux/TempoLabelView.h"
 #include "views/aux/TempoListView.h"
@@ -31,6 +34,8 @@
 #include "views/aux/TempoViewFrame.h"
 #include "views/aux/TempoViewState.h"
 #include "views/base/AppViews.h"
+#include "views/base/EmptyPaneView.h"
+#include "views/timeline/TimelineGutter.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFactory.h"
 
@@ -38,10 +43,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -291,6 +300,46 @@ TEST_F(TempoViewTest, ListSelectionSetsNowAndRangeAndDeleteIsOneStep)
     EXPECT_EQ(Map()->GetCount(), 4);
 }
 
+// The list's own Insert Tempo and Tempo Properties: the dialog's change is in the rows at once,
+// the list being told of it like every other view.
+TEST_F(TempoViewTest, TheListShowsATempoItsOwnDialogInsertedOrChangedAtOnce)
+{
+    ASSERT_NE(OpenTempo(std::string()), nullptr);
+    frame->ToggleList();
+    CTempoListView* list = frame->GetListPane();
+    ASSERT_EQ(list->RowCount(), 1);
+    auto answer = [](const char* tempo) {
+        AnswerWhenOpen<CTempoDlg>([tempo](CTempoDlg& dlg) {
+            auto* edit = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, CTempoDlg::kTempoId));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromUtf8(tempo));
+            dlg.OnCommand(IDOK, BN_CLICKED, nullptr);
+            if (dlg.isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";  // a refused field said why in a box
+                dlg.OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+            }
+        });
+    };
+    // The list's commands as its keys and the tool bar run them, with the keyboard in the list.
+    list->GetList()->setFocus();
+    QApplication::processEvents();
+    doc->GetSong()->SetNow(960);
+    answer("90.00");
+    ASSERT_TRUE(app->RunCommand(ID_TEMPO_INSERT));
+    ASSERT_EQ(Map()->GetCount(), 2);
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_TRUE(list->RowText(1).endsWith("90.00")) << list->RowText(1).toStdString();
+
+    list->SelectRows({1});
+    QApplication::processEvents();
+    answer("95.50");
+    ASSERT_TRUE(app->RunCommand(ID_TEMPO_PROPERTIES));
+    EXPECT_EQ(Map()->GetEntry(1).tempo, 9550);
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_TRUE(list->RowText(1).endsWith("95.50")) << list->RowText(1).toStdString();
+    Grab(frame, "list-own-insert.png");
+}
+
 // Every drag ended by Esc or Delete leaves map and selection as they were.
 TEST_F(TempoViewTest, EscapeAndDeleteCancelEveryDrag)
 {
@@ -354,6 +403,60 @@ TEST_F(TempoViewTest, SelectClickShiftClickAndLassoAxes)
     // One zoom per lasso: the band's 100 rows fill the pane, and lasso mode ends.
     EXPECT_EQ(graph->Graph().GetZoom(), 100 * zoomBefore / graph->height());
     EXPECT_FALSE(graph->IsLassoMode());
+}
+
+// The lasso button clicked through the window system: a click gives one zoom, a double-click locks
+// the lasso for any number of zooms until the next click.
+TEST_F(TempoViewTest, TheLassoButtonGivesOneZoomUnlessADoubleClickLockedIt)
+{
+    ASSERT_NE(OpenTempo(std::string()), nullptr);
+    ASSERT_TRUE(graph->SetVerticalZoom(50));
+    QWidget* lasso = frame->GetGutter()->GetButton(ID_LASSO);
+    ASSERT_TRUE(lasso && lasso->isVisible());
+    auto click = [lasso](bool twice) {
+        QWindow* window = lasso->window()->windowHandle();
+        const QPoint at = window->mapFromGlobal(lasso->mapToGlobal(QPoint(lasso->width() / 2, lasso->height() / 2)));
+        if (twice)
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    };
+    auto band = [this] { Drag(QPoint(100, 100), {QPoint(200, 160)}); };
+
+    click(false);
+    EXPECT_TRUE(graph->IsLassoMode());
+    band();
+    EXPECT_FALSE(graph->IsLassoMode());
+    EXPECT_FALSE(frame->GetGutter()->IsLassoChecked());
+
+    click(true);
+    EXPECT_TRUE(graph->IsLassoMode());
+    EXPECT_TRUE(frame->GetGutter()->IsLassoLocked());
+    for (int i = 0; i < 2; ++i) {
+        band();
+        EXPECT_TRUE(graph->IsLassoMode()) << "zoom " << i;
+        EXPECT_TRUE(frame->GetGutter()->IsLassoChecked());
+    }
+    click(false);
+    EXPECT_FALSE(graph->IsLassoMode());
+    EXPECT_FALSE(frame->GetGutter()->IsLassoChecked());
+}
+
+// The pointer's read-out: the time above the tempo, both lines whole in their pane.
+TEST_F(TempoViewTest, ThePointerReadoutShowsTimeAndTempoOnTwoLines)
+{
+    ASSERT_NE(OpenTempo(std::string()), nullptr);
+    QTest::mouseMove(graph->window()->windowHandle(),
+                     graph->window()->windowHandle()->mapFromGlobal(graph->mapToGlobal(QPoint(200, 100))));
+    QApplication::processEvents();
+    CEmptyPaneView* readout = frame->GetReadoutPane();
+    ASSERT_TRUE(readout);
+    const QStringList lines = readout->windowTitle().split('\n');
+    ASSERT_EQ(lines.size(), 2) << readout->windowTitle().toStdString();
+    EXPECT_EQ(lines[1].toStdString(), TempoValueText(graph->Graph().TempoAt(100)));
+    EXPECT_GE(readout->height(), 2 * QFontMetrics(CInterfaceFont::Normal()).height());
+    Grab(readout, "readout.png");
 }
 
 TEST_F(TempoViewTest, DrawLineAndEraseAreOneUndoStepEach)

@@ -8,10 +8,13 @@
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"
 #include "resources/CommandIds.h"
+#include "platform/ui/InterfaceFont.h"
 #include "views/base/EmptyPaneView.h"
 #include "views/timeline/ScreenColors.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QTest>
 
 TEST_F(PianoRollFixture, OpensFromTheViewMenuOnTheCurrentTrackAndDrawsItsNotesWhereMidoPutsThem)
 {
@@ -67,6 +70,45 @@ TEST_F(PianoRollFixture, OpensFromTheViewMenuOnTheCurrentTrackAndDrawsItsNotesWh
         ++probed;
     }
     EXPECT_GT(probed, 5);
+}
+
+// The pointer's place over the notes: its time and, below it, the pitch's name with its number
+// ("E 5 (64)"), the pitch texts being the ones the program registers at start-up. Both lines are
+// drawn, the second below the first.
+TEST_F(PianoRollFixture, ThePointerReadoutShowsTimeAndPitchNameOnTwoLines)
+{
+    if (!HaveBlupi())
+        GTEST_SKIP() << "planetblupi-music-midi is not installed";
+    CPianoRollViewFrame* frame = OpenPianoRoll(kBlupi, 1);
+    ASSERT_TRUE(frame);
+    CPianoRollView* notes = frame->GetNotePane();
+    ASSERT_TRUE(notes);
+    const int top = notes->GetTopKey();
+    const int R = notes->RowHeight();
+    ASSERT_LE(top - 64, notes->VisibleRows() - 1) << "key 64 is not in view";
+    ASSERT_GE(top, 64);
+    const QPoint at(notes->width() / 3, R * (top - 64) + R / 2);
+    QTest::mouseMove(notes->window()->windowHandle(), InWindow(notes, at));
+    QApplication::processEvents();
+    const QStringList lines = frame->GetInfoText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << frame->GetInfoText().toStdString();
+    EXPECT_EQ(lines[1].toStdString(), "E 5 (64)");
+    EXPECT_TRUE(lines[0].contains(':')) << "a time: " << lines[0].toStdString();
+
+    CEmptyPaneView* pane = frame->GetEmptyPane();
+    ASSERT_TRUE(pane);
+    const QImage picture = pane->grab().toImage();
+    Grab(pane, "readout.png");
+    // Text rows (dark on the button face): the ink of the second line lies below the first line's
+    // height.
+    const int lineHeight = QFontMetrics(CInterfaceFont::Normal()).height();
+    int lowest = -1;
+    for (int y = 1; y < picture.height() - 1; ++y)
+        for (int x = 2; x < picture.width() - 2; ++x)
+            if (qGray(picture.pixel(x, y)) < 96)
+                lowest = y;
+    EXPECT_GT(lowest, lineHeight) << "one line of text only";
+    EXPECT_GE(pane->height(), 2 * lineHeight) << "the pane cuts the second line";
 }
 
 // Note edits of every tool on a file of another program, each undone: the saved file holds the

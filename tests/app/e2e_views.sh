@@ -242,7 +242,8 @@ print)
   before=\$(grep -c '^command 57607 ' "\$work/trace" || true)
   key F11
   for _ in \$(seq 1 50); do [ "\$(grep -c '^command 57607 ' "\$work/trace" || true)" -gt "\$before" ] && break; sleep 0.1; done
-  grep '^command 57607 ' "\$work/trace" | tail -1 | tee "\$work/print.txt"
+  grep '^command 57607 ' "\$work/trace" | tail -1 | tee "\$work/print.txt" ||
+    { shot not-printed; echo "the Print key ran nothing: Print stayed disabled after the Window menu's switch"; exit 1; }
   sleep 1
   shot print-dialog
   key Escape

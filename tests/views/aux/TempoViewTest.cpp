@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
@@ -455,7 +456,16 @@ TEST_F(TempoViewTest, ThePointerReadoutShowsTimeAndTempoOnTwoLines)
     const QStringList lines = readout->windowTitle().split('\n');
     ASSERT_EQ(lines.size(), 2) << readout->windowTitle().toStdString();
     EXPECT_EQ(lines[1].toStdString(), TempoValueText(graph->Graph().TempoAt(100)));
-    EXPECT_GE(readout->height(), 2 * QFontMetrics(CInterfaceFont::Normal()).height());
+    const int lineHeight = QFontMetrics(CInterfaceFont::Normal()).height();
+    EXPECT_GE(readout->height(), 2 * lineHeight);
+    // The second line's ink lies below the first line's height.
+    const QImage picture = readout->grab().toImage();
+    int lowest = -1;
+    for (int y = 1; y < picture.height() - 1; ++y)
+        for (int x = 2; x < picture.width() - 2; ++x)
+            if (qGray(picture.pixel(x, y)) < 96)
+                lowest = y;
+    EXPECT_GT(lowest, lineHeight) << "one line of text only";
     Grab(readout, "readout.png");
 }
 

@@ -133,7 +133,11 @@ bool CPlayListDocTemplate::DoSave(bool askName)
         }
         if (path.empty())
             return false;
-        path = EnsureExtension(path, DocStringPart(4).toStdString(), false);
+        // A list is a list's file whatever else its name says: ".SET" (any case) is kept, and
+        // anything else, a song's extension too, gets it.
+        const std::string extension = DocStringPart(4).toStdString();
+        if (!HasExtension(path, extension.c_str()))
+            path += extension;
     }
     if (!m_doc->Save(path)) {
         WarningMessageText(QStringLiteral("Cannot save %1.").arg(QString::fromStdString(path)));

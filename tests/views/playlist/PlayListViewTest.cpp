@@ -336,6 +336,29 @@ TEST_F(PlayListViewTest, DelaySaveAndOpenSelected)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(PlayListViewTest, SaveAsKeepsTheListExtensionTypedInAnyCase)
+{
+    // A list opened from its file, saved under names the user types in the Save As dialog.
+    const std::string opened = home.File("opened.SET");
+    std::ofstream(opened) << "one.mid 0 0\r\n";
+    CPlayListView* view = OpenList(opened);
+    ASSERT_NE(view, nullptr);
+    struct Case { const char* typed; const char* written; };
+    for (const Case& c : {Case{"saved.SET", "saved.SET"}, Case{"lower.set", "lower.set"}, Case{"bare", "bare.SET"},
+                          Case{"song.mid", "song.mid.SET"}}) {
+        CPlayListDocTemplate::SetSaveNameHook([&](const std::string&) { return home.File(c.typed); });
+        view->GetListBox()->setFocus();
+        ASSERT_TRUE(app->RunCommand(ID_FILE_SAVE_AS)) << c.typed;
+        EXPECT_EQ(view->GetDocument()->GetPathName(), home.File(c.written)) << c.typed;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(home.File(c.written), bytes)) << c.typed;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "one.mid 0 0\r\n") << c.typed;
+    }
+    EXPECT_FALSE(std::ifstream(home.File("saved.SET.SET")).good());
+    EXPECT_EQ(GetPlayListDocTemplate()->GetFrame()->windowTitle(), "song.mid.SET");
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PlayListViewTest, ASecondListClosesTheFirstAndNotificationsNeedAView)
 {
     EXPECT_EQ(CPlayListView::NotifyTransport(IPlayListLink::kSongEnded), 0);

@@ -128,6 +128,12 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
 {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        // A project or bundle is never written empty: such a file lost its song (a save cut
+        // short elsewhere), and an untitled song under its name would hide that.
+        if (HasExtension(path, ".sqp") || HasExtension(path, ".bun")) {
+            DocWarning("Cannot read file '" + path + "': the file is empty");
+            return false;
+        }
         if (!OnNewDocument(doc))
             return false;
         doc.SetPathName(path);

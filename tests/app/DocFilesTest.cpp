@@ -90,6 +90,24 @@ TEST(DocFiles, ZeroLengthFileOpensAsNamedEmptySong)
     EXPECT_FALSE(doc.IsModified());
 }
 
+TEST(DocFiles, ZeroLengthProjectIsRefusedAsEmpty)
+{
+    TestHome home;
+    std::vector<std::string> warnings;
+    SetDocWarningHandler([&](const std::string& text) { warnings.push_back(text); });
+    for (const char* name : {"empty.sqp", "EMPTY.SQP", "empty.bun"}) {
+        const std::string path = home.File(name);
+        std::ofstream(path).close();
+        CTunemillDoc doc(16);
+        EXPECT_FALSE(OnOpenDocument(doc, path)) << name;
+        EXPECT_TRUE(doc.GetPathName().empty()) << name;
+        ASSERT_FALSE(warnings.empty()) << name;
+        EXPECT_EQ(warnings.back(), "Cannot read file '" + path + "': the file is empty");
+    }
+    SetDocWarningHandler(nullptr);
+    EXPECT_EQ(warnings.size(), 3u);
+}
+
 TEST(DocFiles, MissingOrForeignFileFailsWithItsOwnMessage)
 {
     TestHome home;

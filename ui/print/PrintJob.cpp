@@ -8,7 +8,13 @@
 #include <QPrinter>
 #include <QToolBar>
 
+#include <QFile>
+
 #include <algorithm>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString IPrintView::GetPrintTitle()
 {
@@ -21,7 +27,9 @@ QPrinter& GetProgramPrinter()
     return printer;
 }
 
-bool PrintOnPrinter(IPrintView& view, QPrinter& printer, bool preview)
+namespace {
+
+bool RunJob(IPrintView& view, QPrinter& printer, bool preview)
 {
     SPrintInfo info;
     info.printer = &printer;
@@ -59,8 +67,72 @@ bool PrintOnPrinter(IPrintView& view, QPrinter& printer, bool preview)
         ++printed;
     }
     view.OnEndPrinting(info);
-    painter.end();
-    return printed > 0;
+    return painter.end() && printed > 0;
+}
+
+// A printer writing a file: the job goes into a temporary file beside it, renamed over the file
+// only once the job printed, so that a refused or failed job leaves no file behind and an older
+// file of that name as it was.
+class CPrintFileGuard {
+public:
+    explicit CPrintFileGuard(QPrinter& printer)
+        : m_printer(printer)
+        , m_target(printer.outputFileName())
+    {
+        // The ".pdf" at the end keeps the printer's PDF format when the name is set.
+        QByteArray pattern = QFile::encodeName(m_target) + ".tmp-XXXXXX.pdf";
+        const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
+        if (fd < 0)
+            return;
+        // An older file keeps its permissions; a new one gets those of any new file.
+        struct stat st{};
+        if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+            ::fchmod(fd, st.st_mode & 07777);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
+        ::close(fd);
+        m_temp = pattern;
+        printer.setOutputFileName(QFile::decodeName(m_temp));
+    }
+    ~CPrintFileGuard()
+    {
+        if (m_temp.isEmpty())
+            return;
+        m_printer.setOutputFileName(m_target);
+        ::unlink(m_temp.constData());
+    }
+    CPrintFileGuard(const CPrintFileGuard&) = delete;
+    CPrintFileGuard& operator=(const CPrintFileGuard&) = delete;
+
+    // False when no temporary file could be made (the folder refuses files).
+    bool IsReady() const { return !m_temp.isEmpty(); }
+    // The printed temporary file in place of the file.
+    bool Commit()
+    {
+        m_printer.setOutputFileName(m_target);
+        if (::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0)
+            return false;
+        m_temp.clear();
+        return true;
+    }
+
+private:
+    QPrinter& m_printer;
+    QString m_target;
+    QByteArray m_temp;
+};
+
+} // namespace
+
+bool PrintOnPrinter(IPrintView& view, QPrinter& printer, bool preview)
+{
+    if (preview || printer.outputFileName().isEmpty())
+        return RunJob(view, printer, preview);
+    CPrintFileGuard file(printer);
+    return file.IsReady() && RunJob(view, printer, preview) && file.Commit();
 }
 
 bool PrintToPdf(IPrintView& view, const QString& path)

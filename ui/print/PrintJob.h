@@ -46,7 +46,8 @@ public:
 QPrinter& GetProgramPrinter();
 
 // Runs the job on a printer (pages within the printer's range, all when none is chosen); false
-// when begin refused or nothing was printed.
+// when begin refused or nothing was printed. A printer writing a file gets it only from a job that
+// printed: no file, or the older one as it was, after any other.
 bool PrintOnPrinter(IPrintView& view, QPrinter& printer, bool preview = false);
 // The same into a PDF file.
 bool PrintToPdf(IPrintView& view, const QString& path);

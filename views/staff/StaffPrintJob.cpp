@@ -78,12 +78,32 @@ bool CStaffPrintJob::Begin(QPaintDevice*, int dpi, const QRect& pageRect, int ra
     m_pages.clear();
     for (int start = 1, page = 1;; ++page) {
         Page laid = LayPage(nullptr, page, start, PageTop(nullptr, page));
+        if (laid.failed) {
+            // The page that does not fit says why here, and the job holds only the pages before
+            // it: a page of nothing but its number is no page, and none at all is no print.
+            Warn(laid, page);
+            break;
+        }
         m_pages.push_back(laid);
-        if (laid.failed || laid.last || laid.next <= start)
+        if (laid.last || laid.next <= start)
             break;
         start = laid.next;
     }
-    return true;
+    return !m_pages.empty();
+}
+
+void CStaffPrintJob::Warn(const Page& failed, int page)
+{
+    if (!failed.failString || m_warnedPage == page)
+        return;
+    m_warnedPage = page;
+    QString text = LoadUiString(failed.failString);
+    text = failed.failString == kStrMeasureTooWide ? text.replace(QStringLiteral("%u"), QString::number(failed.failValue))
+                                                   : text.replace(QStringLiteral("%d"), QString::number(failed.failValue));
+    if (warn)
+        warn(text);
+    else
+        WarningMessageText(text);
 }
 
 int CStaffPrintJob::PageTop(QPainter* p, int page)
@@ -194,17 +214,7 @@ CStaffPrintJob::Page CStaffPrintJob::LayPage(QPainter* p, int page, int start, i
         return result;
 
     if (result.failed) {
-        // The pages before were printed; this one says why the job ends here.
-        if (result.failString && m_warnedPage != page) {
-            m_warnedPage = page;
-            QString text = LoadUiString(result.failString);
-            text = result.failString == kStrMeasureTooWide ? text.replace(QStringLiteral("%u"), QString::number(result.failValue))
-                                                            : text.replace(QStringLiteral("%d"), QString::number(result.failValue));
-            if (warn)
-                warn(text);
-            else
-                WarningMessageText(text);
-        }
+        Warn(result, page);
         return result;
     }
 

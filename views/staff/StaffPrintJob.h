@@ -34,15 +34,17 @@ public:
     CStaffPrintJob(CSeq* song, CStaffDoc* settings, std::vector<int> tracks);
     ~CStaffPrintJob() override;
 
-    // Fonts made for the device at the rastral size, then every page laid out without drawing;
-    // false when the fonts cannot be made.
+    // Fonts made for the device at the rastral size, then every page laid out without drawing.
+    // A page whose measure or system does not fit shows its warning and ends the job before it;
+    // false when the fonts cannot be made or not even the first page fits.
     bool Begin(QPaintDevice* device, int dpi, const QRect& pageRect, int rastralIndex, const Titles& titles);
-    // Pages found by Begin; the last holds the end measure (or the measure that did not fit).
+    // Pages found by Begin; the last holds the end measure, or comes before the page that did not
+    // fit.
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     // The first measure of a page (1-based page).
     int GetPageStart(int page) const;
     int GetEndMeasure() const { return m_endMeasure; }
-    // Draws a page. A page whose measure or system does not fit shows its warning once per job.
+    // Draws a page.
     void PrintPage(QPainter& p, int page);
     // The warnings go here (tests); by default they are shown in a box.
     std::function<void(const QString&)> warn;
@@ -67,6 +69,8 @@ private:
     bool LaySystem(int start, int& lastSlot, int& height);
     void FindEndMeasure(int start, int lastSlot);
     int BottomPad() const;
+    // The warning of a page that does not fit, once per page number and job.
+    void Warn(const Page& failed, int page);
 
     CSeq* m_song;
     CStaffDoc* m_settings;

@@ -12,12 +12,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -129,6 +131,45 @@ TEST(PrintJob, PageRangeAndRefusedBeginPrintNothingElse)
     CLinesView empty(0);
     EXPECT_FALSE(PrintToPdf(empty, OutputPath(QStringLiteral("empty.pdf"))));
     EXPECT_EQ(empty.pages, 0);
+}
+
+TEST(PrintJob, APdfIsWrittenWholeOrNotAtAll)
+{
+    CUiApp::Ensure();
+    if (ShellOutput("command -v pdfinfo").empty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("score.pdf"));
+    auto read = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    // A refused job makes no file, not even an empty one, and leaves an older one as it was.
+    CLinesView refused(0);
+    EXPECT_FALSE(PrintOnPrinter(refused, printer));
+    EXPECT_EQ(read(), QByteArray("(none)"));
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("the score printed last week");
+    }
+    EXPECT_FALSE(PrintOnPrinter(refused, printer));
+    EXPECT_EQ(read(), QByteArray("the score printed last week"));
+    // A job that prints replaces it; the printer keeps its file name for the next job.
+    CLinesView lines(10);
+    ASSERT_TRUE(PrintOnPrinter(lines, printer));
+    EXPECT_TRUE(read().startsWith("%PDF"));
+    EXPECT_EQ(PdfPages(path), 1);
+    EXPECT_EQ(printer.outputFileName(), path);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("score.pdf")});
+    // A folder that takes no files: the job does not run.
+    CLinesView nowhere(10);
+    EXPECT_FALSE(PrintToPdf(nowhere, dir.filePath(QStringLiteral("missing/score.pdf"))));
+    EXPECT_EQ(nowhere.layouts, 0);
 }
 
 TEST(PrintJob, PreviewShowsThePdfsPagesAndConfigureLaysThemOutAgain)

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -250,15 +251,30 @@ TEST_F(StaffPrintTest, PageTooSmallWarnsOncePerPage)
         double width, height;
         const char* expected;
     };
+    // Nothing fits the first page: the warning, and no file (an older one stays as it was).
+    QFile::remove(outDir + "/small.pdf");
     for (const Case& c : {Case{1.3, 11, "Measure 1 is too wide"}, Case{8.5, 1.6, "1 staves cannot fit"}}) {
         warnings.clear();
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QSizeF(c.width, c.height), QPageSize::Inch));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        EXPECT_EQ(Print(view, "small.pdf", &printer), 1) << c.expected;
+        EXPECT_EQ(Print(view, "small.pdf", &printer), 0) << c.expected;
         ASSERT_EQ(warnings.size(), 1u) << c.expected;
         EXPECT_NE(warnings[0].find(c.expected), std::string::npos) << warnings[0];
+        EXPECT_FALSE(QFile::exists(outDir + "/small.pdf")) << c.expected;
     }
+    {
+        QFile older(outDir + "/small.pdf");
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    QPrinter narrow(QPrinter::HighResolution);
+    narrow.setPageSize(QPageSize(QSizeF(1.3, 11), QPageSize::Inch));
+    narrow.setPageMargins(QMarginsF(0, 0, 0, 0));
+    EXPECT_EQ(Print(view, "small.pdf", &narrow), 0);
+    QFile older(outDir + "/small.pdf");
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older"));
 }
 
 TEST_F(StaffPrintTest, ConfigureInThePreviewMakesItsPagesAgainAtTheNewSize)

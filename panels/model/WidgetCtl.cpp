@@ -135,6 +135,7 @@ void CWidgetCtl::SetForeBitmap(const CSharedBitmap& bitmap)
     m_foreBitmap = bitmap;
     m_foreImage = bitmap.IsEmpty() ? nullptr : bitmap.GetImp();
     m_foreKey = 0;
+    m_foreBuiltIn = false;
     if (GetType() == kWidgetSlider)
         SetRect(m_frame.left, m_frame.top, m_frame.Width(), m_frame.Height());
 }
@@ -144,15 +145,22 @@ void CWidgetCtl::SetBackBitmap(const CSharedBitmap& bitmap)
     m_backBitmap = bitmap;
     m_backImage = bitmap.IsEmpty() ? nullptr : bitmap.GetImp();
     m_backKey = 0;
+    m_backBuiltIn = false;
 }
 
 void CWidgetCtl::ResolveBitmaps()
 {
     CSharedBitmap image;
-    if (m_foreKey != 0)
-        SetForeBitmap(CPanel::ResolveBitmap(m_foreKey, image) ? image : GetDefaultForeBitmap());
-    if (m_backKey != 0)
-        SetBackBitmap(CPanel::ResolveBitmap(m_backKey, image) ? image : GetDefaultBackBitmap());
+    if (m_foreKey != 0) {
+        const bool read = CPanel::ResolveBitmap(m_foreKey, image);
+        SetForeBitmap(read ? image : GetDefaultForeBitmap());
+        m_foreBuiltIn = !read;
+    }
+    if (m_backKey != 0) {
+        const bool read = CPanel::ResolveBitmap(m_backKey, image);
+        SetBackBitmap(read ? image : GetDefaultBackBitmap());
+        m_backBuiltIn = !read;
+    }
     if (GetType() == kWidgetSlider)
         SetRect(m_frame.left, m_frame.top, m_frame.Width(), m_frame.Height());
 }
@@ -199,6 +207,8 @@ void CWidgetCtl::CopyFrom(const CWidgetCtl& o)
     m_backImage = o.m_backImage;
     m_foreKey = o.m_foreKey;
     m_backKey = o.m_backKey;
+    m_foreBuiltIn = o.m_foreBuiltIn;
+    m_backBuiltIn = o.m_backBuiltIn;
     SetVisible(o.m_visible);
     SetRect(m_frame.left, m_frame.top, m_frame.Width(), m_frame.Height());
 }
@@ -218,8 +228,12 @@ void CWidgetCtl::SaveToRecord(SWidgetRecord& r) const
     r.Set(SWidgetRecord::BackColor, int32_t(m_backColor));
     r.Set(SWidgetRecord::LabelColor, int32_t(m_labelColor));
     r.Set(SWidgetRecord::ValueColor, int32_t(m_valueColor));
-    r.Set(SWidgetRecord::ForeKey, HasForeBitmap() ? CPanel::RegisterBitmapForSave(m_foreBitmap) : 0);
-    r.Set(SWidgetRecord::BackKey, HasBackBitmap() ? CPanel::RegisterBitmapForSave(m_backBitmap) : 0);
+    // A built-in picture this process lacks is named by the key of no image, as it was read.
+    const CSharedBitmap& none = CSharedBitmap::GetEmptyDefault();
+    r.Set(SWidgetRecord::ForeKey, HasForeBitmap() ? CPanel::RegisterBitmapForSave(m_foreBitmap)
+                                  : m_foreBuiltIn ? CPanel::RegisterBitmapForSave(none) : 0);
+    r.Set(SWidgetRecord::BackKey, HasBackBitmap() ? CPanel::RegisterBitmapForSave(m_backBitmap)
+                                  : m_backBuiltIn ? CPanel::RegisterBitmapForSave(none) : 0);
     r.Set(SWidgetRecord::KeepSquare, m_keepSquare);
     int32_t flags = SWidgetRecord::FlagsCurrent;
     flags |= m_visible ? SWidgetRecord::FlagVisible : 0;
@@ -248,6 +262,7 @@ void CWidgetCtl::LoadFromRecord(const SWidgetRecord& r)
         m_foreImage = nullptr;
     if (m_backKey == 0)
         m_backImage = nullptr;
+    m_foreBuiltIn = m_backBuiltIn = false;
     m_keepSquare = r.Get(SWidgetRecord::KeepSquare) != 0;
     m_active = r.Get(SWidgetRecord::Active) != 0;
     const int32_t flags = r.Get(SWidgetRecord::Flags);

@@ -148,6 +148,10 @@ public:
     const void* GetBackIdentity() const { return m_backImage; }
     bool HasForeBitmap() const { return m_foreImage != nullptr && !m_foreBitmap.IsEmpty(); }
     bool HasBackBitmap() const { return m_backImage != nullptr && !m_backBitmap.IsEmpty(); }
+    // Whether the picture is the kind's built-in one, named in a file by a key with no image
+    // behind it: also where this process has no such picture (the tools), so a save names it again.
+    bool IsForeBuiltIn() const { return m_foreBuiltIn || (HasForeBitmap() && m_foreBitmap.GetImp()->IsBuiltIn()); }
+    bool IsBackBuiltIn() const { return m_backBuiltIn || (HasBackBitmap() && m_backBitmap.GetImp()->IsBuiltIn()); }
     int32_t GetForeBitmapKey() const { return m_foreKey; }
     int32_t GetBackBitmapKey() const { return m_backKey; }
     // The kind's pictures; the empty image for kinds without one.
@@ -190,6 +194,8 @@ protected:
     const void* m_backImage = nullptr;
     int32_t m_foreKey = 0;
     int32_t m_backKey = 0;
+    bool m_foreBuiltIn = false;
+    bool m_backBuiltIn = false;
     int m_labelFont = kPanelFontNone;
     int m_valueFont = kPanelFontNone;
 };

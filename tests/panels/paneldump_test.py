@@ -49,6 +49,7 @@ def compare(got, want, pictures, where, errors):
 SIGNATURE = bytes.fromhex('209877 94 bbf9 cf11 b2a5 00aa0061ea5d'.replace(' ', ''))
 CURRENT_TRACK = bytes.fromhex('21786384 f71a d011 9d8d 00aa00a351be'.replace(' ', ''))
 PANEL_BODY = bytes.fromhex('001eae8d 0380 d011 b2a5 00aa0061ea5d'.replace(' ', ''))
+CLUSTER = bytes.fromhex('a7466e63 5a7f d011 b2a5 00aa0061ea5d'.replace(' ', ''))
 END = bytes.fromhex('8f676414 81f7 cf11 b2a5 00aa0061ea5d'.replace(' ', ''))
 
 
@@ -99,6 +100,59 @@ def check_layout(args, expected, errors):
         errors.append('layout: a cut layout was not refused')
 
 
+def with_builtin_pictures(data):
+    """The panel file with every picture key of 0 made 999, a key with no image in the file: the
+    widget type's built-in picture."""
+    data = bytearray(data)
+    at = 60
+    at += 4 + max(struct.unpack_from('<i', data, at)[0], 0)
+    at += 88 + 4 * struct.unpack_from('<i', data, at + 84)[0]
+
+    def widget(at):
+        guid, length = bytes(data[at:at + 16]), struct.unpack_from('<i', data, at + 16)[0]
+        for key in (at + 20 + 148, at + 20 + 152):
+            if struct.unpack_from('<i', data, key)[0] == 0:
+                struct.pack_into('<i', data, key, 999)
+        if guid == CLUSTER:
+            inner = at + 20 + 196
+            for _ in range(9):
+                inner += 4 + max(struct.unpack_from('<i', data, inner)[0], 0)
+            count, inner = struct.unpack_from('<i', data, inner)[0], inner + 4
+            for _ in range(count):
+                inner = widget(inner)
+        return at + 20 + length
+    widget(at)
+    return bytes(data)
+
+
+def builtin_sides(original):
+    """The dump of the patched panel as it should be: every side without a picture built-in."""
+    want = dict(original)
+    for side in ('fore', 'back'):
+        if want[side] is None:
+            want[side] = 'built-in'
+    if 'children' in want:
+        want['children'] = [builtin_sides(c) for c in want['children']]
+    return want
+
+
+def check_builtin(args, errors):
+    """Keys naming no image (the types' own pictures) survive --save and show as built-in."""
+    for name in ('minimal', 'every_type'):
+        original = dump(args.tool, os.path.join(args.data, name + '.TunemillPanelcraft'))
+        path = os.path.join(args.out, name + '.builtin.TunemillPanelcraft')
+        saved = os.path.join(args.out, name + '.builtin.saved.TunemillPanelcraft')
+        again = os.path.join(args.out, name + '.builtin.again.TunemillPanelcraft')
+        open(path, 'wb').write(with_builtin_pictures(open(os.path.join(args.data, name + '.TunemillPanelcraft'), 'rb').read()))
+        got = dump(args.tool, path, save=saved)
+        if got['root'] != builtin_sides(original["root"]):
+            errors.append('%s built-in: the pictures read are not the built-in ones' % name)
+        if dump(args.tool, saved, save=again) != got:
+            errors.append('%s built-in: the saved panel dumps differently' % name)
+        if open(again, 'rb').read() != open(saved, 'rb').read():
+            errors.append('%s built-in: saving the saved panel changes its bytes' % name)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--tool', required=True)
@@ -125,6 +179,7 @@ def main():
         if open(again, 'rb').read() != open(saved, 'rb').read():
             errors.append('%s: saving the saved panel changes its bytes' % name)
     check_layout(args, expected, errors)
+    check_builtin(args, errors)
     for e in errors:
         print(e)
     print('%d panels checked, %d errors' % (len(expected['panels']), len(errors)))

@@ -54,8 +54,11 @@ std::string Quote(const char* text)
     return out + "\"";
 }
 
-std::string Picture(const CSharedBitmap& bitmap, bool has)
+// A picture's size; "built-in" for the kind's own picture, which no file holds.
+std::string Picture(const CSharedBitmap& bitmap, bool has, bool builtIn)
 {
+    if (builtIn)
+        return "\"built-in\"";
     if (!has)
         return "null";
     return "{\"width\": " + std::to_string(bitmap.GetWidth()) + ", \"height\": " + std::to_string(bitmap.GetHeight()) + "}";
@@ -93,7 +96,8 @@ void Dump(CWidget* w, int indent)
     std::printf("],\n");
     std::printf("%s \"group\": %d, \"radio\": %d, \"fore\": %s, \"back\": %s", pad.c_str(),
                 CWidget::GetRecordId(w->GetGroupNext()), CWidget::GetRecordId(w->GetRadioNext()),
-                Picture(c->GetForeBitmap(), c->HasForeBitmap()).c_str(), Picture(c->GetBackBitmap(), c->HasBackBitmap()).c_str());
+                Picture(c->GetForeBitmap(), c->HasForeBitmap(), c->IsForeBuiltIn()).c_str(),
+                Picture(c->GetBackBitmap(), c->HasBackBitmap(), c->IsBackBuiltIn()).c_str());
     if (auto* cluster = dynamic_cast<CWCluster*>(w)) {
         std::printf(",\n%s \"children\": [", pad.c_str());
         for (int k = 0; k < cluster->GetChildCount(); ++k) {

@@ -477,12 +477,13 @@ bool CTunemillApp::InitInstance()
     }
 
     AppTrace("start shell-command %s", m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen ? "open" : "new");
-    // A play list given on the command line opens beside a new song.
+    // A play list, a KSP program or a panel given on the command line opens beside a new song, as
+    // a running program opens it; the song loader would refuse it as no song.
     const bool openFile = m_cmdInfo.shellCommand == CTunemillCommandLineInfo::FileOpen;
-    const bool playList = openFile && QFileInfo(QString::fromStdString(m_cmdInfo.fileName)).suffix().compare(QStringLiteral("SET"), Qt::CaseInsensitive) == 0;
-    CTunemillDoc* doc = OpenDocumentFile(openFile && !playList ? m_cmdInfo.fileName : std::string());
-    if (doc && playList)
-        OpenAnyFile(m_cmdInfo.fileName);
+    const bool beside = openFile && IsOpenedBesideASong(m_cmdInfo.fileName);
+    CTunemillDoc* doc = OpenDocumentFile(openFile && !beside ? m_cmdInfo.fileName : std::string());
+    if (doc && beside)
+        OpenAnyFile(m_cmdInfo.fileName, doc);
     if (!doc) {
         if (m_splash)
             m_splash->HideSplash(false);
@@ -820,18 +821,37 @@ bool CTunemillApp::IsTransportRunning() const
     return m_transportState.transportRunning != 0;
 }
 
-bool CTunemillApp::OpenAnyFile(const std::string& path)
+namespace {
+
+bool HasSuffix(const std::string& path, const char* suffix)
 {
-    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("SET"), Qt::CaseInsensitive) == 0) {
+    return QFileInfo(QString::fromStdString(path)).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+bool IsPanelFileName(const std::string& path)
+{
+    return QString::fromStdString(path).endsWith(QString::fromLatin1(kLayoutPanelExtension));
+}
+
+} // namespace
+
+bool CTunemillApp::IsOpenedBesideASong(const std::string& path)
+{
+    return HasSuffix(path, "SET") || HasSuffix(path, "KSP") || IsPanelFileName(path);
+}
+
+bool CTunemillApp::OpenAnyFile(const std::string& path, CTunemillDoc* song)
+{
+    if (HasSuffix(path, "SET")) {
         IPlayListLink* link = IPlayListLink::GetInstalled();
         return link && link->OpenPlayList(path);
     }
     // A KSP program opens in the editor (any case of the extension).
-    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("KSP"), Qt::CaseInsensitive) == 0)
+    if (HasSuffix(path, "KSP"))
         return OpenKspEditor(path) != nullptr;
-    // A panel file opens a panel view on the active song, whose views stay open.
-    if (QString::fromStdString(path).endsWith(QString::fromLatin1(kLayoutPanelExtension))) {
-        CTunemillDoc* doc = GetActiveTunemillDoc();
+    // A panel file opens a panel view on the song, whose views stay open.
+    if (IsPanelFileName(path)) {
+        CTunemillDoc* doc = song ? song : GetActiveTunemillDoc();
         if (!doc) {
             WarningMessage(16467);
             return false;

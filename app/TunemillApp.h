@@ -67,8 +67,11 @@ public:
     // afterOpenSteps false (the play list's songs) skips the window layout, the File Info view,
     // the question about auto-send banks and the hardware state.
     CTunemillDoc* OpenDocumentFile(const std::string& path, bool afterOpenSteps = true);
-    // A ".SET" file goes to the play list, anything else opens as a song; false on failure.
-    bool OpenAnyFile(const std::string& path);
+    // A ".SET" file goes to the play list, a KSP program to its editor, a panel file to the song
+    // (the active one when none is given), anything else opens as a song; false on failure.
+    bool OpenAnyFile(const std::string& path, CTunemillDoc* song = nullptr);
+    // Whether the file opens beside a song (a play list, a KSP program, a panel) and not as one.
+    static bool IsOpenedBesideASong(const std::string& path);
     // Asks to save a modified document; false when the user cancels or the save fails.
     bool SaveModified(CTunemillDoc* doc);
     // Save (path "" asks for a name when the document has none) or Save As (askName).

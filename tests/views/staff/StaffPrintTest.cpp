@@ -80,11 +80,13 @@ protected:
     }
 
     // A song of quarter notes written by python3-mido, opened in a staff view.
-    CStaffView* OpenMeasures(int measures, bool tied)
+    CStaffView* OpenMeasures(int measures, bool tied) { return OpenMeasuresEnding(measures, tied ? "tied" : ""); }
+    // The same with the script's last-measure option ("tied", "dense").
+    CStaffView* OpenMeasuresEnding(int measures, const std::string& last)
     {
         const std::string file = home.Path() + "/measures.mid";
         Run("/usr/bin/python3 " + hd::test::SourcePath("tests/views/staff/staff_song.py") + " measures '" + file + "' " +
-            std::to_string(measures) + (tied ? " tied" : ""));
+            std::to_string(measures) + " " + last);
         return OpenView(file);
     }
     CStaffView* OpenView(const std::string& file)
@@ -275,6 +277,32 @@ TEST_F(StaffPrintTest, PageTooSmallWarnsOncePerPage)
     QFile older(outDir + "/small.pdf");
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("older"));
+}
+
+TEST_F(StaffPrintTest, APageThatDoesNotFitEndsTheJobAfterThePagesBeforeIt)
+{
+    // Quarter-note measures fill the first page; the last measure, of 32 thirty-second notes, is
+    // wider than the page on a later one.
+    constexpr int kMeasures = 40;
+    CStaffView* view = OpenMeasuresEnding(kMeasures, "dense");
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> warnings;
+    view->printWarningHook = [&](const QString& text) { warnings.push_back(text.toStdString()); };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QSizeF(2.6, 4), QPageSize::Inch));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const int pages = Print(view, "dense.pdf", &printer);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Measure " + std::to_string(kMeasures) + " is too wide", 0), 0u) << warnings[0];
+    ASSERT_GE(pages, 1);
+    EXPECT_EQ(starts.size(), size_t(pages));
+    // Every page printed is a page of measures up to the one that does not fit, which starts the
+    // page that is not printed.
+    const std::vector<PdfPage> read = ReadPdfWords(lastPdf);
+    ASSERT_EQ(read.size(), size_t(pages));
+    EXPECT_LT(starts.back(), kMeasures);
+    for (const PdfPage& page : read)
+        EXPECT_GT(page.words.size(), 1u) << "a page of nothing but its number";
 }
 
 TEST_F(StaffPrintTest, ConfigureInThePreviewMakesItsPagesAgainAtTheNewSize)

@@ -15,9 +15,10 @@
   duet FILE   a format-1 file, 480 ticks a quarter, in C major and 4/4: a conductor, then two tracks
               "one" (channel 1: an E4 eighth, then an F#4 quarter) and "two" (channel 2: a C4
               whole note)
-  measures FILE N [tied]  a format-0 file, 480 ticks a quarter, in C major and 4/4, titled "Scale
-              Study": N measures of quarter notes C4 D4 E4 F4; with "tied" the last note lasts
-              two beats, over the last bar line
+  measures FILE N [tied|dense]  a format-0 file, 480 ticks a quarter, in C major and 4/4, titled
+              "Scale Study": N measures of quarter notes C4 D4 E4 F4; with "tied" the last note
+              lasts two beats, over the last bar line; with "dense" the last measure is 32
+              thirty-second notes instead
 """
 import sys
 
@@ -140,6 +141,7 @@ def read(path):
 
 
 def measures(path, count, tied=''):
+    """With tied "dense" instead, the last measure holds 32 thirty-second notes."""
     mid = mido.MidiFile(type=0, ticks_per_beat=480)
     track = mido.MidiTrack()
     track += [mido.MetaMessage('track_name', name='Scale Study', time=0),
@@ -147,8 +149,13 @@ def measures(path, count, tied=''):
               mido.MetaMessage('set_tempo', tempo=500000, time=0)]
     count = int(count)
     for m in range(count):
+        if tied == 'dense' and m == count - 1:
+            for n in range(32):
+                track.append(mido.Message('note_on', note=60 + n % 8, velocity=90, time=0))
+                track.append(mido.Message('note_off', note=60 + n % 8, velocity=0, time=60))
+            continue
         for beat, key in enumerate((60, 62, 64, 65)):
-            held = 960 if tied and m == count - 1 and beat == 3 else 480
+            held = 960 if tied == 'tied' and m == count - 1 and beat == 3 else 480
             track.append(mido.Message('note_on', note=key, velocity=90, time=0))
             track.append(mido.Message('note_off', note=key, velocity=0, time=held))
     track.append(mido.MetaMessage('end_of_track', time=0))

@@ -70,6 +70,7 @@ void CScheduleThread::Stop(uint32_t waitMsec)
 
 void CScheduleThread::Loop(std::shared_ptr<State> state)
 {
+    SetCurrentThreadName("schedule");
     State& s = *state;
     uint32_t lastPass = GetMsecTime() - kMinWaitMsec;
     while (!s.stop) {

@@ -1,5 +1,6 @@
 #include "app/ScriptEngine.h"
 
+#include "platform/sys/SysThread.h"
 #include "platform/ui/KeyState.h"
 
 #include <QJSEngine>
@@ -33,6 +34,7 @@ SScriptOutcome RunAutomationScript(const QString& text, QObject* application)
 
     std::atomic<bool> done{false};
     std::thread watch([&] {
+        SetCurrentThreadName("script watch");
         while (!done.load()) {
             if (IsEscapeKeyHeld()) {
                 engine.setInterrupted(true);

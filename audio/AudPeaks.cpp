@@ -6,6 +6,7 @@
 
 #include "audio/AudBytes.h"
 #include "audio/AudStore.h"
+#include "platform/sys/SysThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +114,7 @@ private:
 
     void Run()
     {
+        SetCurrentThreadName("peaks");
         std::unique_lock<std::mutex> hold(lock);
         while (!stop) {
             if (queue.empty()) {

@@ -8,6 +8,7 @@
 #include "audio/AudTrack.h"
 #include "audio/AudWaveData.h"
 #include "audio/AutomationTrack.h"
+#include "platform/sys/SysThread.h"
 
 #include <samplerate.h>
 
@@ -324,6 +325,7 @@ void CAudScrub::OnTrackScrubAudible(const CAudTrack* track, bool audible)
 
 void CAudScrub::RenderLoop()
 {
+    SetCurrentThreadName("scrub");
     std::unique_lock g(m_lock);
     Render& r = *m_render;
     while (!m_stop) {

@@ -18,6 +18,7 @@
 #include "audio/AudScrub.h"
 #include "audio/AudTrack.h"
 #include "audio/AutomationTrack.h"
+#include "platform/sys/SysThread.h"
 
 #include <algorithm>
 #include <array>
@@ -400,6 +401,7 @@ public:
 
     void DiskLoop()
     {
+        SetCurrentThreadName("audio disk");
         std::unique_lock g(lock);
         while (!diskStop) {
             if (PlayList* pl = owned.get())

@@ -6,6 +6,7 @@
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
+#include "platform/sys/SysThread.h"
 
 #include <algorithm>
 #include <mutex>
@@ -76,7 +77,8 @@ bool CEngineThread::Create(int prioritySetting)
     state->wantedPriority.store(kIdle);
     try {
         // The thread holds its own reference: its state outlives an owner that gave up on it.
-        state->thread = std::thread([this, state] {
+        state->thread = std::thread([this, state, name = ThreadName()] {
+            SetCurrentThreadName(name);
             int applied = 0x7FFF;
             while (!state->stop.load()) {
                 if (state->suspended.load()) {

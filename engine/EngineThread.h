@@ -61,6 +61,8 @@ protected:
     // One pass: wait for work and do it (under Lock()). False ends the thread.
     virtual void RunPass() = 0;
     virtual int RunningPriority(int setting) const = 0;
+    // What a profiler shows for the thread.
+    virtual const char* ThreadName() const = 0;
     CCritSec& Lock();
     bool StopRequested() const;
     bool SuspendedFlag() const;
@@ -83,6 +85,7 @@ public:
 protected:
     void RunPass() override;
     int RunningPriority(int setting) const override;
+    const char* ThreadName() const override { return "renderer"; }
 
 private:
     std::shared_ptr<SEngineThreadShared> m_shared;
@@ -104,6 +107,7 @@ public:
 protected:
     void RunPass() override;
     int RunningPriority(int setting) const override;
+    const char* ThreadName() const override { return "midi input"; }
 
 private:
     SeqMidiInQueue* m_queue;

@@ -4,6 +4,7 @@
 #include "audio/AudTransport.h"
 #include "audio/AudWaveFile.h"
 #include "engine/core/SeqRing.h"
+#include "platform/sys/SysThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +45,7 @@ struct SReaderThread {
 
 void Feed(SPreview* p, std::unique_ptr<CAudWaveReader> reader, int deviceRate)
 {
+    SetCurrentThreadName("wave preview");
     const SAudWaveInfo info = reader->GetInfo();
     CAudResampler resampler;
     const bool convert = deviceRate > 0 && deviceRate != info.rate && resampler.Start(2, info.rate, deviceRate);

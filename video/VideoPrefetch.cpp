@@ -2,6 +2,7 @@
 
 #include "video/VideoFormat.h"
 #include "video/VideoResult.h"
+#include "platform/sys/SysThread.h"
 
 #include <algorithm>
 
@@ -120,6 +121,7 @@ int32_t CVideoPrefetch::Picture(int64_t n, VideoImage& out)
 
 void CVideoPrefetch::Run()
 {
+    SetCurrentThreadName("video prefetch");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || m_next < m_end; });

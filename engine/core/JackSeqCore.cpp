@@ -2,7 +2,9 @@
 #include "engine/core/JackSeqCore.h"
 
 #include "engine/core/JackServer.h"
+#include "engine/core/JackThreadNames.h"
 #include "platform/sys/SysClock.h"
+#include "platform/sys/SysThread.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,6 +36,7 @@ bool CJackSeqCore::Connect(const std::string& name, bool exact, jack_status_t* w
         // says it once in its own words.
         CJackQuietScope quiet;
         const auto options = jack_options_t(JackNoStartServer | (exact ? JackUseExactName : 0));
+        NameJackThreads();
         client = OpenJackClient(name.c_str(), options, &status);
     }
     if (why)
@@ -53,6 +56,7 @@ bool CJackSeqCore::Connect(const std::string& name, bool exact, jack_status_t* w
         m_client = nullptr;
         return false;
     }
+    NameJackProcessThread(client, "jack process");
     return true;
 }
 
@@ -200,6 +204,7 @@ void CJackSeqCore::WakeFreeRun()
 
 void CJackSeqCore::FreeRun()
 {
+    SetCurrentThreadName("core clock");
     constexpr uint32_t period = 256;
     auto next = std::chrono::steady_clock::now();
     bool wasRunning = false;
@@ -242,7 +247,11 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
             std::string client = std::string(jack_get_client_name(m_client)) + "-synth";
             if (n > 0)
                 client += "-" + std::to_string(n + 1);
-            synth = CSoundFontSynth::Create(client, m_rate.load(), CSoundFontSynth::DefaultSoundFontPath(), nullptr);
+            {
+                // The synthesizer's own threads are named after the thread that starts them.
+                CThreadNameScope named("synth");
+                synth = CSoundFontSynth::Create(client, m_rate.load(), CSoundFontSynth::DefaultSoundFontPath(), nullptr);
+            }
             if (!synth)
                 return false;
             std::lock_guard lock(m_connectionLock);

@@ -2,6 +2,7 @@
 #include "engine/core/JackServer.h"
 
 #include "platform/sys/SysClock.h"
+#include "platform/sys/SysThread.h"
 
 #include <jack/jack.h>
 
@@ -163,6 +164,7 @@ CJackServerStarter::EResult CJackServerStarter::EnsureRunning(int waitMsec)
         return kFailed;
     m_pid.store(pid);
     m_reaper = std::thread([this, pid] {
+        SetCurrentThreadName("server watch");
         waitpid(pid, nullptr, 0);
         m_pid.store(-1);
     });

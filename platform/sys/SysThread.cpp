@@ -14,6 +14,19 @@ void SetCurrentThreadName(const char* name)
     pthread_setname_np(pthread_self(), cut);
 }
 
+CThreadNameScope::CThreadNameScope(const char* name)
+{
+    if (pthread_getname_np(pthread_self(), m_saved, sizeof m_saved) != 0)
+        m_saved[0] = '\0';
+    SetCurrentThreadName(name);
+}
+
+CThreadNameScope::~CThreadNameScope()
+{
+    if (m_saved[0])
+        pthread_setname_np(pthread_self(), m_saved);
+}
+
 CSysThread::~CSysThread() { Join(); }
 
 bool CSysThread::Start(std::function<void()> body)

@@ -8,6 +8,19 @@
 // system keeps the first 15 bytes.
 void SetCurrentThreadName(const char* name);
 
+// Names the calling thread for a scope and gives its name back after: a library's threads
+// started inside take the name of the thread that starts them.
+class CThreadNameScope {
+public:
+    explicit CThreadNameScope(const char* name);
+    ~CThreadNameScope();
+    CThreadNameScope(const CThreadNameScope&) = delete;
+    CThreadNameScope& operator=(const CThreadNameScope&) = delete;
+
+private:
+    char m_saved[16] = {};
+};
+
 class CSysThread {
 public:
     enum EPriority { PRIORITY_IDLE = -15, PRIORITY_BELOW_NORMAL = -1, PRIORITY_NORMAL = 0,

@@ -14,6 +14,8 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -50,7 +52,7 @@ inline void RunAudioCommandUndone(benchmark::State& state, CTunemillDoc* doc, co
                                   const std::vector<std::string>& args, const std::function<void()>& after = {})
 {
     if (!doc) {
-        state.SkipWithError("import failed");
+        SkipRun(state, "import failed");
         return;
     }
     CUndoHistory& history = doc->GetUndoHistory();

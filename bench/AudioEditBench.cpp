@@ -11,6 +11,7 @@
 
 #include "AudioClipDocument.h"
 #include "TenMinuteWave.h"
+#include "BenchSkip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,7 +109,7 @@ void BM_AudioEditUndoRedo10Minutes(benchmark::State& state)
     auto doc = ClipDocument();
     std::string error;
     if (!doc || !doc->RunCommandFromKsp(new CCmdAudLouder, {}, error)) {
-        state.SkipWithError("the edit failed");
+        SkipRun(state, "the edit failed");
         return;
     }
     CUndoHistory& history = doc->GetUndoHistory();

@@ -17,6 +17,8 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -98,7 +100,7 @@ void BM_AudioTracksOnJack(benchmark::State& state)
     const int seconds = BenchSeconds();
     AudioBench bench;
     if (!bench.Open(static_cast<uint32_t>(state.range(0)), seconds)) {
-        state.SkipWithError("no private jackd, sox or engine");
+        SkipRun(state, "no private jackd, sox or engine");
         return;
     }
     auto* core = dynamic_cast<CSeqCoreBase*>(bench.engine->GetCore());
@@ -137,7 +139,7 @@ void BM_AudioLocateReady(benchmark::State& state)
 {
     AudioBench bench;
     if (!bench.Open(256, 20)) {
-        state.SkipWithError("no private jackd, sox or engine");
+        SkipRun(state, "no private jackd, sox or engine");
         return;
     }
     auto* bridge = dynamic_cast<CEngineAudBridge*>(bench.song->GetAudBridge());

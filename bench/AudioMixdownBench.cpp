@@ -19,6 +19,7 @@
 #include "song/Track.h"
 
 #include "TenMinuteWave.h"
+#include "BenchSkip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,7 +121,7 @@ void BM_OfflineMixdown8Tracks10Minutes(benchmark::State& state)
 {
     MixSession session;
     if (!session.ok) {
-        state.SkipWithError("the session did not open");
+        SkipRun(state, "the session did not open");
         return;
     }
     CUndoHistory& history = session.doc->GetUndoHistory();

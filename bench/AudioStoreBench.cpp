@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,7 +114,6 @@ void BM_WavePictureReady10Minutes(benchmark::State& state)
     Doc d;
     CAudEvent* clip = CAudEvent::Create();
     clip->ImportRiffWave(d.doc, f.source.c_str());
-    CAudWavePictures pictures;
     std::vector<int32_t> columns(2 * 1000);
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,13 +121,15 @@ void BM_WavePictureReady10Minutes(benchmark::State& state)
         for (const auto& e : std::filesystem::directory_iterator(f.store))
             if (e.path().extension() == ".peak")
                 std::filesystem::remove(e.path());
+        // A fresh picture source each time: the last one keeps the picture it made.
+        auto pictures = std::make_unique<CAudWavePictures>();
         state.ResumeTiming();
         bool notReady = false;
-        bool ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+        bool ok = pictures->GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
         while (!ok && notReady) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (pictures.IsPictureReady(clip))
-                ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+            if (pictures->IsPictureReady(clip))
+                ok = pictures->GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
         }
         if (!ok)
             state.SkipWithError("no picture");
@@ -146,20 +148,20 @@ void BM_WavePictureFromPeakFile10Minutes(benchmark::State& state)
     Doc d;
     CAudEvent* clip = CAudEvent::Create();
     clip->ImportRiffWave(d.doc, f.source.c_str());
-    CAudWavePictures pictures;
     std::vector<int32_t> columns(2 * 1000);
     bool notReady = false;
-    pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+    CAudWavePictures().GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
     CAudPeaks::WaitIdle(60000);
     for (auto _ : state) {
         state.PauseTiming();
         CAudPeaks::Forget();
+        auto pictures = std::make_unique<CAudWavePictures>();
         state.ResumeTiming();
-        bool ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+        bool ok = pictures->GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
         while (!ok && notReady) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (pictures.IsPictureReady(clip))
-                ok = pictures.GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
+            if (pictures->IsPictureReady(clip))
+                ok = pictures->GetWavePicture(clip, 0, clip->GetDuration() - 1, columns.data(), 1000, &notReady);
         }
         if (!ok)
             state.SkipWithError("no picture");

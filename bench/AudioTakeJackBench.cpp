@@ -20,6 +20,8 @@
 #include "song/Seq.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 
@@ -144,7 +146,7 @@ void BM_AudioTakesRecordedAndStopped(benchmark::State& state)
 {
     TakeRun run;
     if (const char* error = run.Start()) {
-        state.SkipWithError(error);
+        SkipRun(state, error);
         return;
     }
     auto* core = dynamic_cast<CSeqCoreBase*>(run.app->GetEngine()->GetCore());

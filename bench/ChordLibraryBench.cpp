@@ -6,6 +6,8 @@
 #include "notation/ChordLibrary.h"
 #include "song/Event.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,7 +48,7 @@ void BM_ChordLibraryImport10000(benchmark::State& state)
 {
     const std::string& source = SourceLibrary();
     if (source.empty()) {
-        state.SkipWithError("the source library could not be written");
+        SkipRun(state, "the source library could not be written");
         return;
     }
     const std::string target = BenchFilePath("chords-target.liw");

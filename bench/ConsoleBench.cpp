@@ -33,6 +33,8 @@
 #include "views/console/ConsoleView.h"
 #include "views/console/MidiTrackStrip.h"
 
+#include "BenchSkip.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -159,7 +161,7 @@ void BM_ConsoleGroupMove12x16(benchmark::State& state)
         faders.push_back(&strip->PanSlider());
     }
     if (faders.size() != 192) {
-        state.SkipWithError("the console has fewer than 96 MIDI strips");
+        SkipRun(state, "the console has fewer than 96 MIDI strips");
         return;
     }
     for (int g = 0; g < CConsoleGroupMgr::kGroupCount; ++g)
@@ -302,7 +304,7 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
     const int seconds = ConsoleBenchSeconds();
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("no private jackd");
+        SkipRun(state, "no private jackd");
         return;
     }
     char tmpl[] = "/tmp/hdconsolebenchXXXXXX";
@@ -315,7 +317,7 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
     const std::string cmd = "sox -n -r 48000 -b 16 -c 2 '" + wave + "' synth " + std::to_string(seconds + 2) +
                             " sine 300 sine 500 gain -40 2>/dev/null";
     if (engine->Open("") != CEngine::openOk || std::system(cmd.c_str()) != 0) {
-        state.SkipWithError("no engine or sox");
+        SkipRun(state, "no engine or sox");
         return;
     }
     CAudFileSys::SetFolder(home + "/audio");
@@ -328,7 +330,7 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
         CAudEvent* source = CAudEvent::Create();
         if (!source->ImportRiffWave(song->GetAudDocument(), wave.c_str())) {
             CAudEvent::Destroy(source);
-            state.SkipWithError("import failed");
+            SkipRun(state, "import failed");
             return;
         }
         for (int t = 1; t <= 32; ++t) {

@@ -21,6 +21,8 @@
 #include "views/console/ConsoleView.h"
 #include "views/console/MidiTrackStrip.h"
 
+#include "BenchSkip.h"
+
 #include <QApplication>
 
 #include <jack/jack.h>
@@ -100,7 +102,7 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
     const int seconds = RemoteBenchSeconds();
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("no private jackd");
+        SkipRun(state, "no private jackd");
         return;
     }
     CRemoteSender sender;
@@ -110,7 +112,7 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
     jack_status_t st;
     sender.client = jack_client_open("hdremotebench", JackNoStartServer, &st);
     if (!sender.client) {
-        state.SkipWithError("no JACK client");
+        SkipRun(state, "no JACK client");
         return;
     }
     sender.out = jack_port_register(sender.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -130,7 +132,7 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
     auto engine = std::make_unique<CEngine>();
     if (engine->Open("") != CEngine::openOk) {
         jack_client_close(sender.client);
-        state.SkipWithError("the engine did not open");
+        SkipRun(state, "the engine did not open");
         return;
     }
     std::vector<double> latencies, engineParts, consoleParts;

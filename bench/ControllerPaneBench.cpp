@@ -18,6 +18,8 @@
 #include "views/piano/PianoRollViewFrame.h"
 #include "views/timeline/TimeRulerView.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -100,7 +102,7 @@ void BM_ControllerPaneRepaint25000(benchmark::State& state)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     auto* pane = dynamic_cast<CControllerView*>(frame.GetControllerPane());
     if (!pane || !s.track) {
-        state.SkipWithError("no controller pane");
+        SkipRun(state, "no controller pane");
         return;
     }
     pane->SetKind(SControllerKind::kControl);
@@ -122,7 +124,7 @@ void BM_ControllerEraseRange20000Of200000(benchmark::State& state)
     ControllerSong s("controllers-200000.mid", ControllerSongSmf(200000, 10));
     const SControllerKind cc7{SControllerKind::kControl, 7, 0};
     if (!s.track || s.Count(cc7) != 20000) {
-        state.SkipWithError("the song did not load as written");
+        SkipRun(state, "the song did not load as written");
         return;
     }
     for (auto _ : state) {

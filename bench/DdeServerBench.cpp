@@ -5,6 +5,7 @@
 // Each round trip is an iteration's manual time; the counters give the median and percentile.
 #include "AppProcess.h"
 #include "BigSong.h"
+#include "BenchSkip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +91,7 @@ void BM_DdeRoundTrip(benchmark::State& state, const std::string& request, const 
     const int fd = program.socket.empty() ? -1 : Connect(program.socket);
     std::string answer;
     if (fd < 0 || !RoundTrip(fd, "System\n", answer) || answer != "ACK") {
-        state.SkipWithError("the program's service did not answer");
+        SkipRun(state, "the program's service did not answer");
         return;
     }
     std::vector<double> times;

@@ -26,6 +26,8 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,7 +182,7 @@ void BM_EffectChainsOnJack(benchmark::State& state)
     const int seconds = BenchSeconds();
     ChainsBench bench;
     if (!bench.Open(static_cast<uint32_t>(state.range(0)), seconds)) {
-        state.SkipWithError(bench.error.c_str());
+        SkipRun(state, bench.error.c_str());
         return;
     }
     for (auto _ : state)
@@ -196,7 +198,7 @@ void BM_EffectEditsWhilePlayingOnJack(benchmark::State& state)
     const int seconds = BenchSeconds();
     ChainsBench bench;
     if (!bench.Open(static_cast<uint32_t>(state.range(0)), seconds)) {
-        state.SkipWithError(bench.error.c_str());
+        SkipRun(state, bench.error.c_str());
         return;
     }
     CAudDocument& doc = *bench.song->GetAudDocument();

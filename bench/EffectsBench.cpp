@@ -21,6 +21,7 @@
 #include "song/Track.h"
 
 #include "TenMinuteWave.h"
+#include "BenchSkip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,7 +135,7 @@ void BM_AmplifierInPlace10Minutes(benchmark::State& state)
 {
     AmpFiles f;
     if (f.lv2.empty()) {
-        state.SkipWithError("swh-lv2 is not installed");
+        SkipRun(state, "swh-lv2 is not installed");
         return;
     }
     setenv("LV2_PATH", f.lv2.c_str(), 1);
@@ -147,7 +148,7 @@ void BM_AmplifierInPlace10Minutes(benchmark::State& state)
     doc.ReplaceSong(song);
     CAudEvent* audio = CAudEvent::Create();
     if (!audio->ImportRiffWave(song->GetAudDocument(), f.source.c_str())) {
-        state.SkipWithError("import failed");
+        SkipRun(state, "import failed");
         return;
     }
     CStream* clip = CStream::Create(CTrack::Create(song, 0), 4, true);
@@ -186,14 +187,14 @@ void BM_Lv2applyAmplifier10Minutes(benchmark::State& state)
 {
     AmpFiles f;
     if (f.lv2.empty()) {
-        state.SkipWithError("swh-lv2 is not installed");
+        SkipRun(state, "swh-lv2 is not installed");
         return;
     }
     std::string command;
     for (const char* side : {"1", "2"}) {
         const std::string in = f.home.File(std::string("side") + side + ".wav");
         if (std::system(("sox '" + f.source + "' '" + in + "' remix " + side).c_str()) != 0) {
-            state.SkipWithError("sox failed");
+            SkipRun(state, "sox failed");
             return;
         }
         command += (command.empty() ? "" : " && ") + std::string("LV2_PATH='") + f.lv2 + "' lv2apply -i '" + in +

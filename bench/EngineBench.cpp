@@ -8,6 +8,8 @@
 #include "platform/sys/SysEvent.h"
 #include "tests/engine/SeqTestKit.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -75,7 +77,7 @@ void BM_JackCoreTiming10000Notes(benchmark::State& state)
 {
     PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("jackd could not be started");
+        SkipRun(state, "jackd could not be started");
         return;
     }
     seqtest::TempoRef ref;

@@ -6,6 +6,8 @@
 #include "instruments/PitchStr.h"
 #include "instruments/RealNameList.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -63,7 +65,7 @@ void BM_ReadDefinitionFile2MB(benchmark::State& state)
     char path[] = "/tmp/hd-bench-XXXXXX.ins";
     int fd = mkstemps(path, 4);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        state.SkipWithError("cannot write the test file");
+        SkipRun(state, "cannot write the test file");
         return;
     }
     close(fd);

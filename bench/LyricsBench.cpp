@@ -16,6 +16,8 @@
 #include "views/aux/LyricsView.h"
 #include "views/aux/LyricsViewEdit.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -118,7 +120,7 @@ void BM_LyricsWriteBack8KOn20000Notes(benchmark::State& state)
 {
     LyricsSong& s = Song();
     if (!s.view || s.Notes() != kChords * kChordNotes) {
-        state.SkipWithError("the song did not load as written");
+        SkipRun(state, "the song did not load as written");
         return;
     }
     const QString texts[2] = {LyricsOf("hap-py birth-day to you\n"), LyricsOf("ev-ery wa-ter flows on\n")};
@@ -143,7 +145,7 @@ void BM_LyricsRebuild8KOn20000Notes(benchmark::State& state)
 {
     LyricsSong& s = Song();
     if (!s.view || s.Lyrics() == 0) {
-        state.SkipWithError("no lyrics on the track (run the write-back first)");
+        SkipRun(state, "no lyrics on the track (run the write-back first)");
         return;
     }
     for (auto _ : state)
@@ -159,7 +161,7 @@ void BM_LyricsHighlightAtNowUpdate(benchmark::State& state)
 {
     LyricsSong& s = Song();
     if (!s.view || s.Lyrics() == 0) {
-        state.SkipWithError("no lyrics on the track (run the write-back first)");
+        SkipRun(state, "no lyrics on the track (run the write-back first)");
         return;
     }
     int32_t now = 0;

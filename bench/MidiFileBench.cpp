@@ -11,6 +11,8 @@
 #include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -119,7 +121,7 @@ void BM_LoadSmfFromDisk(benchmark::State& state)
     const std::string path = BenchFilePath("big.mid");
     const std::vector<uint8_t>& file = BigFile();
     if (!WriteWholeFileSafely(path, file.data(), file.size())) {
-        state.SkipWithError("cannot write the file");
+        SkipRun(state, "cannot write the file");
         return;
     }
     for (auto _ : state) {

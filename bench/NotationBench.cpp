@@ -15,6 +15,8 @@
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -31,7 +33,7 @@ void BM_NotationFullScreen(benchmark::State& state)
     std::string file = PianoPieceFile();
     auto s = file.empty() ? nullptr : OpenScreen(file, static_cast<int>(state.range(0)), kFirst);
     if (!s) {
-        state.SkipWithError("cannot write or open the piano piece");
+        SkipRun(state, "cannot write or open the piano piece");
         return;
     }
     for (auto _ : state)
@@ -47,7 +49,7 @@ void BM_NotationOneTrackAfterEdit(benchmark::State& state)
     std::string file = PianoPieceFile();
     auto s = file.empty() ? nullptr : OpenScreen(file, 16, kFirst);
     if (!s) {
-        state.SkipWithError("cannot write or open the piano piece");
+        SkipRun(state, "cannot write or open the piano piece");
         return;
     }
     s->layout->RebuildLayout(-1, kFirst, s->width);
@@ -69,12 +71,12 @@ void BM_NotationGameTune(benchmark::State& state)
 {
     const std::string file = "/usr/share/planetblupi/music/music005.mid";
     if (!std::filesystem::exists(file)) {
-        state.SkipWithError("planetblupi-music-midi is not installed");
+        SkipRun(state, "planetblupi-music-midi is not installed");
         return;
     }
     auto s = OpenScreen(file, 16, 9);
     if (!s) {
-        state.SkipWithError("cannot open music005.mid");
+        SkipRun(state, "cannot open music005.mid");
         return;
     }
     for (auto _ : state)

@@ -6,6 +6,8 @@
 #include "notation/draw/StaffPainter.h"
 #include "platform/ui/UiApp.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -53,7 +55,7 @@ void BM_StaffFullPaint(benchmark::State& state)
 {
     auto p = OpenPaintScreen();
     if (!p) {
-        state.SkipWithError("cannot open the piano screen");
+        SkipRun(state, "cannot open the piano screen");
         return;
     }
     for (auto _ : state) {
@@ -70,7 +72,7 @@ void BM_StaffHighlightRepaint(benchmark::State& state)
 {
     auto p = OpenPaintScreen();
     if (!p) {
-        state.SkipWithError("cannot open the piano screen");
+        SkipRun(state, "cannot open the piano screen");
         return;
     }
     {
@@ -96,7 +98,7 @@ void BM_StaffHitTest(benchmark::State& state)
 {
     auto p = OpenPaintScreen();
     if (!p) {
-        state.SkipWithError("cannot open the piano screen");
+        SkipRun(state, "cannot open the piano screen");
         return;
     }
     {

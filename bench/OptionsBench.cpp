@@ -11,6 +11,8 @@
 #include "platform/ui/UiApp.h"
 #include "views/track/TrackViewFrame.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -65,7 +67,7 @@ void BM_ActivityMonitorIdleMinute(benchmark::State& state)
     CActivityMonitor::SetTrayAvailableHook([] { return true; });
     CActivityMonitor& monitor = CActivityMonitor::Get();
     if (!monitor.Start(200)) {
-        state.SkipWithError("the monitor did not start");
+        SkipRun(state, "the monitor did not start");
         return;
     }
     const int seconds = int(state.range(0));

@@ -23,6 +23,8 @@
 #include "song/Track.h"
 #include "support/TestHome.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -95,7 +97,7 @@ void BM_WidgetPropertiesOpen256Tracks(benchmark::State& state)
     ReadInstrumentDefinitionsText(FullInstrumentDefinitions());
     CInstrument* instrument = nullptr;
     if (!GetInstruments().FindByName("Full instrument", instrument) || !instrument) {
-        state.SkipWithError("the instrument did not load");
+        SkipRun(state, "the instrument did not load");
         return;
     }
     for (int port = 0; port < 4; ++port)

@@ -8,6 +8,8 @@
 #include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Variable.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -123,7 +125,7 @@ void BM_Formula20Generated(benchmark::State& state)
 {
     Formula20 f;
     if (!f.panel.GetCodeBuffer().IsEnabled()) {
-        state.SkipWithError("no generated code in this build");
+        SkipRun(state, "no generated code in this build");
         return;
     }
     int32_t v = 0;

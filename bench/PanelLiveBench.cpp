@@ -27,6 +27,8 @@
 #include "views/panel/PanelEventObserver.h"
 #include "views/panel/PanelcraftHostApp.h"
 
+#include "BenchSkip.h"
+
 #include <QApplication>
 
 #include <jack/jack.h>
@@ -204,7 +206,7 @@ void BM_PanelInputLatency(benchmark::State& state)
     constexpr int kSeconds = 5;
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("no private jackd");
+        SkipRun(state, "no private jackd");
         return;
     }
     benchjack::CcSender sender;
@@ -214,7 +216,7 @@ void BM_PanelInputLatency(benchmark::State& state)
     jack_status_t st;
     sender.client = jack_client_open("hdpanelbench", JackNoStartServer, &st);
     if (!sender.client) {
-        state.SkipWithError("no JACK client");
+        SkipRun(state, "no JACK client");
         return;
     }
     sender.out = jack_port_register(sender.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -234,7 +236,7 @@ void BM_PanelInputLatency(benchmark::State& state)
     auto engine = std::make_unique<CEngine>();
     if (engine->Open("") != CEngine::openOk) {
         jack_client_close(sender.client);
-        state.SkipWithError("the engine did not open");
+        SkipRun(state, "the engine did not open");
         return;
     }
     std::vector<double> latencies;
@@ -309,7 +311,7 @@ void BM_PanelRecordingCommit(benchmark::State& state)
         CWidget* pan = PanelStripController(panel, 0, 10);
         if (status != sfsSuccess || !volume || !pan) {
             IViewHost::Install(nullptr);
-            state.SkipWithError("no song or no widgets");
+            SkipRun(state, "no song or no widgets");
             return;
         }
         constexpr int kMoves = 60 * 100;

@@ -17,6 +17,8 @@
 #include "views/piano/PianoRollViewFrame.h"
 #include "views/timeline/TimeRulerView.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -115,7 +117,7 @@ void BM_PianoRollRepaintDensestTrack(benchmark::State& state)
 {
     BigRoll& r = Roll();
     if (!r.pane) {
-        state.SkipWithError("the song did not load");
+        SkipRun(state, "the song did not load");
         return;
     }
     const int32_t end = r.doc.GetSong()->GetEndTime();
@@ -135,7 +137,7 @@ void BM_PianoRollNowLineMove(benchmark::State& state)
 {
     BigRoll& r = Roll();
     if (!r.pane) {
-        state.SkipWithError("the song did not load");
+        SkipRun(state, "the song did not load");
         return;
     }
     r.Zoom(r.defaultZoom);
@@ -153,7 +155,7 @@ void BM_PianoRollHitTest(benchmark::State& state)
 {
     BigRoll& r = Roll();
     if (!r.pane) {
-        state.SkipWithError("the song did not load");
+        SkipRun(state, "the song did not load");
         return;
     }
     r.Zoom(r.defaultZoom);
@@ -194,7 +196,7 @@ void BM_PianoRollDrawToolDragMove(benchmark::State& state)
     int index = -1;
     r.Zoom(r.defaultZoom);
     if (!r.pane || !r.FindShownNote(clip, index)) {
-        state.SkipWithError("no note in view");
+        SkipRun(state, "no note in view");
         return;
     }
     r.frame->OnCmdMsg(ID_TOOL_DRAW, nullptr);

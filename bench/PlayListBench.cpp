@@ -16,6 +16,8 @@
 #include "views/playlist/PlayListDocTemplate.h"
 #include "views/playlist/PlayListView.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -217,7 +219,7 @@ void BM_PlayListSongChange(benchmark::State& state)
     PlayListRun run;
     std::vector<std::string> songs;
     if (!run.Start(std::vector<double>(8, 0.3), songs)) {
-        state.SkipWithError(run.error.c_str());
+        SkipRun(state, run.error.c_str());
         return;
     }
     std::vector<CPlayListDoc::CSong> list;
@@ -263,7 +265,7 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
     PlayListRun run;
     std::vector<std::string> songs;
     if (!run.Start({0.3, 0.3}, songs)) {
-        state.SkipWithError(run.error.c_str());
+        SkipRun(state, run.error.c_str());
         return;
     }
     double cpuPercent = 0, uiPercent = 0, lateMs = 0, sinkPercent = 0, cyclePercent = 0, programPercent = 0;

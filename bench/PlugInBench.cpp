@@ -11,6 +11,8 @@
 #include "plugins/PlugInManager.h"
 #include "plugins/ui/PlugInMenus.h"
 
+#include "BenchSkip.h"
+
 #include <QMenu>
 
 #include <cstdlib>
@@ -47,7 +49,7 @@ void BM_Lv2lsNames(benchmark::State& state)
     TestHome home;
     const std::string folder = Lv2Folder(home);
     if (folder.empty()) {
-        state.SkipWithError("the LV2 plug-in packages are not installed");
+        SkipRun(state, "the LV2 plug-in packages are not installed");
         return;
     }
     for (auto _ : state)
@@ -61,7 +63,7 @@ void BM_PlugInDiscovery(benchmark::State& state)
     TestHome home;
     const std::string folder = Lv2Folder(home);
     if (folder.empty()) {
-        state.SkipWithError("the LV2 plug-in packages are not installed");
+        SkipRun(state, "the LV2 plug-in packages are not installed");
         return;
     }
     for (auto _ : state) {
@@ -79,7 +81,7 @@ void BM_PlugInPopups(benchmark::State& state)
     TestHome home;
     const std::string folder = Lv2Folder(home);
     if (folder.empty()) {
-        state.SkipWithError("the LV2 plug-in packages are not installed");
+        SkipRun(state, "the LV2 plug-in packages are not installed");
         return;
     }
     CUiApp::Ensure();

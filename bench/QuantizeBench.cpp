@@ -20,6 +20,8 @@
 #include "song/SeqFile.h"
 #include "song/SysxBankHost.h"
 
+#include "BenchSkip.h"
+
 namespace {
 
 std::unique_ptr<CTunemillDoc> LoadBigSong()
@@ -72,7 +74,7 @@ void BM_GrooveQuantizeWholeSong(benchmark::State& state)
     std::string mkdir = "mkdir -p " + folder;
     if (std::system(mkdir.c_str()) != 0 || !GetGrooveFolder().SetPath(folder)
         || !WriteGroovePattern(folder + "/bench.grv", *p, true)) {
-        state.SkipWithError("cannot write the groove file");
+        SkipRun(state, "cannot write the groove file");
         return;
     }
     RunAndUndo(state, *doc, [] () -> CCommand* { return new CCmdGrooveQuantize; },

@@ -13,6 +13,8 @@
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -98,7 +100,7 @@ void BM_RecordDenseInputToTake(benchmark::State& state)
 {
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("jackd could not be started");
+        SkipRun(state, "jackd could not be started");
         return;
     }
     CSysxBankHost::InstallIfNone();

@@ -16,6 +16,8 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,13 +97,13 @@ void BM_ScrubLatencyOnJack(benchmark::State& state)
 {
     ScrubRig rig;
     if (!rig.Open()) {
-        state.SkipWithError("no private jackd, sox or engine");
+        SkipRun(state, "no private jackd, sox or engine");
         return;
     }
     auto* bridge = dynamic_cast<CEngineAudBridge*>(rig.song->GetAudBridge());
     bridge->SetPlayDocument();
     if (!CAudTransport::EnableScrubbing(true)) {
-        state.SkipWithError("scrubbing did not start");
+        SkipRun(state, "scrubbing did not start");
         return;
     }
     double worst = 0, sum = 0;

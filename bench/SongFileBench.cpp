@@ -11,6 +11,8 @@
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -115,7 +117,7 @@ void BM_LoadNativeFromDisk(benchmark::State& state)
     const bool saved = SaveSongToPath(song, path) == sfsSuccess;
     CSeq::Destroy(song);
     if (!saved) {
-        state.SkipWithError("cannot write the file");
+        SkipRun(state, "cannot write the file");
         return;
     }
     for (auto _ : state) {

@@ -14,6 +14,8 @@
 #include "song/Seq.h"
 #include "support/SoundFontQueueHost.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ void BM_SoundFontGmLoad(benchmark::State& state)
     benchjack::PrivateServer server;
     const std::string gm = CSoundFontSynth::DefaultSoundFontPath();
     if (gm.empty() || !server.Start()) {
-        state.SkipWithError("no jackd or no fluid-soundfont-gm");
+        SkipRun(state, "no jackd or no fluid-soundfont-gm");
         return;
     }
     for (auto _ : state) {
@@ -82,14 +84,14 @@ void BM_SoundFontSongChangeWithTheSameBanks(benchmark::State& state)
 {
     benchjack::PrivateServer server;
     if (!std::filesystem::exists(kTimGm) || !server.Start()) {
-        state.SkipWithError("no jackd or no timgm6mb-soundfont");
+        SkipRun(state, "no jackd or no timgm6mb-soundfont");
         return;
     }
     CEngine engine;
     engine.Open("");
     CloseMidiOutPorts();
     if (!OpenMidiOutPortByName("SoundFont synth")) {
-        state.SkipWithError("no SoundFont synth");
+        SkipRun(state, "no SoundFont synth");
         return;
     }
     // Loads finish on this thread, as on the program's user-interface thread.

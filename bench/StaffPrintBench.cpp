@@ -8,6 +8,8 @@
 #include "ui/print/PrintJob.h"
 #include "views/staff/StaffView.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,13 +67,13 @@ void BM_StaffPdfOnePage(benchmark::State& state)
 {
     BlupiStaffView s;
     if (!s.view) {
-        state.SkipWithError("planetblupi's music000.mid did not open in a staff view");
+        SkipRun(state, "planetblupi's music000.mid did not open in a staff view");
         return;
     }
     TimedPages probe;
     probe.view = s.view;
     if (!PrintPages(probe, 1, 1) || probe.pageCount < 3) {
-        state.SkipWithError("the song did not print on several pages");
+        SkipRun(state, "the song did not print on several pages");
         return;
     }
     const int page = state.range(0) == 0 ? 1 : state.range(0) == 1 ? (probe.pageCount + 1) / 2 : probe.pageCount;
@@ -94,7 +96,7 @@ void BM_StaffPdfWholeSong(benchmark::State& state)
 {
     BlupiStaffView s;
     if (!s.view) {
-        state.SkipWithError("planetblupi's music000.mid did not open in a staff view");
+        SkipRun(state, "planetblupi's music000.mid did not open in a staff view");
         return;
     }
     int pages = 0;

@@ -24,6 +24,8 @@
 #include "views/staff/StaffViewFrame.h"
 #include "views/track/TrackViewFactory.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/midiport.h>
 
@@ -66,7 +68,7 @@ void BM_StaffViewHintPathAfterOneEdit(benchmark::State& state)
 {
     PianoStaffView s;
     if (!s.view || s.index < 0 || s.view->GetLayout()->GetStaffCount() < 16) {
-        state.SkipWithError("the piano piece did not open in a staff view");
+        SkipRun(state, "the piano piece did not open in a staff view");
         return;
     }
     int step = 0;
@@ -93,7 +95,7 @@ void BM_StaffViewScrollOneMeasure(benchmark::State& state)
 {
     PianoStaffView s;
     if (!s.view || s.view->GetLayout()->GetStaffCount() < 16) {
-        state.SkipWithError("the piano piece did not open in a staff view");
+        SkipRun(state, "the piano piece did not open in a staff view");
         return;
     }
     int step = 0;
@@ -113,7 +115,7 @@ void BM_StaffScrubStep(benchmark::State& state)
     SetPreScanCount(static_cast<int>(state.range(0)));
     PianoStaffView s;
     if (!s.view || s.view->GetLayout()->GetStaffCount() < 16) {
-        state.SkipWithError("the piano piece did not open in a staff view");
+        SkipRun(state, "the piano piece did not open in a staff view");
         return;
     }
     s.view->SelectTool(ID_TOOL_SCRUB);
@@ -135,7 +137,7 @@ void BM_StaffDrawPreviewMove(benchmark::State& state)
 {
     PianoStaffView s;
     if (!s.view || s.view->GetLayout()->GetStaffCount() < 16) {
-        state.SkipWithError("the piano piece did not open in a staff view");
+        SkipRun(state, "the piano piece did not open in a staff view");
         return;
     }
     s.view->SelectTool(ID_TOOL_DRAW);
@@ -149,7 +151,7 @@ void BM_StaffDrawPreviewMove(benchmark::State& state)
             a = QPoint(x, y);
     }
     if (a.x() < 0) {
-        state.SkipWithError("no staff place");
+        SkipRun(state, "no staff place");
         return;
     }
     const QPoint b = a - QPoint(0, s.view->GetLayout()->GetMetrics().staffSpace);
@@ -169,7 +171,7 @@ void BM_StaffFillToggleThreeViews(benchmark::State& state)
 {
     PianoStaffView a, b, c;
     if (!a.view || !b.view || !c.view || a.view->GetLayout()->GetStaffCount() < 16) {
-        state.SkipWithError("the piano piece did not open in a staff view");
+        SkipRun(state, "the piano piece did not open in a staff view");
         return;
     }
     for (auto _ : state) {
@@ -231,12 +233,12 @@ void BM_PlaybackJitterWithStaffView(benchmark::State& state)
 {
     const char* song = "/usr/share/planetblupi/music/music000.mid";
     if (!std::filesystem::exists(song)) {
-        state.SkipWithError("planetblupi-music-midi is not installed");
+        SkipRun(state, "planetblupi-music-midi is not installed");
         return;
     }
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("jackd could not be started");
+        SkipRun(state, "jackd could not be started");
         return;
     }
     for (auto _ : state) {

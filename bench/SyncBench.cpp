@@ -14,6 +14,8 @@
 #include "song/Track.h"
 #include "tests/support/DeadlineAdvise.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/midiport.h>
 
@@ -167,7 +169,7 @@ void BM_JackFollowMidiClock120(benchmark::State& state)
 {
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("jackd could not be started");
+        SkipRun(state, "jackd could not be started");
         return;
     }
     int64_t worst = 0, lockClock = 0;
@@ -215,7 +217,7 @@ void BM_JackMtcChase(benchmark::State& state)
 {
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("jackd could not be started");
+        SkipRun(state, "jackd could not be started");
         return;
     }
     const bool drop = state.range(0) == 2997;

@@ -12,6 +12,8 @@
 #include "song/SysxBankHost.h"
 #include "views/base/SysxSend.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -73,7 +75,7 @@ void BM_SendAllSysxBanks(benchmark::State& state)
     const int banks = static_cast<int>(state.range(3));
     benchjack::PrivateServer server;
     if (!server.Start()) {
-        state.SkipWithError("jackd could not be started");
+        SkipRun(state, "jackd could not be started");
         return;
     }
     if (!getenv("QT_QPA_PLATFORM"))
@@ -82,7 +84,7 @@ void BM_SendAllSysxBanks(benchmark::State& state)
     CSysxBankHost::InstallIfNone();
     ByteSink sink;
     if (!sink.Open()) {
-        state.SkipWithError("the sink client could not be opened");
+        SkipRun(state, "the sink client could not be opened");
         return;
     }
     char tmpl[] = "/tmp/hdsysxbenchXXXXXX";
@@ -101,7 +103,7 @@ void BM_SendAllSysxBanks(benchmark::State& state)
     for (int i = 0; i < banks; ++i) {
         CSysxBank* bank = CSysxBank::Create(song, i);
         if (!bank || !bank->AppendData(dump.data(), kBankBytes)) {
-            state.SkipWithError("out of memory");
+            SkipRun(state, "out of memory");
             return;
         }
     }

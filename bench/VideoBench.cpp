@@ -11,6 +11,8 @@
 #include "video/VideoPrefetch.h"
 #include "video/VideoResult.h"
 
+#include "BenchSkip.h"
+
 #include <chrono>
 #include <string>
 
@@ -20,7 +22,7 @@ void BM_VideoExactSeekMidInterval(benchmark::State& state)
 {
     CVideoDecoder decoder;
     if (decoder.Open(BenchVideoClip()) != vidOk) {
-        state.SkipWithError("no clip");
+        SkipRun(state, "no clip");
         return;
     }
     // The first frame, as a clip shows it once opened: the decoder's threads are started then,
@@ -61,7 +63,7 @@ void BM_VideoSeekIntoDecodedAhead(benchmark::State& state)
 {
     CVideoPrefetch frames;
     if (frames.Open(BenchVideoClip()) != vidOk) {
-        state.SkipWithError("no clip");
+        SkipRun(state, "no clip");
         return;
     }
     frames.SetOutputSize(960, 540);
@@ -94,7 +96,7 @@ void BM_VideoDecodeOn(benchmark::State& state)
 {
     CVideoDecoder decoder;
     if (decoder.Open(BenchVideoClip()) != vidOk) {
-        state.SkipWithError("no clip");
+        SkipRun(state, "no clip");
         return;
     }
     int64_t n = 0;
@@ -113,7 +115,7 @@ void BM_VideoFrameStep(benchmark::State& state)
 {
     CVideoDecoder decoder;
     if (decoder.Open(BenchVideoClip()) != vidOk) {
-        state.SkipWithError("no clip");
+        SkipRun(state, "no clip");
         return;
     }
     int64_t n = 40;

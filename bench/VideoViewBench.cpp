@@ -14,6 +14,8 @@
 #include "video/edits/VideoSongHost.h"
 #include "views/video/VideoView.h"
 
+#include "BenchSkip.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -39,7 +41,7 @@ void BM_VideoReadoutAtNowUpdates(benchmark::State& state)
     options.importAudio = false;
     NoPrompts prompts;
     if (InsertVideoFile(doc.get(), options, prompts) != videoInserted) {
-        state.SkipWithError("no clip");
+        SkipRun(state, "no clip");
         return;
     }
     CSeq* song = doc->GetSong();

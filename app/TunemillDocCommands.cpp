@@ -2,6 +2,7 @@
 #include "app/TunemillDocCommands.h"
 
 #include "app/AudioDataCommands.h"
+#include "app/ExportAudio.h"
 #include "app/ExportVideoDlg.h"
 #include "app/InsertVideoFileDlg.h"
 #include "app/InsertWaveFileDlg.h"
@@ -118,6 +119,8 @@ const SCmdEntry<CTunemillDocCommands> CTunemillDocCommands::kCommands[] = {
      &CTunemillDocCommands::OnUpdateNotPlaying},
     {ID_FILE_EXPORT_VIDEO, ID_FILE_EXPORT_VIDEO, &CTunemillDocCommands::OnExportVideo,
      &CTunemillDocCommands::OnUpdateExportVideo},
+    {ID_FILE_EXPORT_AUDIO, ID_FILE_EXPORT_AUDIO, &CTunemillDocCommands::OnExportAudio,
+     &CTunemillDocCommands::OnUpdateExportAudio},
     // Realtime and Go.
     {ID_UPDATE_PATCH_CACHE, ID_UPDATE_PATCH_CACHE, &CTunemillDocCommands::OnUpdatePatchCache,
      &CTunemillDocCommands::OnUpdateUpdatePatchCache},
@@ -315,6 +318,18 @@ void CTunemillDocCommands::OnUpdateExportVideo(CCmdUI* ui)
     // A clip whose file is there, while the transport stands.
     const CVideoTrack* track = CVideoPlayer::FindVideoTrack(Song()->GetAudDocument());
     ui->Enable(track && track->GetClipCount(1) > 0 && !IDocEngine::Get().IsTransportRunning());
+}
+
+void CTunemillDocCommands::OnExportAudio(int)
+{
+    // A key reaches here without the menu's test.
+    if (CanExportAudio(Song(), Playing()))
+        RunExportAudio(m_doc, Parent());
+}
+
+void CTunemillDocCommands::OnUpdateExportAudio(CCmdUI* ui)
+{
+    ui->Enable(CanExportAudio(Song(), Playing()));
 }
 
 // ---- Realtime and Go

@@ -71,6 +71,8 @@ private:
     void OnInsertVideoFile(int id);
     void OnExportVideo(int id);
     void OnUpdateExportVideo(CCmdUI* ui);
+    void OnExportAudio(int id);
+    void OnUpdateExportAudio(CCmdUI* ui);
     void OnUpdatePatchCache(int id);
     void OnUpdateUpdatePatchCache(CCmdUI* ui);
     void OnRunKsp(int id);

@@ -1,5 +1,6 @@
-/* A RealAudio encoder of the tests' own: each request's bytes go to its output file, and the
-   calls it got, in order, to "order.txt" beside the last output. */
+/* A RealAudio encoder of the tests' own: each request's bytes go to its output file, a copy of
+   the wave it was asked to encode (when there is one) to the output's name + ".source.wav", and
+   the calls it got, in order, to "order.txt" beside the last output. */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -61,5 +62,18 @@ int DoEncode(void* progress, const char* request)
         return 1;
     fwrite(request, 1, 3612, f);
     fclose(f);
+    FILE* in = fopen(request, "rb");
+    if (in) {
+        char copy[300];
+        snprintf(copy, sizeof copy, "%s.source.wav", output);
+        FILE* out = fopen(copy, "wb");
+        char buffer[4096];
+        size_t n;
+        while (out && (n = fread(buffer, 1, sizeof buffer, in)) > 0)
+            fwrite(buffer, 1, n, out);
+        if (out)
+            fclose(out);
+        fclose(in);
+    }
     return 0;
 }

@@ -52,6 +52,7 @@ protected:
         const std::string ini = "[Options]\nCore=virtual\nSendLocalOff=0\n[MIDI Input Devices]\n0=virtual:in_a\n"
                                 "[MIDI Output Devices]\n0=virtual:out_a\n";
         ASSERT_TRUE(WriteWholeFileSafely(home.Path() + "/RODOVI.INI", ini.data(), ini.size()));
+        PrepareHome();
         SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
             boxes.push_back(text.toStdString());
             return IDNO;
@@ -72,6 +73,8 @@ protected:
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
         RegUnloadAll();
     }
+    // More settings before the program starts (the engine's written above).
+    virtual void PrepareHome() {}
     CVirtualSeqCore& Virtual() { return *static_cast<CVirtualSeqCore*>(app.GetEngine()->GetCore()); }
     // Plays messages into the engine's input; returns once the input thread has handed them all
     // to the observers and the user-interface thread has taken what they posted.

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# End to end under Xvfb: songcmd makes a project holding a sox-made tone on one track; the real
+# program opens it, File > Export Audio (enabled for the song's audio) takes a name typed into its
+# dialog, and the wave written there, read from outside with python3-soundfile, is the tone on both
+# sides, at the song's rate and 16 bits, sample for sample.
+# Usage: e2e_export_audio.sh HEARTHDESK SCREENGRAB SONGCMD OUTPUT_DIR
+set -euo pipefail
+program=$1
+grab=$2
+songcmd=$3
+out=$4
+source "$(dirname "$0")/../support/e2e.sh"
+e2e_require Xvfb xdotool jackd sox
+/usr/bin/python3 -c 'import soundfile, numpy, mido' 2>/dev/null || { echo "SKIP: python3-soundfile or mido is not available"; exit 77; }
+e2e_workdir
+mkdir -p "$work/files" "$out"
+wave="$work/files/tone.wav"
+# At the rate of a song made from a MIDI file (44.1 kHz): the mix is the tone itself.
+sox -D -n -r 44100 -c 1 -b 16 "$wave" synth 2 sine 200-2000 vol 0.5
+e2e_empty_midi "$work/files/empty.mid"
+file="$work/files/song.sqp"
+"$songcmd" "$work/files/empty.mid" --audio-folder "$work/audio" --import-wave "0:0:$wave" --save "$file"
+e2e_start_jackd hd-e2e-export
+mix="$work/files/mix.wav"
+
+cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
+work="$work"
+e2e_launch "$program" "$file"
+sleep 1
+# File > Export Audio: the File menu by a click on its title, then its seventh item (New, New From
+# Template, Open, Close, Save, Save As before it) by the keys.
+e2e_menu_at 35
+for _ in 1 2 3 4 5 6 7; do xdotool key Down; sleep 0.1; done
+"$grab" "$out/e2e-export-audio-menu.png" || true
+xdotool key Return
+dialog=""
+for _ in \$(seq 1 50); do
+  dialog=\$(xdotool search --onlyvisible --name '^Export Audio\$' 2>/dev/null | head -1 || true)
+  [ -n "\$dialog" ] && break
+  sleep 0.1
+done
+[ -n "\$dialog" ] || { "$grab" "$out/e2e-export-audio-nodialog.png" || true; echo "no export dialog"; exit 1; }
+xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
+sleep 1
+# A name without its extension: the Wave type gives it.
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/files/mix"
+sleep 0.5
+"$grab" "$out/e2e-export-audio-dialog.png" || true
+xdotool key Return
+for _ in \$(seq 1 300); do
+  [ -f "$mix" ] && break
+  sleep 0.1
+done
+sleep 0.5
+"$grab" "$out/e2e-export-audio-done.png" || true
+e2e_quit
+INSIDE
+e2e_xvfb 1280 900 "$work/inside.sh"
+grep -q 'command 32839' "$work/trace" || { echo "Export Audio did not run"; tail -30 "$work/trace"; exit 1; }
+[ -f "$mix" ] || { echo "no mix.wav written"; ls -la "$work/files"; exit 1; }
+
+/usr/bin/python3 - "$mix" "$wave" <<'CHECK'
+import sys, numpy as np, soundfile as sf
+info = sf.info(sys.argv[1])
+assert (info.samplerate, info.channels, info.subtype) == (44100, 2, 'PCM_16'), info
+mix, _ = sf.read(sys.argv[1], dtype='int32', always_2d=True)
+tone, _ = sf.read(sys.argv[2], dtype='int32', always_2d=True)
+assert mix.shape[0] == tone.shape[0], (mix.shape, tone.shape)
+for side in (0, 1):
+    worst = int(np.max(np.abs((mix[:, side] >> 16) - (tone[:, 0] >> 16))))
+    assert worst <= 1, f"side {side} is {worst} steps off the tone"
+print(f"the exported wave is the tone on both sides, {mix.shape[0]} frames")
+CHECK

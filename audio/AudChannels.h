@@ -67,6 +67,10 @@ public:
     static bool IsOfflineMixdownSupported();
     static bool EnableMixdown(int output, bool on);
     static bool GetMixdownEvents(int output, CAudEvent** left, CAudEvent** right);
+    // A real-time mix takes what plays from where playback began to the end of the song's audio,
+    // as an offline one renders it: true once every enabled output's mix reached that end (the
+    // caller stops playback then), false while any goes on or none is enabled.
+    static bool IsMixdownAtEnd();
     static bool EnableOfflineMixdown(int output, bool on);
     // Renders the outputs enabled offline (none: nothing to do, true); false without a document,
     // on a cancel (error 4) or a failed write.

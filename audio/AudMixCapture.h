@@ -22,6 +22,10 @@ public:
     void Take(const float* const* outs, int count, uint32_t n);
     // The disk thread's side: the ring into the files.
     void Drain();
+    // A real-time mix ends with the song's audio: the cycle that reached its end says so, and
+    // the capture takes nothing after it.
+    void End() { m_ended.store(true, std::memory_order_release); }
+    bool IsEnded() const { return m_ended.load(std::memory_order_acquire); }
     // Offline: n frames of the output straight into the files.
     void Write(const float* const* outs, int count, uint32_t n);
 
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<float[]> m_ring;
     std::atomic<int64_t> m_written{0}, m_read{0};
     std::atomic<bool> m_overrun{false};
+    std::atomic<bool> m_ended{false};
     CAudStore::CWriter m_left, m_right;
     int64_t m_frames = 0;
     bool m_failed = false;

@@ -440,6 +440,8 @@ public:
             if (c.frame > nextFrame)
                 SkipFrames(*pl, c.frame - nextFrame);
             nextFrame = c.frame + c.nframes;
+            const int64_t from = cyclePos;
+            bool wrapped = false;
             uint32_t offset = 0;
             while (offset < c.nframes) {
                 const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
@@ -451,13 +453,21 @@ public:
                 if (next != cyclePos + seg) {
                     Reseek(*pl, next);
                     recorder.OnLoopPass();
+                    wrapped = true;
                 }
                 cyclePos = next;
             }
             position.store(ToDoc(cyclePos), std::memory_order_release);
+            // A mix covers what offline renders: it ends where the song's audio ends, however
+            // long playback goes on (a loop that wrapped in this cycle keeps it going).
+            const int64_t end = ToList(pl->duration);
+            const int64_t take = wrapped ? c.nframes : std::clamp<int64_t>(end - from, 0, c.nframes);
             for (auto& slot : live)
-                if (CAudMixCapture* capture = slot.load(std::memory_order_acquire))
-                    capture->Take(c.outs, c.outCount, c.nframes);
+                if (CAudMixCapture* capture = slot.load(std::memory_order_acquire); capture && !capture->IsEnded()) {
+                    capture->Take(c.outs, c.outCount, static_cast<uint32_t>(take));
+                    if (!wrapped && from + static_cast<int64_t>(c.nframes) >= end)
+                        capture->End();
+                }
         }
         if (!playing.load(std::memory_order_relaxed) && CAudChannels::IsInputMonitorEnabled())
             Monitor(c);
@@ -1227,6 +1237,19 @@ bool CAudChannels::EnableMixdown(int output, bool on)
     s.captures[slot] = std::move(made);
     s.live[slot].store(s.captures[slot].get());
     return true;
+}
+
+bool CAudChannels::IsMixdownAtEnd()
+{
+    CTransportState& s = S();
+    bool any = false;
+    for (auto& slot : s.live)
+        if (CAudMixCapture* capture = slot.load(std::memory_order_acquire)) {
+            if (!capture->IsEnded())
+                return false;
+            any = true;
+        }
+    return any;
 }
 
 bool CAudChannels::GetMixdownEvents(int output, CAudEvent** left, CAudEvent** right)

@@ -1,5 +1,6 @@
 #include "editing/dialogs/MixdownDlg.h"
 
+#include "audio/AudChannels.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/EditTransport.h"
 #include "platform/ui/Window.h"
@@ -63,11 +64,12 @@ CMixdownDlg::CMixdownDlg(CCmdAudMixdown& command, CSeq* song, QWidget* parent)
     AddButton(IDCANCEL, QStringLiteral("Cancel"), CRect(340, 38, 420, 62));
     AddButton(ID_HELP, QStringLiteral("Help"), CRect(340, 68, 420, 92));
     SetClientSize(430, 100);
-    // The end of playback, as the transport's idle step would tell it.
+    // The end of playback, as the transport's idle step would tell it, or the end of the
+    // song's audio, where the mix is whole and Stop is pressed for the user.
     m_poll = new QTimer(this);
     m_poll->setInterval(50);
     QObject::connect(m_poll, &QTimer::timeout, this, [this] {
-        if (m_state == stateRecording && !IEditTransport::Get().IsPlaying())
+        if (m_state == stateRecording && (!IEditTransport::Get().IsPlaying() || CAudChannels::IsMixdownAtEnd()))
             NotifyMixdownPlaybackEnded();
     });
 }

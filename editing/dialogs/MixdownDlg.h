@@ -1,7 +1,7 @@
 // The Mixdown Audio dialog: the first destination track from all 256 slots (number and name, or
 // "<blank>"), a mix for each output or one, and Start. In real time Start enables mixing and
-// plays the song, then reads Stop; the end of playback stops the mix as Stop would. Offline the
-// button reads OK and the command renders after the dialog closed.
+// plays the song, then reads Stop; the end of playback, or of the song's audio, stops the mix as
+// Stop would. Offline the button reads OK and the command renders after the dialog closed.
 #pragma once
 
 #include "ui/GenDialog.h"

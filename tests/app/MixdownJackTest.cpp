@@ -1,0 +1,115 @@
+// Mixdown Audio in real time on the private JACK server, through the program's command and its
+// dialog: Start plays the song from Now, and the mix stops by itself where the song's audio ends
+// (it used to go on until the user pressed Stop, the tail all silence): the new tracks' clips
+// hold exactly the audio from Now to that end, sample for sample.
+#include "JackAppFixture.h"
+#include "JackTestServer.h"
+
+#include "audio/AudEvent.h"
+#include "document/TunemillDoc.h"
+#include "editing/CmdAudMixdown.h"
+#include "editing/dialogs/MixdownDlg.h"
+#include "resources/CommandIds.h"
+#include "song/Event.h"
+#include "song/Seq.h"
+#include "song/Stream.h"
+#include "song/Track.h"
+#include "support/CommandLine.h"
+#include "views/base/WaveImport.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class MixdownJack : public JackAppFixture {
+protected:
+    static std::vector<double> Samples(const CAudEvent* audio)
+    {
+        std::vector<double> s(static_cast<size_t>(audio->GetDuration() * audio->GetChannels()));
+        EXPECT_TRUE(audio->GetWaveData(0, audio->GetDuration(), s.data()));
+        return s;
+    }
+    static const CAudEvent* Clip(CSeq* song, int track)
+    {
+        const CTrack* t = song->GetTrack(track);
+        if (!t || t->GetStreams().GetCount() != 1)
+            return nullptr;
+        const CEvent* e = t->GetStreams().GetAt(0)->GetEventPtr(0, nullptr);
+        return e ? e->GetAudEvent() : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(MixdownJack, ARealTimeMixStopsByItselfAtTheEndOfTheSongsAudio)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient capture(jacktest::UniqueName("hdmixcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    Start(capture, nullptr, "AudioOutputs=1\nAudioInputs=0\nAudioConnectSystem=0\n");
+    CTunemillDoc* doc = app->OpenDocumentFile(std::string());
+    ASSERT_NE(doc, nullptr);
+    CSeq* song = doc->GetSong();
+    ASSERT_EQ(song->GetSampleRate(), int(jacktest::Rate));
+
+    // A second of a sine on track 1, centred at full volume; the mix starts from tick 60.
+    const std::string wave = home.File("sine.wav");
+    auto [out, status] = RunCommandLine("sox -D -r 48000 -n -c 1 -b 16 '" + wave + "' synth 48000s sine 440 vol 0.5 2>&1");
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_TRUE(ImportWaveIntoDocument(*doc, 0, 0, wave));
+    CTrack* track = song->GetTrack(0);
+    ASSERT_NE(track, nullptr);
+    track->SetVolume(127);
+    track->SetPan(64);
+    const CAudEvent* source = Clip(song, 0);
+    ASSERT_NE(source, nullptr);
+    const std::vector<double> original = Samples(source);
+    song->SetNow(60);
+    const int64_t from = song->TicksToSamples(60);
+    ASSERT_TRUE(from > 0 && from < 24000) << from;
+
+    const int destination = CCmdAudMixdown::ProposeDestination(song);
+
+    // Start in the dialog; Stop only as a last resort, long after the audio's end.
+    bool started = false, stoppedByHand = false;
+    QElapsedTimer clock;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        CMixdownDlg* dlg = CMixdownDlg::GetOpen();
+        if (!dlg || !dlg->isVisible())
+            return;
+        if (!started) {
+            started = true;
+            clock.start();
+            dlg->GetStartButton()->click();
+        } else if (clock.elapsed() > 20000 && dlg->GetState() == CMixdownDlg::stateRecording) {
+            stoppedByHand = true;
+            dlg->GetStartButton()->click();
+        }
+    });
+    driver.start(20);
+    EXPECT_TRUE(app->RunCommand(ID_MIXDOWN_AUDIO));
+    driver.stop();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(stoppedByHand) << "the mix went on past the end of the song's audio";
+    EXPECT_FALSE(app->IsTransportRunning());
+
+    // Left and right on the proposed tracks: the audio from Now to its end, no more.
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        const CAudEvent* mixed = Clip(song, destination + side);
+        ASSERT_NE(mixed, nullptr);
+        EXPECT_EQ(mixed->GetDuration(), 48000 - from);
+        const std::vector<double> got = Samples(mixed);
+        double worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::fabs(got[i] - original[static_cast<size_t>(from) + i]));
+        EXPECT_LE(worst * 32768, 1.0);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}

@@ -27,9 +27,10 @@
 
 namespace {
 
-// "Cannot read file '/x/y.mid': not a Hearthdesk format file": which file, and why. A file that
-// would not open says what the system said of it.
-std::string FileErrorText(const char* what, const std::string& path, int status)
+// "Cannot read file '/x/y.mid': not a Hearthdesk format file (no "MThd" header)": which file,
+// and why, with what the reader found when it could tell. A file that would not open says what
+// the system said of it.
+std::string FileErrorText(const char* what, const std::string& path, int status, std::string detail = {})
 {
     std::string reason;
     if (status == sfsCannotOpen) {
@@ -44,6 +45,13 @@ std::string FileErrorText(const char* what, const std::string& path, int status)
     if (!reason.empty() && std::isupper(static_cast<unsigned char>(reason[0])) &&
         !(reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[1]))))
         reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    // Every file the loader does not know ends in the MIDI reader: what that reader missed is news
+    // only for a file named as a MIDI file.
+    if (status == sfsBadFormat && !HasExtension(path, ".mid") && !HasExtension(path, ".mff") &&
+        !HasExtension(path, ".midi") && !HasExtension(path, ".kar"))
+        detail.clear();
+    if (!detail.empty())
+        reason += " (" + detail + ")";
     return std::string(what) + " '" + path + "': " + reason;
 }
 
@@ -63,8 +71,9 @@ CSeq* LoadSongFile(const std::string& path, bool* bundled = nullptr)
     if (!song)
         throw CSeqFileException(sfsOutOfMemory);
     int status = sfsCannotOpen;
+    std::string detail;
     try {
-        status = LoadSongFromPath(song, path);
+        status = LoadSongFromPath(song, path, &detail);
     } catch (...) {
         status = sfsReadError;
     }
@@ -86,7 +95,7 @@ CSeq* LoadSongFile(const std::string& path, bool* bundled = nullptr)
     }
     if (status != sfsSuccess && !IsSongFileWarning(status)) {
         CSeq::Destroy(song);
-        throw CSeqFileException(status);
+        throw CSeqFileException(status, detail);
     }
     ReportLoadWarning(status);
     return song;
@@ -144,7 +153,7 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
     try {
         song = LoadSongFile(path, &bundled);
     } catch (const CSeqFileException& e) {
-        DocWarning(FileErrorText("Cannot read file", path, e.GetStatus()));
+        DocWarning(FileErrorText("Cannot read file", path, e.GetStatus(), e.GetDetail()));
         return false;
     }
     doc.ReplaceSong(song);

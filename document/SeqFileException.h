@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 class CSeqFileException {
 public:
-    explicit CSeqFileException(int status) : m_status(status) {}
+    explicit CSeqFileException(int status, std::string detail = {}) : m_status(status), m_detail(std::move(detail)) {}
 
     int GetStatus() const { return m_status; }
+    // What the reader found wrong, when it could tell; not part of the status's text.
+    const std::string& GetDetail() const { return m_detail; }
     // The string id that tells what the status means.
     static int StatusStringId(int status);
     // The text for the status, cut at a character boundary to fit size; help context 0.
@@ -18,6 +21,7 @@ public:
 
 private:
     int m_status;
+    std::string m_detail;
 };
 
 // Warns with the status's text; nothing for success.

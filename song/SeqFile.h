@@ -8,11 +8,13 @@ class CFile;
 class CSeq;
 
 // Fills an empty song from a file positioned at the start of its data; path (or null for an image
-// in memory) is the project file's own. File exceptions pass to the caller.
-int LoadSong(CSeq* song, CFile& file, const char* path);
+// in memory) is the project file's own. File exceptions pass to the caller. When the load fails,
+// detail (when given) says what the reader found wrong, if it can tell ("unexpected end of the
+// file at byte 120"), and is left empty otherwise.
+int LoadSong(CSeq* song, CFile& file, const char* path, std::string* detail = nullptr);
 // Opens the file and loads it; sfsCannotOpen when it cannot be opened, sfsReadError when the file
 // fails while it is read.
-int LoadSongFromPath(CSeq* song, const std::string& path);
+int LoadSongFromPath(CSeq* song, const std::string& path, std::string* detail = nullptr);
 
 // Writes the song in the kind of file it remembers (CSeq::GetFileKind). File exceptions pass to
 // the caller.

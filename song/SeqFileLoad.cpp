@@ -206,8 +206,10 @@ bool IsRmidFile(CFile& file, int& status)
     return is;
 }
 
-int LoadSong(CSeq* song, CFile& file, const char* path)
+int LoadSong(CSeq* song, CFile& file, const char* path, std::string* detail)
 {
+    if (detail)
+        detail->clear();
     if (!song)
         return sfsOutOfMemory;
     SeqLoadState state;
@@ -231,16 +233,16 @@ int LoadSong(CSeq* song, CFile& file, const char* path)
     } else if (IsSmfFile(file, format, probe)) {
         song->SetFileKind(format == 0 ? CSeq::Smf0 : CSeq::Smf1);
         file.Seek(start, CFile::begin);
-        ReadSmf(file, song, status);
+        ReadSmf(file, song, status, detail);
     } else if (probe = sfsSuccess; IsRmidFile(file, probe)) {
         song->SetFileKind(CSeq::Riff0);
         file.Seek(start, CFile::begin);
-        ReadRmid(file, song, status);
+        ReadRmid(file, song, status, detail);
     } else {
         // The MIDI reader also finds a file behind a 128-byte header; anything else stays
         // not a MIDI file.
         file.Seek(start, CFile::begin);
-        ReadSmf(file, song, status);
+        ReadSmf(file, song, status, detail);
     }
     if (!state.loopedTracks.empty())
         ExpandLoopedTracks(*song, state, status);
@@ -264,13 +266,15 @@ int LoadSong(CSeq* song, CFile& file, const char* path)
     return status;
 }
 
-int LoadSongFromPath(CSeq* song, const std::string& path)
+int LoadSongFromPath(CSeq* song, const std::string& path, std::string* detail)
 {
+    if (detail)
+        detail->clear();
     CFile file;
     if (!file.Open(path, CFile::modeRead))
         return sfsCannotOpen;
     try {
-        return LoadSong(song, file, path.c_str());
+        return LoadSong(song, file, path.c_str(), detail);
     } catch (const CFileException&) {
         return sfsReadError;
     }

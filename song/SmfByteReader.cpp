@@ -5,12 +5,22 @@
 
 #include <cstring>
 
+void CSmfByteReader::Fail(EFault fault, size_t at)
+{
+    m_status = sfsReadError;
+    // The first fault is the one to tell: later reads only run into its consequences.
+    if (m_fault == faultNone) {
+        m_fault = fault;
+        m_faultAt = at;
+    }
+    m_pos = m_size;
+}
+
 bool CSmfByteReader::Need(size_t count)
 {
     if (count <= m_size - m_pos)
         return true;
-    m_status = sfsReadError;
-    m_pos = m_size;
+    Fail(faultEnd, m_size);
     return false;
 }
 
@@ -25,8 +35,7 @@ bool CSmfByteReader::Seek(size_t position)
 bool CSmfByteReader::Skip(uint64_t count)
 {
     if (count > m_size - m_pos) {
-        m_status = sfsReadError;
-        m_pos = m_size;
+        Fail(faultEnd, m_size);
         return false;
     }
     m_pos += static_cast<size_t>(count);
@@ -71,6 +80,7 @@ uint32_t CSmfByteReader::ReadLE32()
 
 uint32_t CSmfByteReader::ReadVarLen()
 {
+    const size_t start = m_pos;
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
         if (!Need(1))
@@ -80,8 +90,7 @@ uint32_t CSmfByteReader::ReadVarLen()
         if (!(b & 0x80))
             return value;
     }
-    m_status = sfsReadError;
-    m_pos = m_size;
+    Fail(faultVarLen, start);
     return 0;
 }
 

@@ -12,6 +12,9 @@ public:
     // Reads set status to sfsReadError and give 0 once the data runs out.
     CSmfByteReader(const uint8_t* data, size_t size, int& status) : m_data(data), m_size(size), m_status(status) {}
 
+    // What stopped the reading, for telling the user where a broken file goes wrong.
+    enum EFault { faultNone = 0, faultEnd = 1, faultVarLen = 2 };
+
     size_t GetPosition() const { return m_pos; }
     size_t GetSize() const { return m_size; }
     size_t GetRemaining() const { return m_size - m_pos; }
@@ -37,12 +40,20 @@ public:
     bool ReadRiffChunkHeader(char id[4], uint32_t& length);
     // Copies count bytes; false with sfsReadError when fewer are left.
     bool ReadBytes(void* out, size_t count);
+    // False with sfsReadError when fewer than count bytes are left.
+    bool Need(size_t count);
+
+    EFault GetFault() const { return m_fault; }
+    // Where the fault lies, counted from the start of the data.
+    size_t GetFaultPosition() const { return m_faultAt; }
 
 private:
-    bool Need(size_t count);
+    void Fail(EFault fault, size_t at);
 
     const uint8_t* m_data;
     size_t m_size;
     size_t m_pos = 0;
     int& m_status;
+    EFault m_fault = faultNone;
+    size_t m_faultAt = 0;
 };

@@ -277,8 +277,10 @@ void CSmfReader::AppendSongText(int which, std::string_view text)
         m_status = sfsOutOfMemory;
 }
 
-void CSmfReader::ReadFile(const uint8_t* data, size_t size)
+void CSmfReader::ReadFile(const uint8_t* data, size_t size, size_t base, bool inRiff)
 {
+    m_base = base;
+    m_inRiff = inRiff;
     try {
         ReadFileBody(data, size);
     } catch (const std::bad_alloc&) {
@@ -313,11 +315,33 @@ void CSmfReader::RemoveEmptyTracks()
     }
 }
 
+void CSmfReader::DescribeFault(const CSmfByteReader& in)
+{
+    const std::string at = " at byte " + std::to_string(m_base + in.GetFaultPosition());
+    switch (in.GetFault()) {
+    case CSmfByteReader::faultEnd:
+        m_detail = (m_inRiff ? "unexpected end of the \"data\" chunk" : "unexpected end of the file") + at;
+        break;
+    case CSmfByteReader::faultVarLen:
+        m_detail = "a number longer than four bytes" + at;
+        break;
+    default:
+        break;
+    }
+}
+
 void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
 {
     m_titleRead = false;
     m_subtitleRead = false;
     CSmfByteReader in(data, size, m_status);
+    ReadChunks(in);
+    if (m_status == sfsReadError && m_detail.empty())
+        DescribeFault(in);
+}
+
+void CSmfReader::ReadChunks(CSmfByteReader& in)
+{
     uint32_t length = 0;
     int kind = in.ReadSmfChunkHeader(nullptr, length);
     if (kind != CSmfByteReader::chunkHeader || length < 6) {
@@ -326,6 +350,7 @@ void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
         if (!in.Seek(128) || in.ReadSmfChunkHeader(nullptr, length) != CSmfByteReader::chunkHeader ||
             length < 6) {
             m_status = sfsBadFormat;
+            m_detail = "no \"MThd\" header";
             return;
         }
     }
@@ -342,6 +367,7 @@ void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
         m_song->SetFileKind(CSeq::Smf1);
     else {
         m_status = sfsBadFormat;
+        m_detail = "unknown MIDI file format " + std::to_string(format);
         return;
     }
     m_format = format;
@@ -355,10 +381,9 @@ void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
     int chunkIndex = -1;
     int read = 0;
     while (read < trackCount && m_status == sfsSuccess) {
-        if (in.AtEnd()) {
-            m_status = sfsReadError; // fewer track chunks than the header declares
+        // Fewer track chunks than the header declares: the file ends early.
+        if (in.AtEnd() && !in.Need(8))
             break;
-        }
         kind = in.ReadSmfChunkHeader(nullptr, length);
         if (m_status != sfsSuccess)
             break;
@@ -379,6 +404,47 @@ void CSmfReader::ReadFileBody(const uint8_t* data, size_t size)
             ++chunkIndex;
         }
     }
+    if (m_status == sfsSuccess && !InsertLaterTempos())
+        m_status = sfsOutOfMemory;
+}
+
+bool CSmfReader::InsertLaterTempos()
+{
+    if (m_firstChunkTempo || m_laterTempos.empty())
+        return true;
+    // Locked markers of the first chunk were placed under the tempo read so far: they keep the
+    // ticks the file gave them.
+    CMarkerList* markers = m_song->GetMarkers();
+    std::vector<std::pair<int, int32_t>> locked;
+    for (int i = 0; markers && i < markers->GetCount(); ++i)
+        if (markers->GetEntry(i).IsLocked())
+            locked.emplace_back(i, markers->GetTime(markers->GetEntry(i)));
+    // At a tick where two chunks set a tempo the earlier chunk's stands, as the first chunk's
+    // would; within one chunk the last event at a tick wins, as in the first.
+    CTempoMap* map = m_song->GetTempoMap();
+    std::vector<int> earlierTicks, chunkTicks;
+    int chunk = INT_MIN;
+    for (const LaterTempo& t : m_laterTempos) {
+        if (t.chunk != chunk) {
+            earlierTicks.insert(earlierTicks.end(), chunkTicks.begin(), chunkTicks.end());
+            std::sort(earlierTicks.begin(), earlierTicks.end());
+            chunkTicks.clear();
+            chunk = t.chunk;
+        }
+        if (std::binary_search(earlierTicks.begin(), earlierTicks.end(), t.entry.tick))
+            continue;
+        if (!map->InsertEntry(t.entry))
+            return false;
+        chunkTicks.push_back(t.entry.tick);
+    }
+    for (const auto& [index, tick] : locked) {
+        CMarker marker = markers->GetEntry(index);
+        markers->SetTime(marker, tick);
+        markers->SetEntry(index, marker, false);
+    }
+    if (markers)
+        markers->Sort();
+    return true;
 }
 
 bool CSmfReader::AtTrackEnd(const CSmfByteReader& in) const
@@ -466,6 +532,15 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
         if (m_status != sfsSuccess)
             return false;
     }
+    const bool noteOff = kind == 0x80 || (kind == 0x90 && d2 == 0);
+    CStream* onClip = nullptr;
+    int onIndex = 0;
+    int32_t onTime = 0;
+    // A note-off without its note-on ends nothing: kept, it became a note of no length, drawn as
+    // a note head of its own and played as a note. It is dropped as if it were not there, so it
+    // makes no track of its own channel either.
+    if (noteOff && !m_notes.TakeOldest(channel, d1, onClip, onIndex, onTime))
+        return true;
     CStream* clip = ClipForChannel(channel);
     if (!clip) {
         m_status = sfsOutOfMemory;
@@ -481,7 +556,7 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
     switch (kind) {
     case 0x90:
     case 0x80:
-        if (kind == 0x90 && d2 > 0) {
+        if (!noteOff) {
             e.Init(CEvent::Note, t);
             e.SetChannel(channel);
             e.SetKey(d1);
@@ -492,27 +567,14 @@ bool CSmfReader::ReadChannelMessage(CSmfByteReader& in, int status, int d1)
                 return false;
             m_notes.AddNoteOn(channel, d1, clip, index, t);
         } else {
-            CStream* onClip = nullptr;
-            int index = 0;
-            int32_t onTime = 0;
-            if (m_notes.TakeOldest(channel, d1, onClip, index, onTime)) {
-                CEvent note;
-                if (onClip->GetEvent(note, index)) {
-                    // Longer notes than the 16-bit duration holds end at its maximum.
-                    note.SetDuration(std::clamp<int64_t>(static_cast<int64_t>(t) - onTime, 0, CEvent::MaxDuration));
-                    if (!onClip->SetEvent(index, note)) {
-                        m_status = sfsOutOfMemory;
-                        return false;
-                    }
-                }
-            } else {
-                e.Init(CEvent::Note, t);
-                e.SetChannel(channel);
-                e.SetKey(d1);
-                e.SetVelocity(d2);
-                e.SetDuration(0);
-                if (!AddToClip(clip, e, nullptr))
+            CEvent note;
+            if (onClip->GetEvent(note, onIndex)) {
+                // Longer notes than the 16-bit duration holds end at its maximum.
+                note.SetDuration(std::clamp<int64_t>(static_cast<int64_t>(t) - onTime, 0, CEvent::MaxDuration));
+                if (!onClip->SetEvent(onIndex, note)) {
+                    m_status = sfsOutOfMemory;
                     return false;
+                }
             }
         }
         EndSetup(t);
@@ -591,10 +653,8 @@ bool CSmfReader::ReadSysx(CSmfByteReader& in)
     uint32_t len = in.ReadVarLen();
     if (m_status != sfsSuccess)
         return false;
-    if (len > in.GetRemaining()) {
-        m_status = sfsReadError;
+    if (!in.Need(len))
         return false;
-    }
     const uint8_t* bytes = in.GetCursor();
     in.Skip(len);
     // A packet without its closing F7 (the first of a split message, or a damaged one) is closed
@@ -684,10 +744,8 @@ int CSmfReader::ReadMeta(CSmfByteReader& in)
     const uint32_t len = in.ReadVarLen();
     if (m_status != sfsSuccess)
         return 0;
-    if (len > in.GetRemaining()) {
-        m_status = sfsReadError;
+    if (!in.Need(len))
         return 0;
-    }
     const uint8_t* d = in.GetCursor();
     in.Skip(len);
     const bool first = m_chunk.index == -1;
@@ -712,15 +770,22 @@ int CSmfReader::ReadMeta(CSmfByteReader& in)
         }
         return 1;
     case 0x51:
-        if (first && len >= 3) {
+        if (len >= 3) {
             uint32_t us = static_cast<uint32_t>(d[0]) << 16 | static_cast<uint32_t>(d[1]) << 8 | d[2];
             // A length of 0 reads as the fastest tempo, not as a division by zero.
             TempoEntry entry;
             entry.tick = t;
             entry.tempo = std::clamp(UsPerQuarterToTempo(us), SmfMinTempo, SmfMaxTempo);
-            if (!m_song->GetTempoMap()->InsertEntry(entry)) {
-                m_status = sfsOutOfMemory;
-                return 0;
+            if (first) {
+                m_firstChunkTempo = true;
+                if (!m_song->GetTempoMap()->InsertEntry(entry)) {
+                    m_status = sfsOutOfMemory;
+                    return 0;
+                }
+            } else if (!m_firstChunkTempo) {
+                // Files that keep their tempo in another track than the first would otherwise
+                // play at 120 BPM: kept until the file is read, used when the first has none.
+                m_laterTempos.push_back({m_chunk.index, entry});
             }
         }
         return 1;
@@ -836,7 +901,8 @@ bool CSmfReader::ReadLyric(const uint8_t* d, uint32_t len)
         if (m_format == 0) {
             number = m_options.lyricTrack;
             if (number > 15) {
-                m_status = sfsReadError; // the lyric track names no channel track
+                m_status = sfsReadError;
+                m_detail = "the lyric track setting names no channel track";
                 return false;
             }
         } else {
@@ -1019,7 +1085,11 @@ bool CSmfReader::MoveEarlyTexts()
 
 // ---- entry points ----
 
-void ReadSmfBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
+namespace {
+
+// base: where data start in the file; inRiff: the data are a RIFF form's "data" chunk.
+void ReadSmfData(const uint8_t* data, size_t size, size_t base, bool inRiff, CSeq* song, int& status,
+                 std::string* detail)
 {
     status = sfsSuccess;
     if (!song) {
@@ -1031,11 +1101,13 @@ void ReadSmfBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
         status = sfsOutOfMemory;
         return;
     }
-    reader->ReadFile(data, size);
+    reader->ReadFile(data, size, base, inRiff);
+    if (detail && status != sfsSuccess)
+        *detail = reader->GetDetail();
     delete reader;
 }
 
-void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
+void ReadRmidData(const uint8_t* data, size_t size, size_t base, CSeq* song, int& status, std::string* detail)
 {
     status = sfsSuccess;
     CSmfByteReader in(data, size, status);
@@ -1043,11 +1115,15 @@ void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
     uint32_t riffLength = 0;
     if (!in.ReadRiffChunkHeader(id, riffLength) || std::memcmp(id, "RIFF", 4) != 0) {
         status = sfsBadFormat;
+        if (detail)
+            *detail = "no \"RIFF\" header";
         return;
     }
     char form[4];
     if (!in.ReadBytes(form, 4) || std::memcmp(form, "RMID", 4) != 0) {
         status = sfsBadFormat;
+        if (detail)
+            *detail = "no \"RMID\" form";
         return;
     }
     const uint64_t end = std::min<uint64_t>(8 + ((static_cast<uint64_t>(riffLength) + 1) & ~1ull), size);
@@ -1057,11 +1133,9 @@ void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
         if (!in.ReadRiffChunkHeader(id, length))
             break;
         if (std::memcmp(id, "data", 4) == 0 && !found) {
-            if (length > in.GetRemaining()) {
-                status = sfsReadError;
+            if (!in.Need(length))
                 break;
-            }
-            ReadSmfBytes(in.GetCursor(), length, song, status);
+            ReadSmfData(in.GetCursor(), length, base + in.GetPosition(), true, song, status, detail);
             found = true;
             if (status != sfsSuccess)
                 return;
@@ -1075,8 +1149,13 @@ void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
             break;
         }
     }
-    if (status == sfsSuccess && !found)
+    if (status == sfsReadError && detail && in.GetFault() == CSmfByteReader::faultEnd)
+        *detail = "unexpected end of the file at byte " + std::to_string(base + in.GetFaultPosition());
+    if (status == sfsSuccess && !found) {
         status = sfsBadFormat; // a RIFF MIDI form without MIDI data
+        if (detail)
+            *detail = "no \"data\" chunk";
+    }
     if (status == sfsSuccess) {
         if (song->GetFileKind() == CSeq::Smf0)
             song->SetFileKind(CSeq::Riff0);
@@ -1085,20 +1164,47 @@ void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status)
     }
 }
 
-void ReadSmf(CFile& file, CSeq* song, int& status)
+// The file's bytes from its position to its end; base: that position.
+bool ReadFileRest(CFile& file, std::vector<uint8_t>& bytes, size_t& base, int& status)
 {
-    status = sfsSuccess;
-    std::vector<uint8_t> bytes;
-    if (!ReadRest(file, bytes, status))
-        return;
-    ReadSmfBytes(bytes.data(), bytes.size(), song, status);
+    int64_t pos = 0;
+    try {
+        pos = file.GetPosition();
+    } catch (const CFileException&) {
+        pos = -1;
+    }
+    base = pos > 0 ? static_cast<size_t>(pos) : 0;
+    return ReadRest(file, bytes, status);
 }
 
-void ReadRmid(CFile& file, CSeq* song, int& status)
+} // namespace
+
+void ReadSmfBytes(const uint8_t* data, size_t size, CSeq* song, int& status, std::string* detail)
+{
+    ReadSmfData(data, size, 0, false, song, status, detail);
+}
+
+void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status, std::string* detail)
+{
+    ReadRmidData(data, size, 0, song, status, detail);
+}
+
+void ReadSmf(CFile& file, CSeq* song, int& status, std::string* detail)
 {
     status = sfsSuccess;
     std::vector<uint8_t> bytes;
-    if (!ReadRest(file, bytes, status))
+    size_t base = 0;
+    if (!ReadFileRest(file, bytes, base, status))
         return;
-    ReadRmidBytes(bytes.data(), bytes.size(), song, status);
+    ReadSmfData(bytes.data(), bytes.size(), base, false, song, status, detail);
+}
+
+void ReadRmid(CFile& file, CSeq* song, int& status, std::string* detail)
+{
+    status = sfsSuccess;
+    std::vector<uint8_t> bytes;
+    size_t base = 0;
+    if (!ReadFileRest(file, bytes, base, status))
+        return;
+    ReadRmidData(bytes.data(), bytes.size(), base, song, status, detail);
 }

@@ -12,6 +12,7 @@
 
 #include "song/RpnParserSet.h"
 #include "song/SmfOptions.h"
+#include "song/TempoMap.h"
 
 class CFile;
 class CSeq;
@@ -21,11 +22,12 @@ class CTrack;
 
 // The status (ESongFileStatus) starts at success; 0 out of memory, 2 not a MIDI file (or a format
 // above 2), 4 a read error or a file that ends early. The file is read from its current position.
-void ReadSmf(CFile& file, CSeq* song, int& status);
-void ReadRmid(CFile& file, CSeq* song, int& status);
+// On failure, detail (when given) says what the reader found wrong and where, as a user reads it.
+void ReadSmf(CFile& file, CSeq* song, int& status, std::string* detail = nullptr);
+void ReadRmid(CFile& file, CSeq* song, int& status, std::string* detail = nullptr);
 // The same from bytes in memory.
-void ReadSmfBytes(const uint8_t* data, size_t size, CSeq* song, int& status);
-void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status);
+void ReadSmfBytes(const uint8_t* data, size_t size, CSeq* song, int& status, std::string* detail = nullptr);
+void ReadRmidBytes(const uint8_t* data, size_t size, CSeq* song, int& status, std::string* detail = nullptr);
 
 // Tempo limits of tempo meta events, in hundredths of BPM.
 constexpr int SmfMinTempo = 800;
@@ -37,7 +39,11 @@ public:
     CSmfReader(const CSmfReader&) = delete;
     CSmfReader& operator=(const CSmfReader&) = delete;
 
-    void ReadFile(const uint8_t* data, size_t size);
+    // base: where the data start in the file, so that the positions told are the file's own;
+    // inRiff: the data are the "data" chunk of a RIFF MIDI file.
+    void ReadFile(const uint8_t* data, size_t size, size_t base = 0, bool inRiff = false);
+    // Why the read failed, empty when it did not or when there is nothing more to say.
+    const std::string& GetDetail() const { return m_detail; }
 
 private:
     // Pending note-ons, oldest first per channel and key; unbounded, so any number of
@@ -102,6 +108,10 @@ private:
     };
 
     void ReadFileBody(const uint8_t* data, size_t size);
+    void ReadChunks(CSmfByteReader& in);
+    void DescribeFault(const CSmfByteReader& in);
+    // Tempo events of the chunks after the first, used when the first holds none.
+    bool InsertLaterTempos();
     bool ReadTrackChunk(CSmfByteReader& in, int chunkIndex, uint32_t length);
     bool AtTrackEnd(const CSmfByteReader& in) const;
     bool ReadChannelMessage(CSmfByteReader& in, int status, int d1);
@@ -146,4 +156,13 @@ private:
     ChunkState m_chunk;
     std::vector<CStream*> m_heldClips;
     std::vector<CStream*> m_unordered; // clips that got events before later ones
+    bool m_firstChunkTempo = false;
+    struct LaterTempo {
+        int chunk;
+        TempoEntry entry;
+    };
+    std::vector<LaterTempo> m_laterTempos;
+    size_t m_base = 0;
+    bool m_inRiff = false;
+    std::string m_detail;
 };

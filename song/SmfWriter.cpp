@@ -554,9 +554,9 @@ void CSmfWriter::WriteChannelEvent(int32_t delta, const CEvent& e)
     switch (e.GetType()) {
     case CEvent::Note:
         WriteChannelBytes(delta, 0x90 | ch, e.GetKey(), e.GetVelocity(), 2);
-        // A note-on of velocity 0 is already a note-off: a note of velocity 0 (a note-off the
-        // reader found without its note-on) goes out as that one note-off, so it reads back as
-        // one such note instead of two.
+        // A note-on of velocity 0 is already a note-off: a note of velocity 0 (older versions
+        // read a note-off without its note-on as one) goes out as that one note-off, never as a
+        // note-on and a note-off the reader would pair into a note that was not there.
         if (e.GetVelocity() == 0)
             break;
         m_noteOffs.Push(e.GetTime() + static_cast<int32_t>(static_cast<uint16_t>(e.GetDuration())),

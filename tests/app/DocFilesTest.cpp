@@ -10,11 +10,13 @@
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -122,6 +124,40 @@ TEST(DocFiles, MissingOrForeignFileFailsWithItsOwnMessage)
     EXPECT_EQ(warnings[0], "Cannot read file '" + home.File("nowhere.sqp") + "': no such file or directory");
     EXPECT_EQ(warnings[1], "Cannot read file '" + home.File("text.sqp") + "': not a Hearthdesk format file");
     EXPECT_TRUE(doc.GetPathName().empty());
+}
+
+// A broken MIDI file says what the reader found besides the status's text; a file named as a
+// project says nothing of MIDI headers.
+TEST(DocFiles, BrokenMidiFilesSayWhy)
+{
+    TestHome home;
+    std::ifstream in(hd::test::DataPath() + "/smf/empty-title.mid", std::ios::binary);
+    const std::string midi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(midi.size(), 40u);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"cut.mid", midi.substr(0, 40), "cannot read file (unexpected end of the file at byte 40)"},
+        {"text.mid", "this is no song", "not a Hearthdesk format file (no \"MThd\" header)"},
+        {"text.MIDI", "this is no song", "not a Hearthdesk format file (no \"MThd\" header)"},
+        {"text.sqp", "this is no song", "not a Hearthdesk format file"},
+        {"cut.sqp", midi.substr(0, 40), "cannot read file (unexpected end of the file at byte 40)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = home.File(c.name);
+        std::ofstream(path, std::ios::binary) << c.content;
+        std::vector<std::string> warnings;
+        SetDocWarningHandler([&](const std::string& text) { warnings.push_back(text); });
+        CTunemillDoc doc(16);
+        EXPECT_FALSE(OnOpenDocument(doc, path));
+        SetDocWarningHandler(nullptr);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], "Cannot read file '" + path + "': " + c.reason);
+        EXPECT_TRUE(doc.GetPathName().empty());
+    }
 }
 
 TEST(DocFiles, EveryStatusHasItsOwnTrueMessage)

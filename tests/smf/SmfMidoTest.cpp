@@ -124,7 +124,7 @@ protected:
         dir = fs::temp_directory_path() / ("hd_smf_mido_" + std::to_string(getpid()));
         fs::create_directories(dir);
         int code = 0;
-        std::istringstream names(RunProgram({kPython, kScript, "make", dir.string()}, &code));
+        std::istringstream names(RunProgram({kPython, kScript, Command(), dir.string()}, &code));
         ASSERT_EQ(code, 0);
         for (std::string name; std::getline(names, name);)
             files.push_back((dir / name).string());
@@ -135,9 +135,27 @@ protected:
         if (!dir.empty())
             fs::remove_all(dir);
     }
+    // The script's command that writes the files.
+    virtual const char* Command() const { return "make"; }
 
     fs::path dir;
     std::vector<std::string> files;
+};
+
+// Files made the way real ones were found: tempo in other tracks than the first, note-offs
+// without note-ons.
+class SmfMidoCases : public SmfMido {
+protected:
+    const char* Command() const override { return "cases"; }
+
+    std::string File(const std::string& name) const
+    {
+        for (const std::string& f : files)
+            if (fs::path(f).filename() == name)
+                return f;
+        ADD_FAILURE() << name << " was not made";
+        return {};
+    }
 };
 
 TEST_F(SmfMido, OurReadingMatchesMidos)
@@ -211,6 +229,67 @@ TEST_F(SmfMido, ReadWriteReadGivesTheSameSongDump)
             ASSERT_EQ(SaveSong(song.get(), twice), sfsSuccess);
             EXPECT_EQ(twice.Data(), out.Data());
         }
+    }
+}
+
+TEST_F(SmfMidoCases, OurReadingMatchesMidos)
+{
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        SmfSongPtr song = NewSong();
+        ASSERT_EQ(LoadSongFromPath(song.get(), file), sfsSuccess);
+        int code = 0;
+        std::string expected = RunProgram({kPython, kScript, "expect", file}, &code);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(OurReading(*song), expected);
+    }
+}
+
+// The tempo map a file loads with, and its notes against mido's count of the file's note-ons and
+// note-offs: every note-on one note, every note-off ending one, the rest dropped.
+TEST_F(SmfMidoCases, TempoFromTheRightTrackAndOneNotePerPair)
+{
+    struct Case {
+        const char* file;
+        std::vector<std::pair<int, int>> tempos; // tick, hundredths of BPM
+        int strayOffs;
+    } cases[] = {
+        {"tempo_in_tracks_2_and_3.mid", {{0, 8000}}, 0},
+        {"tempo_changes_in_track_2.mid", {{0, 13000}, {192, 14000}}, 0},
+        {"tempo_in_tracks_1_and_2.mid", {{0, 10000}, {1920, 9000}}, 0},
+        {"stray_note_offs_format_0.mid", {{0, 12000}}, 3},
+        {"stray_note_offs_format_1.mid", {{0, 12000}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = File(c.file);
+        SmfSongPtr song = NewSong();
+        ASSERT_EQ(LoadSongFromPath(song.get(), path), sfsSuccess);
+        const CTempoMap* map = song->GetTempoMap();
+        std::vector<std::pair<int, int>> tempos;
+        for (int i = 0; i < map->GetCount(); ++i)
+            tempos.emplace_back(map->GetEntry(i).tick, map->GetEntry(i).tempo);
+        EXPECT_EQ(tempos, c.tempos);
+
+        int code = 0, ons = 0, offs = 0;
+        std::istringstream counted(RunProgram({kPython, kScript, "count", path}, &code));
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(counted >> ons >> offs);
+        ASSERT_EQ(offs, ons + c.strayOffs);
+        int notes = 0, zeroLength = 0;
+        for (int n : TrackNumbers(*song)) {
+            CWArray<CStream*>& clips = song->GetTrack(n)->GetStreams();
+            for (int k = 0; k < clips.GetCount(); ++k)
+                for (int i = 0; i < clips.GetAt(k)->GetEventCount(); ++i) {
+                    const CEvent* e = clips.GetAt(k)->GetEventPtr(i, nullptr);
+                    if (e->GetType() == CEvent::Note) {
+                        ++notes;
+                        zeroLength += e->GetDuration() == 0;
+                    }
+                }
+        }
+        EXPECT_EQ(notes, ons);
+        EXPECT_EQ(zeroLength, 0);
     }
 }
 

@@ -104,15 +104,15 @@ TEST(SmfReader, NotesPairOldestFirst)
         .Ev(10, {0x90, 60, 90})    // a second note-on of the same key
         .Ev(10, {0x80, 60, 0})     // ends the first
         .Ev(10, {0x90, 60, 0})     // ends the second (note-on with velocity 0)
-        .Ev(5, {0x80, 61, 33})     // no note-on: a note of duration 0
+        .Ev(5, {0x80, 61, 33})     // no note-on: dropped
+        .Ev(0, {0x90, 60, 0})      // the same as a note-on of velocity 0
         .Ev(0, {0x90, 62, 80})     // still sounding at the end of the chunk
         .End(70000);               // longer than a duration holds
     int status = -1;
     SmfSongPtr song = ReadBytes(SmfFile(0, 120, {t}), status);
     EXPECT_EQ(status, sfsSuccess);
     EXPECT_THAT(Events(song->GetTrack(0)),
-                ElementsAre("0 note c0 k60 v100 d20", "10 note c0 k60 v90 d20", "35 note c0 k61 v33 d0",
-                            "35 note c0 k62 v80 d65535"));
+                ElementsAre("0 note c0 k60 v100 d20", "10 note c0 k60 v90 d20", "35 note c0 k62 v80 d65535"));
 }
 
 TEST(SmfReader, ManyOverlappingNotesAllPair)
@@ -381,8 +381,6 @@ TEST(SmfReader, FileWithoutATempoAtItsStartPlaysAt120)
     late.Tempo(480, 1000000).End();
     atZero.Tempo(0, 600000).End();
     notes.Ev(0, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).End();
-    TrackBytes tempoInSecondChunk;
-    tempoInSecondChunk.Tempo(0, 1000000).End();
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
@@ -390,7 +388,6 @@ TEST(SmfReader, FileWithoutATempoAtItsStartPlaysAt120)
     } cases[] = {
         {"no tempo at all", SmfFile(1, 120, {none, notes}), {{0, 12000}}},
         {"format 0 without tempo", SmfFile(0, 120, {notes}), {{0, 12000}}},
-        {"only a later chunk has one", SmfFile(1, 120, {none, tempoInSecondChunk}), {{0, 12000}}},
         {"first tempo later", SmfFile(1, 480, {late}), {{0, 12000}, {480, 6000}}},
         {"tempo at the start", SmfFile(1, 120, {atZero}), {{0, 10000}}},
     };
@@ -412,6 +409,84 @@ TEST(SmfReader, FileWithoutATempoAtItsStartPlaysAt120)
         EXPECT_EQ(got, c.tempos);
     }
     std::filesystem::remove(path);
+}
+
+// Files that keep their tempo in another track than the first: the first chunk's tempo events
+// stand when it has any; otherwise those of the other chunks, each at its time, and at a tick
+// two chunks share the earlier chunk's.
+TEST(SmfReader, TempoOfOtherChunksWhenTheFirstHasNone)
+{
+    TrackBytes none, at0, at480, both, notes;
+    none.Meta(0, 0x03, "Song").End();
+    at0.Tempo(0, 750000).End();                            // 80.00 BPM
+    at480.Tempo(480, 461538).End();                        // 130.00 BPM
+    both.Tempo(0, 428571).Tempo(480, 500000).End();        // 140.00, then 120.00 BPM
+    notes.Ev(0, {0x90, 60, 100}).Ev(10, {0x80, 60, 0}).End();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<std::pair<int, int>> tempos; // tick, hundredths of BPM
+    } cases[] = {
+        {"only the second chunk", SmfFile(1, 120, {none, at0, notes}), {{0, 8000}}},
+        {"second and third alike", SmfFile(1, 120, {none, at0, at0}), {{0, 8000}}},
+        {"the first chunk's stand", SmfFile(1, 120, {at480, at0}), {{0, 12000}, {480, 13000}}},
+        {"later chunks merged", SmfFile(1, 120, {none, at480, at0}), {{0, 8000}, {480, 13000}}},
+        {"the earlier chunk at a shared tick", SmfFile(1, 120, {none, at0, both}), {{0, 8000}, {480, 12000}}},
+        {"a format 2 file", SmfFile(2, 120, {none, both}), {{0, 14000}, {480, 12000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        SmfSongPtr song = ReadBytes(c.file, status);
+        ASSERT_EQ(status, sfsSuccess);
+        const CTempoMap* map = song->GetTempoMap();
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < map->GetCount(); ++i)
+            got.emplace_back(map->GetEntry(i).tick, map->GetEntry(i).tempo);
+        EXPECT_EQ(got, c.tempos);
+    }
+}
+
+// A cue point of the first chunk is locked to SMPTE time, placed while the tempo was still the
+// 120 BPM of a file without one: it stays at the tick the file gave it.
+TEST(SmfReader, LockedMarkersKeepTheirTickUnderALaterChunksTempo)
+{
+    TrackBytes conductor, tempo;
+    conductor.Meta(480, 0x07, "cue").Meta(480, 0x06, "mark").End();
+    tempo.Tempo(0, 1000000).End(); // 60 BPM
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(1, 120, {conductor, tempo}), status);
+    ASSERT_EQ(status, sfsSuccess);
+    ASSERT_EQ(song->GetTempoMap()->GetEntry(0).tempo, 6000);
+    const CMarkerList* markers = song->GetMarkers();
+    ASSERT_EQ(markers->GetCount(), 2);
+    EXPECT_TRUE(markers->GetEntry(0).IsLocked());
+    EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 480);
+    EXPECT_EQ(markers->GetTime(markers->GetEntry(1)), 960);
+}
+
+// A note-off without its note-on is no note and claims no channel: format 0 makes no track of
+// it, format 1 keeps the track's one channel.
+TEST(SmfReader, StrayNoteOffsMakeNoTrackAndNoChannel)
+{
+    TrackBytes t;
+    t.Ev(0, {0x8D, 72, 0})                             // channel 13, before anything
+        .Ev(0, {0x90, 60, 100}).Ev(10, {0x80, 60, 0})
+        .Ev(5, {0x9D, 72, 0})                          // channel 13 again, as a note-on of velocity 0
+        .End();
+    int status = -1;
+    SmfSongPtr song = ReadBytes(SmfFile(0, 120, {t}), status);
+    ASSERT_EQ(status, sfsSuccess);
+    EXPECT_EQ(TrackNumbers(*song), std::vector<int>{0});
+    EXPECT_THAT(Events(song->GetTrack(0)), ElementsAre("0 note c0 k60 v100 d10"));
+
+    TrackBytes conductor;
+    conductor.End();
+    song = ReadBytes(SmfFile(1, 120, {conductor, t}), status);
+    ASSERT_EQ(status, sfsSuccess);
+    ASSERT_NE(song->GetTrack(0), nullptr);
+    EXPECT_EQ(song->GetTrack(0)->GetChannel(), 0);
+    EXPECT_THAT(Events(song->GetTrack(0)), ElementsAre("0 note c0 k60 v100 d10"));
 }
 
 TEST(SmfReader, TextsOfTheFirstChunkAndEarlyTexts)
@@ -525,10 +600,18 @@ TEST(SmfReader, PreHeaderAndRiffForms)
     EXPECT_EQ(song->GetFileKind(), CSeq::Riff1);
     EXPECT_THAT(Events(song->GetTrack(0)), ElementsAre("0 note c0 k60 v100 d10"));
 
+    // Cut inside its MIDI data: told where the file ends.
+    std::string detail;
+    song = NewSong();
+    ReadRmidBytes(riff.data(), riff.size() - 6, song.get(), status, &detail);
+    EXPECT_EQ(status, sfsReadError);
+    EXPECT_EQ(detail, "unexpected end of the file at byte " + std::to_string(riff.size() - 6));
+
     std::vector<uint8_t> noData = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'};
     song = NewSong();
-    ReadRmidBytes(noData.data(), noData.size(), song.get(), status);
+    ReadRmidBytes(noData.data(), noData.size(), song.get(), status, &detail);
     EXPECT_EQ(status, sfsBadFormat);
+    EXPECT_EQ(detail, "no \"data\" chunk");
 }
 
 TEST(SmfReader, BrokenFilesLoadWithAStatus)
@@ -555,38 +638,50 @@ TEST(SmfReader, BrokenFilesLoadWithAStatus)
     TrackBytes junk;
     // A data byte without status, a system common byte, a status followed by a status.
     junk.Ev(0, {0x40}).Ev(0, {0xF3}).Ev(0, {0x90, 0x91}).Ev(0, {0x90, 61, 100}).End();
+    TrackBytes longDelta; // a delta of five bytes, from byte 26 of the file
+    longDelta.Ev(0, {0x90, 60, 100}).b.insert(longDelta.b.end(), {0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0});
+    const std::string end = "unexpected end of the file at byte ";
 
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         int status;
         std::vector<std::string> track0;
+        std::string detail; // what the user is told besides the status's text
     } cases[] = {
-        {"empty", {}, sfsBadFormat, {}},
-        {"no header", {'M', 'T', 'r', 'k', 0, 0, 0, 0}, sfsBadFormat, {}},
-        {"format 3", SmfFile(3, 120, {good}), sfsBadFormat, {}},
-        {"header cut short", std::vector<uint8_t>(file.begin(), file.begin() + 11), sfsReadError, {}},
-        {"chunk cut short", std::vector<uint8_t>(file.begin(), file.end() - 5), sfsReadError, {}},
+        {"empty", {}, sfsBadFormat, {}, "no \"MThd\" header"},
+        {"no header", {'M', 'T', 'r', 'k', 0, 0, 0, 0}, sfsBadFormat, {}, "no \"MThd\" header"},
+        {"format 3", SmfFile(3, 120, {good}), sfsBadFormat, {}, "unknown MIDI file format 3"},
+        {"header cut short", std::vector<uint8_t>(file.begin(), file.begin() + 11), sfsReadError, {}, end + "11"},
+        {"chunk cut short", std::vector<uint8_t>(file.begin(), file.end() - 5), sfsReadError, {},
+         end + std::to_string(file.size() - 5)},
         // Everything is there up to its end-of-track event: the length alone does not fail it.
         {"chunk longer than the file", withChunkLength(file, 0x7FFFFFFF), sfsSuccess, {"0 note c0 k60 v100 d10"}},
         {"chunk shorter than its events", withChunkLength(file, 3), sfsSuccess, {"0 note c0 k60 v100 d10"}},
-        {"fewer chunks than declared", SmfFile(1, 120, {good}, 3), sfsReadError, {}},
+        {"fewer chunks than declared", SmfFile(1, 120, {good}, 3), sfsReadError, {}, end + std::to_string(file.size())},
         {"missing end of track", SmfFile(0, 120, {noEnd}), sfsSuccess, {"0 note c0 k60 v100 d10"}},
         {"running status across a meta event", SmfFile(0, 120, {acrossMeta}), sfsSuccess, {"0 note c0 k60 v100 d10"}},
         {"zero division", SmfFile(0, 0, {good}), sfsSuccess, {"0 note c0 k60 v100 d10"}},
         {"zero tempo", SmfFile(0, 120, {zeroTempo}), sfsSuccess, {"0 note c0 k60 v100 d10"}},
-        {"meta longer than the file", SmfFile(0, 120, {longMeta}), sfsReadError, {}},
-        {"system exclusive longer than the file", SmfFile(0, 120, {longSysx}), sfsReadError, {}},
+        {"meta longer than the file", SmfFile(0, 120, {longMeta}), sfsReadError, {},
+         end + std::to_string(SmfFile(0, 120, {longMeta}).size())},
+        {"system exclusive longer than the file", SmfFile(0, 120, {longSysx}), sfsReadError, {},
+         end + std::to_string(SmfFile(0, 120, {longSysx}).size())},
+        {"delta of five bytes", SmfFile(0, 120, {longDelta}), sfsReadError, {}, "a number longer than four bytes at byte 26"},
         {"meta shorter than its kind needs", SmfFile(0, 120, {shortMeta}), sfsSuccess, {"0 note c0 k60 v100 d10"}},
         {"stray bytes", SmfFile(0, 120, {junk}), sfsSuccess, {"0 note c0 k61 v100 d0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int status = -1;
-        SmfSongPtr song = ReadBytes(c.bytes, status);
+        std::string detail = "untouched";
+        SmfSongPtr song = ReadBytes(c.bytes, status, &detail);
         EXPECT_EQ(status, c.status);
         if (c.status == sfsSuccess) {
             EXPECT_EQ(Events(song->GetTrack(0)), c.track0);
+            EXPECT_EQ(detail, "untouched");
+        } else {
+            EXPECT_EQ(detail, c.detail);
         }
     }
 }

@@ -219,24 +219,25 @@ TEST(SmfRoundTrip, UnterminatedSysxSavesAProjectThatLoads)
     }
 }
 
-// Note-offs without note-ons become notes of velocity 0 and duration 0. Written as a MIDI file,
-// each is one note-off, so that it reads back as one such note: it used to be a note-on of
-// velocity 0 plus a note-off, two notes on reading, doubling on every save.
-TEST(SmfRoundTrip, StrayNoteOffsStayOneNoteEach)
+// Note-offs without note-ons end nothing and are dropped: the two real notes stay two notes of
+// one note-on and one note-off each, through any number of saves.
+TEST(SmfRoundTrip, StrayNoteOffsLeaveOnlyTheRealNotes)
 {
     const std::vector<uint8_t> file = Fixture("stray-note-off.mid");
-    EXPECT_EQ(CountNotes(file), 4); // two real notes, two stray note-offs
+    int ons = 0, offs = 0;
+    CountNoteMessages(file, ons, offs);
+    ASSERT_EQ(ons, 2);
+    ASSERT_EQ(offs, 4); // two of them without a note-on
+    EXPECT_EQ(CountNotes(file), 2);
     for (int kind : {CSeq::Smf1, CSeq::Smf0}) {
         SCOPED_TRACE(kind);
         int status = 0;
         std::vector<uint8_t> once = Resave(file, kind, status);
         std::vector<uint8_t> twice = Resave(once, kind, status);
-        int ons = 0, offs = 0;
         CountNoteMessages(once, ons, offs);
         EXPECT_EQ(ons, 2);
-        EXPECT_EQ(offs, 4);
-        EXPECT_EQ(CountNotes(once), 4);
-        EXPECT_EQ(CountNotes(twice), 4);
+        EXPECT_EQ(offs, 2);
+        EXPECT_EQ(CountNotes(once), 2);
         EXPECT_EQ(twice, once);
     }
 }
@@ -269,9 +270,9 @@ TEST(SmfRoundTrip, Format0SysxStaysInItsTrack)
         int sysxTrack;
     };
     std::vector<Case> cases;
-    // Channel 1's stray note-off at the time of channel 9's event.
+    // Channel 1's pitch wheel at the time of channel 9's event.
     cases.push_back({"another track's message at the event's time",
-                     TrackBytes().Ev(120, {0xC8, 0}).Sysx(16, {0x43, 0x10, 0x4C, 0xF7}).Ev(0, {0x81, 49, 0}).End(), 8});
+                     TrackBytes().Ev(120, {0xC8, 0}).Sysx(16, {0x43, 0x10, 0x4C, 0xF7}).Ev(0, {0xE1, 0, 0x40}).End(), 8});
     // Channel 2's note comes first in the file, at the time of channel 1's note before the event.
     cases.push_back({"another track's message at the time of the one before",
                      TrackBytes()

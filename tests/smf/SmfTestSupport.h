@@ -101,10 +101,10 @@ inline std::vector<uint8_t> SmfFile(int format, int division, const std::vector<
     return f;
 }
 
-inline SmfSongPtr ReadBytes(const std::vector<uint8_t>& bytes, int& status)
+inline SmfSongPtr ReadBytes(const std::vector<uint8_t>& bytes, int& status, std::string* detail = nullptr)
 {
     SmfSongPtr song = NewSong();
-    ReadSmfBytes(bytes.data(), bytes.size(), song.get(), status);
+    ReadSmfBytes(bytes.data(), bytes.size(), song.get(), status, detail);
     return song;
 }
 

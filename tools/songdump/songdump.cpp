@@ -50,7 +50,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const char* in = save ? argv[3] : effects ? argv[2] : argv[1];
-    int status = LoadSongFromPath(song, in);
+    std::string detail;
+    int status = LoadSongFromPath(song, in, &detail);
+    if (!detail.empty())
+        std::fprintf(stderr, "songdump: %s: %s\n", in, detail.c_str());
     if (save && Usable(status)) {
         if (kind == -1) // RIFF MIDI keeps the format the song came with
             kind = song->GetFileKind() == CSeq::Smf1 || song->GetFileKind() == CSeq::Riff1 ? CSeq::Riff1 : CSeq::Riff0;

@@ -2,6 +2,8 @@
 """Reference MIDI files and their reading by python3-mido, for the MIDI file tests.
 
   make DIR        writes the reference files into DIR and prints their names
+  cases DIR       writes the files of the tempo and note-off cases into DIR and prints their names
+  count FILE      prints the file's note-ons (velocity above 0) and note-offs, one line
   expect FILE     prints what the song reader should make of FILE, read by mido and mapped the
                   way our reader maps a file onto a song (timebase, track numbers, set-up phase)
   seconds FILE    prints the note-on times in seconds, channel and key, one per line
@@ -120,6 +122,97 @@ def make(directory):
         print(n)
 
 
+def tempo_track(bpms, name=None):
+    """A track of set_tempo events: (tick, bpm) pairs."""
+    t = mido.MidiTrack()
+    if name:
+        t.append(mido.MetaMessage('track_name', name=name, time=0))
+    tick = 0
+    for at, bpm in bpms:
+        t.append(mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(bpm), time=at - tick))
+        tick = at
+    return t
+
+
+def notes_track(channel, keys, step, tempos=()):
+    """One note per key, step ticks apart and step/2 long, with set_tempo events among them."""
+    t = mido.MidiTrack()
+    events = []
+    for k, key in enumerate(keys):
+        events.append((k * step, 1, mido.Message('note_on', channel=channel, note=key, velocity=90)))
+        events.append((k * step + step // 2, 0, mido.Message('note_off', channel=channel, note=key, velocity=0)))
+    for at, bpm in tempos:
+        events.append((at, -1, mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(bpm))))
+    events.sort(key=lambda e: (e[0], e[1]))
+    tick = 0
+    for at, _, msg in events:
+        t.append(msg.copy(time=at - tick))
+        tick = at
+    return t
+
+
+def make_cases(directory):
+    names = []
+
+    def save(mid, name):
+        mid.save(f'{directory}/{name}')
+        names.append(name)
+
+    # The tempo only in the tracks after the first, at 80 BPM in both, as real files have it.
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    mid.tracks.append(tempo_track([], name='Conductor'))
+    mid.tracks.append(notes_track(0, [60, 62, 64, 65], 480, tempos=[(0, 80)]))
+    mid.tracks.append(notes_track(1, [48, 50], 960, tempos=[(0, 80)]))
+    save(mid, 'tempo_in_tracks_2_and_3.mid')
+
+    # The tempo only in the second track, changing from 130 to 140 BPM at its third beat.
+    mid = mido.MidiFile(type=1, ticks_per_beat=96)
+    mid.tracks.append(tempo_track([], name='Song'))
+    mid.tracks.append(notes_track(2, [67, 69, 71, 72], 96, tempos=[(0, 130), (192, 140)]))
+    save(mid, 'tempo_changes_in_track_2.mid')
+
+    # Tempo in the first track and the second: the first track's stands.
+    mid = mido.MidiFile(type=1, ticks_per_beat=480)
+    mid.tracks.append(tempo_track([(0, 100), (1920, 90)]))
+    mid.tracks.append(notes_track(0, [60, 64, 67, 72], 480, tempos=[(0, 140), (960, 130)]))
+    save(mid, 'tempo_in_tracks_1_and_2.mid')
+
+    # Note-offs without note-ons: at tick 0 and at tick 36816, key 72 on channel 13, among notes
+    # on channel 0, in both formats.
+    for kind in (0, 1):
+        mid = mido.MidiFile(type=kind, ticks_per_beat=480)
+        if kind == 1:
+            mid.tracks.append(tempo_track([(0, 120)]))
+        t = mido.MidiTrack()
+        t += [
+            mido.Message('note_off', channel=13, note=72, velocity=64, time=0),
+            mido.Message('note_on', channel=0, note=60, velocity=100, time=0),
+            mido.Message('note_on', channel=0, note=64, velocity=0, time=0),
+            mido.Message('note_off', channel=0, note=60, velocity=0, time=240),
+            mido.Message('note_on', channel=0, note=62, velocity=100, time=36336),
+            mido.Message('note_off', channel=13, note=72, velocity=64, time=240),
+            mido.Message('note_off', channel=0, note=62, velocity=0, time=0),
+            mido.Message('note_on', channel=0, note=62, velocity=80, time=0),
+            mido.Message('note_off', channel=0, note=62, velocity=0, time=480),
+        ]
+        mid.tracks.append(t)
+        save(mid, f'stray_note_offs_format_{kind}.mid')
+
+    for n in names:
+        print(n)
+
+
+def count(path):
+    ons = offs = 0
+    for track in mido.MidiFile(path).tracks:
+        for msg in track:
+            if msg.type == 'note_on' and msg.velocity > 0:
+                ons += 1
+            elif msg.type in ('note_on', 'note_off'):
+                offs += 1
+    print(ons, offs)
+
+
 def describe_track(lines, number, events, setup_props):
     patch, volume, pan, channel = setup_props
     lines.append(f'track {number} channel {channel} patch {patch} volume {volume} pan {pan}')
@@ -140,17 +233,33 @@ def expect(path):
     lines = [f'timebase {tb}']
     tracks = {}
     # Song-wide data come from the first chunk; these files change meter and key on measure starts.
-    tempos, meters, keys = [], [], []
+    # Tempo comes from the other chunks when the first has none; at a tick two of them share, the
+    # earlier chunk's stands.
+    tempos, meters, keys = {}, [], []
+    for index, chunk in enumerate(mid.tracks):
+        if index > 0 and (index == 1 and tempos or mid.type == 0):
+            break
+        tick = 0
+        own = {}
+        for msg in chunk:
+            tick += msg.time
+            if msg.type == 'set_tempo':
+                own[scale(tick)] = us_to_tempo(msg.tempo)
+        for t, v in own.items():
+            tempos.setdefault(t, v)
+    tempos.setdefault(0, 12000)
+    tempos = [f'tempo {t} {tempos[t]}' for t in sorted(tempos)]
     tick = 0
     for msg in mid.tracks[0]:
         tick += msg.time
-        if msg.type == 'set_tempo':
-            tempos.append(f'tempo {scale(tick)} {us_to_tempo(msg.tempo)}')
-        elif msg.type == 'time_signature':
+        if msg.type == 'time_signature':
             meters.append(f'timesig {scale(tick)} {msg.numerator}/{msg.denominator}')
         elif msg.type == 'key_signature':
             sharps = {'C': 0, 'G': 1, 'D': 2, 'A': 3, 'E': 4, 'F': -1, 'Bb': -2, 'Eb': -3, 'Ab': -4}[msg.key]
             keys.append(f'keysig {scale(tick)} {sharps}')
+    # A song's meter map always starts with one: 4/4 unless the file sets another at its start.
+    if not any(m.split()[1] == '0' for m in meters):
+        meters.insert(0, 'timesig 0 4/4')
     lines += tempos + meters + keys
     for index, chunk in enumerate(mid.tracks):
         if mid.type == 0:
@@ -168,6 +277,10 @@ def expect(path):
             if msg.is_meta or msg.type == 'sysex':
                 continue
             ch = msg.channel
+            # A note-off without its note-on is dropped as if it were not there.
+            if msg.type in ('note_on', 'note_off') and (msg.type == 'note_off' or msg.velocity == 0) \
+                    and not pending.get((ch, msg.note)):
+                continue
             channels.add(ch)
             n = number_of(ch)
             tr = tracks.setdefault(n, {'events': [], 'patch': -1, 'volume': -1, 'pan': -1, 'channels': set()})
@@ -179,12 +292,8 @@ def expect(path):
                 pending.setdefault((ch, msg.note), []).append(ev)
                 setup = False
             elif msg.type in ('note_on', 'note_off'):
-                q = pending.get((ch, msg.note))
-                if q:
-                    ev = q.pop(0)
-                    ev[2] = min(t - ev[0], 65535)
-                else:
-                    tr['events'].append([t, f'note c{ch} k{msg.note} v{msg.velocity}', 0])
+                ev = pending[(ch, msg.note)].pop(0)
+                ev[2] = min(t - ev[0], 65535)
                 setup = False
             elif msg.type == 'control_change':
                 if setup and msg.control == 7 and tr['volume'] == -1:
@@ -234,4 +343,4 @@ def seconds(path):
 
 
 if __name__ == '__main__':
-    {'make': make, 'expect': expect, 'seconds': seconds}[sys.argv[1]](sys.argv[2])
+    {'make': make, 'cases': make_cases, 'expect': expect, 'seconds': seconds, 'count': count}[sys.argv[1]](sys.argv[2])

@@ -33,6 +33,7 @@
 #include "app/Watcher.h"
 #include "app/TunemillApp.h"
 #include "app/WindowMenu.h"
+#include "app/RecentFileMenu.h"
 #include "app/transport/DeviceLayerWatch.h"
 #include "settings/RegKey.h"
 #include "plugins/PlugInManager.h"
@@ -272,6 +273,10 @@ void CMainFrame::ShowSongMenus(bool song)
         BuildMenu(menu, menus[i]);
         if (QString::fromUtf8(menus[i].title) == QStringLiteral("&Window"))
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowList(menu, m_area); });
+        if (QString::fromUtf8(menus[i].title) == QStringLiteral("&File")) {
+            UpdateRecentFileItems(menu);
+            connect(menu, &QMenu::aboutToShow, this, [menu] { UpdateRecentFileItems(menu); });
+        }
     }
 }
 

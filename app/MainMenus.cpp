@@ -8,12 +8,15 @@
 namespace {
 
 #define MENU(title, list) {title, list, int(std::size(list))}
+// The recent-file places; those the list leaves empty are hidden (RecentFileMenu.h).
+#define RECENT_FILES ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2, ID_FILE_MRU_FILE3, ID_FILE_MRU_FILE4, \
+                     ID_FILE_MRU_FILE5, ID_FILE_MRU_FILE6, ID_FILE_MRU_FILE7, ID_FILE_MRU_FILE8
 #define MENU_WITH_SUBS(title, list, subs) {title, list, int(std::size(list)), subs, int(std::size(subs))}
 
 const int kFile[] = {ID_FILE_NEW, ID_FILE_NEW_FROM_TEMPLATE, ID_FILE_OPEN, ID_FILE_CLOSE, 0, ID_FILE_SAVE,
                      ID_FILE_SAVE_AS, 0, ID_FILE_EXPORT_AUDIO, ID_FILE_EXPORT_VIDEO, 0, ID_FILE_INFO, 0,
-                     ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_FILE_PRINT_SETUP, 0, ID_APP_EXIT};
-const int kFileNoDoc[] = {ID_FILE_NEW, ID_FILE_NEW_FROM_TEMPLATE, ID_FILE_OPEN, 0, ID_APP_EXIT};
+                     ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, ID_FILE_PRINT_SETUP, 0, RECENT_FILES, 0, ID_APP_EXIT};
+const int kFileNoDoc[] = {ID_FILE_NEW, ID_FILE_NEW_FROM_TEMPLATE, ID_FILE_OPEN, 0, RECENT_FILES, 0, ID_APP_EXIT};
 
 const int kSelect[] = {ID_SELECT_ALL, ID_SELECT_NONE, 0, ID_SELECT_BY_FILTER, ID_SELECT_BY_TIME, ID_SELECT_SIBLINGS,
                        0, ID_SELECT_FROM_NOW, ID_SELECT_THRU_NOW, ID_SELECT_FROM_START, ID_SELECT_THRU_END};

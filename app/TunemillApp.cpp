@@ -64,6 +64,7 @@
 #include "document/KeyBindings.h"
 #include "document/StatusText.h"
 #include "document/TunemillDoc.h"
+#include "settings/RecentFileList.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
 #include "audio/AudFileSys.h"
@@ -129,6 +130,15 @@ constexpr int kPlayCommand = ID_TRANSPORT_PLAY;
 constexpr int kVirtualPianoCommand = ID_TOOLS_VIRTUAL_PIANO;
 constexpr int kUpdatePatchCacheCommand = ID_UPDATE_PATCH_CACHE;
 constexpr int kViewFileInfo = ID_FILE_INFO; // View > Info, whose view the song may ask for at open
+constexpr int kRecentFileCount = ID_FILE_MRU_FILE8 - ID_FILE_MRU_FILE1 + 1;
+
+// A file opened or saved goes first in the recent-file list; answers ok.
+bool AddRecentFile(const std::string& path, bool ok)
+{
+    if (CRecentFileList* list = GetRecentFileList(); list && ok)
+        list->Add(path);
+    return ok;
+}
 
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
@@ -226,6 +236,7 @@ const SCmdEntry<CTunemillApp> CTunemillApp::kCommands[] = {
     {ID_FILE_CLOSE, ID_FILE_CLOSE, &CTunemillApp::OnFileClose, &CTunemillApp::OnUpdateFileClose},
     {ID_FILE_SAVE, ID_FILE_SAVE, &CTunemillApp::OnFileSave, &CTunemillApp::OnUpdateFileSave},
     {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, &CTunemillApp::OnFileSaveAs, &CTunemillApp::OnUpdateFileSave},
+    {ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE8, &CTunemillApp::OnOpenRecentFile, &CTunemillApp::OnUpdateRecentFile},
     {ID_APP_EXIT, ID_APP_EXIT, &CTunemillApp::OnAppExit, nullptr},
 };
 
@@ -246,6 +257,8 @@ CTunemillApp::~CTunemillApp()
         ExitInstance();
     if (g_app == this)
         g_app = nullptr;
+    if (GetRecentFileList() == m_recentFiles.get())
+        SetRecentFileList(nullptr);
 }
 
 CTunemillApp* CTunemillApp::Get()
@@ -421,6 +434,10 @@ bool CTunemillApp::InitInstance()
     GetIniPath();
     // Values older versions kept in the settings file move to the settings store, once.
     MigrateOlderSettingsAtFirstStart(GetIniPath(), [](const char* name) { return GetAppUserFolder(name); });
+    AppTrace("start recent-files");
+    m_recentFiles = std::make_unique<CRecentFileList>(kRecentFileCount);
+    m_recentFiles->ReadList();
+    SetRecentFileList(m_recentFiles.get());
     AppTrace("start options");
     ReadOptions();
     AppTrace("start doc-template");
@@ -775,6 +792,33 @@ void CTunemillApp::OnFileOpen(int)
         OpenAnyFile(path);
 }
 
+void CTunemillApp::OnUpdateRecentFile(CCmdUI* ui)
+{
+    const CRecentFileList* list = GetRecentFileList();
+    const int index = ui->GetId() - ID_FILE_MRU_FILE1;
+    ui->Enable(list && index < list->GetSize() && !(*list)[index].empty() && !(IsSingleDocMode() && IsTransportRunning()));
+}
+
+void CTunemillApp::OnOpenRecentFile(int id)
+{
+    CRecentFileList* list = GetRecentFileList();
+    const int index = id - ID_FILE_MRU_FILE1;
+    if (!list || index >= list->GetSize() || (*list)[index].empty())
+        return;
+    const std::string path = (*list)[index];
+    if (OpenAnyFile(path))
+        return;
+    // A file that could not be opened leaves the list (its warning said why), but not when the
+    // user kept the open song instead (single-document mode closes it first).
+    if (IsSingleDocMode() && !m_docs.empty())
+        return;
+    for (int n = 0; n < list->GetSize(); ++n)
+        if ((*list)[n] == path) {
+            list->Remove(n);
+            break;
+        }
+}
+
 void CTunemillApp::OnFileClose(int)
 {
     if (CTunemillDoc* doc = GetActiveTunemillDoc())
@@ -844,11 +888,11 @@ bool CTunemillApp::OpenAnyFile(const std::string& path, CTunemillDoc* song)
 {
     if (HasSuffix(path, "SET")) {
         IPlayListLink* link = IPlayListLink::GetInstalled();
-        return link && link->OpenPlayList(path);
+        return AddRecentFile(path, link && link->OpenPlayList(path));
     }
     // A KSP program opens in the editor (any case of the extension).
     if (HasSuffix(path, "KSP"))
-        return OpenKspEditor(path) != nullptr;
+        return AddRecentFile(path, OpenKspEditor(path) != nullptr);
     // A panel file opens a panel view on the song, whose views stay open.
     if (IsPanelFileName(path)) {
         CTunemillDoc* doc = song ? song : GetActiveTunemillDoc();
@@ -903,6 +947,7 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
         view->OnInitialUpdate();
     frame->OnUpdateFrameTitle();
     if (!path.empty() && afterOpenSteps) {
+        AddRecentFile(path, true);
         CWindowLayoutOptions::SetLastPanelFile(std::string());
         RestoreLayoutAfterOpen(doc);
         // A song saved with its File Info view open opens with it.
@@ -1000,6 +1045,7 @@ bool CTunemillApp::DoSave(CTunemillDoc* doc, bool askName)
     StoreViewsInSong(doc);
     const bool ok = OnSaveDocument(*doc, path);
     AppTrace("document save %s %s", path.c_str(), ok ? "ok" : "failed");
+    AddRecentFile(path, ok);
     if (CChildFrame* frame = GetFrameOf(doc))
         frame->OnUpdateFrameTitle();
     return ok;

@@ -132,6 +132,8 @@ private:
     void OnUpdateFileSave(CCmdUI* ui);
     void OnUpdateFileNew(CCmdUI* ui);
     void OnUpdateFileClose(CCmdUI* ui);
+    void OnOpenRecentFile(int id);
+    void OnUpdateRecentFile(CCmdUI* ui);
 
     void OpenEngine();
     void ReadOptions();
@@ -153,6 +155,7 @@ private:
     std::unique_ptr<CKeyBindings> m_keyBindings;
     std::unique_ptr<class CAppBindingHost> m_bindingHost;
     std::unique_ptr<class CAppInterfaces> m_interfaces;
+    std::unique_ptr<class CRecentFileList> m_recentFiles;
     CMainFrame* m_mainFrame = nullptr;
     CSplashWnd* m_splash = nullptr;
     std::vector<CTunemillDoc*> m_docs;

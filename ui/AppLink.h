@@ -22,8 +22,6 @@ struct CAppLink {
     std::function<void(QString path)> postOpenFile;
     // Help for a context, posted to the main window.
     std::function<void(int helpContext)> postHelp;
-    // The recent projects, most recent first.
-    std::function<QStringList()> recentFiles;
 };
 
 // The installed link; each empty member falls back to its default.

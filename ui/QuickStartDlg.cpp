@@ -1,6 +1,7 @@
 // The quick-start dialog.
 #include "ui/QuickStartDlg.h"
 
+#include "settings/RecentFileList.h"
 #include "settings/RegKey.h"
 #include "platform/ui/Controls.h"
 #include "resources/CommandIds.h"
@@ -46,17 +47,6 @@ QImage LoadPicture(const QString& name)
     }
     return img;
 }
-
-// What the recent list shows of a path: relative to the current folder when inside it.
-QString DisplayName(const QString& path, const QDir& current)
-{
-    if (path.isEmpty())
-        return QString();
-    const QString rel = current.relativeFilePath(path);
-    if (!rel.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(rel))
-        return rel;
-    return QDir::toNativeSeparators(path);
-}
 }  // namespace
 
 CQuickStartDlg::CQuickStartDlg(QWidget* parent) : CGenDialog(kTemplateId, parent), m_bShowAtStart(ShowAtStart())
@@ -100,18 +90,21 @@ bool CQuickStartDlg::OnInitDialog()
             b->setText(QString());
         }
     }
-    m_recent = AppLink().recentFiles ? AppLink().recentFiles() : QStringList();
-    if (m_recent.isEmpty()) {
+    // The paths are kept as they are now: a request posted later must not see the list change.
+    const CRecentFileList* list = GetRecentFileList();
+    for (int n = 0; list && n < list->GetSize(); ++n)
+        m_recent << QString::fromStdString((*list)[n]);
+    if (m_recent.isEmpty() || m_recent.front().isEmpty()) {
         GetDlgItem(this, IDC_QS_RECENT)->setEnabled(false);
         m_pRecent->setEnabled(false);
         m_pRecent->setCurrentIndex(-1);
     } else {
-        const QDir current = QDir::current();
-        for (const QString& path : m_recent) {
-            const QString name = DisplayName(path, current);
-            if (name.isEmpty())
+        const std::string current = QDir::currentPath().toStdString();
+        for (int n = 0; n < m_recent.size(); ++n) {
+            const std::string name = list->GetDisplayName(n, current);
+            if (name.empty())
                 break;
-            m_pRecent->addItem(name);
+            m_pRecent->addItem(QString::fromStdString(name));
         }
         m_pRecent->setCurrentIndex(m_pRecent->count() > 0 ? 0 : -1);
     }

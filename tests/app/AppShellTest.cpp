@@ -169,7 +169,7 @@ TEST_F(AppFixture, StartsWithAnUntitledSongAndRunsTheFileCommands)
         "start single-instance", "start registry", "start string-table", "start engine-prepare",
         "start engine-open", "start interfaces", "start instrument-host", "start soundfonts", "start fonts", "start command-line",
         "start splash", "start plugin-managers", "start view-factories", "start progress-sink",
-        "start settings-path", "start options", "start doc-template", "start plugin-enumeration",
+        "start settings-path", "start recent-files", "start options", "start doc-template", "start plugin-enumeration",
         "start main-frame", "start instruments", "start midi-autoconfig", "start shell-command new",
         "start placement", "start ready",
         "command 57604", "command 57600", "command 57602", "command 57602", "command 57601",

@@ -612,10 +612,11 @@ TEST_F(MainFrameFixture, SongMenusHoldEveryMenuCommandOnceInItsPlace)
     frame->OnIdleUpdate();
     const std::map<int, QStringList> places = MenuPlaces(frame);
 
-    // Each item has its text in the command table and stands once in the whole menu bar.
+    // Each item has its text in the command table (the recent files take theirs from the list)
+    // and stands once in the whole menu bar.
     for (const auto& [id, where] : places) {
         const SCommandInfo* info = FindCommandInfo(id);
-        EXPECT_TRUE(info && *info->menuText) << id;
+        EXPECT_TRUE((info && *info->menuText) || (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE8)) << id;
         EXPECT_EQ(where.size(), 1) << id << " stands in " << where.join(", ").toStdString();
     }
 
@@ -623,7 +624,6 @@ TEST_F(MainFrameFixture, SongMenusHoldEveryMenuCommandOnceInItsPlace)
     // no menu text of their own.
     const std::set<int> elsewhere = {
         1, 2, 6, 7,                                                         // dialog buttons
-        ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2, ID_FILE_MRU_FILE3, ID_FILE_MRU_FILE4,                                         // recent files
         ID_TOOLBAR_STANDARD, ID_TOOLBAR_LOOP, ID_TOOLBAR_MARKERS, ID_TOOLBAR_METRONOME, ID_TOOLBAR_POSITION, ID_TOOLBAR_RECORD, ID_TOOLBAR_SELECT, ID_TOOLBAR_SYNC, ID_TOOLBAR_TEMPO, ID_TOOLBAR_TRANSPORT, ID_TOOLBAR_TRANSPORT_LARGE, ID_TOOLBAR_VIEWS, // bar toggles
         ID_AUDIO_SPLIT,                                                              // the audio view's Split
         ID_VIEW_PLAY_LIST, ID_VIEW_KSP, ID_VIEW_EFFECTS, ID_SEND, ID_HELP_WEB_SITE,                                  // no menu text

@@ -2,6 +2,7 @@
 // the recent list, the show-at-start setting and the requests posted to the main window.
 #include "ControlTestKit.h"
 
+#include "settings/RecentFileList.h"
 #include "settings/RegKey.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/InterfaceFont.h"
@@ -153,7 +154,11 @@ struct QuickStartFixture : ::testing::Test {
         AppLink().postOpenFile = [this](QString path) { requests.push_back(QStringLiteral("open %1 %2").arg(path).arg(open())); };
         AppLink().postHelp = [this](int ctx) { requests.push_back(QStringLiteral("help %1 %2").arg(ctx).arg(open())); };
     }
-    void TearDown() override { AppLink() = CAppLink{}; }
+    void TearDown() override
+    {
+        AppLink() = CAppLink{};
+        SetRecentFileList(nullptr);
+    }
     QString open() const { return dlg && dlg->isVisible() ? QStringLiteral("while open") : QStringLiteral("after close"); }
     void Click(int id) { static_cast<QAbstractButton*>(GetDlgItem(dlg, id))->click(); }
     QTemporaryDir home;
@@ -201,19 +206,32 @@ TEST_F(QuickStartFixture, ButtonsCloseTheDialogBeforeTheMainWindowActs)
 TEST_F(QuickStartFixture, TheRecentPathIsPostedByValue)
 {
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("songs/demo.hdp"));
-    AppLink().recentFiles = [path] { return QStringList{path, QStringLiteral("/elsewhere/b.hdp"), QString(), QStringLiteral("/c.hdp")}; };
+    {
+        // The program's list as the settings store holds it, with a hole in its third place.
+        CRegKey stored("Recent File List", CRegKeyBase::modeCreate);
+        stored.SetString("File1", path.toUtf8().constData());
+        stored.SetString("File2", "/elsewhere/b.hdp");
+        stored.SetString("File4", "/c.hdp");
+    }
+    CRecentFileList list(8);
+    list.ReadList();
+    SetRecentFileList(&list);
     dlg = new CQuickStartDlg(nullptr);
     dlg->show();
     auto* combo = static_cast<QComboBox*>(GetDlgItem(dlg, IDC_QS_RECENT_LIST));
-    ASSERT_EQ(combo->count(), 2);  // the list stops at the empty entry
+    ASSERT_EQ(combo->count(), 2);  // the list stops at the empty place
     EXPECT_EQ(combo->itemText(0), QStringLiteral("songs/demo.hdp"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("/elsewhere/b.hdp"));
     EXPECT_EQ(combo->currentIndex(), 0);
     Click(IDC_QS_RECENT);
-    // The dialog, its list and the text it showed are gone before the request is delivered.
+    // The dialog, the list and the text it showed are gone before the request is delivered.
     delete dlg;
     dlg = nullptr;
+    list.Remove(0);
+    SetRecentFileList(nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(requests, QStringList{QStringLiteral("open %1 after close").arg(path)});
+    CRegKey(nullptr, CRegKeyBase::modeCreate).DeleteSubKeyTree("Recent File List");
 }
 
 TEST_F(QuickStartFixture, ClearingTheCheckBoxWritesTheSettingAtOnce)

@@ -12,6 +12,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudGain.h"
+#include "audio/AudProgress.h"
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
 #include "platform/ui/PropertySheet.h"
@@ -182,7 +183,7 @@ TEST_F(ExportAudio, TheItemIsEnabledWithAudioAndTheFileHoldsTheSongsMix)
         EXPECT_EQ(name.find("mix.wav."), std::string::npos) << "a temporary file left: " << name;
 }
 
-TEST_F(ExportAudio, CancelWritesNothingAndAFailedWriteIsToldAndLeavesNoFile)
+TEST_F(ExportAudio, CancelWritesNothingAndAFailedOrCancelledExportKeepsTheOldFile)
 {
     TwoTracks();
     const std::vector<std::string> before = Files();
@@ -195,6 +196,35 @@ TEST_F(ExportAudio, CancelWritesNothingAndAFailedWriteIsToldAndLeavesNoFile)
     EXPECT_FALSE(WriteSongAudio(song, nowhere));
     EXPECT_NE(AudGetLastError(), AUD_ERR_NONE);
     EXPECT_FALSE(std::filesystem::exists(home.Path() + "/gone"));
+
+    // The progress box cancelled while the mix renders, and while it is written: the file of the
+    // name keeps its bytes, and no temporary file stays.
+    struct SCancelAt : CAudProgressAdvise {
+        std::string at;
+        int OnProgress(int64_t, int64_t total, const char* text, int) override
+        {
+            return !(total > 0 && text && at == text);
+        }
+    } cancel;
+    const std::string old = File("old.wav");
+    std::filesystem::copy_file(File("a.wav"), old);
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string kept = bytes(old);
+    CAudProgressAdvise* installed = AudGetProgressAdvise();
+    AudSetProgressAdvise(&cancel);
+    for (const char* at : {"Processing audio", "Exporting audio"}) {
+        SCOPED_TRACE(at);
+        cancel.at = at;
+        EXPECT_FALSE(WriteSongAudio(song, old));
+        EXPECT_EQ(AudGetLastError(), AUD_ERR_CANCELLED);
+        EXPECT_EQ(bytes(old), kept);
+        for (const std::string& name : Files())
+            EXPECT_EQ(name.find("old.wav."), std::string::npos) << "a temporary file left: " << name;
+    }
+    AudSetProgressAdvise(installed);
 }
 
 TEST_F(ExportAudio, ARealMediaTypeOpensTheRealAudioSheetThenItsRefusalAndWritesNothing)

@@ -65,6 +65,8 @@ TEST_F(MixdownDlgTest, SlotsProposalAndAFailedStart)
     EXPECT_EQ(list->currentIndex(), 4);
     EXPECT_EQ(dlg.GetEachOutput()->text(), QStringLiteral("&Create a mix for each wave device"));
     EXPECT_EQ(dlg.GetStartButton()->text(), QStringLiteral("Start")); // real time until the engine says otherwise
+    // The pictures' folder first: this test may be the first to write there.
+    QDir().mkpath(QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/audio"));
     list->showPopup();
     QTest::qWait(50);
     EXPECT_TRUE(list->view()->window()->grab().save(
@@ -72,7 +74,6 @@ TEST_F(MixdownDlgTest, SlotsProposalAndAFailedStart)
     list->hidePopup();
     list->setCurrentIndex(9);
     dlg.GetEachOutput()->setChecked(true);
-    QDir().mkpath(QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/audio"));
     EXPECT_TRUE(dlg.grab().save(QString::fromStdString(hd::test::BuildPath()) +
                                 QStringLiteral("/test-output/audio/mixdown-261.png")));
 

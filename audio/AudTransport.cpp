@@ -223,6 +223,7 @@ public:
     std::atomic<int64_t> underruns{0};
     std::atomic<int64_t> startFrame{-1};
     std::atomic<int> outputs{0}, inputs{0}, rate{0}, captureLatency{0}, playbackLatency{0};
+    std::atomic<int> periodFrames{0};     // the last cycle's length
     std::array<std::atomic<float>, kMaxOutputs * 2> peaks{};
     CAudRecorder recorder;
     CAudScrub scrub;
@@ -407,17 +408,32 @@ public:
             if (PlayList* pl = owned.get())
                 Fill(*pl);
             recorder.Drain();
+            bool capturing = false;
             for (auto& capture : captures)
-                if (capture)
+                if (capture) {
                     capture->Drain();
-            wake.wait_for(g, std::chrono::milliseconds(4));
+                    capturing = true;
+                }
+            wake.wait_for(g, DiskWait(capturing));
         }
+    }
+    // While something plays, records or captures, the rings are looked at every 4 ms but never
+    // more than once a period; otherwise the thread sleeps until it is given work (PreRoll and
+    // the pump wake it), with a slow look now and then as a safety net.
+    std::chrono::microseconds DiskWait(bool capturing) const
+    {
+        if (!list.load() && !recorder.IsRecording() && !capturing)
+            return std::chrono::milliseconds(250);
+        const int frames = periodFrames.load(std::memory_order_relaxed), hz = rate.load();
+        const int64_t period = frames > 0 && hz > 0 ? int64_t(frames) * 1000000 / hz : 0;
+        return std::chrono::microseconds(std::max<int64_t>(4000, period));
     }
 
     // ---- the process cycle ----
     void OnCycle(const SAudCycle& c) override
     {
         inCycle.store(true);
+        periodFrames.store(static_cast<int>(c.nframes), std::memory_order_relaxed);
         const uint32_t recordAsked = recorder.CycleBegin();
         PlayList* pl = list.load();
         if (c.started && pl && armed.load(std::memory_order_acquire)) {

@@ -21,6 +21,7 @@
 #include "engine/OutputBlocks.h"
 #include "engine/PlayStreamList.h"
 #include "engine/SeqStartPlayAdvise.h"
+#include "engine/SoundFontPresets.h"
 #include "engine/TimerManager.h"
 #include "engine/core/SeqCore.h"
 #include "platform/sys/SysClock.h"
@@ -154,6 +155,9 @@ bool CEngine::SetPlaySong(CSeq* song)
     }
     if (!clock->Prepare())
         return false;
+    // The presets the song chooses load now, well before Play; those only the last song chose go.
+    if (core)
+        PreloadSongPresets(*core, *song, true);
     if (core)
         core->Seq16EnableOutput(1);
     if (CInputThread* input = m_threads->GetInputThread())
@@ -196,6 +200,8 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     CTimerManager* clock = Clock();
     if (IsPlaying() || !song || !clock || !core)
         return false;
+    // Presets that edits since the song was chosen brought in: the start waits for them.
+    PreloadSongPresets(*core, *song, false);
     bool loop = m_pump->blocks.IsLoopActive();
     const CSeq::Loop& l = song->GetLoop();
     core->Seq16SetLoop(loop ? 1 : 0, l.start, l.end);

@@ -28,6 +28,12 @@ Fn* Find(const char* name)
 
 bool FluidSynthLibraryLoaded() { return Library() != nullptr; }
 
+bool FluidSynthCanPinPresets()
+{
+    return Find<int(fluid_synth_t*, int, int, int)>("fluid_synth_pin_preset") &&
+           Find<int(fluid_synth_t*, int, int, int)>("fluid_synth_unpin_preset");
+}
+
 // Each forwarder looks its function up once; the lookups are thread-safe static initialisations.
 #define HD_FLUID_FORWARD(Ret, fail, name, Params, Args)                            \
     Ret name Params                                                                \
@@ -76,6 +82,14 @@ HD_FLUID_FORWARD(fluid_sfont_t*, nullptr, fluid_synth_get_sfont_by_id, (fluid_sy
 HD_FLUID_FORWARD(fluid_preset_t*, nullptr, fluid_sfont_get_preset, (fluid_sfont_t * sfont, int bank, int prenum),
                  (sfont, bank, prenum))
 HD_FLUID_FORWARD(const char*, nullptr, fluid_preset_get_name, (fluid_preset_t * preset), (preset))
+HD_FLUID_FORWARD(int, 0, fluid_synth_sfcount, (fluid_synth_t * synth), (synth))
+HD_FLUID_FORWARD(fluid_sfont_t*, nullptr, fluid_synth_get_sfont, (fluid_synth_t * synth, unsigned int num), (synth, num))
+HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_sfont_get_id, (fluid_sfont_t * sfont), (sfont))
+HD_FLUID_FORWARD(int, 0, fluid_synth_get_bank_offset, (fluid_synth_t * synth, int sfont_id), (synth, sfont_id))
+HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_pin_preset, (fluid_synth_t * synth, int sfont_id, int bank_num, int preset_num),
+                 (synth, sfont_id, bank_num, preset_num))
+HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_unpin_preset, (fluid_synth_t * synth, int sfont_id, int bank_num, int preset_num),
+                 (synth, sfont_id, bank_num, preset_num))
 HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_set_bank_offset, (fluid_synth_t * synth, int sfont_id, int offset),
                  (synth, sfont_id, offset))
 

@@ -668,6 +668,10 @@ bool CJackSeqCore::CycleOutputsConfirmed()
         return true;  // no server: nothing to wait for, and its ports are gone
     bool all = true;
     for (int s = 0; s < MaxPorts; ++s) {
+        // A synthesizer loading the presets a song is about to choose holds the start and what
+        // is sent: sent now, those program changes would read the samples on its audio thread.
+        if (CSoundFontSynth* synth = m_outSynth[s].load(std::memory_order_acquire); synth && synth->IsPreloading())
+            all = false;
         if (!m_outUnconfirmed[s].load(std::memory_order_acquire))
             continue;
         if (CSoundFontSynth* synth = m_outSynth[s].load(std::memory_order_acquire)) {

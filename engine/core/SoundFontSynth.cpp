@@ -25,6 +25,12 @@ constexpr size_t MaxMessage = 512;
 
 void Quiet(int, const char*, void*) {}
 
+std::atomic<bool> g_samplesOnDemand{true};
+
+// FluidSynth's percussion channel, whose program changes choose from the drum bank.
+constexpr int DrumChannel = 9;
+constexpr int DrumBank = 128;
+
 bool FileReadable(const std::string& path)
 {
     struct stat st {};
@@ -75,6 +81,10 @@ std::unique_ptr<CSoundFontSynth> CSoundFontSynth::Create(const std::string& clie
     fluid_settings_setint(self->m_settings, "audio.jack.autoconnect", 1);
     fluid_settings_setint(self->m_settings, "audio.jack.multi", 0);
     fluid_settings_getint(self->m_settings, "synth.polyphony", &self->m_polyphony);
+    // Samples load with the presets a song chooses, not with the file: a General MIDI set is
+    // some 150 MB, of which a song plays a few instruments.
+    self->m_onDemand = g_samplesOnDemand.load() && FluidSynthCanPinPresets() &&
+                       fluid_settings_setint(self->m_settings, "synth.dynamic-sample-loading", 1) == FLUID_OK;
     self->m_synth = new_fluid_synth(self->m_settings);
     self->m_ring = jack_ringbuffer_create(RingBytes);
     if (!self->m_synth || !self->m_ring) {
@@ -98,9 +108,13 @@ std::unique_ptr<CSoundFontSynth> CSoundFontSynth::Create(const std::string& clie
             s->m_ready.store(true, std::memory_order_release);
             s->m_readyWake.notify_all();
         });
+        // The channels' defaults are held from the start.
+        self->PreloadPresets({}, false);
     }
     return self;
 }
+
+void CSoundFontSynth::SetSamplesOnDemand(bool on) { g_samplesOnDemand.store(on); }
 
 CSoundFontSynth::~CSoundFontSynth()
 {
@@ -190,8 +204,15 @@ int CSoundFontSynth::Render(void* data, int len, int nfx, float* fx[], int nout,
     const uint32_t now = clock ? jack_last_frame_time(clock) : 0;
     std::unique_lock lock(self->m_loadLock, std::try_to_lock);
     if (!lock.owns_lock()) {
-        // A load holds the synthesizer: silence, and what fell due is gone.
-        self->DropDue(now);
+        if (self->m_fileLoading.load()) {
+            // A file's load holds the synthesizer: silence, and what fell due is gone.
+            self->DropDue(now);
+            return 0;
+        }
+        // Presets are loading (FluidSynth's own lock is taken while they read): what sounds goes
+        // on, and the messages wait for them, since a note may need them.
+        float* bufs[2] = {out[0], out[1]};
+        fluid_synth_process(self->m_synth, len, 2, bufs, 2, bufs);
         return 0;
     }
     // A message of the core's previous cycle plays one period later at its own frame; messages
@@ -261,6 +282,13 @@ void CSoundFontSynth::Worker()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        if (job.preload) {
+            PreloadNow(job.uses, job.replace);
+            std::lock_guard lock(m_readyLock);
+            m_preloads.fetch_sub(1, std::memory_order_acq_rel);
+            m_readyWake.notify_all();
+            continue;
+        }
         int result = LoadNow(job.bank, job.path);
         if (job.done)
             job.done(result);
@@ -271,7 +299,11 @@ void CSoundFontSynth::LoadBankAsync(int bank, const std::string& path, std::func
 {
     {
         std::lock_guard lock(m_jobLock);
-        m_jobs.push_back({bank, path, std::move(done)});
+        Job job;
+        job.bank = bank;
+        job.path = path;
+        job.done = std::move(done);
+        m_jobs.push_back(std::move(job));
     }
     m_jobWake.notify_one();
 }
@@ -318,6 +350,12 @@ int CSoundFontSynth::LoadNow(int bank, const std::string& path)
         return loadBadBank;
     if (!path.empty() && !FileReadable(path))
         return loadNoFile;
+    // Raised before the lock is taken: a callback that finds the lock held then knows it is a file.
+    m_fileLoading.store(true);
+    struct Lowered {
+        std::atomic<bool>& flag;
+        ~Lowered() { flag.store(false); }
+    } lowered{m_fileLoading};
     std::lock_guard lock(m_loadLock);
     const int old = m_fontOfBank[bank].exchange(-1);
     {
@@ -325,8 +363,13 @@ int CSoundFontSynth::LoadNow(int bank, const std::string& path)
         for (auto& name : m_names[bank])
             name.clear();
     }
-    if (old >= 0)
+    if (old >= 0) {
         fluid_synth_sfunload(m_synth, old, 1);
+        // Its presets went with it.
+        std::lock_guard held(m_heldLock);
+        for (auto it = m_held.begin(); it != m_held.end();)
+            it = std::get<0>(*it) == old ? m_held.erase(it) : std::next(it);
+    }
     if (path.empty())
         return loadOk;
     errno = 0;
@@ -346,4 +389,114 @@ int CSoundFontSynth::LoadNow(int bank, const std::string& path)
     }
     m_fontOfBank[bank].store(id);
     return loadOk;
+}
+
+void CSoundFontSynth::PreloadPresets(std::vector<PresetUse> uses, bool replace)
+{
+    if (!m_onDemand)
+        return;
+    m_preloads.fetch_add(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard lock(m_jobLock);
+        Job job;
+        job.preload = true;
+        job.replace = replace;
+        job.uses = std::move(uses);
+        m_jobs.push_back(std::move(job));
+    }
+    m_jobWake.notify_one();
+}
+
+bool CSoundFontSynth::WaitPreloaded(int msec) const
+{
+    std::unique_lock lock(m_readyLock);
+    return m_readyWake.wait_for(lock, std::chrono::milliseconds(msec), [this] { return !IsPreloading(); });
+}
+
+bool CSoundFontSynth::FindPreset(int bank, int program, PresetKey* key) const
+{
+    // FluidSynth's own search: the font loaded last first, each at its bank offset.
+    const int count = fluid_synth_sfcount(m_synth);
+    for (int i = 0; i < count; ++i) {
+        fluid_sfont_t* font = fluid_synth_get_sfont(m_synth, static_cast<unsigned>(i));
+        if (!font)
+            continue;
+        const int id = fluid_sfont_get_id(font);
+        const int inFont = bank - fluid_synth_get_bank_offset(m_synth, id);
+        if (inFont >= 0 && fluid_sfont_get_preset(font, inFont, program)) {
+            *key = {id, bank, program};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSoundFontSynth::Resolve(const PresetUse& use, PresetKey* key) const
+{
+    // As FluidSynth's program change finds it: the percussion channel takes the drum bank whatever
+    // controller 0 said; a missing drum kit falls back to the standard one, a missing melodic
+    // preset to bank 0's of that program, then to bank 0's first.
+    const int program = use.program & 127;
+    if (use.channel == DrumChannel)
+        return FindPreset(DrumBank, program, key) || FindPreset(DrumBank, 0, key);
+    return FindPreset(use.bank & 127, program, key) || FindPreset(0, program, key) || FindPreset(0, 0, key);
+}
+
+bool CSoundFontSynth::IsPresetHeld(const PresetUse& use) const
+{
+    if (!m_onDemand)
+        return true;
+    PresetKey key;
+    if (!Resolve(use, &key))
+        return false;
+    std::lock_guard lock(m_heldLock);
+    return m_held.count(key) > 0;
+}
+
+int CSoundFontSynth::GetHeldPresetCount() const
+{
+    std::lock_guard lock(m_heldLock);
+    return static_cast<int>(m_held.size());
+}
+
+void CSoundFontSynth::PreloadNow(const std::vector<PresetUse>& uses, bool replace)
+{
+    std::set<PresetKey> want;
+    PresetKey key;
+    // The channels' defaults stay held: every channel rests on one, and the last channel to
+    // leave an unheld preset would free its samples on the audio thread.
+    for (const PresetUse& use : {PresetUse{0, 0, 0}, PresetUse{DrumChannel, 0, 0}})
+        if (Resolve(use, &key))
+            want.insert(key);
+    for (const PresetUse& use : uses)
+        if (use.channel >= 0 && use.channel < 16 && Resolve(use, &key))
+            want.insert(key);
+    std::set<PresetKey> held;
+    {
+        std::lock_guard lock(m_heldLock);
+        held = m_held;
+    }
+    std::vector<PresetKey> add, drop;
+    for (const PresetKey& k : want)
+        if (!held.count(k))
+            add.push_back(k);
+    if (replace)
+        for (const PresetKey& k : held)
+            if (!want.count(k))
+                drop.push_back(k);
+    if (add.empty() && drop.empty())
+        return;
+    // The callback applies no message meanwhile: FluidSynth's lock is held while samples read.
+    std::lock_guard lock(m_loadLock);
+    for (const PresetKey& k : add) {
+        if (fluid_synth_pin_preset(m_synth, std::get<0>(k), std::get<1>(k), std::get<2>(k)) != FLUID_OK)
+            continue;
+        std::lock_guard h(m_heldLock);
+        m_held.insert(k);
+    }
+    for (const PresetKey& k : drop) {
+        fluid_synth_unpin_preset(m_synth, std::get<0>(k), std::get<1>(k), std::get<2>(k));
+        std::lock_guard h(m_heldLock);
+        m_held.erase(k);
+    }
 }

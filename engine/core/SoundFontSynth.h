@@ -2,10 +2,15 @@
 // sends it, one JACK period late and at each message's own frame, on an audio client of its own
 // (FluidSynth's JACK driver, connected to the system's playback ports when there are any).
 //
-// Loading a SoundFont holds FluidSynth's lock for as long as it reads the file (seconds for the
-// General MIDI set), so loads run on the synthesizer's own thread and the audio callback never
-// waits for one: while a load runs, the callback plays silence and drops the messages that fall
-// due, and every note is stopped once the load is done.
+// Loading a SoundFont holds FluidSynth's lock for as long as it reads the file, so loads run on the
+// synthesizer's own thread and the audio callback never waits for one: while a load runs, the
+// callback plays silence and drops the messages that fall due, and every note is stopped once the
+// load is done.
+//
+// A file loads its presets' descriptions only; a preset's samples load when a song is going to
+// choose it (PreloadPresets, on the synthesizer's thread) and stay until another song no longer
+// does. Loaded on the audio thread, by the program change itself, they would cost it a disk read.
+// While presets load, what sounds goes on and the messages wait for them.
 #pragma once
 
 #include <atomic>
@@ -16,8 +21,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include <jack/jack.h>
 #include <jack/ringbuffer.h>
@@ -84,6 +92,29 @@ public:
     // The name of the preset at (bank 0 of the bank's file, preset); "" when it has none.
     std::string PresetName(int bank, int preset) const;
 
+    // A program a song chooses: its channel, the bank its controller 0 selected there, the program.
+    struct PresetUse {
+        int channel = 0;
+        int bank = 0;
+        int program = 0;
+    };
+    // Loads the samples of the presets these choose (as a program change on that channel would
+    // find them) on the synthesizer's thread, and keeps them loaded. With replace, presets loaded
+    // for earlier calls that these do not name are let go; the channels' defaults always stay.
+    void PreloadPresets(std::vector<PresetUse> uses, bool replace);
+    // True from a PreloadPresets call until its presets are loaded: the start of playback waits.
+    bool IsPreloading() const { return m_preloads.load(std::memory_order_acquire) > 0; }
+    bool WaitPreloaded(int msec) const;
+    // Whether the preset a program change on the channel would choose has its samples held loaded
+    // (always true when whole files load).
+    bool IsPresetHeld(const PresetUse& use) const;
+    // How many presets are held loaded.
+    int GetHeldPresetCount() const;
+    // Whether files load only their presets' descriptions (FluidSynth 2.2 on).
+    bool LoadsSamplesOnDemand() const { return m_onDemand; }
+    // Synthesizers made from now on load whole files when false (for comparisons); on by default.
+    static void SetSamplesOnDemand(bool on);
+
     // Messages that fell due while a load held the synthesizer, or found the queue full.
     uint64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
 
@@ -94,12 +125,21 @@ private:
     bool StartAudio(std::string* why);
     void Worker();
     int LoadNow(int bank, const std::string& path);
+    void PreloadNow(const std::vector<PresetUse>& uses, bool replace);
     void DropDue(uint32_t now);
 
+    // A preset as FluidSynth pins it: font id, bank (with the font's offset), program.
+    using PresetKey = std::tuple<int, int, int>;
+    bool FindPreset(int bank, int program, PresetKey* key) const;
+    bool Resolve(const PresetUse& use, PresetKey* key) const;
+
     struct Job {
-        int bank;
+        int bank = 0;
         std::string path;
         std::function<void(int)> done;
+        bool preload = false;
+        bool replace = false;
+        std::vector<PresetUse> uses;
     };
 
     _fluid_hashtable_t* m_settings = nullptr;
@@ -117,6 +157,14 @@ private:
     std::atomic<bool> m_ready{false};
     std::atomic<int> m_defaultResult{loadOk};
     std::atomic<uint64_t> m_dropped{0};
+    bool m_onDemand = false;
+    // Set while a file loads or unloads (the callback then plays silence); a preload holds
+    // m_loadLock without it (the callback then renders but applies no message).
+    std::atomic<bool> m_fileLoading{false};
+    std::atomic<int> m_preloads{0};
+    // The presets held loaded; written on the synthesizer's thread.
+    mutable std::mutex m_heldLock;
+    std::set<PresetKey> m_held;
     // The FluidSynth font of each bank (-1 none), read by any thread.
     std::atomic<int> m_fontOfBank[MaxBank + 1];
     std::mutex m_jobLock;

@@ -2,7 +2,9 @@
 // (FluidR3_GM.sf2, about 140 MB) takes to load against the `fluidsynth` program loading the same
 // file, and the longest the calling thread waited on any call while it loaded (opening the port,
 // asking for banks and names, queuing a bank); and a change of active song with the same banks,
-// which loads nothing.
+// which loads nothing. And the synth's start-up: the CPU time and resident memory that opening it
+// with its General MIDI set costs, loading whole files against loading samples only for the
+// presets chosen.
 #include "JackBenchServer.h"
 
 #include "engine/Engine.h"
@@ -21,8 +23,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +85,55 @@ void BM_SoundFontGmLoad(benchmark::State& state)
         state.counters["fluidsynth_program_ms"] = Ms(Clock::now() - t0);
 }
 BENCHMARK(BM_SoundFontGmLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double ResidentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Arg 0: whole files (as before samples loaded on demand); 1: samples of the chosen presets only.
+void BM_SoundFontSynthStartUp(benchmark::State& state)
+{
+    benchjack::PrivateServer server;
+    if (CSoundFontSynth::DefaultSoundFontPath().empty() || !server.Start()) {
+        state.SkipWithError("no jackd or no fluid-soundfont-gm");
+        return;
+    }
+    CSoundFontSynth::SetSamplesOnDemand(state.range(0) != 0);
+    for (auto _ : state) {
+        CJackSeqCore core("hdsfstart");
+        core.Seq16Open(nullptr, nullptr, nullptr);
+        const int32_t dev = core.GetOwnMidiOutDev() - 1;
+        const double rss0 = ResidentMb();
+        const double cpu0 = ProcessCpuMs();
+        const auto t0 = Clock::now();
+        uint32_t handle = 0;
+        core.Seq16MidiOutOpen(&handle, dev);
+        CSoundFontSynth* synth = core.GetSoundFontSynth(dev);
+        if (!synth || !synth->WaitReady(120000) || !synth->WaitPreloaded(120000)) {
+            state.SkipWithError("the synth did not open");
+            break;
+        }
+        state.counters["ready_ms"] = Ms(Clock::now() - t0);
+        state.counters["cpu_ms"] = ProcessCpuMs() - cpu0;
+        state.counters["resident_mb"] = ResidentMb() - rss0;
+        state.counters["on_demand"] = synth->LoadsSamplesOnDemand();
+        core.Seq16MidiOutClose(handle);
+        core.Seq16Close();
+    }
+    CSoundFontSynth::SetSamplesOnDemand(true);
+}
+BENCHMARK(BM_SoundFontSynthStartUp)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SoundFontSongChangeWithTheSameBanks(benchmark::State& state)
 {

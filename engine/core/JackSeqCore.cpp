@@ -698,6 +698,15 @@ void CJackSeqCore::CycleForgetUnconfirmed()
             m_outUnconfirmed[s].store(false, std::memory_order_release);
 }
 
+ESeqResult CJackSeqCore::Seq16MidiOutShortMsg(uint32_t handle, uint32_t message)
+{
+    const int slot = SlotOfOut(handle);
+    if (slot >= 0)
+        if (CSoundFontSynth* synth = m_outSynth[slot].load(std::memory_order_acquire))
+            synth->AboutToSend(message);
+    return CSeqCoreBase::Seq16MidiOutShortMsg(handle, message);
+}
+
 std::string CJackSeqCore::SoundFontDeviceName(int n)
 {
     return n == 0 ? std::string("SoundFont synth") : "SoundFont synth " + std::to_string(n + 1);

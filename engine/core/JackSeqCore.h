@@ -34,6 +34,8 @@ public:
     void SetSoundFontDeviceCount(int32_t count) override { m_synthCount = count < 0 ? 0 : count > 16 ? 16 : count; }
     int32_t GetMidiOutDevVoices(int32_t id) override;
     CSoundFontSynth* GetSoundFontSynth(int32_t id) override;
+    // A program change for a synthesizer has its preset loaded first (the message waits for it).
+    ESeqResult Seq16MidiOutShortMsg(uint32_t handle, uint32_t message) override;
     // The name of the n-th built-in synthesizer's device (from 0).
     static std::string SoundFontDeviceName(int n);
 

@@ -134,6 +134,8 @@ public:
     static int64_t UsPerQuarter(int32_t tempo);
 
 protected:
+    // The slot of an output handle, -1 for none.
+    int SlotOfOut(uint32_t handle) const;
     // Backend, non-real-time. BackendOpen connects and fills the device name lists.
     virtual bool BackendOpen(std::vector<std::string>& outDevices, std::vector<std::string>& inDevices) = 0;
     virtual void BackendClose() = 0;
@@ -264,7 +266,6 @@ private:
     void PushInput(int32_t time, uint32_t message);
     SeqOutputBlock* PlayingBlock();
     SeqOutputBlock* NextBlock();
-    int SlotOfOut(uint32_t handle) const;
     int SlotOfIn(uint32_t handle) const;
 
     // Owned shared blocks: control, A, B, input queue (handles 1 to 4).

@@ -203,14 +203,14 @@ int CSoundFontSynth::Render(void* data, int len, int nfx, float* fx[], int nout,
     jack_client_t* clock = self->m_clock.load(std::memory_order_acquire);
     const uint32_t now = clock ? jack_last_frame_time(clock) : 0;
     std::unique_lock lock(self->m_loadLock, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        if (self->m_fileLoading.load()) {
-            // A file's load holds the synthesizer: silence, and what fell due is gone.
-            self->DropDue(now);
-            return 0;
-        }
-        // Presets are loading (FluidSynth's own lock is taken while they read): what sounds goes
-        // on, and the messages wait for them, since a note may need them.
+    if (!lock.owns_lock() && self->m_fileLoading.load()) {
+        // A file's load holds the synthesizer: silence, and what fell due is gone.
+        self->DropDue(now);
+        return 0;
+    }
+    if (!lock.owns_lock() || self->IsPreloading()) {
+        // Presets are asked for or loading (FluidSynth's own lock is held while they read): what
+        // sounds goes on, and the messages wait for them, since a program change may need them.
         float* bufs[2] = {out[0], out[1]};
         fluid_synth_process(self->m_synth, len, 2, bufs, 2, bufs);
         return 0;
@@ -405,6 +405,22 @@ void CSoundFontSynth::PreloadPresets(std::vector<PresetUse> uses, bool replace)
         m_jobs.push_back(std::move(job));
     }
     m_jobWake.notify_one();
+}
+
+void CSoundFontSynth::AboutToSend(uint32_t message)
+{
+    const int channel = static_cast<int>(message & 0x0F);
+    const int data1 = static_cast<int>(message >> 8 & 0x7F);
+    switch (message & 0xF0) {
+    case 0xB0:
+        if (data1 == 0)
+            m_sentBank[channel].store(static_cast<int>(message >> 16 & 0x7F));
+        break;
+    case 0xC0:
+        PreloadPresets({PresetUse{channel, m_sentBank[channel].load(), data1}}, false);
+        break;
+    default: break;
+    }
 }
 
 bool CSoundFontSynth::WaitPreloaded(int msec) const

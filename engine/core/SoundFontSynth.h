@@ -103,6 +103,9 @@ public:
     // for earlier calls that these do not name are let go; the channels' defaults always stay.
     void PreloadPresets(std::vector<PresetUse> uses, bool replace);
     // True from a PreloadPresets call until its presets are loaded: the start of playback waits.
+    // A message about to be sent outside a song's playback (a patch chosen, a hardware state):
+    // a program change loads its preset first, and the messages wait for it.
+    void AboutToSend(uint32_t message);
     bool IsPreloading() const { return m_preloads.load(std::memory_order_acquire) > 0; }
     bool WaitPreloaded(int msec) const;
     // Whether the preset a program change on the channel would choose has its samples held loaded
@@ -162,6 +165,8 @@ private:
     // m_loadLock without it (the callback then renders but applies no message).
     std::atomic<bool> m_fileLoading{false};
     std::atomic<int> m_preloads{0};
+    // The bank controller 0 last chose on each channel in what AboutToSend saw.
+    std::atomic<int> m_sentBank[16] = {};
     // The presets held loaded; written on the synthesizer's thread.
     mutable std::mutex m_heldLock;
     std::set<PresetKey> m_held;

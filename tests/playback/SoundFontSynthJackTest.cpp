@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "engine/Engine.h"
+#include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/SoundFontBanks.h"
 #include "engine/SoundFontOps.h"
@@ -258,6 +259,10 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
         ASSERT_TRUE(SendShortMsgToPort(0, 0x90, 64, 110));
         SleepMsec(400);
         EXPECT_GT(listener.Energy() - before, 1.0) << expected.at(patch);
+        // Its samples were loaded before the program change reached the synth's audio thread.
+        CSoundFontSynth* synth = engine.GetCore()->GetSoundFontSynth(GetMidiOutPort(0)->GetId());
+        ASSERT_NE(synth, nullptr);
+        EXPECT_TRUE(synth->IsPresetHeld({0, 1, patch}));
         SendShortMsgToPort(0, 0x80, 64, 0);
         StopSoundFonts();
         engine.Close();

@@ -282,6 +282,10 @@ void CSoundFontSynth::Worker()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        if (job.task) {
+            job.task();
+            continue;
+        }
         if (job.preload) {
             PreloadNow(job.uses, job.replace);
             std::lock_guard lock(m_readyLock);
@@ -458,15 +462,33 @@ bool CSoundFontSynth::Resolve(const PresetUse& use, PresetKey* key) const
     return FindPreset(use.bank & 127, program, key) || FindPreset(0, program, key) || FindPreset(0, 0, key);
 }
 
-bool CSoundFontSynth::IsPresetHeld(const PresetUse& use) const
+bool CSoundFontSynth::IsPresetHeld(const PresetUse& use)
 {
     if (!m_onDemand)
         return true;
-    PresetKey key;
-    if (!Resolve(use, &key))
-        return false;
-    std::lock_guard lock(m_heldLock);
-    return m_held.count(key) > 0;
+    std::mutex doneLock;
+    std::condition_variable doneWake;
+    bool finished = false, held = false;
+    Job job;
+    job.task = [&] {
+        PresetKey key;
+        const bool found = Resolve(use, &key);
+        std::lock_guard lock(doneLock);
+        if (found) {
+            std::lock_guard h(m_heldLock);
+            held = m_held.count(key) > 0;
+        }
+        finished = true;
+        doneWake.notify_all();
+    };
+    {
+        std::lock_guard lock(m_jobLock);
+        m_jobs.push_back(std::move(job));
+    }
+    m_jobWake.notify_one();
+    std::unique_lock lock(doneLock);
+    doneWake.wait(lock, [&] { return finished; });
+    return held;
 }
 
 int CSoundFontSynth::GetHeldPresetCount() const

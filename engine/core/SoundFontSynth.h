@@ -109,8 +109,9 @@ public:
     bool IsPreloading() const { return m_preloads.load(std::memory_order_acquire) > 0; }
     bool WaitPreloaded(int msec) const;
     // Whether the preset a program change on the channel would choose has its samples held loaded
-    // (always true when whole files load).
-    bool IsPresetHeld(const PresetUse& use) const;
+    // (always true when whole files load). Asked on the synthesizer's thread, which alone touches
+    // the fonts, and waited for.
+    bool IsPresetHeld(const PresetUse& use);
     // How many presets are held loaded.
     int GetHeldPresetCount() const;
     // Whether files load only their presets' descriptions (FluidSynth 2.2 on).
@@ -140,6 +141,7 @@ private:
         int bank = 0;
         std::string path;
         std::function<void(int)> done;
+        std::function<void()> task;  // runs on the synthesizer's thread, instead of a load
         bool preload = false;
         bool replace = false;
         std::vector<PresetUse> uses;

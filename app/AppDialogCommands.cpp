@@ -21,6 +21,7 @@
 #include "app/TipDlg.h"
 #include "app/TunemillApp.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 
@@ -144,13 +145,17 @@ bool AppDialogCommand(int id, CCmdUI* ui)
     return true;
 }
 
-void ShowTipAtStartup(QWidget* parent)
+void ShowTipAtStartup(QWidget* parent, std::function<void()> afterwards)
 {
     auto* dlg = new CTipDlg(parent);
     if (!dlg->ShowAtStartup() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
         delete dlg;
+        if (afterwards)
+            afterwards();
         return;
     }
     dlg->setAttribute(Qt::WA_DeleteOnClose);
+    if (afterwards)
+        QObject::connect(dlg, &QDialog::finished, dlg, [afterwards = std::move(afterwards)](int) { afterwards(); });
     dlg->open();
 }

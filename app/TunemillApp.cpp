@@ -104,11 +104,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -370,13 +372,15 @@ void StartJackServer()
 {
     g_jackServer = std::make_unique<CJackServerStarter>();
     CJackServerStarter* const server = g_jackServer.get();
+    const char* named = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string name = named && *named ? named : "default";
     switch (server->EnsureRunning()) {
     case CJackServerStarter::kAlreadyRunning:
         AppTrace("start jack-server running");
-        break;
+        return;
     case CJackServerStarter::kStarted:
         AppTrace("start jack-server started %s", server->GetCommandText().c_str());
-        g_jackStatus = "Started the JACK server: " + server->GetCommandText();
+        g_jackStatus = "Started the JACK server \"" + name + "\": " + server->GetCommandText();
         break;
     case CJackServerStarter::kForbidden:
         AppTrace("start jack-server forbidden");
@@ -384,10 +388,13 @@ void StartJackServer()
         break;
     case CJackServerStarter::kFailed:
         AppTrace("start jack-server failed %s", server->GetCommandText().c_str());
-        g_jackStatus = "Could not start the JACK server (" + server->GetCommandText() +
+        g_jackStatus = "Could not start the JACK server \"" + name + "\" (" + server->GetCommandText() +
                        "): playing on the internal clock, without devices";
         break;
     }
+    // Said once on the terminal too, in place of the lines JACK's library prints while a server
+    // is looked for and comes up (those are kept quiet).
+    std::fprintf(stderr, "hearthdesk: %s\n", g_jackStatus.c_str());
 }
 
 } // namespace
@@ -520,8 +527,12 @@ bool CTunemillApp::InitInstance()
     if (!g_jackStatus.empty())
         SetStatusText("%s", g_jackStatus.c_str());
     CActivityMonitor::Get().StartAtLaunch();
-    PostMidiPortsCheckAtStartup(m_mainFrame);
-    ShowTipAtStartup(m_mainFrame);
+    // The missing-port warnings wait for the tip to be closed: two modal boxes at once leave
+    // the user answering the one underneath.
+    ShowTipAtStartup(m_mainFrame, [frame = QPointer<QWidget>(m_mainFrame)] {
+        if (frame)
+            PostMidiPortsCheckAtStartup(frame);
+    });
     AppTrace("start ready");
     return true;
 }

@@ -17,6 +17,7 @@
 #include "engine/MidiPorts.h"
 #include "engine/OutputBlocks.h"
 #include "engine/core/JackSeqCore.h"
+#include "engine/core/JackServer.h"
 #include "engine/core/SeqCore.h"
 #include "engine/core/SeqCoreFactory.h"
 #include "instruments/Instrument.h"
@@ -175,7 +176,13 @@ int CEngine::Open(const char* audioDriver)
     m_corePtr.store(m_core.get());
 
     AudSetMidiOutPorts(&g_audMidiOut);
-    int audStatus = AudOpen(audioDriver, 0, 2147483647);
+    int audStatus;
+    {
+        // The audio engine asks whether a server answers; without one the library's lines say
+        // nothing the program does not tell the user itself.
+        CJackQuietScope quiet;
+        audStatus = AudOpen(audioDriver, 0, 2147483647);
+    }
     m_audioOpened = audStatus == AUD_OK || audStatus == AUD_OK_NO_HARDWARE;
     if (m_audioOpened) {
         // Songs made from now on keep their audio document in step for the audio transport.

@@ -498,7 +498,9 @@ void CJackSeqCore::ReleaseLostClients()
     // it: the library then drops the clients it still holds behind their owners' backs, and a
     // client opened beside stale ones takes the stale ones' shared state (its ports come up
     // under another client's name). The synthesizers' clients go first: their callbacks read
-    // the frame clock of ours.
+    // the frame clock of ours. Closing what a dead server left makes the library complain in a
+    // line or two each; the loss was told once already.
+    CJackQuietScope quiet;
     for (auto& synth : m_synths)
         if (synth) {
             synth->SetFrameClock(nullptr);

@@ -3,6 +3,8 @@
 #   start - no server runs: the program starts one of a private name itself and says so in one
 #           line, with none of JACK's own lines on the terminal; the server is then killed, and
 #           File > Exit ends the program within 2 s all the same.
+#   failed - no server runs and the user's command brings none up: one line says so, again with
+#           none of JACK's own lines, and the program runs without devices.
 #   boxes - a MIDI source is there but no input is chosen: the tip of the day shows first, the
 #           "No MIDI Inputs" warning only once the tip is closed, never both at once.
 # Usage: e2e_jack.sh SCENARIO HEARTHDESK SCREENGRAB OUTPUT_DIR
@@ -108,6 +110,33 @@ INSIDE
   ms=$(cat "$work/quit-ms")
   echo "File > Exit with the server gone ended the program in $ms ms"
   [ "$ms" -le 2000 ] || { echo "too slow: at most 2000 ms"; exit 1; }
+  ;;
+failed)
+  export JACK_DEFAULT_SERVER="hd-e2e-jackfailed-$$"
+  unset JACK_NO_START_SERVER
+  # A backend this machine does not have: jackd gives up at once.
+  echo "jackd -d nosuchbackend" >"$HOME/.jackdrc"
+  cat >"$work/inside.sh" <<INSIDE
+set -euo pipefail
+$(declare -f e2e_settle e2e_launch)
+work="$work"
+e2e_launch "$program"
+sleep 0.5
+"$grab" "$out/e2e-jack-failed.png" || true
+kill "\$pid"
+wait "\$pid" 2>/dev/null || true
+INSIDE
+  e2e_xvfb 1280 800 "$work/inside.sh"
+  echo "--- what the program printed"
+  cat "$work/program.log"
+  echo "---"
+  grep -q "^start jack-server failed jackd -n $JACK_DEFAULT_SERVER -d nosuchbackend" "$work/trace" || { echo "the start did not fail as expected"; cat "$work/trace"; exit 1; }
+  said=$(grep -c "^hearthdesk: Could not start the JACK server \"$JACK_DEFAULT_SERVER\" (jackd -n $JACK_DEFAULT_SERVER -d nosuchbackend)" "$work/program.log" || true)
+  [ "$said" -eq 1 ] || { echo "expected one line saying the server did not start, found $said"; exit 1; }
+  noise=$(grep -v '^hearthdesk: Could not start the JACK server' "$work/program.log" |
+          grep -iE 'jack|server|socket|shm|semaphore|cannot|client' || true)
+  [ -z "$noise" ] || { echo "JACK's own lines reached the terminal:"; echo "$noise"; exit 1; }
+  echo "the failed start was told in one line"
   ;;
 boxes)
   # A keyboard's port is there from the start, but the settings choose no input.

@@ -455,10 +455,16 @@ public:
             // same frames is: the audio goes on where the song is, not where it stopped.
             if (c.frame > nextFrame)
                 SkipFrames(*pl, c.frame - nextFrame);
+            // A cycle that began late can be told a frame the server's clock reached meanwhile, and
+            // the next cycle the same one again: the frames played already are not played twice
+            // (the MIDI sends none of them again either), so the audio stays on the frame clock.
+            // A clock that went further back is a new one: the audio goes on from it.
+            const int64_t ahead = nextFrame - c.frame;
+            const uint32_t lead = ahead > 0 && ahead <= c.nframes ? static_cast<uint32_t>(ahead) : 0;
             nextFrame = c.frame + c.nframes;
             const int64_t from = cyclePos;
             bool wrapped = false;
-            uint32_t offset = 0;
+            uint32_t offset = lead;
             while (offset < c.nframes) {
                 const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
                 cycleOffset = offset;
@@ -477,11 +483,16 @@ public:
             // A mix covers what offline renders: it ends where the song's audio ends, however
             // long playback goes on (a loop that wrapped in this cycle keeps it going).
             const int64_t end = ToList(pl->duration);
-            const int64_t take = wrapped ? c.nframes : std::clamp<int64_t>(end - from, 0, c.nframes);
+            const int64_t played = c.nframes - lead;
+            const int64_t take = wrapped ? played : std::clamp<int64_t>(end - from, 0, played);
+            const float* mixed[kMaxOutputs * 2] = {};
+            const int mixedCount = std::min(c.outCount, kMaxOutputs * 2);
+            for (int o = 0; o < mixedCount; ++o)
+                mixed[o] = c.outs[o] + lead;
             for (auto& slot : live)
                 if (CAudMixCapture* capture = slot.load(std::memory_order_acquire); capture && !capture->IsEnded()) {
-                    capture->Take(c.outs, c.outCount, static_cast<uint32_t>(take));
-                    if (!wrapped && from + static_cast<int64_t>(c.nframes) >= end)
+                    capture->Take(mixed, mixedCount, static_cast<uint32_t>(take));
+                    if (!wrapped && from + played >= end)
                         capture->End();
                 }
         }

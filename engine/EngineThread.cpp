@@ -82,7 +82,8 @@ bool CEngineThread::Create(int prioritySetting)
             int applied = 0x7FFF;
             while (!state->stop.load()) {
                 if (state->suspended.load()) {
-                    state->resumeGate.Wait(100);
+                    // Resume and Stop open the gate: a suspended thread costs an idle program nothing.
+                    state->resumeGate.Wait();
                     continue;
                 }
                 int want = state->wantedPriority.load();

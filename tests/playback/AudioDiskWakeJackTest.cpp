@@ -4,34 +4,17 @@
 #include "AudioJackFixture.h"
 
 #include "song/Seq.h"
+#include "support/ThreadSwitches.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 namespace {
 
-// Context switches of this process's thread of that name so far; -1 when there is none.
-long SwitchesOf(const std::string& wanted)
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name != wanted)
-            continue;
-        std::ifstream status(task.path() / "status");
-        long total = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-        return total;
-    }
-    return -1;
-}
+using hd::test::ThreadSwitches;
 
 class AudioDiskWakeJack : public AudioJack {};
 
@@ -59,10 +42,10 @@ TEST_F(AudioDiskWakeJack, TheDiskThreadSleepsOncePlaybackStopped)
     // Let a look that was due at the stop pass, then count a second of rest: a thread that polls
     // every 4 ms would wake some 250 times.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const long rest = SwitchesOf("audio disk");
+    const long rest = ThreadSwitches("audio disk");
     ASSERT_GE(rest, 0) << "no audio disk thread";
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(SwitchesOf("audio disk") - rest, 10);
+    EXPECT_LE(ThreadSwitches("audio disk") - rest, 10);
 }
 
 } // namespace

@@ -87,10 +87,15 @@ void BM_MidiEffectPassThrough(benchmark::State& state)
     ResetPlugInDiscovery(true);
     unsetenv("LV2_PATH");
 #else
-    state.SkipWithError("the test MIDI-effect plug-ins are not built");
+    SkipRun(state, "the test MIDI-effect plug-ins are not built");
 #endif
 }
+#ifdef HD_TEST_MFX
 BENCHMARK(BM_MidiEffectPassThrough)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+#else
+// Every run fails without the plug-ins, and the library crashes fitting a complexity to no runs.
+BENCHMARK(BM_MidiEffectPassThrough)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+#endif
 
 // A folder of links to swh-lv2's bundles and the LV2 core's; empty when swh-lv2 is missing.
 std::string SwhFolder(const TestHome& home)

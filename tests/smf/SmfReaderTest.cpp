@@ -606,6 +606,16 @@ TEST(SmfReader, PreHeaderAndRiffForms)
     ReadRmidBytes(riff.data(), riff.size() - 6, song.get(), status, &detail);
     EXPECT_EQ(status, sfsReadError);
     EXPECT_EQ(detail, "unexpected end of the file at byte " + std::to_string(riff.size() - 6));
+    // A "data" chunk that declares less than its MIDI data hold: told where the chunk ends, counted
+    // in the whole file (its data start at byte 32).
+    std::vector<uint8_t> shortData = riff;
+    const uint32_t declared = static_cast<uint32_t>(smf.size() - 5);
+    for (int i = 0; i < 4; ++i)
+        shortData[28 + i] = static_cast<uint8_t>(declared >> (8 * i));
+    song = NewSong();
+    ReadRmidBytes(shortData.data(), shortData.size(), song.get(), status, &detail);
+    EXPECT_EQ(status, sfsReadError);
+    EXPECT_EQ(detail, "unexpected end of the \"data\" chunk at byte " + std::to_string(32 + declared));
 
     std::vector<uint8_t> noData = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'};
     song = NewSong();

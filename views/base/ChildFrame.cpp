@@ -5,6 +5,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/DocViewList.h"
+#include "views/base/View.h"
 #include "document/TunemillDoc.h"
 #include "views/base/ViewHost.h"
 

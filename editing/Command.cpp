@@ -180,7 +180,9 @@ bool CCommand::Audition(ISongDocument* document)
     }
     selection->SetSampleRange(from, end);
 
-    bool result = Do(selection) && CanUndo();
+    // A run that changed nothing is still heard: the user auditions the settings, whatever they do
+    // to this stretch (a gate that opens nowhere in it), and there is then nothing to take back.
+    bool result = Do(selection);
     if (result) {
         int clock = song->GetClock();
         bool audio = false;
@@ -196,7 +198,8 @@ bool CCommand::Audition(ISongDocument* document)
                 while (player->IsPlaying())
                     player->Poll();
         }
-        Undo();
+        if (CanUndo())
+            Undo();
         DeleteDuperSwapper(m_swapper);
         m_swapper = nullptr;
         song->SetLoop(loop);

@@ -508,8 +508,9 @@ void CJackSeqCore::ReleaseLostClients()
         }
     if (jack_client_t* dead = m_client) {
         m_notifyClient.store(nullptr);
-        m_client = nullptr;
+        // The close stops the client's process thread, which reads m_client until then.
         jack_client_close(dead);
+        m_client = nullptr;
     }
     for (int s = 0; s < MaxPorts; ++s) {
         m_outPorts[s].store(nullptr);

@@ -83,9 +83,23 @@ TEST_F(ThreadNamesJack, EveryThreadOfAPlayingEngineIsNamed)
     for (const char* want : {"renderer", "midi input", "audio disk", "core clock", "jack process", "jack client", "synth"})
         EXPECT_TRUE(seen.count(want)) << want << " missing among\n" << Listing(names);
     // A thread nobody named keeps the name of the one that started it: here the test's own.
+    // ThreadSanitizer's own background thread, started before main, is the one such thread allowed.
+#if defined(__SANITIZE_THREAD__)
+    const int sanitizerThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    const int sanitizerThreads = 1;
+#else
+    const int sanitizerThreads = 0;
+#endif
+#else
+    const int sanitizerThreads = 0;
+#endif
     const std::string mainName = names.at(getpid());
+    int unnamed = 0;
     for (const auto& [tid, name] : names)
-        EXPECT_TRUE(tid == getpid() || name != mainName) << "an unnamed thread among\n" << Listing(names);
+        unnamed += tid != getpid() && name == mainName;
+    EXPECT_LE(unnamed, sanitizerThreads) << "an unnamed thread among\n" << Listing(names);
 }
 
 } // namespace

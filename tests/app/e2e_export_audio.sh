@@ -25,7 +25,7 @@ mix="$work/files/mix.wav"
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
 work="$work"
 e2e_launch "$program" "$file"
 sleep 1
@@ -35,21 +35,8 @@ e2e_menu_at 35
 for _ in 1 2 3 4 5 6 7; do xdotool key Down; sleep 0.1; done
 "$grab" "$out/e2e-export-audio-menu.png" || true
 xdotool key Return
-dialog=""
-for _ in \$(seq 1 50); do
-  dialog=\$(xdotool search --onlyvisible --name '^Export Audio\$' 2>/dev/null | head -1 || true)
-  [ -n "\$dialog" ] && break
-  sleep 0.1
-done
-[ -n "\$dialog" ] || { "$grab" "$out/e2e-export-audio-nodialog.png" || true; echo "no export dialog"; exit 1; }
-xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
-sleep 1
 # A name without its extension: the Wave type gives it.
-xdotool key ctrl+a
-xdotool type --delay 20 "$work/files/mix"
-sleep 0.5
-"$grab" "$out/e2e-export-audio-dialog.png" || true
-xdotool key Return
+e2e_type_in_dialog 'Export Audio' "$work/files/mix" "$grab" "$out/e2e-export-audio"
 for _ in \$(seq 1 300); do
   [ -f "$mix" ] && break
   sleep 0.1

@@ -29,28 +29,14 @@ shot="e2e-insert-wave"
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
 work="$work"
 e2e_launch "$program" "$file"
 sleep 1
 # Insert > Wave File: the Insert menu opened with a click on its title (the main window fills the
 # screen's top left, its menu bar first), then its mnemonic.
 e2e_menu_at 159 w
-dialog=""
-for _ in \$(seq 1 50); do
-  dialog=\$(xdotool search --onlyvisible --name '^Open\$' 2>/dev/null | head -1 || true)
-  [ -n "\$dialog" ] && break
-  sleep 0.1
-done
-[ -n "\$dialog" ] || { "$grab" "$out/$shot-nodialog.png" || true; echo "no open dialog"; exit 1; }
-xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
-# The name field has the focus once the dialog is up; what a slow start lost is typed again.
-sleep 1
-xdotool key ctrl+a
-xdotool type --delay 20 "$wave"
-sleep 0.5
-"$grab" "$out/$shot-dialog.png" || true
-xdotool key Return
+e2e_type_in_dialog Open "$wave" "$grab" "$out/$shot"
 for _ in \$(seq 1 50); do
   xdotool search --onlyvisible --name '^Open\$' >/dev/null 2>&1 || break
   sleep 0.1

@@ -10,6 +10,9 @@
 #                           songcmd makes the projects that hold audio
 #   e2e_start_jackd NAME [RATE]  a private `jackd -d dummy` named NAME-<pid> (at 48 kHz unless
 #                           RATE says otherwise), waited for
+#   e2e_start_async_jackd NAME PERIOD [OPTION...]  a private asynchronous `jackd -d dummy` at
+#                           48 kHz and PERIOD frames, as a user's server usually is (OPTIONs go to
+#                           jackd before the driver), waited for
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
 #                           boxes; then the tip of the day goes; fails at once when the program
@@ -22,6 +25,10 @@
 #                           (the main window fills the screen's top left, its menu bar first), then
 #                           presses KEY, the item's mnemonic. Pass these in with declare -f, with
 #                           e2e_settle
+#   e2e_type_in_dialog TITLE TEXT GRAB SHOT  (on the screen) once a dialog titled TITLE shows,
+#                           replaces its focused field's text with TEXT, grabs the screen to
+#                           SHOT-dialog.png and presses Return; no such dialog within 5 s: the
+#                           screen to SHOT-nodialog.png and a failure. Pass it in with declare -f
 #   e2e_find_clip GRAB PNG  (on the screen) prints "x y" inside the first MIDI clip the track view
 #                           draws, once the song is drawn; none: the screen to PNG and a failure.
 #                           Pass it in with declare -f, and $e2e_finder with it
@@ -93,6 +100,19 @@ e2e_start_jackd() {
   export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
   jackd -S -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r "${2:-48000}" -p 1024 >"$work/jackd.log" 2>&1 &
   e2e_jackd_pid=$!
+  e2e_wait_jackd
+}
+
+# Asynchronous (no -S): a synchronous server waits for a late client and passes no cycle by, and
+# logs no cycle still running when the next began.
+e2e_start_async_jackd() {
+  export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+  jackd "${@:3}" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$2" >"$work/jackd.log" 2>&1 &
+  e2e_jackd_pid=$!
+  e2e_wait_jackd
+}
+
+e2e_wait_jackd() {
   # A client that knocks while the server is still registering its own ports is turned away
   # ("Cannot create new client") though the server comes up: ask again while it runs.
   for _ in 1 2 3 4 5; do
@@ -160,6 +180,24 @@ e2e_settle() {
     sleep 0.1
   done
   echo "the program did not become ready"; cat "$work/trace" "$work/program.log" 2>/dev/null | tail -40; return 1
+}
+
+e2e_type_in_dialog() {
+  local dialog=""
+  for _ in $(seq 1 50); do
+    dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { "$3" "$4-nodialog.png" || true; echo "no $1 dialog"; return 1; }
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  # The name field has the focus once the dialog is up; what a slow start lost is typed again.
+  sleep 1
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$2"
+  sleep 0.5
+  "$3" "$4-dialog.png" || true
+  xdotool key Return
 }
 
 e2e_find_clip() {

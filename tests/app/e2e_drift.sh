@@ -39,18 +39,9 @@ MID
 file="$work/files/song.sqp"
 "$songcmd" "$work/files/notes.mid" --audio-folder "$work/audio" --import-wave "1:0:$wave" --save "$file"
 
-# Asynchronous (no -S), as a user's server usually is: a synchronous one waits for a late client
-# and passes no cycle by.
-export JACK_DEFAULT_SERVER="hd-e2e-drift-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-jackd -t 1000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$period" >"$work/jackd.log" 2>&1 &
-e2e_jackd_pid=$!
-up=0
-for _ in 1 2 3 4 5; do
-  timeout 10 jack_wait -w >/dev/null 2>&1 && { up=1; break; }
-  kill -0 "$e2e_jackd_pid" 2>/dev/null || break
-  sleep 0.5
-done
-[ "$up" = 1 ] || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+# Asynchronous, as a user's server usually is: a synchronous one waits for a late client and
+# passes no cycle by.
+e2e_start_async_jackd hd-e2e-drift "$period" -t 1000
 
 # The capture client: the audio by its frame (cycles the server passed by stay silent) and every
 # note message with its frame, written out on SIGTERM.

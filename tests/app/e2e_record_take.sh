@@ -29,16 +29,7 @@ printf '[Options]\nAutoConfigureMidi=0\n' >"$work/home/RODOVI.INI"
 
 # A user's server: asynchronous, so that a process cycle still running when the next begins is
 # logged ("client = hearthdesk was not finished").
-export JACK_DEFAULT_SERVER="hd-e2e-take-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-e2e_jackd_pid=$!
-up=0
-for _ in 1 2 3 4 5; do
-  timeout 10 jack_wait -w >/dev/null 2>&1 && { up=1; break; }
-  kill -0 "$e2e_jackd_pid" 2>/dev/null || break
-  sleep 0.5
-done
-[ "$up" = 1 ] || { echo "the private jackd did not come up"; cat "$work/jackd.log"; exit 1; }
+e2e_start_async_jackd hd-e2e-take 256
 # Clicks four times a second, from a client of its own.
 jack_metro -n hdmetro -b 240 -f 1000 -A 0.5 -D 20 >"$work/metro.log" 2>&1 &
 metro=$!

@@ -10,6 +10,7 @@
 #include "platform/ui/UiApp.h"
 #include "engine/MidiPorts.h"
 #include "platform/ui/Wnd.h"
+#include "support/AppTestSetUp.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,7 @@ protected:
     void SetUp() override
     {
         RegUnloadAll();
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
+        SetUpAppTest(home, boxes);
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
 #include "settings/RecentFileList.h"
+#include "support/AppTestSetUp.h"
 #include "support/TestHome.h"
 #include "views/base/CmdUI.h"
 
@@ -31,12 +32,7 @@ class RecentFileMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
+        SetUpAppTest(home, boxes);
     }
     void TearDown() override
     {

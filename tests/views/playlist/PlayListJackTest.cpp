@@ -14,6 +14,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
+#include "support/AppTestSetUp.h"
 #include "support/TestHome.h"
 #include "ui/PercentDoneDlg.h"
 #include "views/playlist/PlayListBox.h"
@@ -50,12 +51,7 @@ protected:
     void SetUp() override
     {
         RegUnloadAll();
-        CUiApp::Ensure();
-        setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        SetMessageBoxHook([this](const QString& text, const QString&, unsigned) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
+        SetUpAppTest(home, boxes);
     }
     void TearDown() override
     {

@@ -151,6 +151,12 @@ def notes_track(channel, keys, step, tempos=()):
     return t
 
 
+def note_messages(rows):
+    """A track of note messages, each row (type, channel, key, velocity, delta ticks)."""
+    return mido.MidiTrack(mido.Message(kind, channel=channel, note=key, velocity=velocity, time=delta)
+                          for kind, channel, key, velocity, delta in rows)
+
+
 def make_cases(directory):
     names = []
 
@@ -183,19 +189,11 @@ def make_cases(directory):
         mid = mido.MidiFile(type=kind, ticks_per_beat=480)
         if kind == 1:
             mid.tracks.append(tempo_track([(0, 120)]))
-        t = mido.MidiTrack()
-        t += [
-            mido.Message('note_off', channel=13, note=72, velocity=64, time=0),
-            mido.Message('note_on', channel=0, note=60, velocity=100, time=0),
-            mido.Message('note_on', channel=0, note=64, velocity=0, time=0),
-            mido.Message('note_off', channel=0, note=60, velocity=0, time=240),
-            mido.Message('note_on', channel=0, note=62, velocity=100, time=36336),
-            mido.Message('note_off', channel=13, note=72, velocity=64, time=240),
-            mido.Message('note_off', channel=0, note=62, velocity=0, time=0),
-            mido.Message('note_on', channel=0, note=62, velocity=80, time=0),
-            mido.Message('note_off', channel=0, note=62, velocity=0, time=480),
-        ]
-        mid.tracks.append(t)
+        mid.tracks.append(note_messages([
+            ('note_off', 13, 72, 64, 0), ('note_on', 0, 60, 100, 0), ('note_on', 0, 64, 0, 0),
+            ('note_off', 0, 60, 0, 240), ('note_on', 0, 62, 100, 36336), ('note_off', 13, 72, 64, 240),
+            ('note_off', 0, 62, 0, 0), ('note_on', 0, 62, 80, 0), ('note_off', 0, 62, 0, 480),
+        ]))
         save(mid, f'stray_note_offs_format_{kind}.mid')
 
     for n in names:

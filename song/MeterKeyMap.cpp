@@ -1,6 +1,5 @@
 // Meter/key map storage, edits and measure:beat:tick conversions.
 #include "song/MeterKeyMap.h"
-#include "song/SeqHeap.h"
 #include "song/TimeMapRangeEdit.h"
 
 #include <algorithm>
@@ -14,8 +13,8 @@
 namespace {
 
 // Measures start at 1.
-using MeterKeyRangeEdit = TimeMapRangeEdit<CMeterKeyMap, MeterKeyEntry, &MeterKeyEntry::measure,
-                                           1, &CMeterKeyMap::IndexAtMeasure>;
+using MeterKeyRangeEdit =
+    TimeMapRangeEdit<CMeterKeyMap, MeterKeyEntry, &MeterKeyEntry::measure, 1>;
 
 constexpr int kMeterKeyTimebase = 120;
 
@@ -44,12 +43,10 @@ CMeterKeyMap* CMeterKeyMap::Create(ITimeMapHost* song)
     CMeterKeyMap* map = new (std::nothrow) CMeterKeyMap(song);
     if (!map)
         return nullptr;
-    if (!map->Reserve(1)) {
+    if (!map->m_entries.InitOne(MeterKeyEntry{})) {
         delete map;
         return nullptr;
     }
-    map->m_pEntries[0] = MeterKeyEntry{};
-    map->m_count = 1;
     map->Recalc(0);
     return map;
 }
@@ -59,12 +56,10 @@ CMeterKeyMap* CMeterKeyMap::Clone(ITimeMapHost* song) const
     CMeterKeyMap* map = new (std::nothrow) CMeterKeyMap(song);
     if (!map)
         return nullptr;
-    if (!map->Reserve(m_count)) {
+    if (!map->m_entries.AssignFrom(m_entries)) {
         delete map;
         return nullptr;
     }
-    std::memcpy(map->m_pEntries, m_pEntries, sizeof(MeterKeyEntry) * m_count);
-    map->m_count = m_count;
     map->Recalc(0);
     return map;
 }
@@ -74,32 +69,14 @@ void CMeterKeyMap::Destroy(CMeterKeyMap* map)
     delete map;
 }
 
-CMeterKeyMap::~CMeterKeyMap()
-{
-    SeqHeapFree(ESeqHeap::MeterKey, m_pEntries, sizeof(MeterKeyEntry) * m_capacity);
-}
-
-bool CMeterKeyMap::Reserve(int count)
-{
-    return SeqHeapReserve(ESeqHeap::MeterKey, m_pEntries, m_capacity, count);
-}
-
-void CMeterKeyMap::ShrinkToFit()
-{
-    SeqHeapShrinkToFit(ESeqHeap::MeterKey, m_pEntries, m_capacity, m_count);
-}
-
 void CMeterKeyMap::Swap(CMeterKeyMap& other)
 {
-    std::swap(m_count, other.m_count);
-    std::swap(m_capacity, other.m_capacity);
-    std::swap(m_pEntries, other.m_pEntries);
+    m_entries.Swap(other.m_entries);
 }
 
 bool CMeterKeyMap::Differs(const CMeterKeyMap& other) const
 {
-    return m_count != other.m_count ||
-           std::memcmp(m_pEntries, other.m_pEntries, sizeof(MeterKeyEntry) * m_count) != 0;
+    return !m_entries.SameAs(other.m_entries);
 }
 
 CSeq* CMeterKeyMap::GetSong() const
@@ -126,36 +103,10 @@ MeterKeyEntry CMeterKeyMap::Sanitized(MeterKeyEntry entry) const
     return entry;
 }
 
-bool CMeterKeyMap::InsertRaw(MeterKeyEntry entry, int* index)
-{
-    entry = Sanitized(entry);
-    int i = IndexAtMeasure(entry.measure);
-    if (m_pEntries[i].measure != entry.measure) {
-        if (!Reserve(m_count + 1))
-            return false;
-        // Below every entry only while a paste at the start has moved entry 0 away.
-        if (m_pEntries[i].measure < entry.measure)
-            ++i;
-        std::memmove(m_pEntries + i + 1, m_pEntries + i, sizeof(MeterKeyEntry) * (m_count - i));
-        ++m_count;
-    }
-    m_pEntries[i] = entry;
-    if (index)
-        *index = i;
-    return true;
-}
-
-void CMeterKeyMap::RemoveRaw(int index)
-{
-    std::memmove(m_pEntries + index, m_pEntries + index + 1,
-                 sizeof(MeterKeyEntry) * (m_count - index - 1));
-    --m_count;
-}
-
 bool CMeterKeyMap::InsertEntry(const MeterKeyEntry& entry)
 {
     int i;
-    if (!InsertRaw(entry, &i))
+    if (!m_entries.Put(Sanitized(entry), &i))
         return false;
     Recalc(i);
     return true;
@@ -163,9 +114,9 @@ bool CMeterKeyMap::InsertEntry(const MeterKeyEntry& entry)
 
 bool CMeterKeyMap::SetEntry(int index, const MeterKeyEntry& entry, bool recalc)
 {
-    if (index < 0 || index >= m_count)
+    if (index < 0 || index >= m_entries.Count())
         return false;
-    m_pEntries[index] = Sanitized(entry);
+    m_entries[index] = Sanitized(entry);
     if (recalc)
         Recalc(index);
     return true;
@@ -173,10 +124,10 @@ bool CMeterKeyMap::SetEntry(int index, const MeterKeyEntry& entry, bool recalc)
 
 bool CMeterKeyMap::RemoveEntry(int index)
 {
-    if (index < 0 || index >= m_count || m_count == 1)
+    if (index < 0 || index >= m_entries.Count() || m_entries.Count() == 1)
         return false;
-    RemoveRaw(index);
-    ShrinkToFit();
+    m_entries.Erase(index, index + 1);
+    m_entries.ShrinkToFit();
     Recalc(index);
     return true;
 }
@@ -189,14 +140,14 @@ void CMeterKeyMap::Recalc(int from)
         e.ticksPerMeasure = SaturateInt(static_cast<int64_t>(e.ticksPerBeat) * std::max(e.beats, 1));
     };
     if (from <= 0) {
-        m_pEntries[0].start = 0;
-        m_pEntries[0].measure = 1;
-        lengths(m_pEntries[0]);
+        m_entries[0].start = 0;
+        m_entries[0].measure = 1;
+        lengths(m_entries[0]);
         from = 1;
     }
-    for (int i = from; i < m_count; ++i) {
-        MeterKeyEntry& e = m_pEntries[i];
-        const MeterKeyEntry& prev = m_pEntries[i - 1];
+    for (int i = from; i < m_entries.Count(); ++i) {
+        MeterKeyEntry& e = m_entries[i];
+        const MeterKeyEntry& prev = m_entries[i - 1];
         lengths(e);
         e.start = SaturateInt(prev.start + (static_cast<int64_t>(e.measure) - prev.measure) *
                                                prev.ticksPerMeasure);
@@ -207,38 +158,28 @@ void CMeterKeyMap::Recalc(int from)
 
 int CMeterKeyMap::IndexAtTick(int tick) const
 {
-    if (tick >= m_pEntries[m_count - 1].start)
-        return m_count - 1;
-    const MeterKeyEntry* it = std::upper_bound(
-        m_pEntries, m_pEntries + m_count, tick,
-        [](int t, const MeterKeyEntry& e) { return t < e.start; });
-    return std::max(static_cast<int>(it - m_pEntries) - 1, 0);
+    return m_entries.LastAtOrBefore(&MeterKeyEntry::start, tick);
 }
 
 int CMeterKeyMap::IndexAtMeasure(int measure) const
 {
-    if (measure >= m_pEntries[m_count - 1].measure)
-        return m_count - 1;
-    const MeterKeyEntry* it = std::upper_bound(
-        m_pEntries, m_pEntries + m_count, measure,
-        [](int m, const MeterKeyEntry& e) { return m < e.measure; });
-    return std::max(static_cast<int>(it - m_pEntries) - 1, 0);
+    return m_entries.IndexAtPos(measure);
 }
 
 int CMeterKeyMap::TicksPerBeatAt(int tick) const
 {
-    return m_pEntries[IndexAtTick(tick)].ticksPerBeat;
+    return m_entries[IndexAtTick(tick)].ticksPerBeat;
 }
 
 int CMeterKeyMap::TicksPerMeasureAt(int tick) const
 {
-    return m_pEntries[IndexAtTick(tick)].ticksPerMeasure;
+    return m_entries[IndexAtTick(tick)].ticksPerMeasure;
 }
 
 // Wide arithmetic so that the boundary searches may step one past the last measure or beat.
 int CMeterKeyMap::TicksOf(int64_t measure, int64_t beat, int64_t tick) const
 {
-    const MeterKeyEntry& e = m_pEntries[IndexAtMeasure(SaturateInt(measure))];
+    const MeterKeyEntry& e = m_entries[IndexAtMeasure(SaturateInt(measure))];
     const __int128 t = static_cast<__int128>(measure - e.measure) * e.ticksPerMeasure +
                        static_cast<__int128>(beat - 1) * e.ticksPerBeat + e.start + tick;
     if (t > INT_MAX)
@@ -255,7 +196,7 @@ int CMeterKeyMap::MBTToTicks(int measure, int beat, int tick) const
 
 void CMeterKeyMap::TicksToMBT(int tick, int& measure, int& beat, int& ticks) const
 {
-    const MeterKeyEntry& e = m_pEntries[IndexAtTick(tick)];
+    const MeterKeyEntry& e = m_entries[IndexAtTick(tick)];
     const int64_t d = static_cast<int64_t>(tick) - e.start;
     const int64_t inMeasure = d % e.ticksPerMeasure;
     measure = SaturateInt(e.measure + d / e.ticksPerMeasure);
@@ -272,7 +213,7 @@ MBT CMeterKeyMap::TicksToMBT(int tick) const
 
 int CMeterKeyMap::MeasureAt(int tick) const
 {
-    const MeterKeyEntry& e = m_pEntries[IndexAtTick(tick)];
+    const MeterKeyEntry& e = m_entries[IndexAtTick(tick)];
     return SaturateInt(e.measure + (static_cast<int64_t>(tick) - e.start) / e.ticksPerMeasure);
 }
 
@@ -343,7 +284,7 @@ int CMeterKeyMap::PrevBeatStart(int tick) const
     if (p.beat > 1)
         return MBTToTicks(p.measure, p.beat - 1, 0);
     if (p.measure > 1) {
-        const MeterKeyEntry& e = m_pEntries[IndexAtMeasure(p.measure - 1)];
+        const MeterKeyEntry& e = m_entries[IndexAtMeasure(p.measure - 1)];
         return MBTToTicks(p.measure - 1, e.beats, 0);
     }
     return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "song/SeqHeap.h"
+#include "song/TimeMapArray.h"
 #include "song/TimeMapHost.h"
 
 // One meter/key change. Callers fill the first four fields; the rest belong to the map.
@@ -42,8 +44,8 @@ public:
 
     CSeq* GetSong() const;
     ITimeMapHost* GetHost() const { return m_pHost; }
-    int GetCount() const { return m_count; }
-    const MeterKeyEntry& GetEntry(int index) const { return m_pEntries[index]; }
+    int GetCount() const { return m_entries.Count(); }
+    const MeterKeyEntry& GetEntry(int index) const { return m_entries[index]; }
 
     int IndexAtTick(int tick) const;
     int IndexAtMeasure(int measure) const;
@@ -83,22 +85,16 @@ public:
 
 private:
     // The range edits shared with the other time map.
-    template <class M, class E, int E::*P, int O, int (M::*I)(int) const>
+    template <class M, class E, int E::*P, int O>
     friend struct TimeMapRangeEdit;
 
     explicit CMeterKeyMap(ITimeMapHost* song) : m_pHost(song) {}
-    ~CMeterKeyMap();
+    ~CMeterKeyMap() = default;
 
-    bool Reserve(int count);
-    void ShrinkToFit();
-    bool InsertRaw(MeterKeyEntry entry, int* index);
-    void RemoveRaw(int index);
     MeterKeyEntry Sanitized(MeterKeyEntry entry) const;
     int Timebase() const;
     int TicksOf(int64_t measure, int64_t beat, int64_t tick) const;
 
     ITimeMapHost* m_pHost;
-    int m_count = 0;
-    int m_capacity = 0;
-    MeterKeyEntry* m_pEntries = nullptr;
+    TimeMapArray<MeterKeyEntry, &MeterKeyEntry::measure, ESeqHeap::MeterKey> m_entries;
 };

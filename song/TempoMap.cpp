@@ -3,7 +3,6 @@
 
 #include "platform/sys/DropFrame.h"
 #include "song/MeterKeyMap.h"
-#include "song/SeqHeap.h"
 #include "song/TimeMapRangeEdit.h"
 
 #include <algorithm>
@@ -16,8 +15,7 @@
 namespace {
 
 // Ticks start at 0.
-using TempoRangeEdit =
-    TimeMapRangeEdit<CTempoMap, TempoEntry, &TempoEntry::tick, 0, &CTempoMap::IndexAtTick>;
+using TempoRangeEdit = TimeMapRangeEdit<CTempoMap, TempoEntry, &TempoEntry::tick, 0>;
 
 // An entry as the map stores it.
 TempoEntry Sanitized(const CTempoMap&, TempoEntry entry)
@@ -102,12 +100,10 @@ CTempoMap* CTempoMap::Create(ITimeMapHost* song)
     CTempoMap* map = new (std::nothrow) CTempoMap(song);
     if (!map)
         return nullptr;
-    if (!map->Reserve(1)) {
+    if (!map->m_entries.InitOne(TempoEntry{})) {
         delete map;
         return nullptr;
     }
-    map->m_pEntries[0] = TempoEntry{};
-    map->m_count = 1;
     map->Recalc(0);
     return map;
 }
@@ -117,13 +113,11 @@ CTempoMap* CTempoMap::Clone(ITimeMapHost* song) const
     CTempoMap* map = new (std::nothrow) CTempoMap(song);
     if (!map)
         return nullptr;
-    if (!map->Reserve(m_count)) {
+    if (!map->m_entries.AssignFrom(m_entries)) {
         delete map;
         return nullptr;
     }
     CopySettingsTo(*map);
-    std::memcpy(map->m_pEntries, m_pEntries, sizeof(TempoEntry) * m_count);
-    map->m_count = m_count;
     map->Recalc(0);
     return map;
 }
@@ -133,42 +127,25 @@ void CTempoMap::Destroy(CTempoMap* map)
     delete map;
 }
 
-CTempoMap::~CTempoMap()
-{
-    SeqHeapFree(ESeqHeap::Tempo, m_pEntries, sizeof(TempoEntry) * m_capacity);
-}
-
-bool CTempoMap::Reserve(int count)
-{
-    return SeqHeapReserve(ESeqHeap::Tempo, m_pEntries, m_capacity, count);
-}
-
-void CTempoMap::ShrinkToFit()
-{
-    SeqHeapShrinkToFit(ESeqHeap::Tempo, m_pEntries, m_capacity, m_count);
-}
-
 void CTempoMap::Swap(CTempoMap& other)
 {
     std::swap(m_smpteFormat, other.m_smpteFormat);
     std::swap(m_smpteOffset, other.m_smpteOffset);
     std::swap(m_selectedRatio, other.m_selectedRatio);
     std::swap(m_ratios, other.m_ratios);
-    std::swap(m_count, other.m_count);
-    std::swap(m_capacity, other.m_capacity);
-    std::swap(m_pEntries, other.m_pEntries);
+    m_entries.Swap(other.m_entries);
     NotifyChanged();
     other.NotifyChanged();
 }
 
 bool CTempoMap::Differs(const CTempoMap& other) const
 {
-    if (m_count != other.m_count)
+    if (m_entries.Count() != other.m_entries.Count())
         return true;
-    if (m_count == 0)
+    if (m_entries.Count() == 0)
         return false;
     return m_smpteFormat != other.m_smpteFormat || m_smpteOffset != other.m_smpteOffset ||
-           std::memcmp(m_pEntries, other.m_pEntries, sizeof(TempoEntry) * m_count) != 0;
+           !m_entries.SameAs(other.m_entries);
 }
 
 void CTempoMap::CopySettingsTo(CTempoMap& other) const
@@ -273,36 +250,10 @@ void CTempoMap::NotifyChanged()
 
 // ---- entries --------------------------------------------------------------------------------
 
-bool CTempoMap::InsertRaw(TempoEntry entry, int* index)
-{
-    entry = Sanitized(*this, entry);
-    int i = IndexAtTick(entry.tick);
-    if (m_pEntries[i].tick != entry.tick) {
-        if (!Reserve(m_count + 1))
-            return false;
-        // Below every entry only while a paste at the start has moved entry 0 away.
-        if (m_pEntries[i].tick < entry.tick)
-            ++i;
-        std::memmove(m_pEntries + i + 1, m_pEntries + i, sizeof(TempoEntry) * (m_count - i));
-        ++m_count;
-    }
-    m_pEntries[i] = entry;
-    if (index)
-        *index = i;
-    return true;
-}
-
-void CTempoMap::RemoveRaw(int index)
-{
-    std::memmove(m_pEntries + index, m_pEntries + index + 1,
-                 sizeof(TempoEntry) * (m_count - index - 1));
-    --m_count;
-}
-
 bool CTempoMap::InsertEntry(const TempoEntry& entry, int* index)
 {
     int i;
-    if (!InsertRaw(entry, &i))
+    if (!m_entries.Put(Sanitized(*this, entry), &i))
         return false;
     Recalc(i);
     SendTempoIfCurrent(i);
@@ -313,11 +264,11 @@ bool CTempoMap::InsertEntry(const TempoEntry& entry, int* index)
 
 bool CTempoMap::SetEntry(int index, const TempoEntry& entry, bool recalc)
 {
-    if (index < 0 || index >= m_count)
+    if (index < 0 || index >= m_entries.Count())
         return false;
-    m_pEntries[index] = entry;
-    m_pEntries[index].tick = std::max(entry.tick, 0);
-    m_pEntries[index].tempo = std::max(entry.tempo, kMinTempo);
+    m_entries[index] = entry;
+    m_entries[index].tick = std::max(entry.tick, 0);
+    m_entries[index].tempo = std::max(entry.tempo, kMinTempo);
     if (recalc)
         Recalc(index);
     SendTempoIfCurrent(index);
@@ -326,34 +277,34 @@ bool CTempoMap::SetEntry(int index, const TempoEntry& entry, bool recalc)
 
 bool CTempoMap::RemoveEntry(int index)
 {
-    if (index < 0 || index >= m_count || m_count == 1)
+    if (index < 0 || index >= m_entries.Count() || m_entries.Count() == 1)
         return false;
-    RemoveRaw(index);
-    ShrinkToFit();
+    m_entries.Erase(index, index + 1);
+    m_entries.ShrinkToFit();
     Recalc(index);
     return true;
 }
 
 void CTempoMap::ResetTo(const TempoEntry& entry)
 {
-    m_count = 1;
-    m_pEntries[0] = entry;
-    m_pEntries[0].tempo = std::max(entry.tempo, kMinTempo);
-    ShrinkToFit();
+    m_entries.SetCount(1);
+    m_entries[0] = entry;
+    m_entries[0].tempo = std::max(entry.tempo, kMinTempo);
+    m_entries.ShrinkToFit();
     Recalc(0);
 }
 
 void CTempoMap::Recalc(int from)
 {
     if (from <= 0) {
-        m_pEntries[0].tick = 0;
-        m_pEntries[0].accTime = 0;
+        m_entries[0].tick = 0;
+        m_entries[0].accTime = 0;
         from = 1;
     }
-    for (int i = from; i < m_count; ++i) {
-        const TempoEntry& prev = m_pEntries[i - 1];
-        m_pEntries[i].accTime =
-            prev.accTime + static_cast<int64_t>(m_pEntries[i].tick - prev.tick) *
+    for (int i = from; i < m_entries.Count(); ++i) {
+        const TempoEntry& prev = m_entries[i - 1];
+        m_entries[i].accTime =
+            prev.accTime + static_cast<int64_t>(m_entries[i].tick - prev.tick) *
                                static_cast<int64_t>(TempoToUsPerQuarter(prev.tempo));
     }
     NotifyChanged();
@@ -361,11 +312,11 @@ void CTempoMap::Recalc(int from)
 
 void CTempoMap::SendTempoIfCurrent(int index)
 {
-    if (index < 0 || index >= m_count || !m_pHost)
+    if (index < 0 || index >= m_entries.Count() || !m_pHost)
         return;
     int now = 0;
     if (m_pHost->GetHostPlayingNow(now) && index == IndexAtTick(now))
-        m_pHost->SendTempoToCore(m_pEntries[index].tempo);
+        m_pHost->SendTempoToCore(m_entries[index].tempo);
 }
 
 // ---- range edits ----------------------------------------------------------------------------
@@ -391,22 +342,12 @@ bool CTempoMap::PasteRange(const CTempoMap& src, int at, int count, int length, 
 
 int CTempoMap::IndexAtTick(int tick) const
 {
-    if (tick >= m_pEntries[m_count - 1].tick)
-        return m_count - 1;
-    const TempoEntry* it = std::upper_bound(
-        m_pEntries, m_pEntries + m_count, tick,
-        [](int t, const TempoEntry& e) { return t < e.tick; });
-    return std::max(static_cast<int>(it - m_pEntries) - 1, 0);
+    return m_entries.IndexAtPos(tick);
 }
 
 int CTempoMap::IndexAtTime(int64_t time) const
 {
-    if (time >= m_pEntries[m_count - 1].accTime)
-        return m_count - 1;
-    const TempoEntry* it = std::upper_bound(
-        m_pEntries, m_pEntries + m_count, time,
-        [](int64_t t, const TempoEntry& e) { return t < e.accTime; });
-    return std::max(static_cast<int>(it - m_pEntries) - 1, 0);
+    return m_entries.LastAtOrBefore(&TempoEntry::accTime, time);
 }
 
 int CTempoMap::IndexAtFrames(int frames) const
@@ -427,7 +368,7 @@ int CTempoMap::IndexAtSamples(int samples, int rate) const
 
 int64_t CTempoMap::TicksToTime(int tick) const
 {
-    const TempoEntry& e = m_pEntries[IndexAtTick(tick)];
+    const TempoEntry& e = m_entries[IndexAtTick(tick)];
     return (static_cast<int64_t>(tick) - e.tick) * static_cast<int64_t>(TempoToUsPerQuarter(e.tempo)) +
            e.accTime;
 }
@@ -442,7 +383,7 @@ int CTempoMap::TicksToFrames(int tick) const
 int CTempoMap::FramesToTicks(int frames, int rounding) const
 {
     const int fr100 = GetFrameRate100();
-    const TempoEntry& e = m_pEntries[IndexAtFrames(frames)];
+    const TempoEntry& e = m_entries[IndexAtFrames(frames)];
     const i128 t = (static_cast<i128>(frames) - m_smpteOffset) * 100000000 * Timebase();
     const i128 n = t - static_cast<i128>(e.accTime) * fr100;
     const i128 d = static_cast<i128>(TempoToUsPerQuarter(e.tempo)) * fr100;
@@ -467,7 +408,7 @@ int CTempoMap::TicksToSamples(int tick, int rate) const
 int CTempoMap::SamplesToTicks(int samples, int rate) const
 {
     rate = Rate(rate);
-    const TempoEntry& e = m_pEntries[IndexAtSamples(samples, rate)];
+    const TempoEntry& e = m_entries[IndexAtSamples(samples, rate)];
     const i128 n = static_cast<i128>(samples) * 1000000 * Timebase() -
                    static_cast<i128>(e.accTime) * rate;
     const i128 d = static_cast<i128>(TempoToUsPerQuarter(e.tempo)) * rate;

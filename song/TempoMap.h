@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "song/SeqHeap.h"
+#include "song/TimeMapArray.h"
 #include "song/TimeMapHost.h"
 
 // One tempo change. Callers fill tick and tempo; accTime belongs to the map.
@@ -67,8 +69,8 @@ public:
 
     CSeq* GetSong() const;
     ITimeMapHost* GetHost() const { return m_pHost; }
-    int GetCount() const { return m_count; }
-    const TempoEntry& GetEntry(int index) const { return m_pEntries[index]; }
+    int GetCount() const { return m_entries.Count(); }
+    const TempoEntry& GetEntry(int index) const { return m_entries[index]; }
 
     // Replaces the entry of the same tick or adds one; false (map unchanged) when out of memory.
     bool InsertEntry(const TempoEntry& entry, int* index = nullptr);
@@ -118,16 +120,12 @@ public:
 
 private:
     // The range edits shared with the other time map.
-    template <class M, class E, int E::*P, int O, int (M::*I)(int) const>
+    template <class M, class E, int E::*P, int O>
     friend struct TimeMapRangeEdit;
 
     explicit CTempoMap(ITimeMapHost* song) : m_pHost(song) {}
-    ~CTempoMap();
+    ~CTempoMap() = default;
 
-    bool Reserve(int count);
-    void ShrinkToFit();
-    bool InsertRaw(TempoEntry entry, int* index);
-    void RemoveRaw(int index);
     int Timebase() const;
     int Rate(int rate) const;
     void NotifyChanged();
@@ -137,7 +135,5 @@ private:
     int m_smpteOffset = 0;
     int m_selectedRatio = 1;
     int m_ratios[3] = {32, 64, 128};
-    int m_count = 0;
-    int m_capacity = 0;
-    TempoEntry* m_pEntries = nullptr;
+    TimeMapArray<TempoEntry, &TempoEntry::tick, ESeqHeap::Tempo> m_entries;
 };

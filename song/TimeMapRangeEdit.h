@@ -10,55 +10,49 @@
 #include <type_traits>
 #include <vector>
 
-// Map befriends this template; it uses the map's entry storage and count, Reserve, ShrinkToFit
-// and Recalc. Pos is the entry's position field, Origin the first position, and IndexAt the
-// index of the entry in force at a position. Prepare readies a destination map before any entry
-// goes into it; Sanitize(map, entry) makes an entry what the map stores.
+// Map befriends this template; it uses the map's entry array (m_entries, a TimeMapArray) and
+// Recalc. Pos is the entry's position field and Origin the first position. Prepare readies a
+// destination map before any entry goes into it; Sanitize(map, entry) makes an entry what the map
+// stores.
 //
 // Entries go into a map in one merge: inserting them one by one would move the rest of the map
 // once per entry, which takes minutes on a large map.
-template <class Map, class Entry, int Entry::*Pos, int Origin, int (Map::*IndexAt)(int) const>
+template <class Map, class Entry, int Entry::*Pos, int Origin>
 struct TimeMapRangeEdit {
-    // Removes the entries [first, last) with one move of those after them.
-    static void Erase(Map& map, int first, int last)
-    {
-        if (last <= first)
-            return;
-        std::copy(map.m_pEntries + last, map.m_pEntries + map.m_count, map.m_pEntries + first);
-        map.m_count -= last - first;
-    }
-
     // Merges entries sorted by distinct positions into the map, whose storage already holds
     // room for them; each takes the place of the map's entry at its position.
     static void MergeReserved(Map& map, const std::vector<Entry>& in)
     {
         // From the back, so that nothing is overwritten before it is read.
-        const int64_t total = static_cast<int64_t>(map.m_count) + static_cast<int64_t>(in.size());
+        const int64_t total =
+            static_cast<int64_t>(map.m_entries.Count()) + static_cast<int64_t>(in.size());
         int64_t write = total;
-        int64_t m = map.m_count - 1;
+        int64_t m = map.m_entries.Count() - 1;
         int64_t k = static_cast<int64_t>(in.size()) - 1;
         while (k >= 0) {
             const int pos = in[static_cast<size_t>(k)].*Pos;
-            if (m >= 0 && map.m_pEntries[m].*Pos > pos) {
-                map.m_pEntries[--write] = map.m_pEntries[m--];
+            if (m >= 0 && map.m_entries[m].*Pos > pos) {
+                map.m_entries[--write] = map.m_entries[m--];
                 continue;
             }
-            if (m >= 0 && map.m_pEntries[m].*Pos == pos)
+            if (m >= 0 && map.m_entries[m].*Pos == pos)
                 --m;
-            map.m_pEntries[--write] = in[static_cast<size_t>(k--)];
+            map.m_entries[--write] = in[static_cast<size_t>(k--)];
         }
         // What is left of the map is in place already; entries that were replaced leave a gap.
         const int64_t gap = write - (m + 1);
         if (gap > 0)
-            std::copy(map.m_pEntries + write, map.m_pEntries + total, map.m_pEntries + m + 1);
-        map.m_count = static_cast<int>(total - gap);
+            std::copy(map.m_entries.Data() + write, map.m_entries.Data() + total,
+                      map.m_entries.Data() + m + 1);
+        map.m_entries.SetCount(static_cast<int>(total - gap));
     }
 
     // Merge with its room; false, the map unchanged, when there is no room to be had.
     static bool Merge(Map& map, const std::vector<Entry>& in)
     {
-        if (static_cast<int64_t>(map.m_count) + static_cast<int64_t>(in.size()) > INT_MAX ||
-            !map.Reserve(map.m_count + static_cast<int>(in.size())))
+        const int64_t total =
+            static_cast<int64_t>(map.m_entries.Count()) + static_cast<int64_t>(in.size());
+        if (total > INT_MAX || !map.m_entries.Reserve(static_cast<int>(total)))
             return false;
         MergeReserved(map, in);
         return true;
@@ -72,11 +66,11 @@ struct TimeMapRangeEdit {
     {
         inside = false;
         try {
-            for (int i = (src.*IndexAt)(from); i < src.m_count && src.m_pEntries[i].*Pos <= thru;
-                 ++i) {
-                Entry copy = sanitize(dest, src.m_pEntries[i]);
-                const bool in = src.m_pEntries[i].*Pos >= from;
-                copy.*Pos = in ? src.m_pEntries[i].*Pos - from + Origin : Origin;
+            for (int i = src.m_entries.IndexAtPos(from);
+                 i < src.m_entries.Count() && src.m_entries[i].*Pos <= thru; ++i) {
+                Entry copy = sanitize(dest, src.m_entries[i]);
+                const bool in = src.m_entries[i].*Pos >= from;
+                copy.*Pos = in ? src.m_entries[i].*Pos - from + Origin : Origin;
                 out.push_back(copy);
                 inside = inside || in;
             }
@@ -125,38 +119,38 @@ struct TimeMapRangeEdit {
         }
         // The entries that stay are moved down over the cut ones in one pass: removing them one
         // at a time would move the rest of the map once per entry.
-        int i = (map.*IndexAt)(from);
+        int i = map.m_entries.IndexAtPos(from);
         int read = i;
-        while (read < map.m_count && map.m_pEntries[read].*Pos <= thru) {
-            const bool inside = map.m_pEntries[read].*Pos >= from;
+        while (read < map.m_entries.Count() && map.m_entries[read].*Pos <= thru) {
+            const bool inside = map.m_entries[read].*Pos >= from;
             any = any || inside;
             if (!inside || read == 0)
-                map.m_pEntries[i++] = map.m_pEntries[read];
+                map.m_entries[i++] = map.m_entries[read];
             ++read;
         }
-        Erase(map, i, read);
+        map.m_entries.Erase(i, read);
         if (closeGap) {
             // The range may span more than an int (from far below the origin); what moves lands at
             // from or later, which always fits.
             const int64_t gap = int64_t(thru) - from + 1;
-            while (i < map.m_count && map.m_pEntries[i].*Pos <= thru)
+            while (i < map.m_entries.Count() && map.m_entries[i].*Pos <= thru)
                 ++i;
             int write = i;
-            for (int j = i; j < map.m_count; ++j) {
-                Entry moved = map.m_pEntries[j];
+            for (int j = i; j < map.m_entries.Count(); ++j) {
+                Entry moved = map.m_entries[j];
                 moved.*Pos = static_cast<std::remove_reference_t<decltype(moved.*Pos)>>(moved.*Pos - gap);
                 // An entry landing on the position of the one before it takes that one's place;
                 // two entries at one position would break the search order.
-                if (write > 0 && moved.*Pos <= map.m_pEntries[write - 1].*Pos) {
-                    moved.*Pos = map.m_pEntries[write - 1].*Pos;
-                    map.m_pEntries[write - 1] = moved;
+                if (write > 0 && moved.*Pos <= map.m_entries[write - 1].*Pos) {
+                    moved.*Pos = map.m_entries[write - 1].*Pos;
+                    map.m_entries[write - 1] = moved;
                 } else {
-                    map.m_pEntries[write++] = moved;
+                    map.m_entries[write++] = moved;
                 }
             }
-            map.m_count = write;
+            map.m_entries.SetCount(write);
         }
-        map.ShrinkToFit();
+        map.m_entries.ShrinkToFit();
         map.Recalc(0);
         if (touched)
             *touched = any;
@@ -183,16 +177,16 @@ struct TimeMapRangeEdit {
             inTime = std::min<int64_t>(count, (static_cast<int64_t>(INT_MAX) - at) / length + 1);
         const bool pastEnd = inTime < count;
         const int64_t copies = std::max<int64_t>(inTime - first, 0) + (pastEnd ? 1 : 0);
-        if (copies * src.m_count > INT_MAX)
+        if (copies * src.m_entries.Count() > INT_MAX)
             return false;
         try {
-            out.reserve(static_cast<size_t>(copies * src.m_count));
+            out.reserve(static_cast<size_t>(copies * src.m_entries.Count()));
         } catch (const std::bad_alloc&) {
             return false;
         }
         auto append = [&](int64_t j) {
-            for (int k = 0; k < src.m_count; ++k) {
-                Entry e = sanitize(map, src.m_pEntries[k]);
+            for (int k = 0; k < src.m_entries.Count(); ++k) {
+                Entry e = sanitize(map, src.m_entries[k]);
                 // At most about 2^62, so the sum cannot overflow before it is clamped.
                 const int64_t pos = static_cast<int64_t>(at) + j * length + (e.*Pos - Origin);
                 e.*Pos = static_cast<int>(std::min<int64_t>(pos, INT_MAX));
@@ -228,32 +222,34 @@ struct TimeMapRangeEdit {
         const int64_t span = static_cast<int64_t>(count) * length;
         // Everything that can fail comes before the map changes.
         std::vector<Entry> pasted;
-        if (!Repeat(map, src, at, count, length, sanitize, pasted) ||
-            static_cast<int64_t>(map.m_count) + static_cast<int64_t>(pasted.size()) > INT_MAX ||
-            !map.Reserve(map.m_count + static_cast<int>(pasted.size())))
+        if (!Repeat(map, src, at, count, length, sanitize, pasted))
             return false;
-        int i = (map.*IndexAt)(at);
-        if (map.m_pEntries[i].*Pos < at)
+        const int64_t total =
+            static_cast<int64_t>(map.m_entries.Count()) + static_cast<int64_t>(pasted.size());
+        if (total > INT_MAX || !map.m_entries.Reserve(static_cast<int>(total)))
+            return false;
+        int i = map.m_entries.IndexAtPos(at);
+        if (map.m_entries[i].*Pos < at)
             ++i;
         if (insert) {
-            for (int j = i; j < map.m_count; ++j) {
+            for (int j = i; j < map.m_entries.Count(); ++j) {
                 // What would move past the end of time falls off rather than piling up there.
-                if (map.m_pEntries[j].*Pos + span > INT_MAX) {
-                    map.m_count = std::max(j, 1);
+                if (map.m_entries[j].*Pos + span > INT_MAX) {
+                    map.m_entries.SetCount(std::max(j, 1));
                     break;
                 }
-                map.m_pEntries[j].*Pos = static_cast<int>(map.m_pEntries[j].*Pos + span);
+                map.m_entries[j].*Pos = static_cast<int>(map.m_entries[j].*Pos + span);
             }
         } else {
             // Only what the pasted span covers goes; a change right after it stays.
             i = std::max(i, 1);
             int end = i;
-            while (end < map.m_count && map.m_pEntries[end].*Pos < at + span)
+            while (end < map.m_entries.Count() && map.m_entries[end].*Pos < at + span)
                 ++end;
-            Erase(map, i, end);
+            map.m_entries.Erase(i, end);
         }
         MergeReserved(map, pasted);
-        map.ShrinkToFit();
+        map.m_entries.ShrinkToFit();
         map.Recalc(0);
         return true;
     }

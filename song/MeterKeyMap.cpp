@@ -16,8 +16,6 @@ namespace {
 using MeterKeyRangeEdit =
     TimeMapRangeEdit<CMeterKeyMap, MeterKeyEntry, &MeterKeyEntry::measure, 1>;
 
-constexpr int kMeterKeyTimebase = 120;
-
 int SaturateInt(int64_t v)
 {
     return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
@@ -40,33 +38,12 @@ int TicksPerBeatFor(int timebase, int beatValue)
 
 CMeterKeyMap* CMeterKeyMap::Create(ITimeMapHost* song)
 {
-    CMeterKeyMap* map = new (std::nothrow) CMeterKeyMap(song);
-    if (!map)
-        return nullptr;
-    if (!map->m_entries.InitOne(MeterKeyEntry{})) {
-        delete map;
-        return nullptr;
-    }
-    map->Recalc(0);
-    return map;
+    return Make(song, [](CMeterKeyMap& map) { return map.m_entries.InitOne(MeterKeyEntry{}); });
 }
 
 CMeterKeyMap* CMeterKeyMap::Clone(ITimeMapHost* song) const
 {
-    CMeterKeyMap* map = new (std::nothrow) CMeterKeyMap(song);
-    if (!map)
-        return nullptr;
-    if (!map->m_entries.AssignFrom(m_entries)) {
-        delete map;
-        return nullptr;
-    }
-    map->Recalc(0);
-    return map;
-}
-
-void CMeterKeyMap::Destroy(CMeterKeyMap* map)
-{
-    delete map;
+    return Make(song, [this](CMeterKeyMap& map) { return map.m_entries.AssignFrom(m_entries); });
 }
 
 void CMeterKeyMap::Swap(CMeterKeyMap& other)
@@ -77,17 +54,6 @@ void CMeterKeyMap::Swap(CMeterKeyMap& other)
 bool CMeterKeyMap::Differs(const CMeterKeyMap& other) const
 {
     return !m_entries.SameAs(other.m_entries);
-}
-
-CSeq* CMeterKeyMap::GetSong() const
-{
-    return m_pHost ? m_pHost->GetHostSong() : nullptr;
-}
-
-int CMeterKeyMap::Timebase() const
-{
-    const int ppq = m_pHost ? m_pHost->GetHostTimebase() : kMeterKeyTimebase;
-    return ppq > 0 ? ppq : kMeterKeyTimebase;
 }
 
 // ---- entries --------------------------------------------------------------------------------
@@ -119,16 +85,6 @@ bool CMeterKeyMap::SetEntry(int index, const MeterKeyEntry& entry, bool recalc)
     m_entries[index] = Sanitized(entry);
     if (recalc)
         Recalc(index);
-    return true;
-}
-
-bool CMeterKeyMap::RemoveEntry(int index)
-{
-    if (index < 0 || index >= m_entries.Count() || m_entries.Count() == 1)
-        return false;
-    m_entries.Erase(index, index + 1);
-    m_entries.ShrinkToFit();
-    Recalc(index);
     return true;
 }
 

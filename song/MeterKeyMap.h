@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "song/SeqHeap.h"
-#include "song/TimeMapArray.h"
-#include "song/TimeMapHost.h"
+#include "song/TimeMapBase.h"
 
 // One meter/key change. Callers fill the first four fields; the rest belong to the map.
 struct MeterKeyEntry {
@@ -27,25 +25,17 @@ struct MBT {
     int tick = 0;
 };
 
-class CMeterKeyMap {
+class CMeterKeyMap
+    : public TimeMapBase<CMeterKeyMap, MeterKeyEntry, &MeterKeyEntry::measure, ESeqHeap::MeterKey> {
 public:
     // A map of one entry (4/4, C major); null when memory runs out.
     static CMeterKeyMap* Create(ITimeMapHost* song);
     // Same entries, recomputed with the other song's timebase; null when memory runs out.
     CMeterKeyMap* Clone(ITimeMapHost* song) const;
-    static void Destroy(CMeterKeyMap* map);
-
-    CMeterKeyMap(const CMeterKeyMap&) = delete;
-    CMeterKeyMap& operator=(const CMeterKeyMap&) = delete;
 
     // Exchanges the entries; each map keeps its song and nothing is recomputed.
     void Swap(CMeterKeyMap& other);
     bool Differs(const CMeterKeyMap& other) const;
-
-    CSeq* GetSong() const;
-    ITimeMapHost* GetHost() const { return m_pHost; }
-    int GetCount() const { return m_entries.Count(); }
-    const MeterKeyEntry& GetEntry(int index) const { return m_entries[index]; }
 
     int IndexAtTick(int tick) const;
     int IndexAtMeasure(int measure) const;
@@ -73,8 +63,6 @@ public:
     // Replaces the entry of the same measure or adds one; false (map unchanged) when out of memory.
     bool InsertEntry(const MeterKeyEntry& entry);
     bool SetEntry(int index, const MeterKeyEntry& entry, bool recalc);
-    // The last remaining entry is never removed.
-    bool RemoveEntry(int index);
     // Recomputes start ticks and tick lengths from an index with the song's timebase.
     void Recalc(int from);
 
@@ -87,14 +75,11 @@ private:
     // The range edits shared with the other time map.
     template <class M, class E, int E::*P, int O>
     friend struct TimeMapRangeEdit;
+    friend TimeMapBase;
 
-    explicit CMeterKeyMap(ITimeMapHost* song) : m_pHost(song) {}
+    explicit CMeterKeyMap(ITimeMapHost* song) : TimeMapBase(song) {}
     ~CMeterKeyMap() = default;
 
     MeterKeyEntry Sanitized(MeterKeyEntry entry) const;
-    int Timebase() const;
     int TicksOf(int64_t measure, int64_t beat, int64_t tick) const;
-
-    ITimeMapHost* m_pHost;
-    TimeMapArray<MeterKeyEntry, &MeterKeyEntry::measure, ESeqHeap::MeterKey> m_entries;
 };

@@ -27,7 +27,6 @@ TempoEntry Sanitized(const CTempoMap&, TempoEntry entry)
 
 using i128 = __int128;
 
-constexpr int kDefaultTimebase = 120;
 constexpr int kDefaultRate = 44100;
 constexpr int kRefTimeRate = 44100;  // reference time always passes through samples at this rate
 constexpr int64_t kRefUnitsPerSecond = 10000000;
@@ -97,34 +96,17 @@ int DropLabelsToFrames(int labels)
 
 CTempoMap* CTempoMap::Create(ITimeMapHost* song)
 {
-    CTempoMap* map = new (std::nothrow) CTempoMap(song);
-    if (!map)
-        return nullptr;
-    if (!map->m_entries.InitOne(TempoEntry{})) {
-        delete map;
-        return nullptr;
-    }
-    map->Recalc(0);
-    return map;
+    return Make(song, [](CTempoMap& map) { return map.m_entries.InitOne(TempoEntry{}); });
 }
 
 CTempoMap* CTempoMap::Clone(ITimeMapHost* song) const
 {
-    CTempoMap* map = new (std::nothrow) CTempoMap(song);
-    if (!map)
-        return nullptr;
-    if (!map->m_entries.AssignFrom(m_entries)) {
-        delete map;
-        return nullptr;
-    }
-    CopySettingsTo(*map);
-    map->Recalc(0);
-    return map;
-}
-
-void CTempoMap::Destroy(CTempoMap* map)
-{
-    delete map;
+    return Make(song, [this](CTempoMap& map) {
+        if (!map.m_entries.AssignFrom(m_entries))
+            return false;
+        CopySettingsTo(map);
+        return true;
+    });
 }
 
 void CTempoMap::Swap(CTempoMap& other)
@@ -223,17 +205,6 @@ void CTempoMap::SelectTempoRatio(int index)
         m_pHost->OnTempoRatioChanged(GetTempoRatio());
 }
 
-CSeq* CTempoMap::GetSong() const
-{
-    return m_pHost ? m_pHost->GetHostSong() : nullptr;
-}
-
-int CTempoMap::Timebase() const
-{
-    const int ppq = m_pHost ? m_pHost->GetHostTimebase() : kDefaultTimebase;
-    return ppq > 0 ? ppq : kDefaultTimebase;
-}
-
 int CTempoMap::Rate(int rate) const
 {
     if (rate > 0)
@@ -272,16 +243,6 @@ bool CTempoMap::SetEntry(int index, const TempoEntry& entry, bool recalc)
     if (recalc)
         Recalc(index);
     SendTempoIfCurrent(index);
-    return true;
-}
-
-bool CTempoMap::RemoveEntry(int index)
-{
-    if (index < 0 || index >= m_entries.Count() || m_entries.Count() == 1)
-        return false;
-    m_entries.Erase(index, index + 1);
-    m_entries.ShrinkToFit();
-    Recalc(index);
     return true;
 }
 

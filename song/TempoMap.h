@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "song/SeqHeap.h"
-#include "song/TimeMapArray.h"
-#include "song/TimeMapHost.h"
+#include "song/TimeMapBase.h"
 
 // One tempo change. Callers fill tick and tempo; accTime belongs to the map.
 struct TempoEntry {
@@ -28,7 +26,7 @@ int UsPerQuarterToTempo(uint32_t usPerQuarter);
 int FramesToDropLabels(int frames);
 int DropLabelsToFrames(int labels);
 
-class CTempoMap {
+class CTempoMap : public TimeMapBase<CTempoMap, TempoEntry, &TempoEntry::tick, ESeqHeap::Tempo> {
 public:
     enum ERounding { roundDown = 0, roundNearest = 1, roundUp = 2 };
 
@@ -40,10 +38,6 @@ public:
     static CTempoMap* Create(ITimeMapHost* song);
     // Same settings and entries for another song; null when memory runs out.
     CTempoMap* Clone(ITimeMapHost* song) const;
-    static void Destroy(CTempoMap* map);
-
-    CTempoMap(const CTempoMap&) = delete;
-    CTempoMap& operator=(const CTempoMap&) = delete;
 
     // Exchanges everything but the songs; both songs hear that their tempo map changed.
     void Swap(CTempoMap& other);
@@ -67,16 +61,9 @@ public:
     void SetTempoRatio(int index, int value);
     void SelectTempoRatio(int index);
 
-    CSeq* GetSong() const;
-    ITimeMapHost* GetHost() const { return m_pHost; }
-    int GetCount() const { return m_entries.Count(); }
-    const TempoEntry& GetEntry(int index) const { return m_entries[index]; }
-
     // Replaces the entry of the same tick or adds one; false (map unchanged) when out of memory.
     bool InsertEntry(const TempoEntry& entry, int* index = nullptr);
     bool SetEntry(int index, const TempoEntry& entry, bool recalc);
-    // The last remaining entry is never removed.
-    bool RemoveEntry(int index);
     void ResetTo(const TempoEntry& entry);
     // Recomputes accumulated times from an index and tells the song.
     void Recalc(int from);
@@ -122,18 +109,16 @@ private:
     // The range edits shared with the other time map.
     template <class M, class E, int E::*P, int O>
     friend struct TimeMapRangeEdit;
+    friend TimeMapBase;
 
-    explicit CTempoMap(ITimeMapHost* song) : m_pHost(song) {}
+    explicit CTempoMap(ITimeMapHost* song) : TimeMapBase(song) {}
     ~CTempoMap() = default;
 
-    int Timebase() const;
     int Rate(int rate) const;
     void NotifyChanged();
 
-    ITimeMapHost* m_pHost;
     int m_smpteFormat = smpte30;
     int m_smpteOffset = 0;
     int m_selectedRatio = 1;
     int m_ratios[3] = {32, 64, 128};
-    TimeMapArray<TempoEntry, &TempoEntry::tick, ESeqHeap::Tempo> m_entries;
 };

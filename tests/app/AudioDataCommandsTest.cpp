@@ -4,6 +4,7 @@
 // Find, Play and Delete over a folder of projects, and its empty list after a project that
 // cannot be read.
 #include "VirtualAppFixture.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 
 #include "app/CleanAudioDiskDlg.h"
@@ -27,13 +28,13 @@
 #include "ui/PercentDoneDlg.h"
 #include "views/base/CmdUI.h"
 #include "views/base/WaveImport.h"
+#include "support/TrackEvents.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -71,12 +72,9 @@ protected:
         std::vector<CAudEvent*> out;
         const CDict<int, CTrack*>& tracks = song->GetTracks();
         for (int t = 0; t < tracks.GetCount(); ++t)
-            for (int c = 0; c < tracks.GetValueAt(t)->GetStreams().GetCount(); ++c) {
-                CStream* clip = tracks.GetValueAt(t)->GetStreams().GetAt(c);
-                for (int i = 0; i < clip->GetEventCount(); ++i)
-                    if (CAudEvent* a = clip->GetEventPtr(i, nullptr)->GetAudEvent())
-                        out.push_back(a);
-            }
+            for (const TrackEvent& e : EventsOnTrack(tracks.GetValueAt(t)))
+                if (CAudEvent* a = e.event->GetAudEvent())
+                    out.push_back(a);
         return out;
     }
     std::vector<AudMaterialPtr> Materials() const
@@ -86,21 +84,13 @@ protected:
             out.push_back(a->GetMaterial());
         return out;
     }
-    // Runs a command whose modal dialog `fill` answers and closes, from a timer of the test's own.
+    // Runs a command whose modal dialog `fill` answers and closes.
     void RunWithDialog(int id, const std::function<void(QDialog*)>& fill)
     {
-        bool seen = false;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (seen || !dlg || !dlg->isVisible() || dynamic_cast<CPercentDoneDlg*>(dlg))
-                return;
-            seen = true;
-            fill(dlg);
-        });
-        driver.start(20);
+        ModalAnswers<QDialog> answer(fill);
+        answer.Ignore([](QDialog* dlg) { return dynamic_cast<CPercentDoneDlg*>(dlg) != nullptr; });
         EXPECT_TRUE(app.RunCommand(id));
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(answer.Done());
     }
     static void Save(QWidget* w, const char* name)
     {

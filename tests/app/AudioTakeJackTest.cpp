@@ -23,6 +23,7 @@
 #include "song/Stream.h"
 #include "song/TempoMap.h"
 #include "song/Track.h"
+#include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -282,29 +283,21 @@ protected:
     static std::vector<Take> TakesOf(CSeq* song, int number)
     {
         std::vector<Take> out;
-        CTrack* track = song->GetTrack(number);
-        if (!track)
-            return out;
-        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-            CStream* clip = track->GetStreams().GetAt(c);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                int32_t tick = 0;
-                const CEvent* e = clip->GetEventPtr(i, &tick);
-                const CAudEvent* aud = e ? e->GetAudEvent() : nullptr;
-                if (!aud)
-                    continue;
-                CEvent placed(*e);
-                placed.SetTime(tick);
-                Take t{clip, placed.GetStartSample(song), {}, -1, clip->GetName() ? clip->GetName() : ""};
-                t.samples.resize(static_cast<size_t>(aud->GetDuration()));
-                EXPECT_TRUE(aud->GetWaveData(0, aud->GetDuration(), t.samples.data()));
-                if (aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty()) {
-                    CAudWaveReader reader;
-                    if (reader.Open(aud->GetMaterial()->GetSegments()[0].file->GetPath()))
-                        t.fileFrames = reader.GetInfo().frames;
-                }
-                out.push_back(std::move(t));
+        for (const auto& [clip, index, e, tick] : EventsOnTrack(song->GetTrack(number))) {
+            const CAudEvent* aud = e ? e->GetAudEvent() : nullptr;
+            if (!aud)
+                continue;
+            CEvent placed(*e);
+            placed.SetTime(tick);
+            Take t{clip, placed.GetStartSample(song), {}, -1, clip->GetName() ? clip->GetName() : ""};
+            t.samples.resize(static_cast<size_t>(aud->GetDuration()));
+            EXPECT_TRUE(aud->GetWaveData(0, aud->GetDuration(), t.samples.data()));
+            if (aud->GetMaterial() && !aud->GetMaterial()->GetSegments().empty()) {
+                CAudWaveReader reader;
+                if (reader.Open(aud->GetMaterial()->GetSegments()[0].file->GetPath()))
+                    t.fileFrames = reader.GetInfo().frames;
             }
+            out.push_back(std::move(t));
         }
         std::sort(out.begin(), out.end(), [](const Take& a, const Take& b) { return a.name < b.name; });
         return out;

@@ -2,6 +2,7 @@
 // id to the active document, and the results are read back from the song. The engine runs on the
 // virtual core, so "playing" and "recording" are the engine's own states.
 #include "resources/CommandIds.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
@@ -36,6 +37,7 @@
 #include "song/TempoMap.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
+#include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -164,9 +165,7 @@ protected:
     bool RunWithDialog(int id, const std::function<void(QWidget*)>& answer)
     {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_NE(dialog, nullptr);
+        AnswerNextModal([&](QWidget* dialog) {
             seen = true;
             answer(dialog);
             // A dialog the answer left open would hold the test forever.
@@ -562,13 +561,9 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
     // The notes of track 0 in time order, whichever clips hold them after each command.
     auto times = [this] {
         std::vector<int> out;
-        const CTrack* track = song->GetTrack(0);
-        for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
-            CEvent e;
-            for (int i = 0; track->GetStreams().GetAt(c)->GetEvent(e, i); ++i)
-                if (e.GetType() == CEvent::Note)
-                    out.push_back(e.GetTime());
-        }
+        for (const TrackEvent& te : EventsOnTrack(song->GetTrack(0)))
+            if (te.event->GetType() == CEvent::Note)
+                out.push_back(te.Copy().GetTime());
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -600,11 +595,8 @@ TEST_F(DocCommandsFixture, InsertFitAndCloneRunThroughTheirDialogs)
         ok(dialog);
     });
     int controllers = 0;
-    for (int c = 0; c < song->GetTrack(0)->GetStreams().GetCount(); ++c) {
-        CEvent e;
-        for (int i = 0; song->GetTrack(0)->GetStreams().GetAt(c)->GetEvent(e, i); ++i)
-            controllers += e.GetType() == CEvent::Control && e.GetParamNumber() == 7;
-    }
+    for (const TrackEvent& e : EventsOnTrack(song->GetTrack(0)))
+        controllers += e.event->GetType() == CEvent::Control && e.event->GetParamNumber() == 7;
     EXPECT_EQ(controllers, 128);
 
     // Insert > Series of Tempos: 100.00 to 110.00 by 1.00 over the selection.

@@ -3,7 +3,7 @@
 // places kept, both sides, the song's rate and depth), a RealMedia type opens the RealAudio
 // settings sheet and ends in its refusal without writing anything, and an encoder that is there
 // gets the same mix to encode.
-#include "ModalScript.h"
+#include "support/ModalAnswer.h"
 #include "VirtualAppFixture.h"
 
 #include "app/ExportAudio.h"
@@ -105,15 +105,15 @@ protected:
         return status == 0 ? std::stod(text) : 1e9;
     }
     // Runs File > Export Audio; each step gets the next modal window (the file dialog first).
-    void RunExport(std::vector<ModalScript::Step> steps)
+    void RunExport(std::vector<ModalAnswers<>::Step> steps)
     {
         const size_t count = steps.size();
-        ModalScript script(std::move(steps));
+        ModalAnswers<> script(std::move(steps));
         EXPECT_TRUE(app.RunCommand(ID_FILE_EXPORT_AUDIO));
-        EXPECT_EQ(script.Done(), count);
+        EXPECT_EQ(script.Answered(), count);
     }
     // The file dialog's answer: the type chosen and a name typed in the folder.
-    ModalScript::Step Choose(int type, const std::string& name)
+    ModalAnswers<>::Step Choose(int type, const std::string& name)
     {
         return [this, type, name](QWidget* w) {
             auto* dlg = dynamic_cast<CFileExportAudioDlg*>(w);

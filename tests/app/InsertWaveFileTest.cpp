@@ -2,6 +2,7 @@
 // in it, its Stereo Split box decides between two panned events and one, the events land at the
 // current track and Now as one undo step, and a file that is no wave is refused with a word.
 #include "VirtualAppFixture.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 
 #include "app/InsertWaveFileDlg.h"
@@ -17,13 +18,13 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/CommandLine.h"
+#include "support/TrackEvents.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -66,37 +67,23 @@ protected:
     std::vector<SClipInfo> Clips(int number) const
     {
         std::vector<SClipInfo> out;
-        CTrack* t = song->GetTrack(number);
-        for (int c = 0; t && c < t->GetStreams().GetCount(); ++c) {
-            CStream* clip = t->GetStreams().GetAt(c);
-            for (int i = 0; i < clip->GetEventCount(); ++i)
-            {
-                int32_t at = 0;
-                if (const CAudEvent* a = clip->GetEventPtr(i, &at)->GetAudEvent())
-                    out.push_back({a->GetDescription(), at, a->GetDuration()});
-            }
-        }
+        for (const TrackEvent& e : EventsOnTrack(song->GetTrack(number)))
+            if (const CAudEvent* a = e.event->GetAudEvent())
+                out.push_back({a->GetDescription(), e.time, a->GetDuration()});
         return out;
     }
     // Runs Insert > Wave File; `answer` gets the open dialog once it shows and closes it.
     void RunInsert(const std::function<void(CInsertWaveFileDlg*)>& answer)
     {
-        bool seen = false;
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto* dlg = dynamic_cast<CInsertWaveFileDlg*>(QApplication::activeModalWidget());
-            if (seen || !dlg || !dlg->isVisible())
-                return;
-            seen = true;
+        ModalAnswers<CInsertWaveFileDlg> driver([&](CInsertWaveFileDlg* dlg) {
             answer(dlg);
             if (dlg->isVisible()) {
                 ADD_FAILURE() << "the dialog stayed open";
                 static_cast<QDialog*>(dlg)->reject();
             }
         });
-        driver.start(20);
         EXPECT_TRUE(app.RunCommand(ID_INSERT_WAVE_FILE));
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(driver.Done());
     }
     // Picks the file in the dialog and waits until its side panel describes it.
     static void Pick(CInsertWaveFileDlg* dlg, const std::string& path)

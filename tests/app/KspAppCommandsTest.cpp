@@ -2,7 +2,7 @@
 // when their menu item is disabled, the File rows' dialogs as the user sees them, and the
 // transport rows on a private JACK server; Run KSP and keys bound to program files.
 #include "JackAppFixture.h"
-#include "ModalScript.h"
+#include "support/ModalAnswer.h"
 #include "VirtualAppFixture.h"
 
 #include "app/AppUserFolders.h"
@@ -106,13 +106,13 @@ TEST_F(KspAppCommands, FileOpenWithoutAPathShowsTheOpenDialog)
         GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
     const size_t documents = app.GetDocuments().size();
     bool isOpenDialog = false;
-    ModalScript user({[&](QWidget* w) {
+    ModalAnswers<> user({[&](QWidget* w) {
         isOpenDialog = dynamic_cast<CFileOpenDlg*>(w) != nullptr;
         GrabKsp(w, "FileOpenDialog.png");
         qobject_cast<QDialog*>(w)->reject();
     }});
     EXPECT_EQ(RunKsp(doc, "(do (FileOpen) 7)"), "7 ");
-    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_EQ(user.Answered(), 1u);
     EXPECT_TRUE(isOpenDialog);
     EXPECT_EQ(app.GetDocuments().size(), documents);
     EXPECT_TRUE(boxes.empty());
@@ -126,7 +126,7 @@ TEST_F(KspAppCommands, FileMergeAndFileExtractAskForTheirFiles)
     CClipboardSong::Get().Clear();
     const std::string extracted = home.File("Extracted.mid");
     QString mergeTitle, extractTitle;
-    ModalScript user({[&](QWidget* w) {
+    ModalAnswers<> user({[&](QWidget* w) {
                           mergeTitle = w->windowTitle();
                           GrabKsp(w, "FileMergeDialog.png");
                           ChooseFile(w, hd::test::SourcePath() + "/tests/data/sqp/full");
@@ -144,7 +144,7 @@ TEST_F(KspAppCommands, FileMergeAndFileExtractAskForTheirFiles)
     EXPECT_GT(std::filesystem::file_size(extracted), 22u);
     // Cancel: nothing is merged and the answer is 0.
     EXPECT_EQ(RunKsp(doc, "(FileMerge)"), "0 ");
-    EXPECT_EQ(user.Done(), 3u);
+    EXPECT_EQ(user.Answered(), 3u);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(KspAppCommands, RunKspAndBoundKeysRunProgramFiles)
     std::filesystem::create_directories(folder);
     GetAppUserFolder("KspFolder")->SetDefault(folder, false);
     std::ofstream(folder + "/x.KSP") << "(= Now 480)";
-    ModalScript user({[&](QWidget* w) {
+    ModalAnswers<> user({[&](QWidget* w) {
                           GrabKsp(w, "RunKspDialog.png");
                           // An open dialog of its own name, in the KSP folder.
                           EXPECT_EQ(w->windowTitle(), QStringLiteral("Open"));
@@ -173,7 +173,7 @@ TEST_F(KspAppCommands, RunKspAndBoundKeysRunProgramFiles)
     EXPECT_EQ(song->GetNow(), 0);
     ASSERT_TRUE(app.RunCommand(ID_TOOLS_RUN_KSP));
     EXPECT_EQ(song->GetNow(), 480);
-    EXPECT_EQ(user.Done(), 2u);
+    EXPECT_EQ(user.Answered(), 2u);
 
     CKeyBindings& keys = *app.GetKeyBindings();
     const ATOM named = GlobalAddAtom("x.KSP"), dotted = GlobalAddAtom(".x");

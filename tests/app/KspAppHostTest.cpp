@@ -8,7 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
-#include "ModalScript.h"
+#include "support/ModalAnswer.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
@@ -77,20 +77,20 @@ protected:
 TEST_F(KspAppHostTest, AnErrorShowsItsReportInAWarningBox)
 {
     QString text;
-    ModalScript script({[&](QWidget* w) {
+    ModalAnswers<> script({[&](QWidget* w) {
         text = qobject_cast<QMessageBox*>(w)->text();
         Grab(w, "ReportBox.png");
         Press(w, QMessageBox::Ok);
     }});
     EXPECT_EQ(Run("(while 1)"), "#ERROR#");
-    EXPECT_EQ(script.Done(), 1u);
+    EXPECT_EQ(script.Answered(), 1u);
     EXPECT_EQ(text, QStringLiteral("KSP Error 003:\n  Wrong number of arguments\nwhile"));
 }
 
 TEST_F(KspAppHostTest, CancelInPauseStopsTheProgram)
 {
     QString pauseText, report;
-    ModalScript script({[&](QWidget* w) {
+    ModalAnswers<> script({[&](QWidget* w) {
                             auto* box = qobject_cast<QMessageBox*>(w);
                             pauseText = box->text();
                             EXPECT_EQ(box->icon(), QMessageBox::Information);
@@ -112,7 +112,7 @@ TEST_F(KspAppHostTest, EscapeHeldStopsALoopAfterAnEmptyBox)
     int polls = 0;
     SetEscapeKeyHook([&] { return ++polls > 300; });
     QString boxText, report;
-    ModalScript script({[&](QWidget* w) {
+    ModalAnswers<> script({[&](QWidget* w) {
                             auto* box = qobject_cast<QMessageBox*>(w);
                             boxText = box->text();
                             EXPECT_NE(box->button(QMessageBox::Cancel), nullptr);

@@ -2,7 +2,7 @@
 // title, Enter's indentation, the ")" flash and its beep, typing during the flash, F1's word, Run
 // with and without a song, Record and Stop with the forms the program records, and a file's text as
 // it loads.
-#include "ModalScript.h"
+#include "support/ModalAnswer.h"
 #include "VirtualAppFixture.h"
 
 #include "app/AppUserFolders.h"
@@ -315,7 +315,7 @@ std::string WholeFile(const std::string& path)
 TEST_F(KspEditor, FileNewOffersAKspProgramThatOpensTheEditor)
 {
     bool listed = false;
-    ModalScript user({[&](QWidget* w) {
+    ModalAnswers<> user({[&](QWidget* w) {
         ASSERT_NE(dynamic_cast<CFileNewDlg*>(w), nullptr);
         auto* list = w->findChild<QListWidget*>();
         ASSERT_NE(list, nullptr);
@@ -327,7 +327,7 @@ TEST_F(KspEditor, FileNewOffersAKspProgramThatOpensTheEditor)
         qobject_cast<QAbstractButton*>(GetDlgItem(w, IDOK))->click();
     }});
     ASSERT_TRUE(app.RunCommand(ID_FILE_NEW_FROM_TEMPLATE));
-    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_EQ(user.Answered(), 1u);
     EXPECT_TRUE(listed);
     CKspViewFrame* frame = ActiveKspEditor();
     ASSERT_NE(frame, nullptr);
@@ -344,7 +344,7 @@ TEST_F(KspEditor, FileSaveAndSaveAsWriteTheProgramInItsCodePage)
     const std::string programs = home.File("programs");
     std::filesystem::create_directories(programs);
     GetAppUserFolder("KspFolder")->SetDefault(programs, false);
-    ModalScript user({[&](QWidget* w) {
+    ModalAnswers<> user({[&](QWidget* w) {
                           // Named as the songs' save dialog, and in the KSP folder.
                           EXPECT_EQ(w->windowTitle(), QStringLiteral("Save As"));
                           auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -355,18 +355,18 @@ TEST_F(KspEditor, FileSaveAndSaveAsWriteTheProgramInItsCodePage)
                       [&](QWidget* w) { TypeSaveName(w, second); }});
     // A program without a file asks for one; the extension comes with it.
     ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE));
-    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_EQ(user.Answered(), 1u);
     EXPECT_EQ(WholeFile(first + ".KSP"), "(do \"caf\x82\")");
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("first.KSP - KSP view"));
     // Saved again in place, with CR LF line ends.
     QTest::keyClick(frame->View(), Qt::Key_Return);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("first.KSP* - KSP view"));
     ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE));
-    EXPECT_EQ(user.Done(), 1u);
+    EXPECT_EQ(user.Answered(), 1u);
     EXPECT_EQ(WholeFile(first + ".KSP"), "(do \"caf\x82\"\r\n)");
     // Save As asks even so.
     ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE_AS));
-    EXPECT_EQ(user.Done(), 2u);
+    EXPECT_EQ(user.Answered(), 2u);
     EXPECT_EQ(WholeFile(second), "(do \"caf\x82\"\r\n)");
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("second.KSP - KSP view"));
     EXPECT_TRUE(boxes.empty());

@@ -18,6 +18,7 @@
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "support/AudioStoreFixture.h"
+#include "support/ModalAnswer.h"
 #include "support/TestHome.h"
 #include "ui/YesNoAllDlg.h"
 
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -42,25 +42,23 @@ namespace {
 // Answers every "reload?" box that opens with the next button of the list, by a real click.
 class CYesNoAllAnswers {
 public:
-    explicit CYesNoAllAnswers(std::deque<int> buttons) : m_buttons(std::move(buttons))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dlg = dynamic_cast<CYesNoAllDlg*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible() || m_buttons.empty())
-                return;
-            questions.push_back(dlg->windowTitle());
-            auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(dlg, m_buttons.front()));
-            m_buttons.pop_front();
-            ASSERT_NE(button, nullptr);
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-        m_timer.start(5);
-    }
+    explicit CYesNoAllAnswers(const std::deque<int>& buttons) : m_answers(Steps(buttons)) {}
     QStringList questions;
 
 private:
-    std::deque<int> m_buttons;
-    QTimer m_timer;
+    std::vector<ModalAnswers<CYesNoAllDlg>::Step> Steps(const std::deque<int>& buttons)
+    {
+        std::vector<ModalAnswers<CYesNoAllDlg>::Step> steps;
+        for (int id : buttons)
+            steps.push_back([this, id](CYesNoAllDlg* dlg) {
+                questions.push_back(dlg->windowTitle());
+                auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(dlg, id));
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+        return steps;
+    }
+    ModalAnswers<CYesNoAllDlg> m_answers;
 };
 
 class OutsideWaveEdit : public AudioStoreFixture {

@@ -2,7 +2,7 @@
 // typed and chosen (also when it opens again), refuses to leave its Formats page with no format,
 // and Encode without an encoder library answers 2 with a message saying why, writing nothing. An
 // encoder library of the tests' own shows what the job hands such a library.
-#include "ModalScript.h"
+#include "support/ModalAnswer.h"
 
 #include "app/RealAudioExport.h"
 #include "app/RealAudioPages.h"
@@ -77,7 +77,7 @@ TEST_F(RealAudioExportTest, TheSheetKeepsItsChoicesAndEncodeWithoutAnEncoderWrit
     CRealAudioExport job(home.Path() + "/mix.wav", destination, std::string());
     EXPECT_FALSE(job.HasEncoder());
 
-    ModalScript first({[&](QWidget* sheet) {
+    ModalAnswers<> first({[&](QWidget* sheet) {
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("RealAudio Settings"));
         EXPECT_NE(GetDlgItem(sheet, IDHELP), nullptr);
         EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr);
@@ -112,7 +112,7 @@ TEST_F(RealAudioExportTest, TheSheetKeepsItsChoicesAndEncodeWithoutAnEncoderWrit
         Button(sheet, IDOK)->click();
     }});
     EXPECT_EQ(job.RunSettings(nullptr), IDOK);
-    EXPECT_EQ(first.Done(), 1u);
+    EXPECT_EQ(first.Answered(), 1u);
     EXPECT_EQ(job.m_title, "Evening Song");
     EXPECT_EQ(job.m_author, "A. Writer");
     EXPECT_EQ(job.m_copyright, "(c) 2024");
@@ -123,7 +123,7 @@ TEST_F(RealAudioExportTest, TheSheetKeepsItsChoicesAndEncodeWithoutAnEncoderWrit
     EXPECT_EQ(job.m_variant[CRealAudioExport::k144Voice], 2);
 
     // Opened again, the sheet shows what was chosen; Cancel leaves the job as it was.
-    ModalScript second({[&](QWidget* sheet) {
+    ModalAnswers<> second({[&](QWidget* sheet) {
         QWidget* settings = Page(sheet);
         EXPECT_EQ(Edit(settings, CRealAudioSettingsDlg::IDC_TITLE)->text(), QStringLiteral("Evening Song"));
         EXPECT_TRUE(Button(settings, CRealAudioSettingsDlg::IDC_SELECTIVE_RECORD)->isChecked());
@@ -135,7 +135,7 @@ TEST_F(RealAudioExportTest, TheSheetKeepsItsChoicesAndEncodeWithoutAnEncoderWrit
         Button(sheet, IDCANCEL)->click();
     }});
     EXPECT_EQ(job.RunSettings(nullptr), IDCANCEL);
-    EXPECT_EQ(second.Done(), 1u);
+    EXPECT_EQ(second.Answered(), 1u);
 
     // No encoder library: refused with the reason, and nothing written.
     const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(home.Path()), {}); };
@@ -181,7 +181,7 @@ TEST_F(RealAudioExportTest, TheExportsRealMediaLegShowsTheRefusalAndRendersNothi
     EXPECT_FALSE(IsRealMediaPath("c.wav"));
     const std::string destination = home.Path() + "/song.rm";
     int rendered = 0;
-    ModalScript ok({[](QWidget* sheet) { Button(sheet, IDOK)->click(); }});
+    ModalAnswers<> ok({[](QWidget* sheet) { Button(sheet, IDOK)->click(); }});
     EXPECT_EQ(ExportRealAudio(nullptr, destination, std::string(), [&](const std::string&) { return ++rendered > 0; }),
               CRealAudioExport::encodeRefused);
     EXPECT_EQ(rendered, 0) << "no audio is rendered for an encoder that is not there";
@@ -190,7 +190,7 @@ TEST_F(RealAudioExportTest, TheExportsRealMediaLegShowsTheRefusalAndRendersNothi
     EXPECT_FALSE(std::filesystem::exists(destination));
     // Cancel in the sheet: nothing at all.
     boxes.clear();
-    ModalScript cancel({[](QWidget* sheet) { Button(sheet, IDCANCEL)->click(); }});
+    ModalAnswers<> cancel({[](QWidget* sheet) { Button(sheet, IDCANCEL)->click(); }});
     EXPECT_EQ(ExportRealAudio(nullptr, destination, std::string(), [&](const std::string&) { return ++rendered > 0; }), -1);
     EXPECT_TRUE(boxes.empty());
 }

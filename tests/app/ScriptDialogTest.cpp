@@ -6,7 +6,7 @@
 // interrupting a script that never ends.
 #include "DdeClient.h"
 #include "JackAppFixture.h"
-#include "ModalScript.h"
+#include "support/ModalAnswer.h"
 
 #include "app/Automation.h"
 #include "app/DdeServer.h"
@@ -175,7 +175,7 @@ TEST_F(ScriptDialogTest, TheToolsCommandOpensANewDialogEachTime)
 {
     std::vector<QString> seen;
     for (int i = 0; i < 2; ++i) {
-        ModalScript user({[&](QWidget* w) {
+        ModalAnswers<> user({[&](QWidget* w) {
             auto* dlg = dynamic_cast<CScriptDialog*>(w);
             ASSERT_NE(dlg, nullptr);
             seen.push_back(dlg->ScriptEdit()->toPlainText());
@@ -183,7 +183,7 @@ TEST_F(ScriptDialogTest, TheToolsCommandOpensANewDialogEachTime)
             OkButton(*dlg)->click();
         }});
         ASSERT_TRUE(app->RunCommand(ID_TOOLS_TEST_AUTOMATION));
-        EXPECT_EQ(user.Done(), 1u);
+        EXPECT_EQ(user.Answered(), 1u);
     }
     EXPECT_EQ(seen, (std::vector<QString>{QString(), QString()}));
     EXPECT_TRUE(app->GetMainFrame()->isMaximized());

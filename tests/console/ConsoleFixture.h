@@ -24,6 +24,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/TestHome.h"
+#include "support/TrackEvents.h"
 
 struct LiveTransport : ISeqTransport {
     const CSeq* playSong = nullptr;
@@ -183,8 +184,8 @@ inline CcList ControllersOf(const CStream* clip)
 inline CcList ControllersOf(const CTrack* track)
 {
     CcList out;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CcList one = ControllersOf(track->GetStreams().GetAt(c));
+    for (CStream* clip : ClipsOnTrack(track)) {
+        CcList one = ControllersOf(clip);
         out.insert(out.end(), one.begin(), one.end());
     }
     std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });

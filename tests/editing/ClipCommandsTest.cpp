@@ -11,6 +11,7 @@
 #include "editing/EvtSel.h"
 #include "song/MarkerList.h"
 #include "song/MeterKeyMap.h"
+#include "support/TrackEvents.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ int32_t MeasureStart(int measure)
 std::vector<std::vector<int32_t>> Clips(CSeq* song, int track)
 {
     std::vector<std::vector<int32_t>> out;
-    CTrack* t = song->GetTrack(track);
-    if (!t)
-        return out;
-    for (int c = 0; c < t->GetStreams().GetCount(); ++c) {
-        CStream* clip = t->GetStreams().GetAt(c);
+    for (CStream* clip : ClipsOnTrack(song->GetTrack(track))) {
         std::vector<int32_t> times;
         for (int i = 0; i < clip->GetEventCount(); ++i) {
             CEvent e;
@@ -272,10 +269,8 @@ TEST_F(ClipCommandsTest, UnlinkAsNewGroupOrIndependent)
         // The song's clips after the swap: find them by start time.
         CTrack* track = song->GetTrack(1);
         CStream* at[3] = {};
-        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-            CStream* clip = track->GetStreams().GetAt(c);
+        for (CStream* clip : ClipsOnTrack(track))
             at[clip->GetStartTime() / 960] = clip;
-        }
         ASSERT_TRUE(at[0] && at[1] && at[2]);
         EXPECT_NE(at[2]->GetImp(), at[0]->GetImp());
         EXPECT_FALSE(at[2]->HasLinkedClips());
@@ -284,7 +279,7 @@ TEST_F(ClipCommandsTest, UnlinkAsNewGroupOrIndependent)
         else
             EXPECT_NE(at[0]->GetImp(), at[1]->GetImp());
         ASSERT_TRUE(doc->GetUndoHistory().Undo());
-        for (int c = 0; c < track->GetStreams().GetCount(); ++c)
-            EXPECT_EQ(song->GetTrack(1)->GetStreams().GetAt(c)->CountLinkedClips(), 2);
+        for (CStream* clip : ClipsOnTrack(track))
+            EXPECT_EQ(clip->CountLinkedClips(), 2);
     }
 }

@@ -15,6 +15,7 @@
 #include "song/MeterKeyMap.h"
 #include "song/SeqFile.h"
 #include "song/TempoMap.h"
+#include "support/TrackEvents.h"
 
 namespace {
 
@@ -29,16 +30,9 @@ void RecordWarning(const char* text)
 std::vector<std::pair<int32_t, int>> TrackEvents(CSeq* s, int number)
 {
     std::vector<std::pair<int32_t, int>> out;
-    CTrack* track = s->GetTrack(number);
-    if (!track)
-        return out;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            CEvent e;
-            clip->GetEvent(e, i);
-            out.emplace_back(e.GetTime(), e.GetKey());
-        }
+    for (const TrackEvent& te : EventsOnTrack(s->GetTrack(number))) {
+        const CEvent e = te.Copy();
+        out.emplace_back(e.GetTime(), e.GetKey());
     }
     std::sort(out.begin(), out.end());
     return out;

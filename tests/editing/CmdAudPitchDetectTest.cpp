@@ -8,6 +8,7 @@
 #include "editing/CommandDialogs.h"
 #include "platform/sys/File.h"
 #include "props/Variant.h"
+#include "support/TrackEvents.h"
 
 #include <cmath>
 #include <sstream>
@@ -46,17 +47,11 @@ protected:
     Found EventsOf(int track)
     {
         Found f;
-        const CTrack* t = song->GetTrack(track);
-        for (int s = 0; t && s < t->GetStreams().GetCount(); ++s) {
-            const CStream* clip = t->GetStreams().GetAt(s);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                int32_t time = 0;
-                const CEvent* e = clip->GetEventPtr(i, &time);
-                if (e->GetType() == CEvent::Note)
-                    f.notes.push_back({time, e->GetDuration(), e->GetKey(), e->GetVelocity()});
-                else if (e->GetType() == CEvent::Wheel)
-                    f.wheels.push_back({time, e->GetWheelValue() - 8192});
-            }
+        for (const auto& [clip, index, e, time] : EventsOnTrack(song->GetTrack(track))) {
+            if (e->GetType() == CEvent::Note)
+                f.notes.push_back({time, e->GetDuration(), e->GetKey(), e->GetVelocity()});
+            else if (e->GetType() == CEvent::Wheel)
+                f.wheels.push_back({time, e->GetWheelValue() - 8192});
         }
         return f;
     }

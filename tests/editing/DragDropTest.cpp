@@ -11,6 +11,7 @@
 #include "editing/DragDropOptions.h"
 #include "editing/Hints.h"
 #include "editing/UndoHistory.h"
+#include "support/TrackEvents.h"
 
 namespace {
 
@@ -21,16 +22,9 @@ using Events = std::vector<std::pair<int32_t, int>>;
 Events TrackEvents(CSeq* s, int number)
 {
     Events out;
-    CTrack* track = s->GetTrack(number);
-    if (!track)
-        return out;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            CEvent e;
-            clip->GetEvent(e, i);
-            out.emplace_back(e.GetTime(), e.GetKey());
-        }
+    for (const TrackEvent& te : EventsOnTrack(s->GetTrack(number))) {
+        const CEvent e = te.Copy();
+        out.emplace_back(e.GetTime(), e.GetKey());
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -13,6 +13,7 @@
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
 #include "support/CommandLine.h"
+#include "support/TrackEvents.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,11 +48,9 @@ protected:
     std::vector<std::pair<std::string, int64_t>> Events(int number)
     {
         std::vector<std::pair<std::string, int64_t>> out;
-        CTrack* t = song->GetTrack(number);
-        for (int c = 0; t && c < t->GetStreams().GetCount(); ++c)
-            for (int i = 0; i < t->GetStreams().GetAt(c)->GetEventCount(); ++i)
-                if (const CAudEvent* a = t->GetStreams().GetAt(c)->GetEventPtr(i, nullptr)->GetAudEvent())
-                    out.emplace_back(a->GetDescription(), a->GetDuration());
+        for (const TrackEvent& e : EventsOnTrack(song->GetTrack(number)))
+            if (const CAudEvent* a = e.event->GetAudEvent())
+                out.emplace_back(a->GetDescription(), a->GetDuration());
         return out;
     }
 };

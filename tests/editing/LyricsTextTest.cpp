@@ -7,6 +7,7 @@
 #include "editing/EditWarning.h"
 #include "editing/LyricsText.h"
 #include "support/CommandLine.h"
+#include "support/TrackEvents.h"
 
 #include <filesystem>
 #include <map>
@@ -31,15 +32,9 @@ using Placed = std::vector<std::pair<int32_t, std::string>>;
 Placed LyricsOf(const CTrack* track)
 {
     Placed out;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        const CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            int32_t t = 0;
-            const CEvent* e = clip->GetEventPtr(i, &t);
-            if (e->GetType() == CEvent::Lyric)
-                out.emplace_back(t, e->GetText());
-        }
-    }
+    for (const TrackEvent& e : EventsOnTrack(track))
+        if (e.event->GetType() == CEvent::Lyric)
+            out.emplace_back(e.time, e.event->GetText());
     std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
     return out;
 }
@@ -394,8 +389,8 @@ TEST_F(LyricsTextTest, AnAbcTunesWordsLandWhereAbc2midiPutsThem)
     CTrack* melody = nullptr;
     for (int i = 0; i < loaded->GetTracks().GetCount(); ++i) {
         CTrack* t = loaded->GetTracks().GetValueAt(i);
-        for (int c = 0; c < t->GetStreams().GetCount() && !melody; ++c)
-            if (t->GetStreams().GetAt(c)->GetEventCount() > 100)
+        for (CStream* clip : ClipsOnTrack(t))
+            if (!melody && clip->GetEventCount() > 100)
                 melody = t;
     }
     ASSERT_TRUE(melody);

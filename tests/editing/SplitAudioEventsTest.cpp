@@ -12,6 +12,7 @@
 #include "editing/CmdSplitClips.h"
 #include "editing/SplitAudioEvent.h"
 #include "editing/UndoHistory.h"
+#include "support/TrackEvents.h"
 
 #include <tuple>
 
@@ -50,15 +51,11 @@ protected:
     static Pieces Audio(const CSeq* s, int track)
     {
         Pieces out;
-        const CTrack* t = s->GetTrack(track);
-        for (int c = 0; t && c < t->GetStreams().GetCount(); ++c) {
-            CStream* clip = t->GetStreams().GetAt(c);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                int64_t start = 0, end = 0;
-                const CEvent* e = clip->GetEventSamples(i, &start, &end);
-                if (e && e->GetType() == CEvent::Audio)
-                    out.emplace_back(start, end, e->GetAudEvent()->GetMaterialOffset());
-            }
+        for (const TrackEvent& te : EventsOnTrack(s->GetTrack(track))) {
+            int64_t start = 0, end = 0;
+            const CEvent* e = te.clip->GetEventSamples(te.index, &start, &end);
+            if (e && e->GetType() == CEvent::Audio)
+                out.emplace_back(start, end, e->GetAudEvent()->GetMaterialOffset());
         }
         std::sort(out.begin(), out.end());
         return out;

@@ -9,9 +9,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 
@@ -37,11 +35,7 @@ TEST_F(CombineAudioDlgTest, TheChoiceReachesTheCommandOnOkOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         CCmdAudJoinEvents command;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = dynamic_cast<CCombineAudioDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            seen = true;
+        ModalAnswers<CCombineAudioDlg> answer([&](CCombineAudioDlg* dlg) {
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Combine Audio Events"));
             auto* poly = Item<QAbstractButton>(dlg, CCombineAudioDlg::kPolyphonicId);
             auto* mono = Item<QAbstractButton>(dlg, CCombineAudioDlg::kMonophonicId);
@@ -60,7 +54,7 @@ TEST_F(CombineAudioDlgTest, TheChoiceReachesTheCommandOnOkOnly)
             dlg->OnCommand(c.button, BN_CLICKED, nullptr);
         });
         EXPECT_EQ(RunCommandDialog(CCmdAudJoinEvents::kCommandId, command, nullptr), c.result);
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(answer.Done());
         EXPECT_EQ(command.m_mode.m_value, c.mode);
     }
 }

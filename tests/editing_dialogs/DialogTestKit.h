@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "support/ModalAnswer.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
@@ -42,4 +43,17 @@ template <class T>
 T* Item(QWidget* parent, int id)
 {
     return dynamic_cast<T*>(GetDlgItem(parent, id));
+}
+
+// Answers the dialog the next call shows: fills it, then presses the button; a refused OK would
+// leave it open and the test waiting, so it is cancelled.
+template <class Dialog, class Fill>
+void AnswerNextDialog(Fill fill, int button = IDOK)
+{
+    AnswerNextModal<Dialog>([fill, button](Dialog* dlg) {
+        fill(*dlg);
+        dlg->OnCommand(button, BN_CLICKED, nullptr);
+        if (dlg->isVisible())
+            dlg->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
+    });
 }

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QApplication>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -256,9 +254,7 @@ TEST_F(GroovePageTest, BrowseSetsAndGoesToTheDefaultFolder)
     GrooveChosenFile() = "b.grv";
     CEditGrooveQuantizeDlg page(true);
     page.show();
-    QTimer::singleShot(0, [] {
-        auto* browse = dynamic_cast<CGrooveBrowseDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(browse, nullptr);
+    AnswerNextModal<CGrooveBrowseDlg>([](CGrooveBrowseDlg* browse) {
         Item<QPushButton>(browse, CGrooveBrowseDlg::kGoToDefaultId)->click();
     });
     page.OnCommand(CEditGrooveQuantizeDlg::kBrowseId, BN_CLICKED, nullptr);

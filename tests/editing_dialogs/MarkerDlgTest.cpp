@@ -18,9 +18,7 @@
 #include "ui/ActiveSong.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <memory>
 
@@ -44,16 +42,6 @@ protected:
         doc.reset();
         RegUnloadAll();
         DialogTest::TearDown();
-    }
-    template <class Fill>
-    void AnswerNextDialog(Fill fill, int button = IDOK)
-    {
-        QTimer::singleShot(0, [fill, button] {
-            auto* dlg = dynamic_cast<CMarkerDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            fill(*dlg);
-            dlg->OnCommand(button, BN_CLICKED, nullptr);
-        });
     }
     static QString Text(QWidget* dlg, int id) { return Item<QLineEdit>(dlg, id)->text(); }
     static void ClickLock(CMarkerDlg& dlg)
@@ -95,7 +83,7 @@ TEST_F(MarkerDlgTest, RunWritesTheRecordOnlyOnOk)
 {
     CSeq* song = doc->GetSong();
     CMarker marker(480, false, "Verse");
-    AnswerNextDialog([](CMarkerDlg& dlg) {
+    AnswerNextDialog<CMarkerDlg>([](CMarkerDlg& dlg) {
         EXPECT_EQ(Text(&dlg, CMarkerDlg::kTimeId), "2:01:000");
         Item<QLineEdit>(&dlg, CMarkerDlg::kNameId)->setText(QString(300, QChar('n')));
         Item<QLineEdit>(&dlg, CMarkerDlg::kTimeId)->setText("4:1:0");
@@ -110,7 +98,7 @@ TEST_F(MarkerDlgTest, RunWritesTheRecordOnlyOnOk)
     EXPECT_EQ(song->GetMarkers()->GetCount(), 0);
 
     const CMarker before = marker;
-    AnswerNextDialog([](CMarkerDlg& dlg) { Item<QLineEdit>(&dlg, CMarkerDlg::kNameId)->setText("Gone"); }, IDCANCEL);
+    AnswerNextDialog<CMarkerDlg>([](CMarkerDlg& dlg) { Item<QLineEdit>(&dlg, CMarkerDlg::kNameId)->setText("Gone"); }, IDCANCEL);
     EXPECT_FALSE(RunMarkerDialog(song, marker));
     EXPECT_TRUE(marker == before);
     EXPECT_EQ(DisplayTimeMBT, 1);
@@ -129,10 +117,10 @@ TEST_F(MarkerDlgTest, InsertAtNowNamesItselfWhilePlayingAndAsksOtherwise)
     EXPECT_EQ(markers->GetTime(markers->GetEntry(0)), 240);
 
     song->SetNow(720);
-    AnswerNextDialog([](CMarkerDlg& dlg) { Item<QLineEdit>(&dlg, CMarkerDlg::kNameId)->setText("Bridge"); }, IDCANCEL);
+    AnswerNextDialog<CMarkerDlg>([](CMarkerDlg& dlg) { Item<QLineEdit>(&dlg, CMarkerDlg::kNameId)->setText("Bridge"); }, IDCANCEL);
     EXPECT_FALSE(InsertMarkerAtNow(song, false));
     EXPECT_EQ(markers->GetCount(), 2);
-    AnswerNextDialog([](CMarkerDlg& dlg) {
+    AnswerNextDialog<CMarkerDlg>([](CMarkerDlg& dlg) {
         EXPECT_EQ(Text(&dlg, CMarkerDlg::kTimeId), "2:03:000");
         Item<QLineEdit>(&dlg, CMarkerDlg::kNameId)->setText("Bridge");
     });

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <memory>
 
@@ -45,20 +44,6 @@ protected:
         doc.reset();
         RegUnloadAll();
         DialogTest::TearDown();
-    }
-    // Answers the next modal dialog: fills it, then OK (or Cancel).
-    template <class Fill>
-    void AnswerNextDialog(Fill fill, int button = IDOK)
-    {
-        QTimer::singleShot(0, [fill, button] {
-            auto* dlg = dynamic_cast<CMeterKeyDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            fill(*dlg);
-            dlg->OnCommand(button, BN_CLICKED, nullptr);
-            // A refused OK leaves the dialog open: close it.
-            if (dlg->isVisible())
-                dlg->OnCommand(IDCANCEL, BN_CLICKED, nullptr);
-        });
     }
     static void Set(CMeterKeyDlg& dlg, const char* measure, const char* beats, int power, int key)
     {
@@ -162,7 +147,7 @@ TEST_F(MeterKeyDlgTest, InsertChangeAddsOrReplacesAsOneStep)
     song->SetNow(map->MBTToTicks(5, 2, 0));
 
     // The dialog opens on the change in force, its own measure kept.
-    AnswerNextDialog([](CMeterKeyDlg& dlg) {
+    AnswerNextDialog<CMeterKeyDlg>([](CMeterKeyDlg& dlg) {
         EXPECT_EQ(Item<QLineEdit>(&dlg, CMeterKeyDlg::kMeasureId)->text(), "3");
         EXPECT_EQ(Item<QLineEdit>(&dlg, CMeterKeyDlg::kBeatsId)->text(), "3");
         Set(dlg, "12", "6", 3, -2);
@@ -179,14 +164,14 @@ TEST_F(MeterKeyDlgTest, InsertChangeAddsOrReplacesAsOneStep)
     EXPECT_STREQ(doc->GetUndoHistory().GetAt(0)->GetName(), "Change Meter/Key");
 
     // The same measure again replaces that change.
-    AnswerNextDialog([](CMeterKeyDlg& dlg) { Set(dlg, "3", "5", 2, 0); });
+    AnswerNextDialog<CMeterKeyDlg>([](CMeterKeyDlg& dlg) { Set(dlg, "3", "5", 2, 0); });
     ASSERT_TRUE(RunMeterKeyChangeDialog(song));
     ASSERT_EQ(map->GetCount(), 3);
     EXPECT_EQ(map->GetEntry(1).beats, 5);
     EXPECT_EQ(map->GetEntry(1).key, 0);
 
     // Cancel changes nothing; undo takes the steps back one by one.
-    AnswerNextDialog([](CMeterKeyDlg& dlg) { Set(dlg, "20", "2", 2, 0); }, IDCANCEL);
+    AnswerNextDialog<CMeterKeyDlg>([](CMeterKeyDlg& dlg) { Set(dlg, "20", "2", 2, 0); }, IDCANCEL);
     EXPECT_FALSE(RunMeterKeyChangeDialog(song));
     EXPECT_EQ(map->GetCount(), 3);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 2);

@@ -14,9 +14,7 @@
 #include "ui/ActiveSong.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <memory>
 
@@ -46,17 +44,6 @@ protected:
         DialogTest::TearDown();
     }
     static QString Text(QWidget* dlg, int id) { return Item<QLineEdit>(dlg, id)->text(); }
-    // Answers the next modal dialog: fills it, then OK.
-    template <class Fill>
-    void AnswerNextDialog(Fill fill)
-    {
-        QTimer::singleShot(0, [fill] {
-            auto* dlg = dynamic_cast<CTempoDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            fill(*dlg);
-            dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
-        });
-    }
 
     std::unique_ptr<CTunemillDoc> doc;
     int beeps = 0;
@@ -99,7 +86,7 @@ TEST_F(TempoDlgTest, RunInsertsAtTheTimeAndChangeModifiesTheOneInForce)
 {
     CSeq* song = doc->GetSong();
     song->SetNow(960);
-    AnswerNextDialog([](CTempoDlg& dlg) {
+    AnswerNextDialog<CTempoDlg>([](CTempoDlg& dlg) {
         EXPECT_EQ(dlg.m_type.GetValue(), CTempoDlg::typeInsert);
         Item<QLineEdit>(&dlg, CTempoDlg::kTempoId)->setText("133.50");
         Item<QLineEdit>(&dlg, CTempoDlg::kTimeId)->selectAll();
@@ -114,7 +101,7 @@ TEST_F(TempoDlgTest, RunInsertsAtTheTimeAndChangeModifiesTheOneInForce)
 
     // Change at a later Now: the change in force moves there with the new tempo.
     song->SetNow(1440);
-    AnswerNextDialog([](CTempoDlg& dlg) {
+    AnswerNextDialog<CTempoDlg>([](CTempoDlg& dlg) {
         EXPECT_EQ(Text(&dlg, CTempoDlg::kTempoId), "133.50");
         Item<QLineEdit>(&dlg, CTempoDlg::kTempoId)->setText("90.00");
     });

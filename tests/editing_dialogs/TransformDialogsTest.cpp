@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Window.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 
 #include "song/Event.h"
@@ -21,8 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 
@@ -167,17 +166,13 @@ TEST_F(TransformDialogsTest, InsertBankPatchChoosesThroughTheBankPatchDialog)
     CEvent patch;
     patch.InitWithData(CEvent::Patch, -1, 0);
     // The modal dialog is answered once it runs: patch 12, OK.
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = dynamic_cast<CBankPatchDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        seen = true;
+    ModalAnswers<CBankPatchDlg> answer([](CBankPatchDlg* dlg) {
         EXPECT_TRUE(dlg->grab().save(OutputPath("bank-patch.png")));
         dlg->m_pPatch->SetPatch(12);
         dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
     });
     EXPECT_TRUE(EditPatchEventDlg(song, 0, patch, 0));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(answer.Done());
     EXPECT_EQ(patch.GetPatch(), 12);
     EXPECT_FALSE(EditPatchEventDlg(song, 5, patch, 0)); // no such track: no dialog
     CSeq::Destroy(song);

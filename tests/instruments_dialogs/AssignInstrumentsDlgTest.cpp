@@ -155,7 +155,7 @@ TEST_F(AssignInstrumentsDlgTest, DefineRefreshesTheInstrumentsAndRenamesCancel)
     CAssignInstrumentsDlg dlg(0, 0, nullptr);
     dlg.EnsureInitialized();
     const int before = dlg.InstrumentList()->count();
-    OnNextModal([](QWidget* modal) {
+    AnswerNextModal([](QWidget* modal) {
         ASSERT_NE(dynamic_cast<CInstrumentTreeDlg*>(modal), nullptr);
         auto* instrument = new CInstrument("Fresh");
         GetInstruments().Add(instrument);

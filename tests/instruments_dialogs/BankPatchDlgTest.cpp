@@ -41,7 +41,7 @@ TEST_F(InstrumentDialogsTest, BankPatchDlgFillsFollowsTheBankAndTakesTheBrowsers
     EXPECT_EQ(dlg.m_pPatch->itemText(0), "Acoustic Grand Piano");
 
     // "..." opens the browser; choosing "Cold Pad" there sets bank 2 and patch 5 here.
-    OnNextModal([](QWidget* modal) {
+    AnswerNextModal([](QWidget* modal) {
         auto* browser = dynamic_cast<CPatchBrowserDlg*>(modal);
         ASSERT_NE(browser, nullptr);
         browser->SearchCombo()->setEditText("cold");

@@ -17,6 +17,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/TestHome.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdarg>
@@ -138,16 +138,6 @@ public:
         const QString dir = QString::fromStdString(hd::test::BuildPath()) + QStringLiteral("/test-output/instruments");
         QDir().mkpath(dir);
         EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(fileName)));
-    }
-
-    // Runs an action on the next modal dialog once it is up (the caller then opens it).
-    static void OnNextModal(std::function<void(QWidget*)> action)
-    {
-        QTimer::singleShot(0, [action] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal)
-                action(modal);
-        });
     }
 
     static void Click(QWidget* dialog, int id)

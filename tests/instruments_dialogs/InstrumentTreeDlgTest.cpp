@@ -241,7 +241,7 @@ TEST_F(InstrumentTreeDlgTest, ScriptedSessionWritesTheExpectedDefinitions)
     EXPECT_EQ(beeps, beepsBefore + 1);
 
     // Drop the list on the banks: the number dialog asks, bank 5 is added after the "*" node.
-    OnNextModal([](QWidget* modal) {
+    AnswerNextModal([](QWidget* modal) {
         auto* number = dynamic_cast<CBankNumberDlg*>(modal);
         ASSERT_NE(number, nullptr);
         static_cast<QLineEdit*>(GetDlgItem(number, CBankNumberDlg::kEditId))->setText("5");
@@ -448,7 +448,7 @@ TEST_F(InstrumentTreeDlgTest, ImportAsksWhichInstrumentsAndRebuilds)
     const std::string file = home.File("two.ins");
     std::ofstream(file) << ".Patch Names\n[Brass]\n0=Horn\n.Instrument Definitions\n[Horn Box]\nPatch[*]=Brass\n"
                            "[Reed Box]\n";
-    OnNextModal([](QWidget* modal) {
+    AnswerNextModal([](QWidget* modal) {
         auto* pick = dynamic_cast<CImportInstrumentsDlg*>(modal);
         ASSERT_NE(pick, nullptr);
         Snapshot(pick, "import-from-editor.png");

@@ -10,6 +10,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/CommandLine.h"
+#include "support/TrackEvents.h"
 
 #include <unistd.h>
 
@@ -93,8 +94,7 @@ protected:
         CTrack* track = song->GetTrack(number);
         if (!track)
             return "none";
-        for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-            CStream* clip = track->GetStreams()[c];
+        for (CStream* clip : ClipsOnTrack(track)) {
             s += "[";
             for (int i = 0; i < clip->GetEventCount(); ++i) {
                 CEvent e;

@@ -8,6 +8,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/ConfigParser.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 #include "ui/GenPropertySheet.h"
 
@@ -39,42 +40,18 @@ inline void SavePicture(QWidget* w, const QString& fileName)
     w->grab().save(OptionsOutputPath(fileName));
 }
 
-// While it lives: waits (in any modal loop) for a modal window of type T, hands it to `look`, then
-// clicks its button of that id, once.
-class CModalAnswer {
-public:
-    template <class T>
-    static std::unique_ptr<CModalAnswer> For(int buttonId, std::function<void(T*)> look = {})
-    {
-        auto answer = std::unique_ptr<CModalAnswer>(new CModalAnswer);
-        CModalAnswer* self = answer.get();
-        QObject::connect(&self->m_timer, &QTimer::timeout, [self, buttonId, look] {
-            auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible())
-                return;
-            self->m_timer.stop();
-            if (look)
-                look(dlg);
-            self->m_answered = true;
-            auto* button = qobject_cast<QAbstractButton*>(::GetDlgItem(dlg, buttonId));
-            if (button && dlg->isVisible())
-                QTest::mouseClick(button, Qt::LeftButton);
-        });
-        self->m_timer.start(5);
-        return answer;
-    }
-    bool Answered() const { return m_answered; }
-
-private:
-    CModalAnswer() = default;
-    QTimer m_timer;
-    bool m_answered = false;
-};
-
+// While it lives: the first modal window of type T to show goes to `look`, then its button of
+// that id is clicked.
 template <class T>
-std::unique_ptr<CModalAnswer> AnswerModal(int buttonId, std::function<void(T*)> look = {})
+std::unique_ptr<ModalAnswers<T>> AnswerModal(int buttonId, std::function<void(T*)> look = {})
 {
-    return CModalAnswer::For<T>(buttonId, std::move(look));
+    return std::make_unique<ModalAnswers<T>>([buttonId, look](T* dlg) {
+        if (look)
+            look(dlg);
+        auto* button = qobject_cast<QAbstractButton*>(::GetDlgItem(dlg, buttonId));
+        if (button && dlg->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+    });
 }
 
 // A control of the sheet's active page.

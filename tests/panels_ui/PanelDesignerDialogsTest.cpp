@@ -118,7 +118,7 @@ TEST_F(PanelDesignerDialogs, UndoHistoryJumpsToTheChosenRow)
     const std::vector<uint32_t> after = Colours(widgets);
 
     // "<start>" (the last row) undoes every step.
-    CWhenModal<CPanelUndoHistoryDlg> toStart([&](CPanelUndoHistoryDlg* d) {
+    ModalAnswers<CPanelUndoHistoryDlg> toStart([&](CPanelUndoHistoryDlg* d) {
         auto* list = qobject_cast<QListWidget*>(GetDlgItem(d, kUndoHistoryListId));
         ASSERT_EQ(list->count(), 4);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral("Set Foreground Color"));
@@ -133,7 +133,7 @@ TEST_F(PanelDesignerDialogs, UndoHistoryJumpsToTheChosenRow)
     EXPECT_EQ(Colours(widgets), before);
 
     // With nothing done "<start>" is current; a double click on the newest row redoes all.
-    CWhenModal<CPanelUndoHistoryDlg> toNewest([&](CPanelUndoHistoryDlg* d) {
+    ModalAnswers<CPanelUndoHistoryDlg> toNewest([&](CPanelUndoHistoryDlg* d) {
         auto* list = qobject_cast<QListWidget*>(GetDlgItem(d, kUndoHistoryListId));
         EXPECT_EQ(list->currentRow(), 3);
         const QPoint p = list->visualItemRect(list->item(0)).center();
@@ -145,7 +145,7 @@ TEST_F(PanelDesignerDialogs, UndoHistoryJumpsToTheChosenRow)
     EXPECT_EQ(Colours(widgets), after);
 
     // Cancel changes nothing, whatever row was chosen.
-    CWhenModal<CPanelUndoHistoryDlg> cancel([&](CPanelUndoHistoryDlg* d) {
+    ModalAnswers<CPanelUndoHistoryDlg> cancel([&](CPanelUndoHistoryDlg* d) {
         auto* list = qobject_cast<QListWidget*>(GetDlgItem(d, kUndoHistoryListId));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
         ClickId(d, IDCANCEL);
@@ -160,8 +160,8 @@ TEST_F(PanelDesignerDialogs, ClearAsksFirstAndCancelThereChangesNothing)
     CPanelUndoHistory history;
     ThreeColourSteps(history, widgets);
     for (int answer : {IDCANCEL, IDOK}) {
-        CWhenModal<CPanelUndoHistoryDlg> when([&](CPanelUndoHistoryDlg* d) { ClickId(d, kUndoHistoryClearId); });
-        CWhenModal<CPanelMessageBoxDlg> ask([&](CPanelMessageBoxDlg* box) {
+        ModalAnswers<CPanelUndoHistoryDlg> when([&](CPanelUndoHistoryDlg* d) { ClickId(d, kUndoHistoryClearId); });
+        ModalAnswers<CPanelMessageBoxDlg> ask([&](CPanelMessageBoxDlg* box) {
             if (answer == IDOK)
                 SaveDialogPicture(box, "undo-history-clear-ask");
             ClickId(box, answer);
@@ -190,7 +190,7 @@ TEST_F(PanelDesignerDialogs, SnapGridRefusesZeroAndStoresTheGrid)
     int cx = 8, cy = 8;
     panel->ClearModified();
     CCaughtBoxes boxes;
-    CWhenModal<CPanelDialog> when([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> when([&](CPanelDialog* d) {
         SaveDialogPicture(d, "snap-grid");
         TypeInto(d, kSnapGridHorizontalId, QStringLiteral("0"));
         ClickId(d, IDOK);
@@ -210,7 +210,7 @@ TEST_F(PanelDesignerDialogs, SnapGridRefusesZeroAndStoresTheGrid)
     EXPECT_TRUE(panel->IsModified());
     // A grid below 1 coming in is shown as 1; Cancel leaves it.
     int zero = 0, one = 0;
-    CWhenModal<CPanelDialog> look([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> look([&](CPanelDialog* d) {
         EXPECT_EQ(qobject_cast<QLineEdit*>(GetDlgItem(d, kSnapGridHorizontalId))->text(), QStringLiteral("1"));
         ClickId(d, IDCANCEL);
     });
@@ -227,7 +227,7 @@ TEST_F(PanelDesignerDialogs, ABitmapFileGoesOnEverySelectedWidgetAsOneStep)
     const std::string file = home.File("thumb.bmp");
     WriteBmp(file, 11, 7, 200, 30, 30);
     CPanelUndoHistory history;
-    CWhenModal<QFileDialog> when([&](QFileDialog* d) {
+    ModalAnswers<QFileDialog> when([&](QFileDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Widget Bitmap"));
         EXPECT_EQ(d->directory().absolutePath(), QString::fromStdString(home.Path())) << "starts in the panel folder";
         EXPECT_NE(GetDlgItem(d, kWidgetBitmapDefaultId), nullptr);
@@ -253,14 +253,14 @@ TEST_F(PanelDesignerDialogs, NoneAndDefaultReplaceThePictureAndAnUnreadableFileC
     const auto widgets = ThreeSelected();
     CPanelUndoHistory history;
     const int32_t ownWidth = widgets[0]->GetCtl()->GetDefaultForeBitmap().GetWidth();
-    CWhenModal<QFileDialog> none([&](QFileDialog* d) { ClickId(d, kWidgetBitmapNoneId); });
+    ModalAnswers<QFileDialog> none([&](QFileDialog* d) { ClickId(d, kWidgetBitmapNoneId); });
     ChoosePanelWidgetBitmap(nullptr, panel.get(), &history, true);
     ASSERT_EQ(history.GetCount(), 1);
     for (CWidget* w : widgets)
         EXPECT_TRUE(w->GetCtl()->GetForeBitmap().IsEmpty());
     EXPECT_EQ(GetWidgetBitmapFolder(), "") << "after None the next chooser starts in the panel folder again";
 
-    CWhenModal<QFileDialog> def([&](QFileDialog* d) { ClickId(d, kWidgetBitmapDefaultId); });
+    ModalAnswers<QFileDialog> def([&](QFileDialog* d) { ClickId(d, kWidgetBitmapDefaultId); });
     ChoosePanelWidgetBitmap(nullptr, panel.get(), &history, true);
     ASSERT_EQ(history.GetCount(), 2);
     for (CWidget* w : widgets)
@@ -269,7 +269,7 @@ TEST_F(PanelDesignerDialogs, NoneAndDefaultReplaceThePictureAndAnUnreadableFileC
     const std::string bad = home.File("broken.bmp");
     std::ofstream(bad) << "BM this is no picture";
     CCaughtBoxes boxes;
-    CWhenModal<QFileDialog> broken([&](QFileDialog* d) { PickFile(d, "broken.bmp"); });
+    ModalAnswers<QFileDialog> broken([&](QFileDialog* d) { PickFile(d, "broken.bmp"); });
     ChoosePanelWidgetBitmap(nullptr, panel.get(), &history, true);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Cannot load file.");
@@ -278,7 +278,7 @@ TEST_F(PanelDesignerDialogs, NoneAndDefaultReplaceThePictureAndAnUnreadableFileC
         EXPECT_EQ(w->GetCtl()->GetForeBitmap().GetWidth(), ownWidth);
 
     // Cancel: no step.
-    CWhenModal<QFileDialog> cancel([&](QFileDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    ModalAnswers<QFileDialog> cancel([&](QFileDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
     ChoosePanelWidgetBitmap(nullptr, panel.get(), &history, false);
     EXPECT_EQ(history.GetCount(), 2);
 }
@@ -286,7 +286,7 @@ TEST_F(PanelDesignerDialogs, NoneAndDefaultReplaceThePictureAndAnUnreadableFileC
 TEST_F(PanelDesignerDialogs, ColourChooserAnswersTheChosenColour)
 {
     uint32_t colour = PanelRgb(1, 2, 3);
-    CWhenModal<QColorDialog> when([&](QColorDialog* d) {
+    ModalAnswers<QColorDialog> when([&](QColorDialog* d) {
         EXPECT_EQ(d->currentColor(), QColor(1, 2, 3));
         d->setCurrentColor(QColor(10, 20, 30));
         SaveDialogPicture(d, "widget-color");
@@ -296,7 +296,7 @@ TEST_F(PanelDesignerDialogs, ColourChooserAnswersTheChosenColour)
     });
     EXPECT_TRUE(ChoosePanelWidgetColor(nullptr, &colour));
     EXPECT_EQ(colour, PanelRgb(10, 20, 30));
-    CWhenModal<QColorDialog> cancel([&](QColorDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    ModalAnswers<QColorDialog> cancel([&](QColorDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_FALSE(ChoosePanelWidgetColor(nullptr, &colour));
     EXPECT_EQ(colour, PanelRgb(10, 20, 30));
 }

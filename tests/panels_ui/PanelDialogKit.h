@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "support/ModalAnswer.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -30,36 +31,6 @@ inline std::string SaveDialogPicture(QWidget* w, const std::string& name)
     EXPECT_TRUE(w->grab().save(QString::fromStdString(path))) << path;
     return path;
 }
-
-// While it lives: the first time a visible modal window of type T runs (the n-th, counting from
-// 1), `act` gets it. Steps that end the window must come last in act.
-template <class T>
-class CWhenModal {
-public:
-    explicit CWhenModal(std::function<void(T*)> act, int nth = 1) : m_act(std::move(act)), m_nth(nth)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* w = dynamic_cast<T*>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible() || w == m_last)
-                return;
-            m_last = w;
-            if (--m_nth > 0)
-                return;
-            m_timer.stop();
-            m_done = true;
-            m_act(w);
-        });
-        m_timer.start(5);
-    }
-    bool Done() const { return m_done; }
-
-private:
-    std::function<void(T*)> m_act;
-    int m_nth;
-    QTimer m_timer;
-    QWidget* m_last = nullptr;
-    bool m_done = false;
-};
 
 // The program's message boxes, answered and remembered while it lives.
 class CCaughtBoxes {

@@ -89,7 +89,7 @@ TEST_F(PanelDialogTest, AFailingFieldNamesItsRuleSelectsItsTextAndStoresNothing)
         // A second, valid field is not stored either.
         CTestPanelDialog dlg(nullptr, {Field(9005, kFieldInt, 1, 0, 10), c.item});
         CCaughtBoxes boxes;
-        CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+        ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
             TypeInto(d, 9005, QStringLiteral("9"));
             TypeInto(d, 9006, QString::fromUtf8(c.typed));
             ClickId(d, IDOK);
@@ -120,7 +120,7 @@ TEST_F(PanelDialogTest, OkStoresEveryKindOfField)
     set.tracks = &tracks;
     CTestPanelDialog dlg(nullptr, {text, Field(9002, kFieldInt, 5, 0, 100), Field(9003, kFieldCheck, 0, 0, 0),
                                    Field(9004, kFieldRadio, 0, 9110, 9112), set, Field(9006, kFieldTrack, 3, 0, 1)});
-    CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+    ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
         SaveDialogPicture(d, "framework-fields");
         // The text keeps hi - 1 characters.
         TypeInto(d, 9001, QStringLiteral("Mixer panel"));
@@ -148,7 +148,7 @@ TEST_F(PanelDialogTest, TypedSignsAndKeypadStepsFollowTheKind)
 {
     CTestPanelDialog dlg(nullptr, {Field(9006, kFieldUnsigned, 10, 0, 100), Field(9007, kFieldInt, 10, -50, 50),
                                    Field(9008, kFieldCheck, 1, 0, 0)});
-    CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+    ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
         QLineEdit* u = Edit(d, 9006);
         u->setFocus();
         u->end(false);
@@ -185,7 +185,7 @@ TEST_F(PanelDialogTest, SpinRepeatsAtOnceThenAfter500ThenEvery50Milliseconds)
     uint32_t now = 1000;
     CSpinCtrl::SetClock([&] { return now; });
     CTestPanelDialog dlg(nullptr, {Field(9006, kFieldInt, 0, 0, 1000)});
-    CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+    ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
         QLineEdit* e = Edit(d, 9006);
         CSpinCtrl* spin = nullptr;
         for (QObject* child : d->children())
@@ -237,7 +237,7 @@ TEST_F(PanelDialogTest, APitchFieldShowsTheNotePlayedInItsKey)
     });
     // Key 1 sharp spells 63 as D#.
     CTestPanelDialog dlg(nullptr, {Field(9006, kFieldPitch, 60, 1, 0), Field(9007, kFieldInt, 0, 0, 9)});
-    CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+    ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
         Edit(d, 9006)->setFocus();
         QApplication::processEvents();
         played = 63;
@@ -254,7 +254,7 @@ TEST_F(PanelDialogTest, DoubleClicksPressOk)
 {
     {
         CTestPanelDialog dlg(nullptr, {Field(9004, kFieldRadio, 0, 9110, 9112)});
-        CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+        ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
             QTest::mouseDClick(GetDlgItem(d, 9111), Qt::LeftButton, {}, QPoint(8, 11));
         });
         EXPECT_EQ(dlg.Run(), IDOK);
@@ -262,7 +262,7 @@ TEST_F(PanelDialogTest, DoubleClicksPressOk)
     }
     {
         CTestPanelDialog dlg(nullptr, {Field(9005, kFieldTrack, 0, 1, 0)});
-        CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+        ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
             auto* list = qobject_cast<QListWidget*>(GetDlgItem(d, 9005));
             const QPoint p = list->visualItemRect(list->item(2)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
@@ -280,7 +280,7 @@ TEST_F(PanelDialogTest, TrackListsNameTheSongsTracksWithOrWithoutNone)
     CTrack::Create(song, 2)->SetName("Bass");
     for (int none : {0, 1}) {
         CTestPanelDialog dlg(song, {Field(9005, kFieldTrack, 0, 1, none)});
-        CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+        ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
             auto* list = qobject_cast<QListWidget*>(GetDlgItem(d, 9005));
             ASSERT_EQ(list->count(), 256);
             const int first = none ? 1 : 0;
@@ -303,7 +303,7 @@ TEST_F(PanelDialogTest, ThruBeforeFromIsRefusedBeforeAnythingIsStored)
 {
     CTestPanelDialog dlg(nullptr, {Field(9159, kFieldMbt, 100, 0, 0), Field(9160, kFieldMbt, 200, 0, 0)});
     CCaughtBoxes boxes;
-    CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+    ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
         TypeInto(d, 9159, QStringLiteral("300"));
         TypeInto(d, 9160, QStringLiteral("250"));
         ClickId(d, IDOK);
@@ -335,7 +335,7 @@ TEST_F(PanelDialogTest, HelpGoesToTheParentAsItsHelpCommand)
 {
     CHelpParent parent;
     CTestPanelDialog dlg(nullptr, {Field(9006, kFieldInt, 1, 0, 9)}, &parent);
-    CWhenModal<CTestPanelDialog> when([&](CTestPanelDialog* d) {
+    ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
         ClickId(d, kPanelDlgHelpId);
         QApplication::processEvents();
         EXPECT_TRUE(d->isVisible());
@@ -349,7 +349,7 @@ TEST_F(PanelDialogTest, HelpGoesToTheParentAsItsHelpCommand)
 TEST_F(PanelDialogTest, InputBoxReadsOneValue)
 {
     int32_t value = 10;
-    CWhenModal<CPanelDialog> when([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> when([&](CPanelDialog* d) {
         SaveDialogPicture(d, "framework-inputbox");
         TypeInto(d, 257, QStringLiteral("12.5"));
         QTest::keyClick(Edit(d, 257), Qt::Key_Return);
@@ -360,7 +360,7 @@ TEST_F(PanelDialogTest, InputBoxReadsOneValue)
     EXPECT_EQ(value, 1250);
     EXPECT_EQ(PanelInputBox(nullptr, nullptr, QStringLiteral("x"), QStringLiteral("y"), kFieldCheck, &value, 0, 1), 0);
     std::string text = "abc";
-    CWhenModal<CPanelDialog> cancel([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> cancel([&](CPanelDialog* d) {
         TypeInto(d, 257, QStringLiteral("zzz"));
         QTest::keyClick(Edit(d, 257), Qt::Key_Escape);
     });
@@ -375,7 +375,7 @@ TEST_F(PanelDialogTest, InputBoxReadsASystemExclusiveMessage)
     // while the box stays open.
     std::vector<uint8_t> bytes = {0xF0, 0x41, 0xF7};
     CCaughtBoxes boxes;
-    CWhenModal<CPanelDialog> when([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> when([&](CPanelDialog* d) {
         EXPECT_EQ(Edit(d, 257)->text(), QStringLiteral("F0 41 F7"));
         TypeInto(d, 257, QStringLiteral("7d 01 zq 20 80"));
         EXPECT_EQ(Edit(d, 257)->text(), QStringLiteral("7d 01  20 80"));
@@ -396,7 +396,7 @@ TEST_F(PanelDialogTest, InputBoxReadsASystemExclusiveMessage)
                                "System Exclusive messages cannot contain data bytes that are greater than 127 (7Fh)\n"
                                "Please try again."}));
     // Cancel leaves the message as it was.
-    CWhenModal<CPanelDialog> cancel([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> cancel([&](CPanelDialog* d) {
         TypeInto(d, 257, QStringLiteral("01 02"));
         QTest::keyClick(Edit(d, 257), Qt::Key_Escape);
     });

@@ -47,7 +47,7 @@ TEST_F(PanelMsgBoxTest, EverySetShowsItsButtonsInOrderAndAnswersTheClickedOne)
         // The last button but Help is the one clicked.
         const int clicked = c.ids[c.ids.size() - 2 < c.ids.size() ? c.ids.size() - 2 : 0];
         std::vector<int> seen;
-        CWhenModal<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
+        ModalAnswers<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
             for (auto* b : Buttons(box))
                 seen.push_back(GetDlgCtrlID(b));
             SaveDialogPicture(box, std::string("msgbox-") + c.name);
@@ -63,7 +63,7 @@ TEST_F(PanelMsgBoxTest, EverySetShowsItsButtonsInOrderAndAnswersTheClickedOne)
 TEST_F(PanelMsgBoxTest, LongTextWrapsAt432PixelsAndTheBoxGrowsDown)
 {
     const QString text = QStringLiteral("This panel uses a word that keeps coming back ").repeated(12);
-    CWhenModal<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
+    ModalAnswers<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
         QLabel* label = nullptr;
         for (auto* l : box->findChildren<QLabel*>())
             if (GetDlgCtrlID(l) == -1)
@@ -84,7 +84,7 @@ TEST_F(PanelMsgBoxTest, LongTextWrapsAt432PixelsAndTheBoxGrowsDown)
     });
     EXPECT_EQ(PanelMessageBox(nullptr, text, nullptr, kPmbOk, 0), IDOK);
     // A short text still gets a box 70 pixels high above the buttons.
-    CWhenModal<CPanelMessageBoxDlg> small([&](CPanelMessageBoxDlg* box) {
+    ModalAnswers<CPanelMessageBoxDlg> small([&](CPanelMessageBoxDlg* box) {
         EXPECT_EQ(box->height(), 70 + 38);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
         QTest::keyClick(box, Qt::Key_Return);
@@ -94,7 +94,7 @@ TEST_F(PanelMsgBoxTest, LongTextWrapsAt432PixelsAndTheBoxGrowsDown)
 
 TEST_F(PanelMsgBoxTest, FiveButtonsMakeA532PixelRowThatWidensANarrowBox)
 {
-    CWhenModal<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
+    ModalAnswers<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
         const auto buttons = Buttons(box);
         ASSERT_EQ(buttons.size(), 5u);
         EXPECT_EQ(buttons.back()->geometry().right() + 1 - buttons.front()->x(), 532);
@@ -116,7 +116,7 @@ TEST_F(PanelMsgBoxTest, FiveButtonsMakeA532PixelRowThatWidensANarrowBox)
 
 TEST_F(PanelMsgBoxTest, FrontEndsAddTheInformationIconAndHelpWhichAnswers300)
 {
-    CWhenModal<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
+    ModalAnswers<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Panelcraft"));
         EXPECT_NE(GetDlgItem(box, 2704), nullptr) << "an icon";
         std::vector<int> ids;
@@ -128,7 +128,7 @@ TEST_F(PanelMsgBoxTest, FrontEndsAddTheInformationIconAndHelpWhichAnswers300)
     });
     EXPECT_EQ(PanelMsgBoxOkCancel(nullptr, QStringLiteral("Clear the entire Undo History?")), kPmbIdHelp);
     // A string id below 0x10000 is looked up.
-    CWhenModal<CPanelMessageBoxDlg> byId([&](CPanelMessageBoxDlg* box) {
+    ModalAnswers<CPanelMessageBoxDlg> byId([&](CPanelMessageBoxDlg* box) {
         QLabel* text = nullptr;
         for (auto* l : box->findChildren<QLabel*>())
             if (GetDlgCtrlID(l) == -1)
@@ -156,7 +156,7 @@ TEST_F(PanelMsgBoxTest, DefaultButtonTakesEnter)
         {kPmbOk | kPmbDefButton3, 0, IDOK},
     };
     for (const Case& c : cases) {
-        CWhenModal<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
+        ModalAnswers<CPanelMessageBoxDlg> when([&](CPanelMessageBoxDlg* box) {
             EXPECT_EQ(box->GetDefaultButtonId(), c.def);
             auto* b = qobject_cast<QPushButton*>(GetDlgItem(box, c.def));
             ASSERT_NE(b, nullptr);

@@ -93,7 +93,7 @@ TEST(PanelPassword, FormsStartEmptyAndHandBackWhatWasTyped)
         SaveDialogPicture(&ask, "panel-password");
     }
     std::string name = "Mixer", password = "stored-and-never-shown";
-    CWhenModal<CDialog> when([&](CDialog* d) {
+    ModalAnswers<CDialog> when([&](CDialog* d) {
         EXPECT_EQ(qobject_cast<QLineEdit*>(GetDlgItem(d, kPanelFormNameTwinId))->text(), QStringLiteral("Mixer"));
         EXPECT_TRUE(qobject_cast<QLineEdit*>(GetDlgItem(d, kPanelFormPasswordTwinId))->text().isEmpty());
         SaveDialogPicture(d, "panel-save-library");
@@ -103,7 +103,7 @@ TEST(PanelPassword, FormsStartEmptyAndHandBackWhatWasTyped)
     ASSERT_EQ(RunPanelSaveForm(nullptr, nullptr, &name, &password), IDOK);
     EXPECT_EQ(name, "Mixer");
     EXPECT_EQ(password, "new one");
-    CWhenModal<CDialog> ask([&](CDialog* d) {
+    ModalAnswers<CDialog> ask([&](CDialog* d) {
         EXPECT_TRUE(qobject_cast<QLineEdit*>(GetDlgItem(d, kPanelFormNameTwinId))->text().isEmpty());
         SaveDialogPicture(d, "panel-password-library");
         TypeInto(d, kPanelFormNameTwinId, QStringLiteral("guess"));

@@ -37,7 +37,7 @@ TEST_F(PanelWidgetAssign, TrackNumbersAreWholeIntegersFrom1To256)
     CWidget* knob = Add(kWidgetKnob, 20, 20, 60, 60);
     knob->SetTrackNumber(3);
     CCaughtBoxes boxes;
-    CWhenModal<CPanelDialog> when([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> when([&](CPanelDialog* d) {
         EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(d, kAssignLabelId))->text(), QStringLiteral("Track:"));
         for (const char* bad : {"12a", "0", "257", ""}) {
             TypeIntoCombo(d, kAssignTrackId, QString::fromUtf8(bad));
@@ -73,7 +73,7 @@ TEST_F(PanelWidgetAssign, PortsRunFromTheAudioOutputsBelowZeroToTheLastMidiOutpu
     CWidget* button = Add(kWidgetButton, 20, 20, 60, 30);
     button->SetPortNumber(0);
     CCaughtBoxes boxes;
-    CWhenModal<CPanelDialog> when([&](CPanelDialog* d) {
+    ModalAnswers<CPanelDialog> when([&](CPanelDialog* d) {
         EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(d, kAssignLabelId))->text(), QStringLiteral("Port:"));
         auto* c = qobject_cast<QComboBox*>(GetDlgItem(d, kAssignPortId));
         // The test engine's core offers two MIDI outputs.

@@ -31,7 +31,7 @@ protected:
     // Opens the properties of widget through the window's hook; steps run in the dialog.
     bool Edit(CWidget* widget, std::function<void(CPanelDialog*)> steps)
     {
-        CWhenModal<CPanelDialog> when(std::move(steps));
+        ModalAnswers<CPanelDialog> when(std::move(steps));
         const bool changed = GetPanelDesignerDialogs().EditWidgetProperties(nullptr, panel.get(), &history, widget);
         EXPECT_TRUE(when.Done());
         return changed;

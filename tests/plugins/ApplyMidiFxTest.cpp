@@ -20,6 +20,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "support/TrackEvents.h"
 
 #include <algorithm>
 #include <sstream>
@@ -105,9 +106,7 @@ protected:
     static std::string Events(CTunemillDoc& d, int number)
     {
         std::vector<std::string> lines;
-        CTrack* track = d.GetSong()->GetTrack(number);
-        for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
-            CStream* clip = track->GetStreams().GetAt(c);
+        for (CStream* clip : ClipsOnTrack(d.GetSong()->GetTrack(number))) {
             std::ostringstream out;
             out << "clip@" << clip->GetStartTime() << ":";
             for (int i = 0; i < clip->GetEventCount(); ++i) {
@@ -145,8 +144,8 @@ protected:
         for (int i = 0; i < song->GetTracks().GetCount(); ++i) {
             CTrack* t = song->GetTracks().GetValueAt(i);
             int notes = 0;
-            for (int c = 0; c < t->GetStreams().GetCount(); ++c)
-                notes += t->GetStreams().GetAt(c)->GetEventCount();
+            for (CStream* clip : ClipsOnTrack(t))
+                notes += clip->GetEventCount();
             if (notes > most) {
                 most = notes;
                 number = t->GetNumber();

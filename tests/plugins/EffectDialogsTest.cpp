@@ -21,13 +21,13 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "support/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -91,22 +91,11 @@ protected:
     int IdOf(const char* name) { return plugtest::MenuCommandId(manager, name); }
     // Runs steps on the modal dialogs the call opens, one step per dialog shown; false when a
     // dialog was left unanswered.
-    static bool Answer(const std::function<void()>& call, std::vector<std::function<void(QWidget*)>> steps)
+    static bool Answer(const std::function<void()>& call, std::vector<ModalAnswers<>::Step> steps)
     {
-        size_t next = 0;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || next >= steps.size())
-                return;
-            auto step = steps[next++];
-            step(modal);
-        });
-        poll.start();
+        ModalAnswers<> answers(std::move(steps), 20);
         call();
-        poll.stop();
-        return next == steps.size();
+        return answers.Done();
     }
     static void Grab(QWidget* w, const char* name)
     {

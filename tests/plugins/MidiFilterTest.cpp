@@ -14,6 +14,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "support/TrackEvents.h"
 
 #include <fstream>
 #include <iterator>
@@ -62,9 +63,7 @@ protected:
     std::string Events(int number)
     {
         std::ostringstream out;
-        CTrack* track = doc->GetSong()->GetTrack(number);
-        for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
-            CStream* clip = track->GetStreams().GetAt(c);
+        for (CStream* clip : ClipsOnTrack(doc->GetSong()->GetTrack(number))) {
             out << "clip@" << clip->GetStartTime() << ":";
             for (int i = 0; i < clip->GetEventCount(); ++i) {
                 int32_t t = 0;
@@ -113,9 +112,8 @@ TEST_F(MidiFilter, OctaveUpOnARealFileMovesTheSelectedNotesOnly)
     for (int i = 0; i < song->GetTracks().GetCount(); ++i) {
         CTrack* t = song->GetTracks().GetValueAt(i);
         int notes = 0;
-        for (int c = 0; c < t->GetStreams().GetCount(); ++c)
-            for (int k = 0; k < t->GetStreams().GetAt(c)->GetEventCount(); ++k)
-                notes += t->GetStreams().GetAt(c)->GetEventPtr(k, nullptr)->GetType() == CEvent::Note;
+        for (const TrackEvent& e : EventsOnTrack(t))
+            notes += e.event->GetType() == CEvent::Note;
         if (notes > most) {
             most = notes;
             number = t->GetNumber();

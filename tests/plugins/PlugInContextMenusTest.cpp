@@ -4,6 +4,7 @@
 #include "PlugInFixture.h"
 
 #include "support/AppViewFixture.h"
+#include "support/ModalAnswer.h"
 
 #include "editing/TrkEvtSelection.h"
 #include "engine/MidiFxChain.h"
@@ -183,20 +184,14 @@ TEST_F(PlugInContextMenus, ApplyMidiEffectsRunsThroughTheCommandRoute)
     ASSERT_TRUE(static_cast<CMidiFxChain*>(chain)->InsertPlugIn(0, octave));
     EXPECT_TRUE(enabled());
 
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || answered)
-            return;
-        answered = true;
-        QTest::mouseClick(static_cast<QAbstractButton*>(GetDlgItem(modal, IDOK)), Qt::LeftButton);
-    });
-    poll.start();
+    ModalAnswers<> answer(
+        [](QWidget* modal) {
+            QTest::mouseClick(static_cast<QAbstractButton*>(GetDlgItem(modal, IDOK)), Qt::LeftButton);
+        },
+        20);
     app->RouteCommand(ID_CONSOLE_MIDI_FX, nullptr);
-    poll.stop();
-    ASSERT_TRUE(answered) << "the dialog opened";
+    answer.Stop();
+    ASSERT_TRUE(answer.Done()) << "the dialog opened";
     EXPECT_EQ(song->GetTrack(1)->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetKey(), 72);
     EXPECT_EQ(static_cast<CMidiFxChain*>(chain)->GetCount(), 0) << "Delete the effects is set at first";
     int index = -1;

@@ -277,17 +277,12 @@ TEST_F(SmfMidoCases, TempoFromTheRightTrackAndOneNotePerPair)
         ASSERT_TRUE(counted >> ons >> offs);
         ASSERT_EQ(offs, ons + c.strayOffs);
         int notes = 0, zeroLength = 0;
-        for (int n : TrackNumbers(*song)) {
-            CWArray<CStream*>& clips = song->GetTrack(n)->GetStreams();
-            for (int k = 0; k < clips.GetCount(); ++k)
-                for (int i = 0; i < clips.GetAt(k)->GetEventCount(); ++i) {
-                    const CEvent* e = clips.GetAt(k)->GetEventPtr(i, nullptr);
-                    if (e->GetType() == CEvent::Note) {
-                        ++notes;
-                        zeroLength += e->GetDuration() == 0;
-                    }
+        for (int n : TrackNumbers(*song))
+            for (const TrackEvent& e : EventsOnTrack(song->GetTrack(n)))
+                if (e.event->GetType() == CEvent::Note) {
+                    ++notes;
+                    zeroLength += e.event->GetDuration() == 0;
                 }
-        }
         EXPECT_EQ(notes, ons);
         EXPECT_EQ(zeroLength, 0);
     }

@@ -20,6 +20,7 @@
 #include "song/SysxBank.h"
 #include "song/SysxBankHost.h"
 #include "song/Track.h"
+#include "support/TrackEvents.h"
 
 struct SmfSongDeleter {
     void operator()(CSeq* song) const { CSeq::Destroy(song); }
@@ -170,16 +171,8 @@ inline std::string Describe(const CEvent& e, int32_t time)
 inline std::vector<std::string> Events(const CTrack* track)
 {
     std::vector<std::string> out;
-    if (!track)
-        return out;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            int32_t t = 0;
-            const CEvent* e = clip->GetEventPtr(i, &t);
-            out.push_back(Describe(*e, t));
-        }
-    }
+    for (const TrackEvent& e : EventsOnTrack(track))
+        out.push_back(Describe(*e.event, e.time));
     return out;
 }
 

@@ -2,11 +2,8 @@
 // called from the event loop once the sheet is the active modal window.
 #pragma once
 
+#include "support/ModalAnswer.h"
 #include "ui/GenPropertySheet.h"
-
-#include <QApplication>
-#include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -14,18 +11,7 @@
 // when no sheet showed.
 inline bool DriveNextPropertySheet(const std::function<void()>& run, const std::function<void(CGenPropertySheet&)>& drive)
 {
-    QTimer driver;
-    driver.setInterval(20);
-    bool driven = false;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* sheet = dynamic_cast<CGenPropertySheet*>(QApplication::activeModalWidget());
-        if (!sheet || driven)
-            return;
-        driven = true;
-        driver.stop();
-        drive(*sheet);
-    });
-    driver.start();
+    ModalAnswers<CGenPropertySheet> driver([&](CGenPropertySheet* sheet) { drive(*sheet); }, 20);
     run();
-    return driven;
+    return driver.Done();
 }

@@ -8,11 +8,11 @@
 #include "ui/OngoingProcessDlg.h"
 #include "ui/PercentDoneDlg.h"
 #include "ui/YesNoAllDlg.h"
+#include "support/ModalAnswer.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,25 +56,16 @@ TEST(MsgBox, EachFunctionAddsItsButtonsAndHelpContext)
     SetMessageBoxHook({});
 }
 
-// Answers the next modal dialog with a key or a button.
-void AnswerModal(std::function<void(QWidget*)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            answer(w);
-    });
-}
-
 TEST(YesNoAll, ButtonsAnswerTheirIdsAndEscapeCancels)
 {
     EnsureTestApp();
-    AnswerModal([](QWidget* w) {
+    AnswerNextModal([](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QString());  // an empty caption replaces the template's
         Key(w, Qt::Key_Escape);
     });
     EXPECT_EQ(AskYesNoAll(QStringLiteral("'a.mid' has changed.  Would you like to reload it?"), QString()), IDCANCEL);
     for (int id : {int(IDYES), int(IDNO), 1640, 1641}) {
-        AnswerModal([id](QWidget* w) { static_cast<QPushButton*>(GetDlgItem(w, id))->click(); });
+        AnswerNextModal([id](QWidget* w) { static_cast<QPushButton*>(GetDlgItem(w, id))->click(); });
         EXPECT_EQ(AskYesNoAll(QStringLiteral("Reload?"), QStringLiteral("Files")), id);
     }
 }

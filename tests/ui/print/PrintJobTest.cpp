@@ -6,6 +6,7 @@
 
 #include "platform/ui/UiApp.h"
 #include "support/CommandLine.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -207,9 +207,7 @@ TEST(PrintFont, DefaultFaceIsFixedPitchAndAChosenFaceStays)
     CPrintFont font;
     EXPECT_EQ(font.GetFace(), QStringLiteral("Courier New"));
     EXPECT_TRUE(QFontInfo(font.Create(nullptr)).fixedPitch());
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    AnswerNextModal<QFontDialog>([](QFontDialog* dialog) {
         QFont chosen(QStringLiteral("DejaVu Sans Mono"));
         chosen.setPointSize(14);
         dialog->setCurrentFont(chosen);

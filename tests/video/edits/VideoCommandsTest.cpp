@@ -25,6 +25,7 @@
 #include "video/edits/VideoSongHost.h"
 #include "video/edits/VideoTimes.h"
 #include "video/edits/VideoTrackModify.h"
+#include "support/TrackEvents.h"
 
 using namespace hd::test;
 
@@ -81,15 +82,9 @@ protected:
     std::vector<int64_t> AudioOn(int number)
     {
         std::vector<int64_t> durations;
-        CTrack* t = song->GetTrack(number);
-        for (int c = 0; t && c < t->GetStreams().GetCount(); ++c) {
-            CStream* clip = t->GetStreams().GetAt(c);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                const CEvent* e = clip->GetEventPtr(i, nullptr);
-                if (e->GetType() == CEvent::Audio)
-                    durations.push_back(e->GetAudEvent()->GetDuration());
-            }
-        }
+        for (const TrackEvent& e : EventsOnTrack(song->GetTrack(number)))
+            if (e.event->GetType() == CEvent::Audio)
+                durations.push_back(e.event->GetAudEvent()->GetDuration());
         return durations;
     }
 

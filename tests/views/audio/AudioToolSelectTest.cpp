@@ -12,6 +12,7 @@
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioToolSelect.h"
 #include "views/audio/AudioViewMetrics.h"
+#include "support/TrackEvents.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -55,13 +56,11 @@ protected:
         std::vector<std::vector<std::pair<int64_t, int64_t>>> out;
         for (int n = 0; n < 4; ++n) {
             out.emplace_back();
-            CTrack* t = doc->GetSong()->GetTrack(n);
-            for (int c = 0; t && c < t->GetStreams().GetCount(); ++c)
-                for (int i = 0; i < t->GetStreams().GetAt(c)->GetEventCount(); ++i) {
-                    int64_t s = 0, e = 0;
-                    if (t->GetStreams().GetAt(c)->GetEventSamples(i, &s, &e))
-                        out.back().push_back({s, e});
-                }
+            for (const TrackEvent& te : EventsOnTrack(doc->GetSong()->GetTrack(n))) {
+                int64_t s = 0, e = 0;
+                if (te.clip->GetEventSamples(te.index, &s, &e))
+                    out.back().push_back({s, e});
+            }
             std::sort(out.back().begin(), out.back().end());
         }
         return out;

@@ -12,6 +12,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioViewMetrics.h"
 #include "views/base/CmdUI.h"
+#include "support/ModalAnswer.h"
 
 #include <QDialog>
 #include <QToolBar>
@@ -56,21 +57,18 @@ protected:
 class CancelNextDialog {
 public:
     CancelNextDialog()
+        : m_answer(
+              [this](QDialog* dlg) {
+                  ++cancelled;
+                  dlg->reject();
+              },
+              10)
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                ++cancelled;
-                dlg->reject();
-            }
-        });
-        m_timer.start();
     }
     int cancelled = 0;
 
 private:
-    QTimer m_timer;
+    ModalAnswers<QDialog> m_answer;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/WaveImport.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -248,23 +249,18 @@ inline void ExpectColumnsSpanTheirSamples(const QImage& pane, int top, int botto
 template <class T>
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(T&)> fill) : m_fill(std::move(fill))
+    explicit ModalAnswer(std::function<void(T&)> fill)
+        : m_answer(
+              [this, fill](T* dlg) {
+                  fill(*dlg);
+                  answered = true;
+                  dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
+              },
+              10)
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible())
-                return;
-            m_timer.stop();
-            m_fill(*dlg);
-            answered = true;
-            dlg->OnCommand(IDOK, BN_CLICKED, nullptr);
-        });
-        m_timer.start();
     }
     bool answered = false;
 
 private:
-    std::function<void(T&)> m_fill;
-    QTimer m_timer;
+    ModalAnswers<T> m_answer;
 };

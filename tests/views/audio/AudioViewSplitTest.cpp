@@ -26,6 +26,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/CmdUI.h"
 #include "views/base/WaveImport.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -59,27 +60,22 @@ void TapKey(QWidget* w, int key)
 // Answers the next split prompt: reads its prompt and offered text, then hands it to `answer`.
 class PromptAnswer {
 public:
-    explicit PromptAnswer(std::function<void(CSinglePropDlg&)> answer) : m_answer(std::move(answer))
+    explicit PromptAnswer(std::function<void(CSinglePropDlg&)> answer)
+        : m_answer(
+              [this, answer](CSinglePropDlg* dlg) {
+                  prompt = dynamic_cast<QLabel*>(GetDlgItem(dlg, CSinglePropDlg::kPromptId))->text();
+                  offered = dynamic_cast<QLineEdit*>(GetDlgItem(dlg, CSinglePropDlg::kEditId))->text();
+                  answered = true;
+                  answer(*dlg);
+              },
+              10)
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dlg = dynamic_cast<CSinglePropDlg*>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
-            m_timer.stop();
-            prompt = dynamic_cast<QLabel*>(GetDlgItem(dlg, CSinglePropDlg::kPromptId))->text();
-            offered = dynamic_cast<QLineEdit*>(GetDlgItem(dlg, CSinglePropDlg::kEditId))->text();
-            answered = true;
-            m_answer(*dlg);
-        });
-        m_timer.start();
     }
     QString prompt, offered;
     bool answered = false;
 
 private:
-    std::function<void(CSinglePropDlg&)> m_answer;
-    QTimer m_timer;
+    ModalAnswers<CSinglePropDlg> m_answer;
 };
 
 class AudioViewSplitTest : public AppViewFixture {

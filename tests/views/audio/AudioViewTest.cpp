@@ -38,6 +38,7 @@
 #include "views/base/CmdUI.h"
 #include "views/base/WaveImport.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -751,15 +752,11 @@ struct SDropped {
 std::vector<SDropped> AudioOf(const CSeq* song, int number)
 {
     std::vector<SDropped> out;
-    const CTrack* t = song->GetTrack(number);
-    for (int c = 0; t && c < t->GetStreams().GetCount(); ++c) {
-        const CStream* clip = t->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            int64_t s = 0, e = 0;
-            const CEvent* ev = clip->GetEventSamples(i, &s, &e);
-            if (ev && ev->GetAudEvent())
-                out.push_back({ev->GetAudEvent()->GetDescription(), s, e});
-        }
+    for (const TrackEvent& te : EventsOnTrack(song->GetTrack(number))) {
+        int64_t s = 0, e = 0;
+        const CEvent* ev = te.clip->GetEventSamples(te.index, &s, &e);
+        if (ev && ev->GetAudEvent())
+            out.push_back({ev->GetAudEvent()->GetDescription(), s, e});
     }
     return out;
 }

@@ -16,6 +16,7 @@
 #include "views/aux/BigTimeViewFactory.h"
 #include "views/base/AppViews.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -181,9 +182,7 @@ TEST_F(BigTimeViewTest, TheFontDialogChecksTheSizeAndStoresFaceSizeAndColour)
     int shown = 0;
     messages.clear();
     // First a size below 18 points: refused with a message, the dialog stays; then 40 points.
-    QTimer::singleShot(0, [&] {
-        auto* dlg = dynamic_cast<CBigTimeFontDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+    AnswerNextModal<CBigTimeFontDlg>([&](CBigTimeFontDlg* dlg) {
         ++shown;
         QFont small(QStringLiteral("Liberation Serif"));
         small.setPointSize(12);
@@ -211,13 +210,11 @@ TEST_F(BigTimeViewTest, TheFontDialogChecksTheSizeAndStoresFaceSizeAndColour)
     EXPECT_EQ(Picture(view).pixel(1, 1), qRgb(255, 255, 255));
 
     // Cancel changes nothing.
-    QTimer::singleShot(0, [] {
-        if (auto* dlg = dynamic_cast<CBigTimeFontDlg*>(QApplication::activeModalWidget())) {
-            QFont other(QStringLiteral("Liberation Mono"));
-            other.setPointSize(60);
-            dlg->setCurrentFont(other);
-            dlg->reject();
-        }
+    AnswerNextModal<CBigTimeFontDlg>([](CBigTimeFontDlg* dlg) {
+        QFont other(QStringLiteral("Liberation Mono"));
+        other.setPointSize(60);
+        dlg->setCurrentFont(other);
+        dlg->reject();
     });
     EXPECT_FALSE(view->ChooseDisplayFont());
     EXPECT_EQ(view->GetFontSize(), 40);

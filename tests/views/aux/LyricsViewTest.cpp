@@ -22,6 +22,7 @@
 #include "views/aux/LyricsViewFactory.h"
 #include "views/base/AppViews.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/TrackEvents.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -40,15 +41,9 @@ using Placed = std::vector<std::pair<int32_t, std::string>>;
 Placed LyricsOf(const CTrack* track)
 {
     Placed out;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        const CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            int32_t t = 0;
-            const CEvent* e = clip->GetEventPtr(i, &t);
-            if (e->GetType() == CEvent::Lyric)
-                out.emplace_back(t, e->GetText());
-        }
-    }
+    for (const TrackEvent& e : EventsOnTrack(track))
+        if (e.event->GetType() == CEvent::Lyric)
+            out.emplace_back(e.time, e.event->GetText());
     return out;
 }
 

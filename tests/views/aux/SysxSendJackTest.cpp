@@ -29,6 +29,7 @@
 #include "views/base/AskAutoSendDlg.h"
 #include "views/base/SysxSend.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,22 +117,6 @@ private:
     QProcess m_process;
     bool m_ready = false;
 };
-
-// Runs `look` on the first modal dialog of type T that shows, once.
-template <class T>
-void WhenModal(std::function<void(T*)> look)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, look] {
-        auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        look(dlg);
-    });
-    timer->start(5);
-}
 
 class SysxSendJack : public ::testing::Test {
 protected:
@@ -235,7 +220,7 @@ TEST_F(SysxSendJack, TheQuestionsCancelSendsNothingAndSendAllSendsEveryBankInOrd
     const std::string file = WriteResetsFile();
     ASSERT_FALSE(file.empty());
     int asked = 0;
-    WhenModal<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
+    AnswerWhenShown<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
         ++asked;
         const QString dir = QString::fromStdString(hd::test::BuildPath() + "/test-output/auxviews");
         QDir().mkpath(dir);

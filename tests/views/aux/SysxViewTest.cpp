@@ -23,6 +23,7 @@
 #include "views/base/AskAutoSendDlg.h"
 #include "views/base/SysxSend.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,22 +67,6 @@ void Key(QWidget* w, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-}
-
-// Runs `look` on the first modal dialog of type T that shows, once.
-template <class T>
-void WhenModal(std::function<void(T*)> look)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, look] {
-        auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        look(dlg);
-    });
-    timer->start(5);
 }
 
 class SysxViewTest : public AppViewFixture {
@@ -187,7 +172,7 @@ TEST_F(SysxViewTest, AutoPortAndDeleteChangeTheBankAndMarkTheSong)
     const int ports = std::max(1, GetMidiOutPortCount());
     doc->SetModifiedFlag(false);
     messages.clear();
-    WhenModal<CSinglePropDlg>([&](CSinglePropDlg* dlg) {
+    AnswerWhenShown<CSinglePropDlg>([&](CSinglePropDlg* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Bank Port"));
         auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dlg, CSinglePropDlg::kEditId));
         ASSERT_NE(edit, nullptr);
@@ -205,7 +190,7 @@ TEST_F(SysxViewTest, AutoPortAndDeleteChangeTheBankAndMarkTheSong)
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(bank->GetPort(), 0);
     EXPECT_TRUE(doc->IsModified()) << "Cancel in Port still marks the song";
-    WhenModal<CSinglePropDlg>([&](CSinglePropDlg* dlg) {
+    AnswerWhenShown<CSinglePropDlg>([&](CSinglePropDlg* dlg) {
         qobject_cast<QLineEdit*>(GetDlgItem(dlg, CSinglePropDlg::kEditId))->setText(QString::number(ports));
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDOK)), Qt::LeftButton);
     });
@@ -342,7 +327,7 @@ TEST_F(SysxViewTest, TheQuestionComesOncePerOpenedSongAndItsBoxIsStoredAtEveryCl
 
     int asked = 0;
     // Unticking the box and answering Cancel: nothing is sent, and the question is off from now on.
-    WhenModal<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
+    AnswerWhenShown<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
         ++asked;
         auto* box = qobject_cast<QCheckBox*>(GetDlgItem(dlg, CAskAutoSendDlg::kAskAgainId));
         ASSERT_NE(box, nullptr);
@@ -373,7 +358,7 @@ TEST_F(SysxViewTest, TheQuestionComesOncePerOpenedSongAndItsBoxIsStoredAtEveryCl
     EXPECT_EQ(asked, 1);
 
     // OK sends: the decision is yes and stays.
-    WhenModal<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
+    AnswerWhenShown<CAskAutoSendDlg>([&](CAskAutoSendDlg* dlg) {
         ++asked;
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDOK)), Qt::LeftButton);
     });

@@ -12,6 +12,7 @@
 #include "plugins/AudFxChains.h"
 #include "plugins/PlugInClassId.h"
 #include "support/Lv2Path.h"
+#include "support/TrackEvents.h"
 
 namespace {
 
@@ -283,17 +284,12 @@ TEST_F(ConsoleAudioJack, MainFaderMovesAreRecordedOnTheAutomationTrackAndPlayBac
     CTrack* track = doc->GetSong()->GetTrack(automation);
     ASSERT_NE(track, nullptr);
     std::vector<int> values;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            const CEvent* e = clip->GetEventPtr(i, nullptr);
-            if (e->GetType() == CEvent::Control) {
-                EXPECT_EQ(e->GetParamNumber(), 40);
-                EXPECT_EQ(e->GetChannel(), 0);
-                values.push_back(e->GetParamValue());
-            }
+    for (const TrackEvent& te : EventsOnTrack(track))
+        if (te.event->GetType() == CEvent::Control) {
+            EXPECT_EQ(te.event->GetParamNumber(), 40);
+            EXPECT_EQ(te.event->GetChannel(), 0);
+            values.push_back(te.event->GetParamValue());
         }
-    }
     ASSERT_GE(values.size(), 2u);
     EXPECT_EQ(values.back(), last);
 

@@ -27,6 +27,7 @@
 #include "views/console/MainStrip.h"
 #include "views/console/StripSections.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -263,14 +264,9 @@ TEST_F(ConsoleBusStrips, AudioStripTilesSendsAndFollowsItsTrack)
     EXPECT_EQ(track->GetVolume(), 90);
     EXPECT_EQ(track->GetPan(), 30);
     std::vector<std::pair<int, int>> events;  // (controller, channel)
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            const CEvent* e = clip->GetEventPtr(i, nullptr);
-            if (e->GetType() == CEvent::Control)
-                events.emplace_back(e->GetParamNumber(), e->GetChannel());
-        }
-    }
+    for (const TrackEvent& te : EventsOnTrack(track))
+        if (te.event->GetType() == CEvent::Control)
+            events.emplace_back(te.event->GetParamNumber(), te.event->GetChannel());
     EXPECT_EQ(events.size(), 6u);
     for (auto [controller, channel] : events)
         EXPECT_EQ(controller, 91);
@@ -394,17 +390,11 @@ TEST_F(ConsoleBusStrips, BusStripsFollowTheAutomationTrack)
     std::map<std::pair<int, int>, int> at0;  // (controller, channel) -> value at time 0
     int events = 0;
     CTrack* after = song->GetTrack(4);
-    for (int c = 0; c < after->GetStreams().GetCount(); ++c) {
-        CStream* s = after->GetStreams().GetAt(c);
-        for (int i = 0; i < s->GetEventCount(); ++i) {
-            int32_t t = 0;
-            const CEvent* e = s->GetEventPtr(i, &t);
-            if (e->GetType() == CEvent::Control && t == 0) {
-                at0[{e->GetParamNumber(), e->GetChannel()}] = e->GetParamValue();
-                ++events;
-            }
+    for (const auto& [clip, index, e, t] : EventsOnTrack(after))
+        if (e->GetType() == CEvent::Control && t == 0) {
+            at0[{e->GetParamNumber(), e->GetChannel()}] = e->GetParamValue();
+            ++events;
         }
-    }
     EXPECT_EQ(at0, (std::map<std::pair<int, int>, int>{
                        {{40, 0}, 80}, {{40, 1}, 103}, {{95, 0}, 40}, {{96, 0}, 64}, {{92, 0}, 0}, {{93, 0}, 64}}));
     EXPECT_EQ(events, 6);

@@ -30,6 +30,7 @@
 #include "views/console/ModuleManagerDlg.h"
 #include "views/piano/PianoRollViewFactory.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act
 
 void WhenModal(std::function<void(QWidget*)> act)
 {
-    WhenShown([] { return QApplication::activeModalWidget(); }, std::move(act));
+    AnswerWhenShown(std::move(act), 20);
 }
 
 QAction* ToolAction(CConsoleView* console, int id)

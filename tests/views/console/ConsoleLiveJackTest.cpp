@@ -20,6 +20,7 @@
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MidiTrackStrip.h"
 #include "views/track/TrackViewFactory.h"
+#include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -202,18 +203,13 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
     EXPECT_STREQ(history.GetAt(history.GetCount() - 1)->GetName(), "Recording");
     std::vector<std::pair<int32_t, int>> recorded;
     int ownInside = 0, ownOutside = 0;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* s = track->GetStreams().GetAt(c);
-        for (int i = 0; i < s->GetEventCount(); ++i) {
-            int32_t t = 0;
-            const CEvent* e = s->GetEventPtr(i, &t);
-            if (e->GetType() != CEvent::Control || e->GetParamNumber() != 7)
-                continue;
-            if (e->GetParamValue() == 5)
-                (t >= surelyHeldFrom && t <= surelyHeldTo ? ownInside : ownOutside)++;
-            else
-                recorded.emplace_back(t, e->GetParamValue());
-        }
+    for (const auto& [clip, index, e, t] : EventsOnTrack(track)) {
+        if (e->GetType() != CEvent::Control || e->GetParamNumber() != 7)
+            continue;
+        if (e->GetParamValue() == 5)
+            (t >= surelyHeldFrom && t <= surelyHeldTo ? ownInside : ownOutside)++;
+        else
+            recorded.emplace_back(t, e->GetParamValue());
     }
     EXPECT_EQ(ownInside, 0);
     EXPECT_GT(ownOutside, 0);
@@ -225,8 +221,8 @@ TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
     }
     ASSERT_TRUE(history.Undo());
     int own = 0;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
-        own += track->GetStreams().GetAt(c)->GetEventCount();
+    for (CStream* clip : ClipsOnTrack(track))
+        own += clip->GetEventCount();
     EXPECT_EQ(own, ownBefore + 1);
 }
 

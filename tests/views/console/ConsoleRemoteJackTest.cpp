@@ -27,6 +27,8 @@
 #include "views/console/MidiTrackStrip.h"
 #include "views/console/RemoteControlDlg.h"
 #include "views/console/Strip.h"
+#include "support/ModalAnswer.h"
+#include "support/TrackEvents.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,16 +47,7 @@ namespace {
 // Acts on the next modal dialog as soon as it is up.
 void OnRemoteModal(std::function<void(QWidget*)> act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
+    AnswerWhenShown(std::move(act), 20);
 }
 
 class ConsoleRemoteJack : public consolejack::ConsoleJackFixture {
@@ -111,15 +104,9 @@ protected:
     static std::vector<std::pair<int, int>> Controllers(CTrack* track, int number)
     {
         std::vector<std::pair<int, int>> out;
-        for (int s = 0; s < track->GetStreams().GetCount(); ++s) {
-            CStream* clip = track->GetStreams().GetAt(s);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                int32_t t = 0;
-                const CEvent* e = clip->GetEventPtr(i, &t);
-                if (e->GetType() == CEvent::Control && e->GetParamNumber() == number)
-                    out.emplace_back(t, e->GetParamValue());
-            }
-        }
+        for (const auto& [clip, index, e, t] : EventsOnTrack(track))
+            if (e->GetType() == CEvent::Control && e->GetParamNumber() == number)
+                out.emplace_back(t, e->GetParamValue());
         std::sort(out.begin(), out.end());
         return out;
     }

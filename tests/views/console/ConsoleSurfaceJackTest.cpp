@@ -26,6 +26,7 @@
 #include "views/console/ConsoleView.h"
 #include "views/console/MidiTrackStrip.h"
 #include "views/console/PeaveyMap.h"
+#include "support/TrackEvents.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -288,14 +289,9 @@ TEST_F(ConsoleSurfaceJack, WriteFaderArmsTheFaderAndSurfaceMovesRecord)
     EXPECT_FALSE(fader.IsRecordArmed()) << "Stop disarms";
     std::vector<int> recorded;
     CTrack* track = doc->GetSong()->GetTrack(1);
-    for (int s = 0; s < track->GetStreams().GetCount(); ++s) {
-        CStream* clip = track->GetStreams().GetAt(s);
-        for (int i = 0; i < clip->GetEventCount(); ++i) {
-            const CEvent* e = clip->GetEventPtr(i, nullptr);
-            if (e->GetType() == CEvent::Control && e->GetParamNumber() == 7)
-                recorded.push_back(e->GetParamValue());
-        }
-    }
+    for (const TrackEvent& te : EventsOnTrack(track))
+        if (te.event->GetType() == CEvent::Control && te.event->GetParamNumber() == 7)
+            recorded.push_back(te.event->GetParamValue());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), 30), recorded.end());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), 60), recorded.end());
 }

@@ -18,6 +18,8 @@
 #include "views/base/CmdUI.h"
 #include "views/eventlist/EventKindDlg.h"
 #include "views/eventlist/EventListManagerDlg.h"
+#include "support/ModalAnswer.h"
+#include "support/TrackEvents.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -271,9 +273,7 @@ TEST_F(EventViewTest, KindFilterFromTheKeyTheToolBarAndTheEventManager)
     EXPECT_FALSE(frame->GetToolAction(ID_KIND_NOTE)->isChecked());
 
     // All/None of MIDI with Note checked hides all eight MIDI kinds; again shows them.
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<CEventListManagerDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    AnswerNextModal<CEventListManagerDlg>([&](CEventListManagerDlg* dialog) {
         EXPECT_TRUE(dialog->GetBox(0)->isChecked());
         dialog->grab().save(OutputPath("event-manager.png"));
         auto* allNone = qobject_cast<QPushButton*>(GetDlgItem(dialog, CEventListManagerDlg::kAllMidiId));
@@ -339,9 +339,7 @@ TEST_F(EventViewTest, KindOfEventPreselectsTheKindAndConvertsAWheelIntoAChord)
     view->SetTracks({track});
     view->SetCurrentCell(0, 5);
     bool preselected = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<CEventKindDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    AnswerNextModal<CEventKindDlg>([&](CEventKindDlg* dialog) {
         auto* wheelRadio = qobject_cast<QRadioButton*>(GetDlgItem(dialog, 1193));
         preselected = wheelRadio && wheelRadio->isChecked();
         dialog->grab().save(OutputPath("kind-of-event.png"));
@@ -559,38 +557,12 @@ TEST_F(EventViewTest, ANewListShowsTheTracksOfTheViewItWasOpenedFrom)
 
 namespace {
 
-// The event list's modal windows as the user answers them, in turn.
-class CModalAnswers {
-public:
-    explicit CModalAnswers(std::vector<std::function<void(QWidget*)>> answers) : m_answers(std::move(answers))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || w == m_last || !w->isVisible() || m_next >= m_answers.size())
-                return;
-            m_last = w;
-            m_answers[m_next++](w);
-        });
-        m_timer.start(20);
-    }
-    size_t Answered() const { return m_next; }
-
-private:
-    std::vector<std::function<void(QWidget*)>> m_answers;
-    size_t m_next = 0;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
-
 std::vector<std::pair<std::string, int64_t>> AudioEvents(CTrack* track)
 {
     std::vector<std::pair<std::string, int64_t>> out;
-    for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
-        CStream* clip = track->GetStreams().GetAt(c);
-        for (int i = 0; i < clip->GetEventCount(); ++i)
-            if (const CAudEvent* a = clip->GetEventPtr(i, nullptr)->GetAudEvent())
-                out.emplace_back(a->GetDescription(), a->GetDuration());
-    }
+    for (const TrackEvent& e : EventsOnTrack(track))
+        if (const CAudEvent* a = e.event->GetAudEvent())
+            out.emplace_back(a->GetDescription(), a->GetDuration());
     return out;
 }
 
@@ -619,7 +591,7 @@ TEST_F(EventViewTest, KindAudioImportsAWaveIntoTheEventAndTheSavedProjectHoldsIt
 
     // Cancel in the wave-file dialog changes nothing.
     {
-        CModalAnswers answers({chooseAudio, [](QWidget* w) {
+        ModalAnswers<> answers({chooseAudio, [](QWidget* w) {
                                    ASSERT_NE(dynamic_cast<CInsertWaveFileDlg*>(w), nullptr);
                                    static_cast<QDialog*>(w)->reject();
                                }});
@@ -636,7 +608,7 @@ TEST_F(EventViewTest, KindAudioImportsAWaveIntoTheEventAndTheSavedProjectHoldsIt
     // same audio output, named as its event) the right.
     messages.clear();
     {
-        CModalAnswers answers({chooseAudio, [&](QWidget* w) {
+        ModalAnswers<> answers({chooseAudio, [&](QWidget* w) {
                                    auto* dlg = dynamic_cast<CInsertWaveFileDlg*>(w);
                                    ASSERT_NE(dlg, nullptr);
                                    dlg->setDirectory(QString::fromStdString(home.Path()));

@@ -16,6 +16,7 @@
 #include "support/TestHome.h"
 #include "views/base/ViewHost.h"
 #include "views/panel/PanelcraftHostApp.h"
+#include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -132,15 +133,10 @@ struct CSongPanel {
     std::vector<std::tuple<int32_t, int, int>> Controllers(int track)
     {
         std::vector<std::tuple<int32_t, int, int>> out;
-        CTrack* t = Song()->GetTrack(track);
-        for (int c = 0; t && c < t->GetStreams().GetCount(); ++c) {
-            CStream* clip = t->GetStreams().GetAt(c);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                CEvent e;
-                clip->GetEvent(e, i);
-                if (e.GetType() == CEvent::Control)
-                    out.emplace_back(int32_t(e.GetTime()), e.GetParamNumber(), e.GetParamValue());
-            }
+        for (const TrackEvent& te : EventsOnTrack(Song()->GetTrack(track))) {
+            const CEvent e = te.Copy();
+            if (e.GetType() == CEvent::Control)
+                out.emplace_back(int32_t(e.GetTime()), e.GetParamNumber(), e.GetParamValue());
         }
         return out;
     }

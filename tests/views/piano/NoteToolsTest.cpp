@@ -10,6 +10,7 @@
 #include "song/SeqServices.h"
 #include "views/piano/NoteTools.h"
 #include "views/timeline/TimelineGutter.h"
+#include "support/TrackEvents.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -104,15 +105,10 @@ protected:
     std::vector<Note> Notes() const
     {
         std::vector<Note> out;
-        CTrack* track = doc->GetSong()->GetTrack(2);
-        for (int c = 0; track && c < track->GetStreams().GetCount(); ++c) {
-            CStream* clip = track->GetStreams().GetAt(c);
-            for (int i = 0; i < clip->GetEventCount(); ++i) {
-                CEvent e;
-                clip->GetEvent(e, i);
-                if (e.GetType() == CEvent::Note)
-                    out.push_back({e.GetTime(), e.GetKey(), e.GetDuration(), e.GetVelocity()});
-            }
+        for (const TrackEvent& te : EventsOnTrack(doc->GetSong()->GetTrack(2))) {
+            const CEvent e = te.Copy();
+            if (e.GetType() == CEvent::Note)
+                out.push_back({e.GetTime(), e.GetKey(), e.GetDuration(), e.GetVelocity()});
         }
         std::sort(out.begin(), out.end(), [](const Note& a, const Note& b) {
             return std::tie(a.time, a.key) < std::tie(b.time, b.key);

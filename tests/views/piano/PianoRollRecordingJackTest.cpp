@@ -11,6 +11,7 @@
 #include "song/RecordingSnapshot.h"
 #include "platform/ui/SysColor.h"
 #include "views/timeline/ScreenColors.h"
+#include "support/TrackEvents.h"
 
 #include <QImage>
 #include <fstream>
@@ -136,9 +137,8 @@ TEST_F(PianoRollRecordingJack, NotesBeingRecordedGrowWithTheNowLineAndJoinTheTra
     EXPECT_EQ(app->GetTransportState().recording, 0);
     // The take joined the track and is drawn as its notes are; the live copy is gone.
     int inTrack = 0;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
-        for (int i = 0; i < track->GetStreams().GetAt(c)->GetEventCount(); ++i)
-            inTrack += track->GetStreams().GetAt(c)->GetEventPtr(i, nullptr)->GetType() == CEvent::Note;
+    for (const TrackEvent& e : EventsOnTrack(track))
+        inTrack += e.event->GetType() == CEvent::Note;
     EXPECT_EQ(inTrack, 2);
     QImage after = pane->grab().toImage();
     Grab(pane, "recording-stopped.png");

@@ -18,6 +18,7 @@
 #include "views/timeline/TimeRulerView.h"
 #include "song/Stream.h"
 #include "ui/ScreenColors.h"
+#include "support/TrackEvents.h"
 
 #include <QImage>
 #include <QTest>
@@ -254,8 +255,8 @@ TEST_F(StaffViewJack, NotesBeingRecordedShowWhileHeldAndTheLayoutHoldsTheTakeAft
     EXPECT_EQ(view->GetRecordingCopy(), nullptr);
     // Every head now comes from a clip of the track, and both notes are there.
     std::set<const CStream*> clips;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
-        clips.insert(track->GetStreams().GetAt(c));
+    for (CStream* clip : ClipsOnTrack(track))
+        clips.insert(clip);
     const std::vector<const CStream*> after = HeadClips(*view->GetLayout(), 0);
     EXPECT_GE(after.size(), 2u);
     for (const CStream* c : after)

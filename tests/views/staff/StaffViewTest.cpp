@@ -10,6 +10,7 @@
 #include "ui/ZoomedFader.h"
 #include "views/staff/OverlongMeter.h"
 #include "views/staff/ResolutionComboBox.h"
+#include "support/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -238,13 +239,7 @@ TEST_F(StaffViewFixture, ATimebaseRaisedInProjectOptionsKeepsTheFirstMeasureAsWi
     ASSERT_EQ(before.size(), 3u);
 
     // The Clock page's last timebase, 480, through the menu command and OK.
-    QTimer answer;
-    bool answered = false;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* sheet = dynamic_cast<CGenPropertySheet*>(QApplication::activeModalWidget());
-        if (answered || !sheet || !sheet->isVisible())
-            return;
-        answered = true;
+    ModalAnswers<CGenPropertySheet> answer([&](CGenPropertySheet* sheet) {
         sheet->SetActivePage(3);
         auto* radio = qobject_cast<QAbstractButton*>(::GetDlgItem(sheet->GetActivePage(), CClockPropPage::kFirstTimebaseId + 11));
         ASSERT_TRUE(radio);
@@ -253,9 +248,8 @@ TEST_F(StaffViewFixture, ATimebaseRaisedInProjectOptionsKeepsTheFirstMeasureAsWi
         ASSERT_TRUE(ok);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    answer.start(20);
     ASSERT_TRUE(app->RunCommand(ID_TOOLS_PROJECT_OPTIONS));
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(answer.Done());
     ASSERT_EQ(song->GetTimebase(), 480);
     QApplication::processEvents();
 

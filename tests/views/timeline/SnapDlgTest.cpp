@@ -4,6 +4,7 @@
 
 #include "views/timeline/SnapDlg.h"
 #include "views/timeline/SnapGrid.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +141,7 @@ TEST_F(SnapDlgTest, RunDialogStoresOnOkOnlyAndSetsTheMoveMode)
     CSnapGrid grid;
     grid.SetGrid(120);
     int mode = 1;
-    QTimer::singleShot(0, [] {
-        auto* dlg = dynamic_cast<CSnapDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+    AnswerNextModal<CSnapDlg>([](CSnapDlg* dlg) {
         dlg->GetList()->setCurrentRow(6);  // Eighth
         for (QRadioButton* r : dlg->findChildren<QRadioButton*>())
             if (GetDlgCtrlID(r) == CSnapDlg::kMoveById)
@@ -153,9 +152,7 @@ TEST_F(SnapDlgTest, RunDialogStoresOnOkOnlyAndSetsTheMoveMode)
     EXPECT_EQ(grid.GetGrid(), 60);
     EXPECT_EQ(mode, 0);
 
-    QTimer::singleShot(0, [] {
-        auto* dlg = dynamic_cast<CSnapDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+    AnswerNextModal<CSnapDlg>([](CSnapDlg* dlg) {
         dlg->GetEdit()->setText("33");
         dlg->OnCommand(IDCANCEL, 0, nullptr);
     });

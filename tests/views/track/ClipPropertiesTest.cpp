@@ -19,6 +19,7 @@
 #include "views/track/ClipPropsDlg.h"
 #include "views/track/ClipsView.h"
 #include "ui/ColorSwatch.h"
+#include "support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -72,16 +73,9 @@ protected:
     // Runs the command; the dialog, once shown, is handed to act, which ends it.
     bool Run(std::function<void(CClipPropsDlg&)> act)
     {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = dynamic_cast<CClipPropsDlg*>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
-            shown = true;
-            act(*dlg);
-        });
+        ModalAnswers<CClipPropsDlg> answer([&](CClipPropsDlg* dlg) { act(*dlg); });
         const bool result = RunClipProperties(doc, frame);
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(answer.Done());
         return result;
     }
     static void Ok(CClipPropsDlg& dlg) { dlg.OnCommand(IDOK, BN_CLICKED, nullptr); }
@@ -259,15 +253,11 @@ TEST_F(ClipPropertiesTest, TheCommandReachesTheClipsPaneAndIsOfferedOnlyWithACli
     CCmdUI selected;
     ASSERT_TRUE(pane->OnCmdMsg(ID_CLIPS_PROPERTIES, &selected));
     EXPECT_TRUE(selected.IsEnabled());
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* dlg = dynamic_cast<CClipPropsDlg*>(QApplication::activeModalWidget())) {
-            shown = true;
-            dlg->GetNameEdit()->setText(QStringLiteral("Opening"));
-            Ok(*dlg);
-        }
+    ModalAnswers<CClipPropsDlg> answer([](CClipPropsDlg* dlg) {
+        dlg->GetNameEdit()->setText(QStringLiteral("Opening"));
+        Ok(*dlg);
     });
     EXPECT_TRUE(pane->OnCmdMsg(ID_CLIPS_PROPERTIES, nullptr));
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(answer.Done());
     EXPECT_STREQ(a->GetName(), "Opening");
 }

@@ -22,6 +22,7 @@
 #include "views/track/ClipsView.h"
 #include "views/track/ClipsViewEditor.h"
 #include "views/timeline/TimeRulerView.h"
+#include "support/TrackEvents.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -131,12 +132,11 @@ protected:
     {
         const CDict<int, CTrack*>& tracks = d->GetSong()->GetTracks();
         for (int i = 0; i < tracks.GetCount(); ++i) {
-            CTrack* t = tracks.GetValueAt(i);
-            for (int c = 0; c < t->GetStreams().GetCount(); ++c)
-                if (t->GetStreams().GetAt(c)->GetEventCount() > 0) {
+            for (CStream* clip : ClipsOnTrack(tracks.GetValueAt(i)))
+                if (clip->GetEventCount() > 0) {
                     if (number)
                         *number = tracks.GetKeyAt(i);
-                    return t->GetStreams().GetAt(c);
+                    return clip;
                 }
         }
         return nullptr;
@@ -210,8 +210,7 @@ TEST_F(ClipsEditTest, SplitRepeatedlyEveryEightMeasuresPutsClipEdgesAtMeasures9_
     CTrack* track = w.doc->GetSong()->GetTrack(number);
     std::vector<int> startMeasures;
     size_t notes = 0;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        CStream* part = track->GetStreams().GetAt(c);
+    for (CStream* part : ClipsOnTrack(track)) {
         if (part->GetEventCount() == 0)
             continue;
         CEvent first;
@@ -228,8 +227,8 @@ TEST_F(ClipsEditTest, SplitRepeatedlyEveryEightMeasuresPutsClipEdgesAtMeasures9_
     // One step back gives the one clip.
     ASSERT_TRUE(w.doc->GetUndoHistory().Undo());
     int clips = 0;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
-        clips += track->GetStreams().GetAt(c)->GetEventCount() > 0;
+    for (CStream* clip : ClipsOnTrack(track))
+        clips += clip->GetEventCount() > 0;
     EXPECT_EQ(clips, 1);
 }
 
@@ -256,8 +255,8 @@ TEST_F(ClipsEditTest, DragWithinThePaneIsOneUndoableMove)
     EXPECT_STREQ(w.doc->GetUndoHistory().GetAt(0)->GetName(), "Drag Move");
     std::multiset<std::pair<int, int>> after;
     CTrack* track = w.doc->GetSong()->GetTrack(number);
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        auto part = ClipNotes(track->GetStreams().GetAt(c));
+    for (CStream* clip : ClipsOnTrack(track)) {
+        auto part = ClipNotes(clip);
         after.insert(part.begin(), part.end());
     }
     std::multiset<std::pair<int, int>> moved;
@@ -266,8 +265,8 @@ TEST_F(ClipsEditTest, DragWithinThePaneIsOneUndoableMove)
     EXPECT_EQ(after, moved);
     ASSERT_TRUE(w.doc->GetUndoHistory().Undo());
     std::multiset<std::pair<int, int>> restored;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        auto part = ClipNotes(track->GetStreams().GetAt(c));
+    for (CStream* clip : ClipsOnTrack(track)) {
+        auto part = ClipNotes(clip);
         restored.insert(part.begin(), part.end());
     }
     EXPECT_EQ(restored, before);
@@ -386,8 +385,8 @@ TEST_F(ClipsEditTest, DroppedFilesMergeASongAndRefuseWhatTheyCannotTake)
     const CDict<int, CTrack*>& tracks = w.doc->GetSong()->GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i)
         if (tracks.GetKeyAt(i) >= 6)
-            for (int c = 0; c < tracks.GetValueAt(i)->GetStreams().GetCount(); ++c) {
-                auto notes = ClipNotes(tracks.GetValueAt(i)->GetStreams().GetAt(c), -at);
+            for (CStream* clip : ClipsOnTrack(tracks.GetValueAt(i))) {
+                auto notes = ClipNotes(clip, -at);
                 pasted.insert(notes.begin(), notes.end());
             }
     EXPECT_EQ(pasted, source.ons);
@@ -447,13 +446,9 @@ TEST_F(ClipsEditTest, ADroppedWaveFileComesInAtTheDropRowAndTimeAsOneStep)
     CTrack* track = song->GetTrack(row);
     ASSERT_TRUE(track);
     std::vector<std::tuple<std::string, int32_t, int64_t>> events;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c)
-        for (int i = 0; i < track->GetStreams().GetAt(c)->GetEventCount(); ++i) {
-            int32_t time = 0;
-            const CEvent* e = track->GetStreams().GetAt(c)->GetEventPtr(i, &time);
-            if (const CAudEvent* audio = e->GetAudEvent())
-                events.emplace_back(audio->GetDescription(), time, audio->GetDuration());
-        }
+    for (const TrackEvent& e : EventsOnTrack(track))
+        if (const CAudEvent* audio = e.event->GetAudEvent())
+            events.emplace_back(audio->GetDescription(), e.time, audio->GetDuration());
     EXPECT_EQ(events, (std::vector<std::tuple<std::string, int32_t, int64_t>>{{"Tone", at, 2 * song->GetSampleRate()}}));
     EXPECT_EQ(track->GetPan(), 64);
     QApplication::processEvents();
@@ -471,9 +466,9 @@ TEST_F(ClipsEditTest, DropsOntoThemselvesDoNothingAndLeftwardsStopAtTimeZero)
     const CDict<int, CTrack*>& tracks = w.doc->GetSong()->GetTracks();
     CStream* clip = nullptr;
     for (int i = 0, found = 0; i < tracks.GetCount() && !clip; ++i)
-        for (int c = 0; c < tracks.GetValueAt(i)->GetStreams().GetCount(); ++c)
-            if (tracks.GetValueAt(i)->GetStreams().GetAt(c)->GetEventCount() > 0 && found++ == 1)
-                clip = tracks.GetValueAt(i)->GetStreams().GetAt(c);
+        for (CStream* c : ClipsOnTrack(tracks.GetValueAt(i)))
+            if (c->GetEventCount() > 0 && found++ == 1)
+                clip = c;
     ASSERT_TRUE(clip);
     CTrack* track = clip->GetTrack();
     const auto before = ClipNotes(clip);
@@ -492,8 +487,8 @@ TEST_F(ClipsEditTest, DropsOntoThemselvesDoNothingAndLeftwardsStopAtTimeZero)
     w.editor->FinishDrag(DropAt(w.pane, data.get(), QPoint(0, press.y()), Qt::NoModifier));
     ASSERT_EQ(w.doc->GetUndoHistory().GetCount(), 1);
     std::multiset<std::pair<int, int>> after;
-    for (int c = 0; c < track->GetStreams().GetCount(); ++c) {
-        auto part = ClipNotes(track->GetStreams().GetAt(c));
+    for (CStream* clip : ClipsOnTrack(track)) {
+        auto part = ClipNotes(clip);
         after.insert(part.begin(), part.end());
     }
     std::multiset<std::pair<int, int>> expected;

@@ -10,6 +10,7 @@
 #include "views/track/ClipsView.h"
 #include "views/track/ClipsViewEditor.h"
 #include "views/track/TrackViewOptionsDlg.h"
+#include "support/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -32,10 +33,7 @@ protected:
     std::string RunAnswering(int id, const std::function<void(QWidget*)>& answer)
     {
         std::string title;
-        QTimer::singleShot(0, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
+        AnswerNextModal([&](QWidget* modal) {
             title = modal->metaObject()->className();
             answer(modal);
         });

@@ -15,6 +15,7 @@
 #include "views/track/TrackPropsDlg.h"
 #include "views/track/TrackSourcesPropPage.h"
 #include "views/track/TrackView.h"
+#include "support/ModalAnswer.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -49,19 +50,13 @@ void DragLeft(QWidget* w, std::initializer_list<QPoint> points)
 // Runs check on the next modal dialog once it shows, then closes it with Cancel.
 void OnNextModal(std::function<void(QWidget*)> check)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        check(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-    });
-    timer->start();
+    AnswerWhenShown(
+        [check](QWidget* modal) {
+            check(modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        },
+        10);
 }
 
 class TrackGridEditTest : public TrackViewFixture {

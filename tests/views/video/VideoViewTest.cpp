@@ -27,6 +27,7 @@
 #include "views/video/VideoPropertiesDlg.h"
 #include "views/video/VideoView.h"
 #include "views/video/VideoViewFactory.h"
+#include "support/ModalAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -385,13 +386,7 @@ TEST_F(VideoViewTest, InsertVideoFileThroughTheMenuDialog)
     CVideoView* view = Open();
     ASSERT_TRUE(view);
     const QString path = QString::fromStdString(VideoClipFile("stereo.avi"));
-    bool seen = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* dlg = dynamic_cast<CVideoFileOpenDlg*>(QApplication::activeModalWidget());
-        if (seen || !dlg || !dlg->isVisible())
-            return;
-        seen = true;
+    ModalAnswers<CVideoFileOpenDlg> driver([&](CVideoFileOpenDlg* dlg) {
         EXPECT_TRUE(dlg->GetImportAudio());
         dlg->ShowInfoBox()->setChecked(true);
         dlg->setDirectory(QFileInfo(path).absolutePath());
@@ -409,10 +404,9 @@ TEST_F(VideoViewTest, InsertVideoFileThroughTheMenuDialog)
             ADD_FAILURE() << "the dialog stayed open";
             static_cast<QDialog*>(dlg)->reject();
         }
-    });
-    driver.start(20);
+    }, 20);
     EXPECT_TRUE(app->RunCommand(ID_INSERT_VIDEO_FILE));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(driver.Done());
     QApplication::processEvents();
     const CVideoTrack* track = CVideoPlayer::GetVideoTrack(doc->GetSong()->GetAudDocument());
     ASSERT_EQ(track->GetClipCount(1), 1);
@@ -428,13 +422,7 @@ TEST_F(VideoViewTest, ExportVideoToAviWithAKeyFrameRate)
     ASSERT_TRUE(OpenDocument(std::string()));
     InsertClip("distant.mov");
     const std::string out = BuildPath("test-output/video/export-" + std::to_string(getpid()) + ".avi");
-    bool seen = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        auto* dlg = dynamic_cast<CVideoFileSaveDlg*>(QApplication::activeModalWidget());
-        if (seen || !dlg || !dlg->isVisible())
-            return;
-        seen = true;
+    ModalAnswers<CVideoFileSaveDlg> driver([&](CVideoFileSaveDlg* dlg) {
         // Without a compressor the value controls are off.
         EXPECT_EQ(dlg->VideoCombo()->currentText(), QStringLiteral("No Compression"));
         EXPECT_FALSE(dlg->KeyFrameEdit()->isEnabled());
@@ -455,10 +443,9 @@ TEST_F(VideoViewTest, ExportVideoToAviWithAKeyFrameRate)
             ADD_FAILURE() << "the dialog stayed open";
             static_cast<QDialog*>(dlg)->reject();
         }
-    });
-    driver.start(20);
+    }, 20);
     EXPECT_TRUE(app->RunCommand(ID_FILE_EXPORT_VIDEO));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(driver.Done());
     const std::string keys = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" + out + "'");
     std::string want;
     for (int i = 0; i < 300; ++i)

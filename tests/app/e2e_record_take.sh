@@ -9,7 +9,8 @@
 # them is read for the program's process cycles unfinished when the next cycle began, reported
 # with the load, by the state the cycle was in ("Running": it had begun, "Triggered": the system
 # had not run it yet) and beside the clicks' client's own, which does next to nothing in its cycle;
-# the program's own are those in cycles the server's timer and the clicks' client kept.
+# the program's own are those neither in nor just after a cycle the server cut short for every
+# client.
 # Usage: e2e_record_take.sh HEARTHDESK SCREENGRAB SONGDUMP EMPTY_SQP OUTPUT_DIR
 set -euo pipefail
 program=$1
@@ -146,20 +147,31 @@ if [ -n "$late" ]; then
   echo "$late" | sed 's/.*client = //' | sort | uniq -c
   echo "the clicks' client in the same time: $(echo "$window" | grep -c 'client = hdmetro was not finished' || true) such lines"
   # A cycle the server cut short for everyone (its own timer woke late, or the trivial clicks'
-  # client did not finish either) tells of the machine, not of the program: the program's own are
-  # the late cycles in which both kept time. The server ends each late cycle with "Process error".
-  own=$(echo "$window" | awk '/JackTimedDriver::Process XRun/ { timer = 1 }
+  # client did not finish either) tells of the machine, not of the program, and so do the
+  # program's late cycles within three periods after one: a clicks' client that did finish, late,
+  # started the program too late to finish in its turn. The server ends each late cycle with
+  # "Process error"; each line begins with the time it was written.
+  own=$(echo "$window" | awk -v near="$(awk 'BEGIN { print 3 * 256 / 48000 }')" '
+    function cycle_end(t) {
+      if (metro || timer) shared = t
+      else if (us && (shared == "" || t - shared > near)) n++
+      us = metro = timer = 0
+    }
+    /JackTimedDriver::Process XRun/ { timer = 1 }
     /client = hdmetro was not finished/ { metro = 1 }
     /client = hearthdesk was not finished/ { us = 1 }
-    /Process error/ { if (us && !metro && !timer) n++; us = metro = timer = 0 }
-    END { if (us && !metro && !timer) n++; print n + 0 }')
-  echo "of them in cycles the server's timer and the clicks' client kept: $own"
+    /Process error/ { cycle_end($1) }
+    { last = $1 }
+    END { cycle_end(last); print n + 0 }')
+  echo "of them neither in nor just after a cycle the server cut short for every client: $own"
   if [ "$own" -eq 0 ]; then
     echo "every late cycle of the program was one the server cut short for every client"
   elif awk -v l="$load" -v c="$cores" 'BEGIN { exit !(l < c / 4) }'; then
-    # Still seen: about one cycle in ten takes whose thread had not started when the server's
-    # cycle ended (state Triggered), not yet tracked down. Told, not failed, until it is, so that
-    # the takes' own checks above keep running everywhere; bench/AudioTakeJackBench.cpp measures it.
+    # Still seen now and then. Traced with the scheduler's events (scripts/late-wakes), each such
+    # cycle had the program's process thread woken on time by the server and then kept off its CPU
+    # for more than a period by a task of normal priority (a compiler, a kernel worker, once the
+    # program's window thread), as a bare real-time thread without the program is on the same
+    # machine; the process thread waits on nothing of the program. So it is told, not failed.
     echo "the program's process cycle ran late on a quiet machine: $own cycles"
   else
     echo "the machine is too busy to say whether the program's cycle is late"

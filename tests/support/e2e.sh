@@ -12,7 +12,8 @@
 #                           RATE says otherwise), waited for
 #   e2e_start_async_jackd NAME PERIOD [OPTION...]  a private asynchronous `jackd -d dummy` at
 #                           48 kHz and PERIOD frames, as a user's server usually is (OPTIONs go to
-#                           jackd before the driver), waited for
+#                           jackd before the driver), waited for; each line of $work/jackd.log
+#                           begins with the time it was written
 #   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
 #                           boxes; then the tip of the day goes; fails at once when the program
@@ -105,11 +106,19 @@ e2e_start_jackd() {
 
 # Asynchronous (no -S): a synchronous server waits for a late client and passes no cycle by, and
 # logs no cycle still running when the next began.
+# Each line of its log begins with the time it came (seconds of the monotonic clock), so that
+# late cycles can be told apart by how close they came.
 e2e_start_async_jackd() {
   export JACK_DEFAULT_SERVER="$1-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
-  jackd "${@:3}" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$2" >"$work/jackd.log" 2>&1 &
+  jackd "${@:3}" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$2" > >(e2e_stamp_lines >"$work/jackd.log") 2>&1 &
   e2e_jackd_pid=$!
   e2e_wait_jackd
+}
+
+e2e_stamp_lines() {
+  /usr/bin/python3 -u -c 'import sys, time
+for line in sys.stdin:
+    sys.stdout.write(f"{time.monotonic():.6f} {line}")'
 }
 
 e2e_wait_jackd() {

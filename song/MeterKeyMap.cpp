@@ -1,5 +1,6 @@
 // Meter/key map storage, edits and measure:beat:tick conversions.
 #include "song/MeterKeyMap.h"
+#include "song/TimeFields.h"
 #include "song/TimeMapRangeEdit.h"
 
 #include <algorithm>
@@ -184,21 +185,11 @@ std::string CMeterKeyMap::FormatMBT(int tick, bool pad) const
 
 void CMeterKeyMap::ParseMBT(const char* text, int& measure, int& beat, int& tick)
 {
-    int* fields[3] = {&measure, &beat, &tick};
+    int* const fields[3] = {&measure, &beat, &tick};
     measure = 1;
     beat = 1;
     tick = 0;
-    const char* p = text ? text : "";
-    const char* delims = ": |.";
-    for (int field = 0; field < 3; ++field) {
-        p += std::strspn(p, delims);
-        if (!*p)
-            break;
-        const size_t len = std::strcspn(p, delims);
-        if (len < 6)
-            *fields[field] = std::atoi(std::string(p, len).c_str());
-        p += len;
-    }
+    ReadTimeFields(text, fields, 3);
     if (measure == 0)
         measure = 1;
     if (beat == 0)

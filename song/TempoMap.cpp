@@ -3,6 +3,7 @@
 
 #include "platform/sys/DropFrame.h"
 #include "song/MeterKeyMap.h"
+#include "song/TimeFields.h"
 #include "song/TimeMapRangeEdit.h"
 
 #include <algorithm>
@@ -449,20 +450,10 @@ std::string CTempoMap::FormatSmpte(int tick) const
 
 void CTempoMap::ParseSmpte(const char* text, int& hours, int& minutes, int& seconds, int& fr) const
 {
-    int* fields[4] = {&hours, &minutes, &seconds, &fr};
+    int* const fields[4] = {&hours, &minutes, &seconds, &fr};
     for (int* f : fields)
         *f = 0;
-    const char* p = text ? text : "";
-    const char* delims = ": |.";
-    for (int field = 0; field < 4; ++field) {
-        p += std::strspn(p, delims);
-        if (!*p)
-            break;
-        const size_t len = std::strcspn(p, delims);
-        if (len < 6)
-            *fields[field] = std::atoi(std::string(p, len).c_str());
-        p += len;
-    }
+    ReadTimeFields(text, fields, 4);
     if (hours > 23)
         hours = 23;
 }

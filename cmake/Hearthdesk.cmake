@@ -17,6 +17,11 @@ elseif(HD_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Locks and what they guard are annotated (platform/sys/ThreadSafety.h); clang checks them, and a
+# member read without its lock fails the build. gcc ignores the annotations.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wthread-safety -Werror=thread-safety)
+endif()
 
 # Sanitizer builds with only line tables: reports still name functions, files and lines, while
 # objects, links and the symbolizer's work at every test's exit shrink several times over.

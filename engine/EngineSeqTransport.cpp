@@ -18,7 +18,8 @@ bool CEngineSeqTransport::IsPlaySong(const CSeq* song) const { return song && so
 
 // Live input looks the live track up and the renderer the tracks of the play song, each under
 // its lock; the order is the one recording takes when it makes its track.
-bool CEngineSeqTransport::LockTracks(const CSeq* song)
+// Beyond the analysis: CSeqTracksGuard holds the locks from here to UnlockTracks.
+bool CEngineSeqTransport::LockTracks(const CSeq* song) NO_THREAD_SAFETY_ANALYSIS
 {
     if (!song || song != m_play.song.load())
         return false;
@@ -27,7 +28,7 @@ bool CEngineSeqTransport::LockTracks(const CSeq* song)
     return true;
 }
 
-void CEngineSeqTransport::UnlockTracks()
+void CEngineSeqTransport::UnlockTracks() NO_THREAD_SAFETY_ANALYSIS
 {
     m_renderer.RenderLock().Leave();
     m_renderer.LiveInputLock().Leave();

@@ -1,9 +1,10 @@
 // Chunked handle table: lock-free look-up, a mutex only around taking and returning handles.
 #include "song/EventPayloadTable.h"
 
+#include "platform/sys/CritSec.h"
+
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
@@ -13,10 +14,11 @@ constexpr uint32_t kMaxChunks = 1u << 16;
 
 // Chunks are published once and never move, so a reader needs no lock to find a slot.
 std::atomic<void**> g_chunks[kMaxChunks];
-std::mutex g_mutex;
-uint32_t g_next = 1;    // handle 0 is "no payload"
-uint32_t g_freeHead = 0; // free slots are chained through the slots themselves
-uint32_t g_used = 0;
+// Any thread takes and returns handles (the recorder on the input thread among them).
+CMutex g_mutex;
+uint32_t g_next GUARDED_BY(g_mutex) = 1;     // handle 0 is "no payload"
+uint32_t g_freeHead GUARDED_BY(g_mutex) = 0; // free slots are chained through the slots themselves
+uint32_t g_used GUARDED_BY(g_mutex) = 0;
 
 void** SlotOf(uint32_t handle)
 {
@@ -28,7 +30,7 @@ void** SlotOf(uint32_t handle)
 
 uint32_t CEventPayloadTable::Alloc(void* payload)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    CMutexLock lock(g_mutex);
     uint32_t handle;
     if (g_freeHead) {
         handle = g_freeHead;
@@ -69,7 +71,7 @@ void* CEventPayloadTable::Free(uint32_t handle)
 {
     if (!handle)
         return nullptr;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    CMutexLock lock(g_mutex);
     void** slot = SlotOf(handle);
     if (!slot)
         return nullptr;
@@ -82,6 +84,6 @@ void* CEventPayloadTable::Free(uint32_t handle)
 
 uint32_t CEventPayloadTable::GetUsedCount()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    CMutexLock lock(g_mutex);
     return g_used;
 }

@@ -118,7 +118,8 @@ public:
     virtual IPatchCacheDevice* GetPatchCacheDevice(int /*index*/) const { return nullptr; }
 };
 
-// The installed services; null arguments restore the do-nothing defaults.
+// The installed services; null arguments restore the do-nothing defaults. Threads: installed on
+// the user-interface thread, read on any (the slots are atomic; an installed object outlives its use).
 class CSeqServices {
 public:
     static ISeqTransport& Transport();

@@ -272,7 +272,10 @@ bool CAudScrub::Begin(const CAudDocument& doc, int deviceRate, int64_t position)
         return false;
     }
     m_heard.store(std::max<int64_t>(position, 0));
-    m_stop = false;
+    {
+        CMutexLock g(m_lock);
+        m_stop = false;
+    }
     m_thread = std::thread([this] { RenderLoop(); });
     m_active.store(true, std::memory_order_release);
     return true;
@@ -284,7 +287,7 @@ void CAudScrub::End()
     while (m_inCycle.load(std::memory_order_acquire))
         std::this_thread::yield();
     {
-        std::lock_guard g(m_lock);
+        CMutexLock g(m_lock);
         m_stop = true;
     }
     m_wake.notify_all();
@@ -326,7 +329,7 @@ void CAudScrub::OnTrackScrubAudible(const CAudTrack* track, bool audible)
 void CAudScrub::RenderLoop()
 {
     SetCurrentThreadName("scrub");
-    std::unique_lock g(m_lock);
+    CMutexUniqueLock g(m_lock);
     Render& r = *m_render;
     while (!m_stop) {
         // A couple of periods ahead of the cycle: enough to ride out a late wake, little enough
@@ -340,7 +343,7 @@ void CAudScrub::RenderLoop()
                             r.ring.data() + ((w + i) & (kScrubRing - 1)) * r.channels);
             r.written.store(w + kScrubBlock, std::memory_order_release);
         }
-        m_wake.wait_for(g, std::chrono::milliseconds(1));
+        m_wake.wait_for(g.Std(), std::chrono::milliseconds(1));
     }
 }
 

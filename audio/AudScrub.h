@@ -9,11 +9,12 @@
 // scrub's own.
 #pragma once
 
+#include "platform/sys/CritSec.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -62,9 +63,10 @@ private:
     std::vector<std::unique_ptr<Source>> m_sources;
     std::unique_ptr<Render> m_render;
     std::thread m_thread;
-    std::mutex m_lock;
+    // Held by the render thread while it renders; End takes it to stop the thread.
+    CMutex m_lock;
     std::condition_variable m_wake;
-    bool m_stop = false;
+    bool m_stop GUARDED_BY(m_lock) = false;
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_inCycle{false};
     std::atomic<uint32_t> m_period{256};

@@ -26,7 +26,7 @@ bool CAudStoreFile::OpenLocked() const
 
 bool CAudStoreFile::IsReadable() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    CMutexLock hold(m_lock);
     return OpenLocked();
 }
 
@@ -34,7 +34,7 @@ bool CAudStoreFile::ReadRaw(int64_t first, int64_t count, void* out) const
 {
     if (count <= 0)
         return true;
-    std::lock_guard<std::mutex> hold(m_lock);
+    CMutexLock hold(m_lock);
     if (first < 0 || first + count > m_info.frames || !OpenLocked() || !m_reader.HasRawLayout())
         return false;
     if (m_position != first && !m_reader.Seek(first)) {
@@ -55,7 +55,7 @@ bool CAudStoreFile::Read(int64_t first, int64_t count, double* out) const
     if (count <= 0)
         return true;
     const int64_t samples = count * m_info.channels;
-    std::lock_guard<std::mutex> hold(m_lock);
+    CMutexLock hold(m_lock);
     if (first < 0 || first + count > m_info.frames || !OpenLocked()) {
         std::fill(out, out + samples, 0.0);
         return false;

@@ -1,13 +1,15 @@
 // One file of the audio store: a wave file that is written once, in full, and never changed
 // afterwards, so that every clip made from it may share it without copying.
+// Threads: any (the disk thread, pictures, edits) may read at once; the reader and its position
+// are under the file's lock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "audio/AudWaveFile.h"
+#include "platform/sys/CritSec.h"
 
 class CAudStoreFile {
 public:
@@ -32,15 +34,15 @@ public:
     bool IsReadable() const;
 
 private:
-    bool OpenLocked() const;
+    bool OpenLocked() const REQUIRES(m_lock);
 
-    std::string m_path;
-    SAudWaveInfo m_info;
-    mutable std::mutex m_lock;
-    mutable CAudWaveReader m_reader;
-    mutable bool m_opened = false;
-    mutable bool m_broken = false;
-    mutable int64_t m_position = -1;
+    const std::string m_path;
+    const SAudWaveInfo m_info;
+    mutable CMutex m_lock;
+    mutable CAudWaveReader m_reader GUARDED_BY(m_lock);
+    mutable bool m_opened GUARDED_BY(m_lock) = false;
+    mutable bool m_broken GUARDED_BY(m_lock) = false;
+    mutable int64_t m_position GUARDED_BY(m_lock) = -1;
 };
 
 using AudStoreFilePtr = std::shared_ptr<const CAudStoreFile>;

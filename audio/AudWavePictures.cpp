@@ -233,7 +233,7 @@ bool CAudWavePictures::GetWavePicture(const CAudEvent* event, int64_t first, int
 
 bool CAudWavePictures::Recall(const AudMaterialPtr& material, int64_t first, int64_t last, int width, int32_t* buffer)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    CMutexLock hold(m_lock);
     for (SRecent& r : m_recent)
         if (r.first == first && r.last == last && r.width == width && r.material.lock() == material) {
             std::copy(r.columns.begin(), r.columns.end(), buffer);
@@ -246,7 +246,7 @@ bool CAudWavePictures::Recall(const AudMaterialPtr& material, int64_t first, int
 void CAudWavePictures::Keep(const AudMaterialPtr& material, int64_t first, int64_t last, int width,
                             const int32_t* buffer)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    CMutexLock hold(m_lock);
     std::erase_if(m_recent, [](const SRecent& r) { return r.material.expired(); });
     auto slot = m_recent.end();
     if (m_recent.size() >= kRecent)

@@ -7,13 +7,14 @@
 // audio at either inner edge, an eighth of a column at most). The
 // last pictures made are kept per material: a repaint, or a clip sharing its audio with another,
 // asks for the same columns again.
+// Threads: any thread may ask for pictures; the pictures kept are under the lock.
 #pragma once
 
 #include "audio/WavePictureSource.h"
+#include "platform/sys/CritSec.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class CAudMaterial;
@@ -49,7 +50,7 @@ private:
     void Keep(const std::shared_ptr<const CAudMaterial>& material, int64_t first, int64_t last, int width,
               const int32_t* buffer);
 
-    std::mutex m_lock;
-    std::vector<SRecent> m_recent;
-    uint64_t m_clock = 0;
+    CMutex m_lock;
+    std::vector<SRecent> m_recent GUARDED_BY(m_lock);
+    uint64_t m_clock GUARDED_BY(m_lock) = 0;
 };

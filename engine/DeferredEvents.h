@@ -1,5 +1,7 @@
 // Events the core cannot play (media control commands, system-exclusive data and bank
 // references), kept in tick order until play time reaches them and sent on the idle step.
+// Threads: the play thread's renderer defers, the user-interface thread sends and clears; every
+// function takes the lock, and sends outside it.
 #pragma once
 
 #include "platform/sys/CritSec.h"
@@ -38,7 +40,9 @@ private:
 
     const CEnginePlayState& m_play;
     CCritSec m_lock;
-    Entry m_ring[RingSize]{};
-    int m_write = 0, m_read = 0, m_count = 0;
-    std::vector<Entry> m_overflow;
+    Entry m_ring[RingSize] GUARDED_BY(m_lock){};
+    int m_write GUARDED_BY(m_lock) = 0;
+    int m_read GUARDED_BY(m_lock) = 0;
+    int m_count GUARDED_BY(m_lock) = 0;
+    std::vector<Entry> m_overflow GUARDED_BY(m_lock);
 };

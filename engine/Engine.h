@@ -148,11 +148,12 @@ private:
     // Hands the audio transport each input's capture latency as the inputs are connected now.
     void TakeCaptureLatencies();
     // The playback parts, which the play thread's pump reaches: shared with the pump, so that a
-    // play thread that would not end at close never runs on a freed engine.
+    // play thread that would not end at close never runs on a freed engine. Threads: each part
+    // says; the play thread and the user-interface thread reach them all.
     struct PumpState {
         CEnginePlayState play;
         std::atomic<CTimerManager*> clock{nullptr};
-        std::mutex lock;
+        std::mutex lock;  // held while a block is filled: by the pump, or by whoever pumps by hand
         CPlayStreamList streams;
         CDeferredEvents deferred{play};
         CMidiRenderer renderer{play, streams, deferred};

@@ -332,7 +332,7 @@ bool CEngine::StartRecording()
     {
         // The record track may be made here, while the renderer and live input read the tracks.
         CCritSecLock live(m_pump->renderer.LiveInputLock());
-        CCritSecLock lock(m_pump->blocks.RenderLock());
+        CCritSecLock lock(m_pump->renderer.RenderLock());
         if (!m_pump->recorder.StartRecording(song))
             return false;
     }
@@ -364,7 +364,7 @@ bool CEngine::StopRecording()
     m_pump->play.recording.store(false);
     CAudTransport::StopRecord();
     {
-        CCritSecLock lock(m_pump->blocks.RenderLock());
+        CCritSecLock lock(m_pump->renderer.RenderLock());
         m_pump->recorder.StopRecording(song, now, false);
     }
     return true;
@@ -457,7 +457,7 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     if (song)
         song->SetNow(now);
     {
-        CCritSecLock lock(m_pump->blocks.RenderLock());
+        CCritSecLock lock(m_pump->renderer.RenderLock());
         m_pump->renderer.OnPlayStop(now);
     }
     return true;
@@ -597,7 +597,7 @@ void CEngine::ClosePlayback()
     m_queuedSong = nullptr;
     m_pendingIdle = 0;
     {
-        CCritSecLock lock(m_pump->blocks.RenderLock());
+        CCritSecLock lock(m_pump->renderer.RenderLock());
         m_pump->renderer.FreeQueues();
         m_pump->renderer.SetSong(nullptr);
     }

@@ -58,7 +58,7 @@ struct CEngineThread::State {
     std::atomic<bool> stop{false};
     std::atomic<bool> suspended{true};
     std::atomic<int> wantedPriority{kIdle};
-    CCritSec lock;
+    CCritSec lock;  // held through each pass (CEngineThread::Lock)
     CSysEvent resumeGate{true, false};
     CSysEvent exited{true, false};
 };

@@ -29,7 +29,8 @@ public:
 };
 
 // What the threads share with their owner: settings and counters the threads read on every pass.
-// A thread that would not end keeps it alive after its owner has gone.
+// A thread that would not end keeps it alive after its owner has gone. All atomic: the owner
+// writes on the user-interface thread, the threads read.
 // How far ahead of Now the play thread fills the output blocks unless the settings say otherwise.
 inline constexpr int kDefaultPumpDataMsec = 500;
 
@@ -40,6 +41,8 @@ struct SEngineThreadShared {
     std::atomic<IEngineInputSink*> sink{nullptr};
 };
 
+// Threads: started, stopped and woken by the owner on the user-interface thread; the pass runs
+// on the thread under Lock(), which callers that do the pass's work by hand take too.
 class CEngineThread {
 public:
     virtual ~CEngineThread();
@@ -89,8 +92,9 @@ protected:
 
 private:
     std::shared_ptr<SEngineThreadShared> m_shared;
-    std::function<bool()> m_pump;
+    // Set by the owner while the thread may be running a pass with it.
     CCritSec m_pumpLock;
+    std::function<bool()> m_pump GUARDED_BY(m_pumpLock);
     std::atomic<bool> m_pumpFailed{false};
 };
 
@@ -112,7 +116,7 @@ protected:
 private:
     SeqMidiInQueue* m_queue;
     std::shared_ptr<SEngineThreadShared> m_shared;
-    uint32_t m_nextPulse = 0;
+    uint32_t m_nextPulse = 0;  // the thread's own
 };
 
 // The engine's threads, a member of the engine: started at engine open, ended at engine close. The

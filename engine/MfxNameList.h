@@ -1,4 +1,5 @@
 // One of the program's name lists as a plug-in sees it (IMfxNameList).
+// Threads: AddRef and Release from any thread (the count is atomic); the names are read only.
 #pragma once
 
 #include "engine/MfxInterfaces.h"

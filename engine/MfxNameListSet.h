@@ -1,4 +1,5 @@
 // The program's name lists of one kind as a plug-in sees them (IMfxNameListSet).
+// Threads: AddRef and Release from any thread (the count is atomic); the set is read only once made.
 #pragma once
 
 #include "engine/MfxInterfaces.h"

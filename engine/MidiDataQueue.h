@@ -1,5 +1,7 @@
 // A time-ordered queue of live input messages for the echo path through a track's plug-ins;
 // plug-ins see it as IMfxDataQueue.
+// Threads: a queue is made for one pass (live input on the input thread, a plug-in run) and used
+// by that thread alone; only the reference count is atomic.
 #pragma once
 
 #include "engine/MfxInterfaces.h"

@@ -1,5 +1,7 @@
 // A time-ordered queue of MIDI-effect event records: what the renderer takes from the clips, hands
 // through a track's plug-ins and writes into the output blocks. Plug-ins see it as IMfxEventQueue.
+// Threads: the renderer's queues are used under its render lock, any other by the thread that
+// made it; only the reference count is atomic.
 #pragma once
 
 #include "engine/MfxInterfaces.h"

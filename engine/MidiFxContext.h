@@ -1,6 +1,8 @@
 // What a chain's plug-ins may ask of the host: the song's tempo, meter and key maps, the program's
 // name lists, the selection of an offline run, and a regular input pulse. One object answers every service interface and
 // shares one reference count.
+// Threads: plug-ins ask on the play, input and user-interface threads; the song's maps are read
+// as the song model allows (song/Seq.h); the reference and pulse counts are atomic.
 #pragma once
 
 #include "engine/MfxInterfaces.h"

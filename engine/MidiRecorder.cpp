@@ -35,6 +35,8 @@ CMidiRecorder::~CMidiRecorder()
 
 void CMidiRecorder::SetPunch(bool on, int32_t in, int32_t out)
 {
+    // The input thread reads the window for every message (IsInPunch, CloseAllNotes).
+    CCritSecLock lock(m_streams.Lock());
     m_punch = on;
     m_punchIn = in;
     m_punchOut = out;
@@ -42,6 +44,7 @@ void CMidiRecorder::SetPunch(bool on, int32_t in, int32_t out)
 
 bool CMidiRecorder::IsInPunch(int32_t tick) const
 {
+    CCritSecLock lock(m_streams.Lock());
     return !m_punch || (tick >= m_punchIn && tick < m_punchOut);
 }
 
@@ -347,7 +350,7 @@ void CMidiRecorder::StopRecording(CSeq* song, int32_t tick, bool discard)
         return;
     CCritSecLock lock(m_streams.Lock());
     m_active.store(false);
-    auto holdsEvents = [this](CStream* take) {
+    auto holdsEvents = [this](CStream* take) REQUIRES(m_streams.Lock()) {
         return take->GetEventCount() > 0 ||
                std::any_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; });
     };
@@ -447,7 +450,12 @@ void CMidiRecorder::DiscardLastTake()
     --m_current;
 }
 
-bool CMidiRecorder::HasCompletedTakes() const { return m_current > 0; }
+bool CMidiRecorder::HasCompletedTakes() const
+{
+    // The input thread moves the current take on at a loop wrap.
+    CCritSecLock lock(m_streams.Lock());
+    return m_current > 0;
+}
 
 bool CMidiRecorder::GetCurrentTake(CStream*& take) const
 {

@@ -9,6 +9,7 @@
 // is never destroyed, moved or read while the input thread appends to it.
 #pragma once
 
+#include "engine/PlayStreamList.h"
 #include "engine/RecordedAudio.h"
 #include "platform/sys/CritSec.h"
 #include "song/RpnParserSet.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <vector>
 
-class CPlayStreamList;
 struct SRecordingSnapshot;
 class CSeq;
 class CStream;
@@ -96,32 +96,37 @@ private:
     };
 
     CStream* NewTake(CSeq* song, CTrack* track);
-    void DestroyTake(size_t index);
-    CStream* Current() const;
-    bool Append(CStream& take, const class CEvent& event);
-    void CloseNote(CStream& take, int32_t tick, int channel, int key);
-    void CloseAllNotes(CStream& take, int32_t tick);
-    void ResetPending();
-    void StoreLongSysx(CSeq* song);
+    void DestroyTake(size_t index) REQUIRES(m_streams.Lock());
+    CStream* Current() const REQUIRES(m_streams.Lock());
+    bool Append(CStream& take, const class CEvent& event) REQUIRES(m_streams.Lock());
+    void CloseNote(CStream& take, int32_t tick, int channel, int key) REQUIRES(m_streams.Lock());
+    void CloseAllNotes(CStream& take, int32_t tick) REQUIRES(m_streams.Lock());
+    void ResetPending() REQUIRES(m_streams.Lock());
+    void StoreLongSysx(CSeq* song) REQUIRES(m_streams.Lock());
     static void DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes);
 
+    // Its lock is the take lock: it guards what the input thread touches below.
     CPlayStreamList& m_streams;
+    // Stands in for the renderer's lock when there is no renderer (tests).
     CCritSec m_ownRenderLock;
+    // Held, before the take lock, while the record track changes.
     CCritSec& m_renderLock;
-    std::vector<Take> m_takes;
-    int m_current = 0;
+    std::vector<Take> m_takes GUARDED_BY(m_streams.Lock());
+    int m_current GUARDED_BY(m_streams.Lock()) = 0;
     std::vector<CStream*> m_finished;
     std::vector<int> m_finishedPasses;
     int m_passCount = 0;
     SRecordedAudioLoss m_audioLoss;
-    std::vector<LongSysx> m_longSysx;
+    std::vector<LongSysx> m_longSysx GUARDED_BY(m_streams.Lock());
     int m_recordTrack = 0;
     bool m_trackCreated = false;
     int m_pause = 0;
     std::atomic<bool> m_active{false};
     std::atomic<int> m_loopPasses{0};
-    int m_pending[16][128];
-    CRpnParserSet m_parsers;
-    bool m_punch = false;
-    int32_t m_punchIn = 0, m_punchOut = 0;
+    int m_pending[16][128] GUARDED_BY(m_streams.Lock());
+    CRpnParserSet m_parsers GUARDED_BY(m_streams.Lock());
+    // Set on the user-interface thread while the input thread records.
+    bool m_punch GUARDED_BY(m_streams.Lock()) = false;
+    int32_t m_punchIn GUARDED_BY(m_streams.Lock()) = 0;
+    int32_t m_punchOut GUARDED_BY(m_streams.Lock()) = 0;
 };

@@ -2,6 +2,8 @@
 // into per-track queues, through each track's MIDI-effect chain, and are merged in time order with
 // the tempo and meter changes. Also the echo path of live input through one track's chain, the
 // plug-ins' start, loop and stop notices, and the searchback at a seek.
+// Threads: the play thread renders under RenderLock(), the input thread runs live input under
+// LiveInputLock(), the user-interface thread starts, stops and seeks under RenderLock().
 #pragma once
 
 #include "platform/sys/CritSec.h"
@@ -38,24 +40,24 @@ public:
     void SetCore(ISeqCore* core);
     // Guards the queues against the live-input path and the idle step (the output blocks' render
     // lock).
-    CCritSec& RenderLock() { return m_renderLock; }
+    CCritSec& RenderLock() RETURN_CAPABILITY(m_renderLock) { return m_renderLock; }
     // Held while live input runs through the live track's chain (it looks the track up): taken
     // first, before the render lock, by whoever adds tracks to the play song while it plays.
-    CCritSec& LiveInputLock() { return m_lock; }
+    CCritSec& LiveInputLock() RETURN_CAPABILITY(m_lock) { return m_lock; }
 
-    void SetSong(CSeq* song) { m_song = song; }
-    CSeq* GetSong() const { return m_song; }
-    void FreeQueues();
-    void ClearQueues();
-    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered);
+    void SetSong(CSeq* song) REQUIRES(m_renderLock) { m_song = song; }
+    CSeq* GetSong() const REQUIRES(m_renderLock) { return m_song; }
+    void FreeQueues() REQUIRES(m_renderLock);
+    void ClearQueues() REQUIRES(m_renderLock);
+    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered) REQUIRES(m_renderLock);
     // True when the clip has nothing left after the window.
-    bool RenderClip(CStream* clip, int32_t start, int32_t end);
-    void RunEffects(int32_t start, int32_t end);
-    void WriteBlock(SeqOutputBlock* block);
-    void OnPlayStart(int32_t tick);
-    void OnPlayLoop(int32_t from, int32_t thru);
-    void OnPlayStop(int32_t tick);
-    bool AllQueuesEmpty() const;
+    bool RenderClip(CStream* clip, int32_t start, int32_t end) REQUIRES(m_renderLock);
+    void RunEffects(int32_t start, int32_t end) REQUIRES(m_renderLock);
+    void WriteBlock(SeqOutputBlock* block) REQUIRES(m_renderLock);
+    void OnPlayStart(int32_t tick) REQUIRES(m_renderLock);
+    void OnPlayLoop(int32_t from, int32_t thru) REQUIRES(m_renderLock);
+    void OnPlayStop(int32_t tick) REQUIRES(m_renderLock);
+    bool AllQueuesEmpty() const REQUIRES(m_renderLock);
     // True when every queue is empty and the last entry written (with its note length) lies
     // before the tick.
     bool IsPlayedOut(int32_t tick) const;
@@ -73,19 +75,23 @@ private:
         CMidiEventQueue* fill;
         CMidiEventQueue* rendered;
     };
-    void NotifyFilters(ENotify what, int32_t a, int32_t b);
+    void NotifyFilters(ENotify what, int32_t a, int32_t b) REQUIRES(m_renderLock);
     // Writes one record; false when the block has no room for it (nothing written then).
-    bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick);
+    bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick)
+        REQUIRES(m_renderLock);
 
     std::atomic<ISeqCore*> m_core{nullptr};
     const CEnginePlayState& m_play;
     CPlayStreamList& m_streams;
     CDeferredEvents& m_deferred;
-    CSeq* m_song = nullptr;
-    std::map<int, Queues> m_queues;
-    int m_tempoIndex = 0, m_meterIndex = 0;
-    int m_liveTrack = -1;
-    std::atomic<int64_t> m_lastSound{0};
+    // The live-input lock: live input's track look-up and the core it sends to.
     CCritSec m_lock;
+    // The render lock: the song rendered, the queues and the tempo and meter positions.
     CCritSec m_renderLock;
+    CSeq* m_song GUARDED_BY(m_renderLock) = nullptr;
+    std::map<int, Queues> m_queues GUARDED_BY(m_renderLock);
+    int m_tempoIndex GUARDED_BY(m_renderLock) = 0;
+    int m_meterIndex GUARDED_BY(m_renderLock) = 0;
+    int m_liveTrack GUARDED_BY(m_lock) = -1;
+    std::atomic<int64_t> m_lastSound{0};
 };

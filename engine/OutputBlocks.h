@@ -2,6 +2,9 @@
 // plays one, the next stretch of song time ("PumpDataMsec" of it) is rendered into the other.
 // Seek blocks rebuild the play-stream list and rendering state; loop-restart blocks start again
 // at the loop's from tick.
+// Threads: one thread fills at a time (the play thread's pump, or a caller that pumps by hand while
+// the play thread is idle); the rendering state it shares is under the renderer's and the
+// play-stream list's locks.
 #pragma once
 
 #include "platform/sys/CritSec.h"

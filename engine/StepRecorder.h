@@ -1,6 +1,8 @@
 // Step recording's input observer: every message is stored at the current step time in one clip;
 // when the last held key is released the step is complete, the time moves on by the step length
 // and the owner (the step-record dialog) is told through its posted notice.
+// Threads: input arrives on the input thread, parameters and reads come from the user-interface
+// thread; all of it under GetLock().
 #pragma once
 
 #include "engine/MidiInputMonitor.h"
@@ -29,20 +31,20 @@ public:
 
     // The lock around every field and the clip's events; the user-interface thread holds it
     // while it reads or trims the clip.
-    CCritSec& GetLock() { return m_lock; }
+    CCritSec& GetLock() RETURN_CAPABILITY(m_lock) { return m_lock; }
     int32_t GetStepTime();
     int GetHeldKeys();
 
 private:
-    void Append(const class CEvent& event);
-    void KeyUp();
+    void Append(const class CEvent& event) REQUIRES(m_lock);
+    void KeyUp() REQUIRES(m_lock);
 
-    int32_t m_stepTime = 0;
-    CStream* m_clip;
-    PostFn m_window;
-    int32_t m_duration = 0;
-    int m_velocityOverride = 0;
-    int32_t m_stepLength = 0;
-    int32_t m_heldKeys = 0;
     CCritSec m_lock;
+    int32_t m_stepTime GUARDED_BY(m_lock) = 0;
+    CStream* const m_clip PT_GUARDED_BY(m_lock);
+    const PostFn m_window;
+    int32_t m_duration GUARDED_BY(m_lock) = 0;
+    int m_velocityOverride GUARDED_BY(m_lock) = 0;
+    int32_t m_stepLength GUARDED_BY(m_lock) = 0;
+    int32_t m_heldKeys GUARDED_BY(m_lock) = 0;
 };

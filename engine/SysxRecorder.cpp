@@ -17,6 +17,18 @@ CSysxRecorder::CSysxRecorder()
     m_message.reserve(64 * 1024);
 }
 
+ISeqCore* CSysxRecorder::Core() const
+{
+    CCritSecLock lock(m_lock);
+    return m_core;
+}
+
+bool CSysxRecorder::IsInputActive() const
+{
+    CCritSecLock lock(m_lock);
+    return m_inputActive;
+}
+
 void CSysxRecorder::ReadSettings(const char* iniPath)
 {
     m_iniPath = iniPath ? iniPath : "";
@@ -29,7 +41,7 @@ void CSysxRecorder::SetRecordEnabled(bool on)
 {
     if (on == m_recordEnabled)
         return;
-    ISeqCore* core = m_core;
+    ISeqCore* core = Core();
     OnStop();
     m_recordEnabled = on;
     OnStart(core);
@@ -41,7 +53,7 @@ void CSysxRecorder::SetRecordBuffers(int count)
     count = std::max(count, 2);
     if (count == m_buffers)
         return;
-    ISeqCore* core = m_core;
+    ISeqCore* core = Core();
     ISeqCore* echoCore = m_echoCore;
     OnStop();
     OnStopEcho();
@@ -64,11 +76,12 @@ void CSysxRecorder::SetEchoEnabled(bool on)
 
 void CSysxRecorder::OnStart(ISeqCore* core)
 {
-    m_core = core;
     int ports = GetMidiInPortCount();
+    // Under the lock: the input thread reads the core in OnData.
+    CCritSecLock lock(m_lock);
+    m_core = core;
     if (!core || !m_recordEnabled || ports <= 0)
         return;
-    CCritSecLock lock(m_lock);
     if (m_inputActive)
         return;
     if (core->Seq16SysxInQueueAlloc(ports * m_buffers) != seqOk)

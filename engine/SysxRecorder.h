@@ -2,6 +2,8 @@
 // port; the input thread takes them back one at a time, passes each to the input observers and,
 // while recording, records every whole message (F0 to F7, joined again when it spanned several
 // buffers).
+// Threads: the settings and the echo side belong to the user-interface thread; the input side
+// (core, buffers given, message being joined) is shared with the input thread under the lock.
 #pragma once
 
 #include "platform/sys/CritSec.h"
@@ -38,20 +40,22 @@ public:
     void OnStop();
     void OnStartEcho(ISeqCore* core);
     void OnStopEcho();
-    bool IsInputActive() const { return m_inputActive; }
+    bool IsInputActive() const;
 
     // Input thread: the core reported a filled buffer at the tick; recorder is null while not recording.
     void OnData(int32_t tick, CMidiRecorder* recorder);
 
 private:
-    CCritSec m_lock;
-    ISeqCore* m_core = nullptr;
+    ISeqCore* Core() const;
+
+    mutable CCritSec m_lock;
+    ISeqCore* m_core GUARDED_BY(m_lock) = nullptr;
     ISeqCore* m_echoCore = nullptr;
-    bool m_inputActive = false;
+    bool m_inputActive GUARDED_BY(m_lock) = false;
     bool m_recordEnabled = true, m_echoEnabled = false;
     int m_buffers = 128;
     std::string m_iniPath;
-    std::vector<uint8_t> m_message;   // the message being joined; its capacity is kept
-    int32_t m_messageTick = 0;
-    bool m_joining = false;
+    std::vector<uint8_t> m_message GUARDED_BY(m_lock);   // the message being joined; its capacity is kept
+    int32_t m_messageTick GUARDED_BY(m_lock) = 0;
+    bool m_joining GUARDED_BY(m_lock) = false;
 };

@@ -174,11 +174,14 @@ private:
     std::set<PresetKey> m_held;
     // The FluidSynth font of each bank (-1 none), read by any thread.
     std::atomic<int> m_fontOfBank[MaxBank + 1];
+    // The jobs queued for the synthesizer's thread and its stop flag; any thread queues.
     std::mutex m_jobLock;
     std::condition_variable m_jobWake;
     std::deque<Job> m_jobs;
     bool m_stop = false;
     std::thread m_worker;
+    // Taken around the ready flag's and the preload count's changes, so that a waiter never
+    // misses the wake-up that follows them.
     mutable std::mutex m_readyLock;
     mutable std::condition_variable m_readyWake;
 };

@@ -79,7 +79,7 @@ bool CJackSeqCore::BackendOpen(std::vector<std::string>& outDevices, std::vector
     m_firstName = jack_get_client_name(m_client);
     m_firstRate = m_rate.load();
     {
-        std::lock_guard lock(m_connectionLock);
+        CMutexLock lock(m_connectionLock);
         m_ourClients = {m_firstName};
     }
     // Our outputs feed their inputs, and the other way round.
@@ -188,7 +188,7 @@ void CJackSeqCore::BackendClose()
     if (m_client)
         jack_client_close(m_client);
     m_client = nullptr;
-    std::lock_guard lock(m_connectionLock);
+    CMutexLock lock(m_connectionLock);
     m_connections.clear();
     m_goneAt.clear();
     m_pendingLinks.clear();
@@ -254,7 +254,7 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
             }
             if (!synth)
                 return false;
-            std::lock_guard lock(m_connectionLock);
+            CMutexLock lock(m_connectionLock);
             m_ourClients.insert(client);
             synth->SetFrameClock(m_client);
         }
@@ -412,7 +412,7 @@ void CJackSeqCore::OnShutdown(void* arg)
     // are gone with it, and the core's own clock takes the cycles.
     auto* self = static_cast<CJackSeqCore*>(arg);
     {
-        std::lock_guard lock(self->m_connectionLock);
+        CMutexLock lock(self->m_connectionLock);
         self->m_lostAt = std::chrono::steady_clock::now();
     }
     self->m_notifyClient.store(nullptr);
@@ -448,7 +448,7 @@ void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, vo
     jack_port_t* pb = jack_port_by_id(client, b);
     if (!pa || !pb)
         return;
-    std::lock_guard lock(self->m_connectionLock);
+    CMutexLock lock(self->m_connectionLock);
     if (!self->IsOurPort(client, pa) && !self->IsOurPort(client, pb))
         return;
     // The notice names the ports in either order: the source is the output.
@@ -482,13 +482,13 @@ void CJackSeqCore::ConnectPendingLinks()
 
 void CJackSeqCore::AddNote(std::string text)
 {
-    std::lock_guard lock(m_notesLock);
+    CMutexLock lock(m_notesLock);
     m_notes.push_back(std::move(text));
 }
 
 std::vector<std::string> CJackSeqCore::TakeDeviceLayerNotes()
 {
-    std::lock_guard lock(m_notesLock);
+    CMutexLock lock(m_notesLock);
     return std::exchange(m_notes, {});
 }
 
@@ -558,7 +558,7 @@ bool CJackSeqCore::ReopenDeviceLayer()
                 std::to_string(m_firstRate) + " Hz: audio plays at the wrong speed until the program starts again.");
     std::set<std::pair<std::string, std::string>> links;
     {
-        std::lock_guard lock(m_connectionLock);
+        CMutexLock lock(m_connectionLock);
         links = m_connections;
         for (const auto& [link, when] : m_goneAt)
             if (when + std::chrono::seconds(2) >= m_lostAt)

@@ -86,7 +86,7 @@ private:
     // Closes every client of ours that a lost server left behind (see the definition).
     void ReleaseLostClients();
     // A port of ours or of one of our synthesizers' clients; m_connectionLock is held.
-    bool IsOurPort(jack_client_t* client, jack_port_t* port) const;
+    bool IsOurPort(jack_client_t* client, jack_port_t* port) const REQUIRES(m_connectionLock);
     void AddNote(std::string text);
     // The MIDI ports of other clients the server has now (full names).
     void ListMidiPorts(unsigned long flags, std::vector<std::string>& names) const;
@@ -145,19 +145,21 @@ private:
     // server's notices, so that a server that comes back gets them again.
     // A server that stops removes its other clients first, and their links with them: links
     // lost shortly before the server went are brought back too.
-    std::mutex m_connectionLock;
-    std::set<std::pair<std::string, std::string>> m_connections;
-    std::map<std::pair<std::string, std::string>, std::chrono::steady_clock::time_point> m_goneAt;
-    std::chrono::steady_clock::time_point m_lostAt;
+    // Taken by the server's notices on the library's threads and by open, close and reopen.
+    CMutex m_connectionLock;
+    std::set<std::pair<std::string, std::string>> m_connections GUARDED_BY(m_connectionLock);
+    std::map<std::pair<std::string, std::string>, std::chrono::steady_clock::time_point> m_goneAt
+        GUARDED_BY(m_connectionLock);
+    std::chrono::steady_clock::time_point m_lostAt GUARDED_BY(m_connectionLock);
     // Links whose other port was not there yet when the server came back (its client starts
     // after us): tried again at each ReopenDeviceLayer for half a minute.
     std::set<std::pair<std::string, std::string>> m_pendingLinks;
     std::chrono::steady_clock::time_point m_pendingSince;
     // The names of our clients (ours and the synthesizers'), whose links are kept.
-    std::set<std::string> m_ourClients;
+    std::set<std::string> m_ourClients GUARDED_BY(m_connectionLock);
     // What could not be brought back after a loss, in words, until taken.
-    std::mutex m_notesLock;
-    std::vector<std::string> m_notes;
+    CMutex m_notesLock;
+    std::vector<std::string> m_notes GUARDED_BY(m_notesLock);
     // Bumped at every port registered or gone and at a loss or return of the server.
     std::atomic<uint32_t> m_deviceChanges{0};
     // Which devices of the lists the server has now (the synthesizers and our own port always).

@@ -150,7 +150,7 @@ void CSeqCoreBase::Seq16Close()
     if (!m_open)
         return;
     {
-        std::lock_guard lock(m_portLock);
+        CMutexLock lock(m_portLock);
         for (int s = 0; s < MaxPorts; ++s) {
             m_outActive[s].store(false);
             m_inActive[s].store(false);
@@ -163,9 +163,12 @@ void CSeqCoreBase::Seq16Close()
         BackendCloseAudio();
     }
     BackendClose();
-    for (int s = 0; s < MaxPorts; ++s) {
-        m_outDevice[s] = 0;
-        m_inDevice[s] = 0;
+    {
+        CMutexLock lock(m_portLock);
+        for (int s = 0; s < MaxPorts; ++s) {
+            m_outDevice[s] = 0;
+            m_inDevice[s] = 0;
+        }
     }
     m_open = false;
 }
@@ -201,7 +204,7 @@ ESeqResult CSeqCoreBase::Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId)
 {
     if (!handle || !m_open || deviceId < 0 || deviceId >= GetMidiOutDevCount())
         return seqBadDevice;
-    std::lock_guard lock(m_portLock);
+    CMutexLock lock(m_portLock);
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_outActive[s].load() || m_outDevice[s] != 0)
             continue;
@@ -218,7 +221,7 @@ ESeqResult CSeqCoreBase::Seq16MidiOutOpen(uint32_t* handle, int32_t deviceId)
 ESeqResult CSeqCoreBase::Seq16MidiOutClose(uint32_t handle)
 {
     int s = SlotOfOut(handle);
-    std::lock_guard lock(m_portLock);
+    CMutexLock lock(m_portLock);
     if (s < 0 || m_outDevice[s] == 0)
         return seqBadHandle;
     // What was sent just before closing (local control on, for one) still goes out.
@@ -271,7 +274,7 @@ ESeqResult CSeqCoreBase::Seq16MidiInOpen(uint32_t* handle, int32_t deviceId)
 {
     if (!handle || !m_open || deviceId < 0 || deviceId >= GetMidiInDevCount())
         return seqBadDevice;
-    std::lock_guard lock(m_portLock);
+    CMutexLock lock(m_portLock);
     for (int s = 0; s < MaxPorts; ++s) {
         if (m_inActive[s].load() || m_inDevice[s] != 0)
             continue;
@@ -289,7 +292,7 @@ ESeqResult CSeqCoreBase::Seq16MidiInOpen(uint32_t* handle, int32_t deviceId)
 ESeqResult CSeqCoreBase::Seq16MidiInClose(uint32_t handle)
 {
     int s = SlotOfIn(handle);
-    std::lock_guard lock(m_portLock);
+    CMutexLock lock(m_portLock);
     if (s < 0 || m_inDevice[s] == 0)
         return seqBadHandle;
     m_inStarted[s].store(false);
@@ -449,7 +452,7 @@ uint32_t CSeqCoreBase::Seq16GetTimeAdviseParam() { return 0; }
 void CSeqCoreBase::Seq16SetSampleRate(int32_t) {}
 void CSeqCoreBase::Seq16SetAudCoreAdvise(ISeqAudioClient* advise)
 {
-    std::lock_guard lock(m_portLock);
+    CMutexLock lock(m_portLock);
     if (ISeqAudioClient* old = m_audClient.exchange(nullptr)) {
         WaitForCycle();
         BackendCloseAudio();

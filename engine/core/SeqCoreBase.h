@@ -7,6 +7,7 @@
 #include "engine/core/SeqCommands.h"
 #include "engine/core/SeqCore.h"
 #include "engine/core/SeqRing.h"
+#include "platform/sys/CritSec.h"
 
 #include <array>
 #include <atomic>
@@ -280,12 +281,13 @@ private:
     std::vector<std::string> m_outNames, m_inNames;
 
     // Port slots, published to the process cycle through the atomics.
-    std::mutex m_portLock;                     // non-real-time callers only
+    CMutex m_portLock;                         // non-real-time callers only
     std::array<std::atomic<bool>, MaxPorts> m_outActive{};
     std::array<std::atomic<bool>, MaxPorts> m_inActive{};
     std::array<std::atomic<bool>, MaxPorts> m_inStarted{};
     std::array<std::atomic<bool>, MaxPorts> m_sysxEcho{};
-    std::array<int32_t, MaxPorts> m_outDevice{}, m_inDevice{};
+    std::array<int32_t, MaxPorts> m_outDevice GUARDED_BY(m_portLock){};
+    std::array<int32_t, MaxPorts> m_inDevice GUARDED_BY(m_portLock){};
 
     // Producer side of the rings, shared by every non-real-time thread.
     std::mutex m_producerLock;

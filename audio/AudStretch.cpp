@@ -6,27 +6,28 @@
 #include "audio/AudEngine.h"
 #include "audio/AudStore.h"
 #include "audio/AutomationTrack.h"
+#include "platform/sys/CritSec.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <vector>
 
 namespace {
 
-std::mutex g_batchLock;
-bool g_inBatch = false;
-bool g_batchOk = true;
+// Any thread may stretch; the batch in progress is under the lock.
+CMutex g_batchLock;
+bool g_inBatch GUARDED_BY(g_batchLock) = false;
+bool g_batchOk GUARDED_BY(g_batchLock) = true;
 
 constexpr int64_t kBlock = 16384;
 
 void NoteBatchResult(bool ok)
 {
-    std::lock_guard<std::mutex> hold(g_batchLock);
+    CMutexLock hold(g_batchLock);
     if (g_inBatch && !ok)
         g_batchOk = false;
 }
@@ -42,7 +43,7 @@ int64_t Scaled(int64_t v, double ratio)
 
 bool CAudEvent::BeginPolyStretch()
 {
-    std::lock_guard<std::mutex> hold(g_batchLock);
+    CMutexLock hold(g_batchLock);
     if (g_inBatch)
         return false;
     g_inBatch = true;
@@ -52,7 +53,7 @@ bool CAudEvent::BeginPolyStretch()
 
 bool CAudEvent::EndPolyStretch()
 {
-    std::lock_guard<std::mutex> hold(g_batchLock);
+    CMutexLock hold(g_batchLock);
     if (!g_inBatch)
         return false;
     g_inBatch = false;

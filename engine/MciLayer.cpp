@@ -1,19 +1,21 @@
 // The media control command stand-in (see MciLayer.h).
 #include "engine/MciLayer.h"
 
+#include "platform/sys/CritSec.h"
+
 #include <deque>
-#include <mutex>
 
 namespace {
-std::mutex g_mciLock;
-std::deque<std::string> g_sent;
+// Any thread may send a command or read those sent.
+CMutex g_mciLock;
+std::deque<std::string> g_sent GUARDED_BY(g_mciLock);
 constexpr size_t kKept = 64;
 }  // namespace
 
 int CMciLayer::SendString(const char* command, std::string* answer)
 {
     {
-        std::lock_guard<std::mutex> lock(g_mciLock);
+        CMutexLock lock(g_mciLock);
         try {
             g_sent.emplace_back(command ? command : "");
             if (g_sent.size() > kKept)
@@ -28,12 +30,12 @@ int CMciLayer::SendString(const char* command, std::string* answer)
 
 std::vector<std::string> CMciLayer::GetSentCommands()
 {
-    std::lock_guard<std::mutex> lock(g_mciLock);
+    CMutexLock lock(g_mciLock);
     return {g_sent.begin(), g_sent.end()};
 }
 
 void CMciLayer::ClearSentCommands()
 {
-    std::lock_guard<std::mutex> lock(g_mciLock);
+    CMutexLock lock(g_mciLock);
     g_sent.clear();
 }

@@ -2,6 +2,7 @@
 #include "engine/MidiFxRegistry.h"
 
 #include "platform/sys/AppPaths.h"
+#include "platform/sys/CritSec.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 namespace {
 struct ClassEntry {
@@ -18,13 +18,14 @@ struct ClassEntry {
     std::string name;
     MfxCreateInstanceProc create;
 };
-std::mutex g_lock;
-bool g_scanned = false;
-std::vector<ClassEntry> g_classes;
+// Any thread may list the plug-ins or make one.
+CMutex g_lock;
+bool g_scanned GUARDED_BY(g_lock) = false;
+std::vector<ClassEntry> g_classes GUARDED_BY(g_lock);
 // Loaded libraries by path; never closed, since their objects may outlive any list.
-std::map<std::string, void*> g_libraries;
+std::map<std::string, void*> g_libraries GUARDED_BY(g_lock);
 
-void ScanFolder(const std::string& folder)
+void ScanFolder(const std::string& folder) REQUIRES(g_lock)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
@@ -71,7 +72,7 @@ void ScanFolder(const std::string& folder)
     }
 }
 
-void EnsureScanned()
+void EnsureScanned() REQUIRES(g_lock)
 {
     if (g_scanned)
         return;
@@ -92,21 +93,21 @@ std::vector<std::string> CMidiFxRegistry::GetFolders()
 
 void CMidiFxRegistry::Rescan()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    CMutexLock lock(g_lock);
     g_scanned = false;
     EnsureScanned();
 }
 
 int CMidiFxRegistry::CountMidiFilters()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    CMutexLock lock(g_lock);
     EnsureScanned();
     return static_cast<int>(g_classes.size());
 }
 
 bool CMidiFxRegistry::GetMidiFilterClsid(int index, MfxGuid& clsid)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    CMutexLock lock(g_lock);
     EnsureScanned();
     if (index < 0 || index >= static_cast<int>(g_classes.size()))
         return false;
@@ -116,7 +117,7 @@ bool CMidiFxRegistry::GetMidiFilterClsid(int index, MfxGuid& clsid)
 
 bool CMidiFxRegistry::GetClassUserType(const MfxGuid& clsid, char* buffer, int size)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    CMutexLock lock(g_lock);
     EnsureScanned();
     if (!buffer || size <= 0)
         return false;
@@ -137,7 +138,7 @@ MFXRESULT CMidiFxRegistry::CreateInstance(const MfxGuid& clsid, const MfxGuid& i
     *out = nullptr;
     MfxCreateInstanceProc create = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        CMutexLock lock(g_lock);
         EnsureScanned();
         for (const ClassEntry& c : g_classes)
             if (c.clsid == clsid)

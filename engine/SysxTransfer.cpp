@@ -41,8 +41,9 @@ public:
         CCritSecLock lock(m_lock);
         m_ok = m_bank.AppendData(bytes, n);
     }
+    // The input thread appends to the bank; the receiving call reads its length and m_ok.
     CCritSec m_lock;
-    bool m_ok = true;
+    bool m_ok GUARDED_BY(m_lock) = true;
 
 private:
     CSysxBank& m_bank;

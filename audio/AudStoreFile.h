@@ -38,7 +38,7 @@ private:
 
     const std::string m_path;
     const SAudWaveInfo m_info;
-    mutable CMutex m_lock;
+    mutable CMutex m_lock;  // the reader and what is known of the file
     mutable CAudWaveReader m_reader GUARDED_BY(m_lock);
     mutable bool m_opened GUARDED_BY(m_lock) = false;
     mutable bool m_broken GUARDED_BY(m_lock) = false;

@@ -50,7 +50,7 @@ private:
     void Keep(const std::shared_ptr<const CAudMaterial>& material, int64_t first, int64_t last, int width,
               const int32_t* buffer);
 
-    CMutex m_lock;
+    CMutex m_lock;  // the pictures kept
     std::vector<SRecent> m_recent GUARDED_BY(m_lock);
     uint64_t m_clock GUARDED_BY(m_lock) = 0;
 };

@@ -39,7 +39,7 @@ private:
     void Send(const Entry& e);
 
     const CEnginePlayState& m_play;
-    CCritSec m_lock;
+    CCritSec m_lock;  // the ring and its overflow
     Entry m_ring[RingSize] GUARDED_BY(m_lock){};
     int m_write GUARDED_BY(m_lock) = 0;
     int m_read GUARDED_BY(m_lock) = 0;

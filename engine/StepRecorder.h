@@ -39,7 +39,7 @@ private:
     void Append(const class CEvent& event) REQUIRES(m_lock);
     void KeyUp() REQUIRES(m_lock);
 
-    CCritSec m_lock;
+    CCritSec m_lock;  // GetLock: every field below and the clip's events
     int32_t m_stepTime GUARDED_BY(m_lock) = 0;
     CStream* const m_clip PT_GUARDED_BY(m_lock);
     const PostFn m_window;

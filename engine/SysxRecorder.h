@@ -48,7 +48,7 @@ public:
 private:
     ISeqCore* Core() const;
 
-    mutable CCritSec m_lock;
+    mutable CCritSec m_lock;  // the input side, below
     ISeqCore* m_core GUARDED_BY(m_lock) = nullptr;
     ISeqCore* m_echoCore = nullptr;
     bool m_inputActive GUARDED_BY(m_lock) = false;

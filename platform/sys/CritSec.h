@@ -21,7 +21,7 @@ public:
     void Leave() RELEASE() { m_mutex.unlock(); }
 
 private:
-    std::recursive_mutex m_mutex;
+    std::recursive_mutex m_mutex;  // the lock itself
 };
 
 class SCOPED_CAPABILITY CCritSecLock {
@@ -50,7 +50,7 @@ public:
     std::mutex& Native() { return m_mutex; }
 
 private:
-    std::mutex m_mutex;
+    std::mutex m_mutex;  // the lock itself
 };
 
 // std::lock_guard over a CMutex.

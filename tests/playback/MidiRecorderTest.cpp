@@ -115,6 +115,7 @@ TEST_F(MidiRecorder, IgnoresWhatIsNoEvent)
     CStream* take = RecordOne({{10, Msg(0xB0, 123, 0)}, {20, Msg(0xFE)}, {30, Msg(0xF8)}, {40, Msg(0x80, 60, 0)}}, 100);
     EXPECT_EQ(take, nullptr);
     EXPECT_EQ(track->GetStreams().GetCount(), 0);
+    CCritSecLock lock(streams.Lock());
     EXPECT_EQ(streams.GetCount(), 0);
 }
 
@@ -196,6 +197,7 @@ TEST_F(MidiRecorder, MakesOneTakePerLoopPassThatHoldsEvents)
     EXPECT_EQ(second[0].GetDuration(), 10);
     for (CStream* take : finished)
         EXPECT_TRUE(take->IsListed());
+    CCritSecLock lock(streams.Lock());
     EXPECT_EQ(streams.GetCount(), 0);
 }
 

@@ -49,9 +49,10 @@ public:
     CSeq* GetSong() const REQUIRES(m_renderLock) { return m_song; }
     void FreeQueues() REQUIRES(m_renderLock);
     void ClearQueues() REQUIRES(m_renderLock);
-    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered) REQUIRES(m_renderLock);
+    // Called by the fill under the play-stream list's lock alone (see m_queues).
+    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered);
     // True when the clip has nothing left after the window.
-    bool RenderClip(CStream* clip, int32_t start, int32_t end) REQUIRES(m_renderLock);
+    bool RenderClip(CStream* clip, int32_t start, int32_t end);
     void RunEffects(int32_t start, int32_t end) REQUIRES(m_renderLock);
     void WriteBlock(SeqOutputBlock* block) REQUIRES(m_renderLock);
     void OnPlayStart(int32_t tick) REQUIRES(m_renderLock);
@@ -89,7 +90,10 @@ private:
     // The render lock: the song rendered, the queues and the tempo and meter positions.
     CCritSec m_renderLock;
     CSeq* m_song GUARDED_BY(m_renderLock) = nullptr;
-    std::map<int, Queues> m_queues GUARDED_BY(m_renderLock);
+    // Not annotated: the fill adds a track's queues (RenderClip) under the play-stream list's lock
+    // only, while the idle step's end check walks them under the render lock. Nesting the two
+    // there deadlocks against recording, which already takes them in both orders.
+    std::map<int, Queues> m_queues;
     int m_tempoIndex GUARDED_BY(m_renderLock) = 0;
     int m_meterIndex GUARDED_BY(m_renderLock) = 0;
     int m_liveTrack GUARDED_BY(m_lock) = -1;

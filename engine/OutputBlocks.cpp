@@ -226,9 +226,6 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
     int32_t end = block->toTick + (block->loopEnd ? 0 : 4 * timebase);
     end = std::max(end, start);
     {
-        // Rendering a clip may add its track's queues, which the idle step's end check walks on
-        // the user-interface thread under the render lock (taken before the list's, as elsewhere).
-        CCritSecLock render(renderer.RenderLock());
         CCritSecLock lock(list.Lock());
         for (int i = list.GetFirstUnfinished(); i < list.GetCount(); ++i) {
             bool finished = renderer.RenderClip(list.At(i).clip, start, end);

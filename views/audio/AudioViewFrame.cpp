@@ -12,6 +12,7 @@
 #include "views/audio/AudioViewLayout.h"
 #include "views/base/CmdUI.h"
 #include "views/timeline/TimelineFrame.h"
+#include "views/timeline/ToolFaces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,90 +24,65 @@
 
 namespace {
 
-// Our own faces of the tool bar's buttons (16 x 15).
+// Our own faces of the audio view's buttons; select, the line tool and Snap to Grid have the shared
+// ones.
 QIcon AudioToolFace(int id)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.2));
-    QFont small = p.font();
-    small.setPixelSize(8);
-    small.setBold(true);
-    auto letters = [&](const char* text) {
-        p.setFont(small);
-        p.drawText(QRectF(0, 0, 16, 15), Qt::AlignCenter, QString::fromLatin1(text));
-    };
-    switch (id) {
-    case ID_TOOL_SELECT: {
-        const QPointF arrow[] = {{4, 1}, {4, 13}, {7, 10}, {9.5, 14}, {11, 13}, {8.5, 9}, {12, 9}};
-        p.setBrush(Qt::white);
-        p.drawPolygon(arrow, 7);
-        break;
-    }
-    case ID_TOOL_SPLIT_SELECTION:
-        p.drawEllipse(QRectF(2, 9, 4, 4));
-        p.drawEllipse(QRectF(10, 9, 4, 4));
-        p.drawLine(QPointF(5, 9), QPointF(11, 1));
-        p.drawLine(QPointF(11, 9), QPointF(5, 1));
-        break;
-    case ID_TOOL_DRAW_LINE:
-        p.setPen(QPen(Qt::black, 2));
-        p.drawLine(QPointF(2, 13), QPointF(14, 2));
-        break;
-    case ID_TOOL_SCRUB:
-        p.drawLine(QPointF(8, 1), QPointF(8, 14));
-        p.drawLine(QPointF(3, 7.5), QPointF(13, 7.5));
-        p.drawLine(QPointF(3, 7.5), QPointF(5.5, 5));
-        p.drawLine(QPointF(13, 7.5), QPointF(10.5, 5));
-        break;
-    case ID_DISPLAY_MBT: letters("MBT"); break;
-    case ID_DISPLAY_SMPTE: letters("HMS"); break;
-    case ID_DISPLAY_SAMPLES: letters("123"); break;
-    case ID_SNAP_TO_GRID:
-        p.setPen(QPen(QColor(160, 0, 0), 2));
-        p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
-        p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
-        p.drawLine(QPointF(13, 8.5), QPointF(13, 2));
-        break;
-    case ID_SNAP_ZERO_CROSSING:
-        p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
-        p.setPen(QPen(QColor(0, 96, 0), 1.5));
-        p.drawArc(QRectF(1, 2, 7, 11), 0, 180 * 16);
-        p.drawArc(QRectF(8, 2, 7, 11), 180 * 16, 180 * 16);
-        break;
-    case ID_AUDIO_PICK_TRACKS:
-        for (int y = 3; y <= 12; y += 3)
-            p.drawLine(QPointF(2, y), QPointF(14, y));
-        p.setPen(QPen(QColor(0, 0, 192), 2));
-        p.drawLine(QPointF(2, 6), QPointF(14, 6));
-        break;
-    case ID_SHOW_VOLUME_ENVELOPES:
-        p.setPen(QPen(QColor(0, 128, 0), 1.5));
-        p.drawPolyline(QPolygonF({{1, 12}, {5, 4}, {11, 4}, {15, 12}}));
-        break;
-    case ID_SHOW_PAN_ENVELOPES:
-        p.setPen(QPen(QColor(0, 0, 192), 1.5));
-        p.drawPolyline(QPolygonF({{1, 7.5}, {5, 3}, {11, 12}, {15, 7.5}}));
-        break;
-    default:
-        p.drawRect(QRectF(1.5, 3.5, 13, 8));
-        break;
-    }
-    return QIcon(QPixmap::fromImage(image));
+    return TimelineToolFace(id, [](QPainter& p, int face) {
+        auto letters = [&](const char* text) {
+            QFont small = p.font();
+            small.setPixelSize(8);
+            small.setBold(true);
+            p.setFont(small);
+            p.drawText(QRectF(0, 0, 16, 15), Qt::AlignCenter, QString::fromLatin1(text));
+        };
+        switch (face) {
+        case ID_TOOL_SPLIT_SELECTION:
+            p.drawEllipse(QRectF(2, 9, 4, 4));
+            p.drawEllipse(QRectF(10, 9, 4, 4));
+            p.drawLine(QPointF(5, 9), QPointF(11, 1));
+            p.drawLine(QPointF(11, 9), QPointF(5, 1));
+            return true;
+        case ID_TOOL_SCRUB:
+            p.drawLine(QPointF(8, 1), QPointF(8, 14));
+            p.drawLine(QPointF(3, 7.5), QPointF(13, 7.5));
+            p.drawLine(QPointF(3, 7.5), QPointF(5.5, 5));
+            p.drawLine(QPointF(13, 7.5), QPointF(10.5, 5));
+            return true;
+        case ID_DISPLAY_MBT: letters("MBT"); return true;
+        case ID_DISPLAY_SMPTE: letters("HMS"); return true;
+        case ID_DISPLAY_SAMPLES: letters("123"); return true;
+        case ID_SNAP_ZERO_CROSSING:
+            p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
+            p.setPen(QPen(QColor(0, 96, 0), 1.5));
+            p.drawArc(QRectF(1, 2, 7, 11), 0, 180 * 16);
+            p.drawArc(QRectF(8, 2, 7, 11), 180 * 16, 180 * 16);
+            return true;
+        case ID_AUDIO_PICK_TRACKS:
+            DrawListRowsFace(p);
+            p.setPen(QPen(QColor(0, 0, 192), 2));
+            p.drawLine(QPointF(2, 6), QPointF(14, 6));
+            return true;
+        case ID_SHOW_VOLUME_ENVELOPES:
+            p.setPen(QPen(QColor(0, 128, 0), 1.5));
+            p.drawPolyline(QPolygonF({{1, 12}, {5, 4}, {11, 4}, {15, 12}}));
+            return true;
+        case ID_SHOW_PAN_ENVELOPES:
+            p.setPen(QPen(QColor(0, 0, 192), 1.5));
+            p.drawPolyline(QPolygonF({{1, 7.5}, {5, 3}, {11, 12}, {15, 7.5}}));
+            return true;
+        default: return false;
+        }
+    });
 }
 
 } // namespace
 
-CAudioViewFrame::CAudioViewFrame(CTunemillDoc* doc, CAudioView* view) : CChildFrame(doc, nullptr), m_view(view)
+CAudioViewFrame::CAudioViewFrame(CTunemillDoc* doc, CAudioView* view) : CTimelineFrame(doc), m_view(view)
 {
-    auto* host = new QWidget;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CreateToolBar(host);
-    layout->addWidget(m_toolBar);
+    QVBoxLayout* layout = CreateToolBarHost();
+    CreateToolBar();
+    QWidget* host = layout->parentWidget();
     if (!m_view)
         m_view = new CAudioView(doc);
     m_view->setParent(host);
@@ -129,36 +105,13 @@ CAudioViewFrame::~CAudioViewFrame()
     SaveStateToRegistry();
 }
 
-void CAudioViewFrame::CreateToolBar(QWidget* host)
+void CAudioViewFrame::CreateToolBar()
 {
-    m_toolBar = new QToolBar(host);
-    m_toolBar->setIconSize(QSize(16, 15));
-    m_toolBar->setFocusPolicy(Qt::NoFocus);
-    const int groups[][4] = {{ID_TOOL_SELECT, ID_TOOL_SPLIT_SELECTION, ID_TOOL_DRAW_LINE, ID_TOOL_SCRUB},
-                             {ID_DISPLAY_MBT, ID_DISPLAY_SMPTE, ID_DISPLAY_SAMPLES, 0},
-                             {ID_SNAP_TO_GRID, ID_SNAP_ZERO_CROSSING, ID_AUDIO_PICK_TRACKS, 0},
-                             {ID_SHOW_VOLUME_ENVELOPES, ID_SHOW_PAN_ENVELOPES, 0, 0}};
-    bool first = true;
-    for (const auto& group : groups) {
-        if (!first)
-            m_toolBar->addSeparator();
-        first = false;
-        for (int id : group) {
-            if (!id)
-                continue;
-            QAction* action = m_toolBar->addAction(AudioToolFace(id), QString());
-            action->setCheckable(id != ID_AUDIO_PICK_TRACKS);
-            if (const SCommandInfo* info = FindCommandInfo(id)) {
-                const QString prompt = QString::fromUtf8(info->prompt);
-                action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
-            }
-            QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] {
-                OnCmdMsg(id, nullptr);
-                UpdateToolButtons();
-            });
-            m_actions.emplace_back(id, action);
-        }
-    }
+    AddToolButtonGroups({{ID_TOOL_SELECT, ID_TOOL_SPLIT_SELECTION, ID_TOOL_DRAW_LINE, ID_TOOL_SCRUB},
+                         {ID_DISPLAY_MBT, ID_DISPLAY_SMPTE, ID_DISPLAY_SAMPLES},
+                         {ID_SNAP_TO_GRID, ID_SNAP_ZERO_CROSSING, ID_AUDIO_PICK_TRACKS},
+                         {ID_SHOW_VOLUME_ENVELOPES, ID_SHOW_PAN_ENVELOPES}},
+                        AudioToolFace, [](int id) { return id != ID_AUDIO_PICK_TRACKS; });
     // The status text starts 32 pixels right of the last button.
     auto* gap = new QWidget(m_toolBar);
     gap->setFixedWidth(32);
@@ -194,24 +147,10 @@ void CAudioViewFrame::UpdateToolButtons()
 
 bool CAudioViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mods)
 {
-    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    int id = 0;
-    switch (key) {
-    case Qt::Key_A: id = ID_DISPLAY_SAMPLES; break;
-    case Qt::Key_B: id = ID_TOOL_SCRUB; break;
-    case Qt::Key_C: id = ID_TOOL_SPLIT_SELECTION; break;
-    case Qt::Key_H: id = ID_DISPLAY_SMPTE; break;
-    case Qt::Key_L: id = ID_TOOL_DRAW_LINE; break;
-    case Qt::Key_M: id = ID_DISPLAY_MBT; break;
-    case Qt::Key_N: id = ID_SNAP_TO_GRID; break;
-    case Qt::Key_S: id = ID_TOOL_SELECT; break;
-    case Qt::Key_T: id = ID_AUDIO_PICK_TRACKS; break;
-    default: return false;
-    }
-    OnCmdMsg(id, nullptr);
-    UpdateToolButtons();
-    return true;
+    return RunAccelerator(key, mods,
+                          {{Qt::Key_A, ID_DISPLAY_SAMPLES}, {Qt::Key_B, ID_TOOL_SCRUB}, {Qt::Key_C, ID_TOOL_SPLIT_SELECTION},
+                           {Qt::Key_H, ID_DISPLAY_SMPTE}, {Qt::Key_L, ID_TOOL_DRAW_LINE}, {Qt::Key_M, ID_DISPLAY_MBT},
+                           {Qt::Key_N, ID_SNAP_TO_GRID}, {Qt::Key_S, ID_TOOL_SELECT}, {Qt::Key_T, ID_AUDIO_PICK_TRACKS}});
 }
 
 bool CAudioViewFrame::eventFilter(QObject* watched, QEvent* event)

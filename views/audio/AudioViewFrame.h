@@ -5,19 +5,14 @@
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "views/base/AppView.h"
-#include "views/base/ChildFrame.h"
-#include "views/base/CmdTarget.h"
+#include "views/timeline/TimelineFrame.h"
 
 #include <QString>
-#include <vector>
 
 class CAudioView;
-class QAction;
 class QLabel;
-class QToolBar;
 
-class CAudioViewFrame : public CChildFrame, public CAppView, public CCmdTarget {
+class CAudioViewFrame : public CTimelineFrame {
 public:
     static constexpr int kStrAudio = 17226, kStrOneTrack = 17232, kStrTracks = 17234;
     // The largest record read: the fixed part and a track number for every possible track.
@@ -27,14 +22,11 @@ public:
     ~CAudioViewFrame() override;
 
     CAudioView* GetAudioView() const { return m_view; }
-    QToolBar* GetToolBar() const { return m_toolBar; }
     void ShowStatusText(const QString& text);
     QString GetStatusText() const;
-    void UpdateToolButtons();
+    void UpdateToolButtons() override;
     // A, B, C, H, L, M, N, S, T plain or with Shift; true when the key was one.
     bool TranslateAccelerator(int key, Qt::KeyboardModifiers mods);
-
-    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
 
     // CAppView
     CAppViewFactory* GetFactory() override;
@@ -52,10 +44,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateToolBar(QWidget* host);
+    void CreateToolBar();
 
     CAudioView* m_view;
-    QToolBar* m_toolBar = nullptr;
     QLabel* m_status = nullptr;
-    std::vector<std::pair<int, QAction*>> m_actions;
 };

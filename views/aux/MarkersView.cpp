@@ -18,6 +18,7 @@
 #include "views/aux/MarkersViewFactory.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/timeline/ToolFaces.h"
 
 #include <QGuiApplication>
 #include <QListView>
@@ -43,23 +44,21 @@ int LineHeight()
 // Our own faces of the tool-bar buttons (16 x 15): a flag with a plus, a cross, a pen, a lock.
 QIcon MarkersToolFace(int id)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (id == ID_MARKER_LOCK) {
-        DrawLockPicture(p, QRect(1, 0, 14, 15));
-        return QIcon(QPixmap::fromImage(image));
-    }
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(QPointF(2.5, 1), QPointF(2.5, 14));
-    p.setBrush(QColor(220, 40, 40));
-    const QPointF flag[] = {{3, 1.5}, {9, 4}, {3, 6.5}};
-    p.drawPolygon(flag, 3);
-    DrawListToolMark(p, id == CMarkersView::ID_INSERT   ? EListToolMark::kInsert
-                        : id == CMarkersView::ID_DELETE ? EListToolMark::kDelete
-                                                        : EListToolMark::kChange, 2);
-    return QIcon(QPixmap::fromImage(image));
+    return PaintToolFace([id](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        if (id == ID_MARKER_LOCK) {
+            DrawLockPicture(p, QRect(1, 0, 14, 15));
+            return;
+        }
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(QPointF(2.5, 1), QPointF(2.5, 14));
+        p.setBrush(QColor(220, 40, 40));
+        const QPointF flag[] = {{3, 1.5}, {9, 4}, {3, 6.5}};
+        p.drawPolygon(flag, 3);
+        DrawListToolMark(p, id == CMarkersView::ID_INSERT   ? EListToolMark::kInsert
+                            : id == CMarkersView::ID_DELETE ? EListToolMark::kDelete
+                                                            : EListToolMark::kChange, 2);
+    });
 }
 
 CAuxListView::SKeys MarkersKeys()

@@ -13,6 +13,7 @@
 #include "song/Seq.h"
 #include "views/aux/MeterKeyViewFactory.h"
 #include "views/base/CmdUI.h"
+#include "views/timeline/ToolFaces.h"
 
 #include <QListView>
 #include <QMdiSubWindow>
@@ -32,21 +33,19 @@ CMeterKeyMap* MapOf(CTunemillDoc* doc)
 // Our own faces of the tool-bar buttons (16 x 15): a time signature with a plus, a cross, a pen.
 QIcon MeterKeyToolFace(int id)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font = p.font();
-    font.setPixelSize(7);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, 9, 8), Qt::AlignCenter, QStringLiteral("4"));
-    p.drawText(QRect(0, 7, 9, 8), Qt::AlignCenter, QStringLiteral("4"));
-    DrawListToolMark(p, id == CMeterKeyView::ID_INSERT   ? EListToolMark::kInsert
-                        : id == CMeterKeyView::ID_DELETE ? EListToolMark::kDelete
-                                                         : EListToolMark::kChange, 0);
-    return QIcon(QPixmap::fromImage(image));
+    return PaintToolFace([id](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont font = p.font();
+        font.setPixelSize(7);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 9, 8), Qt::AlignCenter, QStringLiteral("4"));
+        p.drawText(QRect(0, 7, 9, 8), Qt::AlignCenter, QStringLiteral("4"));
+        DrawListToolMark(p, id == CMeterKeyView::ID_INSERT   ? EListToolMark::kInsert
+                            : id == CMeterKeyView::ID_DELETE ? EListToolMark::kDelete
+                                                             : EListToolMark::kChange, 0);
+    });
 }
 
 } // namespace

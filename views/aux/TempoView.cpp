@@ -268,7 +268,7 @@ bool CTempoView::ShowPointerReadout(int x, int y)
     if (v >= kGreyBelow)
         text += TempoValueText(v);
     if (m_frame)
-        m_frame->SetReadout(QString::fromStdString(text));
+        m_frame->SetReadoutText(QString::fromStdString(text));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "views/timeline/TimeRulerView.h"
 #include "views/timeline/TimelineFrame.h"
 #include "views/timeline/TimelineGutter.h"
+#include "views/timeline/ToolFaces.h"
 #include "ui/UiStrings.h"
 
 #include <QAction>
@@ -57,71 +58,35 @@ CTimelineGutter::SOptions GutterOptions()
     return o;
 }
 
-// Our own faces of the tool-bar buttons (16 x 15).
+// Our own faces of the tempo buttons; the tools and Snap to Grid have the shared ones.
 QIcon ToolFace(int id)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.2));
-    switch (id) {
-    case ID_TOOL_SELECT: {
-        const QPointF arrow[] = {{4, 1}, {4, 13}, {7, 10}, {9.5, 14}, {11, 13}, {8.5, 9}, {12, 9}};
-        p.setBrush(Qt::white);
-        p.drawPolygon(arrow, 7);
-        break;
-    }
-    case ID_TOOL_DRAW: {
-        const QPointF pencil[] = {{2, 13}, {3, 10}, {11, 2}, {13, 4}, {5, 12}};
-        p.setBrush(QColor(240, 200, 80));
-        p.drawPolygon(pencil, 5);
-        break;
-    }
-    case ID_TOOL_DRAW_LINE:
-        p.setPen(QPen(Qt::black, 2));
-        p.drawLine(QPointF(2, 13), QPointF(14, 2));
-        break;
-    case ID_TOOL_ERASE:
-        p.setBrush(QColor(230, 140, 160));
-        p.drawRect(QRectF(3, 5, 10, 6));
-        break;
-    case ID_SNAP_TO_GRID:
-        p.setPen(QPen(QColor(160, 0, 0), 2));
-        p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
-        p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
-        p.drawLine(QPointF(13, 8.5), QPointF(13, 2));
-        break;
-    case ID_STRETCH_AUDIO:
-        p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
-        p.drawLine(QPointF(1, 7.5), QPointF(4, 4.5));
-        p.drawLine(QPointF(15, 7.5), QPointF(12, 4.5));
-        break;
-    case ID_TEMPO_LIST:
-        for (int y = 3; y <= 12; y += 3)
-            p.drawLine(QPointF(2, y), QPointF(14, y));
-        break;
-    case ID_TEMPO_INSERT:
-        p.setPen(QPen(QColor(0, 128, 0), 2));
-        p.drawLine(QPointF(8, 2), QPointF(8, 13));
-        p.drawLine(QPointF(2.5, 7.5), QPointF(13.5, 7.5));
-        break;
-    case ID_TEMPO_DELETE:
-        p.setPen(QPen(QColor(192, 0, 0), 2));
-        p.drawLine(QPointF(3, 3), QPointF(13, 12));
-        p.drawLine(QPointF(13, 3), QPointF(3, 12));
-        break;
-    default:
-        p.setBrush(QColor(160, 196, 236));
-        p.drawRect(QRectF(1.5, 3.5, 13, 8));
-        break;
-    }
-    return QIcon(QPixmap::fromImage(image));
+    return TimelineToolFace(id, [](QPainter& p, int face) {
+        switch (face) {
+        case ID_STRETCH_AUDIO:
+            p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
+            p.drawLine(QPointF(1, 7.5), QPointF(4, 4.5));
+            p.drawLine(QPointF(15, 7.5), QPointF(12, 4.5));
+            return true;
+        case ID_TEMPO_LIST: DrawListRowsFace(p); return true;
+        case ID_TEMPO_INSERT:
+            p.setPen(QPen(QColor(0, 128, 0), 2));
+            p.drawLine(QPointF(8, 2), QPointF(8, 13));
+            p.drawLine(QPointF(2.5, 7.5), QPointF(13.5, 7.5));
+            return true;
+        case ID_TEMPO_DELETE:
+            p.setPen(QPen(QColor(192, 0, 0), 2));
+            p.drawLine(QPointF(3, 3), QPointF(13, 12));
+            p.drawLine(QPointF(13, 3), QPointF(3, 12));
+            return true;
+        default: return false;
+        }
+    });
 }
 
 } // namespace
 
-CTempoViewFrame::CTempoViewFrame(CTunemillDoc* doc, CTempoView* graph) : CChildFrame(doc, nullptr)
+CTempoViewFrame::CTempoViewFrame(CTunemillDoc* doc, CTempoView* graph) : CTimelineFrame(doc)
 {
     OnCreateClient(graph);
     Frames()[doc] = this;
@@ -141,16 +106,6 @@ CTempoViewFrame* CTempoViewFrame::FindFor(const CTunemillDoc* doc)
     return it == Frames().end() ? nullptr : it->second;
 }
 
-CEmptyPaneView* CTempoViewFrame::GetReadoutPane() const
-{
-    return m_splitter ? dynamic_cast<CEmptyPaneView*>(m_splitter->GetPane(0, 0)) : nullptr;
-}
-
-CTimeRulerView* CTempoViewFrame::GetTimeRuler() const
-{
-    return m_splitter ? dynamic_cast<CTimeRulerView*>(m_splitter->GetPane(0, 1)) : nullptr;
-}
-
 CTempoLabelView* CTempoViewFrame::GetLabelPane() const
 {
     return m_splitter ? dynamic_cast<CTempoLabelView*>(m_splitter->GetPane(1, 0)) : nullptr;
@@ -166,46 +121,20 @@ CTempoListView* CTempoViewFrame::GetListPane() const
     return m_outer ? dynamic_cast<CTempoListView*>(m_outer->GetPane(0, 1)) : nullptr;
 }
 
-void CTempoViewFrame::CreateToolBar(QWidget* host)
+void CTempoViewFrame::CreateToolBar()
 {
-    m_toolBar = new QToolBar(host);
-    m_toolBar->setIconSize(QSize(16, 15));
-    m_toolBar->setFocusPolicy(Qt::NoFocus);
-    const int groups[][4] = {{ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE},
-                             {ID_SNAP_TO_GRID, ID_STRETCH_AUDIO, 0, 0},
-                             {ID_TEMPO_LIST, 0, 0, 0},
-                             {ID_TEMPO_INSERT, ID_TEMPO_DELETE, ID_TEMPO_PROPERTIES, 0}};
-    bool first = true;
-    for (const auto& group : groups) {
-        if (!first)
-            m_toolBar->addSeparator();
-        first = false;
-        for (int id : group) {
-            if (!id)
-                continue;
-            QAction* action = m_toolBar->addAction(ToolFace(id), QString());
-            action->setCheckable(id < ID_SNAP_TO_GRID || id == ID_SNAP_TO_GRID || id == ID_TEMPO_LIST);
-            if (const SCommandInfo* info = FindCommandInfo(id)) {
-                const QString prompt = QString::fromUtf8(info->prompt);
-                action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
-            }
-            QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] {
-                OnCmdMsg(id, nullptr);
-                UpdateToolButtons();
-            });
-            m_actions.emplace_back(id, action);
-        }
-    }
+    AddToolButtonGroups({{ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE},
+                         {ID_SNAP_TO_GRID, ID_STRETCH_AUDIO},
+                         {ID_TEMPO_LIST},
+                         {ID_TEMPO_INSERT, ID_TEMPO_DELETE, ID_TEMPO_PROPERTIES}},
+                        ToolFace, [](int id) { return id <= ID_SNAP_TO_GRID || id == ID_TEMPO_LIST; });
 }
 
 bool CTempoViewFrame::OnCreateClient(CTempoView* graph)
 {
-    auto* host = new QWidget;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CreateToolBar(host);
-    layout->addWidget(m_toolBar);
+    QVBoxLayout* layout = CreateToolBarHost();
+    CreateToolBar();
+    QWidget* host = layout->parentWidget();
 
     m_outer = new CSplitterWnd;
     if (!m_outer->CreateStatic(host, 1, 2, 0, kOuterId))
@@ -224,20 +153,15 @@ bool CTempoViewFrame::OnCreateClient(CTempoView* graph)
     m_outer->SetColumnInfo(0, 1000 * W, 0);
     m_outer->SetColumnInfo(1, 0, 0);
 
-    m_gutter = std::make_unique<CTimelineGutter>(GutterOptions());
-    m_gutter->Create(m_splitter);
+    CreateGutter(m_splitter, GutterOptions());
 
-    auto* readout = new CEmptyPaneView;
-    m_splitter->SetPane(0, 0, readout);
-    auto* ruler = new CTimeRulerView;
-    m_splitter->SetPane(0, 1, ruler);
+    // Row 0 holds the ruler and the read-out's two lines (time, tempo).
+    CTimeRulerView* ruler = CreateReadoutAndRuler(h);
     auto* scale = new CTempoLabelView(GetDocument());
     m_splitter->SetPane(1, 0, scale);
     if (!graph)
         graph = new CTempoView(GetDocument());
     m_splitter->SetPane(1, 1, graph);
-    // Row 0 holds the ruler and the read-out's two lines (time, tempo).
-    m_splitter->SetRowInfo(0, std::max({2 * h, 2 * CTimeRulerView::RowHeight(), CEmptyPaneView::RowHeightForLines(2)}), 2 * h);
     m_splitter->SetRowInfo(1, 20 * h, 2 * h);
     m_splitter->SetColumnInfo(0, 15 * W, 2 * W);
 
@@ -248,11 +172,7 @@ bool CTempoViewFrame::OnCreateClient(CTempoView* graph)
 
     ConnectScrollBars();
     m_outer->RecalcLayout();
-    m_splitter->RecalcLayout();
-    if (QScrollBar* bar = m_splitter->GetHScrollBar(0)) {
-        bar->setRange(0, 0);
-        bar->setEnabled(false);
-    }
+    RecalcSplitterLayout();
     graph->setFocus();
     UpdateToolButtons();
     return true;
@@ -282,42 +202,20 @@ void CTempoViewFrame::InitialUpdatePanes()
 
 void CTempoViewFrame::ConnectScrollBars()
 {
-    if (QScrollBar* bar = m_splitter->GetVScrollBar(1)) {
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = TimelineScrollCode(action);
-            CTempoView* graph = GetGraph();
-            if (code == SB_NONE || !graph)
-                return;
-            graph->OnScroll(0xFFu | (static_cast<unsigned>(code) << 8), bar->sliderPosition(), true);
+    ConnectTimelineScrollBar(m_splitter->GetVScrollBar(1), [this](int code, int pos) {
+        if (CTempoView* graph = GetGraph()) {
+            graph->OnScroll(0xFFu | (static_cast<unsigned>(code) << 8), pos, true);
             graph->UpdateVScrollBar();
-        });
-    }
-    if (QScrollBar* bar = m_splitter->GetHScrollBar(1)) {
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = TimelineScrollCode(action);
-            CTimeRulerView* ruler = GetTimeRuler();
-            if (code == SB_NONE || !ruler)
-                return;
-            ruler->OnScroll(static_cast<unsigned>(code) | 0xFF00u, bar->sliderPosition(), true);
+        }
+    });
+    ConnectTimelineScrollBar(m_splitter->GetHScrollBar(1), [this](int code, int pos) {
+        if (CTimeRulerView* ruler = GetTimeRuler()) {
+            ruler->OnScroll(static_cast<unsigned>(code) | 0xFF00u, pos, true);
             ruler->UpdateScrollBar();
             if (CTempoView* graph = GetGraph())
                 graph->update();
-        });
-    }
-}
-
-void CTempoViewFrame::SetReadout(const QString& text)
-{
-    if (CEmptyPaneView* readout = GetReadoutPane()) {
-        readout->setWindowTitle(text);
-        readout->update();
-    }
-}
-
-QString CTempoViewFrame::GetReadout() const
-{
-    CEmptyPaneView* readout = GetReadoutPane();
-    return readout ? readout->windowTitle() : QString();
+        }
+    });
 }
 
 void CTempoViewFrame::SetVerticalZoomPos(int zoom, bool notify)
@@ -449,10 +347,7 @@ bool CTempoViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bo
         SetVerticalZoomPos(state.verticalZoom, true);
         graph->SetStretchAudio(false);
     }
-    SWindowPlacement wp = state.placement;
-    if (wp.showCmd == 2 || wp.showCmd == 3)
-        wp.showCmd = 1;
-    RestorePlacement(wp);
+    RestoreNormalPlacement(state.placement);
     return true;
 }
 
@@ -479,36 +374,19 @@ void CTempoViewFrame::GetFrameTitle(std::string& title)
 
 bool CTempoViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mods)
 {
-    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    int id = 0;
-    switch (key) {
-    case Qt::Key_A: id = ID_STRETCH_AUDIO; break;
-    case Qt::Key_D: id = ID_TOOL_DRAW; break;
-    case Qt::Key_E: id = ID_TOOL_ERASE; break;
-    case Qt::Key_L: id = ID_TOOL_DRAW_LINE; break;
-    case Qt::Key_N: id = ID_SNAP_TO_GRID; break;
-    case Qt::Key_S: id = ID_TOOL_SELECT; break;
-    default: return false;
-    }
-    OnCmdMsg(id, nullptr);
-    UpdateToolButtons();
-    return true;
+    return RunAccelerator(key, mods,
+                          {{Qt::Key_A, ID_STRETCH_AUDIO}, {Qt::Key_D, ID_TOOL_DRAW}, {Qt::Key_E, ID_TOOL_ERASE},
+                           {Qt::Key_L, ID_TOOL_DRAW_LINE}, {Qt::Key_N, ID_SNAP_TO_GRID}, {Qt::Key_S, ID_TOOL_SELECT}});
 }
 
 bool CTempoViewFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
-    CTimeRulerView* ruler = GetTimeRuler();
     CTempoView* graph = GetGraph();
     switch (id) {
     case ID_SNAP_TO_GRID:
     case ID_ZOOM_IN_H:
     case ID_ZOOM_OUT_H:
-        if (!ruler || !ruler->OnCmdMsg(id, ui))
-            return false;
-        if (!ui && m_gutter)
-            m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
-        return true;
+        return OnRulerCommand(id, ui);
     case ID_TOOL_SELECT:
     case ID_TOOL_DRAW:
     case ID_TOOL_DRAW_LINE:
@@ -542,65 +420,26 @@ bool CTempoViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     }
 }
 
-bool CTempoViewFrame::OnCommand(int id, int code, QWidget*)
+void CTempoViewFrame::OnZoomInVertical(bool shift)
 {
-    const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-    CTimeRulerView* ruler = GetTimeRuler();
+    if (CTempoView* graph = GetGraph())
+        graph->OnZoomIn(shift);
+}
+
+void CTempoViewFrame::OnZoomOutVertical(bool shift)
+{
+    if (CTempoView* graph = GetGraph())
+        graph->OnZoomOut(shift);
+}
+
+void CTempoViewFrame::OnVerticalZoomControl()
+{
     CTempoView* graph = GetGraph();
-    switch (id) {
-    case ID_ZOOM_IN_V:
-    case ID_ZOOM_OUT_V:
-        if (graph && code == CTimelineGutter::kPressed) {
-            if (id == ID_ZOOM_IN_V)
-                graph->OnZoomIn(shift);
-            else
-                graph->OnZoomOut(shift);
-        }
-        return true;
-    case ID_VZOOM_CONTROL:
-        if (graph && m_gutter && code == CTimelineGutter::kControlChanged) {
-            const int zoom = std::clamp(static_cast<int>(m_gutter->VerticalZoomPos() + 0.5), 1, 100);
-            if (zoom != graph->Graph().GetZoom())
-                graph->SetVerticalZoom(zoom);
-        }
-        return true;
-    case ID_HZOOM_CONTROL:
-        if (code == CTimelineGutter::kControlChanged && m_gutter)
-            ApplyHorizontalZoomControl(*m_gutter, ruler);
-        return true;
-    case ID_ZOOM_IN_H:
-    case ID_ZOOM_OUT_H:
-        if (ruler && code == CTimelineGutter::kPressed) {
-            ruler->OnCmdMsg(id, nullptr);
-            if (m_gutter)
-                m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
-        }
-        return true;
-    case ID_LASSO:
-        // The button toggles at its release; its press and the lock of a double-click (the
-        // mode already on from the click before it) change nothing.
-        if (code == CTimelineGutter::kClicked)
-            OnCmdMsg(ID_LASSO, nullptr);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CTempoViewFrame::OnRecalcLayout(CSplitterWndEx* splitter)
-{
-    if (m_gutter)
-        m_gutter->Layout(splitter);
-}
-
-int CTempoViewFrame::GetHorzScrollHeight()
-{
-    return CTimelineGutter::kSize;
-}
-
-int CTempoViewFrame::GetVertScrollWidth()
-{
-    return CTimelineGutter::kSize;
+    if (!graph || !m_gutter)
+        return;
+    const int zoom = std::clamp(static_cast<int>(m_gutter->VerticalZoomPos() + 0.5), 1, 100);
+    if (zoom != graph->Graph().GetZoom())
+        graph->SetVerticalZoom(zoom);
 }
 
 void CTempoViewFrame::focusInEvent(QFocusEvent* e)

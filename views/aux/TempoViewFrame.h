@@ -7,32 +7,20 @@
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "ui/SplitterWndEx.h"
-#include "views/base/AppView.h"
-#include "views/base/ChildFrame.h"
-#include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
+#include "views/timeline/TimelineFrame.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CEmptyPaneView;
 class CSplitterWnd;
 class CTempoLabelView;
 class CTempoListView;
 class CTempoView;
-class CTimeRulerView;
-class CTimelineGutter;
-class QAction;
-class QToolBar;
 
-class CTempoViewFrame : public CChildFrame,
-                        public CAppView,
-                        public CCmdTarget,
-                        public ICommandTarget,
-                        public CSplitterWndEx::IRecalcLayoutHook {
+class CTempoViewFrame : public CTimelineFrame, public ICommandTarget {
 public:
     enum {
         kViewCommand = ID_VIEW_TEMPO,
@@ -47,28 +35,20 @@ public:
     static CTempoViewFrame* FindFor(const CTunemillDoc* doc);
 
     CSplitterWnd* GetOuterSplitter() const { return m_outer; }
-    CSplitterWndEx* GetSplitter() const { return m_splitter; }
-    CEmptyPaneView* GetReadoutPane() const;
-    CTimeRulerView* GetTimeRuler() const;
     CTempoLabelView* GetLabelPane() const;
     CTempoView* GetGraph() const;
     CTempoListView* GetListPane() const;
-    QToolBar* GetToolBar() const { return m_toolBar; }
-    CTimelineGutter* GetGutter() const { return m_gutter.get(); }
 
-    void SetReadout(const QString& text);
-    QString GetReadout() const;
     void SetVerticalZoomPos(int zoom, bool notify);
     void SetLassoCheck(bool on);
     // After a lasso zoom: lasso mode ends unless the lasso button's double-click or the Z key
     // holds it.
     void EndLassoAfterZoom();
-    void UpdateToolButtons();
+    void UpdateToolButtons() override;
 
     bool IsListShown() const;
     void ToggleList();
 
-    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
     std::vector<uint8_t> MakeState();
 
     // CAppView
@@ -81,11 +61,7 @@ public:
     // CCmdTarget
     bool OnCmdMsg(int id, CCmdUI* ui) override;
     // ICommandTarget: the gutter's buttons and faders, and what the graph posts.
-    bool OnCommand(int id, int code, QWidget* ctrl) override;
-    // IRecalcLayoutHook
-    void OnRecalcLayout(CSplitterWndEx* splitter) override;
-    int GetHorzScrollHeight() override;
-    int GetVertScrollWidth() override;
+    bool OnCommand(int id, int code, QWidget*) override { return OnGutterCommand(id, code); }
 
     // The frame's accelerators (A D E L N S, also with Shift); true when the key was one.
     bool TranslateAccelerator(int key, Qt::KeyboardModifiers mods);
@@ -95,18 +71,19 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
+    void OnZoomInVertical(bool shift) override;
+    void OnZoomOutVertical(bool shift) override;
+    void OnVerticalZoomControl() override;
+    void OnLassoClicked() override { OnCmdMsg(ID_LASSO, nullptr); }
+
 private:
     bool OnCreateClient(CTempoView* graph);
-    void CreateToolBar(QWidget* host);
+    void CreateToolBar();
     void ConnectScrollBars();
     // Where the tool bar's buttons and the list lie, into the program's trace, once laid out.
     void TraceGeometryLater();
 
-    QToolBar* m_toolBar = nullptr;
-    std::vector<std::pair<int, QAction*>> m_actions;
     CSplitterWnd* m_outer = nullptr;
-    CSplitterWndEx* m_splitter = nullptr;
-    std::unique_ptr<CTimelineGutter> m_gutter;
     int m_listWidth = 0;
     bool m_initialised = false;
 };

@@ -11,6 +11,7 @@
 #include "views/base/CmdUI.h"
 #include "views/eventlist/EventView.h"
 #include "views/eventlist/EventViewFactory.h"
+#include "views/timeline/ToolFaces.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -60,21 +61,19 @@ private:
 // Our own small faces: the kind's accelerator letter, or a sign for the event commands.
 QIcon ToolFace(int id, char letter)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = CInterfaceFont::Bold();
-    font.setPixelSize(11);
-    p.setFont(font);
-    p.setPen(id <= CEventView::ID_KIND_LAST ? QColor(0, 0, 128) : QColor(128, 0, 0));
-    QString text = QString(QChar(letter));
-    if (id == ID_INSERT_EVENT)
-        text = QStringLiteral("+");
-    else if (id == ID_DELETE_EVENT)
-        text = QStringLiteral("\u2212");
-    p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, text);
-    return QIcon(QPixmap::fromImage(image));
+    return PaintToolFace([&](QPainter& p) {
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont font = CInterfaceFont::Bold();
+        font.setPixelSize(11);
+        p.setFont(font);
+        p.setPen(id <= CEventView::ID_KIND_LAST ? QColor(0, 0, 128) : QColor(128, 0, 0));
+        QString text = QString(QChar(letter));
+        if (id == ID_INSERT_EVENT)
+            text = QStringLiteral("+");
+        else if (id == ID_DELETE_EVENT)
+            text = QStringLiteral("\u2212");
+        p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, text);
+    });
 }
 
 } // namespace
@@ -88,15 +87,12 @@ const std::pair<char, int> CEventViewFrame::kAccelerators[21] = {
      ID_KIND_TEXT}, {'Y', ID_KIND_SYSX_DATA}, {'Z', ID_KIND_RPN},
 };
 
-CEventViewFrame::CEventViewFrame(CTunemillDoc* doc, CEventView* view) : CChildFrame(doc, nullptr)
+CEventViewFrame::CEventViewFrame(CTunemillDoc* doc, CEventView* view) : CTimelineFrame(doc)
 {
     m_view = view ? view : new CEventView(doc);
-    auto* host = new QWidget;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CreateToolBar(host);
-    layout->addWidget(m_toolBar);
+    QVBoxLayout* layout = CreateToolBarHost();
+    CreateToolBar();
+    QWidget* host = layout->parentWidget();
     m_header = new CEventListHeader(m_view, host);
     layout->addWidget(m_header);
     layout->addWidget(m_view, 1);
@@ -116,11 +112,8 @@ CEventViewFrame::~CEventViewFrame()
     SaveStateToRegistry();
 }
 
-void CEventViewFrame::CreateToolBar(QWidget* host)
+void CEventViewFrame::CreateToolBar()
 {
-    m_toolBar = new QToolBar(host);
-    m_toolBar->setIconSize(QSize(16, 15));
-    m_toolBar->setFocusPolicy(Qt::NoFocus);
     auto letterOf = [](int id) {
         for (const auto& [letter, command] : kAccelerators)
             if (command == id)
@@ -136,28 +129,15 @@ void CEventViewFrame::CreateToolBar(QWidget* host)
             m_toolBar->addSeparator();
             continue;
         }
-        QAction* action = m_toolBar->addAction(ToolFace(id, letterOf(id)), QString());
-        action->setCheckable(id <= CEventView::ID_KIND_LAST);
-        if (const SCommandInfo* info = FindCommandInfo(id)) {
-            const QString prompt = QString::fromUtf8(info->prompt);
-            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
-            action->setStatusTip(prompt.left(prompt.indexOf('\n')));
-        }
-        QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] {
-            OnCmdMsg(id, nullptr);
-            UpdateToolButtons();
-            m_view->setFocus();
-        });
-        m_actions.emplace_back(id, action);
+        AddToolButton(id, ToolFace(id, letterOf(id)), id <= CEventView::ID_KIND_LAST, true);
     }
 }
 
-QAction* CEventViewFrame::GetToolAction(int id) const
+void CEventViewFrame::OnToolButton(int id)
 {
-    for (const auto& [command, action] : m_actions)
-        if (command == id)
-            return action;
-    return nullptr;
+    OnCmdMsg(id, nullptr);
+    UpdateToolButtons();
+    m_view->setFocus();
 }
 
 void CEventViewFrame::UpdateToolButtons()
@@ -170,14 +150,9 @@ void CEventViewFrame::UpdateToolButtons()
 
 bool CEventViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
     for (const auto& [letter, id] : kAccelerators)
-        if (key == letter) {
-            OnCmdMsg(id, nullptr);
-            UpdateToolButtons();
-            return true;
-        }
+        if (key == letter)
+            return RunAccelerator(key, modifiers, {{key, id}}, false);
     return false;
 }
 

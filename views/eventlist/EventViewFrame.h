@@ -4,19 +4,14 @@
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "views/base/AppView.h"
-#include "views/base/ChildFrame.h"
-#include "views/base/CmdTarget.h"
+#include "views/timeline/TimelineFrame.h"
 
 #include <utility>
-#include <vector>
 
 class CEventView;
-class QAction;
-class QToolBar;
 class QWidget;
 
-class CEventViewFrame : public CChildFrame, public CAppView, public CCmdTarget {
+class CEventViewFrame : public CTimelineFrame {
 public:
     static constexpr int kViewCommand = ID_VIEW_EVENT_LIST;
     // The accelerators: a plain letter and its command.
@@ -26,14 +21,10 @@ public:
     ~CEventViewFrame() override;
 
     CEventView* GetEventView() const { return m_view; }
-    QToolBar* GetToolBar() const { return m_toolBar; }
     QWidget* GetHeaderStrip() const { return m_header; }
-    QAction* GetToolAction(int id) const;
-    void UpdateToolButtons();
+    void UpdateToolButtons() override;
     // A plain letter of the table runs its command; true when it was one.
     bool TranslateAccelerator(int key, Qt::KeyboardModifiers modifiers);
-
-    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
 
     // CAppView
     CAppViewFactory* GetFactory() override;
@@ -49,12 +40,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A click runs the command, and the keys go back to the list.
+    void OnToolButton(int id) override;
 
 private:
-    void CreateToolBar(QWidget* host);
+    void CreateToolBar();
 
     CEventView* m_view = nullptr;
-    QToolBar* m_toolBar = nullptr;
     QWidget* m_header = nullptr;
-    std::vector<std::pair<int, QAction*>> m_actions;
 };

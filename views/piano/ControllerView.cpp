@@ -257,7 +257,7 @@ void CControllerView::ShowPosition(int32_t time, int value)
     CPropTime(time, 0, 0x7FFFFFFF).Format(text, GetSong());
     text += "\n" + std::to_string(value);
     if (m_frame)
-        m_frame->SetInfoText(QString::fromStdString(text));
+        m_frame->SetReadoutText(QString::fromStdString(text));
 }
 
 // --- edits -------------------------------------------------------------------------------------

@@ -366,7 +366,7 @@ void CPianoRollView::ShowPosition(int32_t t, int key, bool force)
         text += "\n" + name + " (" + std::to_string(key) + ")";
     }
     if (m_frame)
-        m_frame->SetInfoText(QString::fromStdString(text));
+        m_frame->SetReadoutText(QString::fromStdString(text));
 }
 
 void CPianoRollView::ShowDuration(bool show, int duration)
@@ -375,7 +375,7 @@ void CPianoRollView::ShowDuration(bool show, int duration)
     if (show)
         CPropDur(static_cast<uint16_t>(std::clamp(duration, 0, 0xFFFF))).Format(text, GetSong());
     if (m_frame)
-        m_frame->SetInfoText(QString::fromStdString(text));
+        m_frame->SetReadoutText(QString::fromStdString(text));
     g_shownTime = INT32_MIN;
 }
 

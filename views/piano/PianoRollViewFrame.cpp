@@ -21,6 +21,7 @@
 #include "views/piano/PianoRollZoom.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/timeline/TimelineFrame.h"
+#include "views/timeline/ToolFaces.h"
 #include "ui/UiStrings.h"
 
 #include <QAction>
@@ -57,58 +58,36 @@ CTimelineGutter::SOptions GutterOptions()
     return o;
 }
 
-// Our own faces of the tool-bar buttons (16 x 15).
+// Our own faces of the piano roll's buttons; select, draw and Snap to Grid have the shared ones.
 QIcon ToolFace(int id)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.2));
-    switch (id) {
-    case ID_TOOL_SELECT: {
-        const QPointF arrow[] = {{4, 1}, {4, 13}, {7, 10}, {9.5, 14}, {11, 13}, {8.5, 9}, {12, 9}};
-        p.setBrush(Qt::white);
-        p.drawPolygon(arrow, 7);
-        break;
-    }
-    case ID_TOOL_DRAW:
-    case ID_TOOL_DRAW_LINE: {
-        const QPointF pencil[] = {{2, 13}, {3, 10}, {11, 2}, {13, 4}, {5, 12}};
-        p.setBrush(QColor(240, 200, 80));
-        p.drawPolygon(pencil, 5);
-        if (id == ID_TOOL_DRAW_LINE)
+    return TimelineToolFace(id, [](QPainter& p, int face) {
+        switch (face) {
+        case ID_TOOL_DRAW_LINE:
+            DrawPencilFace(p);
             p.drawLine(QPointF(8, 14), QPointF(15, 9));
-        break;
-    }
-    case ID_TOOL_ERASE:
-        p.setBrush(QColor(230, 140, 160));
-        p.drawRect(QRectF(3, 5, 10, 6));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(3, 5, 4, 6));
-        break;
-    case ID_TOOL_SCRUB:
-        p.setBrush(Qt::black);
-        p.drawRect(QRectF(2, 5, 3, 5));
-        p.drawLine(QPointF(5, 5), QPointF(9, 2));
-        p.drawLine(QPointF(5, 10), QPointF(9, 13));
-        p.drawLine(QPointF(9, 2), QPointF(9, 13));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(8, 4, 6, 7), -60 * 16, 120 * 16);
-        break;
-    case ID_SNAP_TO_GRID:
-        p.setPen(QPen(QColor(160, 0, 0), 2));
-        p.drawArc(QRectF(3, 4, 10, 9), 180 * 16, 180 * 16);
-        p.drawLine(QPointF(3, 8.5), QPointF(3, 2));
-        p.drawLine(QPointF(13, 8.5), QPointF(13, 2));
-        break;
-    default:
-        p.setBrush(QColor(160, 196, 236));
-        p.drawRect(QRectF(1.5, 3.5, 13, 8));
-        p.drawLine(QPointF(4, 7.5), QPointF(12, 7.5));
-        break;
-    }
-    return QIcon(QPixmap::fromImage(image));
+            return true;
+        case ID_TOOL_ERASE:
+            DrawEraserFace(p);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(3, 5, 4, 6));
+            return true;
+        case ID_TOOL_SCRUB:
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(2, 5, 3, 5));
+            p.drawLine(QPointF(5, 5), QPointF(9, 2));
+            p.drawLine(QPointF(5, 10), QPointF(9, 13));
+            p.drawLine(QPointF(9, 2), QPointF(9, 13));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(8, 4, 6, 7), -60 * 16, 120 * 16);
+            return true;
+        case ID_PICK_TRACK:
+            DrawBoxFace(p);
+            p.drawLine(QPointF(4, 7.5), QPointF(12, 7.5));
+            return true;
+        default: return false;
+        }
+    });
 }
 
 // Esc in the controller number box: its text goes back to the number shown.
@@ -129,7 +108,7 @@ private:
 
 } // namespace
 
-CPianoRollViewFrame::CPianoRollViewFrame(CTunemillDoc* doc, CPianoRollView* notes) : CChildFrame(doc, nullptr)
+CPianoRollViewFrame::CPianoRollViewFrame(CTunemillDoc* doc, CPianoRollView* notes) : CTimelineFrame(doc)
 {
     OnCreateClient(notes);
 }
@@ -138,16 +117,6 @@ CPianoRollViewFrame::~CPianoRollViewFrame()
 {
     if (!m_automation)
         SaveStateToRegistry();
-}
-
-CEmptyPaneView* CPianoRollViewFrame::GetEmptyPane() const
-{
-    return m_splitter ? dynamic_cast<CEmptyPaneView*>(m_splitter->GetPane(0, 0)) : nullptr;
-}
-
-CTimeRulerView* CPianoRollViewFrame::GetTimeRuler() const
-{
-    return m_splitter ? dynamic_cast<CTimeRulerView*>(m_splitter->GetPane(0, 1)) : nullptr;
 }
 
 CPianoRollLabelView* CPianoRollViewFrame::GetLabelPane() const
@@ -181,21 +150,10 @@ QComboBox* CPianoRollViewFrame::GetCombo(int id) const
     return i >= 0 && i < 3 ? m_combos[i] : nullptr;
 }
 
-void CPianoRollViewFrame::CreateToolBar(QWidget* host)
+void CPianoRollViewFrame::CreateToolBar()
 {
-    m_toolBar = new QToolBar(host);
-    m_toolBar->setIconSize(QSize(16, 15));
-    m_toolBar->setFocusPolicy(Qt::NoFocus);
-    for (int id : {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE, ID_TOOL_SCRUB}) {
-        QAction* action = m_toolBar->addAction(ToolFace(id), QString());
-        action->setCheckable(true);
-        if (const SCommandInfo* info = FindCommandInfo(id)) {
-            const QString prompt = QString::fromUtf8(info->prompt);
-            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
-        }
-        QObject::connect(action, &QAction::triggered, m_toolBar, [this, id] { OnCmdMsg(id, nullptr); });
-        m_toolActions.emplace_back(id, action);
-    }
+    for (int id : {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_DRAW_LINE, ID_TOOL_ERASE, ID_TOOL_SCRUB})
+        AddToolButton(id, ToolFace(id), true);
     m_toolBar->addSeparator();
     // The controller row's choices: kind, number, channel.
     const int W = std::max(1, CInterfaceFont::BoldAvgCharWidth());
@@ -212,27 +170,15 @@ void CPianoRollViewFrame::CreateToolBar(QWidget* host)
         m_combos[i] = combo;
     }
     m_toolBar->addSeparator();
-    m_snapAction = m_toolBar->addAction(ToolFace(ID_SNAP_TO_GRID), QString());
-    m_snapAction->setCheckable(true);
-    QObject::connect(m_snapAction, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_SNAP_TO_GRID, nullptr); });
-    QAction* pick = m_toolBar->addAction(ToolFace(ID_PICK_TRACK), QString());
-    QObject::connect(pick, &QAction::triggered, m_toolBar, [this] { OnCmdMsg(ID_PICK_TRACK, nullptr); });
-    for (auto [id, action] : std::initializer_list<std::pair<int, QAction*>>{{ID_SNAP_TO_GRID, m_snapAction},
-        {ID_PICK_TRACK, pick}})
-        if (const SCommandInfo* info = FindCommandInfo(id)) {
-            const QString prompt = QString::fromUtf8(info->prompt);
-            action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
-        }
+    AddToolButton(ID_SNAP_TO_GRID, ToolFace(ID_SNAP_TO_GRID), true);
+    AddToolButton(ID_PICK_TRACK, ToolFace(ID_PICK_TRACK), false);
 }
 
 bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
 {
-    auto* host = new QWidget;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    CreateToolBar(host);
-    layout->addWidget(m_toolBar);
+    QVBoxLayout* layout = CreateToolBarHost();
+    CreateToolBar();
+    QWidget* host = layout->parentWidget();
 
     m_splitter = new CSplitterWndEx(this, nullptr);
     if (!m_splitter->CreateStatic(host, 3, 2, SPLS_HSCROLL | SPLS_VSCROLL, kSplitterId))
@@ -240,15 +186,12 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     layout->addWidget(m_splitter, 1);
     setWidget(host);
 
-    m_gutter = std::make_unique<CTimelineGutter>(GutterOptions());
-    m_gutter->Create(m_splitter);
+    CreateGutter(m_splitter, GutterOptions());
 
     const int d = PianoRollZoom::RowHeight(CPianoRollView::LineHeight(), m_verticalZoom);
     const int W = std::max(1, CInterfaceFont::BoldAvgCharWidth());
-    auto* info = new CEmptyPaneView;
-    m_splitter->SetPane(0, 0, info);
-    auto* ruler = new CTimeRulerView;
-    m_splitter->SetPane(0, 1, ruler);
+    // Row 0 holds the ruler and the read-out's two lines (time, pitch).
+    CTimeRulerView* ruler = CreateReadoutAndRuler(d);
     auto* label = new CPianoRollLabelView(GetDocument());
     m_splitter->SetPane(1, 0, label);
     if (!notes)
@@ -258,8 +201,6 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     m_splitter->SetPane(2, 0, values);
     auto* controllers = new CControllerView(GetDocument());
     m_splitter->SetPane(2, 1, controllers);
-    // Row 0 holds the ruler and the read-out's two lines (time, pitch).
-    m_splitter->SetRowInfo(0, std::max({2 * d, 2 * CTimeRulerView::RowHeight(), CEmptyPaneView::RowHeightForLines(2)}), 2 * d);
     m_splitter->SetRowInfo(1, 1000 * d, 2 * d);
     m_splitter->SetRowInfo(2, 0, 2 * d);
     m_splitter->SetColumnInfo(0, 15 * W, 2 * W);
@@ -300,11 +241,7 @@ bool CPianoRollViewFrame::OnCreateClient(CPianoRollView* notes)
     });
 
     ConnectScrollBars();
-    m_splitter->RecalcLayout();
-    if (QScrollBar* bar = m_splitter->GetHScrollBar(0)) {
-        bar->setRange(0, 0);
-        bar->setEnabled(false);
-    }
+    RecalcSplitterLayout();
     notes->setFocus();
     UpdateToolButtons();
     UpdateZoomButtons();
@@ -339,51 +276,25 @@ void CPianoRollViewFrame::InitialUpdatePanes()
 
 void CPianoRollViewFrame::ConnectScrollBars()
 {
-    if (QScrollBar* bar = m_splitter->GetVScrollBar(1)) {
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = TimelineScrollCode(action);
-            CPianoRollView* notes = GetNotePane();
-            if (code == SB_NONE || !notes)
-                return;
-            m_splitter->SyncScroll(notes, -1, code, bar->sliderPosition(), true);
+    ConnectTimelineScrollBar(m_splitter->GetVScrollBar(1), [this](int code, int pos) {
+        if (CPianoRollView* notes = GetNotePane()) {
+            m_splitter->SyncScroll(notes, -1, code, pos, true);
             notes->UpdateScrollBar();
-        });
-    }
-    if (QScrollBar* bar = m_splitter->GetHScrollBar(1)) {
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = TimelineScrollCode(action);
-            CPianoRollView* notes = GetNotePane();
-            if (code == SB_NONE || !notes)
-                return;
-            m_splitter->SyncScroll(notes, code, -1, bar->sliderPosition(), true);
+        }
+    });
+    ConnectTimelineScrollBar(m_splitter->GetHScrollBar(1), [this](int code, int pos) {
+        if (CPianoRollView* notes = GetNotePane()) {
+            m_splitter->SyncScroll(notes, code, -1, pos, true);
             if (CTimeRulerView* ruler = GetTimeRuler())
                 ruler->UpdateScrollBar();
-        });
-    }
-    if (QScrollBar* bar = m_splitter->GetVScrollBar(2)) {
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
-            const int code = TimelineScrollCode(action);
-            CControllerView* controllers = GetControllerView();
-            if (code == SB_NONE || !controllers)
-                return;
-            m_splitter->SyncScroll(controllers, -1, code, bar->sliderPosition(), true);
+        }
+    });
+    ConnectTimelineScrollBar(m_splitter->GetVScrollBar(2), [this](int code, int pos) {
+        if (CControllerView* controllers = GetControllerView()) {
+            m_splitter->SyncScroll(controllers, -1, code, pos, true);
             controllers->UpdateScrollBar();
-        });
-    }
-}
-
-void CPianoRollViewFrame::SetInfoText(const QString& text)
-{
-    if (CEmptyPaneView* info = GetEmptyPane()) {
-        info->setWindowTitle(text);
-        info->update();
-    }
-}
-
-QString CPianoRollViewFrame::GetInfoText() const
-{
-    CEmptyPaneView* info = GetEmptyPane();
-    return info ? info->windowTitle() : QString();
+        }
+    });
 }
 
 // --- vertical zoom ---------------------------------------------------------------------------
@@ -532,7 +443,7 @@ int CPianoRollViewFrame::GetCurrentTool() const
     static const int kOrder[] = {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_ERASE, ID_TOOL_SCRUB, ID_TOOL_DRAW_LINE};
     static const int kNumbers[] = {5, 6, 7, 8, 9};
     for (int i = 0; i < 5; ++i)
-        for (const auto& [id, action] : m_toolActions)
+        for (const auto& [id, action] : m_actions)
             if (id == kOrder[i] && action->isChecked())
                 return kNumbers[i];
     return 5;
@@ -550,10 +461,11 @@ void CPianoRollViewFrame::UpdateToolButtons()
     CPianoRollView* notes = GetNotePane();
     const int current = notes ? notes->GetToolNumber() : 5;
     static const int kIds[] = {ID_TOOL_SELECT, ID_TOOL_DRAW, ID_TOOL_ERASE, ID_TOOL_SCRUB, ID_TOOL_DRAW_LINE};
-    for (const auto& [id, action] : m_toolActions)
-        action->setChecked(id == kIds[current - 5]);
-    if (CTimeRulerView* ruler = GetTimeRuler(); ruler && m_snapAction)
-        m_snapAction->setChecked(ruler->GetSnapGrid().IsEnabled());
+    for (const auto& [id, action] : m_actions)
+        if (std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds))
+            action->setChecked(id == kIds[current - 5]);
+    if (QAction* snap = GetToolAction(ID_SNAP_TO_GRID); snap && GetTimeRuler())
+        snap->setChecked(GetTimeRuler()->GetSnapGrid().IsEnabled());
 }
 
 bool CPianoRollViewFrame::IsLassoMode() const
@@ -695,10 +607,7 @@ bool CPianoRollViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size
     SPianoRollState state;
     if (!DecodePianoRollState(bytes.data(), bytes.size(), old, state))
         return false;
-    SWindowPlacement wp = state.placement;
-    if (wp.showCmd == 2 || wp.showCmd == 3)
-        wp.showCmd = 1;
-    RestorePlacement(wp);
+    RestoreNormalPlacement(state.placement);
     ApplyState(state, forNewView);
     return true;
 }
@@ -746,21 +655,10 @@ bool CPianoRollViewFrame::GetTracks(int, std::set<CTrack*>& tracks)
 
 bool CPianoRollViewFrame::TranslateAccelerator(int key, Qt::KeyboardModifiers mods)
 {
-    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    int id = 0;
-    switch (key) {
-    case Qt::Key_B: id = ID_TOOL_SCRUB; break;
-    case Qt::Key_D: id = ID_TOOL_DRAW; break;
-    case Qt::Key_E: id = ID_TOOL_ERASE; break;
-    case Qt::Key_L: id = ID_TOOL_DRAW_LINE; break;
-    case Qt::Key_N: id = ID_SNAP_TO_GRID; break;
-    case Qt::Key_S: id = ID_TOOL_SELECT; break;
-    case Qt::Key_T: id = ID_PICK_TRACK; break;
-    default: return false;
-    }
-    OnCmdMsg(id, nullptr);
-    return true;
+    return RunAccelerator(key, mods,
+                          {{Qt::Key_B, ID_TOOL_SCRUB}, {Qt::Key_D, ID_TOOL_DRAW}, {Qt::Key_E, ID_TOOL_ERASE},
+                           {Qt::Key_L, ID_TOOL_DRAW_LINE}, {Qt::Key_N, ID_SNAP_TO_GRID}, {Qt::Key_S, ID_TOOL_SELECT},
+                           {Qt::Key_T, ID_PICK_TRACK}});
 }
 
 bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
@@ -771,13 +669,10 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     case ID_SNAP_TO_GRID:
     case ID_ZOOM_IN_H:
     case ID_ZOOM_OUT_H:
-        if (!ruler || !ruler->OnCmdMsg(id, ui))
+        if (!OnRulerCommand(id, ui))
             return false;
-        if (!ui) {
+        if (!ui)
             UpdateToolButtons();
-            if (m_gutter)
-                m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
-        }
         return true;
     case ID_TOOL_SELECT:
     case ID_TOOL_DRAW:
@@ -817,52 +712,6 @@ bool CPianoRollViewFrame::OnCmdMsg(int id, CCmdUI* ui)
     default:
         return false;
     }
-}
-
-bool CPianoRollViewFrame::OnCommand(int id, int code, QWidget*)
-{
-    const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-    CTimeRulerView* ruler = GetTimeRuler();
-    switch (id) {
-    case ID_ZOOM_IN_V:
-        if (code == CTimelineGutter::kPressed)
-            OnZoomInVertical(shift);
-        return true;
-    case ID_ZOOM_OUT_V:
-        if (code == CTimelineGutter::kPressed)
-            OnZoomOutVertical(shift);
-        return true;
-    case ID_VZOOM_CONTROL:
-        if (code == CTimelineGutter::kControlChanged)
-            OnVerticalZoomControl();
-        return true;
-    case ID_HZOOM_CONTROL:
-        if (code == CTimelineGutter::kControlChanged && m_gutter)
-            ApplyHorizontalZoomControl(*m_gutter, ruler);
-        return true;
-    case ID_ZOOM_IN_H:
-    case ID_ZOOM_OUT_H:
-        if (ruler && code == CTimelineGutter::kPressed) {
-            ruler->OnCmdMsg(id, nullptr);
-            if (m_gutter)
-                m_gutter->SetHorizontalZoomPos(ruler->GetZoom(), false);
-        }
-        return true;
-    case ID_LASSO:
-        // The button toggles at its release; its press and the lock of a double-click (the
-        // mode already on from the click before it) change nothing.
-        if (code == CTimelineGutter::kClicked)
-            OnLasso();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CPianoRollViewFrame::OnRecalcLayout(CSplitterWndEx* splitter)
-{
-    if (m_gutter)
-        m_gutter->Layout(splitter);
 }
 
 void CPianoRollViewFrame::focusInEvent(QFocusEvent* e)

@@ -7,13 +7,9 @@
 #pragma once
 
 #include "resources/CommandIds.h"
-#include "views/base/AppView.h"
-#include "views/base/ChildFrame.h"
-#include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
-#include "ui/SplitterWndEx.h"
 #include "views/piano/PianoRollState.h"
-#include "views/timeline/TimelineGutter.h"
+#include "views/timeline/TimelineFrame.h"
 
 #include <QCursor>
 #include <QString>
@@ -22,21 +18,12 @@
 #include <vector>
 
 class CControllerView;
-class CEmptyPaneView;
 class CPianoRollLabelView;
 class CPianoRollView;
-class CTimeRulerView;
 class CTrack;
-class CTunemillDoc;
-class QAction;
 class QComboBox;
-class QToolBar;
 
-class CPianoRollViewFrame : public CChildFrame,
-                            public CAppView,
-                            public CCmdTarget,
-                            public ICommandTarget,
-                            public CSplitterWndEx::IRecalcLayoutHook {
+class CPianoRollViewFrame : public CTimelineFrame, public ICommandTarget {
 public:
     enum {
         ID_CONTROLLER_KIND = 1652, ID_CONTROLLER_NUMBER = 1653, ID_CHANNEL = 1654,
@@ -52,20 +39,12 @@ public:
     // Stores the view state under "View Data" first (not in automation mode).
     ~CPianoRollViewFrame() override;
 
-    CSplitterWndEx* GetSplitter() const { return m_splitter; }
-    CEmptyPaneView* GetEmptyPane() const;
-    CTimeRulerView* GetTimeRuler() const;
     CPianoRollLabelView* GetLabelPane() const;
     CPianoRollView* GetNotePane() const;
     QWidget* GetControllerLabelPane() const;
     QWidget* GetControllerPane() const;
     CControllerView* GetControllerView() const;
-    QToolBar* GetToolBar() const { return m_toolBar; }
     QComboBox* GetCombo(int id) const;
-    CTimelineGutter* GetGutter() const { return m_gutter.get(); }
-
-    void SetInfoText(const QString& text);
-    QString GetInfoText() const;
 
     // The vertical zoom: one of 2, 3, 4, 6, 8, 12; a key row is 2 x line height / zoom high.
     int GetVerticalZoom() const { return m_verticalZoom; }
@@ -75,10 +54,10 @@ public:
     const std::vector<std::pair<int, int>>& GetVerticalZoomHistory() const { return m_history; }
     void ZoomToKeys(int topKey, int lowestVisible, int highKey, int lowKey);
     void CenterOnKey(int key);
-    void OnZoomInVertical(bool shift);
-    void OnZoomOutVertical(bool shift);
+    void OnZoomInVertical(bool shift) override;
+    void OnZoomOutVertical(bool shift) override;
     // The fader moved: its position quantised to an allowed zoom.
-    void OnVerticalZoomControl();
+    void OnVerticalZoomControl() override;
     // Both panes' top key, and the scroll bar.
     void SetTopKey(int key);
 
@@ -96,8 +75,6 @@ public:
     SPianoRollState MakeState();
     void ApplyState(const SPianoRollState& state, bool forNewView);
 
-    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
-
     // CAppView
     CAppViewFactory* GetFactory() override;
     CView* GetView() override;
@@ -110,36 +87,31 @@ public:
     // CCmdTarget
     bool OnCmdMsg(int id, CCmdUI* ui) override;
     // ICommandTarget: the gutter buttons and faders.
-    bool OnCommand(int id, int code, QWidget* ctrl) override;
-    // IRecalcLayoutHook
-    void OnRecalcLayout(CSplitterWndEx* splitter) override;
-    int GetHorzScrollHeight() override { return kGutter; }
-    int GetVertScrollWidth() override { return kGutter; }
+    bool OnCommand(int id, int code, QWidget*) override { return OnGutterCommand(id, code); }
 
     // The frame's accelerators (B D E L N S T, also with Shift); true when the key was one.
     bool TranslateAccelerator(int key, Qt::KeyboardModifiers mods);
     // The first update of the panes, once the note pane knows its track.
     void InitialUpdatePanes();
 
+    void UpdateToolButtons() override;
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A click only runs the command; the tool commands update the buttons themselves.
+    void OnToolButton(int id) override { OnCmdMsg(id, nullptr); }
+    void OnLassoClicked() override { OnLasso(); }
 
 private:
     bool OnCreateClient(CPianoRollView* notes);
-    void CreateToolBar(QWidget* host);
+    void CreateToolBar();
     void ConnectScrollBars();
     void UpdateZoomButtons();
-    void UpdateToolButtons();
     void RepaintKeyPanes();
     int HalfRows(int zoom) const;
 
-    QToolBar* m_toolBar = nullptr;
-    std::vector<std::pair<int, QAction*>> m_toolActions;
-    QAction* m_snapAction = nullptr;
     QComboBox* m_combos[3] = {nullptr, nullptr, nullptr};
-    CSplitterWndEx* m_splitter = nullptr;
-    std::unique_ptr<CTimelineGutter> m_gutter;
     int m_verticalZoom = 2;
     bool m_automation = false;
     int m_rememberedTool = 6;

@@ -1,6 +1,7 @@
 // The pictures of the staff frame's buttons, 16 by 15, drawn here: the palette's note values,
 // dot, triplet and symbols, and the first bar's zoom, snap, fill, trim and pick-tracks buttons.
 #include "views/staff/StaffViewFrame.h"
+#include "views/timeline/ToolFaces.h"
 
 #include <QFont>
 #include <QImage>
@@ -58,11 +59,10 @@ void DrawMagnifier(QPainter& p, bool plus)
 
 } // namespace
 
-QIcon CStaffViewFrame::ButtonFace(int id)
+namespace {
+
+void DrawButtonFace(QPainter& p, int id)
 {
-    QImage image(16, 15, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     switch (id) {
     case ID_STAFF_WHOLE_NOTE: DrawNote(p, false, false, 0); break;
@@ -129,6 +129,11 @@ QIcon CStaffViewFrame::ButtonFace(int id)
         break;
     default: break;
     }
-    p.end();
-    return QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
+
+QIcon CStaffViewFrame::ButtonFace(int id)
+{
+    return PaintToolFace([id](QPainter& p) { DrawButtonFace(p, id); });
 }

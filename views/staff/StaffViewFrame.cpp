@@ -81,18 +81,12 @@ CStaffViewFrame::CStaffViewFrame(CTunemillDoc* doc, CStaffView* view) : CChildFr
     setWidget(m_main);
     m_view->installEventFilter(this);
 
-    QObject::connect(hbar, &QAbstractSlider::actionTriggered, m_view, [this, hbar](int action) {
-        const int code = TimelineScrollCode(action);
-        if (code == SB_NONE)
-            return;
-        m_view->ScrollHorizontally(code, hbar->sliderPosition());
+    ConnectTimelineScrollBar(hbar, [this, hbar](int code, int pos) {
+        m_view->ScrollHorizontally(code, pos);
         hbar->setSliderPosition(m_view->LeftMeasure());
     });
-    QObject::connect(vbar, &QAbstractSlider::actionTriggered, m_view, [this, vbar](int action) {
-        const int code = TimelineScrollCode(action);
-        if (code == SB_NONE)
-            return;
-        m_view->ScrollVertically(code, vbar->sliderPosition());
+    ConnectTimelineScrollBar(vbar, [this, vbar](int code, int pos) {
+        m_view->ScrollVertically(code, pos);
         vbar->setSliderPosition(m_view->GetFirstVisibleStaff());
     });
     m_view->SetScrollBars(hbar, vbar);
@@ -187,11 +181,7 @@ void CStaffViewFrame::AddButton(QToolBar* bar, int id)
 {
     QAction* action = bar->addAction(ButtonFace(id), QString());
     action->setCheckable(id != ID_STAFF_ZOOM_OUT && id != ID_STAFF_ZOOM_IN && id != ID_AUDIO_PICK_TRACKS);
-    if (const SCommandInfo* info = FindCommandInfo(id)) {
-        const QString prompt = QString::fromUtf8(info->prompt);
-        action->setToolTip(prompt.mid(prompt.indexOf('\n') + 1));
-        action->setStatusTip(prompt.left(prompt.indexOf('\n')));
-    }
+    SetCommandTips(action, id, true);
     // The button's own checking is the update handler's: a click only runs the command.
     QObject::connect(action, &QAction::triggered, bar, [this, id] {
         m_view->RunIfEnabled(id);

@@ -46,7 +46,7 @@ CTimelineGutter::SOptions GutterOptions()
 
 } // namespace
 
-CTrackViewFrame::CTrackViewFrame(CTunemillDoc* doc, CTrackView* grid) : CChildFrame(doc, nullptr)
+CTrackViewFrame::CTrackViewFrame(CTunemillDoc* doc, CTrackView* grid) : CTimelineFrame(doc)
 {
     OnCreateClient(grid);
 }
@@ -74,11 +74,6 @@ QWidget* CTrackViewFrame::GetClipsView() const
 CClipsView* CTrackViewFrame::GetClipsPane() const
 {
     return dynamic_cast<CClipsView*>(GetClipsView());
-}
-
-CTimeRulerView* CTrackViewFrame::GetTimeRuler() const
-{
-    return m_splitter ? dynamic_cast<CTimeRulerView*>(m_splitter->GetPane(0, 1)) : nullptr;
 }
 
 QWidget* CTrackViewFrame::GetButton(int id) const
@@ -130,8 +125,7 @@ bool CTrackViewFrame::OnCreateClient(CTrackView* grid)
     setWidget(m_splitter);
     m_splitter->installEventFilter(this);
 
-    m_gutter = std::make_unique<CTimelineGutter>(GutterOptions());
-    m_gutter->Create(m_splitter);
+    CreateGutter(m_splitter, GutterOptions());
 
     auto* header = new CTrackPropsHeaderView;
     header->resize(1, 2 * L);
@@ -183,31 +177,23 @@ void CTrackViewFrame::ConnectScrollBars()
 {
     for (int row = 0; row < 2; ++row) {
         QScrollBar* bar = m_splitter->GetVScrollBar(row);
-        if (!bar)
-            continue;
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar, row](int action) {
-            const int code = TimelineScrollCode(action);
-            QWidget* pane = m_splitter->GetPane(row, 0);
-            if (code == SB_NONE || !pane)
-                return;
-            m_splitter->SyncScroll(pane, -1, code, bar->sliderPosition(), true);
-            if (CTrackView* grid = GetTrackView())
-                bar->setSliderPosition(row == 1 ? grid->FirstRow : 0);
+        ConnectTimelineScrollBar(bar, [this, bar, row](int code, int pos) {
+            if (QWidget* pane = m_splitter->GetPane(row, 0)) {
+                m_splitter->SyncScroll(pane, -1, code, pos, true);
+                if (CTrackView* grid = GetTrackView())
+                    bar->setSliderPosition(row == 1 ? grid->FirstRow : 0);
+            }
         });
     }
     for (int col = 0; col < 2; ++col) {
         QScrollBar* bar = m_splitter->GetHScrollBar(col);
-        if (!bar)
-            continue;
-        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar, col](int action) {
-            const int code = TimelineScrollCode(action);
-            QWidget* pane = m_splitter->GetPane(1, col);
-            if (code == SB_NONE || !pane)
-                return;
-            m_splitter->SyncScroll(pane, code, -1, bar->sliderPosition(), true);
-            if (col == 0)
-                if (CTrackView* grid = GetTrackView())
-                    bar->setSliderPosition(grid->FirstColumn);
+        ConnectTimelineScrollBar(bar, [this, bar, col](int code, int pos) {
+            if (QWidget* pane = m_splitter->GetPane(1, col)) {
+                m_splitter->SyncScroll(pane, code, -1, pos, true);
+                if (col == 0)
+                    if (CTrackView* grid = GetTrackView())
+                        bar->setSliderPosition(grid->FirstColumn);
+            }
         });
     }
 }
@@ -328,12 +314,6 @@ void CTrackViewFrame::OnVerticalZoomControl()
     const int value = static_cast<int>(m_gutter->VerticalZoomPos());
     if (value >= kMinZoom && value <= kMaxZoom && value != m_verticalZoom)
         SetVerticalZoom(value);
-}
-
-void CTrackViewFrame::OnHorizontalZoomControl()
-{
-    if (m_gutter)
-        ApplyHorizontalZoomControl(*m_gutter, GetTimeRuler());
 }
 
 void CTrackViewFrame::OnSnapProperties()
@@ -497,9 +477,7 @@ bool CTrackViewFrame::LoadState(CFile& file, const GUID& guid, uint32_t size, bo
     SWindowPlacement wp;
     std::memcpy(&wp, bytes.data(), sizeof wp);
     wp.length = sizeof wp;
-    if (wp.showCmd == TrackViewState::SW_SHOWMINIMIZED || wp.showCmd == TrackViewState::SW_SHOWMAXIMIZED)
-        wp.showCmd = TrackViewState::SW_SHOWNORMAL;
-    RestorePlacement(wp);
+    RestoreNormalPlacement(wp);
     return true;
 }
 
@@ -547,25 +525,8 @@ bool CTrackViewFrame::OnCmdMsg(int id, CCmdUI* ui)
 
 bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
 {
-    const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
     CTimeRulerView* ruler = GetTimeRuler();
     switch (id) {
-    case ID_ZOOM_IN_V:
-        if (code == CTimelineGutter::kPressed)
-            OnZoomInVertical(shift);
-        return true;
-    case ID_ZOOM_OUT_V:
-        if (code == CTimelineGutter::kPressed)
-            OnZoomOutVertical(shift);
-        return true;
-    case ID_VZOOM_CONTROL:
-        if (code == CTimelineGutter::kControlChanged)
-            OnVerticalZoomControl();
-        return true;
-    case ID_HZOOM_CONTROL:
-        if (code == CTimelineGutter::kControlChanged)
-            OnHorizontalZoomControl();
-        return true;
     case ID_LASSO:
         m_lassoMode = !m_lassoMode;
         if (CClipsView* clips = GetClipsPane())
@@ -588,14 +549,9 @@ bool CTrackViewFrame::OnCommand(int id, int code, QWidget*)
         }
         return true;
     default:
-        return false;
+        // The vertical zoom and the horizontal fader.
+        return OnGutterCommand(id, code);
     }
-}
-
-void CTrackViewFrame::OnRecalcLayout(CSplitterWndEx* splitter)
-{
-    if (m_gutter)
-        m_gutter->Layout(splitter);
 }
 
 void CTrackViewFrame::OnSplitterDblClk(int hit)

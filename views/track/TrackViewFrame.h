@@ -3,12 +3,8 @@
 // bars' gutters. The frame owns the row height (the vertical zoom) and its history.
 #pragma once
 
-#include "views/base/AppView.h"
-#include "views/base/ChildFrame.h"
-#include "views/base/CmdTarget.h"
 #include "platform/ui/Wnd.h"
-#include "ui/SplitterWndEx.h"
-#include "views/timeline/TimelineGutter.h"
+#include "views/timeline/TimelineFrame.h"
 #include "views/track/TrackViewState.h"
 
 #include <memory>
@@ -16,18 +12,11 @@
 #include <vector>
 
 class CClipsView;
-class CTimeRulerView;
 class CTrackPropsHeaderView;
 class CTrackView;
-class CTunemillDoc;
 class CZoomFader;
 
-class CTrackViewFrame : public CChildFrame,
-                        public CAppView,
-                        public CCmdTarget,
-                        public ICommandTarget,
-                        public CSplitterWndEx::IRecalcLayoutHook,
-                        public CSplitterWndEx::IDoubleClickHook {
+class CTrackViewFrame : public CTimelineFrame, public ICommandTarget, public CSplitterWndEx::IDoubleClickHook {
 public:
     static constexpr int kMinZoom = 1;
     static constexpr int kMaxZoom = 32;
@@ -38,12 +27,10 @@ public:
     // Stores the view state under "View Data" first.
     ~CTrackViewFrame() override;
 
-    CSplitterWndEx* GetSplitter() const { return m_splitter; }
     CTrackView* GetTrackView() const;
     CTrackPropsHeaderView* GetHeader() const;
     QWidget* GetClipsView() const;
     CClipsView* GetClipsPane() const;
-    CTimeRulerView* GetTimeRuler() const;
     CZoomFader* GetVerticalZoomControl() const;
     CZoomFader* GetHorizontalZoomControl() const;
     QWidget* GetButton(int id) const;
@@ -55,10 +42,9 @@ public:
     void PushVerticalZoom();
     bool PopVerticalZoom();
     void ZoomToRows(int first, int last, bool repaint);
-    void OnZoomInVertical(bool shift);
-    void OnZoomOutVertical(bool shift);
-    void OnVerticalZoomControl();
-    void OnHorizontalZoomControl();
+    void OnZoomInVertical(bool shift) override;
+    void OnZoomOutVertical(bool shift) override;
+    void OnVerticalZoomControl() override;
     bool CanZoomInVertical() const { return m_verticalZoom < kMaxZoom; }
     bool CanZoomOutVertical() const { return m_verticalZoom > kMinZoom; }
 
@@ -74,8 +60,6 @@ public:
     std::vector<uint8_t> SaveState() const;
     bool LoadState(const uint8_t* data, size_t size, bool old);
     void ApplyState(TrackViewState state);
-
-    CTunemillDoc* GetDocument() const { return CChildFrame::GetDocument(); }
 
     // CAppView
     CAppViewFactory* GetFactory() override;
@@ -93,10 +77,6 @@ public:
     bool OnCmdMsg(int id, CCmdUI* ui) override;
     // ICommandTarget: the gutter buttons and zoom controls.
     bool OnCommand(int id, int code, QWidget* ctrl) override;
-    // IRecalcLayoutHook
-    void OnRecalcLayout(CSplitterWndEx* splitter) override;
-    int GetHorzScrollHeight() override { return kGutter; }
-    int GetVertScrollWidth() override { return kGutter; }
     // IDoubleClickHook
     void OnSplitterDblClk(int hit) override;
 
@@ -111,8 +91,6 @@ private:
     void ShowRows(int firstRow, bool rebuild);
     void UpdateZoomButtons();
 
-    CSplitterWndEx* m_splitter = nullptr;
-    std::unique_ptr<CTimelineGutter> m_gutter;
     int m_verticalZoom = 2;
     int m_rememberedGridWidth = 0;
     std::vector<std::pair<int, int>> m_history;  // (factor, first visible track)

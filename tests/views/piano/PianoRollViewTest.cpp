@@ -90,12 +90,12 @@ TEST_F(PianoRollFixture, ThePointerReadoutShowsTimeAndPitchNameOnTwoLines)
     const QPoint at(notes->width() / 3, R * (top - 64) + R / 2);
     QTest::mouseMove(notes->window()->windowHandle(), InWindow(notes, at));
     QApplication::processEvents();
-    const QStringList lines = frame->GetInfoText().split('\n');
-    ASSERT_EQ(lines.size(), 2) << frame->GetInfoText().toStdString();
+    const QStringList lines = frame->GetReadoutText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << frame->GetReadoutText().toStdString();
     EXPECT_EQ(lines[1].toStdString(), "E 5 (64)");
     EXPECT_TRUE(lines[0].contains(':')) << "a time: " << lines[0].toStdString();
 
-    CEmptyPaneView* pane = frame->GetEmptyPane();
+    CEmptyPaneView* pane = frame->GetReadoutPane();
     ASSERT_TRUE(pane);
     const QImage picture = pane->grab().toImage();
     Grab(pane, "readout.png");

@@ -34,10 +34,8 @@
 namespace {
 
 enum EAudioStripString {
-    kStrAuxSendLevel = 17277, kStrVolumeTip = 17280, kStrPanTip = 17281, kStrTrackAuxSend = 17330,
-    kStrAuxSendEnable = 17332, kStrTrackAuxEnable = 17333, kStrMute = 17317, kStrTrackMute = 17297,
-    kStrSolo = 17298, kStrTrackSolo = 17299, kStrArm = 17300, kStrTrackArm = 17301, kStrTrackPan = 17302,
-    kStrTrackVolume = 17303, kStrOutputTo = 17304, kStrChannelMeter = 17335, kStrSource = 17307,
+    kStrAuxSendLevel = 17277, kStrTrackAuxSend = 17330, kStrAuxSendEnable = 17332, kStrTrackAuxEnable = 17333,
+    kStrOutputTo = 17304, kStrChannelMeter = 17335,
 };
 
 constexpr int kMeterWidth = 16;
@@ -109,15 +107,10 @@ bool CAudioTrackStrip::CreateControls(bool withName)
 {
     const int h = (m_view ? m_view->GetLineHeight() : 13) + 2;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    if (!CStrip::CreateControls(withName))
-        return false;
-    CRect cursor = m_layoutCursor;
-    cursor.top = cursor.bottom;
     // The effects bin of the track's insert.
-    m_binSection = std::make_unique<CPatchSection>(CreateBin(TrackChain(m_trackNumber), 0), 60, -1);
-    m_binSection->MoveTo(cursor.left, cursor.top);
-    m_binSection->Show();
-    cursor.top += m_binSection->GetRect().Height();
+    CRect cursor;
+    if (!CreateNameAndBin(withName, TrackChain(m_trackNumber), cursor))
+        return false;
 
     SetTrack(m_trackNumber);
     ResetChase();
@@ -167,69 +160,10 @@ bool CAudioTrackStrip::CreateControls(bool withName)
     }
     cursor.top += sectionHeight * std::min(GetSendCount(), perColumn) + (GetSendCount() > 0 ? 4 : 0);
 
-    const bool archived = track && track->IsArchived();
-    struct ButtonSetUp {
-        CConsoleButton* button;
-        int id;
-        QString text;
-        int tip, name;
-    } const buttons[] = {{&m_mute, idMute, archived ? "A" : "M", kStrMute, kStrTrackMute},
-                         {&m_solo, idSolo, "S", kStrSolo, kStrTrackSolo},
-                         {&m_arm, idArm, "R", kStrArm, kStrTrackArm}};
-    for (const ButtonSetUp& b : buttons) {
-        if (!b.button->Create(b.text, static_cast<unsigned>(BS_AUTOCHECKBOX) | WS_BORDER, CRect(), this, b.id))
-            continue;
-        MapControl(b.button, b.id);
-        SetControlTip(b.button, LoadUiString(b.tip));
-        b.button->SetName(AudioStripText(b.name, m_trackNumber + 1).toStdString());
-        b.button->SetOwner(this);
-        b.button->SetId(b.id);
-        b.button->SetRange(0, 1);
-        b.button->SetIdentity(m_trackNumber, -1, channel);
-        b.button->SetFont(m_font, false);
-    }
-    if (track) {
-        SetMute(track->IsMuted() ? 1 : 0, kShow);
-        SetSolo(track->IsSoloed() ? 1 : 0, kShow);
-    }
-    m_buttonSection = std::make_unique<CMuteSoloArmSection>(&m_mute, &m_solo, &m_arm, m_buttonSize, m_buttonSize);
-    m_buttonSection->MoveTo(cursor.left, cursor.top);
-    m_buttonSection->Show();
-    if (m_view) {
-        m_mute.SetBackground(m_view->GetStripBackground(0, &m_mute), m_view->GetStripBackground(4, &m_mute));
-        m_solo.SetBackground(m_view->GetStripBackground(0, &m_solo), m_view->GetStripBackground(6, &m_solo));
-        m_arm.SetBackground(m_view->GetStripBackground(0, &m_arm), m_view->GetStripBackground(7, &m_arm));
-    }
-    if (m_buttonSection->GetRect().Width() > m_rect.Width() - 6)
-        m_rect.right = m_rect.left + m_buttonSection->GetRect().Width() + 6;
-    cursor.top += m_buttonSection->GetRect().Height() + 2;
-
-    if (m_pan.Create(this, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + 16), idPan)) {
-        m_pan.Setup(0, 127, 0, 0, 127, 0, face, QString());
-        m_pan.SetDefaultValue(64);
-        m_pan.SetFineStep(127.f / 128.f);
-        MapControl(&m_pan, idPan);
-        SetControlTip(&m_pan, LoadUiString(kStrPanTip));
-        m_pan.SetName(AudioStripText(kStrTrackPan, m_trackNumber + 1).toStdString());
-        m_pan.SetOwner(this);
-        m_pan.SetId(idPan);
-        SetFullRange(&m_pan);
-        m_pan.SetIdentity(m_trackNumber, kMixPan, channel);
-    }
-    cursor.top += 16 + 4;
-
-    if (m_volume.Create(this, CRect(), idVolume)) {
-        m_volume.CMFC_Fader::SetColor(face);
-        m_volume.SetDefaultValue(127);
-        SetFullRange(&m_volume);
-        MapControl(&m_volume, idVolume);
-        SetControlTip(&m_volume, LoadUiString(kStrVolumeTip));
-        m_volume.SetName(AudioStripText(kStrTrackVolume, m_trackNumber + 1).toStdString());
-        m_volume.SetOwner(this);
-        m_volume.SetId(idVolume);
-        m_volume.SetIdentity(m_trackNumber, kMixVolume, channel);
+    CreateTrackButtons(cursor, channel);
+    CreatePanSlider(cursor, channel);
+    if (CreateVolumeFader(channel))
         BuildVolumeScale(m_volume);
-    }
     // The record meter of the armed input beside the fader; a peak light with peaks only.
     if (m_meter.Create(this, CRect(0, 0, kMeterWidth, 180), idMeter)) {
         m_meter.SetStereo(false);
@@ -265,17 +199,7 @@ bool CAudioTrackStrip::CreateControls(bool withName)
             SetOutput(track->GetPort(), kShow);
     }
     cursor.top += h;
-    if (m_recordSource.Create(QString(), 0, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + h), this,
-                              idRecordSource)) {
-        m_recordSource.SetFont(m_font, false);
-        m_recordSource.SetToolTipPrefix(LoadUiString(kStrSource));
-        MapControl(&m_recordSource, idRecordSource);
-        FillRecordSourceMenu();
-        ShowRecordSource();
-        if (IsTransportRunning())
-            m_recordSource.setEnabled(false);
-    }
-    cursor.top += h;
+    CreateRecordSourceMenu(cursor, h);
     const int columns = GetSendCount() > 0 ? (GetSendCount() - 1) / perColumn + 1 : 0;
     m_rect.right = m_rect.left + std::max({m_rect.Width(), columns * (m_buttonSize + 36) + 6,
                                            m_mainSection->GetRect().Width() + 6});
@@ -287,9 +211,7 @@ bool CAudioTrackStrip::CreateControls(bool withName)
                     m_output.height() + m_recordSource.height() + 3;
     m_width = m_rect.Width();
 
-    int32_t now = song ? song->GetNow() : 0;
-    m_chase.SetLastTime(now);
-    ChaseAutomation(now, true);
+    ChaseFromNow();
     m_audioInput.store(track ? track->GetAudioInput() : -1);
     if (track && track->IsRecordArmed())
         SetRecordArm(1, kShow, true);
@@ -349,15 +271,10 @@ void CAudioTrackStrip::OnPlayStop()
 
 void CAudioTrackStrip::MoveTo(int x, int y, bool relayout)
 {
-    CStrip::MoveTo(x, y, relayout);
-    if (!m_created)
+    int left = 0;
+    int top = 0;
+    if (!MoveNameAndBin(x, y, relayout, left, top))
         return;
-    const int left = m_layoutCursor.left;
-    int top = m_layoutCursor.bottom;
-    if (m_binSection) {
-        m_binSection->MoveTo(left, top);
-        top += m_binSection->GetRect().Height();
-    }
     const int perColumn = GetSendsPerColumn();
     for (int n = 0; n < GetSendCount(); ++n) {
         CTrackAuxSection* section = m_sends[static_cast<size_t>(n)]->section.get();
@@ -368,11 +285,7 @@ void CAudioTrackStrip::MoveTo(int x, int y, bool relayout)
     m_recordSource.move(left, sourceTop);
     const int outputTop = sourceTop - m_output.height();
     m_output.move(left, outputTop);
-    const int mainTop = outputTop - m_mainSection->GetRect().Height() - 4;
-    m_mainSection->MoveTo(left, mainTop);
-    const int panTop = mainTop - 18;
-    m_pan.move(left, panTop);
-    m_buttonSection->MoveTo(left, panTop - 2 - m_buttonSection->GetRect().Height());
+    PlaceMainPanAndButtons(left, outputTop - m_mainSection->GetRect().Height() - 4);
     if (relayout)
         FitNameWidth();
 }
@@ -385,9 +298,7 @@ void CAudioTrackStrip::FitNameWidth()
     const int w = m_rect.Width() - 6;
     if (m_binSection)
         m_binSection->SetWidth(w);
-    m_pan.resize(w, m_pan.height());
-    m_mainSection->SetWidth(w);
-    m_buttonSection->SetWidth(w);
+    FitTrackControls(w);
     const int kind = GetSendCount() > GetSendsPerColumn() ? 3 : 1;
     for (CMenuButton* b : {&m_output, &m_recordSource}) {
         b->resize(w, b->height());
@@ -398,13 +309,10 @@ void CAudioTrackStrip::FitNameWidth()
 
 void CAudioTrackStrip::SetColor(COLORREF color)
 {
-    CStrip::SetColor(color);
-    if (m_created) {
-        m_volume.CMFC_Fader::SetColor(color);
+    CTrackStrip::SetColor(color);
+    if (m_created)
         for (auto& c : m_sends)
             c->knob.CMFC_Knob2::SetColor(color);
-    }
-    update();
 }
 
 CConsoleControl* CAudioTrackStrip::GetControl(int id)
@@ -435,13 +343,6 @@ void CAudioTrackStrip::ListControls(std::vector<CConsoleControl*>& out)
     ListRecordableControls(out);
 }
 
-int CAudioTrackStrip::GetNameHeight()
-{
-    int h = CStrip::GetNameHeight() + (m_binSection ? m_binSection->GetRect().Height() : 0);
-    m_rect.bottom = m_rect.top + h;
-    return h;
-}
-
 std::vector<QWidget*> CAudioTrackStrip::FocusChain()
 {
     std::vector<QWidget*> chain{&m_nameDisplay};
@@ -456,16 +357,6 @@ std::vector<QWidget*> CAudioTrackStrip::FocusChain()
                                                       &m_recordSource})
         chain.push_back(w);
     return chain;
-}
-
-bool CAudioTrackStrip::FocusNext(int controlId)
-{
-    return MoveFocusAlong(FocusChain(), controlId, true);
-}
-
-bool CAudioTrackStrip::FocusPrev(int controlId)
-{
-    return MoveFocusAlong(FocusChain(), controlId, false);
 }
 
 void CAudioTrackStrip::SetAuxSendLevel(float value, int aux, int flags, CConsoleControl* control, bool notify)
@@ -549,21 +440,6 @@ void CAudioTrackStrip::ApplyContinuous(CConsoleControl* control, int id, bool fr
     ShowValueOf(control, id);
 }
 
-void CAudioTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGroup)
-{
-    const int s = button->GetCheck();
-    if (id == idMute)
-        SetMute(s, kApply);
-    else if (id == idSolo)
-        SetSolo(s, kApply);
-    else if (id == idArm)
-        SetRecordArm(s, kApply | kShow, true);
-    else
-        SetAuxSendEnable(s, id - idSendEnable, kApply);
-    if (tellGroup)
-        button->OnValueChanged(static_cast<float>(s));
-}
-
 bool CAudioTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const int id = static_cast<int>(LookupControlId(ctrl));
@@ -621,21 +497,8 @@ void CAudioTrackStrip::OnRemoteValue(CConsoleControl* control, float value, bool
     } else if (id >= idSendEnable && id < idSendEnable + GetSendCount()) {
         SetAuxSendEnable(static_cast<int>(value), id - idSendEnable, kApply | kShow);
     } else {
-        switch (id) {
-        case idMute: {
-            // The mute of an archived track stays as it is, whatever a remote message says.
-            CTrack* track = GetTrack();
-            if (track && track->IsArchived())
-                return;
-            SetMute(static_cast<int>(value), kApply | kShow);
-            break;
-        }
-        case idSolo: SetSolo(static_cast<int>(value), kApply | kShow); break;
-        case idVolume: SetVolume(value, kApply | kShow, control, notify); break;
-        case idPan: SetPan(value, kApply | kShow, control, notify); break;
-        case idArm: SetRecordArm(static_cast<int>(value), kApply | kShow, true); break;
-        default: return;
-        }
+        CTrackStrip::OnRemoteValue(control, value, notify);
+        return;
     }
     control->OnValueChanged(value);
 }
@@ -689,11 +552,7 @@ void CAudioTrackStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*select
     CTrack* track = GetTrack();
     if (!swapper || !track)
         return;
-    if (time == 0) {
-        // At the start volume and pan are the track's settings, not events.
-        SetVolume(m_volume.GetValue(), kApply, &m_volume, true);
-        SetPan(m_pan.GetValue(), kApply, &m_pan, true);
-    }
+    ApplyVolumeAndPanAtStart(time);
     const int channel = TrackChannel();
     CStream* target = nullptr;
     CWArray<CStream*>& clips = track->GetStreams();
@@ -735,26 +594,16 @@ void CAudioTrackStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*select
         c->knob.WriteValueAt(time, target);
 }
 
-void CAudioTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
+void CAudioTrackStrip::OnTrackChanged(CTrack& track)
 {
-    if (OnTrackHint(hint) || OnCommonHint(hint, arg))
-        return;
-    CTrack* track = GetTrack();
-    switch (hint) {
-    case hintTracksChanged:
-        if (!track)
-            break;
-        ShowRecordSource();
-        m_audioInput.store(track->GetAudioInput());
-        ShowMeterWindows();
-        ShowTrackButtons(track);
-        break;
-    case hintTrackOutput:
-        if (track)
-            SetOutput(track->GetPort(), kShow);
-        break;
-    default: break;
-    }
+    m_audioInput.store(track.GetAudioInput());
+    ShowMeterWindows();
+}
+
+void CAudioTrackStrip::OnOtherHint(int hint, CTrack* track)
+{
+    if (hint == hintTrackOutput && track)
+        SetOutput(track->GetPort(), kShow);
 }
 
 // ---- meters ----

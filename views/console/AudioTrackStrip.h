@@ -27,7 +27,6 @@ public:
     ~CAudioTrackStrip() override;
 
     bool CreateControls(bool withName) override;
-    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     void SetTrack(int trackNumber) override;
     void OnPlayStart() override;
@@ -36,14 +35,11 @@ public:
     void FitNameWidth() override;
     void SetColor(COLORREF color) override;
     CConsoleControl* GetControl(int id) override;
-    bool FocusNext(int controlId) override;
-    bool FocusPrev(int controlId) override;
     void OnRemoteValue(CConsoleControl* control, float value, bool notify) override;
     void TakeSnapshot(CDuperSwapper* swapper, CSelection* selection, int time, CSet<CStream*>* copies) override;
     void ChaseAutomation(int32_t time, bool force) override;
     void ListRecordableControls(std::vector<CConsoleControl*>& out) override;
     void ListControls(std::vector<CConsoleControl*>& out) override;
-    int GetNameHeight() override;
     int GetRecordInputCount() const override;
     void OnArmChanged() override { ShowMeterWindows(); }
 
@@ -87,11 +83,15 @@ private:
     int TrackChannel() const;
     void ApplyContinuous(CConsoleControl* control, int id, bool fromUser);
     void ShowValueOf(CConsoleControl* control, int id);
-    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup) override;
+    // A send's switch.
+    void ApplyOtherButton(int id, int state) override { SetAuxSendEnable(state, id - idSendEnable, kApply); }
     void ApplyUserMove(CConsoleControl* control, int id) override { ApplyContinuous(control, id, true); }
     void ShowValueOfControl(CConsoleControl* control, int id) override { ShowValueOf(control, id); }
     void FillSourceAndArm();
-    std::vector<QWidget*> FocusChain();
+    std::vector<QWidget*> FocusChain() override;
+    // The armed input follows the track; the output menu its port.
+    void OnTrackChanged(CTrack& track) override;
+    void OnOtherHint(int hint, CTrack* track) override;
     void ShowMeterWindows();
     void ApplyPendingPeak();
 

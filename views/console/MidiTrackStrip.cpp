@@ -26,21 +26,14 @@
 namespace {
 
 enum EMidiStripString {
-    kStrChorus = 17269, kStrReverb = 17270, kStrMidiChorus = 17278, kStrMidiReverb = 17279, kStrVolumeTip = 17280,
-    kStrPanTip = 17281, kStrMute = 17317, kStrTrackMute = 17297, kStrSolo = 17298, kStrTrackSolo = 17299,
-    kStrArm = 17300, kStrTrackArm = 17301, kStrTrackPan = 17302, kStrTrackVolume = 17303, kStrSource = 17307,
-    kStrPort = 17308, kStrPatch = 17309, kStrTrackChorus = 17310, kStrTrackReverb = 17311, kStrChanNone = 17312,
-    kStrChan = 17313, kStrBankNone = 17314, kStrPatchNone = 17315,
+    kStrChorus = 17269, kStrReverb = 17270, kStrMidiChorus = 17278, kStrMidiReverb = 17279, kStrPort = 17308,
+    kStrPatch = 17309, kStrTrackChorus = 17310, kStrTrackReverb = 17311, kStrChanNone = 17312, kStrChan = 17313,
+    kStrBankNone = 17314, kStrPatchNone = 17315,
 };
 
 int32_t SongNow(CSeq* song)
 {
     return song ? song->GetNow() : 0;
-}
-
-QString TrackText(int id, int track)
-{
-    return LoadUiString(id).replace("%d", QString::number(track + 1));
 }
 
 } // namespace
@@ -61,16 +54,11 @@ bool CMidiTrackStrip::CreateControls(bool withName)
 {
     const int h = (m_view ? m_view->GetLineHeight() : 13) + 2;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    if (!CStrip::CreateControls(withName))
-        return false;
-    CRect cursor = m_layoutCursor;
-    cursor.top = cursor.bottom;
     // The bin of the track's MIDI effects.
     m_fxChain = std::make_unique<CTrackMidiFxChain>(GetSong(), m_trackNumber);
-    m_binSection = std::make_unique<CPatchSection>(CreateBin(m_fxChain.get(), 0), 60, -1);
-    m_binSection->MoveTo(cursor.left, cursor.top);
-    m_binSection->Show();
-    cursor.top += m_binSection->GetRect().Height();
+    CRect cursor;
+    if (!CreateNameAndBin(withName, m_fxChain.get(), cursor))
+        return false;
 
     SetTrack(m_trackNumber);
     ResetChase();
@@ -108,7 +96,7 @@ bool CMidiTrackStrip::CreateControls(bool withName)
             s.slider->SetFineStep(127.f / 128.f);
             MapControl(s.slider, s.id);
             SetControlTip(s.slider, LoadUiString(s.tip));
-            s.slider->SetName(TrackText(s.name, m_trackNumber).toStdString());
+            s.slider->SetName(TrackControlName(s.name).toStdString());
             s.slider->SetOwner(this);
             s.slider->SetId(s.id);
             SetFullRange(s.slider);
@@ -118,99 +106,28 @@ bool CMidiTrackStrip::CreateControls(bool withName)
     }
     cursor.top += 4;
 
-    const bool archived = track && track->IsArchived();
-    struct ButtonSetUp {
-        CConsoleButton* button;
-        int id;
-        QString text;
-        int tip, name;
-    } const buttons[] = {{&m_mute, idMute, archived ? "A" : "M", kStrMute, kStrTrackMute},
-                         {&m_solo, idSolo, "S", kStrSolo, kStrTrackSolo},
-                         {&m_arm, idArm, "R", kStrArm, kStrTrackArm}};
-    for (const ButtonSetUp& b : buttons) {
-        if (!b.button->Create(b.text, static_cast<unsigned>(BS_AUTOCHECKBOX) | WS_BORDER, CRect(), this, b.id))
-            continue;
-        MapControl(b.button, b.id);
-        SetControlTip(b.button, LoadUiString(b.tip));
-        b.button->SetName(TrackText(b.name, m_trackNumber).toStdString());
-        b.button->SetOwner(this);
-        b.button->SetId(b.id);
-        b.button->SetRange(0, 1);
-        b.button->SetIdentity(m_trackNumber, -1, channel);
-        b.button->SetFont(m_font, false);
-    }
-    if (track) {
-        SetMute(track->IsMuted() ? 1 : 0, kShow);
-        SetSolo(track->IsSoloed() ? 1 : 0, kShow);
+    CreateTrackButtons(cursor, channel);
+    if (track)
         m_armed = track->IsRecordArmed();
-    }
-    m_buttonSection = std::make_unique<CMuteSoloArmSection>(&m_mute, &m_solo, &m_arm, m_buttonSize, m_buttonSize);
-    m_buttonSection->MoveTo(cursor.left, cursor.top);
-    m_buttonSection->Show();
-    if (m_view) {
-        m_mute.SetBackground(m_view->GetStripBackground(0, &m_mute), m_view->GetStripBackground(4, &m_mute));
-        m_solo.SetBackground(m_view->GetStripBackground(0, &m_solo), m_view->GetStripBackground(6, &m_solo));
-        m_arm.SetBackground(m_view->GetStripBackground(0, &m_arm), m_view->GetStripBackground(7, &m_arm));
-    }
-    if (m_buttonSection->GetRect().Width() > m_rect.Width() - 6)
-        m_rect.right = m_rect.left + m_buttonSection->GetRect().Width() + 6;
-    cursor.top += m_buttonSection->GetRect().Height() + 2;
-
-    if (m_pan.Create(this, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + 16), idPan)) {
-        m_pan.Setup(0, 127, 0, 0, 127, 0, face, QString());
-        m_pan.SetDefaultValue(64);
-        m_pan.SetFineStep(127.f / 128.f);
-        MapControl(&m_pan, idPan);
-        SetControlTip(&m_pan, LoadUiString(kStrPanTip));
-        m_pan.SetName(TrackText(kStrTrackPan, m_trackNumber).toStdString());
-        m_pan.SetOwner(this);
-        m_pan.SetId(idPan);
-        SetFullRange(&m_pan);
-        m_pan.SetIdentity(m_trackNumber, kMixPan, channel);
-    }
-    cursor.top += 16 + 4;
-
-    if (m_volume.Create(this, CRect(), idVolume)) {
-        m_volume.CMFC_Fader::SetColor(face);
-        m_volume.SetDefaultValue(127);
-        SetFullRange(&m_volume);
+    CreatePanSlider(cursor, channel);
+    if (CreateVolumeFader(channel)) {
         m_volume.SetTitle("MIDI");
         m_volume.SetMarkingCount(3);
         m_volume.SetMarking(0, "0", 0, 0);
         m_volume.SetMarking(1, "64", 64, 0);
         m_volume.SetMarking(2, "127", 127, 0);
-        MapControl(&m_volume, idVolume);
-        SetControlTip(&m_volume, LoadUiString(kStrVolumeTip));
-        m_volume.SetName(TrackText(kStrTrackVolume, m_trackNumber).toStdString());
-        m_volume.SetOwner(this);
-        m_volume.SetId(idVolume);
-        m_volume.SetIdentity(m_trackNumber, kMixVolume, channel);
     }
     int screenHeight = m_view ? m_view->GetScreenHeight() : 768;
     m_mainSection = std::make_unique<CTrackMainSection>(&m_volume, nullptr, nullptr, screenHeight);
     m_mainSection->MoveTo(cursor.left, cursor.top);
     m_mainSection->ShowAll(false);
     cursor.top += m_mainSection->GetRect().Height() + h;
-
-    if (m_recordSource.Create(QString(), 0, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + h), this,
-                              idRecordSource)) {
-        m_recordSource.SetFont(m_font, false);
-        m_recordSource.SetToolTipPrefix(LoadUiString(kStrSource));
-        MapControl(&m_recordSource, idRecordSource);
-        FillRecordSourceMenu();
-        ShowRecordSource();
-        if (IsTransportRunning())
-            m_recordSource.setEnabled(false);
-    }
-    cursor.top += h;
+    CreateRecordSourceMenu(cursor, h);
     m_rect.right = m_rect.left + std::max(m_mainSection->GetRect().Width() + 6, m_rect.Width());
     m_rect.bottom = cursor.top + 3;
     m_width = m_rect.Width();
 
-    CSeq* song = GetSong();
-    int32_t now = song ? song->GetNow() : 0;
-    m_chase.SetLastTime(now);
-    ChaseAutomation(now, true);
+    ChaseFromNow();
     SetRecordArm(m_armed ? 1 : 0, kShow, false);
     m_firstFocus = &m_nameDisplay;
     m_lastFocus = &m_recordSource;
@@ -229,15 +146,10 @@ void CMidiTrackStrip::SetTrack(int trackNumber)
 
 void CMidiTrackStrip::MoveTo(int x, int y, bool relayout)
 {
-    CStrip::MoveTo(x, y, relayout);
-    if (!m_created)
+    int left = 0;
+    int top = 0;
+    if (!MoveNameAndBin(x, y, relayout, left, top))
         return;
-    int left = m_layoutCursor.left;
-    int top = m_layoutCursor.bottom;
-    if (m_binSection) {
-        m_binSection->MoveTo(left, top);
-        top += m_binSection->GetRect().Height();
-    }
     for (CMenuButton* b : {&m_port, &m_channel, &m_bank, &m_patch}) {
         b->move(left, top);
         top += b->height();
@@ -248,11 +160,7 @@ void CMidiTrackStrip::MoveTo(int x, int y, bool relayout)
     m_reverb.move(left, top);
     int sourceTop = height() - m_recordSource.height() - 3;
     m_recordSource.move(left, sourceTop);
-    int mainTop = sourceTop - 180;
-    m_mainSection->MoveTo(left, mainTop);
-    int panTop = mainTop - 18;
-    m_pan.move(left, panTop);
-    m_buttonSection->MoveTo(left, panTop - 2 - m_buttonSection->GetRect().Height());
+    PlaceMainPanAndButtons(left, sourceTop - 180);
     if (relayout)
         FitNameWidth();
 }
@@ -273,17 +181,7 @@ void CMidiTrackStrip::FitNameWidth()
     }
     m_chorus.resize(windowWidth, m_chorus.height());
     m_reverb.resize(windowWidth, m_reverb.height());
-    m_pan.resize(rectWidth, m_pan.height());
-    m_mainSection->SetWidth(rectWidth);
-    m_buttonSection->SetWidth(rectWidth);
-}
-
-void CMidiTrackStrip::SetColor(COLORREF color)
-{
-    CStrip::SetColor(color);
-    if (m_created)
-        m_volume.CMFC_Fader::SetColor(color);
-    update();
+    FitTrackControls(rectWidth);
 }
 
 CConsoleControl* CMidiTrackStrip::GetControl(int id)
@@ -302,13 +200,6 @@ void CMidiTrackStrip::ListRecordableControls(std::vector<CConsoleControl*>& out)
     CTrackStrip::ListRecordableControls(out);
 }
 
-int CMidiTrackStrip::GetNameHeight()
-{
-    int h = CStrip::GetNameHeight() + (m_binSection ? m_binSection->GetRect().Height() : 0);
-    m_rect.bottom = m_rect.top + h;
-    return h;
-}
-
 std::vector<QWidget*> CMidiTrackStrip::FocusChain()
 {
     std::vector<QWidget*> chain{&m_nameDisplay, &m_port, &m_channel, &m_bank, &m_patch, &m_chorus, &m_reverb,
@@ -316,16 +207,6 @@ std::vector<QWidget*> CMidiTrackStrip::FocusChain()
     if (m_bin)
         chain.insert(chain.begin() + 1, m_bin);
     return chain;
-}
-
-bool CMidiTrackStrip::FocusNext(int controlId)
-{
-    return MoveFocusAlong(FocusChain(), controlId, true);
-}
-
-bool CMidiTrackStrip::FocusPrev(int controlId)
-{
-    return MoveFocusAlong(FocusChain(), controlId, false);
 }
 
 void CMidiTrackStrip::SetChorus(float value, int flags, CConsoleControl* control, bool changed)
@@ -388,19 +269,6 @@ void CMidiTrackStrip::ApplyContinuous(CConsoleControl* control, bool fromUser)
         ConsoleTrace("console move %d %d %d at %d", GetTrackNumber(), control->GetId(), ConsoleEventValue(value), SongNow(GetSong()));
 }
 
-void CMidiTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGroup)
-{
-    const int s = button->GetCheck();
-    if (id == idMute)
-        SetMute(s, kApply);
-    else if (id == idSolo)
-        SetSolo(s, kApply);
-    else if (id == idArm)
-        SetRecordArm(s, kApply | kShow, true);
-    if (tellGroup)
-        button->OnValueChanged(static_cast<float>(s));
-}
-
 bool CMidiTrackStrip::OnCommand(int /*id*/, int code, QWidget* ctrl)
 {
     const intptr_t id = LookupControlId(ctrl);
@@ -456,19 +324,7 @@ void CMidiTrackStrip::OnRemoteValue(CConsoleControl* control, float value, bool 
     switch (control->GetId()) {
     case idChorus: SetChorus(value, kApply | kShow, control, notify); break;
     case idReverb: SetReverb(value, kApply | kShow, control, notify); break;
-    case idMute: {
-        // The mute of an archived track stays as it is, whatever a remote message or group says.
-        CTrack* track = GetTrack();
-        if (track && track->IsArchived())
-            return;
-        SetMute(static_cast<int>(value), kApply | kShow);
-        break;
-    }
-    case idSolo: SetSolo(static_cast<int>(value), kApply | kShow); break;
-    case idVolume: SetVolume(value, kApply | kShow, control, notify); break;
-    case idPan: SetPan(value, kApply | kShow, control, notify); break;
-    case idArm: SetRecordArm(static_cast<int>(value), kApply | kShow, true); break;
-    default: return;
+    default: CTrackStrip::OnRemoteValue(control, value, notify); return;
     }
     control->OnValueChanged(value);
 }
@@ -656,26 +512,13 @@ void CMidiTrackStrip::ChaseAutomation(int32_t time, bool force)
 
 void CMidiTrackStrip::TakeSnapshot(CDuperSwapper* swapper, CSelection* /*selection*/, int time, CSet<CStream*>* /*copies*/)
 {
-    if (time == 0) {
-        // At the start volume and pan are the track's settings, not events.
-        SetVolume(m_volume.GetValue(), kApply, &m_volume, true);
-        SetPan(m_pan.GetValue(), kApply, &m_pan, true);
-    }
+    ApplyVolumeAndPanAtStart(time);
     SnapshotMixControls(swapper, GetTrack(), time, SMixControls{&m_volume, &m_pan, &m_chorus, &m_reverb});
 }
 
-void CMidiTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
+void CMidiTrackStrip::OnOtherHint(int hint, CTrack* track)
 {
-    if (OnTrackHint(hint) || OnCommonHint(hint, arg))
-        return;
-    CTrack* track = GetTrack();
     switch (hint) {
-    case hintTracksChanged:
-        if (!track)
-            break;
-        ShowRecordSource();
-        ShowTrackButtons(track);
-        break;
     case hintTrackOutput:
         if (!track)
             break;

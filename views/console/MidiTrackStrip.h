@@ -16,20 +16,15 @@ public:
     ~CMidiTrackStrip() override;
 
     bool CreateControls(bool withName) override;
-    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     void SetTrack(int trackNumber) override;
     void MoveTo(int x, int y, bool relayout) override;
     void FitNameWidth() override;
-    void SetColor(COLORREF color) override;
     CConsoleControl* GetControl(int id) override;
-    bool FocusNext(int controlId) override;
-    bool FocusPrev(int controlId) override;
     void OnRemoteValue(CConsoleControl* control, float value, bool notify) override;
     void TakeSnapshot(CDuperSwapper* swapper, CSelection* selection, int time, CSet<CStream*>* copies) override;
     void ChaseAutomation(int32_t time, bool force) override;
     void ListRecordableControls(std::vector<CConsoleControl*>& out) override;
-    int GetNameHeight() override;
 
     void SetPort(int port, int channel, int flags);
     void SetChannel(int channel, int flags);
@@ -55,11 +50,12 @@ private:
     // A user's move of a continuous control, or one set by a remote message or a group.
     void ApplyContinuous(CConsoleControl* control, bool fromUser);
     void ShowValueOf(CConsoleControl* control);
-    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup) override;
     void ApplyUserMove(CConsoleControl* control, int /*id*/) override { ApplyContinuous(control, true); }
     void ShowValueOfControl(CConsoleControl* control, int /*id*/) override { ShowValueOf(control); }
     // The focus order of the strip's windows.
-    std::vector<QWidget*> FocusChain();
+    std::vector<QWidget*> FocusChain() override;
+    // Port, bank, patch, effects and set-up hints.
+    void OnOtherHint(int hint, CTrack* track) override;
 
     CMenuButton m_port;
     CMenuButton m_channel;

@@ -6,6 +6,9 @@
 #include "editing/Hints.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "platform/ui/Controls.h"
+#include "plugins/ui/PatchPointCtrl.h"
+#include "ui/ButtonPainting.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
 #include "views/console/ConsoleView.h"
@@ -19,7 +22,8 @@ namespace {
 
 enum ETrackStripString {
     kStrVolume = 17280, kStrPan = 17281, kStrNone = 17305, kStrRecordSource = 17306, kStrMidiOmni = 17318,
-    kStrMidiCh = 17316,
+    kStrMidiCh = 17316, kStrMute = 17317, kStrTrackMute = 17297, kStrSolo = 17298, kStrTrackSolo = 17299,
+    kStrArm = 17300, kStrTrackArm = 17301, kStrTrackPan = 17302, kStrTrackVolume = 17303, kStrSource = 17307,
 };
 
 // Items of the record-source menu carry their kind as data.
@@ -53,6 +57,232 @@ void CTrackStrip::OnPlayStart()
 void CTrackStrip::OnPlayStop()
 {
     m_recordSource.setEnabled(true);
+}
+
+void CTrackStrip::SetColor(COLORREF color)
+{
+    CStrip::SetColor(color);
+    if (m_created)
+        m_volume.CMFC_Fader::SetColor(color);
+    update();
+}
+
+QString CTrackStrip::TrackControlName(int stringId) const
+{
+    return LoadUiString(stringId).replace("%d", QString::number(m_trackNumber + 1));
+}
+
+bool CTrackStrip::CreateNameAndBin(bool withName, IFxChain* chain, CRect& cursor)
+{
+    if (!CStrip::CreateControls(withName))
+        return false;
+    cursor = m_layoutCursor;
+    cursor.top = cursor.bottom;
+    m_binSection = std::make_unique<CPatchSection>(CreateBin(chain, 0), 60, -1);
+    m_binSection->MoveTo(cursor.left, cursor.top);
+    m_binSection->Show();
+    cursor.top += m_binSection->GetRect().Height();
+    return true;
+}
+
+void CTrackStrip::CreateTrackButtons(CRect& cursor, int channel)
+{
+    CTrack* track = GetTrack();
+    const bool archived = track && track->IsArchived();
+    struct ButtonSetUp {
+        CConsoleButton* button;
+        int id;
+        QString text;
+        int tip, name;
+    } const buttons[] = {{&m_mute, idMute, archived ? "A" : "M", kStrMute, kStrTrackMute},
+                         {&m_solo, idSolo, "S", kStrSolo, kStrTrackSolo},
+                         {&m_arm, idArm, "R", kStrArm, kStrTrackArm}};
+    for (const ButtonSetUp& b : buttons) {
+        if (!b.button->Create(b.text, static_cast<unsigned>(BS_AUTOCHECKBOX) | WS_BORDER, CRect(), this, b.id))
+            continue;
+        MapControl(b.button, b.id);
+        SetControlTip(b.button, LoadUiString(b.tip));
+        b.button->SetName(TrackControlName(b.name).toStdString());
+        b.button->SetOwner(this);
+        b.button->SetId(b.id);
+        b.button->SetRange(0, 1);
+        b.button->SetIdentity(m_trackNumber, -1, channel);
+        b.button->SetFont(m_font, false);
+    }
+    if (track) {
+        SetMute(track->IsMuted() ? 1 : 0, kShow);
+        SetSolo(track->IsSoloed() ? 1 : 0, kShow);
+    }
+    m_buttonSection = std::make_unique<CMuteSoloArmSection>(&m_mute, &m_solo, &m_arm, m_buttonSize, m_buttonSize);
+    m_buttonSection->MoveTo(cursor.left, cursor.top);
+    m_buttonSection->Show();
+    if (m_view) {
+        m_mute.SetBackground(m_view->GetStripBackground(0, &m_mute), m_view->GetStripBackground(4, &m_mute));
+        m_solo.SetBackground(m_view->GetStripBackground(0, &m_solo), m_view->GetStripBackground(6, &m_solo));
+        m_arm.SetBackground(m_view->GetStripBackground(0, &m_arm), m_view->GetStripBackground(7, &m_arm));
+    }
+    if (m_buttonSection->GetRect().Width() > m_rect.Width() - 6)
+        m_rect.right = m_rect.left + m_buttonSection->GetRect().Width() + 6;
+    cursor.top += m_buttonSection->GetRect().Height() + 2;
+}
+
+void CTrackStrip::CreatePanSlider(CRect& cursor, int channel)
+{
+    if (m_pan.Create(this, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + 16), idPan)) {
+        m_pan.Setup(0, 127, 0, 0, 127, 0, GetSysColor(COLOR_BTNFACE), QString());
+        m_pan.SetDefaultValue(64);
+        m_pan.SetFineStep(127.f / 128.f);
+        MapControl(&m_pan, idPan);
+        SetControlTip(&m_pan, LoadUiString(kStrPan));
+        m_pan.SetName(TrackControlName(kStrTrackPan).toStdString());
+        m_pan.SetOwner(this);
+        m_pan.SetId(idPan);
+        SetFullRange(&m_pan);
+        m_pan.SetIdentity(m_trackNumber, kMixPan, channel);
+    }
+    cursor.top += 16 + 4;
+}
+
+bool CTrackStrip::CreateVolumeFader(int channel)
+{
+    if (!m_volume.Create(this, CRect(), idVolume))
+        return false;
+    m_volume.CMFC_Fader::SetColor(GetSysColor(COLOR_BTNFACE));
+    m_volume.SetDefaultValue(127);
+    SetFullRange(&m_volume);
+    MapControl(&m_volume, idVolume);
+    SetControlTip(&m_volume, LoadUiString(kStrVolume));
+    m_volume.SetName(TrackControlName(kStrTrackVolume).toStdString());
+    m_volume.SetOwner(this);
+    m_volume.SetId(idVolume);
+    m_volume.SetIdentity(m_trackNumber, kMixVolume, channel);
+    return true;
+}
+
+void CTrackStrip::CreateRecordSourceMenu(CRect& cursor, int height)
+{
+    if (m_recordSource.Create(QString(), 0, CRect(cursor.left, cursor.top, cursor.left + 60, cursor.top + height), this,
+                              idRecordSource)) {
+        m_recordSource.SetFont(m_font, false);
+        m_recordSource.SetToolTipPrefix(LoadUiString(kStrSource));
+        MapControl(&m_recordSource, idRecordSource);
+        FillRecordSourceMenu();
+        ShowRecordSource();
+        if (IsTransportRunning())
+            m_recordSource.setEnabled(false);
+    }
+    cursor.top += height;
+}
+
+void CTrackStrip::ChaseFromNow()
+{
+    CSeq* song = GetSong();
+    const int32_t now = song ? song->GetNow() : 0;
+    m_chase.SetLastTime(now);
+    ChaseAutomation(now, true);
+}
+
+bool CTrackStrip::MoveNameAndBin(int x, int y, bool relayout, int& left, int& top)
+{
+    CStrip::MoveTo(x, y, relayout);
+    if (!m_created)
+        return false;
+    left = m_layoutCursor.left;
+    top = m_layoutCursor.bottom;
+    if (m_binSection) {
+        m_binSection->MoveTo(left, top);
+        top += m_binSection->GetRect().Height();
+    }
+    return true;
+}
+
+void CTrackStrip::PlaceMainPanAndButtons(int left, int mainTop)
+{
+    m_mainSection->MoveTo(left, mainTop);
+    const int panTop = mainTop - 18;
+    m_pan.move(left, panTop);
+    m_buttonSection->MoveTo(left, panTop - 2 - m_buttonSection->GetRect().Height());
+}
+
+void CTrackStrip::FitTrackControls(int width)
+{
+    m_pan.resize(width, m_pan.height());
+    m_mainSection->SetWidth(width);
+    m_buttonSection->SetWidth(width);
+}
+
+int CTrackStrip::GetNameHeight()
+{
+    int h = CStrip::GetNameHeight() + (m_binSection ? m_binSection->GetRect().Height() : 0);
+    m_rect.bottom = m_rect.top + h;
+    return h;
+}
+
+bool CTrackStrip::FocusNext(int controlId)
+{
+    return MoveFocusAlong(FocusChain(), controlId, true);
+}
+
+bool CTrackStrip::FocusPrev(int controlId)
+{
+    return MoveFocusAlong(FocusChain(), controlId, false);
+}
+
+void CTrackStrip::OnButtonClick(int id, CConsoleButton* button, bool tellGroup)
+{
+    const int s = button->GetCheck();
+    if (id == idMute)
+        SetMute(s, kApply);
+    else if (id == idSolo)
+        SetSolo(s, kApply);
+    else if (id == idArm)
+        SetRecordArm(s, kApply | kShow, true);
+    else
+        ApplyOtherButton(id, s);
+    if (tellGroup)
+        button->OnValueChanged(static_cast<float>(s));
+}
+
+void CTrackStrip::OnRemoteValue(CConsoleControl* control, float value, bool notify)
+{
+    switch (control->GetId()) {
+    case idMute: {
+        // The mute of an archived track stays as it is, whatever a remote message or group says.
+        CTrack* track = GetTrack();
+        if (track && track->IsArchived())
+            return;
+        SetMute(static_cast<int>(value), kApply | kShow);
+        break;
+    }
+    case idSolo: SetSolo(static_cast<int>(value), kApply | kShow); break;
+    case idVolume: SetVolume(value, kApply | kShow, control, notify); break;
+    case idPan: SetPan(value, kApply | kShow, control, notify); break;
+    case idArm: SetRecordArm(static_cast<int>(value), kApply | kShow, true); break;
+    default: return;
+    }
+    control->OnValueChanged(value);
+}
+
+void CTrackStrip::OnUpdate(CView* /*sender*/, int hint, intptr_t arg)
+{
+    if (OnTrackHint(hint) || OnCommonHint(hint, arg))
+        return;
+    CTrack* track = GetTrack();
+    if (hint != hintTracksChanged) {
+        OnOtherHint(hint, track);
+    } else if (track) {
+        ShowRecordSource();
+        OnTrackChanged(*track);
+        ShowTrackButtons(track);
+    }
+}
+
+void CTrackStrip::ApplyVolumeAndPanAtStart(int time)
+{
+    if (time == 0) {
+        SetVolume(m_volume.GetValue(), kApply, &m_volume, true);
+        SetPan(m_pan.GetValue(), kApply, &m_pan, true);
+    }
 }
 
 bool CTrackStrip::ShowSection(int section, int mode)

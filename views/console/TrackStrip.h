@@ -10,7 +10,9 @@
 #include <memory>
 
 class CMuteSoloArmSection;
+class IFxChain;
 class CPatchSection;
+class CTrack;
 class CTrackMainSection;
 
 class CTrackStrip : public CStrip {
@@ -23,10 +25,19 @@ public:
 
     void OnPlayStart() override;
     void OnPlayStop() override;
+    void SetColor(COLORREF color) override;
     bool ShowSection(int section, int mode) override;
     CConsoleControl* GetControl(int id) override;
     void ListRecordableControls(std::vector<CConsoleControl*>& out) override;
     void ListControls(std::vector<CConsoleControl*>& out) override;
+    // The hints both kinds answer alike; the rest go to OnOtherHint.
+    void OnUpdate(CView* sender, int hint, intptr_t arg) override;
+    // The name row with the effects bin below it.
+    int GetNameHeight() override;
+    bool FocusNext(int controlId) override;
+    bool FocusPrev(int controlId) override;
+    // Mute, solo, arm, volume and pan from a remote or a group (an archived track's mute stays).
+    void OnRemoteValue(CConsoleControl* control, float value, bool notify) override;
 
     // Volume and pan: applied (stored at 0, else sent live) and shown as the flags say.
     virtual void SetVolume(float value, int flags, CConsoleControl* control, bool changed);
@@ -58,6 +69,33 @@ public:
     int GetButtonSize() const { return m_buttonSize; }
 
 protected:
+    // What both track kinds make alike, from the top down; cursor moves below what was made.
+    // Creating returns false when the strip's own controls failed; otherwise cursor starts below
+    // the effects bin of chain.
+    bool CreateNameAndBin(bool withName, IFxChain* chain, CRect& cursor);
+    void CreateTrackButtons(CRect& cursor, int channel);
+    void CreatePanSlider(CRect& cursor, int channel);
+    // The fader without its scale, which each kind marks its own way; false when it failed.
+    bool CreateVolumeFader(int channel);
+    void CreateRecordSourceMenu(CRect& cursor, int height);
+    // The controls take their values from the automation at Now.
+    void ChaseFromNow();
+    // Laid out from the bottom up: the main section at mainTop, the pan slider and the buttons above.
+    void PlaceMainPanAndButtons(int left, int mainTop);
+    // After the strip moved: false before its controls exist; else top is the first place below
+    // the effects bin.
+    bool MoveNameAndBin(int x, int y, bool relayout, int& left, int& top);
+    // The width the pan slider and the main and button sections take.
+    void FitTrackControls(int width);
+    // "Track %d Mute" and the like with this strip's track number.
+    QString TrackControlName(int stringId) const;
+    // The strip's controls in Tab order.
+    virtual std::vector<QWidget*> FocusChain() = 0;
+    // The track changed: what the kind shows of it besides the record source and the buttons.
+    virtual void OnTrackChanged(CTrack& /*track*/) {}
+    virtual void OnOtherHint(int hint, CTrack* track) = 0;
+    // A snapshot at the start keeps volume and pan as the track's settings, not as events.
+    void ApplyVolumeAndPanAtStart(int time);
     // The hints both track kinds answer alike: the track's name and its stored volume and pan.
     // True when the hint was one of them.
     bool OnTrackHint(int hint);
@@ -67,7 +105,9 @@ protected:
     // A mute, solo, arm or other switch of the kind: a click (Ctrl keeps it from the group), or a
     // check a remote or a group changed (an archived track's mute stays).
     void OnButtonNotify(int code, int id, CConsoleButton* button);
-    virtual void OnButtonClick(int id, CConsoleButton* button, bool tellGroup) = 0;
+    // Mute, solo and arm applied (others through ApplyOtherButton); the group told where asked.
+    void OnButtonClick(int id, CConsoleButton* button, bool tellGroup);
+    virtual void ApplyOtherButton(int /*id*/, int /*state*/) {}
     // Whether the application's transport runs.
     bool IsTransportRunning() const;
     void OnLButtonDown(unsigned flags, QPoint pt) override;

@@ -110,10 +110,9 @@ public:
     void PickTracks();
     void ShowEventManager();
 
-    // The Kind of Event dialog and the chord dialog (installed by the staff view's library),
-    // replaceable by tests (answers whether the event changed).
+    // The Kind of Event dialog, replaceable by tests (answers whether the kind was chosen); the
+    // chord cell runs the chord dialog of ChordDialogHook.h.
     static void SetKindDialog(std::function<bool(QWidget*, int& kind)> dialog);
-    static void SetChordDialog(std::function<bool(QWidget*, CEvent& event, CTrack* track)> dialog);
     static bool IsChordDialogGuardSet();
 
     // Printing.

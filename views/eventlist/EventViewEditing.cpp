@@ -44,6 +44,7 @@
 #include "views/base/ViewHost.h"
 #include "views/base/WaveImport.h"
 #include "views/eventlist/EventKindDlg.h"
+#include "views/timeline/ChordDialogHook.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,13 +61,6 @@ namespace {
 // Set while a chord cell's dialog was opened, so that a held Enter does not open it again.
 bool g_chordGuard = false;
 std::function<bool(QWidget*, int&)> g_kindDialog;
-// The chord dialog is installed by the staff view's library as the program starts, in whichever
-// order the static objects are made: held in a function, it exists before its first use.
-std::function<bool(QWidget*, CEvent&, CTrack*)>& ChordDialog()
-{
-    static std::function<bool(QWidget*, CEvent&, CTrack*)> dialog;
-    return dialog;
-}
 
 enum { kEnter = 13, kTab = 9 };
 enum { VK_PRIOR = 1, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN };
@@ -100,11 +94,6 @@ int NavigationKey(int qtKey)
 void CEventView::SetKindDialog(std::function<bool(QWidget*, int&)> dialog)
 {
     g_kindDialog = std::move(dialog);
-}
-
-void CEventView::SetChordDialog(std::function<bool(QWidget*, CEvent&, CTrack*)> dialog)
-{
-    ChordDialog() = std::move(dialog);
 }
 
 bool CEventView::IsChordDialogGuardSet()
@@ -801,7 +790,8 @@ void CEventView::HandleCellKey(int key, int firstChar)
         case CEvent::Chord:
             if (!g_chordGuard) {
                 g_chordGuard = true;
-                if (!ChordDialog() || !ChordDialog()(this, event, track))
+                const FChordDialog& dialog = GetChordDialogHook();
+                if (!dialog || !dialog(this, event, track))
                     return;
             }
             changed = true;

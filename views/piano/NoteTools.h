@@ -4,6 +4,7 @@
 // Every change to the song is one undoable step through the editing layer.
 #pragma once
 
+#include "views/timeline/NoteCursors.h"
 #include "views/timeline/Tool.h"
 #include "song/Event.h"
 
@@ -13,21 +14,13 @@
 class CPianoRollView;
 class CStream;
 
-class CNoteTool : public CTool {
+// The pane's cursors are the note panes' shared ones (NoteCursors.h).
+class CNoteTool : public CTool, public CNoteCursors {
 public:
     explicit CNoteTool(const QCursor* cursor) : CTool(cursor) {}
     // The right button does nothing unless a tool says otherwise.
     void OnRButtonDown(QWidget*, unsigned, QPoint) override {}
     virtual int GetNumber() const = 0;
-
-    // The pane's cursors, our own pictures, made once.
-    static const QCursor& PencilCursor();
-    static const QCursor& EraserCursor();
-    static const QCursor& ScrubCursor();
-    static const QCursor& DragMoveCursor();
-    static const QCursor& DragCopyCursor();
-    static const QCursor& LassoZoomCursor();
-    static const QCursor& ArrowCursor();
 
 protected:
     static CPianoRollView* Pane(QWidget* view);

@@ -33,7 +33,7 @@
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
 #include "views/piano/NoteNameListDlg.h"
-#include "views/piano/NotePropsDlg.h"
+#include "views/timeline/NotePropsDlg.h"
 #include "views/piano/NoteTools.h"
 #include "views/timeline/TimelineGutter.h"
 #include "views/piano/PianoRollLabelView.h"

@@ -9,7 +9,7 @@
 
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
-#include "views/piano/RecordedNotes.h"
+#include "views/timeline/RecordedNotes.h"
 #include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeZoom.h"

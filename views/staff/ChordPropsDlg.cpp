@@ -9,7 +9,7 @@
 #include "ui/ActiveSong.h"
 #include "ui/PercentDoneDlg.h"
 #include "ui/UiStrings.h"
-#include "views/eventlist/EventView.h"
+#include "views/timeline/ChordDialogHook.h"
 #include "views/staff/ChordGridControl.h"
 
 #include <QComboBox>
@@ -526,11 +526,11 @@ bool RunChordPropsDialog(CEvent& chord, CTrack* track, QWidget* parent)
 
 namespace {
 
-// The event list's chord cell opens the dialog; the program links the event list with the staff
-// view, and this library is taken whole, so the hook is in place from the start.
-[[maybe_unused]] const bool g_chordCellHooked = (CEventView::SetChordDialog([](QWidget* parent, CEvent& chord, CTrack* track) {
-                                    return RunChordPropsDialog(chord, track, parent);
-                                }),
-                                true);
+// The event list's chord cell opens the dialog; this library is taken whole, so the hook is in
+// place from the start.
+[[maybe_unused]] const bool g_chordCellHooked = (SetChordDialogHook([](QWidget* parent, CEvent& chord, CTrack* track) {
+                                                     return RunChordPropsDialog(chord, track, parent);
+                                                 }),
+                                                 true);
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "song/Track.h"
 #include "platform/ui/MessageBox.h"
 #include "ui/UiStrings.h"
-#include "views/piano/NoteTools.h"
 #include "views/staff/StaffView.h"
 
 #include "resources/pictures/StaffDragCopy.xpm"
@@ -75,28 +74,6 @@ void CStaffTool::OnTimer(QWidget* view, int timerId)
     if (CStaffView* staff = Staff(view))
         OnStaffTimer(staff, timerId);
 }
-
-// The piano roll's pictures are the program's tool cursors.
-const QCursor& CStaffTool::PencilCursor()
-{
-    return CNoteTool::PencilCursor();
-}
-
-const QCursor& CStaffTool::EraserCursor()
-{
-    return CNoteTool::EraserCursor();
-}
-
-const QCursor& CStaffTool::ScrubCursor()
-{
-    return CNoteTool::ScrubCursor();
-}
-
-const QCursor& CStaffTool::ArrowCursor()
-{
-    return CNoteTool::ArrowCursor();
-}
-
 
 // The staff's drag cursors carry a note head; a drop refused shows a circle struck through.
 const QCursor& CStaffTool::NoDropCursor()

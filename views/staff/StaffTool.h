@@ -6,6 +6,7 @@
 
 #include "notation/draw/StaffPainter.h"
 #include "resources/CommandIds.h"
+#include "views/timeline/NoteCursors.h"
 #include "views/timeline/Tool.h"
 
 #include <QCursor>
@@ -17,7 +18,8 @@ class CStaffView;
 class CStream;
 class CTrack;
 
-class CStaffTool : public CTool {
+// Pencil, eraser, scrub and arrow are the note panes' shared cursors (NoteCursors.h).
+class CStaffTool : public CTool, public CNoteCursors {
 public:
     explicit CStaffTool(const QCursor* cursor) : CTool(cursor) {}
 
@@ -47,12 +49,7 @@ public:
     void OnControlKey(QWidget* view, int down) override;
     void OnTimer(QWidget* view, int timerId) override;
 
-    // The cursors of the tools, our own pictures.
-    static const QCursor& PencilCursor();
-    static const QCursor& EraserCursor();
-    static const QCursor& ScrubCursor();
-    static const QCursor& ArrowCursor();
-    // "NODROP", "DRAGMOVE" and "DRAGCOPY" of the select tool's drag.
+    // "NODROP", "DRAGMOVE" and "DRAGCOPY" of the select tool's drag, in place of the shared ones.
     static const QCursor& NoDropCursor();
     static const QCursor& DragMoveCursor();
     static const QCursor& DragCopyCursor();

@@ -10,7 +10,7 @@
 #include "ui/print/PrintJob.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/View.h"
-#include "views/piano/RecordedNotes.h"
+#include "views/timeline/RecordedNotes.h"
 #include "views/staff/StaffTemplates.h"
 #include "views/timeline/MouseAutoRepeat.h"
 #include "views/timeline/SnapGrid.h"

@@ -18,6 +18,7 @@
 #include "views/base/CmdUI.h"
 #include "views/eventlist/EventKindDlg.h"
 #include "views/eventlist/EventListManagerDlg.h"
+#include "views/timeline/ChordDialogHook.h"
 #include "support/ModalAnswer.h"
 #include "support/TrackEvents.h"
 
@@ -358,7 +359,7 @@ TEST_F(EventViewTest, KindOfEventPreselectsTheKindAndConvertsAWheelIntoAChord)
     // The chord cell opens the chord dialog; a keyboard edit ending clears its guard, so the next
     // Enter opens the dialog again instead of committing the chord unchanged.
     int opened = 0;
-    CEventView::SetChordDialog([&](QWidget*, CEvent&, CTrack*) {
+    SetChordDialogHook([&](QWidget*, CEvent&, CTrack*) {
         ++opened;
         return false;
     });
@@ -379,7 +380,7 @@ TEST_F(EventViewTest, KindOfEventPreselectsTheKindAndConvertsAWheelIntoAChord)
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(UndoSteps(), 1);
-    CEventView::SetChordDialog(nullptr);
+    SetChordDialogHook(nullptr);
 }
 
 } // namespace

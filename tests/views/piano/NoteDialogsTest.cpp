@@ -1,8 +1,8 @@
 // Note Properties and Pedal Properties: values in and out through their fields, the ranges each
 // field refuses, and the spelling a pitch text gives reaching the note.
 #include "support/TestPaths.h"
-#include "views/piano/NotePropsDlg.h"
-#include "views/piano/PedalPropsDlg.h"
+#include "views/timeline/NotePropsDlg.h"
+#include "views/timeline/PedalPropsDlg.h"
 
 #include "document/TunemillDoc.h"
 #include "platform/ui/MessageBox.h"

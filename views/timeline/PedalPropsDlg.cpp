@@ -1,4 +1,4 @@
-#include "views/piano/PedalPropsDlg.h"
+#include "views/timeline/PedalPropsDlg.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"

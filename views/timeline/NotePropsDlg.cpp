@@ -1,4 +1,4 @@
-#include "views/piano/NotePropsDlg.h"
+#include "views/timeline/NotePropsDlg.h"
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"

@@ -1,4 +1,4 @@
-#include "views/piano/RecordedNotes.h"
+#include "views/timeline/RecordedNotes.h"
 
 #include "document/DocEngine.h"
 

@@ -51,6 +51,17 @@ e2e_require() {
 }
 
 e2e_cleanup() {
+  # A program a failed step left running (it never became ready, say) would outlive the run and
+  # hold what the run's caller holds; it is ours only while its environment names this run's trace.
+  local p
+  if [ -n "${work:-}" ] && [ -s "$work/launched" ]; then
+    for p in $(cat "$work/launched"); do
+      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "HEARTHDESK_TRACE=$work/trace" || continue
+      kill "$p" 2>/dev/null || true
+      for _ in $(seq 1 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$p" 2>/dev/null || true
+    done
+  fi
   if [ -n "${e2e_jackd_pid:-}" ]; then
     # jackd waits out a client that was killed (its short client timeout keeps that brief); a clean
     # exit frees its slot in JACK's server registry, which a killed server would keep.
@@ -243,6 +254,7 @@ e2e_saved() {
 e2e_launch() {
   "$@" >"$work/program.log" 2>&1 &
   pid=$!
+  echo "$pid" >>"$work/launched"
   e2e_settle
 }
 

@@ -8,12 +8,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+#include "document/TunemillDoc.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
+#include "song/Seq.h"
 #include "support/ModalAnswer.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
+#include "ui/ActiveSong.h"
 
 inline QString EditingOutputPath(const QString& fileName)
 {
@@ -37,6 +43,33 @@ protected:
     TestHome home;
     QStringList messages;
     int answer = IDOK;
+};
+
+// A dialog test with a document whose song, at the timebase given, is the active song; settings
+// are unloaded before and after.
+class SongDialogTest : public DialogTest {
+protected:
+    explicit SongDialogTest(int timebase) : m_timebase(timebase) {}
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        RegUnloadAll();
+        doc = std::make_unique<CTunemillDoc>(128);
+        doc->GetSong()->SetTimebase(m_timebase);
+        SetActiveSong(doc->GetSong());
+    }
+    void TearDown() override
+    {
+        SetActiveSong(nullptr);
+        doc.reset();
+        RegUnloadAll();
+        DialogTest::TearDown();
+    }
+
+    std::unique_ptr<CTunemillDoc> doc;
+
+private:
+    int m_timebase;
 };
 
 template <class T>

@@ -28,24 +28,18 @@
 
 namespace {
 
-class InsertDialogsTest : public DialogTest {
+class InsertDialogsTest : public SongDialogTest {
 protected:
+    InsertDialogsTest() : SongDialogTest(480) {}
     void SetUp() override
     {
-        DialogTest::SetUp();
-        RegUnloadAll();
-        doc = std::make_unique<CTunemillDoc>(128);
-        doc->GetSong()->SetTimebase(480);
-        SetActiveSong(doc->GetSong());
+        SongDialogTest::SetUp();
         SetBeepHook([this] { ++beeps; });
     }
     void TearDown() override
     {
         SetBeepHook({});
-        SetActiveSong(nullptr);
-        doc.reset();
-        RegUnloadAll();
-        DialogTest::TearDown();
+        SongDialogTest::TearDown();
     }
     static void SetText(QWidget* dlg, int id, const QString& text) { Item<QLineEdit>(dlg, id)->setText(text); }
     static QString Text(QWidget* dlg, int id) { return Item<QLineEdit>(dlg, id)->text(); }
@@ -55,7 +49,6 @@ protected:
         dlg.OnCommand(id, BN_CLICKED, nullptr);
     }
 
-    std::unique_ptr<CTunemillDoc> doc;
     int beeps = 0;
 };
 

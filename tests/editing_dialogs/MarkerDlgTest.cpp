@@ -24,24 +24,18 @@
 
 namespace {
 
-class MarkerDlgTest : public DialogTest {
+class MarkerDlgTest : public SongDialogTest {
 protected:
+    MarkerDlgTest() : SongDialogTest(120) {}
     void SetUp() override
     {
-        DialogTest::SetUp();
-        RegUnloadAll();
-        doc = std::make_unique<CTunemillDoc>(128);
-        doc->GetSong()->SetTimebase(120);
-        SetActiveSong(doc->GetSong());
+        SongDialogTest::SetUp();
         DisplayTimeMBT = 1;
     }
     void TearDown() override
     {
         DisplayTimeMBT = 1;
-        SetActiveSong(nullptr);
-        doc.reset();
-        RegUnloadAll();
-        DialogTest::TearDown();
+        SongDialogTest::TearDown();
     }
     static QString Text(QWidget* dlg, int id) { return Item<QLineEdit>(dlg, id)->text(); }
     static void ClickLock(CMarkerDlg& dlg)
@@ -50,7 +44,6 @@ protected:
         dlg.OnCommand(CMarkerDlg::kLockId, BN_CLICKED, nullptr);
     }
 
-    std::unique_ptr<CTunemillDoc> doc;
 };
 
 } // namespace

@@ -28,23 +28,9 @@ QString AuxOutputPath(const QString& name)
     return dir + QLatin1Char('/') + name;
 }
 
-class MeterKeyDlgTest : public DialogTest {
+class MeterKeyDlgTest : public SongDialogTest {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        RegUnloadAll();
-        doc = std::make_unique<CTunemillDoc>(128);
-        doc->GetSong()->SetTimebase(120);
-        SetActiveSong(doc->GetSong());
-    }
-    void TearDown() override
-    {
-        SetActiveSong(nullptr);
-        doc.reset();
-        RegUnloadAll();
-        DialogTest::TearDown();
-    }
+    MeterKeyDlgTest() : SongDialogTest(120) {}
     static void Set(CMeterKeyDlg& dlg, const char* measure, const char* beats, int power, int key)
     {
         if (measure)
@@ -54,7 +40,6 @@ protected:
         Item<QComboBox>(&dlg, CMeterKeyDlg::kKeyId)->setCurrentIndex(key + 7);
     }
 
-    std::unique_ptr<CTunemillDoc> doc;
 };
 
 } // namespace

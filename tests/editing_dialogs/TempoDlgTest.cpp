@@ -22,15 +22,12 @@ namespace {
 
 uint32_t g_now = 0;
 
-class TempoDlgTest : public DialogTest {
+class TempoDlgTest : public SongDialogTest {
 protected:
+    TempoDlgTest() : SongDialogTest(480) {}
     void SetUp() override
     {
-        DialogTest::SetUp();
-        RegUnloadAll();
-        doc = std::make_unique<CTunemillDoc>(128);
-        doc->GetSong()->SetTimebase(480);
-        SetActiveSong(doc->GetSong());
+        SongDialogTest::SetUp();
         SetBeepHook([this] { ++beeps; });
         CTempoDlg::SetClock([] { return g_now; });
     }
@@ -38,14 +35,10 @@ protected:
     {
         CTempoDlg::SetClock(nullptr);
         SetBeepHook({});
-        SetActiveSong(nullptr);
-        doc.reset();
-        RegUnloadAll();
-        DialogTest::TearDown();
+        SongDialogTest::TearDown();
     }
     static QString Text(QWidget* dlg, int id) { return Item<QLineEdit>(dlg, id)->text(); }
 
-    std::unique_ptr<CTunemillDoc> doc;
     int beeps = 0;
 };
 

@@ -18,9 +18,6 @@ CAudRecorder::~CAudRecorder() = default;
 void CAudRecorder::SetInputs(int count, int rate)
 {
     count = std::clamp(count, 0, MaxInputs);
-    for (int i = 0; i < count; ++i)
-        if (!m_inputs[static_cast<size_t>(i)].ring)
-            m_inputs[static_cast<size_t>(i)].ring.reset(new float[static_cast<size_t>(RingFrames)]());
     m_count.store(count);
     if (rate > 0)
         m_rate = rate;
@@ -48,8 +45,15 @@ void CAudRecorder::SetLatency(int input, int frames)
 bool CAudRecorder::SetRecording(bool on)
 {
     if (on) {
-        for (int i = 0; i < m_count.load(); ++i)
-            m_inputs[static_cast<size_t>(i)].armed.store(CAudChannels::IsArmedForRecord(i));
+        // An input's ring is made when it first records (2 MB each, its pages touched here so
+        // that the cycle never faults one in), not for every input the server offers at start.
+        for (int i = 0; i < m_count.load(); ++i) {
+            Input& in = m_inputs[static_cast<size_t>(i)];
+            const bool armed = CAudChannels::IsArmedForRecord(i);
+            if (armed && !in.ring)
+                in.ring.reset(new float[static_cast<size_t>(RingFrames)]());
+            in.armed.store(armed);
+        }
         m_pass.store(0);
     }
     m_recording.store(on);
@@ -121,7 +125,8 @@ void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset
     const int64_t pin = m_punchIn.load(std::memory_order_relaxed), pout = m_punchOut.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
         Input& in = m_inputs[static_cast<size_t>(i)];
-        if (!recording || !in.armed.load(std::memory_order_relaxed)) {
+        // Acquire: an input armed for its first take had its ring made just before.
+        if (!recording || !in.armed.load(std::memory_order_acquire)) {
             EndTake(in);
             continue;
         }

@@ -734,7 +734,6 @@ CSoundFontSynth* CJackSeqCore::GetSoundFontSynth(int32_t id)
 void CJackSeqCore::BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPorts& got)
 {
     got = {};
-    m_audScratch.assign(static_cast<size_t>(MaxFreeRunFrames) * MaxAudioPorts * 2, 0.0f);
     if (!m_client || !m_alive.load())
         return;
     int outs = 0, ins = 0;
@@ -759,6 +758,10 @@ void CJackSeqCore::BackendOpenAudio(int32_t outputs, int32_t inputs, SeqAudioPor
         m_audIn[static_cast<size_t>(i)] = p;
         ++ins;
     }
+    // Scratch for the ports opened only, a longest period each (outputs, then inputs): touched
+    // here, so that the cycle never faults a page in, and small where few ports are used.
+    m_audScratch.assign(static_cast<size_t>(MaxFreeRunFrames) * static_cast<size_t>(outs * 2 + ins), 0.0f);
+    m_audScratchInputs = outs * 2;
     m_audOutCount.store(outs * 2, std::memory_order_release);
     m_audInCount.store(ins, std::memory_order_release);
     got.stereoOutputs = outs;
@@ -857,7 +860,7 @@ void CJackSeqCore::CycleAudioBuffers(uint32_t nframes, float* const*& outs, int&
             for (int i = 0; i < outCount; ++i)
                 m_audOutBuf[static_cast<size_t>(i)] = &m_audScratch[static_cast<size_t>(i) * MaxFreeRunFrames];
             for (int i = 0; i < inCount; ++i) {
-                float* b = &m_audScratch[static_cast<size_t>(MaxAudioPorts + i) * MaxFreeRunFrames];
+                float* b = &m_audScratch[static_cast<size_t>(m_audScratchInputs + i) * MaxFreeRunFrames];
                 std::fill(b, b + nframes, 0.0f);
                 m_audInBuf[static_cast<size_t>(i)] = b;
             }
@@ -871,7 +874,7 @@ void CJackSeqCore::CycleAudioBuffers(uint32_t nframes, float* const*& outs, int&
         }
         for (int i = 0; i < inCount; ++i) {
             jack_port_t* p = m_audIn[static_cast<size_t>(i)];
-            float* silent = &m_audScratch[static_cast<size_t>(MaxAudioPorts + i) * MaxFreeRunFrames];
+            float* silent = &m_audScratch[static_cast<size_t>(m_audScratchInputs + i) * MaxFreeRunFrames];
             if (!p)
                 std::fill(silent, silent + nframes, 0.0f);
             m_audInBuf[static_cast<size_t>(i)] = p ? static_cast<const float*>(jack_port_get_buffer(p, nframes)) : silent;

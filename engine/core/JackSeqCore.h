@@ -173,6 +173,7 @@ private:
     std::array<float*, MaxAudioPorts> m_audOutBuf{};
     std::array<const float*, MaxAudioPorts> m_audInBuf{};
     std::vector<float> m_audScratch;
+    int m_audScratchInputs = 0;  // the first input's place in it
     // The client the server's notices belong to (they arrive on a thread of the library).
     std::atomic<jack_client_t*> m_notifyClient{nullptr};
 };

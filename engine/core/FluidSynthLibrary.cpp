@@ -111,6 +111,7 @@ HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_sysex,
                  (synth, data, len, response, response_len, handled, dryrun))
 HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_system_reset, (fluid_synth_t * synth), (synth))
 HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_all_notes_off, (fluid_synth_t * synth, int chan), (synth, chan))
+HD_FLUID_FORWARD(int, 0, fluid_synth_get_active_voice_count, (fluid_synth_t * synth), (synth))
 HD_FLUID_FORWARD(int, FLUID_FAILED, fluid_synth_process,
                  (fluid_synth_t * synth, int len, int nfx, float* fx[], int nout, float* out[]),
                  (synth, len, nfx, fx, nout, out))

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -22,6 +24,9 @@ struct RecordHead {
 constexpr size_t RingBytes = 1 << 16;
 // Longer messages (large system-exclusive dumps) mean nothing to this synthesizer.
 constexpr size_t MaxMessage = 512;
+// Below the smallest step of 24-bit audio: what FluidSynth's reverb leaves once every voice has
+// ended (it never reaches zero by itself) counts as silence.
+constexpr float SilentPeak = 1.0f / (1 << 24);
 
 void Quiet(int, const char*, void*) {}
 
@@ -208,23 +213,39 @@ int CSoundFontSynth::Render(void* data, int len, int nfx, float* fx[], int nout,
         self->DropDue(now);
         return 0;
     }
+    int pos = 0;
+    bool rendered = false;
+    auto render = [&](int upTo) {
+        if (upTo <= pos)
+            return;
+        // Nothing sounds: the silence written above stands, and FluidSynth is spared the period.
+        if (!self->m_quiet) {
+            float* bufs[2] = {out[0] + pos, out[1] + pos};
+            fluid_synth_process(self->m_synth, upTo - pos, 2, bufs, 2, bufs);
+            rendered = true;
+        }
+        pos = upTo;
+    };
+    // Quiet from the first period with no voice whose output has died away, until a message
+    // starts one.
+    auto settle = [&] {
+        if (!rendered || fluid_synth_get_active_voice_count(self->m_synth) > 0)
+            return;
+        float peak = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < len; ++i)
+                peak = std::max(peak, std::fabs(out[c][i]));
+        self->m_quiet = peak < SilentPeak;
+    };
     if (!lock.owns_lock() || self->IsPreloading()) {
         // Presets are asked for or loading (FluidSynth's own lock is held while they read): what
         // sounds goes on, and the messages wait for them, since a program change may need them.
-        float* bufs[2] = {out[0], out[1]};
-        fluid_synth_process(self->m_synth, len, 2, bufs, 2, bufs);
+        render(len);
+        settle();
         return 0;
     }
     // A message of the core's previous cycle plays one period later at its own frame; messages
     // of the cycle now running (the core may run before or after us) wait for the next call.
-    int pos = 0;
-    auto render = [&](int upTo) {
-        if (upTo <= pos)
-            return;
-        float* bufs[2] = {out[0] + pos, out[1] + pos};
-        fluid_synth_process(self->m_synth, upTo - pos, 2, bufs, 2, bufs);
-        pos = upTo;
-    };
     RecordHead head;
     uint8_t bytes[MaxMessage];
     while (jack_ringbuffer_peek(self->m_ring, reinterpret_cast<char*>(&head), sizeof head) == sizeof head) {
@@ -235,8 +256,11 @@ int CSoundFontSynth::Render(void* data, int len, int nfx, float* fx[], int nout,
         jack_ringbuffer_read_advance(self->m_ring, sizeof head);
         jack_ringbuffer_read(self->m_ring, reinterpret_cast<char*>(bytes), head.size);
         self->Apply(bytes, head.size);
+        if (self->m_quiet && fluid_synth_get_active_voice_count(self->m_synth) > 0)
+            self->m_quiet = false;
     }
     render(len);
+    settle();
     return 0;
 }
 

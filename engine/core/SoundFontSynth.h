@@ -167,6 +167,9 @@ private:
     // m_loadLock without it (the callback then renders but applies no message).
     std::atomic<bool> m_fileLoading{false};
     std::atomic<int> m_preloads{0};
+    // The audio callback's own: no voice sounds and the output has died away, so periods are
+    // silence without FluidSynth rendering them.
+    bool m_quiet = false;
     // The bank controller 0 last chose on each channel in what AboutToSend saw.
     std::atomic<int> m_sentBank[16] = {};
     // The presets held loaded; written on the synthesizer's thread.

@@ -5,6 +5,8 @@
 #include "BigSong.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +39,36 @@ inline pid_t Spawn(const std::vector<std::string>& args)
     return pid;
 }
 
+// A connection to the program's same-user service at path; -1 when refused.
+inline int Connect(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends the bytes and reads the answer line.
+inline bool RoundTrip(int fd, const std::string& request, std::string& answer)
+{
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+        return false;
+    answer.clear();
+    char c = 0;
+    while (recv(fd, &c, 1, 0) == 1) {
+        if (c == '\n')
+            return true;
+        answer += c;
+    }
+    return false;
+}
+
 inline bool TraceHas(const std::string& path, const std::string& line)
 {
     std::ifstream in(path);
@@ -45,12 +78,16 @@ inline bool TraceHas(const std::string& path, const std::string& line)
     return false;
 }
 
-// A private JACK dummy server for the whole benchmark program.
+// A private JACK dummy server, named after the benchmark program and the suffix; the programs
+// spawned while it lives use it (the name it replaces comes back at its end).
 struct JackServer {
     pid_t pid = -1;
-    JackServer()
+    std::string previous;
+    explicit JackServer(const std::string& suffix = std::string())
     {
-        const std::string name = "hd-bench-" + std::to_string(getpid());
+        const std::string name = "hd-bench-" + std::to_string(getpid()) + suffix;
+        if (const char* old = std::getenv("JACK_DEFAULT_SERVER"))
+            previous = old;
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
@@ -60,12 +97,24 @@ struct JackServer {
         if (waiter > 0)
             waitpid(waiter, &status, 0);
     }
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
     ~JackServer()
     {
+        // A server whose client was killed in its cycle may never end on SIGTERM.
         if (pid > 0) {
             kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            for (int i = 0; i < 30 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+                usleep(100000);
+            if (kill(pid, 0) == 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
         }
+        if (previous.empty())
+            unsetenv("JACK_DEFAULT_SERVER");
+        else
+            setenv("JACK_DEFAULT_SERVER", previous.c_str(), 1);
     }
 };
 

@@ -23,35 +23,6 @@
 
 namespace {
 
-int Connect(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Sends the bytes and reads the answer line.
-bool RoundTrip(int fd, const std::string& request, std::string& answer)
-{
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-        return false;
-    answer.clear();
-    char c = 0;
-    while (recv(fd, &c, 1, 0) == 1) {
-        if (c == '\n')
-            return true;
-        answer += c;
-    }
-    return false;
-}
-
 // The program, started once for every benchmark here; its service's socket.
 struct Program {
     pid_t pid = -1;

@@ -1,5 +1,5 @@
 // The built-in SoundFont synth on a private JACK server: the engine lists it, a port of it plays
-// what the core sends at its frames, and a MIDI file played through it is heard on its outputs
+// what the core sends at its frames and exact silence once nothing sounds, and a MIDI file played through it is heard on its outputs
 // (synth_audible.py records them and measures the level where mido says notes sound).
 #include "JackTestServer.h"
 #include "support/TestPaths.h"
@@ -70,6 +70,8 @@ public:
         return m_client && jack_connect(m_client, source.c_str(), jack_port_name(m_in)) == 0;
     }
     double Energy() const { return m_energy.load(); }
+    // Samples heard that were not exactly zero.
+    uint64_t NonZero() const { return m_nonZero.load(); }
 
 private:
     static int OnProcess(jack_nframes_t n, void* arg)
@@ -77,14 +79,19 @@ private:
         auto* self = static_cast<Listener*>(arg);
         auto* in = static_cast<const float*>(jack_port_get_buffer(self->m_in, n));
         double sum = 0;
-        for (jack_nframes_t i = 0; i < n; ++i)
+        uint64_t nonZero = 0;
+        for (jack_nframes_t i = 0; i < n; ++i) {
             sum += double(in[i]) * in[i];
+            nonZero += in[i] != 0.0f;
+        }
         self->m_energy.store(self->m_energy.load() + sum);
+        self->m_nonZero.store(self->m_nonZero.load() + nonZero);
         return 0;
     }
     jack_client_t* m_client = nullptr;
     jack_port_t* m_in = nullptr;
     std::atomic<double> m_energy{0};
+    std::atomic<uint64_t> m_nonZero{0};
 };
 
 // The synth's left output by the client name it asked for (the server may add a suffix).
@@ -168,6 +175,17 @@ TEST(SoundFontSynthJack, TheEngineListsTheSynthAsACardSynthesizerAndItSoundsOnly
     ASSERT_EQ(core.Seq16MidiOutShortMsg(handle, 0x643C90), seqOk);  // note-on, key 60, velocity 100
     SleepMsec(300);
     EXPECT_GT(listener.Energy(), 1.0) << "a note sounds";
+    core.Seq16MidiOutShortMsg(handle, 0x003C80);
+    // Once the note and its reverb have died away (about 2 s), the synth writes exact silence,
+    // not the reverb's residue, and the next note sounds at once.
+    SleepMsec(4000);
+    const uint64_t nonZero = listener.NonZero();
+    SleepMsec(300);
+    EXPECT_EQ(listener.NonZero(), nonZero) << "exact silence once nothing sounds";
+    const double quiet = listener.Energy();
+    ASSERT_EQ(core.Seq16MidiOutShortMsg(handle, 0x643C90), seqOk);
+    SleepMsec(200);
+    EXPECT_GT(listener.Energy() - quiet, 1.0) << "a note after the silence sounds";
     core.Seq16MidiOutShortMsg(handle, 0x003C80);
     EXPECT_EQ(core.Seq16MidiOutClose(handle), seqOk);
     EXPECT_EQ(core.GetSoundFontSynth(own - 2), nullptr) << "gone with its last port";

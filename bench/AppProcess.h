@@ -22,12 +22,19 @@
 
 extern char** environ;
 
-inline pid_t Spawn(const std::vector<std::string>& args)
+// posix_spawn's argument vector over args, which must outlive it.
+inline std::vector<char*> ArgvOf(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+inline pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv = ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

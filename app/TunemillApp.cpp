@@ -105,12 +105,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,9 +277,49 @@ void CTunemillApp::SetFileNameHook(FileNameHook hook)
     g_fileNameHook = std::move(hook);
 }
 
+namespace {
+
+// An end asked of the program from outside (SIGTERM at logout or from a script, SIGINT, SIGHUP)
+// closes our JACK clients before the process goes: a client that dies unclosed is kept by the
+// server until its waits on it time out, and the next start of the program waits that long.
+int g_endSignalPipe[2] = {-1, -1};
+
+void OnEndSignal(int sig)
+{
+    const unsigned char b = static_cast<unsigned char>(sig);
+    (void)!write(g_endSignalPipe[1], &b, 1);
+}
+
+} // namespace
+
+void CTunemillApp::WatchEndSignals(QApplication& qapp)
+{
+    if (pipe2(g_endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_endSignalPipe[0], QSocketNotifier::Read, &qapp);
+    QObject::connect(notifier, &QSocketNotifier::activated, &qapp, [this] {
+        unsigned char sig = SIGTERM;
+        (void)!read(g_endSignalPipe[0], &sig, 1);
+        AppTrace("exit signal %d", int(sig));
+        // Whatever the close meets, the process ends within seconds as the signal asked.
+        alarm(3);
+        StopAppSoundFonts();
+        if (m_engine)
+            m_engine->Close();
+        std::_Exit(128 + sig);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+
 int CTunemillApp::Main(int argc, char** argv)
 {
     QApplication& qapp = CUiApp::Ensure(argc, argv);
+    WatchEndSignals(qapp);
     g_mayStartJack = true;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

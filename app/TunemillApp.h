@@ -22,6 +22,8 @@ class CSplashWnd;
 class CTunemillDoc;
 class QObject;
 
+class QApplication;
+
 class CTunemillApp : public CCmdTarget {
 public:
     CTunemillApp();
@@ -33,6 +35,8 @@ public:
 
     // The whole program: start, message loop, exit; the exit code.
     int Main(int argc, char** argv);
+    // SIGTERM, SIGINT and SIGHUP end the program with its JACK clients closed.
+    void WatchEndSignals(QApplication& qapp);
     // False ends the start (a second instance that handed its file over ends here too).
     bool InitApplication(const std::vector<std::string>& args);
     bool InitInstance();

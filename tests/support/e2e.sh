@@ -56,7 +56,7 @@ e2e_cleanup() {
   local p
   if [ -n "${work:-}" ] && [ -s "$work/launched" ]; then
     for p in $(cat "$work/launched"); do
-      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "HEARTHDESK_TRACE=$work/trace" || continue
+      tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "HEARTHDESK_TRACE=$work/trace" || continue
       kill "$p" 2>/dev/null || true
       for _ in $(seq 1 30); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
       kill -9 "$p" 2>/dev/null || true

@@ -286,6 +286,8 @@ int g_endSignalPipe[2] = {-1, -1};
 
 void OnEndSignal(int sig)
 {
+    // A user-interface thread that never comes to the close still ends within seconds.
+    alarm(3);
     const unsigned char b = static_cast<unsigned char>(sig);
     (void)!write(g_endSignalPipe[1], &b, 1);
 }

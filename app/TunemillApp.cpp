@@ -286,7 +286,7 @@ int g_endSignalPipe[2] = {-1, -1};
 
 void OnEndSignal(int sig)
 {
-    // A user-interface thread that never comes to the close still ends within seconds.
+    // The process ends within seconds, also where the user-interface thread never comes to the close.
     alarm(3);
     const unsigned char b = static_cast<unsigned char>(sig);
     (void)!write(g_endSignalPipe[1], &b, 1);
@@ -303,8 +303,7 @@ void CTunemillApp::WatchEndSignals(QApplication& qapp)
         unsigned char sig = SIGTERM;
         (void)!read(g_endSignalPipe[0], &sig, 1);
         AppTrace("exit signal %d", int(sig));
-        // Whatever the close meets, the process ends within seconds as the signal asked.
-        alarm(3);
+        // The alarm the signal armed ends the process whatever the close meets.
         StopAppSoundFonts();
         if (m_engine)
             m_engine->Close();

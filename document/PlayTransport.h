@@ -1,0 +1,134 @@
+// The one way views, plug-in pages and commands reach playback: the transport of the engine the
+// application opened, handed to every document with its services (DocServices.h) when the
+// document is made. Views ask their document (or, without one, their host) for it; nothing above
+// the engine names the engine's or the audio engine's classes for playback.
+//
+// The default is the transport of a program without an engine (a tool, a test of one view): it
+// plays nothing, records nothing, reports stopped and no audio channels.
+//
+// Threads: the user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CAudDocument;
+class CEvent;
+class CSeq;
+class CStream;
+class CTrack;
+struct SRecordingSnapshot;
+
+class IPlayTransport {
+public:
+    virtual ~IPlayTransport() = default;
+
+    // --- The play song and whether it plays ------------------------------------------------
+    // Running from a started playback until it stops; recording while Record is on.
+    virtual bool IsRunning() const { return false; }
+    virtual bool IsRecording() const { return false; }
+    // Overwrite (replace) recording that is not auto-punch.
+    virtual bool IsOverwriteRecording() const { return false; }
+    virtual CSeq* GetPlaySong() const { return nullptr; }
+    bool IsPlaySong(const CSeq* song) const { return song && song == GetPlaySong(); }
+    // A song "plays" when it is the play song and the transport runs; another song plays when the
+    // transport runs with a different play song.
+    bool IsSongPlaying(const CSeq* song) const { return IsRunning() && IsPlaySong(song); }
+    bool IsOtherSongPlaying(const CSeq* song) const { return IsRunning() && !IsPlaySong(song); }
+    // Makes the song the play song (prepared again when it already is); false while another plays
+    // or without an engine.
+    virtual bool SetPlaySong(CSeq* song) { (void)song; return false; }
+    // The song the play list queues to play after the current one.
+    virtual void SetNextSong(CSeq* song) { (void)song; }
+
+    // --- Play, stop, locate ----------------------------------------------------------------
+    // The Play and Stop commands as the user gives them (the play song from its Now time).
+    virtual void PlayOrStop() {}
+    virtual void Stop() {}
+    // Stops with no song queued, so that the play list moves on as at a natural end.
+    virtual void StopForNextSong() {}
+    // When the last song ended (the precise counter's clock; 0 without an engine).
+    virtual int64_t GetSongEndTime() const { return 0; }
+    // Moves the song's Now time; while the song plays, playback goes on from there.
+    virtual void Locate(CSeq* song, int32_t tick) { (void)song; (void)tick; }
+
+    // --- Pausing around an edit ------------------------------------------------------------
+    // Stops the song (and its recording) when it plays; true when it did, and Resume follows at
+    // the end of the edit (CPlayPause below). The song is prepared again before it plays on.
+    virtual bool Pause(CSeq* song) { (void)song; return false; }
+    virtual void Resume(CSeq* song) { (void)song; }
+
+    // --- Recording, as the song's document drives it --------------------------------------
+    virtual void SetEchoTrack(int track) { (void)track; }
+    virtual void SetRecordTrack(int track) { (void)track; }
+    // The take clip being recorded; null when none.
+    virtual CStream* GetRecordingStream() { return nullptr; }
+    // The take being recorded into the song, copied from index `from` on under the recorder's
+    // lock: what views draw recorded notes from while the input thread appends. False when the
+    // song records into no take.
+    virtual bool ReadRecordingTake(CSeq* song, int from, SRecordingSnapshot& out)
+    {
+        (void)song; (void)from; (void)out;
+        return false;
+    }
+
+    // --- Live sends and audition -----------------------------------------------------------
+    // An event sent at once through the track's port and channel (a note heard as it is drawn, a
+    // console control moved); nothing unless the track's song is the play song.
+    virtual void SendTrackEventNow(const CTrack* track, const CEvent& event) { (void)track; (void)event; }
+    // The track's state (mute, solo, key and velocity offsets, time offset) sent as it is now.
+    virtual void SendTrackState(const CTrack* track) { (void)track; }
+    virtual void SendAllTrackStates(const CSeq* song) { (void)song; }
+
+    // --- Audio: scrubbing and the audio view's playback ------------------------------------
+    // The audio document that plays; false while playing.
+    virtual bool SetAudioDocument(CAudDocument* doc) { (void)doc; return false; }
+    // Scrubbing while stopped: the audio heard around the position ScrubTo moves.
+    virtual bool EnableScrubbing(bool on) { (void)on; return false; }
+    virtual void ScrubTo(int64_t sample) { (void)sample; }
+    virtual bool SetAudioPosition(int64_t sample) { (void)sample; return false; }
+    virtual int64_t GetAudioPosition() const { return 0; }
+    virtual bool IsAudioPlaying() const { return false; }
+    // The audio's idle step while playing: 0 when the disk could not keep up.
+    virtual int PumpAudioData() { return 1; }
+    // The device layer's sample rate (0 without one).
+    virtual int GetDeviceRate() const { return 0; }
+
+    // --- Audio channels as the console shows them ------------------------------------------
+    virtual int GetAudioOutputCount() const { return 0; }
+    virtual int GetAudioInputCount() const { return 0; }
+    virtual std::string GetAudioInputDescription(int input) const { (void)input; return {}; }
+    virtual int GetMainBusCount() const { return 0; }
+    virtual std::string GetMainBusDescription(int bus) const { (void)bus; return {}; }
+    virtual int GetOutputMeterCount() const { return 0; }
+    virtual int GetInputMeterCount() const { return 0; }
+    // One float per meter: the peak in dB since the last read (-inf for silence).
+    virtual void GetOutputMeters(float* db) { (void)db; }
+    virtual void GetInputMeters(float* db) { (void)db; }
+    virtual void EnableInputMonitor(bool on) { (void)on; }
+    virtual bool IsInputMonitorEnabled() const { return false; }
+
+    // The transport of a program without an engine.
+    static IPlayTransport& None();
+};
+
+// Playback of a song paused for the guard's life when it was playing.
+class CPlayPause {
+public:
+    CPlayPause(IPlayTransport& transport, CSeq* song)
+        : m_transport(transport), m_song(song), m_paused(transport.Pause(song))
+    {
+    }
+    ~CPlayPause()
+    {
+        if (m_paused)
+            m_transport.Resume(m_song);
+    }
+    CPlayPause(const CPlayPause&) = delete;
+    CPlayPause& operator=(const CPlayPause&) = delete;
+
+private:
+    IPlayTransport& m_transport;
+    CSeq* m_song;
+    bool m_paused;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/SongDocument.h"
+#include "document/DocServices.h"
 #include "document/WipeRecRange.h"
 #include "editing/UndoHistory.h"
 
@@ -28,6 +29,12 @@ public:
     CTunemillDoc& operator=(const CTunemillDoc&) = delete;
 
     static CTunemillDoc* FromSong(CSeq* song);
+
+    // The services of the program the document lives in, handed when it is made (those of a
+    // program without an engine until then); the caller keeps them alive while the document is.
+    void SetServices(CDocServices& services) { m_services = &services; }
+    CDocServices& GetServices() const { return *m_services; }
+    IPlayTransport& Transport() const { return m_services->Transport(); }
 
     CSeq* GetSong() override { return m_song; }
     CUndoHistory& GetUndoHistory() override { return m_history; }
@@ -82,6 +89,7 @@ public:
     void SetEditClockTick(int64_t tick) { m_editClockTick = tick; }
 
 private:
+    CDocServices* m_services = &CDocServices::None();
     void Init();
     void RecordingFollows(int track);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QRVUtil/Installed.h"
+#include "document/PlayTransport.h"
 
 #include <string>
 
@@ -24,6 +25,10 @@ public:
     virtual int GetIniInt(const char* key, int defaultValue, const char* section = nullptr) = 0;
     virtual std::string GetIniString(const char* key, const char* defaultValue = nullptr,
                                      const char* section = nullptr) = 0;
+
+    // The transport of the program, for a view without a document (a view's document hands its
+    // own, the same one); that of a program without an engine by default.
+    virtual IPlayTransport& Transport() { return IPlayTransport::None(); }
 
     // The transport: running from a started playback until it stops.
     virtual bool IsTransportRunning() const = 0;

@@ -364,6 +364,8 @@ bool CEngine::StopRecording()
     m_pump->play.recording.store(false);
     CAudTransport::StopRecord();
     {
+        // A record track left empty goes here, while the renderer and live input read the tracks.
+        CCritSecLock live(m_pump->renderer.LiveInputLock());
         CCritSecLock lock(m_pump->renderer.RenderLock());
         m_pump->recorder.StopRecording(song, now, false);
     }

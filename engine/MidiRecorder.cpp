@@ -87,41 +87,47 @@ bool CMidiRecorder::StartRecording(CSeq* song)
         return true;
     if (!song || m_active.load())
         return false;
-    CCritSecLock lock(m_streams.Lock());
-    m_loopPasses.store(0);
-    m_finished.clear();
-    m_finishedPasses.clear();
-    m_passCount = 0;
-    m_longSysx.clear();
-    m_streams.TakeResync();
-    m_parsers.Reset();
-    ResetPending();
+    // The record track is made before the take lock is taken (the lock order).
     CTrack* track = song->GetTrack(m_recordTrack);
-    m_trackCreated = false;
+    bool created = false;
     if (!track) {
         track = CTrack::Create(song, m_recordTrack);
         if (!track)
             return false;
-        m_trackCreated = true;
+        created = true;
     }
-    try {
-        for (int i = 0; i < 2; ++i) {
-            CStream* take = NewTake(song, track);
-            if (!take)
-                throw std::bad_alloc();
-            m_takes.push_back({take, 0});
+    bool started = true;
+    {
+        CCritSecLock lock(m_streams.Lock());
+        m_loopPasses.store(0);
+        m_finished.clear();
+        m_finishedPasses.clear();
+        m_passCount = 0;
+        m_longSysx.clear();
+        m_streams.TakeResync();
+        m_parsers.Reset();
+        ResetPending();
+        try {
+            for (int i = 0; i < 2; ++i) {
+                CStream* take = NewTake(song, track);
+                if (!take)
+                    throw std::bad_alloc();
+                m_takes.push_back({take, 0});
+            }
+        } catch (...) {
+            while (!m_takes.empty())
+                DestroyTake(m_takes.size() - 1);
+            started = false;
         }
-    } catch (...) {
-        while (!m_takes.empty())
-            DestroyTake(m_takes.size() - 1);
-        if (m_trackCreated && track->GetStreams().GetCount() == 0)
-            CTrack::Destroy(track);
-        m_trackCreated = false;
-        return false;
+        m_trackCreated = started && created;
+        if (started) {
+            m_current = 0;
+            m_active.store(true);
+        }
     }
-    m_current = 0;
-    m_active.store(true);
-    return true;
+    if (!started && created && track->GetStreams().GetCount() == 0)
+        CTrack::Destroy(track);
+    return started;
 }
 
 bool CMidiRecorder::PrepareNextTake(CSeq* song)
@@ -348,42 +354,47 @@ void CMidiRecorder::StopRecording(CSeq* song, int32_t tick, bool discard)
 {
     if (m_pause > 0)
         return;
-    CCritSecLock lock(m_streams.Lock());
-    m_active.store(false);
-    auto holdsEvents = [this](CStream* take) REQUIRES(m_streams.Lock()) {
-        return take->GetEventCount() > 0 ||
-               std::any_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; });
-    };
-    if (CStream* take = Current()) {
-        CloseAllNotes(*take, tick);
-        if (discard || !holdsEvents(take))
-            DestroyTake(static_cast<size_t>(m_current));
-        else
-            ++m_current;
-    }
-    while (m_current >= 0 && m_current < static_cast<int>(m_takes.size()))
-        DestroyTake(static_cast<size_t>(m_current));
-    if (song) {
-        if (m_trackCreated && m_takes.empty())
-            DeleteUnusedTrack(song, m_recordTrack, m_takes);
-        StoreLongSysx(song);
-    }
-    for (const Take& t : m_takes) {
-        m_streams.RemoveStream(t.clip);
-        t.clip->SetListed(true);
-        try {
-            m_finished.push_back(t.clip);
-            m_finishedPasses.resize(m_finished.size() - 1, 0);
-            m_finishedPasses.push_back(t.pass);
-        } catch (...) {
+    bool unusedTrack = false;
+    {
+        CCritSecLock lock(m_streams.Lock());
+        m_active.store(false);
+        auto holdsEvents = [this](CStream* take) REQUIRES(m_streams.Lock()) {
+            return take->GetEventCount() > 0 ||
+                   std::any_of(m_longSysx.begin(), m_longSysx.end(), [take](const LongSysx& s) { return s.take == take; });
+        };
+        if (CStream* take = Current()) {
+            CloseAllNotes(*take, tick);
+            if (discard || !holdsEvents(take))
+                DestroyTake(static_cast<size_t>(m_current));
+            else
+                ++m_current;
         }
+        while (m_current >= 0 && m_current < static_cast<int>(m_takes.size()))
+            DestroyTake(static_cast<size_t>(m_current));
+        if (song) {
+            unusedTrack = m_trackCreated && m_takes.empty();
+            StoreLongSysx(song);
+        }
+        for (const Take& t : m_takes) {
+            m_streams.RemoveStream(t.clip);
+            t.clip->SetListed(true);
+            try {
+                m_finished.push_back(t.clip);
+                m_finishedPasses.resize(m_finished.size() - 1, 0);
+                m_finishedPasses.push_back(t.pass);
+            } catch (...) {
+            }
+        }
+        m_passCount = m_loopPasses.load() + 1;
+        m_takes.clear();
+        m_longSysx.clear();
+        m_current = 0;
+        m_trackCreated = false;
+        ResetPending();
     }
-    m_passCount = m_loopPasses.load() + 1;
-    m_takes.clear();
-    m_longSysx.clear();
-    m_current = 0;
-    m_trackCreated = false;
-    ResetPending();
+    // A track made for takes that were all dropped goes, outside the take lock (the lock order).
+    if (unusedTrack)
+        DeleteUnusedTrack(song, m_recordTrack, {});
     // The audio inputs' recordings join the same step; a discard does not reach them.
     CollectAudioTakes(song);
 }
@@ -416,27 +427,38 @@ bool CMidiRecorder::ChangeRecordTrack(CSeq* song, int number)
 {
     if (number == m_recordTrack || !song)
         return true;
-    CCritSecLock renderLock(m_renderLock);
-    CCritSecLock lock(m_streams.Lock());
+    bool recording = false;
+    {
+        CCritSecLock lock(m_streams.Lock());
+        recording = !m_takes.empty();
+    }
+    // The track is made, and the old one destroyed, outside the take lock (the lock order).
+    CTrack* track = nullptr;
     bool created = false;
-    if (!m_takes.empty()) {
-        CTrack* track = song->GetTrack(number);
+    if (recording) {
+        track = song->GetTrack(number);
         if (!track) {
             track = CTrack::Create(song, number);
             if (!track)
                 return false;
             created = true;
         }
-        for (size_t i = static_cast<size_t>(std::max(m_current, 0)); i < m_takes.size(); ++i)
-            m_takes[i].clip->MoveToTrack(track, false);
     }
-    if (m_trackCreated) {
+    std::vector<Take> completed;
+    {
+        CCritSecLock renderLock(m_renderLock);
+        CCritSecLock lock(m_streams.Lock());
+        if (track)
+            for (size_t i = static_cast<size_t>(std::max(m_current, 0)); i < m_takes.size(); ++i)
+                m_takes[i].clip->MoveToTrack(track, false);
         // Completed takes still on the old track keep it.
-        std::vector<Take> completed(m_takes.begin(), m_takes.begin() + std::min<long>(m_current, static_cast<long>(m_takes.size())));
-        DeleteUnusedTrack(song, m_recordTrack, completed);
+        if (m_trackCreated)
+            completed.assign(m_takes.begin(), m_takes.begin() + std::min<long>(m_current, static_cast<long>(m_takes.size())));
     }
+    if (m_trackCreated)
+        DeleteUnusedTrack(song, m_recordTrack, completed);
     m_recordTrack = number;
-    if (!m_takes.empty())
+    if (recording)
         m_trackCreated = created;
     return true;
 }

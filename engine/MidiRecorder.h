@@ -6,7 +6,8 @@
 // Threads: RecordShortMsg, RecordSysx and OnLoopWrap run on the input thread; everything else on
 // the user-interface thread. The take list, the current index and the takes' events are guarded
 // by the play-stream list's lock, which the renderer also holds while it reads the clips: a take
-// is never destroyed, moved or read while the input thread appends to it.
+// is never destroyed, moved or read while the input thread appends to it. That lock comes after
+// the renderer's (the order in MidiRenderer.h): no track is made or destroyed while it is held.
 #pragma once
 
 #include "engine/PlayStreamList.h"
@@ -41,11 +42,13 @@ public:
     void SetPunch(bool on, int32_t in, int32_t out);
     bool IsInPunch(int32_t tick) const;
 
-    // User-interface thread.
-    bool StartRecording(CSeq* song);
+    // User-interface thread. These may make or destroy the record track, whose guard takes the
+    // renderer's live-input and render locks: they do so before taking the take lock, and their
+    // caller holds no take lock.
+    bool StartRecording(CSeq* song) EXCLUDES(m_streams.Lock());
     bool PrepareNextTake(CSeq* song);
-    void StopRecording(CSeq* song, int32_t tick, bool discard);
-    bool ChangeRecordTrack(CSeq* song, int number);
+    void StopRecording(CSeq* song, int32_t tick, bool discard) EXCLUDES(m_streams.Lock());
+    bool ChangeRecordTrack(CSeq* song, int number) EXCLUDES(m_streams.Lock());
     void DiscardLastTake();
     bool HasCompletedTakes() const;
     bool GetCurrentTake(CStream*& take) const;
@@ -103,7 +106,9 @@ private:
     void CloseAllNotes(CStream& take, int32_t tick) REQUIRES(m_streams.Lock());
     void ResetPending() REQUIRES(m_streams.Lock());
     void StoreLongSysx(CSeq* song) REQUIRES(m_streams.Lock());
-    static void DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes);
+    // Destroys the track unless it holds clips or one of the takes: never under the take lock,
+    // as the song's track guard takes the renderer's locks, which come before it.
+    void DeleteUnusedTrack(CSeq* song, int number, const std::vector<Take>& takes) EXCLUDES(m_streams.Lock());
 
     // Its lock is the take lock: it guards what the input thread touches below.
     CPlayStreamList& m_streams;

@@ -96,6 +96,16 @@ bool CMidiRenderer::EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEv
     return true;
 }
 
+void CMidiRenderer::RenderClips(int32_t start, int32_t end)
+{
+    CCritSecLock lock(m_streams.Lock());
+    for (int i = m_streams.GetFirstUnfinished(); i < m_streams.GetCount(); ++i) {
+        bool finished = RenderClip(m_streams.At(i).clip, start, end);
+        if (finished && i == m_streams.GetFirstUnfinished())
+            m_streams.SetFirstUnfinished(i + 1);
+    }
+}
+
 bool CMidiRenderer::RenderClip(CStream* clip, int32_t start, int32_t end)
 {
     CTrack* track = clip->GetTrack();

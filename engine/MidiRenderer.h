@@ -4,8 +4,14 @@
 // plug-ins' start, loop and stop notices, and the searchback at a seek.
 // Threads: the play thread renders under RenderLock(), the input thread runs live input under
 // LiveInputLock(), the user-interface thread starts, stops and seeks under RenderLock().
+// Lock order of the play path, outermost first: the play and input threads' pass locks and the
+// play thread's pump lock (EngineThread.h), the engine's pump state lock, LiveInputLock(),
+// RenderLock(), the play-stream list's (take) lock, the core's port lock. A thread holding one
+// never takes an earlier one; the song's track guard takes LiveInputLock() and RenderLock(), so no
+// track is made or destroyed under the take lock.
 #pragma once
 
+#include "engine/PlayStreamList.h"
 #include "platform/sys/CritSec.h"
 
 #include <atomic>
@@ -23,7 +29,6 @@ struct MfxEvent;
 struct SeqOutputBlock;
 
 class CDeferredEvents;
-class CPlayStreamList;
 class ISeqCore;
 struct CEnginePlayState;
 
@@ -49,10 +54,10 @@ public:
     CSeq* GetSong() const REQUIRES(m_renderLock) { return m_song; }
     void FreeQueues() REQUIRES(m_renderLock);
     void ClearQueues() REQUIRES(m_renderLock);
-    // Called by the fill under the play-stream list's lock alone (see m_queues).
-    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered);
-    // True when the clip has nothing left after the window.
-    bool RenderClip(CStream* clip, int32_t start, int32_t end);
+    bool EnsureTrackQueues(int track, CMidiEventQueue** fill, CMidiEventQueue** rendered) REQUIRES(m_renderLock);
+    // The listed clips from the first unfinished one into their tracks' queues, for the window;
+    // takes the play-stream list's lock (after the render lock).
+    void RenderClips(int32_t start, int32_t end) REQUIRES(m_renderLock);
     void RunEffects(int32_t start, int32_t end) REQUIRES(m_renderLock);
     void WriteBlock(SeqOutputBlock* block) REQUIRES(m_renderLock);
     void OnPlayStart(int32_t tick) REQUIRES(m_renderLock);
@@ -77,6 +82,8 @@ private:
         CMidiEventQueue* rendered;
     };
     void NotifyFilters(ENotify what, int32_t a, int32_t b) REQUIRES(m_renderLock);
+    // True when the clip has nothing left after the window.
+    bool RenderClip(CStream* clip, int32_t start, int32_t end) REQUIRES(m_renderLock, m_streams.Lock());
     // Writes one record; false when the block has no room for it (nothing written then).
     bool WriteRecord(SeqOutputBlock* block, const CTrack& track, const MfxEvent& r, int32_t tick)
         REQUIRES(m_renderLock);
@@ -86,14 +93,12 @@ private:
     CPlayStreamList& m_streams;
     CDeferredEvents& m_deferred;
     // The live-input lock: live input's track look-up and the core it sends to.
-    CCritSec m_lock;
-    // The render lock: the song rendered, the queues and the tempo and meter positions.
-    CCritSec m_renderLock;
+    CCritSec m_lock ACQUIRED_BEFORE(m_renderLock);
+    // The render lock: the song rendered, the queues and the tempo and meter positions. The fill
+    // adds a track's queues on the play thread while the idle step's end check walks them.
+    CCritSec m_renderLock ACQUIRED_BEFORE(m_streams.Lock());
     CSeq* m_song GUARDED_BY(m_renderLock) = nullptr;
-    // Not annotated: the fill adds a track's queues (RenderClip) under the play-stream list's lock
-    // only, while the idle step's end check walks them under the render lock. Nesting the two
-    // there deadlocks against recording, which already takes them in both orders.
-    std::map<int, Queues> m_queues;
+    std::map<int, Queues> m_queues GUARDED_BY(m_renderLock);
     int m_tempoIndex GUARDED_BY(m_renderLock) = 0;
     int m_meterIndex GUARDED_BY(m_renderLock) = 0;
     int m_liveTrack GUARDED_BY(m_lock) = -1;

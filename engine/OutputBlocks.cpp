@@ -225,16 +225,11 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
     int32_t start = fresh ? from : std::max(from + 4 * timebase, m_renderedEnd);
     int32_t end = block->toTick + (block->loopEnd ? 0 : 4 * timebase);
     end = std::max(end, start);
-    {
-        CCritSecLock lock(list.Lock());
-        for (int i = list.GetFirstUnfinished(); i < list.GetCount(); ++i) {
-            bool finished = renderer.RenderClip(list.At(i).clip, start, end);
-            if (finished && i == list.GetFirstUnfinished())
-                list.SetFirstUnfinished(i + 1);
-        }
-    }
-    m_renderedEnd = end;
+    // The render lock from the clips to the block: rendering a clip may add its track's queues,
+    // which the idle step's end check walks.
     CCritSecLock lock(renderer.RenderLock());
+    renderer.RenderClips(start, end);
+    m_renderedEnd = end;
     renderer.RunEffects(start, end);
     renderer.WriteBlock(block);
 }

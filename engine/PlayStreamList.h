@@ -43,7 +43,8 @@ public:
     bool TakeResync() { return m_resync.exchange(false); }
 
 private:
-    // Guards the entries, their clips' play positions and the first unfinished index.
+    // Guards the entries, their clips' play positions and the first unfinished index. Taken after
+    // the renderer's render lock, never before it (the order in MidiRenderer.h).
     CCritSec m_lock;
     std::vector<Entry> m_entries GUARDED_BY(m_lock);
     int m_first GUARDED_BY(m_lock) = 0;

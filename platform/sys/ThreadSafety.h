@@ -17,6 +17,10 @@
 #define GUARDED_BY(x) HD_TS_ATTR(guarded_by(x))
 // What the pointer points to is read or written only while the lock is held.
 #define PT_GUARDED_BY(x) HD_TS_ATTR(pt_guarded_by(x))
+// Lock order: this lock is taken before (after) the lock(s) named, never the other way round.
+// clang checks the order only under -Wthread-safety-beta; elsewhere it is the written rule.
+#define ACQUIRED_BEFORE(...) HD_TS_ATTR(acquired_before(__VA_ARGS__))
+#define ACQUIRED_AFTER(...) HD_TS_ATTR(acquired_after(__VA_ARGS__))
 // The caller holds the lock(s).
 #define REQUIRES(...) HD_TS_ATTR(requires_capability(__VA_ARGS__))
 // The caller must not hold the lock(s): the function takes them itself.

@@ -105,6 +105,8 @@ uint32_t HandleOfPort(int port)
 
 }  // namespace
 
+CMidiPorts& GetActiveMidiPorts() { return ActiveSet(); }
+
 int GetMidiOutPortCount() { return ActiveSet().m_outPorts.GetCount(); }
 int GetMidiInPortCount() { return ActiveSet().m_inPorts.GetCount(); }
 
@@ -522,4 +524,20 @@ void DestroyMidiDevices()
     set.m_audioOutputs = 0;
     set.m_configuredIn = set.m_configuredOut = 0;
     set.m_localOnRead = false;
+}
+
+void SetSoundFontPortsHook(MidiPortsHook hook) { ActiveSet().m_soundFontHook = std::move(hook); }
+void SetSurfacePortsHook(MidiPortsHook hook) { ActiveSet().m_surfaceHook = std::move(hook); }
+
+void RunSoundFontPortsHook()
+{
+    // A copy, so that a hook may replace itself while it runs.
+    if (MidiPortsHook hook = ActiveSet().m_soundFontHook)
+        hook();
+}
+
+void RunSurfacePortsHook()
+{
+    if (MidiPortsHook hook = ActiveSet().m_surfaceHook)
+        hook();
 }

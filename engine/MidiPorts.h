@@ -4,7 +4,9 @@
 #pragma once
 
 #include "QRVUtil/WArray.h"
+#include "engine/MidiPortsHooks.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -38,7 +40,20 @@ public:
     // The open engine's core and its settings file (kept after close for the local-on port).
     ISeqCore* m_core = nullptr;
     std::string m_iniPath;
+    // What follows the user's change of these ports (MidiPortsHooks.h).
+    MidiPortsHook m_soundFontHook, m_surfaceHook;
+    // The pacing of system-exclusive sends to these ports (SysxTransfer.h, from the settings file
+    // at open) and when the last packet of any bank was handed to its device. Any thread.
+    struct SSysxPacing {
+        std::atomic<int> packetSize{1024}, delayMsecs{60};
+        std::atomic<bool> delayAfterF7{true};
+        std::atomic<uint32_t> lastHandover{0};
+        std::atomic<bool> anyHandover{false};
+    } m_sysx;
 };
+
+// The set the functions below act on: the open engine's, else an empty one.
+CMidiPorts& GetActiveMidiPorts();
 
 // Ports.
 int GetMidiOutPortCount();

@@ -15,12 +15,7 @@
 #include <unistd.h>
 
 namespace {
-std::atomic<int> g_packetSize{1024};
-std::atomic<int> g_delayMsecs{60};
-std::atomic<bool> g_delayAfterF7{true};
-// When the last packet of any bank was handed to its device.
-std::atomic<uint32_t> g_lastHandover{0};
-std::atomic<bool> g_anyHandover{false};
+CMidiPorts::SSysxPacing& Pacing() { return GetActiveMidiPorts().m_sysx; }
 
 uint64_t AvailableMemory()
 {
@@ -59,14 +54,15 @@ void CSysxTransfer::ReadSettings(const char* iniPath)
 
 void CSysxTransfer::SetSettings(int packetSize, int delayMsecs, bool delayAfterF7)
 {
-    g_packetSize.store(std::max(packetSize, 1));
-    g_delayMsecs.store(std::max(delayMsecs, 0));
-    g_delayAfterF7.store(delayAfterF7);
+    CMidiPorts::SSysxPacing& pacing = Pacing();
+    pacing.packetSize.store(std::max(packetSize, 1));
+    pacing.delayMsecs.store(std::max(delayMsecs, 0));
+    pacing.delayAfterF7.store(delayAfterF7);
 }
 
-int CSysxTransfer::GetPacketSize() { return g_packetSize.load(); }
-int CSysxTransfer::GetDelayMsecs() { return g_delayMsecs.load(); }
-bool CSysxTransfer::GetDelayAfterF7() { return g_delayAfterF7.load(); }
+int CSysxTransfer::GetPacketSize() { return Pacing().packetSize.load(); }
+int CSysxTransfer::GetDelayMsecs() { return Pacing().delayMsecs.load(); }
+bool CSysxTransfer::GetDelayAfterF7() { return Pacing().delayAfterF7.load(); }
 
 int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
 {
@@ -75,13 +71,14 @@ int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
         return sendNoDevice;
     const uint8_t* data = bank.GetData();
     const int length = bank.GetLength();
-    const bool afterF7 = g_delayAfterF7.load();
-    const uint32_t delay = static_cast<uint32_t>(g_delayMsecs.load());
+    CMidiPorts::SSysxPacing& pacing = Pacing();
+    const bool afterF7 = pacing.delayAfterF7.load();
+    const uint32_t delay = static_cast<uint32_t>(pacing.delayMsecs.load());
     int sent = 0;
     while (sent < length) {
         if (progress && !progress->OnCheckContinue(sent))
             return sendCancelled;
-        int packet = std::min(g_packetSize.load(), length - sent);
+        int packet = std::min(pacing.packetSize.load(), length - sent);
         if (afterF7) {
             // One message a packet: the device gets time to digest each.
             for (int i = 0; i < packet - 1; ++i) {
@@ -90,7 +87,7 @@ int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
                     break;
                 }
             }
-            while (g_anyHandover.load() && GetMsecTime() - g_lastHandover.load() < delay) {
+            while (pacing.anyHandover.load() && GetMsecTime() - pacing.lastHandover.load() < delay) {
                 if (progress && !progress->OnCheckContinue(sent))
                     return sendCancelled;
                 SleepMsec(1);
@@ -109,8 +106,8 @@ int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
         }
         if (result != 0)
             return sendRefused;
-        g_lastHandover.store(GetMsecTime());
-        g_anyHandover.store(true);
+        pacing.lastHandover.store(GetMsecTime());
+        pacing.anyHandover.store(true);
         sent += packet;
     }
     if (progress && !progress->OnCheckContinue(length))

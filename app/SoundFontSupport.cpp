@@ -14,7 +14,10 @@
 
 namespace {
 std::unique_ptr<CEngineSoundFontOps> g_ops;
+CSoundFontBanks g_banks;
 }  // namespace
+
+CSoundFontBanks& AppSoundFontBanks() { return g_banks; }
 
 void CAppSoundFontHost::SetStatusText(const std::string& text)
 {
@@ -53,15 +56,15 @@ void StartAppSoundFonts(CEngine& engine)
     StopAppSoundFonts();
     if (ISeqCore* core = engine.GetCore()) {
         g_ops = std::make_unique<CEngineSoundFontOps>(*core);
-        StartSoundFonts(g_ops.get());
+        g_banks.Start(g_ops.get());
         // "MIDI Ports" OK: the device again on the new ports, and the song's banks on it.
-        SetSoundFontPortsHook([] { SoundFontPortsChanged(); });
+        SetSoundFontPortsHook([] { g_banks.PortsChanged(); });
     }
 }
 
 void StopAppSoundFonts()
 {
     SetSoundFontPortsHook(nullptr);
-    StopSoundFonts();
+    g_banks.Stop();
     g_ops.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "app/AppUserFolders.h"
 #include "app/GenFileDialog.h"
+#include "app/SoundFontSupport.h"
 #include "document/TunemillDoc.h"
 #include "engine/SoundFontBanks.h"
 #include "platform/ui/InterfaceFont.h"
@@ -78,7 +79,8 @@ std::string ChooseFile(const std::string& folder, const std::string& present, QW
 
 void CSoundFontsDlg::SetFileChooser(FileChooser chooser) { g_chooser = std::move(chooser); }
 
-CSoundFontsDlg::CSoundFontsDlg(CTunemillDoc& doc, QWidget* parent) : CGenDialog(kTemplateId, parent), m_doc(doc)
+CSoundFontsDlg::CSoundFontsDlg(CTunemillDoc& doc, CSoundFontBanks& banks, QWidget* parent)
+    : CGenDialog(kTemplateId, parent), m_doc(doc), m_banks(banks)
 {
     setWindowTitle(QStringLiteral("SoundFont Banks"));
     m_list = new QListWidget(this);
@@ -158,7 +160,7 @@ void CSoundFontsDlg::Attach()
     const std::string chosen = ChooseFile(folder, present, this);
     if (!chosen.empty() && QFileInfo(QString::fromStdString(chosen)).isFile()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        AttachSoundFont(song, project, bank, chosen);
+        m_banks.Attach(song, project, bank, chosen);
         QApplication::restoreOverrideCursor();
         m_doc.SetModifiedFlag(true);
     }
@@ -168,7 +170,7 @@ void CSoundFontsDlg::Attach()
 void CSoundFontsDlg::Detach()
 {
     const int bank = SelectedBank();
-    if (bank > 0 && DetachSoundFont(m_doc.GetSong(), bank))
+    if (bank > 0 && m_banks.Detach(m_doc.GetSong(), bank))
         m_doc.SetModifiedFlag(true);
     Redraw();
 }
@@ -186,7 +188,7 @@ void CSoundFontsDlg::EditLocations()
 
 void RunSoundFontsDialog(CTunemillDoc& doc, QWidget* parent)
 {
-    CSoundFontsDlg dlg(doc, parent);
+    CSoundFontsDlg dlg(doc, AppSoundFontBanks(), parent);
     dlg.DoModal();
     doc.NotifyViews(nullptr, 22, -1);
 }

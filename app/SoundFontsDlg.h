@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class CSoundFontBanks;
 class CTunemillDoc;
 class QListWidget;
 class QPushButton;
@@ -16,7 +17,7 @@ class CSoundFontsDlg : public CGenDialog {
 public:
     enum EIds { kTemplateId = 287, kListId = 1144, kAttachId = 1378, kDetachId = 1379, kLocationsId = 1380 };
 
-    CSoundFontsDlg(CTunemillDoc& doc, QWidget* parent);
+    CSoundFontsDlg(CTunemillDoc& doc, CSoundFontBanks& banks, QWidget* parent);
 
     // Tests choose the file instead of the file dialog: (title, folder, present file) -> path or "".
     using FileChooser = std::function<std::string(const std::string& folder, const std::string& present)>;
@@ -38,6 +39,7 @@ private:
     void Redraw();
 
     CTunemillDoc& m_doc;
+    CSoundFontBanks& m_banks;
     QListWidget* m_list = nullptr;
     QPushButton* m_attach = nullptr;
     QPushButton* m_detach = nullptr;

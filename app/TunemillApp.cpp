@@ -622,7 +622,7 @@ void CTunemillApp::AutoConfigureMidi()
     CloseMidiOutPorts();
     if (OpenMidiOutPortByName(best->GetName()) || (second && OpenMidiOutPortByName(second->GetName()))) {
         SaveMidiOutPorts();
-        SoundFontPortsChanged();
+        AppSoundFontBanks().PortsChanged();
         AppTrace("start midi-autoconfig output %s", GetMidiOutPort(0)->GetName().c_str());
     } else {
         OpenMidiOutPorts();

@@ -8,6 +8,7 @@
 
 #include "app/TunemillApp.h"
 #include "document/PlayListDoc.h"
+#include "engine/Engine.h"
 #include "engine/core/SeqCoreBase.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
@@ -271,7 +272,12 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
     double cpuPercent = 0, uiPercent = 0, lateMs = 0, sinkPercent = 0, cyclePercent = 0, programPercent = 0;
     double frameLateMs = 0;
     int xruns = 0;
-    CSeqCoreBase::SetCycleObserver(&NoteCycleThread);
+    auto* core = dynamic_cast<CSeqCoreBase*>(run.app->GetEngine()->GetCore());
+    if (!core) {
+        SkipRun(state, "no sequencer core");
+        return;
+    }
+    core->SetCycleObserver(&NoteCycleThread);
     run.RunUntil([] { return g_cycleThreadKnown.load(std::memory_order_acquire); }, 5000);
     const pthread_t sinkThread = static_cast<pthread_t>(jack_client_thread_id(run.sink.client));
     for (auto _ : state) {
@@ -331,7 +337,7 @@ void BM_PlayListTenSecondWait(benchmark::State& state)
         run.RunUntil([&] { return !run.app->IsTransportRunning(); }, 5000);
         GetPlayListDocTemplate()->CloseDocument(false);
     }
-    CSeqCoreBase::SetCycleObserver(nullptr);
+    core->SetCycleObserver(nullptr);
     // The whole process; the program's share of it (without the benchmark's sink and watcher);
     // the engine's JACK cycle thread and the user-interface thread, where the list's wait runs.
     // The sink is a client whose cycle does next to nothing: what one JACK client costs on this

@@ -109,9 +109,9 @@ void BM_SoundFontSynthStartUp(benchmark::State& state)
         state.SkipWithError("no jackd or no fluid-soundfont-gm");
         return;
     }
-    CSoundFontSynth::SetSamplesOnDemand(state.range(0) != 0);
     for (auto _ : state) {
         CJackSeqCore core("hdsfstart");
+        core.SetSoundFontSamplesOnDemand(state.range(0) != 0);
         core.Seq16Open(nullptr, nullptr, nullptr);
         const int32_t dev = core.GetOwnMidiOutDev() - 1;
         const double rss0 = ResidentMb();
@@ -131,7 +131,6 @@ void BM_SoundFontSynthStartUp(benchmark::State& state)
         core.Seq16MidiOutClose(handle);
         core.Seq16Close();
     }
-    CSoundFontSynth::SetSamplesOnDemand(true);
 }
 BENCHMARK(BM_SoundFontSynthStartUp)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -153,23 +152,24 @@ void BM_SoundFontSongChangeWithTheSameBanks(benchmark::State& state)
     SoundFontQueueHost host;
     ISoundFontHost::Install(&host);
     CEngineSoundFontOps ops(*engine.GetCore());
-    StartSoundFonts(&ops);
+    CSoundFontBanks banks;
+    banks.Start(&ops);
     CSeq* songs[2] = {CSeq::Create(), CSeq::Create()};
     for (CSeq* song : songs)
         song->GetStringTable().Set(1, kTimGm);
-    LoadSongSoundFonts("/tmp/a.sqp", songs[0]);
-    for (int i = 0; i < 3000 && GetPendingSoundFontLoads() > 0; ++i) {
+    banks.LoadSongSoundFonts("/tmp/a.sqp", songs[0]);
+    for (int i = 0; i < 3000 && banks.GetPendingLoads() > 0; ++i) {
         host.Drain();
         SleepMsec(10);
     }
     int n = 0;
     for (auto _ : state) {
-        LoadSongSoundFonts("/tmp/b.sqp", songs[++n % 2]);
+        banks.LoadSongSoundFonts("/tmp/b.sqp", songs[++n % 2]);
         host.Drain();
-        benchmark::DoNotOptimize(GetPendingSoundFontLoads());
+        benchmark::DoNotOptimize(banks.GetPendingLoads());
     }
-    state.counters["loads_queued"] = GetPendingSoundFontLoads();
-    StopSoundFonts();
+    state.counters["loads_queued"] = banks.GetPendingLoads();
+    banks.Stop();
     ISoundFontHost::Install(nullptr);
     for (CSeq* song : songs)
         CSeq::Destroy(song);

@@ -33,7 +33,9 @@ struct LoadedFile {
     bool operator==(const LoadedFile&) const = default;
 };
 
-struct State {
+}  // namespace
+
+struct CSoundFontBanks::State {
     ISoundFontOps* ops = nullptr;
     int device = -1;       // the open device, -1 none
     int port = -1;         // the output port it belongs to
@@ -45,11 +47,9 @@ struct State {
     int generation = 0;
 };
 
-State& S()
-{
-    static State state;
-    return state;
-}
+namespace {
+
+using State = CSoundFontBanks::State;
 
 int64_t WriteTime(const std::string& path)
 {
@@ -94,51 +94,34 @@ int MessageOf(int code)
     }
 }
 
-void FinishOne()
+void BuildInstrument(State& s);
+void ClearBank(State& s, int bank);
+bool LoadBank(const std::shared_ptr<State>& state, const std::string& path, int bank, std::function<void(bool)> done);
+
+void FinishOne(State& s)
 {
-    State& s = S();
     if (--s.pending > 0)
         return;
     s.pending = 0;
     ISoundFontHost::Get().SetStatusText(std::string());
-    BuildSoundFontInstrument();
+    BuildInstrument(s);
 }
 
 // Loads a bank unless it holds that very file already.
-void LoadIfChanged(int bank, const std::string& path)
+void LoadIfChanged(const std::shared_ptr<State>& state, int bank, const std::string& path)
 {
-    State& s = S();
+    State& s = *state;
     const LoadedFile want{path, path.empty() ? 0 : WriteTime(path)};
     if (s.loaded[bank] == want)
         return;
     if (!s.loaded[bank].path.empty())
-        ClearSoundFontBank(bank);
+        ClearBank(s, bank);
     if (!path.empty())
-        LoadSoundFontBank(path, bank);
+        LoadBank(state, path, bank, nullptr);
 }
 
-}  // namespace
-
-bool StartSoundFonts(ISoundFontOps* ops)
+bool OpenDevice(State& s)
 {
-    S().ops = ops;
-    return ops && OpenSoundFontDevice();
-}
-
-void StopSoundFonts()
-{
-    State& s = S();
-    if (s.ops && s.device >= 0) {
-        ClearAllBanks();
-        CloseSoundFontDevice();
-        s.song = nullptr;
-    }
-    s.ops = nullptr;
-}
-
-bool OpenSoundFontDevice()
-{
-    State& s = S();
     if (!s.ops)
         return false;
     const int devices = s.ops->GetDeviceCount();
@@ -160,9 +143,8 @@ bool OpenSoundFontDevice()
     return false;
 }
 
-void CloseSoundFontDevice()
+void CloseDevice(State& s)
 {
-    State& s = S();
     if (s.ops && s.device >= 0)
         s.ops->CloseDevice(s.device);
     s.device = -1;
@@ -173,62 +155,24 @@ void CloseSoundFontDevice()
     RemoveSoundFontInstrument();
 }
 
-void SoundFontPortsChanged()
+void ClearBank(State& s, int bank)
 {
-    State& s = S();
-    if (s.device >= 0) {
-        ClearAllBanks();
-        RemoveSoundFontInstrument();
-        CloseSoundFontDevice();
-    }
-    if (OpenSoundFontDevice() && s.song) {
-        LoadSongSoundFonts(s.projectPath, s.song);
-        BuildSoundFontInstrument();
-    }
+    if (s.device < 0 || !s.ops || bank < 1 || bank > kMaxBank)
+        return;
+    s.ops->ClearBank(s.device, bank);
+    s.loaded[bank] = {};
+    RemoveBankNames(bank);
 }
 
-int GetSoundFontPort() { return S().port; }
-CSeq* GetSoundFontSong() { return S().song; }
-
-void ForgetSoundFontSong(const CSeq* song)
+void ClearAllBanks(State& s)
 {
-    if (song && S().song == song)
-        S().song = nullptr;
+    for (int bank = 1; bank <= kMaxBank; ++bank)
+        ClearBank(s, bank);
 }
 
-std::string GetSongSoundFont(const CSeq& song, int bank)
+bool LoadSongSoundFonts(const std::shared_ptr<State>& state, const std::string& projectPath, CSeq* song)
 {
-    const char* text = nullptr;
-    return song.GetStringTable().Get(bank, text) && text ? std::string(text) : std::string();
-}
-
-std::string ResolveSoundFontName(const std::string& projectPath, const std::string& stored)
-{
-    if (stored.empty() || stored[0] == '/')
-        return stored;
-    const std::string folder = FolderOf(projectPath);
-    return folder.empty() ? stored : (std::filesystem::path(folder) / stored).lexically_normal().string();
-}
-
-std::string StoredSoundFontName(const std::string& projectPath, const std::string& chosen)
-{
-    const std::string folder = FolderOf(projectPath);
-    if (folder.empty() || chosen.empty() || chosen[0] != '/')
-        return chosen;
-    // Below the folder only on whole components: /a/bc is not below /a/b.
-    const std::filesystem::path base = std::filesystem::path(folder).lexically_normal();
-    const std::filesystem::path file = std::filesystem::path(chosen).lexically_normal();
-    auto b = base.begin(), f = file.begin();
-    for (; b != base.end() && !b->empty(); ++b, ++f)
-        if (f == file.end() || *b != *f)
-            return chosen;
-    const std::filesystem::path relative = file.lexically_relative(base);
-    return relative.empty() ? chosen : relative.string();
-}
-
-bool LoadSongSoundFonts(const std::string& projectPath, CSeq* song)
-{
-    State& s = S();
+    State& s = *state;
     if (s.device < 0 || !s.ops) {
         s.song = song;
         s.projectPath = projectPath;
@@ -290,15 +234,15 @@ bool LoadSongSoundFonts(const std::string& projectPath, CSeq* song)
         }
     }
     for (int bank = 1; bank <= kMaxBank; ++bank)
-        LoadIfChanged(bank, want[bank]);
+        LoadIfChanged(state, bank, want[bank]);
     if (s.pending == 0)
-        BuildSoundFontInstrument();
+        BuildInstrument(s);
     return named;
 }
 
-bool LoadSoundFontBank(const std::string& path, int bank, std::function<void(bool)> done)
+bool LoadBank(const std::shared_ptr<State>& state, const std::string& path, int bank, std::function<void(bool)> done)
 {
-    State& s = S();
+    State& s = *state;
     if (s.device < 0 || !s.ops)
         return false;
     char text[600];
@@ -307,54 +251,26 @@ bool LoadSoundFontBank(const std::string& path, int bank, std::function<void(boo
     ++s.pending;
     s.loaded[bank] = {path, WriteTime(path)};
     const int generation = s.generation;
-    s.ops->LoadBank(s.device, bank, path, [generation, bank, done](int code) {
-        ISoundFontHost::Get().Post([generation, bank, done, code] {
-            State& st = S();
-            if (st.generation != generation)
+    std::weak_ptr<State> weak = state;
+    s.ops->LoadBank(s.device, bank, path, [weak, generation, bank, done](int code) {
+        ISoundFontHost::Get().Post([weak, generation, bank, done, code] {
+            const std::shared_ptr<State> st = weak.lock();
+            if (!st || st->generation != generation)
                 return;
             if (code != 0) {
-                st.loaded[bank] = {};
+                st->loaded[bank] = {};
                 ISoundFontHost::Get().Warning(MessageOf(code));
             }
             if (done)
                 done(code == 0);
-            FinishOne();
+            FinishOne(*st);
         });
     });
     return true;
 }
 
-void ClearSoundFontBank(int bank)
+void BuildInstrument(State& s)
 {
-    State& s = S();
-    if (s.device < 0 || !s.ops || bank < 1 || bank > kMaxBank)
-        return;
-    s.ops->ClearBank(s.device, bank);
-    s.loaded[bank] = {};
-    RemoveBankNames(bank);
-}
-
-void ClearAllBanks()
-{
-    for (int bank = 1; bank <= kMaxBank; ++bank)
-        ClearSoundFontBank(bank);
-}
-
-int GetPendingSoundFontLoads() { return S().pending; }
-
-void RemoveBankNames(int bank)
-{
-    CInstrument* instrument = nullptr;
-    if (!GetInstruments().FindByName(kInstrumentName, instrument) || !instrument)
-        return;
-    CNameList* list = nullptr;
-    if (GetPatchNameLists().FindByName(ListName(bank), list) && list && list->IsTransient())
-        delete list;  // leaves every instrument and list that refers to it
-}
-
-void BuildSoundFontInstrument()
-{
-    State& s = S();
     if (s.device < 0 || !s.ops)
         return;
     CInstrument* instrument = nullptr;
@@ -393,6 +309,110 @@ void BuildSoundFontInstrument()
     }
 }
 
+}  // namespace
+
+CSoundFontBanks::CSoundFontBanks() : m_state(std::make_shared<State>()) {}
+
+CSoundFontBanks::~CSoundFontBanks() = default;
+
+bool CSoundFontBanks::Start(ISoundFontOps* ops)
+{
+    m_state->ops = ops;
+    return ops && ::OpenDevice(*m_state);
+}
+
+void CSoundFontBanks::Stop()
+{
+    State& s = *m_state;
+    if (s.ops && s.device >= 0) {
+        ::ClearAllBanks(s);
+        ::CloseDevice(s);
+        s.song = nullptr;
+    }
+    s.ops = nullptr;
+}
+
+bool CSoundFontBanks::OpenDevice() { return ::OpenDevice(*m_state); }
+void CSoundFontBanks::CloseDevice() { ::CloseDevice(*m_state); }
+
+void CSoundFontBanks::PortsChanged()
+{
+    State& s = *m_state;
+    if (s.device >= 0) {
+        ::ClearAllBanks(s);
+        RemoveSoundFontInstrument();
+        ::CloseDevice(s);
+    }
+    if (::OpenDevice(s) && s.song) {
+        ::LoadSongSoundFonts(m_state, s.projectPath, s.song);
+        ::BuildInstrument(s);
+    }
+}
+
+int CSoundFontBanks::GetPort() const { return m_state->port; }
+CSeq* CSoundFontBanks::GetSong() const { return m_state->song; }
+
+void CSoundFontBanks::ForgetSong(const CSeq* song)
+{
+    if (song && m_state->song == song)
+        m_state->song = nullptr;
+}
+
+bool CSoundFontBanks::LoadSongSoundFonts(const std::string& projectPath, CSeq* song)
+{
+    return ::LoadSongSoundFonts(m_state, projectPath, song);
+}
+
+bool CSoundFontBanks::LoadBank(const std::string& path, int bank, std::function<void(bool)> done)
+{
+    return ::LoadBank(m_state, path, bank, std::move(done));
+}
+
+void CSoundFontBanks::ClearBank(int bank) { ::ClearBank(*m_state, bank); }
+void CSoundFontBanks::ClearAllBanks() { ::ClearAllBanks(*m_state); }
+void CSoundFontBanks::BuildInstrument() { ::BuildInstrument(*m_state); }
+int CSoundFontBanks::GetPendingLoads() const { return m_state->pending; }
+
+std::string GetSongSoundFont(const CSeq& song, int bank)
+{
+    const char* text = nullptr;
+    return song.GetStringTable().Get(bank, text) && text ? std::string(text) : std::string();
+}
+
+std::string ResolveSoundFontName(const std::string& projectPath, const std::string& stored)
+{
+    if (stored.empty() || stored[0] == '/')
+        return stored;
+    const std::string folder = FolderOf(projectPath);
+    return folder.empty() ? stored : (std::filesystem::path(folder) / stored).lexically_normal().string();
+}
+
+std::string StoredSoundFontName(const std::string& projectPath, const std::string& chosen)
+{
+    const std::string folder = FolderOf(projectPath);
+    if (folder.empty() || chosen.empty() || chosen[0] != '/')
+        return chosen;
+    // Below the folder only on whole components: /a/bc is not below /a/b.
+    const std::filesystem::path base = std::filesystem::path(folder).lexically_normal();
+    const std::filesystem::path file = std::filesystem::path(chosen).lexically_normal();
+    auto b = base.begin(), f = file.begin();
+    for (; b != base.end() && !b->empty(); ++b, ++f)
+        if (f == file.end() || *b != *f)
+            return chosen;
+    const std::filesystem::path relative = file.lexically_relative(base);
+    return relative.empty() ? chosen : relative.string();
+}
+
+void RemoveBankNames(int bank)
+{
+    CInstrument* instrument = nullptr;
+    if (!GetInstruments().FindByName(kInstrumentName, instrument) || !instrument)
+        return;
+    CNameList* list = nullptr;
+    if (GetPatchNameLists().FindByName(ListName(bank), list) && list && list->IsTransient())
+        delete list;  // leaves every instrument and list that refers to it
+}
+
 void RemoveSoundFontInstrument()
 {
     CInstrument* instrument = nullptr;
@@ -403,9 +423,9 @@ void RemoveSoundFontInstrument()
     instrument->Delete();
 }
 
-bool AttachSoundFont(CSeq* song, const std::string& projectPath, int bank, const std::string& chosen)
+bool CSoundFontBanks::Attach(CSeq* song, const std::string& projectPath, int bank, const std::string& chosen)
 {
-    State& s = S();
+    State& s = *m_state;
     if (!song || bank < 1 || bank > kMaxBank || chosen.empty())
         return false;
     s.song = song;
@@ -413,20 +433,20 @@ bool AttachSoundFont(CSeq* song, const std::string& projectPath, int bank, const
     const std::string stored = StoredSoundFontName(projectPath, chosen);
     if (!song->GetStringTable().Set(bank, stored.c_str()))
         return false;
-    ClearSoundFontBank(bank);
+    ::ClearBank(s, bank);
     // The stored name is loaded as the song will find it: a relative one against the project.
     const std::string path = ResolveSoundFontName(projectPath, stored);
-    LoadSoundFontBank(path, bank);
+    ::LoadBank(m_state, path, bank, nullptr);
     return true;
 }
 
-bool DetachSoundFont(CSeq* song, int bank)
+bool CSoundFontBanks::Detach(CSeq* song, int bank)
 {
     // Without a device the dialog still edits the song's banks.
     if (!song || bank < 1 || bank > kMaxBank)
         return false;
-    if (S().song == song)
-        ClearSoundFontBank(bank);
+    if (m_state->song == song)
+        ::ClearBank(*m_state, bank);
     song->GetStringTable().Remove(bank);
     return true;
 }

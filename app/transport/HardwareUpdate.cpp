@@ -3,11 +3,11 @@
 #include "app/AppTrace.h"
 #include "app/FrameTimers.h"
 #include "app/MainFrame.h"
+#include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
 #include "audio/AudProjectAdvise.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
-#include "engine/SoundFontBanks.h"
 #include "song/Seq.h"
 #include "views/base/SysxSend.h"
 
@@ -113,7 +113,7 @@ void CHardwareUpdate::ForgetHardwareDocument(CTunemillDoc* doc)
         return;
     if (g_lastUpdated == doc)
         g_lastUpdated = nullptr;
-    ForgetSoundFontSong(doc->GetSong());
+    AppSoundFontBanks().ForgetSong(doc->GetSong());
     if (g_pending == doc) {
         StopHardwareTimer();
         g_pending = nullptr;
@@ -147,7 +147,7 @@ void CHardwareUpdate::UpdateHardwareState(CTunemillDoc* doc)
     SendAutoBanks(doc);
     song->CachePatches();
     // The song's SoundFont banks load on the synthesizer's thread, telling the status bar.
-    LoadSongSoundFonts(doc->GetPathName(), song);
+    AppSoundFontBanks().LoadSongSoundFonts(doc->GetPathName(), song);
     if (IAudProjectAdvise* advise = AudGetProjectAdvise())
         advise->OnProjectChanged(doc->GetPathName().c_str());
     if (app)

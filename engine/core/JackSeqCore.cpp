@@ -250,7 +250,8 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
             {
                 // The synthesizer's own threads are named after the thread that starts them.
                 CThreadNameScope named("synth");
-                synth = CSoundFontSynth::Create(client, m_rate.load(), CSoundFontSynth::DefaultSoundFontPath(), nullptr);
+                synth = CSoundFontSynth::Create(client, m_rate.load(), CSoundFontSynth::DefaultSoundFontPath(), nullptr,
+                                                m_synthSamplesOnDemand);
             }
             if (!synth)
                 return false;

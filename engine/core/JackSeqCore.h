@@ -32,6 +32,8 @@ public:
     bool IsMidiOutDevPresent(int32_t id) override;
     bool IsMidiInDevPresent(int32_t id) override;
     void SetSoundFontDeviceCount(int32_t count) override { m_synthCount = count < 0 ? 0 : count > 16 ? 16 : count; }
+    // Synthesizers made from now on load whole files when false (for comparisons); on by default.
+    void SetSoundFontSamplesOnDemand(bool on) { m_synthSamplesOnDemand = on; }
     int32_t GetMidiOutDevVoices(int32_t id) override;
     CSoundFontSynth* GetSoundFontSynth(int32_t id) override;
     // A program change for a synthesizer has its preset loaded first (the message waits for it).
@@ -134,6 +136,7 @@ private:
     // The built-in synthesizers: devices m_firstSynthDev.. of the list, each made when a port of
     // it first opens and gone when its last port closes. A slot that plays one has no JACK port.
     int32_t m_synthCount = 1;
+    bool m_synthSamplesOnDemand = true;
     int32_t m_firstSynthDev = -1;
     std::vector<std::unique_ptr<CSoundFontSynth>> m_synths;
     std::array<std::atomic<CSoundFontSynth*>, MaxPorts> m_outSynth{};

@@ -1473,18 +1473,12 @@ void CSeqCoreBase::HandleInput(int64_t cycleFrame, uint32_t nframes)
     }
 }
 
-namespace {
-std::atomic<CSeqCoreBase::CycleObserver> g_cycleObserver{nullptr};
-}
-
-void CSeqCoreBase::SetCycleObserver(CycleObserver observer) { g_cycleObserver.store(observer); }
-
 void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
 {
     auto t0 = std::chrono::steady_clock::now();
     if (nframes == 0)
         return;
-    const CycleObserver observer = g_cycleObserver.load(std::memory_order_acquire);
+    const CycleObserver observer = m_cycleObserver.load(std::memory_order_acquire);
     if (observer)
         observer(true);
     m_lastCycleFrame.store(cycleFrame, std::memory_order_relaxed);

@@ -127,9 +127,10 @@ public:
     uint64_t GetDroppedEventCount() const { return m_droppedEvents.load(std::memory_order_relaxed); }
 
     // Called on the cycle's thread as every process cycle begins (true) and ends (false); for
-    // checks that the cycle keeps its rules (it allocates nothing). Null: none.
+    // checks that the cycle keeps its rules (it allocates nothing). Null: none. Any thread may
+    // set it; the cycle reads it once per cycle.
     using CycleObserver = void (*)(bool entering);
-    static void SetCycleObserver(CycleObserver observer);
+    void SetCycleObserver(CycleObserver observer) { m_cycleObserver.store(observer, std::memory_order_release); }
 
     // Microseconds per quarter note of a tempo in hundredths of BPM, as the tempo map has it.
     static int64_t UsPerQuarter(int32_t tempo);
@@ -381,6 +382,7 @@ private:
     std::atomic<int64_t> m_worstCycleNs{0};
     std::atomic<uint64_t> m_droppedEvents{0};
     std::atomic<int64_t> m_lastCycleFrame{0};
+    std::atomic<CycleObserver> m_cycleObserver{nullptr};
 
     // System-exclusive input buffers.
     std::vector<uint8_t> m_sysxPool;

@@ -30,8 +30,6 @@ constexpr float SilentPeak = 1.0f / (1 << 24);
 
 void Quiet(int, const char*, void*) {}
 
-std::atomic<bool> g_samplesOnDemand{true};
-
 // FluidSynth's percussion channel, whose program changes choose from the drum bank.
 constexpr int DrumChannel = 9;
 constexpr int DrumBank = 128;
@@ -63,7 +61,8 @@ int CSoundFontSynth::DefaultPolyphony()
 }
 
 std::unique_ptr<CSoundFontSynth> CSoundFontSynth::Create(const std::string& clientName, uint32_t sampleRate,
-                                                         const std::string& gmPath, std::string* why)
+                                                         const std::string& gmPath, std::string* why,
+                                                         bool samplesOnDemand)
 {
     // FluidSynth's informational chatter would only clutter the program's output.
     fluid_set_log_function(FLUID_INFO, Quiet, nullptr);
@@ -88,7 +87,7 @@ std::unique_ptr<CSoundFontSynth> CSoundFontSynth::Create(const std::string& clie
     fluid_settings_getint(self->m_settings, "synth.polyphony", &self->m_polyphony);
     // Samples load with the presets a song chooses, not with the file: a General MIDI set is
     // some 150 MB, of which a song plays a few instruments.
-    self->m_onDemand = g_samplesOnDemand.load() && FluidSynthCanPinPresets() &&
+    self->m_onDemand = samplesOnDemand && FluidSynthCanPinPresets() &&
                        fluid_settings_setint(self->m_settings, "synth.dynamic-sample-loading", 1) == FLUID_OK;
     self->m_synth = new_fluid_synth(self->m_settings);
     self->m_ring = jack_ringbuffer_create(RingBytes);
@@ -118,8 +117,6 @@ std::unique_ptr<CSoundFontSynth> CSoundFontSynth::Create(const std::string& clie
     }
     return self;
 }
-
-void CSoundFontSynth::SetSamplesOnDemand(bool on) { g_samplesOnDemand.store(on); }
 
 CSoundFontSynth::~CSoundFontSynth()
 {

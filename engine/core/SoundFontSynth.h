@@ -53,9 +53,11 @@ public:
 
     // A synthesizer at the server's rate with its audio client named clientName, loading
     // gmPath (when not empty) as bank 0 on its own thread; null with the reason in *why when
-    // FluidSynth or the client cannot be made.
+    // FluidSynth or the client cannot be made. Samples load with the presets chosen unless
+    // samplesOnDemand is false (whole files, for comparisons).
     static std::unique_ptr<CSoundFontSynth> Create(const std::string& clientName, uint32_t sampleRate,
-                                                   const std::string& gmPath, std::string* why);
+                                                   const std::string& gmPath, std::string* why,
+                                                   bool samplesOnDemand = true);
     ~CSoundFontSynth();
     CSoundFontSynth(const CSoundFontSynth&) = delete;
     CSoundFontSynth& operator=(const CSoundFontSynth&) = delete;
@@ -116,8 +118,6 @@ public:
     int GetHeldPresetCount() const;
     // Whether files load only their presets' descriptions (FluidSynth 2.2 on).
     bool LoadsSamplesOnDemand() const { return m_onDemand; }
-    // Synthesizers made from now on load whole files when false (for comparisons); on by default.
-    static void SetSamplesOnDemand(bool on);
 
     // Messages that fell due while a load held the synthesizer, or found the queue full.
     uint64_t GetDroppedCount() const { return m_dropped.load(std::memory_order_relaxed); }

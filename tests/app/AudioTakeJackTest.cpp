@@ -348,7 +348,7 @@ TEST_F(AudioTakeJack, EachWayOfStoppingMakesTheTakeAClipOfOneRecordingStep)
         CSeq* song = doc->GetSong();
         const size_t heard = capture.CapturedCount();
         const int64_t sentFrom = sender.LastCycle();
-        hd::test::CycleAllocationCount allocations;
+        hd::test::CycleAllocationCount allocations(app->GetEngine()->GetCore());
         ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
         ASSERT_TRUE(app->IsTransportRunning());
         RunFrames(sender, 4 * kRate);

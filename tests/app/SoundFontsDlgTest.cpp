@@ -44,6 +44,7 @@ protected:
 
     TestHome home;
     CTunemillDoc doc{16};
+    CSoundFontBanks banks;
     std::string project;
 };
 
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(SoundFontsDlgFixture, RowsShowTheBanksAndRowZeroGreysAttachAndDetach)
 {
-    CSoundFontsDlg dlg(doc, nullptr);
+    CSoundFontsDlg dlg(doc, banks, nullptr);
     dlg.show();
     QApplication::processEvents();
     QListWidget* list = dlg.GetList();
@@ -81,7 +82,7 @@ TEST_F(SoundFontsDlgFixture, AttachStoresTheFileRelativeToTheProjectAndDetachFor
         askedPresent = present;
         return answer;
     });
-    CSoundFontsDlg dlg(doc, nullptr);
+    CSoundFontsDlg dlg(doc, banks, nullptr);
     dlg.show();
     QApplication::processEvents();
     dlg.GetList()->setCurrentRow(5);

@@ -28,6 +28,8 @@ public:
     std::map<int, std::string> banks;      // bank -> file
     std::vector<std::pair<int, std::string>> loads;
     std::map<std::string, int> failWith;   // file -> error code
+    bool hold = false;                      // keep the answers for the test to give
+    std::vector<std::function<void(int)>> held;
     int GetDeviceCount() override { return int(names.size()); }
     std::string GetDeviceName(int d) override { return names[d]; }
     bool OpenDevice(int d) override { return opened.insert(d), true; }
@@ -37,6 +39,10 @@ public:
     void LoadBank(int, int bank, const std::string& path, std::function<void(int)> done) override
     {
         loads.emplace_back(bank, path);
+        if (hold) {
+            held.push_back(std::move(done));
+            return;
+        }
         const int code = failWith.count(path) ? failWith[path] : 0;
         if (code == 0)
             banks[bank] = path;
@@ -77,7 +83,7 @@ protected:
     }
     void TearDown() override
     {
-        StopSoundFonts();
+        banks.Stop();
         ISoundFontHost::Install(nullptr);
         CSeq::Destroy(song);
         EngineFixture::TearDown();
@@ -95,6 +101,7 @@ protected:
         return instrument;
     }
     FakeOps ops;
+    CSoundFontBanks banks;
     Host host;
     CSeq* song = nullptr;
     std::string dir, project;
@@ -105,30 +112,30 @@ protected:
 TEST_F(SoundFontBanksFixture, TheDeviceGoesToTheFirstPortInPortOrderWhoseNameMatchesWithoutCase)
 {
     ops.names = {"virtual:out_b", "VIRTUAL:OUT_A"};
-    ASSERT_TRUE(StartSoundFonts(&ops));
-    EXPECT_EQ(GetSoundFontPort(), 0);
+    ASSERT_TRUE(banks.Start(&ops));
+    EXPECT_EQ(banks.GetPort(), 0);
     EXPECT_EQ(ops.opened, (std::set<int>{1}));
     // No song yet: the instrument comes with the first hardware-state send.
-    EXPECT_FALSE(LoadSongSoundFonts(project, song));
+    EXPECT_FALSE(banks.LoadSongSoundFonts(project, song));
     ASSERT_NE(Device(), nullptr);
     EXPECT_TRUE(Device()->IsTransient());
     EXPECT_EQ(Device()->GetBankSelMethod(), CInstrument::Controller0);
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_EQ(GetAssignedInstrument(0, ch), Device()) << ch;
-    StopSoundFonts();
+    banks.Stop();
     EXPECT_EQ(Device(), nullptr);
     // No port of a device's name: everything stays inert.
     ops.names = {"virtual:elsewhere"};
-    EXPECT_FALSE(StartSoundFonts(&ops));
-    EXPECT_FALSE(LoadSongSoundFonts(project, song));
+    EXPECT_FALSE(banks.Start(&ops));
+    EXPECT_FALSE(banks.LoadSongSoundFonts(project, song));
     EXPECT_TRUE(ops.loads.empty());
     EXPECT_EQ(Device(), nullptr);
 }
 
 TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLists)
 {
-    ASSERT_TRUE(StartSoundFonts(&ops));
-    ASSERT_EQ(GetSoundFontPort(), 1);
+    ASSERT_TRUE(banks.Start(&ops));
+    ASSERT_EQ(banks.GetPort(), 1);
     const std::string elsewhere = home + "/fonts";
     host.search = "/nonexistent;" + elsewhere;
     File(dir + "/sub/Strings.sf2");
@@ -138,7 +145,7 @@ TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLis
     song->GetStringTable().Set(3, "/gone/folder/Moved.sf2");           // moved: found in a search folder
     song->GetStringTable().Set(5, (home + "/abs/Abs.sf2").c_str());    // absolute, as stored
     song->GetStringTable().Set(7, "/gone/Nowhere.sf2");                // found nowhere: skipped quietly
-    EXPECT_TRUE(LoadSongSoundFonts(project, song));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     EXPECT_EQ(ops.loads, (std::vector<std::pair<int, std::string>>{
                              {1, dir + "/sub/Strings.sf2"}, {3, elsewhere + "/Moved.sf2"}, {5, home + "/abs/Abs.sf2"}}));
     EXPECT_TRUE(host.warnings.empty());
@@ -163,13 +170,13 @@ TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLis
 
     // The same files again (another song with the same banks): nothing loads.
     ops.loads.clear();
-    EXPECT_TRUE(LoadSongSoundFonts(project, song));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     EXPECT_TRUE(ops.loads.empty());
     // A file written since loads again; a bank no longer named is cleared with its list.
     std::filesystem::last_write_time(home + "/abs/Abs.sf2",
                                      std::filesystem::last_write_time(home + "/abs/Abs.sf2") + std::chrono::seconds(5));
     song->GetStringTable().Remove(3);
-    EXPECT_TRUE(LoadSongSoundFonts(project, song));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     EXPECT_EQ(ops.loads, (std::vector<std::pair<int, std::string>>{{5, home + "/abs/Abs.sf2"}}));
     EXPECT_EQ(ops.banks.count(3), 0u);
     CNameList* gone = nullptr;
@@ -177,9 +184,9 @@ TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLis
 
     // A load error shows its message and leaves the bank empty.
     ops.failWith[dir + "/sub/Strings.sf2"] = 203;
-    ClearSoundFontBank(1);
+    banks.ClearBank(1);
     ops.loads.clear();
-    EXPECT_TRUE(LoadSongSoundFonts(project, song));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     EXPECT_EQ(host.warnings, (std::vector<int>{17119}));
     CNameList* failed = nullptr;
     EXPECT_FALSE(GetPatchNameLists().FindByName("SF:  [1]", failed));
@@ -187,19 +194,52 @@ TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLis
 
 TEST_F(SoundFontBanksFixture, ASoundFontBesideTheProjectBecomesBankOne)
 {
-    ASSERT_TRUE(StartSoundFonts(&ops));
+    ASSERT_TRUE(banks.Start(&ops));
     File(dir + "/Song.SF2");
-    EXPECT_TRUE(LoadSongSoundFonts(project, song));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     EXPECT_EQ(GetSongSoundFont(*song, 1), "Song.SF2");
     EXPECT_EQ(ops.banks[1], dir + "/Song.SF2");
     // A song that names banks of its own does not take it.
     CSeq* other = CSeq::Create();
     other->GetStringTable().Set(2, File(dir + "/Other.sf2").c_str());
-    EXPECT_TRUE(LoadSongSoundFonts(project, other));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, other));
     EXPECT_EQ(GetSongSoundFont(*other, 1), "");
-    ForgetSoundFontSong(other);
-    EXPECT_EQ(GetSoundFontSong(), nullptr);
+    banks.ForgetSong(other);
+    EXPECT_EQ(banks.GetSong(), nullptr);
     CSeq::Destroy(other);
+}
+
+// The banks are an object's: another one leaves the fixture's alone, and a load that ends after its
+// object has gone reaches nothing.
+TEST_F(SoundFontBanksFixture, EachObjectKeepsItsOwnSongAndALoadEndingAfterItsObjectAnswersNothing)
+{
+    ops.hold = true;
+    song->GetStringTable().Set(1, File(dir + "/A.sf2").c_str());
+    {
+        CSoundFontBanks other;
+        ASSERT_TRUE(other.Start(&ops));
+        EXPECT_TRUE(other.LoadSongSoundFonts(project, song));
+        EXPECT_EQ(other.GetSong(), song);
+        EXPECT_EQ(other.GetPendingLoads(), 1);
+        EXPECT_EQ(banks.GetSong(), nullptr);
+        EXPECT_EQ(banks.GetPort(), -1);
+        EXPECT_EQ(banks.GetPendingLoads(), 0);
+    }
+    ASSERT_EQ(ops.held.size(), 1u);
+    const size_t told = host.status.size();
+    ops.held[0](0);
+    EXPECT_EQ(host.status.size(), told) << "no status cleared for a load of an object gone";
+    EXPECT_EQ(Device(), nullptr) << "nor an instrument built";
+
+    // The fixture's object, stopped while its load runs, ignores the answer as well.
+    ops.held.clear();
+    ASSERT_TRUE(banks.Start(&ops));
+    EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
+    ASSERT_EQ(ops.held.size(), 1u);
+    banks.Stop();
+    ops.held[0](0);
+    EXPECT_EQ(banks.GetPendingLoads(), 0);
+    EXPECT_EQ(Device(), nullptr);
 }
 
 TEST_F(SoundFontBanksFixture, AttachStoresNamesBelowTheProjectRelativeOnWholeComponentsAndDetachForgetsThem)
@@ -222,14 +262,14 @@ TEST_F(SoundFontBanksFixture, AttachStoresNamesBelowTheProjectRelativeOnWholeCom
     EXPECT_EQ(ResolveSoundFontName("/a/b/Song.sqp", "c/x.sf2"), "/a/b/c/x.sf2");
     EXPECT_EQ(ResolveSoundFontName("/a/b/Song.sqp", "/z/x.sf2"), "/z/x.sf2");
 
-    ASSERT_TRUE(StartSoundFonts(&ops));
+    ASSERT_TRUE(banks.Start(&ops));
     const std::string font = File(dir + "/fonts/Pad.sf2");
-    ASSERT_TRUE(AttachSoundFont(song, project, 4, font));
+    ASSERT_TRUE(banks.Attach(song, project, 4, font));
     EXPECT_EQ(GetSongSoundFont(*song, 4), "fonts/Pad.sf2");
     EXPECT_EQ(ops.banks[4], font) << "loaded against the project's folder, whatever the current folder";
     CNameList* list = nullptr;
     EXPECT_TRUE(GetPatchNameLists().FindByName("SF:  [4]", list));
-    ASSERT_TRUE(DetachSoundFont(song, 4));
+    ASSERT_TRUE(banks.Detach(song, 4));
     EXPECT_EQ(GetSongSoundFont(*song, 4), "");
     EXPECT_EQ(ops.banks.count(4), 0u);
     EXPECT_FALSE(GetPatchNameLists().FindByName("SF:  [4]", list));

@@ -248,7 +248,7 @@ TEST_F(AudioFxJack, ChainsEditedWhileTheSongPlaysNeverDropASample)
         ++edits;
         refused += !ok;
     };
-    hd::test::CycleAllocationCount allocations;
+    hd::test::CycleAllocationCount allocations(engine->GetCore());
     const auto got = Play(peer, clip->GetDuration(), [&](int64_t) {
         switch (edits % 6) {
         case 0: edit(track.Insert(track.GetCount(), Amp())); break;

@@ -101,7 +101,7 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
         midi->AppendEvent(n);
     }
     ASSERT_TRUE(engine->SetPlaySong(song));
-    CycleAllocationCount allocations;
+    CycleAllocationCount allocations(engine->GetCore());
     const int64_t before = CAudTransport::GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t rightAt = song->TicksToSamples(240);
@@ -392,14 +392,16 @@ TEST_F(AudioJack, TheOutputMetersMatchNumpysPeaksOfTheSameWindows)
     MeterTaps taps;
     AudTakeOutputPeakDb(0);  // what earlier plays left
     g_taps.store(&taps);
-    CSeqCoreBase::SetCycleObserver(&TakeMeterAtWindowEnd);
+    auto* core = dynamic_cast<CSeqCoreBase*>(engine->GetCore());
+    ASSERT_NE(core, nullptr);
+    core->SetCycleObserver(&TakeMeterAtWindowEnd);
     const int64_t before = CAudTransport::GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t start = WaitForStart(before);
     ASSERT_NE(start, before);
     RunUntil(peer, start + aud->GetDuration() + jacktest::Rate / 10);
     engine->Stop(nullptr, false);  // the song may have ended by itself
-    CSeqCoreBase::SetCycleObserver(nullptr);
+    core->SetCycleObserver(nullptr);
     g_taps.store(nullptr);
 
     const int n = taps.count.load();

@@ -234,16 +234,17 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
         CloseMidiOutPorts();
         ASSERT_TRUE(OpenMidiOutPortByName("SoundFont synth"));
         CEngineSoundFontOps ops(*engine.GetCore());
-        ASSERT_TRUE(StartSoundFonts(&ops));
+        CSoundFontBanks banks;
+        ASSERT_TRUE(banks.Start(&ops));
         song->GetStringTable().Set(1, kTimGm);
         const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_TRUE(LoadSongSoundFonts(home.File("song.sqp"), song));
+        EXPECT_TRUE(banks.LoadSongSoundFonts(home.File("song.sqp"), song));
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100)) << "the load runs elsewhere";
-        for (int i = 0; i < 6000 && GetPendingSoundFontLoads() > 0; ++i) {
+        for (int i = 0; i < 6000 && banks.GetPendingLoads() > 0; ++i) {
             host.Drain();
             SleepMsec(10);
         }
-        ASSERT_EQ(GetPendingSoundFontLoads(), 0);
+        ASSERT_EQ(banks.GetPendingLoads(), 0);
 
         CNameList* list = nullptr;
         ASSERT_TRUE(GetPatchNameLists().FindByName("SF:  [1]", list));
@@ -282,7 +283,7 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
         ASSERT_NE(synth, nullptr);
         EXPECT_TRUE(synth->IsPresetHeld({0, 1, patch}));
         SendShortMsgToPort(0, 0x80, 64, 0);
-        StopSoundFonts();
+        banks.Stop();
         engine.Close();
     }
     ISoundFontHost::Install(nullptr);

@@ -29,21 +29,30 @@ inline void OnCycleAllocation(const volatile void*, size_t)
 inline void OnCycleFree(const volatile void*) {}
 #endif
 
-// Counts from construction until destruction (one at a time: it owns the core's cycle observer).
+// Counts the core's cycles from construction until destruction (one at a time per core: it owns
+// the core's cycle observer). A core that is no CSeqCoreBase counts nothing.
 struct CycleAllocationCount {
-    CycleAllocationCount()
+    explicit CycleAllocationCount(ISeqCore* core) : m_core(dynamic_cast<CSeqCoreBase*>(core))
     {
 #ifdef HD_COUNT_ALLOCATIONS
         static bool installed = __sanitizer_install_malloc_and_free_hooks(&OnCycleAllocation, &OnCycleFree) != 0;
         (void)installed;
 #endif
         g_cycleAllocations.store(0);
-        CSeqCoreBase::SetCycleObserver([](bool entering) { t_inCycle = entering; });
+        if (m_core)
+            m_core->SetCycleObserver([](bool entering) { t_inCycle = entering; });
     }
-    ~CycleAllocationCount() { CSeqCoreBase::SetCycleObserver(nullptr); }
+    ~CycleAllocationCount()
+    {
+        if (m_core)
+            m_core->SetCycleObserver(nullptr);
+    }
     CycleAllocationCount(const CycleAllocationCount&) = delete;
     CycleAllocationCount& operator=(const CycleAllocationCount&) = delete;
     int Count() const { return g_cycleAllocations.load(); }
+
+private:
+    CSeqCoreBase* m_core;
 };
 
 }  // namespace hd::test

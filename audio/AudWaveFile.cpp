@@ -225,9 +225,10 @@ bool CAudWaveReader::OpenMemory(const uint8_t* data, size_t size)
 bool CAudWaveReader::Imp::Start(SAudWaveInfo& info)
 {
     Imp& imp = *this;
-    static SF_VIRTUAL_IO io = {Imp::Length, Imp::SeekTo, Imp::Read, Imp::Write, Imp::Tell};
+    // libsndfile takes the table without const but only copies it.
+    static const SF_VIRTUAL_IO kIo = {Imp::Length, Imp::SeekTo, Imp::Read, Imp::Write, Imp::Tell};
     SF_INFO sf {};
-    imp.file = sf_open_virtual(&io, SFM_READ, &sf, &imp);
+    imp.file = sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kIo), SFM_READ, &sf, &imp);
     if (!imp.file)
         return false;
     const int major = sf.format & SF_FORMAT_TYPEMASK;

@@ -34,6 +34,7 @@ const std::map<std::string, std::string> kAllowed = {
      "a thread that would not end at close keeps what it uses for the process's life, never freed"},
     {"engine/core/JackThreadNames.cpp: once", "JACK's thread-creation hook is one per process"},
     {"engine/core/JackServer.cpp: g_quiet", "JACK's message function is one per process"},
+    {"engine/MidiFxHost.cpp: host", "the song model's MIDI host has no members: behaviour, no state"},
     {"engine/MidiRenderer.cpp: entries",
      "a scratch buffer of the rendering thread, emptied on every use: nothing kept between calls"},
     {"audio/AudEvent.cpp: g_nextId", "clip ids are unique in the process: clips move between songs"},
@@ -59,26 +60,16 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudProgress.cpp: g_projectAdvise", "still to move: into the audio transport's object"},
     {"audio/AudStore.cpp: g_idFolder", "still to move: the store's id counter, with the audio folder"},
     {"audio/AudStore.cpp: g_lastId", "still to move: with g_idFolder"},
-    {"audio/AudWaveFile.cpp: io", "still to move: a table of functions, to be made constant"},
     {"engine/EngineThread.cpp: g_running", "still to move: the running threads, reached through the engine"},
-    {"engine/MidiFxHost.cpp: host", "still to move: the song model's MIDI host, into the engine"},
     {"engine/MidiInputMonitor.cpp: set", "still to move: the input monitor's observers, into the engine's input"},
     {"engine/MidiInputMonitor.cpp: lock", "still to move: with the observers"},
     {"engine/MidiInputMonitor.cpp: g_count", "still to move: with the observers"},
     {"engine/MidiPorts.cpp: g_active", "still to move: the port functions acting on the engine's ports"},
     {"engine/MidiPorts.cpp: none", "still to move: with g_active"},
-    {"engine/MidiPortsHooks.cpp: hook", "still to move: what follows a change of the ports, into the ports"},
-    {"engine/SoundFontBanks.cpp: state", "still to move: the song whose banks are loaded, into a banks object"},
-    {"engine/SysxTransfer.cpp: g_packetSize", "still to move: the transfer's pacing, into the ports"},
-    {"engine/SysxTransfer.cpp: g_delayMsecs", "still to move: with g_packetSize"},
-    {"engine/SysxTransfer.cpp: g_delayAfterF7", "still to move: with g_packetSize"},
-    {"engine/SysxTransfer.cpp: g_lastHandover", "still to move: with g_packetSize"},
-    {"engine/SysxTransfer.cpp: g_anyHandover", "still to move: with g_packetSize"},
     {"engine/WavePreview.cpp: g_live", "still to move: the preview, into the audio engine's client on the core"},
     {"engine/WavePreview.cpp: g_inCycle", "still to move: with g_live"},
     {"engine/WavePreview.cpp: g_preview", "still to move: with g_live"},
-    {"engine/core/SeqCoreBase.cpp: g_cycleObserver", "still to move: the cycle observer, into the core"},
-    {"engine/core/SoundFontSynth.cpp: g_samplesOnDemand", "still to move: into the synth's creation"},
+    {"engine/WavePreview.cpp: g_reader", "still to move: with g_live"},
     // Of the engine, in the files of the change that makes the audio transport the engine's.
     {"audio/AudTransport.cpp: *", "the audio transport, becoming the engine's member"},
     {"audio/AudChannels.cpp: *", "the audio channels, becoming the engine's member"},
@@ -280,6 +271,7 @@ std::vector<Finding> FindMutableState(const std::string& source)
 {
     enum Scope { Namespace, Class, Function };
     std::vector<Scope> scopes{Namespace};
+    std::vector<bool> typedefs;  // of each open class body: whether a typedef named it
     std::vector<Finding> found;
     std::vector<Token> stmt;
     const std::vector<Token> tokens = Tokenize(source);
@@ -323,9 +315,16 @@ std::vector<Finding> FindMutableState(const std::string& source)
                    (stmt[0].text == "public" || stmt[0].text == "private" || stmt[0].text == "protected")) {
             stmt.clear();
         } else if (t == "}") {
+            const bool classBody = scopes.size() > 1 && scopes.back() == Class;
             if (scopes.size() > 1)
                 scopes.pop_back();
             stmt.clear();
+            if (classBody) {
+                // "struct S { ... } g_s;" declares a variable of the type just closed.
+                if (!typedefs.back())
+                    stmt.push_back({"class-type", tokens[i].line});
+                typedefs.pop_back();
+            }
         } else if (t == "{") {
             const std::vector<Token> s = Stripped(stmt);
             size_t after = 0;
@@ -355,6 +354,7 @@ std::vector<Finding> FindMutableState(const std::string& source)
                         (first == "typedef" && s.size() > 1 && s[1].text != "enum")) &&
                        !assigns) {
                 scopes.push_back(Class);
+                typedefs.push_back(first == "typedef");
                 stmt.clear();
             } else if (first == "enum" || first == "typedef" || assigns ||
                        (!arrow && !op && (IsIdent(last) || last == "]" || last == ">") && !kBodyAfter.count(last))) {
@@ -440,6 +440,7 @@ TEST(RunState, TheScannerTellsStateFromConstantsAndFunctions)
         {"void F() {\n  static thread_local std::vector<int> v{1};\n}\n", "v (function static)"},
         {"CA::CA() : m_a(1), m_b{2}\n{\n    static State s;\n}\n", "s (function static)"},
         {"extern \"C\" {\nint g_c;\n}\n", "g_c (file scope)"},
+        {"struct SReader {\n    ~SReader() { Stop(); }\n} g_reader;\n", "g_reader (file scope)"},
         // Nothing to find.
         {"static const int kA = 1;\nconstexpr int kB = 2;\nstatic const char* kNames[] = {\"a\", \"b\"};\n", nullptr},
         {"inline constexpr std::string_view kName = \"x\";\nconst std::map<int, int> kTable{{1, 2}};\n", nullptr},
@@ -447,6 +448,7 @@ TEST(RunState, TheScannerTellsStateFromConstantsAndFunctions)
         {"class C {\n    int m_a = 0;\n    std::mutex m_lock;\n    static C* Create();\n};\n", nullptr},
         {"void F()\n{\n    int a = 0;\n    static const auto* const fn = Find();\n    static constexpr int k = 3;\n}\n",
          nullptr},
+        {"typedef struct {\n    int a;\n} SPoint;\nstruct S {\n    int b;\n};\n", nullptr},
         {"using T = int;\ntypedef int U;\nenum class E { A = 1, B };\nstruct S;\nnamespace n = std::chrono;\n",
          nullptr},
         {"// static int g_comment;\n/* int g_block; */\n#define X static int g_macro;\nconst char* s = \"int g_q;\";\n",

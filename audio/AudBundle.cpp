@@ -4,6 +4,7 @@
 #include "audio/AudArchive.h"
 
 #include "audio/AudBytes.h"
+#include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudProgress.h"
 #include "audio/AudStore.h"
@@ -25,10 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::mutex g_lock;
-// Per document being opened: the bundle's paths and the store files that hold their audio.
-std::map<const CAudDocument*, std::map<std::string, std::string>> g_bundles;
 
 constexpr uint32_t kMaxPath = 4096;
 
@@ -70,12 +67,10 @@ std::string BundleFileFor(const CAudDocument* doc, const std::string& path)
 {
     if (!doc)
         return path;
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto d = g_bundles.find(doc);
-    if (d == g_bundles.end())
-        return path;
-    auto f = d->second.find(path);
-    return f == d->second.end() ? path : f->second;
+    CAudDocument::SBundleFiles& bundle = doc->GetBundleFiles();
+    std::lock_guard<std::mutex> hold(bundle.lock);
+    auto f = bundle.files.find(path);
+    return f == bundle.files.end() ? path : f->second;
 }
 
 bool CAudArchive::PreLoadBundle(const CAudDocument* doc, const char* path)
@@ -127,15 +122,19 @@ bool CAudArchive::PreLoadBundle(const CAudDocument* doc, const char* path)
         }
         pos = data + size + (size & 1);
     }
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_bundles[doc] = std::move(files);
+    CAudDocument::SBundleFiles& bundle = doc->GetBundleFiles();
+    std::lock_guard<std::mutex> hold(bundle.lock);
+    bundle.files = std::move(files);
     return true;
 }
 
 void CAudArchive::EndBundle(const CAudDocument* doc)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_bundles.erase(doc);
+    if (!doc)
+        return;
+    CAudDocument::SBundleFiles& bundle = doc->GetBundleFiles();
+    std::lock_guard<std::mutex> hold(bundle.lock);
+    bundle.files.clear();
 }
 
 namespace {

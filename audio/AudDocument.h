@@ -8,7 +8,10 @@
 #include "audio/AudMixAutomation.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class CAudTrack;
@@ -98,6 +101,14 @@ public:
             m_fx->RenumberTrack(oldNumber, newNumber);
     }
 
+    // While the document's bundle is read (CAudArchive::PreLoadBundle until EndBundle): the store
+    // file that takes the place of each path the bundle names. Any thread, under the lock.
+    struct SBundleFiles {
+        std::mutex lock;
+        std::map<std::string, std::string> files;
+    };
+    SBundleFiles& GetBundleFiles() const { return m_bundle; }
+
 private:
     CAudDocument() = default;
     ~CAudDocument();
@@ -115,4 +126,5 @@ private:
     std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};
     std::unique_ptr<CFxExtension> m_fx;
+    mutable SBundleFiles m_bundle;
 };

@@ -7,6 +7,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "app/AppLayoutHost.h"
 #include "app/AppPanelMetrics.h"
+#include "app/AppPlayTransport.h"
 #include "app/AppTrace.h"
 #include "app/InsertWaveFileDlg.h"
 #include "panels/dialogs/DesignerDialogs.h"
@@ -22,6 +23,7 @@
 #include "app/transport/TransportState.h"
 #include "audio/AudWavePictures.h"
 #include "document/DocEngine.h"
+#include "document/DocServices.h"
 #include "document/LayoutHost.h"
 #include "editing/AuditionPlayer.h"
 #include "editing/EditMessages.h"
@@ -57,7 +59,8 @@ namespace {
 // The views' host: the application object's own answers.
 class CAppViewHost final : public IViewHost {
 public:
-    explicit CAppViewHost(CTunemillApp& app) : m_app(app) {}
+    CAppViewHost(CTunemillApp& app, IPlayTransport& transport) : m_app(app), m_transport(transport) {}
+    IPlayTransport& Transport() override { return m_transport; }
     int GetIniInt(const char* key, int defaultValue, const char* section) override
     {
         return m_app.GetIniInt(key, defaultValue, section);
@@ -66,7 +69,7 @@ public:
     {
         return m_app.GetIniString(key, defaultValue, section);
     }
-    bool IsTransportRunning() const override { return m_app.IsTransportRunning(); }
+    bool IsTransportRunning() const override { return m_transport.IsRunning(); }
     bool IsTransportRecording() const override { return CTransport::IsRecording(); }
     CKeyBindings* GetKeyBindings() override { return m_app.GetKeyBindings(); }
     // The Record command's update handler reads it.
@@ -78,8 +81,8 @@ public:
         return path && *path;
     }
     void TraceLine(const char* line) override { AppTrace("%s", line); }
-    void StopTransport() override { m_app.StopTransport(); }
-    void PlayOrStop() override { m_app.PlayOrStop(); }
+    void StopTransport() override { m_transport.Stop(); }
+    void PlayOrStop() override { m_transport.PlayOrStop(); }
     bool RouteCommand(int id, CCmdUI* ui) override { return m_app.RouteCommand(id, ui); }
     bool RunCommand(int id) override { return m_app.RunCommand(id); }
     void WarningMessageText(const std::string& text, int helpContext) override
@@ -104,31 +107,28 @@ public:
 
 private:
     CTunemillApp& m_app;
+    IPlayTransport& m_transport;
 };
 
-// The document's view of the engine object and of the application's transport state.
+// The document's engine seam, for the views not yet asking their document: the play transport's
+// answers.
 class CAppDocEngine final : public IDocEngine {
 public:
-    CAppDocEngine(CEngine& engine, const STransportState& state) : m_engine(engine), m_state(state) {}
-    bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
-    void SetPlaySong(CSeq* song) override { m_engine.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_state.transportRunning != 0; }
-    bool IsRecording() override { return m_state.recording != 0; }
-    bool IsOverwriteRecording() override { return m_state.IsOverwrite(); }
-    void SetRecordTrack(int track) override { m_engine.SetRecordTrack(track); }
-    CStream* GetRecordingStream() override
-    {
-        CStream* take = nullptr;
-        return m_engine.GetRecorder().GetCurrentTake(take) ? take : nullptr;
-    }
+    explicit CAppDocEngine(IPlayTransport& transport) : m_transport(transport) {}
+    bool IsPlaySong(CSeq* song) override { return m_transport.IsPlaySong(song); }
+    void SetPlaySong(CSeq* song) override { m_transport.SetPlaySong(song); }
+    bool IsTransportRunning() override { return m_transport.IsRunning(); }
+    bool IsRecording() override { return m_transport.IsRecording(); }
+    bool IsOverwriteRecording() override { return m_transport.IsOverwriteRecording(); }
+    void SetRecordTrack(int track) override { m_transport.SetRecordTrack(track); }
+    CStream* GetRecordingStream() override { return m_transport.GetRecordingStream(); }
     bool ReadRecordingTake(CSeq* song, int from, SRecordingSnapshot& out) override
     {
-        return IsPlaySong(song) && m_engine.GetRecorder().ReadTake(from, out);
+        return m_transport.ReadRecordingTake(song, from, out);
     }
 
 private:
-    CEngine& m_engine;
-    const STransportState& m_state;
+    IPlayTransport& m_transport;
 };
 
 // The edits' warnings and questions as the program's message boxes. The warning is still kept as
@@ -202,19 +202,15 @@ private:
 // The ruler's punch switch and range are the transport's own, which the record bar shows too.
 class CAppRulerTransport final : public IRulerTransport {
 public:
-    explicit CAppRulerTransport(STransportState& state) : m_state(state) {}
-    bool IsPlaying() const override { return m_state.transportRunning != 0; }
-    bool IsAutoPunch() const override { return m_state.autoPunch != 0; }
-    int32_t GetPunchIn() const override { return m_state.punchIn; }
-    int32_t GetPunchOut() const override { return m_state.punchOut; }
-    void SetPunch(int32_t in, int32_t out) override
-    {
-        m_state.punchIn = in;
-        m_state.punchOut = out;
-    }
+    explicit CAppRulerTransport(IPlayTransport& transport) : m_transport(transport) {}
+    bool IsPlaying() const override { return m_transport.IsRunning(); }
+    bool IsAutoPunch() const override { return m_transport.IsAutoPunch(); }
+    int32_t GetPunchIn() const override { return m_transport.GetPunchIn(); }
+    int32_t GetPunchOut() const override { return m_transport.GetPunchOut(); }
+    void SetPunch(int32_t in, int32_t out) override { m_transport.SetPunch(in, out); }
 
 private:
-    STransportState& m_state;
+    IPlayTransport& m_transport;
 };
 
 // The console's tool bar: our bar of console buttons with its value field, one per console.
@@ -277,8 +273,11 @@ void Restore(Mine* mine)
 } // namespace
 
 struct CAppInterfaces::Parts {
-    explicit Parts(CTunemillApp& owner) : app(owner) {}
+    explicit Parts(CTunemillApp& owner) : app(owner), transport(owner), services(transport) {}
     CTunemillApp& app;
+    // What every document is handed when made; they outlive no application.
+    CAppPlayTransport transport;
+    CDocServices services;
     std::unique_ptr<CAppViewHost> viewHost;
     std::unique_ptr<CAppDocEngine> docEngine;
     std::unique_ptr<CEngineEditTransport> editTransport;
@@ -299,11 +298,11 @@ struct CAppInterfaces::Parts {
 
 CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Parts>(app))
 {
-    m_parts->viewHost = std::make_unique<CAppViewHost>(app);
+    m_parts->viewHost = std::make_unique<CAppViewHost>(app, m_parts->transport);
     m_parts->editMessages = std::make_unique<CAppEditMessages>(app);
     m_parts->audition = std::make_unique<CAppAuditionPlayer>(app);
     m_parts->pulseMarks = std::make_unique<CAppPulseMarksHost>(app);
-    m_parts->ruler = std::make_unique<CAppRulerTransport>(app.GetTransportState());
+    m_parts->ruler = std::make_unique<CAppRulerTransport>(m_parts->transport);
     m_parts->pictures = std::make_unique<CAudWavePictures>();
     m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
     m_parts->options = MakeAppOptionsHost(app);
@@ -316,10 +315,15 @@ CAppInterfaces::~CAppInterfaces()
     Uninstall();
 }
 
+CDocServices& CAppInterfaces::Services()
+{
+    return m_parts->services;
+}
+
 void CAppInterfaces::Install()
 {
     if (CEngine* engine = m_parts->app.GetEngine()) {
-        m_parts->docEngine = std::make_unique<CAppDocEngine>(*engine, m_parts->app.GetTransportState());
+        m_parts->docEngine = std::make_unique<CAppDocEngine>(m_parts->transport);
         m_parts->editTransport = std::make_unique<CEngineEditTransport>(*engine);
         IDocEngine::Install(m_parts->docEngine.get());
         IEditTransport::Install(m_parts->editTransport.get());

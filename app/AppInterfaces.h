@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CDocServices;
 class CTunemillApp;
 
 class CAppInterfaces {
@@ -25,6 +26,9 @@ public:
     void Uninstall();
     // Only those that reach the engine, before it closes (the rest serve until the windows are gone).
     void UninstallEngineParts();
+
+    // What every document of the program is handed when it is made.
+    CDocServices& Services();
 
     // Each interface by name and whether a real one (not the library's default) is installed.
     static std::vector<std::pair<std::string, bool>> Report();

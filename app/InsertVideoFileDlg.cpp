@@ -1,6 +1,5 @@
 #include "app/InsertVideoFileDlg.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "engine/MidiPorts.h"
@@ -122,11 +121,11 @@ bool RunInsertVideo(CTunemillDoc& doc, QWidget* parent)
     const QString path = dialog.ExecForPath();
     if (path.isEmpty())
         return false;
-    IDocEngine& engine = IDocEngine::Get();
+    const IPlayTransport& transport = doc.Transport();
     SVideoInsertOptions options;
     options.path = path.toStdString();
     options.importAudio = dialog.GetImportAudio();
-    options.transportRunning = engine.IsTransportRunning() || engine.IsRecording();
+    options.transportRunning = transport.IsRunning() || transport.IsRecording();
     options.firstAudioPort = AudioChannelToPort(0);
     // A failed insert leaves the song as it was, its modified mark too.
     const bool wasModified = doc.IsModified();

@@ -56,7 +56,6 @@
 #include "plugins/AudFxArchive.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/PlugInManager.h"
-#include "document/DocEngine.h"
 #include "document/DocFile.h"
 #include "document/DocReports.h"
 #include "document/EnsureExtension.h"
@@ -971,6 +970,8 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
                 return nullptr;
     }
     auto* doc = new CTunemillDoc;
+    // Before the song is read: loading may already ask the document's transport.
+    doc->SetServices(m_interfaces->Services());
     const bool ok = path.empty() ? OnNewDocument(*doc) : OnOpenDocument(*doc, path);
     if (!ok) {
         delete doc;

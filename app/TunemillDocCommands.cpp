@@ -9,7 +9,6 @@
 #include "app/MainFrame.h"
 #include "app/SoundFontsDlg.h"
 #include "app/TunemillApp.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/CmdInsertControllers.h"
@@ -192,13 +191,12 @@ CSeq* CTunemillDocCommands::Song() const
 
 bool CTunemillDocCommands::Playing() const
 {
-    return IDocEngine::Get().IsTransportRunning();
+    return m_doc.Transport().IsRunning();
 }
 
 bool CTunemillDocCommands::PlayingThisSong() const
 {
-    IDocEngine& engine = IDocEngine::Get();
-    return engine.IsTransportRunning() && engine.IsPlaySong(Song());
+    return m_doc.Transport().IsSongPlaying(Song());
 }
 
 void CTunemillDocCommands::Run(CCommand* command)
@@ -317,7 +315,7 @@ void CTunemillDocCommands::OnUpdateExportVideo(CCmdUI* ui)
 {
     // A clip whose file is there, while the transport stands.
     const CVideoTrack* track = CVideoPlayer::FindVideoTrack(Song()->GetAudDocument());
-    ui->Enable(track && track->GetClipCount(1) > 0 && !IDocEngine::Get().IsTransportRunning());
+    ui->Enable(track && track->GetClipCount(1) > 0 && !m_doc.Transport().IsRunning());
 }
 
 void CTunemillDocCommands::OnExportAudio(int)

@@ -6,7 +6,8 @@
 // The default is the transport of a program without an engine (a tool, a test of one view): it
 // plays nothing, records nothing, reports stopped and no audio channels.
 //
-// Threads: the user-interface thread only.
+// Threads: the user-interface thread, but for the meter reads and PumpAudioData, which the
+// console's meter timer also makes on the schedule thread.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,13 @@ public:
     // the end of the edit (CPlayPause below). The song is prepared again before it plays on.
     virtual bool Pause(CSeq* song) { (void)song; return false; }
     virtual void Resume(CSeq* song) { (void)song; }
+
+    // --- Auto-punch: the switch and range every song shares (ticks, out inclusive) ---------
+    // What the time ruler shows and drags, and the record bar shows too.
+    virtual bool IsAutoPunch() const { return false; }
+    virtual int32_t GetPunchIn() const { return 0; }
+    virtual int32_t GetPunchOut() const { return 0; }
+    virtual void SetPunch(int32_t in, int32_t out) { (void)in; (void)out; }
 
     // --- Recording, as the song's document drives it --------------------------------------
     virtual void SetEchoTrack(int track) { (void)track; }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "QRVUtil/StringDictDict.h"
-#include "document/DocEngine.h"
 #include "document/DocViews.h"
 #include "editing/Command.h"
 #include "editing/EnsureTrack.h"
@@ -65,8 +64,8 @@ CTunemillDoc::~CTunemillDoc()
     m_history.Clear();
     delete m_holder;
     if (m_song) {
-        if (IDocEngine::Get().IsPlaySong(m_song))
-            IDocEngine::Get().SetPlaySong(nullptr);
+        if (Transport().IsPlaySong(m_song))
+            Transport().SetPlaySong(nullptr);
         UnregisterSong(m_song);
         CSeq::Destroy(m_song);
     }
@@ -137,9 +136,9 @@ int CTunemillDoc::SetCurrentTrack(int track)
 
 void CTunemillDoc::UpdateTrackOutput(int number)
 {
-    IDocEngine& engine = IDocEngine::Get();
+    IPlayTransport& transport = Transport();
     CTrack* track = m_song->GetTrack(number);
-    if (!track || !engine.IsPlaySong(m_song))
+    if (!track || !transport.IsPlaySong(m_song))
         return;
     CMidiEcho& echo = m_song->GetMidiEcho();
     if (echo.GetMode() == CMidiEcho::Auto) {
@@ -148,19 +147,19 @@ void CTunemillDoc::UpdateTrackOutput(int number)
         echo.SetKeyOffset(track->GetKeyPlus(), true);
         echo.SetVelocityOffset(track->GetVelPlus(), true);
     }
-    engine.SetEchoTrack(number);
+    transport.SetEchoTrack(number);
 }
 
 void CTunemillDoc::RecordingFollows(int number)
 {
-    IDocEngine& engine = IDocEngine::Get();
-    if (!engine.IsPlaySong(m_song) || !engine.IsTransportRunning())
+    IPlayTransport& transport = Transport();
+    if (!transport.IsSongPlaying(m_song))
         return;
-    if (!engine.IsRecording()) {
-        engine.SetRecordTrack(number);
+    if (!transport.IsRecording()) {
+        transport.SetRecordTrack(number);
         return;
     }
-    CStream* take = engine.GetRecordingStream();
+    CStream* take = transport.GetRecordingStream();
     if (!take || !take->GetTrack() || take->GetTrack()->GetNumber() == number)
         return;
     CTrack* recording = take->GetTrack();
@@ -172,7 +171,7 @@ void CTunemillDoc::RecordingFollows(int number)
         recording->CopyProperties(target);
         NotifyViews(nullptr, hintTrackReplaced, number);
     }
-    if (engine.IsOverwriteRecording()) {
+    if (transport.IsOverwriteRecording()) {
         recording->SetMute(false);
         target->SetMute(true);
         int32_t now = m_song->GetNow();
@@ -180,7 +179,7 @@ void CTunemillDoc::RecordingFollows(int number)
             m_takeRanges.back().end = now;
         m_takeRanges.push_back(CWipeRecRange{number, now, CWipeRecRange::kOpenEnd});
     }
-    engine.SetRecordTrack(number);
+    transport.SetRecordTrack(number);
 }
 
 void CTunemillDoc::RunCommand(CCommand* command)
@@ -252,9 +251,9 @@ void CTunemillDoc::ReplaceSong(CSeq* song)
     delete m_holder;
     m_holder = nullptr;
     CSeq* old = m_song;
-    IDocEngine& engine = IDocEngine::Get();
-    if (engine.IsPlaySong(old))
-        engine.SetPlaySong(song);
+    IPlayTransport& transport = Transport();
+    if (transport.IsPlaySong(old))
+        transport.SetPlaySong(song);
     UnregisterSong(old);
     m_song = song;
     RegisterSong(m_song, this);

@@ -1,7 +1,6 @@
 // The installed KSP host and the default one.
 #include "ksp/KspHost.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "settings/UserPath.h"
 
@@ -14,7 +13,7 @@ IKspHost* g_host = &g_default;
 
 bool IKspHost::IsSongPlaying(CTunemillDoc* document)
 {
-    return document && IDocEngine::Get().IsSongPlaying(document->GetSong());
+    return document && document->Transport().IsSongPlaying(document->GetSong());
 }
 
 uint32_t IKspHost::GetTickCount()

@@ -11,6 +11,7 @@
 #include "app/MdiClient.h"
 #include "app/TunemillApp.h"
 #include "document/DocEngine.h"
+#include "document/DocServices.h"
 #include "document/TunemillDoc.h"
 #include "editing/KspRecordText.h"
 #include "editing/SelectionHolder.h"
@@ -69,6 +70,18 @@ private:
     CEngine& m_engine;
 };
 
+// The same answers as the transport the fixture's documents are handed.
+class EnginePlayStateTransport : public IPlayTransport {
+public:
+    explicit EnginePlayStateTransport(CEngine& engine) : m_engine(engine) {}
+    CSeq* GetPlaySong() const override { return m_engine.GetPlaySong(); }
+    bool IsRunning() const override { return m_engine.IsPlaying(); }
+    bool IsRecording() const override { return m_engine.IsRecording(); }
+
+private:
+    CEngine& m_engine;
+};
+
 class DocCommandsFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,8 +104,11 @@ protected:
         ASSERT_NE(app.GetEngine(), nullptr);
         seam = std::make_unique<EnginePlayStateSeam>(*app.GetEngine());
         IDocEngine::Install(seam.get());
+        transport = std::make_unique<EnginePlayStateTransport>(*app.GetEngine());
+        services = std::make_unique<CDocServices>(*transport);
         doc = app.GetActiveTunemillDoc();
         ASSERT_NE(doc, nullptr);
+        doc->SetServices(*services);
         song = doc->GetSong();
         measure = song->GetMeterKeyMap()->NextMeasureStart(0);
         ASSERT_GT(measure, 0);
@@ -191,6 +207,8 @@ protected:
     TestHome home;
     CTunemillApp app;
     std::unique_ptr<EnginePlayStateSeam> seam;
+    std::unique_ptr<EnginePlayStateTransport> transport;
+    std::unique_ptr<CDocServices> services;
     CTunemillDoc* doc = nullptr;
     CSeq* song = nullptr;
     CStream* clip = nullptr;
@@ -258,6 +276,7 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
 
     CTunemillDoc* other = app.OpenDocumentFile(std::string());
     ASSERT_NE(other, nullptr);
+    other->SetServices(*services);
     Activate(doc);
     // Now away from the maps' entries at 0, so an empty selection has nothing in its range either.
     song->SetNow(50);
@@ -454,6 +473,7 @@ TEST_F(DocCommandsFixture, SyncMetronomeAndMmcChangeTheSong)
 
     CTunemillDoc* other = app.OpenDocumentFile(std::string());
     ASSERT_NE(other, nullptr);
+    other->SetServices(*services);
     ASSERT_TRUE(PlaySong(song, false));
     ASSERT_EQ(app.GetActiveTunemillDoc(), other);
     EXPECT_TRUE(app.RunCommand(ID_SYNC_SMPTE));

@@ -1,20 +1,26 @@
 #include "EditFixture.h"
 
-#include "document/DocEngine.h"
+#include "document/DocServices.h"
 #include "editing/Hints.h"
 
 namespace {
 
-struct FakeEngine : IDocEngine {
+// The transport the document is handed: its play song and flags as the test sets them, and the
+// echo and record targets it is told.
+struct FakeTransport : IPlayTransport {
     CSeq* playSong = nullptr;
     bool running = false, recording = false, overwrite = false;
     CStream* take = nullptr;
     std::vector<std::string> calls;
-    bool IsPlaySong(CSeq* song) override { return song == playSong; }
-    void SetPlaySong(CSeq* song) override { playSong = song; }
-    bool IsTransportRunning() override { return running; }
-    bool IsRecording() override { return recording; }
-    bool IsOverwriteRecording() override { return overwrite; }
+    CSeq* GetPlaySong() const override { return playSong; }
+    bool SetPlaySong(CSeq* song) override
+    {
+        playSong = song;
+        return true;
+    }
+    bool IsRunning() const override { return running; }
+    bool IsRecording() const override { return recording; }
+    bool IsOverwriteRecording() const override { return overwrite; }
     void SetEchoTrack(int track) override { calls.push_back("echo " + std::to_string(track)); }
     void SetRecordTrack(int track) override { calls.push_back("record " + std::to_string(track)); }
     CStream* GetRecordingStream() override { return take; }
@@ -25,14 +31,10 @@ protected:
     void SetUp() override
     {
         EditFixture::SetUp();
-        IDocEngine::Install(&engine);
+        doc->SetServices(services);
     }
-    void TearDown() override
-    {
-        EditFixture::TearDown();
-        IDocEngine::Install(nullptr);
-    }
-    FakeEngine engine;
+    FakeTransport engine;
+    CDocServices services{engine};
 };
 
 } // namespace

@@ -1,0 +1,264 @@
+// The program's play transport (see AppPlayTransport.h).
+#include "app/AppPlayTransport.h"
+
+#include "app/TunemillApp.h"
+#include "app/transport/TransportState.h"
+#include "audio/AudChannels.h"
+#include "audio/AudTransport.h"
+#include "engine/Engine.h"
+#include "engine/MidiRecorder.h"
+#include "song/RecordingSnapshot.h"
+#include "song/Seq.h"
+#include "song/SeqServices.h"
+
+CAppPlayTransport::CAppPlayTransport(CTunemillApp& app) : m_app(app) {}
+
+CEngine* CAppPlayTransport::Engine() const
+{
+    return m_app.GetEngine();
+}
+
+const STransportState& CAppPlayTransport::State() const
+{
+    return m_app.GetTransportState();
+}
+
+bool CAppPlayTransport::IsRunning() const
+{
+    return State().transportRunning != 0;
+}
+
+bool CAppPlayTransport::IsRecording() const
+{
+    return State().recording != 0;
+}
+
+bool CAppPlayTransport::IsOverwriteRecording() const
+{
+    return State().IsOverwrite();
+}
+
+CSeq* CAppPlayTransport::GetPlaySong() const
+{
+    CEngine* engine = Engine();
+    return engine ? engine->GetPlaySong() : nullptr;
+}
+
+bool CAppPlayTransport::SetPlaySong(CSeq* song)
+{
+    CEngine* engine = Engine();
+    return engine && engine->SetPlaySong(song);
+}
+
+void CAppPlayTransport::SetNextSong(CSeq* song)
+{
+    if (CEngine* engine = Engine())
+        engine->SetCurrentSong(song);
+}
+
+void CAppPlayTransport::PlayOrStop()
+{
+    m_app.PlayOrStop();
+}
+
+void CAppPlayTransport::Stop()
+{
+    m_app.StopTransport();
+}
+
+void CAppPlayTransport::StopForNextSong()
+{
+    if (CEngine* engine = Engine()) {
+        engine->SetCurrentSong(nullptr);
+        engine->SkipToNextSong(this);
+    }
+}
+
+int64_t CAppPlayTransport::GetSongEndTime() const
+{
+    CEngine* engine = Engine();
+    return engine ? engine->GetSongEndTime() : 0;
+}
+
+void CAppPlayTransport::Locate(CSeq* song, int32_t tick)
+{
+    if (!song)
+        return;
+    CPlayPause pause(*this, song);
+    song->SetNow(tick);
+}
+
+// The engine's own flags decide, as an edit must not run while the engine still plays the song
+// (the commands' flag may lag behind a stop the engine made at the song's end).
+bool CAppPlayTransport::Pause(CSeq* song)
+{
+    CEngine* engine = Engine();
+    if (!engine || !song || song != engine->GetPlaySong() || !engine->IsPlaying())
+        return false;
+    engine->Stop(this, false);
+    return true;
+}
+
+void CAppPlayTransport::Resume(CSeq* /*song*/)
+{
+    CEngine* engine = Engine();
+    if (!engine)
+        return;
+    // The song may have changed under the edit: it is prepared again before playing on.
+    engine->SetPlaySong(engine->GetPlaySong());
+    engine->Play(this, nullptr, nullptr);
+}
+
+bool CAppPlayTransport::IsAutoPunch() const
+{
+    return State().autoPunch != 0;
+}
+
+int32_t CAppPlayTransport::GetPunchIn() const
+{
+    return State().punchIn;
+}
+
+int32_t CAppPlayTransport::GetPunchOut() const
+{
+    return State().punchOut;
+}
+
+void CAppPlayTransport::SetPunch(int32_t in, int32_t out)
+{
+    STransportState& state = m_app.GetTransportState();
+    state.punchIn = in;
+    state.punchOut = out;
+}
+
+void CAppPlayTransport::SetRecordTrack(int track)
+{
+    if (CEngine* engine = Engine())
+        engine->SetRecordTrack(track);
+}
+
+CStream* CAppPlayTransport::GetRecordingStream()
+{
+    CEngine* engine = Engine();
+    CStream* take = nullptr;
+    return engine && engine->GetRecorder().GetCurrentTake(take) ? take : nullptr;
+}
+
+bool CAppPlayTransport::ReadRecordingTake(CSeq* song, int from, SRecordingSnapshot& out)
+{
+    CEngine* engine = Engine();
+    return engine && IsPlaySong(song) && engine->GetRecorder().ReadTake(from, out);
+}
+
+// The song model's transport sends only for the play song (and nothing without an engine).
+void CAppPlayTransport::SendTrackEventNow(const CTrack* track, const CEvent& event)
+{
+    CSeqServices::Transport().SendTrackEventNow(track, event);
+}
+
+void CAppPlayTransport::SendTrackState(const CTrack* track)
+{
+    if (CEngine* engine = Engine())
+        engine->SendTrackState(track);
+}
+
+void CAppPlayTransport::SendAllTrackStates(const CSeq* song)
+{
+    if (CEngine* engine = Engine())
+        engine->SendAllTrackStates(song);
+}
+
+bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)
+{
+    return CAudTransport::SetPlayDocument(doc);
+}
+
+bool CAppPlayTransport::EnableScrubbing(bool on)
+{
+    return CAudTransport::EnableScrubbing(on);
+}
+
+void CAppPlayTransport::ScrubTo(int64_t sample)
+{
+    CAudTransport::ScrubTo(sample);
+}
+
+bool CAppPlayTransport::SetAudioPosition(int64_t sample)
+{
+    return CAudTransport::SetPosition(sample);
+}
+
+int64_t CAppPlayTransport::GetAudioPosition() const
+{
+    return CAudTransport::GetPosition();
+}
+
+bool CAppPlayTransport::IsAudioPlaying() const
+{
+    return CAudTransport::IsPlaying();
+}
+
+int CAppPlayTransport::PumpAudioData()
+{
+    return CAudTransport::PumpData();
+}
+
+int CAppPlayTransport::GetDeviceRate() const
+{
+    return CAudTransport::GetDeviceRate();
+}
+
+int CAppPlayTransport::GetAudioOutputCount() const
+{
+    return CAudChannels::GetOutputCount();
+}
+
+int CAppPlayTransport::GetAudioInputCount() const
+{
+    return CAudChannels::GetInputCount();
+}
+
+std::string CAppPlayTransport::GetAudioInputDescription(int input) const
+{
+    return CAudChannels::GetInputDescription(input);
+}
+
+int CAppPlayTransport::GetMainBusCount() const
+{
+    return CAudChannels::GetMainBusCount();
+}
+
+std::string CAppPlayTransport::GetMainBusDescription(int bus) const
+{
+    return CAudChannels::GetMainBusDescription(bus);
+}
+
+int CAppPlayTransport::GetOutputMeterCount() const
+{
+    return CAudChannels::GetOutputMeterCount();
+}
+
+int CAppPlayTransport::GetInputMeterCount() const
+{
+    return CAudChannels::GetInputMeterCount();
+}
+
+void CAppPlayTransport::GetOutputMeters(float* db)
+{
+    CAudChannels::GetOutputMeters(db);
+}
+
+void CAppPlayTransport::GetInputMeters(float* db)
+{
+    CAudChannels::GetInputMeters(db);
+}
+
+void CAppPlayTransport::EnableInputMonitor(bool on)
+{
+    CAudChannels::EnableInputMonitor(on);
+}
+
+bool CAppPlayTransport::IsInputMonitorEnabled() const
+{
+    return CAudChannels::IsInputMonitorEnabled();
+}

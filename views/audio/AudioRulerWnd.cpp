@@ -17,8 +17,8 @@
 #include "views/audio/AudioRulerSteps.h"
 #include "views/audio/AudioTool.h"
 #include "views/audio/AudioView.h"
-#include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/MarkerDialogHook.h"
 
 #include <QContextMenuEvent>
@@ -222,7 +222,7 @@ void CAudioRulerWnd::paintEvent(QPaintEvent* e)
     }
 
     // Punch points: triangles pointing down.
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(m_view->GetDocument());
     if (transport.IsAutoPunch()) {
         const QColor c = ToQColor(GetScreenColor(scPunchPoints));
         p.setPen(c);
@@ -332,8 +332,7 @@ void CAudioRulerWnd::mouseMoveEvent(QMouseEvent* e)
     // Dragging in the scale moves Now while the transport is stopped.
     if ((e->buttons() & Qt::LeftButton) && !m_view->IsRulerDragging() && !m_view->IsScrubbing() &&
         pt.y() > AudioViewMetrics().MS) {
-        IViewHost* host = IViewHost::GetInstalled();
-        if (!(host && host->IsTransportRunning()))
+        if (!ViewTransport(m_view->GetDocument()).IsRunning())
             m_view->SetNowAtPixel(pt.x(), true);
     }
 }

@@ -2,8 +2,6 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
-#include "audio/AudTransport.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
@@ -18,11 +16,16 @@
 #include "views/audio/AudioRows.h"
 #include "views/audio/AudioRulerWnd.h"
 #include "views/audio/AudioView.h"
-#include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QWidget>
 
 #include <algorithm>
+
+IPlayTransport& CAudioToolScrub::Transport() const
+{
+    return ViewTransport(m_view ? m_view->GetDocument() : nullptr);
+}
 
 CAudioToolScrub::CAudioToolScrub(CAudioView* view)
     : CAudioTool(view, CAudioView::kToolScrub, view->GetCursor(CAudioView::kCursorScrub))
@@ -111,15 +114,14 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
 {
     const int source = m_view ? m_view->GetMouseSource() : CAudioView::kSourceNone;
     CSeq* song = m_view ? m_view->GetSong() : nullptr;
-    IViewHost* host = IViewHost::GetInstalled();
+    IPlayTransport& transport = Transport();
     if ((source != CAudioView::kSourcePane && source != CAudioView::kSourceRuler) || !song || !m_private ||
-        IsScrubbing() || (host && host->IsTransportRunning()) || IDocEngine::Get().IsRecording() ||
-        CAudTransport::IsPlaying())
+        IsScrubbing() || transport.IsRunning() || transport.IsRecording() || transport.IsAudioPlaying())
         return;
     CAudDocument* songDoc = song->GetAudDocument();
     if (!songDoc)
         return;
-    IDocEngine::Get().SetPlaySong(song);
+    transport.SetPlaySong(song);
 
     // The rows' tracks as they are now: what the drag's end puts back.
     m_rows.clear();
@@ -151,9 +153,9 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
     // still moves Now, and the click still selects.
     m_sounding = m_private->GetTracks().GetCount() > 0;
     if (m_sounding) {
-        CAudTransport::SetPlayDocument(m_private);
-        if (!CAudTransport::EnableScrubbing(true)) {
-            CAudTransport::SetPlayDocument(songDoc);
+        transport.SetAudioDocument(m_private);
+        if (!transport.EnableScrubbing(true)) {
+            transport.SetAudioDocument(songDoc);
             m_sounding = false;
         }
     }
@@ -161,8 +163,8 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
     const int64_t at = m_view->Horizontal().ToValue(std::max(x, 0));
     m_mouseAt = at;
     if (m_sounding) {
-        CAudTransport::SetPosition(at);
-        CAudTransport::ScrubTo(at);
+        transport.SetAudioPosition(at);
+        transport.ScrubTo(at);
     }
     m_view->SetScrubbing(true);
     if (m_rulerMode) {
@@ -207,8 +209,8 @@ void CAudioToolScrub::OnMouseMove(int x, int y, unsigned flags)
     }
     m_mouseAt = m_view->Horizontal().ToValue(std::max(x, 0));
     if (m_sounding) {
-        CAudTransport::ScrubTo(m_mouseAt);
-        CAudTransport::PumpData();
+        Transport().ScrubTo(m_mouseAt);
+        Transport().PumpAudioData();
     }
     CSeq* song = m_view->GetSong();
     IVideoViewLink* link = IVideoViewLink::Get();
@@ -221,8 +223,8 @@ void CAudioToolScrub::OnTimer(int id)
     if (id != kTimer || !IsScrubbing())
         return;
     if (m_sounding)
-        CAudTransport::PumpData();
-    m_view->MoveNowLine(m_sounding ? CAudTransport::GetPosition() : m_mouseAt, true);
+        Transport().PumpAudioData();
+    m_view->MoveNowLine(m_sounding ? Transport().GetAudioPosition() : m_mouseAt, true);
     if (IsScrubbing())
         m_view->StartToolTimer(kTimer, kTimerMs);
 }
@@ -238,8 +240,7 @@ void CAudioToolScrub::Finish(int x, int y, unsigned flags, bool select)
 {
     const bool paneMode = !m_rulerMode && m_view->GetMouseSource() == CAudioView::kSourcePane;
     Cancel();
-    IViewHost* host = IViewHost::GetInstalled();
-    if (!(host && host->IsTransportRunning()))
+    if (!Transport().IsRunning())
         m_view->SetNowAtPixel(x, true);
     CTunemillDoc* doc = m_view->GetDocument();
     CTrkEvtSelection* sel = doc ? doc->GetSelection() : nullptr;
@@ -275,7 +276,7 @@ void CAudioToolScrub::Cancel()
     m_view->KillToolTimer();
     // Silent first, so that nothing is heard of the tracks' state coming back.
     if (m_sounding)
-        CAudTransport::EnableScrubbing(false);
+        Transport().EnableScrubbing(false);
     MarkAudible(-1);
     for (const SRowState& row : m_rows)
         row.track->SetArchive((row.saved & kSavedArchive) != 0);
@@ -283,7 +284,7 @@ void CAudioToolScrub::Cancel()
     if (m_private)
         m_private->ReleaseBorrowedTracks();
     if (m_songDoc && m_sounding)
-        CAudTransport::SetPlayDocument(m_songDoc);
+        Transport().SetAudioDocument(m_songDoc);
     EndVideoFollow();
     m_songDoc = nullptr;
     m_sounding = false;

@@ -13,6 +13,7 @@
 
 class CAudDocument;
 class CTrack;
+class IPlayTransport;
 class ISongDocument;
 
 class CAudioToolScrub final : public CAudioTool {
@@ -59,6 +60,8 @@ private:
     // The document's video view follows the drag when there is one and the song has video.
     void FollowWithVideo(CAudDocument* songDoc);
     void EndVideoFollow();
+    // The view's document's transport, which the drag plays the private document through.
+    IPlayTransport& Transport() const;
 
     CAudDocument* m_private = nullptr;
     CAudDocument* m_songDoc = nullptr;  // while a scrub runs

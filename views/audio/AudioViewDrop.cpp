@@ -19,6 +19,7 @@
 #include "song/Track.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -75,21 +76,20 @@ bool IsWaveName(const std::string& path)
 // Stops a running transport for the drop and starts it again afterwards.
 class CDropTransportPause {
 public:
-    CDropTransportPause()
+    explicit CDropTransportPause(IPlayTransport& transport) : m_transport(transport)
     {
-        IViewHost* host = IViewHost::GetInstalled();
-        m_restart = host && host->IsTransportRunning();
+        m_restart = transport.IsRunning();
         if (m_restart)
-            host->StopTransport();
+            transport.Stop();
     }
     ~CDropTransportPause()
     {
         if (m_restart)
-            if (IViewHost* host = IViewHost::GetInstalled())
-                host->PlayOrStop();
+            m_transport.PlayOrStop();
     }
 
 private:
+    IPlayTransport& m_transport;
     bool m_restart = false;
 };
 
@@ -104,7 +104,7 @@ bool CAudioView::OnDropFiles(const std::vector<std::string>& paths, int x, int y
     // The rows the drop lands on are the song's as it is now.
     if (m_needRebuild)
         RebuildRows(-1);
-    CDropTransportPause pause;
+    CDropTransportPause pause(doc->Transport());
     const int64_t dropSample = std::max<int64_t>(m_h.ToValue(x), 0);
     const int32_t dropTick = song->SamplesToTicks(dropSample);
     const int64_t units = m_v.ToValue(y);

@@ -10,7 +10,6 @@
 #include "audio/AudEvent.h"
 #include "audio/AutomationTrack.h"
 #include "editing/ModifyEvent.h"
-#include "engine/PlayPauseGuard.h"
 #include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "song/Event.h"
@@ -20,6 +19,7 @@
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/ClipEnvelope.h"
 #include "views/audio/NodePropertiesDlg.h"
+#include "views/base/ViewTransport.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -115,7 +115,7 @@ bool CAudioView::EndEnvelopeEdit(bool commit, int undoNameId)
     // The rows' records and the hit name the event that is about to be replaced.
     m_envHit = SAudioHit();
     m_hit = SAudioHit();
-    CPlayPauseGuard guard(this, GetSong());
+    CPlayPause pause(ViewTransport(GetDocument()), GetSong());
     return ModifyEventUndoable(clip.stream, clip.index, clip.stream, *copy, nullptr, false, nullptr, ResText(undoNameId));
 }
 

@@ -41,6 +41,7 @@
 #include "views/audio/ClipEnvelope.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -478,8 +479,7 @@ void CAudioView::timerEvent(QTimerEvent* e)
 
 void CAudioView::PollPendingPictures()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    const bool busy = host && host->IsTransportRunning();
+    const bool busy = ViewTransport(GetDocument()).IsRunning();
     m_pending.Poll(busy, AudioViewDefaults().drawPlayingAudio, [this](int row) {
         if (!m_pane)
             return;

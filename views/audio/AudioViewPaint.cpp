@@ -19,8 +19,8 @@
 #include "ui/ScreenColors.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/ClipEnvelope.h"
-#include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QBitmap>
 #include <QLine>
@@ -234,8 +234,7 @@ void CAudioView::DrawClip(QPainter& p, const SClipDraw& r, int64_t a, int64_t b)
     }
     p.setPen(ToQColor(GetScreenColor(scMarkers)));
     p.drawLine(visible.left(), centre, visible.right(), centre);
-    IViewHost* host = IViewHost::GetInstalled();
-    const bool playing = host && host->IsTransportRunning();
+    const bool playing = ViewTransport(GetDocument()).IsRunning();
     if (playing && !AudioViewDefaults().drawPlayingAudio) {
         FillClipBusy(p, visible);
         m_pending.Add(r.row, nullptr);
@@ -449,7 +448,7 @@ void CAudioView::DrawPane(QPainter& p, const QRect& update, int rowOnly)
                     InvertedLine(p, x, paneHeight, c);
             }
         }
-        const IRulerTransport& transport = IRulerTransport::Get();
+        const IPlayTransport& transport = ViewTransport(GetDocument());
         if (transport.IsAutoPunch()) {
             const QColor c = ToQColor(GetScreenColor(scPunchPoints));
             for (int32_t t : {transport.GetPunchIn(), transport.GetPunchOut()}) {

@@ -2,13 +2,12 @@
 // samples, and Set Loop Points from the selection in ticks and samples.
 #include "views/audio/AudioView.h"
 #include "audio/AudDocument.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/PlayPauseGuard.h"
 #include "song/Seq.h"
+#include "views/base/ViewTransport.h"
 #include <algorithm>
 
 void CAudioView::SelectToNow(bool from)
@@ -33,7 +32,7 @@ void CAudioView::SetLoopPointsFromSelection()
     CSeq* song = GetSong();
     CTunemillDoc* doc = GetDocument();
     CTrkEvtSelection* sel = doc ? doc->GetSelection() : nullptr;
-    if (!song || !sel || IDocEngine::Get().IsRecording())
+    if (!song || !sel || doc->Transport().IsRecording())
         return;
     StoreLoop(sel->GetFrom(), sel->GetThru(), sel->GetSampleFrom(), sel->GetSampleThru(), true);
     doc->NotifyViews(nullptr, hintMarkers, -1);
@@ -57,7 +56,7 @@ void CAudioView::StoreLoop(int32_t from, int32_t thru, int64_t fromSample, int64
     };
     // Playback of audio pauses while its loop changes under it.
     if (song->HasAudio()) {
-        CPlayPauseGuard guard(song, song);
+        CPlayPause pause(ViewTransport(GetDocument()), song);
         store();
     } else {
         store();

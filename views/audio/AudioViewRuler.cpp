@@ -9,7 +9,6 @@
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/PlayPauseGuard.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -18,7 +17,7 @@
 #include "views/audio/AudioLabelWnd.h"
 #include "views/audio/AudioPaneWnd.h"
 #include "views/audio/AudioRulerWnd.h"
-#include "views/base/RulerTransport.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/RulerEdits.h"
 
 #include <QWidget>
@@ -69,7 +68,7 @@ int CAudioView::HitLoop(int x, int y) const
 int CAudioView::HitPunch(int x, int y) const
 {
     CSeq* song = GetSong();
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(GetDocument());
     if (!song || y < 0 || y >= AudioViewMetrics().MS || !transport.IsAutoPunch())
         return 0;
     const int32_t t0 = song->SamplesToTicks(m_h.ToValue(x)), t1 = song->SamplesToTicks(m_h.ToValue(x + FlagWidth()));
@@ -91,7 +90,7 @@ bool CAudioView::NarrowToLoop(int32_t tick, int32_t& from, int32_t& thru) const
 
 bool CAudioView::NarrowToPunch(int32_t tick, int32_t& from, int32_t& thru) const
 {
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(GetDocument());
     if (!transport.IsAutoPunch())
         return false;
     return NarrowTo(transport.GetPunchIn(), transport.GetPunchOut(), tick, from, thru);
@@ -263,7 +262,7 @@ void CAudioView::MoveMarker(int32_t t)
 
 void CAudioView::SetPunchPoint(int32_t t)
 {
-    SetRulerPunchEnd(m_rulerEnd, t);
+    SetRulerPunchEnd(GetSong(), m_rulerEnd, t);
 }
 
 void CAudioView::SetLoopPoint(int64_t s)

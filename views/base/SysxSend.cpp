@@ -10,6 +10,7 @@
 #include "ui/UiStrings.h"
 #include "views/base/AskAutoSendDlg.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <cstdio>
 #include <map>
@@ -30,10 +31,9 @@ std::map<const CTunemillDoc*, int>& Decisions()
     return decisions;
 }
 
-bool TransportRunning()
+bool TransportRunning(CSeq* song)
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return SongTransport(song).IsRunning();
 }
 
 void Warn(int id)
@@ -105,7 +105,7 @@ bool CSysxSendProgress::OnCheckContinue(int bytesSent)
 
 bool SendSysxBank(CSeq* song, int slot)
 {
-    if (TransportRunning()) {
+    if (TransportRunning(song)) {
         Warn(kStrNotWhilePlaying);
         return false;
     }
@@ -151,7 +151,7 @@ void SendBanksInOrder(CSeq* song, bool showProgress, Filter take)
 
 void SendAllSysxBanks(CSeq* song)
 {
-    if (TransportRunning()) {
+    if (TransportRunning(song)) {
         Warn(kStrNotWhilePlaying);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/ImportWaveFile.h"
@@ -24,8 +23,8 @@ constexpr int kImportFailed = 16885, kOutOfMemory = 17146;
 
 bool ImportWaveIntoDocument(CTunemillDoc& doc, int track, int32_t time, const std::string& path)
 {
-    IDocEngine& engine = IDocEngine::Get();
-    const bool running = engine.IsTransportRunning() || engine.IsRecording();
+    const IPlayTransport& transport = doc.Transport();
+    const bool running = transport.IsRunning() || transport.IsRecording();
     CTrack* before = doc.GetSong()->GetTrack(track);
     const bool hadClip = before && !before->GetStreams().IsEmpty();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -536,7 +536,7 @@ void CStaffTimeRulerWnd::Release(unsigned flags, QPoint pt)
         SetRulerLoopEnd(song, m_grabbedEnd, t);
         break;
     case DragPunch:
-        SetRulerPunchEnd(m_grabbedEnd, t);
+        SetRulerPunchEnd(song, m_grabbedEnd, t);
         break;
     default:
         if (!timeDrag)

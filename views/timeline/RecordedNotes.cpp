@@ -1,6 +1,6 @@
 #include "views/timeline/RecordedNotes.h"
 
-#include "document/DocEngine.h"
+#include "views/base/ViewTransport.h"
 
 void CRecordedNotes::Clear()
 {
@@ -12,8 +12,8 @@ void CRecordedNotes::Clear()
 
 bool CRecordedNotes::Follow(CSeq* song, int track)
 {
-    IDocEngine& engine = IDocEngine::Get();
-    if (!song || !engine.IsRecording() || !engine.ReadRecordingTake(song, m_cursor, m_read) ||
+    IPlayTransport& transport = SongTransport(song);
+    if (!song || !transport.IsRecording() || !transport.ReadRecordingTake(song, m_cursor, m_read) ||
         (track >= 0 && m_read.track != track)) {
         Clear();
         return false;
@@ -23,7 +23,7 @@ bool CRecordedNotes::Follow(CSeq* song, int track)
         const bool fromStart = m_cursor == 0;
         Clear();
         m_take = m_read.take;
-        if (!fromStart && (!engine.ReadRecordingTake(song, 0, m_read) || m_read.take != m_take)) {
+        if (!fromStart && (!transport.ReadRecordingTake(song, 0, m_read) || m_read.take != m_take)) {
             Clear();
             return false;
         }

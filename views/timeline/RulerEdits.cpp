@@ -4,15 +4,14 @@
 #include "editing/AddMarker.h"
 #include "editing/Hints.h"
 #include "editing/ModifyMarker.h"
-#include "engine/PlayPauseGuard.h"
 #include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
 #include "views/base/CmdTarget.h"
 #include "views/base/CmdUI.h"
-#include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/MarkerDialogHook.h"
 #include "views/timeline/TimeRulerView.h"
 
@@ -91,7 +90,7 @@ void AddRulerMarker(CSeq* song, int copyOf, int32_t t, QWidget* parent)
     if (copyOf >= 0 && copyOf < markers->GetCount())
         marker = markers->GetEntry(copyOf);
     markers->SetTime(marker, t);
-    if (IRulerTransport::Get().IsPlaying()) {
+    if (SongTransport(song).IsRunning()) {
         char name[64] = {};
         markers->NextAutoName(name, sizeof name);
         marker.SetName(name);
@@ -138,7 +137,7 @@ void SetRulerLoopEnd(CSeq* song, int grabbedEnd, int32_t t)
             loop.start = t;
     }
     if (song->HasAudio()) {
-        CPlayPauseGuard guard(song, song);
+        CPlayPause pause(SongTransport(song), song);
         song->SetLoop(loop);
     } else {
         song->SetLoop(loop);
@@ -147,9 +146,9 @@ void SetRulerLoopEnd(CSeq* song, int grabbedEnd, int32_t t)
         doc->NotifyViews(nullptr, hintMarkers, -1);
 }
 
-void SetRulerPunchEnd(int grabbedEnd, int32_t t)
+void SetRulerPunchEnd(CSeq* song, int grabbedEnd, int32_t t)
 {
-    IRulerTransport& transport = IRulerTransport::Get();
+    IPlayTransport& transport = SongTransport(song);
     int32_t in = transport.GetPunchIn(), out = transport.GetPunchOut();
     if (in == out)
         grabbedEnd = t < in ? 1 : 2;
@@ -199,7 +198,7 @@ int RulerRegionAt(CSeq* song, int32_t e, int32_t& from, int32_t& thru)
         narrowed = true;
     };
     narrow(IsRulerLoopOn(song), song->GetLoop().start, song->GetLoop().end);
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = SongTransport(song);
     narrow(transport.IsAutoPunch(), transport.GetPunchIn(), transport.GetPunchOut());
     return hasMarkers ? 1 : narrowed ? 2 : 0;
 }

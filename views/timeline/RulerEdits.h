@@ -13,6 +13,9 @@ class QWidget;
 // Whether either of the song's loop switches is on.
 bool IsRulerLoopOn(const CSeq* song);
 
+// Each asks the transport of the song's document (RulerTransport: its running state and the punch
+// switch and range, which every song shares).
+
 // A new marker at t: a copy of marker copyOf (any other index: an empty one). While the transport
 // plays it takes the next automatic name at once, otherwise the marker dialog edits it and
 // Cancel adds nothing. One undo step.
@@ -27,7 +30,7 @@ void EditRulerMarker(CSeq* song, int index, QWidget* parent);
 // start. The views hear hint 0.
 void SetRulerLoopEnd(CSeq* song, int grabbedEnd, int32_t t);
 // The same for punch-in (1) and punch-out (2), which is stored as t itself.
-void SetRulerPunchEnd(int grabbedEnd, int32_t t);
+void SetRulerPunchEnd(CSeq* song, int grabbedEnd, int32_t t);
 
 // The range a click at time e in the marker row stands for: from the marker at or before e to
 // the next (or the song's end), narrowed to the loop or the punch range holding e strictly

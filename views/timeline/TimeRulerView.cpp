@@ -12,7 +12,6 @@
 #include "editing/RemoveMarker.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/PlayPauseGuard.h"
 #include "platform/sys/SysClock.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
@@ -29,7 +28,7 @@
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
 #include "views/base/ViewHost.h"
-#include "views/base/RulerTransport.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/RulerEdits.h"
 #include "views/timeline/TimePane.h"
 
@@ -431,7 +430,7 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
         }
     }
 
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(m_doc);
     if (transport.IsAutoPunch()) {
         const int32_t in = transport.GetPunchIn(), out = transport.GetPunchOut();
         if (left <= in && in <= marksRight) {
@@ -544,7 +543,7 @@ int CTimeRulerView::HitLoopEnd(QPoint pt) const
 
 int CTimeRulerView::HitPunchEnd(QPoint pt) const
 {
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(m_doc);
     if (!transport.IsAutoPunch())
         return 0;
     const int32_t time = TimeAt(pt.x()), w = PixelsToTicks(FlagWidth());
@@ -740,7 +739,7 @@ void CTimeRulerView::OnLButtonUp(unsigned flags, QPoint pt)
         m_dragMode = dragNone;
         if (s == e) {
             if (song && song->GetNow() != s) {
-                CPlayPauseGuard guard(this, song);
+                CPlayPause pause(ViewTransport(m_doc), song);
                 song->SetNow(s);
             }
         } else if (CTrkEvtSelection* sel = m_doc ? m_doc->GetSelection() : nullptr) {
@@ -864,7 +863,7 @@ void CTimeRulerView::SetLoopEnd(int32_t t)
 
 void CTimeRulerView::SetPunchEnd(int32_t t)
 {
-    SetRulerPunchEnd(m_grabbedEnd, t);
+    SetRulerPunchEnd(GetSong(), m_grabbedEnd, t);
 }
 
 void CTimeRulerView::contextMenuEvent(QContextMenuEvent* e)

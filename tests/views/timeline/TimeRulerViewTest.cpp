@@ -14,7 +14,7 @@
 #include "ui/SplitterWndEx.h"
 #include "ui/ZoomFader.h"
 #include "ui/ZoomedFader.h"
-#include "views/base/RulerTransport.h"
+#include "document/DocServices.h"
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeRulerView.h"
 
@@ -46,21 +46,42 @@ struct PaintRecorder : QObject {
     }
 };
 
+// The transport the ruler's document is handed: whether it runs, and the punch switch and range.
+struct PunchTransport : IPlayTransport {
+    bool running = false, punch = false;
+    int32_t in = 0, out = 0;
+    bool IsRunning() const override { return running; }
+    bool IsAutoPunch() const override { return punch; }
+    int32_t GetPunchIn() const override { return in; }
+    int32_t GetPunchOut() const override { return out; }
+    void SetPunch(int32_t i, int32_t o) override
+    {
+        in = i;
+        out = o;
+    }
+    void SetStoredPunch(bool on, int32_t i, int32_t o)
+    {
+        punch = on;
+        SetPunch(i, o);
+    }
+};
+
 class TimeRulerViewTest : public SongDocFixture {
 protected:
     void SetUp() override
     {
         EnsureViewsTestApp();
         SongDocFixture::SetUp();
-        IRulerTransport::SetStoredPunch(false, 0, 0);
+        doc->SetServices(services);
         H = CTimeRulerView::RowHeight();
     }
     void TearDown() override
     {
         ruler.reset();
-        IRulerTransport::SetStoredPunch(false, 0, 0);
         SongDocFixture::TearDown();
     }
+    PunchTransport transport;
+    CDocServices services{transport};
     // A ruler 800 pixels wide at zoom 10 (12 ticks a pixel), left time 0, snapping to quarters.
     void MakeRuler(bool show = false)
     {
@@ -143,7 +164,7 @@ TEST_F(TimeRulerViewTest, PictureWithMarkersLoopPunchRangeAndNow)
     AddMarker(1920, "Verse");
     AddMarker(4320, "Bridge");
     SetLoop(960, 2880);
-    IRulerTransport::SetStoredPunch(true, 2400, 3600);
+    transport.SetStoredPunch(true, 2400, 3600);
     song->SetNow(3000);
     doc->GetSelection()->SelectTimeRange(1440, 2159);
     MakeRuler();
@@ -275,14 +296,14 @@ TEST_F(TimeRulerViewTest, LoopAndPunchDrags)
     CSeq::Loop off = song->GetLoop();
     off.stopAtEnd = off.loopContinuously = 0;
     song->SetLoop(off);
-    IRulerTransport::SetStoredPunch(true, 480, 960);
+    transport.SetStoredPunch(true, 480, 960);
     // The punch-out dropped at 2400 is 2400.
     DragLeft(ruler.get(), {MarkerRow(80), MarkerRow(150), MarkerRow(200)});
-    EXPECT_EQ(IRulerTransport::Get().GetPunchIn(), 480);
-    EXPECT_EQ(IRulerTransport::Get().GetPunchOut(), 2400);
+    EXPECT_EQ(transport.GetPunchIn(), 480);
+    EXPECT_EQ(transport.GetPunchOut(), 2400);
     DragLeft(ruler.get(), {MarkerRow(40), MarkerRow(100), MarkerRow(300)});
-    EXPECT_EQ(IRulerTransport::Get().GetPunchIn(), 3600);
-    EXPECT_EQ(IRulerTransport::Get().GetPunchOut(), 3600);
+    EXPECT_EQ(transport.GetPunchIn(), 3600);
+    EXPECT_EQ(transport.GetPunchOut(), 3600);
 }
 
 TEST_F(TimeRulerViewTest, MarkerDragsMoveOrCopyAsOneUndoStep)
@@ -317,17 +338,10 @@ TEST_F(TimeRulerViewTest, MarkerDragsMoveOrCopyAsOneUndoStep)
     EXPECT_EQ(markers->GetTime(markers->GetEntry(2)), 6000);
 
     // While playing, a new marker is named at once, without the dialog.
-    struct Playing : IRulerTransport {
-        bool IsPlaying() const override { return true; }
-        bool IsAutoPunch() const override { return false; }
-        int32_t GetPunchIn() const override { return 0; }
-        int32_t GetPunchOut() const override { return 0; }
-        void SetPunch(int32_t, int32_t) override {}
-    } playing;
-    IRulerTransport::Install(&playing);
+    transport.running = true;
     CTimeRulerView::SetMarkerDialog([](CSeq*, CMarker&, QWidget*) { return false; });
     DragLeft(ruler.get(), {MarkerRow(700)}, Qt::ControlModifier);
-    IRulerTransport::Install(nullptr);
+    transport.running = false;
     CTimeRulerView::SetMarkerDialog(nullptr);
     ASSERT_EQ(markers->GetCount(), 4);
     EXPECT_STRNE(markers->GetEntry(3).GetName(), "");

@@ -1,6 +1,5 @@
 #include "views/console/AudioTrackStrip.h"
 
-#include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
@@ -10,7 +9,6 @@
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
 #include "engine/MidiPorts.h"
-#include "engine/PlayPauseGuard.h"
 #include "plugins/AudFxChain.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/ui/PatchPointCtrl.h"
@@ -100,7 +98,7 @@ int CAudioTrackStrip::TrackChannel() const
 
 int CAudioTrackStrip::GetRecordInputCount() const
 {
-    return CAudChannels::GetInputCount();
+    return Transport().GetAudioInputCount();
 }
 
 bool CAudioTrackStrip::CreateControls(bool withName)
@@ -368,7 +366,7 @@ void CAudioTrackStrip::SetAuxSendLevel(float value, int aux, int flags, CConsole
         CEvent e;
         e.InitWithData(CEvent::Control, 91, ConsoleEventValue(value));
         e.SetChannel(aux);
-        CSeqServices::Transport().SendTrackEventNow(GetTrack(), e);
+        Transport().SendTrackEventNow(GetTrack(), e);
         MarkDocumentModified();
     }
     if (flags & kShow)
@@ -386,7 +384,7 @@ void CAudioTrackStrip::SetAuxSendEnable(int on, int aux, int flags)
     CTrack* track = GetTrack();
     if ((flags & kApply) && track) {
         {
-            CPlayPauseGuard pause(this, GetSong());
+            CPlayPause pause(Transport(), GetSong());
             track->SetUseAuxBus(aux, on != 0);
         }
         MarkDocumentModified();

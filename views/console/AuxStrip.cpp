@@ -46,12 +46,6 @@ QString AuxText(int id, int bus)
     return LoadUiString(id).replace("%d", QString::number(bus + 1));
 }
 
-bool AuxTransportPlays()
-{
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
-}
-
 } // namespace
 
 CAuxStrip::CAuxStrip(CConsoleView* view, int bus) : CStrip(view, kAuxBus), m_bus(bus)
@@ -145,7 +139,7 @@ void CAuxStrip::SetPrePost(int pre, int flags)
 {
     m_prePost.SetWindowText(pre ? "Pre" : "Post");
     if ((flags & kApply) && m_loop) {
-        CFxChangeGuard guard(m_view && m_view->IsInputMonitorActive(), GetSong());
+        CFxChangeGuard guard(Transport(), m_view && m_view->IsInputMonitorActive(), GetSong());
         static_cast<CAudFxLoop*>(m_loop)->SetPostFader(!pre);
         MarkDocumentModified();
     }
@@ -501,7 +495,7 @@ void CAuxStrip::OnRemoteValue(CConsoleControl* control, float value, bool notify
 
 void CAuxStrip::ChaseAutomation(int32_t time, bool force)
 {
-    const bool stopped = !AuxTransportPlays();
+    const bool stopped = !Transport().IsRunning();
     const CTrackChase::SWanted wanted[4] = {{95, m_bus}, {96, m_bus}, {92, m_bus}, {93, m_bus}};
     int v[4];
     const bool walked = m_trackNumber >= 0 ? m_chase.ChaseEach(time, force, stopped, wanted, v, 4)

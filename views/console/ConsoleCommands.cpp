@@ -22,6 +22,7 @@
 #include "views/base/CmdUI.h"
 #include "views/base/ConsoleToolBarLink.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/console/AuxStrip.h"
 #include "views/console/AuxStripContainer.h"
 #include "views/console/ColorMenu.h"
@@ -339,8 +340,7 @@ void CConsoleView::OnUpdateAddAudioTrack(CCmdUI* ui)
 
 bool CConsoleView::InsertTrack(int number, int kind, bool before)
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    if (host && host->IsTransportRunning()) {
+    if (Transport().IsRunning()) {
         MessageBeep();
         return false;
     }
@@ -354,7 +354,7 @@ bool CConsoleView::InsertTrack(int number, int kind, bool before)
         pause = std::make_unique<CMeterTimerPause>(this);
     auto shift = std::make_unique<CCmdTrackShift>(doc, number, 1);
     if (!shift->CanShift(number, 1)) {
-        if (host)
+        if (IViewHost* host = IViewHost::GetInstalled())
             host->WarningMessageText(kInsertTrackRefusedText);
         else
             MessageBeep();

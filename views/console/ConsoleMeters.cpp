@@ -2,12 +2,11 @@
 // console's part of the transport commands.
 #include "views/console/ConsoleView.h"
 
-#include "audio/AudChannels.h"
-#include "audio/AudTransport.h"
 #include "document/TunemillDoc.h"
 #include "platform/sys/SysClock.h"
 #include "song/Seq.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MainStrip.h"
 #include "views/console/Strip.h"
@@ -18,12 +17,6 @@
 namespace {
 
 std::atomic<CConsoleView::MeterObserver> g_meterObserver{nullptr};
-
-bool HostTransportRuns()
-{
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
-}
 
 } // namespace
 
@@ -64,14 +57,15 @@ void CConsoleView::OnScheduleTimer(uint32_t /*timerId*/)
     if (m_meterBuffer.empty())
         return;
     float* levels = m_meterBuffer.data();
+    IPlayTransport& transport = Transport();
     const MeterObserver observer = g_meterObserver.load(std::memory_order_relaxed);
     const bool recording = m_recording.load(std::memory_order_relaxed);
     const bool playing = m_playing.load(std::memory_order_relaxed);
     if (recording || m_monitorActive.load(std::memory_order_relaxed)) {
         if (m_monitorActive.load(std::memory_order_relaxed))
-            CAudTransport::PumpData();
-        CAudChannels::GetInputMeters(levels);
-        const int inputs = CAudChannels::GetInputMeterCount();
+            transport.PumpAudioData();
+        transport.GetInputMeters(levels);
+        const int inputs = transport.GetInputMeterCount();
         for (const SStripInfo& info : m_strips) {
             CStrip* strip = info.strip.get();
             const int kind = strip->GetKind();
@@ -85,9 +79,9 @@ void CConsoleView::OnScheduleTimer(uint32_t /*timerId*/)
         }
     }
     if (playing) {
-        CAudChannels::GetOutputMeters(levels);
-        const int meters = CAudChannels::GetOutputMeterCount();
-        const bool oneMeter = CAudChannels::GetMainBusCount() == meters;
+        transport.GetOutputMeters(levels);
+        const int meters = transport.GetOutputMeterCount();
+        const bool oneMeter = transport.GetMainBusCount() == meters;
         for (const SStripInfo& info : m_strips) {
             if (!info.visible || info.strip->GetKind() != IConsoleStrip::kMainBus)
                 continue;
@@ -125,7 +119,7 @@ void CConsoleView::ResumeInputMonitor(bool markActive)
         m_inputs.DisarmAudioInputs();
         if (song)
             m_inputs.ArmAudioInputs(*song);
-        CAudChannels::EnableInputMonitor(true);
+        Transport().EnableInputMonitor(true);
     }
     StartMeterTimer();
 }
@@ -135,7 +129,7 @@ void CConsoleView::SuspendInputMonitor()
     if (!m_monitorActive.load())
         return;
     if (!m_playing.load() && !m_recording.load()) {
-        CAudChannels::EnableInputMonitor(false);
+        Transport().EnableInputMonitor(false);
         m_inputs.DisarmAudioInputs();
         StopMeterTimer();
     }
@@ -151,7 +145,7 @@ int CConsoleView::AcquireInputMonitor()
     ++m_armedStrips;
     if (m_monitorActive.load()) {
         if (!m_playing.load() && !m_recording.load())
-            CAudChannels::EnableInputMonitor(false);
+            Transport().EnableInputMonitor(false);
         m_monitorActive.store(false);
     }
     m_monitorRequested = true;
@@ -174,7 +168,7 @@ void CConsoleView::BeginInputChange()
 {
     m_lock.lock();
     if (m_monitorRequested)
-        CAudChannels::EnableInputMonitor(false);
+        Transport().EnableInputMonitor(false);
     m_inputs.DisarmAudioInputs();
 }
 
@@ -184,7 +178,7 @@ void CConsoleView::EndInputChange()
     if (song)
         m_inputs.ArmAudioInputs(*song);
     if (m_monitorRequested && !m_playing.load() && !m_recording.load())
-        CAudChannels::EnableInputMonitor(true);
+        Transport().EnableInputMonitor(true);
     m_lock.unlock();
 }
 
@@ -276,7 +270,7 @@ void CConsoleView::OnTransportHook(ETransportHook hook)
         if (m_monitorActive.load()) {
             StopMeterTimer();
             m_monitorActive.store(false);
-            CAudChannels::EnableInputMonitor(false);
+            Transport().EnableInputMonitor(false);
         }
         if (hook == kBeforeRecord || m_playbackMeters) {
             if (hook == kBeforeRecord)
@@ -290,7 +284,7 @@ void CConsoleView::OnTransportHook(ETransportHook hook)
         break;
     case kAfterPlay:
     case kAfterRecord:
-        if (!HostTransportRuns()) {
+        if (!Transport().IsRunning()) {
             // The start failed: as if stopped.
             m_playing.store(false);
             m_recording.store(false);

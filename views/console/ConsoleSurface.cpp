@@ -13,6 +13,7 @@
 #include "song/TempoMap.h"
 #include "views/base/SurfaceLink.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/PeaveyMap.h"
 #include "views/console/Strip.h"
@@ -85,8 +86,7 @@ void BeginSegmentIfRecording(CConsoleControl* control)
 // frame one SMPTE frame, beat and measure by the meter at Now.
 void Jog(CSeq* song, int steps, int resolution)
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    if (!song || steps == 0 || (host && host->IsTransportRunning()))
+    if (!song || steps == 0 || SongTransport(song).IsRunning())
         return;
     const int now = song->GetNow();
     const CMeterKeyMap* meter = song->GetMeterKeyMap();

@@ -22,9 +22,9 @@
 #include "views/base/CmdUI.h"
 #include "views/base/ConsoleToolBarLink.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MidiTrackStrip.h"
-#include "audio/AudChannels.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "views/console/AudioTrackStrip.h"
@@ -92,6 +92,11 @@ CConsoleView::CConsoleView(CTunemillDoc* doc, QWidget* parent)
     CChildFrame::AdviseSink(this);
 }
 
+IPlayTransport& CConsoleView::Transport() const
+{
+    return ViewTransport(CView::GetDocument());
+}
+
 CConsoleView::~CConsoleView()
 {
     // The song keeps the console's state when only the console goes.
@@ -101,7 +106,7 @@ CConsoleView::~CConsoleView()
     CChildFrame::UnadviseSink(this);
     StopMeterTimer();
     if (m_monitorRequested)
-        CAudChannels::EnableInputMonitor(false);
+        Transport().EnableInputMonitor(false);
     m_inputs.DisarmAudioInputs();
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_currentStrip = nullptr;
@@ -339,11 +344,12 @@ bool CConsoleView::BuildBusStrips()
             container->SetTrack(GetAutomationTrack());
         m_strips.push_back(SStripInfo{std::move(container), false, true});
     }
-    const int mains = CAudChannels::GetMainBusCount();
-    const bool oneMeter = mains == CAudChannels::GetOutputMeterCount();
+    IPlayTransport& transport = Transport();
+    const int mains = transport.GetMainBusCount();
+    const bool oneMeter = mains == transport.GetOutputMeterCount();
     for (int bus = 0; bus < mains; ++bus) {
         auto strip = std::make_unique<CMainStrip>(this, bus, oneMeter);
-        strip->SetName(QString::fromStdString(CAudChannels::GetMainBusDescription(bus)));
+        strip->SetName(QString::fromStdString(transport.GetMainBusDescription(bus)));
         strip->SetColor(m_mainColor);
         if (GetAutomationTrack() >= 0)
             strip->SetTrack(GetAutomationTrack());
@@ -385,8 +391,8 @@ bool CConsoleView::BuildStrips()
     if (!song)
         return false;
     // Two levels a meter, room for the larger of the input and output meter counts.
-    m_meterBuffer.assign(static_cast<size_t>(2 * std::max({CAudChannels::GetInputMeterCount(),
-                                                           CAudChannels::GetOutputMeterCount(), 1})),
+    m_meterBuffer.assign(static_cast<size_t>(2 * std::max({Transport().GetInputMeterCount(),
+                                                           Transport().GetOutputMeterCount(), 1})),
                          0.0f);
     const CDict<int, CTrack*>& tracks = song->GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i) {
@@ -491,12 +497,10 @@ void CConsoleView::OnInitialUpdate()
         if (m_toolBar)
             m_toolBar->UpdateButtons();
         // Opened while the song plays: the meters start a moment later.
-        IViewHost* host = IViewHost::GetInstalled();
-        if (host && host->IsTransportRunning() && !m_monitorActive.load()) {
+        if (Transport().IsRunning() && !m_monitorActive.load()) {
             m_playing.store(true);
             QTimer::singleShot(1000, this, [this] {
-                IViewHost* h = IViewHost::GetInstalled();
-                if (h && h->IsTransportRunning() && !m_monitorActive.load())
+                if (Transport().IsRunning() && !m_monitorActive.load())
                     StartMeterTimer();
             });
         }

@@ -29,6 +29,7 @@ class COffscreenDC;
 class CStrip;
 class CTrackStrip;
 class IConsoleToolBar;
+class IPlayTransport;
 class QMenu;
 class QAction;
 class QScrollArea;
@@ -153,6 +154,9 @@ public:
     void OnActiveDocumentChanged(CTunemillDoc* now, CTunemillDoc* before) override;
     bool IsInputMonitorRequested() const override { return m_monitorRequested; }
     bool IsInputMonitorActive() const { return m_monitorActive.load(); }
+    // The document's transport: playback, the audio channels and meters, input monitoring. Also
+    // read on the schedule thread for the meters (the document stays for the view's life).
+    IPlayTransport& Transport() const;
     bool IsInputMonitorOn() const override { return m_monitorActive.load(); }
     int GetArmedStripCount() const { return m_armedStrips; }
     int GetSuspendCount() const { return m_suspend.load(); }

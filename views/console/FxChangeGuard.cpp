@@ -1,15 +1,14 @@
 #include "views/console/FxChangeGuard.h"
 
-#include "audio/AudChannels.h"
-
-CFxChangeGuard::CFxChangeGuard(bool monitoring, CSeq* song) : m_monitoring(monitoring), m_pause(this, song)
+CFxChangeGuard::CFxChangeGuard(IPlayTransport& transport, bool monitoring, CSeq* song)
+    : m_transport(transport), m_monitoring(monitoring), m_pause(transport, song)
 {
     if (m_monitoring)
-        CAudChannels::EnableInputMonitor(false);
+        m_transport.EnableInputMonitor(false);
 }
 
 CFxChangeGuard::~CFxChangeGuard()
 {
     if (m_monitoring)
-        CAudChannels::EnableInputMonitor(true);
+        m_transport.EnableInputMonitor(true);
 }

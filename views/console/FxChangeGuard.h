@@ -2,18 +2,20 @@
 // console's input monitoring is off and playback paused for its time, then both come back.
 #pragma once
 
-#include "engine/PlayPauseGuard.h"
+#include "document/PlayTransport.h"
 
 class CSeq;
 
 class CFxChangeGuard {
 public:
-    CFxChangeGuard(bool monitoring, CSeq* song);
+    CFxChangeGuard(IPlayTransport& transport, bool monitoring, CSeq* song);
     ~CFxChangeGuard();
     CFxChangeGuard(const CFxChangeGuard&) = delete;
     CFxChangeGuard& operator=(const CFxChangeGuard&) = delete;
 
 private:
+    IPlayTransport& m_transport;
     bool m_monitoring;
-    CPlayPauseGuard m_pause;
+    // Paused before the monitoring goes off, resumed after it is back on.
+    CPlayPause m_pause;
 };

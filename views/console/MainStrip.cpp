@@ -38,12 +38,6 @@ QString MainText(int id, int bus)
     return LoadUiString(id).replace("%d", QString::number(bus + 1));
 }
 
-bool MainTransportPlays()
-{
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
-}
-
 } // namespace
 
 CMainStrip::CMainStrip(CConsoleView* view, int bus, bool oneMeter) : CStrip(view, kMainBus), m_bus(bus), m_oneMeter(oneMeter)
@@ -449,7 +443,7 @@ void CMainStrip::ChaseAutomation(int32_t time, bool force)
     const CTrackChase::SWanted wanted[2] = {{Controller(), Channel(false)}, {Controller(), Channel(true)}};
     const int count = m_oneMeter ? 1 : 2;
     int v[2] = {-1, -1};
-    const bool walked = m_trackNumber >= 0 ? m_chase.ChaseEach(time, force, !MainTransportPlays(), wanted, v, count) : true;
+    const bool walked = m_trackNumber >= 0 ? m_chase.ChaseEach(time, force, !Transport().IsRunning(), wanted, v, count) : true;
     if (!m_followAutomation || (!walked && !force))
         return;
     if (force) {

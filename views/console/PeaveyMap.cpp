@@ -1,11 +1,11 @@
 #include "views/console/PeaveyMap.h"
 
-#include "audio/AudChannels.h"
 #include "audio/AudFxLoop.h"
 #include "engine/MidiPorts.h"
 #include "platform/ui/Wnd.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/console/ConsoleEventObserver.h"
 #include "views/console/ConsoleView.h"
 
@@ -61,8 +61,10 @@ CPeaveyMap::CPeaveyMap(QWidget* parent)
     BuildControls();
     BindProperty(kTrackEditId, &m_trackRange);
     std::vector<std::string> buses;
-    for (int bus = 0; bus < CAudChannels::GetMainBusCount(); ++bus)
-        buses.push_back(CAudChannels::GetMainBusDescription(bus));
+    // A dialog of the program, not of a song: the host's transport.
+    const IPlayTransport& transport = HostTransport();
+    for (int bus = 0; bus < transport.GetMainBusCount(); ++bus)
+        buses.push_back(transport.GetMainBusDescription(bus));
     SetMainBuses(buses);
     RefreshPorts(false);
     LoadSettings();

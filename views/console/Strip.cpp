@@ -10,6 +10,7 @@
 #include "editing/Hints.h"
 #include "ui/ValueControl.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -93,6 +94,11 @@ void CStrip::SetTrack(int trackNumber)
 int CStrip::GetIdentity() const
 {
     return (m_kind == kMidiTrack || m_kind == kAudioTrack) ? m_trackNumber : -1;
+}
+
+IPlayTransport& CStrip::Transport() const
+{
+    return ViewTransport(m_view ? m_view->CView::GetDocument() : nullptr);
 }
 
 CSeq* CStrip::GetSong()
@@ -500,7 +506,7 @@ CPatchPointCtrl* CStrip::CreateBin(IFxChain* chain, int viewKind)
     if (m_view)
         bin->SetItemFont(m_view->GetConsoleFont());
     bin->SetChangeGuard([this] {
-        return std::make_shared<CFxChangeGuard>(m_view && m_view->IsInputMonitorActive(), GetSong());
+        return std::make_shared<CFxChangeGuard>(Transport(), m_view && m_view->IsInputMonitorActive(), GetSong());
     });
     bin->SetFxChain(chain, chain->GetKind() == 1 ? CPatchPointCtrl::kindMidi : CPatchPointCtrl::kindAudio);
     m_bin = bin;

@@ -21,6 +21,7 @@ class CConsoleView;
 class CNameSection;
 class CPatchPointCtrl;
 class IFxChain;
+class IPlayTransport;
 class CPatchSection;
 class CTrack;
 class CView;
@@ -93,6 +94,8 @@ public:
     int GetIdentity() const override;
     int GetTrackNumber() const override { return m_trackNumber; }
     CSeq* GetSong() override;
+    // The console's document's transport.
+    IPlayTransport& Transport() const;
     bool IsRecordingConsole() override;
     void MarkRecorded() override;
     bool CollectClipsAt(int time, CSet<CStream*>* clips) override;

@@ -1,6 +1,5 @@
 #include "views/console/TrackStrip.h"
 
-#include "audio/AudChannels.h"
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
@@ -44,8 +43,7 @@ CTrackStrip::~CTrackStrip() = default;
 
 bool CTrackStrip::IsTransportRunning() const
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return Transport().IsRunning();
 }
 
 void CTrackStrip::OnPlayStart()
@@ -457,7 +455,7 @@ void CTrackStrip::FillRecordSourceMenu()
     int none = m_recordSource.AddItem(MF_STRING, LoadUiString(kStrNone));
     m_recordSource.SetItemData(none, kSourceNone);
     for (int input = 0; input < GetRecordInputCount(); ++input) {
-        int pos = m_recordSource.AddItem(MF_STRING, QString::fromStdString(CAudChannels::GetInputDescription(input)));
+        int pos = m_recordSource.AddItem(MF_STRING, QString::fromStdString(Transport().GetAudioInputDescription(input)));
         m_recordSource.SetItemData(pos, kSourceAudio);
     }
     int omni = m_recordSource.AddItem(MF_STRING, LoadUiString(kStrMidiOmni));

@@ -1,6 +1,5 @@
 #include "plugins/CmdApplyMidiFx.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
@@ -34,7 +33,7 @@ bool CCmdApplyMidiFx::IsEnabled(CTunemillDoc* doc)
 {
     CSeq* song = doc ? doc->GetSong() : nullptr;
     CTrkEvtSelection* selection = doc ? doc->GetSelection() : nullptr;
-    if (!song || !selection || IDocEngine::Get().IsTransportRunning() || selection->IsEmpty())
+    if (!song || !selection || doc->Transport().IsRunning() || selection->IsEmpty())
         return false;
     const CDict<int, CTrack*>& tracks = song->GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i) {

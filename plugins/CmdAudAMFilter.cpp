@@ -11,7 +11,6 @@
 #include "editing/SplitAudioEvent.h"
 #include "editing/TrkEvtSelection.h"
 #include "engine/MidiPorts.h"
-#include "engine/PlayPauseGuard.h"
 #include "plugins/Lv2Effect.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -317,7 +316,8 @@ bool CCmdAudAMFilter::Undo()
 
 bool CCmdAudAMFilter::Redo()
 {
-    CPlayPauseGuard pause(this, m_song);
+    CTunemillDoc* doc = GetDocument() ? GetDocument() : CTunemillDoc::FromSong(m_song);
+    CPlayPause pause(doc ? doc->Transport() : IPlayTransport::None(), m_song);
     if (!CCmdPlugIn::Redo())
         return false;
     NumberNewTracks();

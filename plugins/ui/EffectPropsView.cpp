@@ -1,6 +1,5 @@
 #include "plugins/ui/EffectPropsView.h"
 
-#include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudFxLoop.h"
 #include "console/AuxCustomNames.h"
@@ -21,6 +20,7 @@
 #include "ui/PresetStore.h"
 #include "ui/UiStrings.h"
 #include "views/base/ChildFrame.h"
+#include "views/base/ViewTransport.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -271,7 +271,7 @@ std::string CEffectPropsView::GetTitle() const
         switch (place.kind) {
         case SFxPlace::Track: location = TrackLocation(song, place.location); break;
         case SFxPlace::Loop: location = LoopName(song, place.location); break;
-        case SFxPlace::Master: location = CAudChannels::GetMainBusDescription(place.location); break;
+        case SFxPlace::Master: location = ViewTransport(doc).GetMainBusDescription(place.location); break;
         default: break;
         }
     }

@@ -1,7 +1,7 @@
 #include "plugins/ui/EffectPropsViewMidiObject.h"
 
 #include "engine/MidiFxChain.h"
-#include "engine/PlayPauseGuard.h"
+#include "views/base/ViewTransport.h"
 #include "plugins/MfxPlugInObject.h"
 #include "plugins/TrackMidiFxChain.h"
 
@@ -24,7 +24,7 @@ bool CEffectPropsViewMidiObject::Change(F change)
 {
     if (!IsPresent())
         return false;
-    const CPlayPauseGuard pause(this, m_song);
+    const CPlayPause pause(SongTransport(m_song), m_song);
     return change(*m_object);
 }
 

@@ -1,10 +1,8 @@
 #include "plugins/ui/PatchPointCtrl.h"
 
 #include "console/ConsoleTrace.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/AudEngineError.h"
-#include "editing/EditTransport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SysColor.h"
 #include "plugins/FxChain.h"
@@ -14,6 +12,7 @@
 #include "plugins/ui/PlugInMenus.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -528,8 +527,8 @@ void CPatchPointCtrl::Step(int delta, bool ctrl)
 
 bool CPatchPointCtrl::CanEdit() const
 {
-    IDocEngine& engine = IDocEngine::Get();
-    return !engine.IsTransportRunning() || (m_doc && engine.IsPlaySong(m_doc->GetSong()));
+    const IPlayTransport& transport = ViewTransport(m_doc);
+    return !transport.IsRunning() || (m_doc && transport.IsPlaySong(m_doc->GetSong()));
 }
 
 void CPatchPointCtrl::ShowContextMenu(QPoint pt)
@@ -580,9 +579,10 @@ void CPatchPointCtrl::OnPlugInCommand(int id)
 
 std::shared_ptr<void> CPatchPointCtrl::BeginChange()
 {
+    IPlayTransport& transport = ViewTransport(m_doc);
     std::shared_ptr<void> guard =
-        m_changeGuard ? m_changeGuard() : std::make_shared<CEditPauseGuard>(m_doc ? m_doc->GetSong() : nullptr);
-    if (IViewHost* host = IViewHost::GetInstalled(); host && m_doc && !IDocEngine::Get().IsTransportRunning())
+        m_changeGuard ? m_changeGuard() : std::make_shared<CPlayPause>(transport, m_doc ? m_doc->GetSong() : nullptr);
+    if (IViewHost* host = IViewHost::GetInstalled(); host && m_doc && !transport.IsRunning())
         host->UpdateHardwareState(m_doc);
     return guard;
 }

@@ -3,7 +3,7 @@
 // the chains kept or emptied, undo, and when the command is enabled.
 #include "PlugInFixture.h"
 
-#include "document/DocEngine.h"
+#include "document/DocServices.h"
 #include "document/DocFile.h"
 #include "document/DocViews.h"
 #include "document/TunemillDoc.h"
@@ -275,13 +275,14 @@ TEST_F(ApplyMidiFx, EnabledOnlyForASelectedMidiTrackWithAnEffect)
             sel->SelectTrack(n, true);
         EXPECT_EQ(CCmdApplyMidiFx::IsEnabled(doc.get()), c.enabled) << ::testing::PrintToString(c.tracks);
     }
-    struct Playing : IDocEngine {
-        bool IsTransportRunning() override { return true; }
+    struct Playing : IPlayTransport {
+        bool IsRunning() const override { return true; }
     } playing;
+    CDocServices playingServices(playing);
     sel->SelectTrack(1, true);
-    IDocEngine::Install(&playing);
+    doc->SetServices(playingServices);
     EXPECT_FALSE(CCmdApplyMidiFx::IsEnabled(doc.get())) << "not while the transport runs";
-    IDocEngine::Install(nullptr);
+    doc->SetServices(CDocServices::None());
 
     // Run anyway on the audio track alone: nothing changes and no step is made.
     sel->SelectNone();

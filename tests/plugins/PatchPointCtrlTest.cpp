@@ -5,7 +5,7 @@
 #include "PlugInFixture.h"
 
 #include "console/ConsoleTrace.h"
-#include "document/DocEngine.h"
+#include "document/DocServices.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "engine/MidiFxChain.h"
@@ -245,15 +245,16 @@ TEST_F(PatchPointCtrlTest, NotificationsAndNoEditingWhileAnotherSongPlays)
                                               CPatchPointCtrl::kFocusAwayNotify, CPatchPointCtrl::kFocusAwayNotify,
                                               CPatchPointCtrl::kFocusAwayNotify}));
 
-    struct OtherSongPlays : IDocEngine {
-        bool IsTransportRunning() override { return true; }
-        bool IsPlaySong(CSeq*) override { return false; }
+    struct OtherSongPlays : IPlayTransport {
+        bool IsRunning() const override { return true; }
+        CSeq* GetPlaySong() const override { return nullptr; }
     } playing;
-    IDocEngine::Install(&playing);
+    CDocServices playingServices(playing);
+    doc->SetServices(playingServices);
     QTest::mouseClick(bin, Qt::LeftButton, {}, On(0));
     QTest::keyClick(bin, Qt::Key_Delete);
     EXPECT_FALSE(Choose(Below(), "Stretch"));
-    IDocEngine::Install(nullptr);
+    doc->SetServices(CDocServices::None());
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(Chain(), (std::vector<std::string>{"Octave Up"}));
 }

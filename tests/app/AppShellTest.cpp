@@ -327,6 +327,20 @@ TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)
     IRulerTransport::Get().SetPunch(480, 960);
     EXPECT_EQ(app.GetTransportState().punchIn, 480);
     EXPECT_EQ(app.GetTransportState().punchOut, 960);
+    // Every document the program opens is handed its one transport, the one the views' host
+    // offers, and the punch range set through it is the transport commands' own.
+    CTunemillDoc* first = app.GetActiveTunemillDoc();
+    ASSERT_NE(first, nullptr);
+    const CDocServices* services = &first->GetServices();
+    EXPECT_NE(services, &CDocServices::None());
+    ASSERT_NE(IViewHost::GetInstalled(), nullptr);
+    EXPECT_EQ(&IViewHost::GetInstalled()->Transport(), &first->Transport());
+    CTunemillDoc* second = app.OpenDocumentFile(std::string());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(&second->GetServices(), services);
+    second->Transport().SetPunch(240, 720);
+    EXPECT_EQ(app.GetTransportState().punchIn, 240);
+    EXPECT_EQ(app.GetTransportState().punchOut, 720);
     // An edit of a song that does not play pauses nothing.
     EXPECT_FALSE(IEditTransport::Get().PausePlayback(app.GetActiveSong()));
 

@@ -6,6 +6,7 @@
 #include "support/TestPaths.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/CmdUI.h"
+#include "views/base/ViewHost.h"
 #include "app/MainFrame.h"
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
@@ -306,6 +307,38 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
 
 // From = Now, Thru = Now, From = Start and Thru = End: the new range, and what is recorded for the
 // script language.
+// The program's transport, which every document it opens is handed and the views' host offers: an
+// edit pauses the engine only while it plays the edited song, nested pauses resume once, and the
+// song plays on from where it was after the outer one.
+TEST_F(DocCommandsFixture, TheProgramsTransportPausesOnlyThePlayingSongAndPlaysItOnAfter)
+{
+    ASSERT_NE(IViewHost::GetInstalled(), nullptr);
+    IPlayTransport& transport = IViewHost::GetInstalled()->Transport();
+    ASSERT_NE(&transport, &IPlayTransport::None());
+    CTunemillDoc* other = app.OpenDocumentFile(std::string());
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(&other->Transport(), &transport);
+    CEngine& engine = *app.GetEngine();
+    EXPECT_FALSE(transport.Pause(song)) << "nothing plays";
+
+    ASSERT_TRUE(PlaySong(song, false));
+    EXPECT_EQ(transport.GetPlaySong(), song);
+    {
+        CPlayPause pause(transport, other->GetSong());
+        EXPECT_TRUE(engine.IsPlaying()) << "another song's edit pauses nothing";
+    }
+    {
+        CPlayPause pause(transport, song);
+        EXPECT_FALSE(engine.IsPlaying());
+        {
+            CPlayPause inner(transport, song);
+        }
+        EXPECT_FALSE(engine.IsPlaying()) << "the inner pause resumes nothing";
+    }
+    EXPECT_TRUE(engine.IsPlaying());
+    EXPECT_EQ(transport.GetPlaySong(), song);
+}
+
 TEST_F(DocCommandsFixture, NowAndEdgeCommandsSetTheRange)
 {
     const int m = measure;

@@ -43,11 +43,14 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudStore.cpp: g_lock", "guards the store's open files (below)"},
     {"audio/AudStore.cpp: g_files",
      "a store file is opened once in the process however many songs use it (weak references)"},
+    {"audio/AudStore.cpp: g_idFolder", "the folder the next id was counted in: ids are the store's (above)"},
+    {"audio/AudStore.cpp: g_lastId", "the store's last id in that folder, unique for every engine of the process"},
     {"audio/AudStretch.cpp: g_batchLock", "guards the stretch batch, which any thread may run"},
     {"engine/MciLayer.cpp: g_mciLock", "guards the media control commands sent by the process"},
+    {"engine/MciLayer.cpp: g_sent", "the stand-in for the system's media control, which is one per process"},
     // Still to move, each into the object named; the list shrinks, it never grows.
-    {"audio/AudBundle.cpp: g_lock", "guards the bundles being opened (below)"},
-    {"audio/AudBundle.cpp: g_bundles", "still to move: the bundle's paths, into the document being opened"},
+    {"audio/AudStretch.cpp: g_inBatch", "still to move: the stretch batch, into the edit's batch object"},
+    {"audio/AudStretch.cpp: g_batchOk", "still to move: with g_inBatch"},
     {"audio/AudEngine.cpp: g_midiOut", "still to move: the audio engine's ports, into the audio transport's object"},
     {"audio/AudEngine.cpp: g_open", "still to move: into the audio transport's object"},
     {"audio/AudEngine.cpp: g_lastError", "still to move: the last error, into the audio transport's object"},
@@ -58,8 +61,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudFxLoop.cpp: g_loops", "still to move: the aux-bus count, into the audio transport's object"},
     {"audio/AudProgress.cpp: g_progressSink", "still to move: into the audio transport's object"},
     {"audio/AudProgress.cpp: g_projectAdvise", "still to move: into the audio transport's object"},
-    {"audio/AudStore.cpp: g_idFolder", "still to move: the store's id counter, with the audio folder"},
-    {"audio/AudStore.cpp: g_lastId", "still to move: with g_idFolder"},
     {"engine/EngineThread.cpp: g_running", "still to move: the running threads, reached through the engine"},
     {"engine/MidiInputMonitor.cpp: set", "still to move: the input monitor's observers, into the engine's input"},
     {"engine/MidiInputMonitor.cpp: lock", "still to move: with the observers"},
@@ -73,10 +74,8 @@ const std::map<std::string, std::string> kAllowed = {
     // Of the engine, in the files of the change that makes the audio transport the engine's.
     {"audio/AudTransport.cpp: *", "the audio transport, becoming the engine's member"},
     {"audio/AudChannels.cpp: *", "the audio channels, becoming the engine's member"},
-    {"engine/Engine.cpp: g_audMidiOut", "the audio engine's view of the ports, with the audio transport"},
-    {"engine/Engine.cpp: g_current", "the transport's static front, with the audio transport"},
-    {"engine/Engine.cpp: g_kept",
-     "a core whose threads would not end at close is kept for the process's life, never freed"},
+    {"engine/Engine.cpp: *", "the engine, taking the audio transport in; a core whose threads would not end "
+                             "at close is kept for the process's life"},
 };
 
 struct Token {
@@ -192,6 +191,18 @@ std::vector<Token> Stripped(const std::vector<Token>& stmt)
     return std::vector<Token>(stmt.begin() + std::min(i, stmt.size()), stmt.end());
 }
 
+// A macro of capitals that annotates a declaration (GUARDED_BY, ACQUIRED_AFTER).
+bool IsAnnotation(const std::string& t)
+{
+    bool letter = false;
+    for (char c : t) {
+        if (std::islower(static_cast<unsigned char>(c)))
+            return false;
+        letter = letter || std::isupper(static_cast<unsigned char>(c));
+    }
+    return letter && t.size() > 2 && t.find('_') != std::string::npos;
+}
+
 // A declaration whose storage outlives a call: the name of the variable if it may change, "" for a
 // constant, a function, a type or anything else.
 std::string MutableVariable(const std::vector<Token>& stmt)
@@ -215,6 +226,17 @@ std::string MutableVariable(const std::vector<Token>& stmt)
         else if (t == ">" && angles > 0)
             --angles;
         else if (t == "(") {
+            if (parens == 0 && angles == 0 && i > 0 && IsAnnotation(stmt[i - 1].text)) {
+                // GUARDED_BY(lock) and the like: no part of the declarator.
+                for (int depth = 0; i < stmt.size(); ++i) {
+                    depth += stmt[i].text == "(" ? 1 : stmt[i].text == ")" ? -1 : 0;
+                    if (depth == 0)
+                        break;
+                }
+                if (!decl.empty())
+                    decl.pop_back();
+                continue;
+            }
             if (parens == 0 && angles == 0) {
                 if (i + 1 < stmt.size() && (stmt[i + 1].text == "*" || stmt[i + 1].text == "&")) {
                     pointerToFunction = true;  // void (*s_hook)(int)
@@ -370,7 +392,9 @@ std::vector<Finding> FindMutableState(const std::string& source)
     return found;
 }
 
-// Every finding under the folders, as "file:line: name (where)", less the allowed ones.
+// Every finding under the folders, as "file:line: name (where)", less the allowed ones; and every
+// allowed name that is no longer found, so that the list keeps to what is there ("file: *" stands
+// for a whole file and is never reported).
 std::vector<std::string> CheckTree(const fs::path& root, const std::vector<std::string>& folders,
                                    const std::map<std::string, std::string>& allowed)
 {
@@ -386,17 +410,22 @@ std::vector<std::string> CheckTree(const fs::path& root, const std::vector<std::
     }
     std::sort(files.begin(), files.end());
     std::vector<std::string> breaches;
+    std::set<std::string> seen;
     for (const fs::path& file : files) {
         const std::string rel = fs::relative(file, root).generic_string();
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
         for (const Finding& f : FindMutableState(text.str())) {
+            seen.insert(rel + ": " + f.name);
             if (allowed.count(rel + ": " + f.name) || allowed.count(rel + ": *"))
                 continue;
             breaches.push_back(rel + ":" + std::to_string(f.line) + ": " + f.name + " (" + f.where + ")");
         }
     }
+    for (const auto& [entry, reason] : allowed)
+        if (entry.compare(entry.size() - 3, 3, ": *") != 0 && !seen.count(entry))
+            breaches.push_back(entry + ": allowed, but no longer there (remove it from the list)");
     return breaches;
 }
 
@@ -431,6 +460,8 @@ TEST(RunState, TheScannerTellsStateFromConstantsAndFunctions)
         {"namespace a::b {\nstatic std::atomic<bool> s_on{false};\n}\n", "s_on (file scope)"},
         {"std::vector<int> g_list{1, 2, 3};\n", "g_list (file scope)"},
         {"static void (*s_hook)(int) = nullptr;\n", "s_hook (file scope)"},
+        {"std::vector<int> g_list GUARDED_BY(g_lock);\nvoid Scan() REQUIRES(g_lock);\n", "g_list (file scope)"},
+        {"bool g_on GUARDED_BY(g_lock) = false;\nvoid Scan(int a) REQUIRES(g_lock)\n{\n}\n", "g_on (file scope)"},
         {"static std::function<void(int)> s_hook;\n", "s_hook (file scope)"},
         {"int CFoo::s_count = 0;\n", "CFoo::s_count (file scope)"},
         {"class CFoo {\npublic:\n    inline static int s_next = 1;\n    int m_value;\n};\n", "s_next (class static)"},
@@ -474,11 +505,15 @@ TEST(RunState, TheScannerTellsStateFromConstantsAndFunctions)
     const fs::path root = fs::path(testing::TempDir()) / "hd_run_state";
     fs::remove_all(root);
     fs::create_directories(root / "engine" / "core");
+    fs::create_directories(root / "audio");
     std::ofstream(root / "engine" / "core" / "A.cpp") << "static int g_kept;\n\nstatic int g_new;\n";
-    const std::vector<std::string> breaches =
-        CheckTree(root, {"engine", "audio"}, {{"engine/core/A.cpp: g_kept", "why"}});
-    ASSERT_EQ(breaches.size(), 1u) << Lines(breaches);
+    std::ofstream(root / "audio" / "B.cpp") << "int g_any;\n";
+    const std::vector<std::string> breaches = CheckTree(
+        root, {"engine", "audio"},
+        {{"engine/core/A.cpp: g_kept", "why"}, {"engine/core/A.cpp: g_gone", "why"}, {"audio/B.cpp: *", "why"}});
+    ASSERT_EQ(breaches.size(), 2u) << Lines(breaches);
     EXPECT_EQ(breaches[0], "engine/core/A.cpp:3: g_new (file scope)");
+    EXPECT_EQ(breaches[1], "engine/core/A.cpp: g_gone: allowed, but no longer there (remove it from the list)");
     fs::remove_all(root);
 }
 

@@ -10,7 +10,6 @@
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/Transport.h"
 #include "platform/ui/DotPattern.h"
 #include "platform/ui/GradientBackgrounds.h"
 #include "platform/ui/InterfaceFont.h"
@@ -21,6 +20,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/track/ClipColors.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/timeline/TimeRulerView.h"
@@ -43,9 +43,10 @@ namespace {
 
 constexpr int kFastestStep = 23;
 
-bool TransportBusy()
+bool TransportBusy(const CTunemillDoc* doc)
 {
-    return CTransport::IsPlaying() || CTransport::IsRecording();
+    const IPlayTransport& transport = ViewTransport(doc);
+    return transport.IsRunning() || transport.IsRecording();
 }
 
 int ScreenWidth()
@@ -593,7 +594,7 @@ void CClipsView::UpdateScrollBars()
 void CClipsView::PollPictures()
 {
     const int R = RowHeight();
-    m_pending.Poll(TransportBusy(), m_settings.drawPlayingAudio,
+    m_pending.Poll(TransportBusy(GetDocument()), m_settings.drawPlayingAudio,
                    [this, R](int row) { update(QRect(0, row * R, width(), R)); });
 }
 
@@ -990,7 +991,7 @@ void CClipsView::DrawAudioContents(CDC& dc, CStream* clip, const CRect& c, COLOR
     CSeq* song = Song();
     if (!song)
         return;
-    const bool busy = TransportBusy();
+    const bool busy = TransportBusy(GetDocument());
     const int64_t leftSample = song->TicksToSamples(m_left);
     const int64_t rightSample = song->TicksToSamples(TimeAtX(width()));
     QPainter& p = dc.Painter();

@@ -43,7 +43,7 @@
 #include "views/base/ViewHost.h"
 #include "views/track/ClipPropsDlg.h"
 #include "views/track/ClipsView.h"
-#include "views/base/RulerTransport.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/SnapGrid.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
@@ -132,7 +132,7 @@ void CClipsViewEditor::NotifySelection()
 
 bool CClipsViewEditor::IsPlaying() const
 {
-    return IRulerTransport::Get().IsPlaying();
+    return ViewTransport(Doc()).IsRunning();
 }
 
 void CClipsViewEditor::MakeCurrentTrack(int track)
@@ -785,13 +785,13 @@ bool CClipsViewEditor::DropFiles(const QMimeData* data, QPoint pt)
         return false;
     }
     // The song stands still while material comes in, and plays on after.
-    IViewHost* app = IViewHost::GetInstalled();
-    const bool wasPlaying = app && app->IsTransportRunning();
+    IPlayTransport& transport = ViewTransport(Doc());
+    const bool wasPlaying = transport.IsRunning();
     if (wasPlaying)
-        app->StopTransport();
+        transport.Stop();
     const bool inserted = MergeDroppedFile(urls.front().toLocalFile(), time, track);
     if (inserted && wasPlaying)
-        app->PlayOrStop();
+        transport.PlayOrStop();
     return inserted;
 }
 

@@ -2,7 +2,7 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "audio/AudChannels.h"
+#include "document/PlayTransport.h"
 #include "engine/MidiPorts.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
@@ -132,11 +132,11 @@ ESourceKind GetSourceKind(CSeq* song, int track, int currentTrack, int32_t& valu
     return SourceNone;
 }
 
-std::string FormatSourceText(ESourceKind kind, int32_t value)
+std::string FormatSourceText(ESourceKind kind, int32_t value, const IPlayTransport& transport)
 {
     switch (kind) {
     case SourceAudio:
-        return CAudChannels::GetInputDescription(value);
+        return transport.GetAudioInputDescription(value);
     case SourceMidi:
         return FormatMidiSource(static_cast<uint32_t>(value));
     case SourceCurrentOmni:

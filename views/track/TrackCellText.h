@@ -5,6 +5,7 @@
 #include <string>
 
 class CSeq;
+class IPlayTransport;
 class CTrack;
 
 // Where a track records from: its audio input, its MIDI input channels, the current track's
@@ -22,5 +23,6 @@ std::string FormatPortName(int port, int channel);
 std::string FormatMidiSource(uint32_t mask);
 // The source of track number t of the song; value gets the input or the channel mask.
 ESourceKind GetSourceKind(CSeq* song, int track, int currentTrack, int32_t& value);
-// The source cell's text (the audio input's description, the MIDI channels, "MIDI Omni").
-std::string FormatSourceText(ESourceKind kind, int32_t value);
+// The source cell's text (the audio input's description as the transport gives it, the MIDI
+// channels, "MIDI Omni").
+std::string FormatSourceText(ESourceKind kind, int32_t value, const IPlayTransport& transport);

@@ -2,10 +2,9 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
-#include "audio/AudChannels.h"
 #include "engine/MidiPorts.h"
+#include "views/base/ViewTransport.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentMap.h"
 #include "instruments/NameList.h"
@@ -199,9 +198,10 @@ bool CTrackPropsDlg::OnInitDialog()
         const QIcon audioIcon(QPixmap::fromImage(CTrackView::PortIcon(true)));
         const QIcon midiIcon(QPixmap::fromImage(CTrackView::PortIcon(false)));
         m_source->addItem(LoadUiString(16749), kSourceNone);
-        const int inputs = CAudChannels::GetInputCount();
+        const IPlayTransport& transport = ViewTransport(m_doc);
+        const int inputs = transport.GetAudioInputCount();
         for (int i = 0; i < inputs; ++i)
-            m_source->addItem(audioIcon, QString::fromStdString(CAudChannels::GetInputDescription(i)), kSourceAudio);
+            m_source->addItem(audioIcon, QString::fromStdString(transport.GetAudioInputDescription(i)), kSourceAudio);
         m_source->addItem(midiIcon, QStringLiteral("MIDI Omni"), kSourceOmni);
         for (int c = 1; c <= 16; ++c)
             m_source->addItem(midiIcon, QStringLiteral("MIDI Channel %1").arg(c), kSourceMidiChannel);
@@ -217,7 +217,7 @@ bool CTrackPropsDlg::OnInitDialog()
         // Several channels: nothing selected, and OK keeps them.
         m_source->setCurrentIndex(index);
     }
-    const bool playing = IDocEngine::Get().IsTransportRunning();
+    const bool playing = ViewTransport(m_doc).IsRunning();
     m_source->setEnabled(!playing);
     if (playing && CTrack::IsAudioPort(m_port))
         m_portList->setEnabled(false);
@@ -293,7 +293,7 @@ void CTrackPropsDlg::OnPortSelected()
     if (!m_track)
         return;
     const int port = m_portList->currentData().toInt();
-    if (IDocEngine::Get().IsTransportRunning() && CTrack::IsAudioPort(port)) {
+    if (ViewTransport(m_doc).IsRunning() && CTrack::IsAudioPort(port)) {
         MessageBeep();
         m_portList->setCurrentIndex(m_lastPort);
         return;
@@ -403,7 +403,7 @@ void CTrackPropsDlg::OnOK()
             m_midiChannels = CTrack::AllMidiChannels;
             break;
         default: {
-            const int channel = index - CAudChannels::GetInputCount() - 2;
+            const int channel = index - ViewTransport(m_doc).GetAudioInputCount() - 2;
             m_audioInput = -1;
             m_midiChannels = 1u << std::clamp(channel, 0, 15);
             break;

@@ -3,7 +3,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "document/TunemillDoc.h"
-#include "audio/AudChannels.h"
+#include "views/base/ViewTransport.h"
 #include "editing/Hints.h"
 #include "platform/ui/MessageBox.h"
 #include "song/Seq.h"
@@ -90,9 +90,10 @@ bool CTrackSourcesPropPage::OnInitDialog()
 {
     const bool ok = CGenDialog::OnInitDialog();
     m_filling = true;
-    const int inputs = CAudChannels::GetInputCount();
+    const IPlayTransport& transport = ViewTransport(m_doc);
+    const int inputs = transport.GetAudioInputCount();
     for (int i = 0; i < inputs; ++i)
-        m_inputs->addItem(QString::fromStdString(CAudChannels::GetInputDescription(i)));
+        m_inputs->addItem(QString::fromStdString(transport.GetAudioInputDescription(i)));
     const int width = m_list->width() - 2 * m_list->frameWidth() - m_list->verticalScrollBar()->sizeHint().width();
     m_list->setColumnWidth(0, width * 3 / 5);
     const QString format = LoadUiString(16683);
@@ -182,7 +183,7 @@ void CTrackSourcesPropPage::UpdateRowText(int row)
     QString text;
     const uint32_t mask = MidiChannels[row];
     if (AudioInputs[row] != -1) {
-        text = QString::fromStdString(CAudChannels::GetInputDescription(AudioInputs[row]));
+        text = QString::fromStdString(ViewTransport(m_doc).GetAudioInputDescription(AudioInputs[row]));
     } else if (static_cast<int32_t>(mask) > 0) {
         text = LoadUiString(17316);
         for (int c = 0; c < 16; ++c)

@@ -11,6 +11,7 @@
 #include "song/Track.h"
 #include "ui/SplitterWndEx.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/track/TrackCellText.h"
 #include "views/track/TrackPropsHeaderView.h"
 
@@ -383,7 +384,7 @@ void CTrackView::DrawCell(CDC& dc, int position, int t, CTrack* track, bool reco
         dc.DrawImage(rect.left + W / 2, rect.top + (RowHeight() - icon.height()) / 2 + 1, icon);
         if (kind == SourceCurrentOmni)
             dc.SetTextColor(kRed);
-        DrawCellText(dc, position, rect.top, icon.width() + 2, QString::fromStdString(FormatSourceText(kind, value)),
+        DrawCellText(dc, position, rect.top, icon.width() + 2, QString::fromStdString(FormatSourceText(kind, value, ViewTransport(GetDocument()))),
                      false);
         break;
     }

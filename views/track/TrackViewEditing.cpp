@@ -5,9 +5,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "views/base/CmdUI.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
-#include "audio/AudChannels.h"
 #include "editing/Hints.h"
 #include "editing/MoveTrack.h"
 #include "editing/SelectionHolder.h"
@@ -24,6 +22,7 @@
 #include "props/PropText.h"
 #include "props/PropTimeOfs.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/track/TrackPropsDlg.h"
 #include "views/track/TrackSourcesPropPage.h"
 
@@ -64,7 +63,8 @@ bool CanActivateAudioTrack(const CTrack* track)
 
 bool CTrackView::IsTransportBusy() const
 {
-    return IDocEngine::Get().IsTransportRunning() || IDocEngine::Get().IsRecording();
+    const IPlayTransport& transport = ViewTransport(GetDocument());
+    return transport.IsRunning() || transport.IsRecording();
 }
 
 void CTrackView::Warn(const QString& text)
@@ -129,7 +129,7 @@ int CTrackView::SourceValueOf(const CTrack* track)
 void CTrackView::UseAudioClock()
 {
     CSeq* song = Song();
-    if (!song || IDocEngine::Get().IsTransportRunning() || song->GetClock() != kClockInternal)
+    if (!song || ViewTransport(GetDocument()).IsRunning() || song->GetClock() != kClockInternal)
         return;
     song->SetClock(kClockAudio);
     GetDocument()->SetModifiedFlag(true);
@@ -289,7 +289,7 @@ bool CTrackView::EditCell(int key, int typed)
             ShowTrackSourcesDlg(doc, current, this);
             return true;
         }
-        CPropInt prop(SourceValueOf(track), -17, CAudChannels::GetInputCount());
+        CPropInt prop(SourceValueOf(track), -17, ViewTransport(doc).GetAudioInputCount());
         if ((changed = EditCellValue(key, typed, prop))) {
             SetSourceOfCurrent(prop.m_value);
             track = song->GetTrack(current);
@@ -459,7 +459,7 @@ bool CTrackView::ShowTrackPropsDlg(int kind)
     track->SetVelPlus(dlg.m_velPlus.m_value);
     track->SetPan(dlg.m_pan.m_value);
     track->SetVolume(dlg.m_volume.m_value);
-    if (!IDocEngine::Get().IsTransportRunning()) {
+    if (!ViewTransport(GetDocument()).IsRunning()) {
         if (dlg.m_audioInput == -1) {
             track->SetMidiInputChannels(dlg.m_midiChannels, 0xFFFFFFFFu);
             track->SetAudioInput(-1);
@@ -550,7 +550,7 @@ void CTrackView::MoveTrack(int from, int to)
 
 void CTrackView::InsertTrack()
 {
-    if (IDocEngine::Get().IsTransportRunning()) {
+    if (ViewTransport(GetDocument()).IsRunning()) {
         MessageBeep();
         return;
     }
@@ -560,7 +560,7 @@ void CTrackView::InsertTrack()
 
 void CTrackView::DeleteTracks()
 {
-    if (IDocEngine::Get().IsTransportRunning()) {
+    if (ViewTransport(GetDocument()).IsRunning()) {
         MessageBeep();
         return;
     }
@@ -581,7 +581,7 @@ bool CTrackView::OnGridCommand(int id, CCmdUI* ui)
     case kCommandInsertTrack:
     case kCommandDeleteTrack:
         if (ui)
-            ui->Enable(GetDocument() != nullptr && !IDocEngine::Get().IsTransportRunning());
+            ui->Enable(GetDocument() != nullptr && !ViewTransport(GetDocument()).IsRunning());
         else if (id == kCommandInsertTrack)
             InsertTrack();
         else

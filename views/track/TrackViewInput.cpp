@@ -6,9 +6,7 @@
 
 #include "views/base/CmdUI.h"
 #include "views/base/ViewAccelerators.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
-#include "audio/AudChannels.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/Hints.h"
 #include "editing/SelectionHolder.h"
@@ -20,6 +18,7 @@
 #include "ui/ControlPictures.h"
 #include "ui/SplitterWndEx.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFrame.h"
 
@@ -377,7 +376,7 @@ void CTrackView::PressSourceWithShift()
 {
     CSeq* song = Song();
     CTunemillDoc* doc = GetDocument();
-    const int inputs = CAudChannels::GetInputCount();
+    const int inputs = ViewTransport(doc).GetAudioInputCount();
     if (!song || !doc || IsTransportBusy() || inputs <= 0)
         return;
     CTrack* current = song->GetTrack(GetCurrentTrack());
@@ -461,7 +460,7 @@ void CTrackView::mousePressEvent(QMouseEvent* e)
     CSeq* song = Song();
     switch (kind) {
     case ColName:
-        if (IDocEngine::Get().IsTransportRunning())
+        if (ViewTransport(GetDocument()).IsRunning())
             return;
         m_dragState = 1;
         m_dragTrack = GetCurrentTrack();

@@ -2,6 +2,7 @@
 // no volume or pan, an audio track, the MIDI input channels and where a track records from.
 #include "views/track/TrackCellText.h"
 
+#include "document/PlayTransport.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "views/track/TrackColumn.h"
@@ -82,7 +83,7 @@ TEST_F(SongFixture, SourceComesFromTheAudioInputTheChannelsOrTheCurrentTrack)
     EXPECT_EQ(GetSourceKind(song, 8, 7, value), SourceNone);
     track->SetMidiInputChannels(0x5, 0xFFFFFFFFu);
     EXPECT_EQ(GetSourceKind(song, 2, 0, value), SourceMidi);
-    EXPECT_EQ(FormatSourceText(SourceMidi, value), "MIDI Chn. 1, 3");
+    EXPECT_EQ(FormatSourceText(SourceMidi, value, IPlayTransport::None()), "MIDI Chn. 1, 3");
     track->SetAudioInput(1);
     EXPECT_EQ(GetSourceKind(song, 2, 0, value), SourceAudio);
     EXPECT_EQ(value, 1);

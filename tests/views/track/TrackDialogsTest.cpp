@@ -4,7 +4,6 @@
 // Clone; each one photographed.
 #include "TrackViewFixture.h"
 
-#include "audio/AudChannels.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentMap.h"
 #include "instruments/RealNameList.h"
@@ -38,11 +37,6 @@ protected:
         TrackViewFixture::SetUp();
         ASSERT_NE(OpenFrame(std::string()), nullptr);
         song = doc->GetSong();
-    }
-    void TearDown() override
-    {
-        CAudChannels::SetCounts(0, 0);
-        TrackViewFixture::TearDown();
     }
     CTrack* Track(int n)
     {
@@ -204,7 +198,7 @@ TEST_F(TrackDialogsTest, TrackSourcesSharesChannelBoxesAcrossRowsAndAppliesOnlyW
 
 TEST_F(TrackDialogsTest, TrackSourcesMakesTracksForNewInputsAndKeepsAnArmedTrackArmedAcrossKinds)
 {
-    CAudChannels::SetCounts(2, 2);
+    OfferAudioInputs(2);
     ASSERT_EQ(song->GetTrack(20), nullptr);
     ASSERT_EQ(song->GetTrack(21), nullptr);
     CTrackSourcesPropPage page(doc, 20, nullptr);

@@ -4,7 +4,6 @@
 #include "TrackViewFixture.h"
 
 #include "app/bars/FlatBar.h"
-#include "audio/AudChannels.h"
 #include "engine/Engine.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
@@ -71,11 +70,6 @@ protected:
         grid->setFocus();
         QApplication::processEvents();
     }
-    void TearDown() override
-    {
-        CAudChannels::SetCounts(0, 0);
-        TrackViewFixture::TearDown();
-    }
     void SetCell(int track, int kind)
     {
         doc->SetCurrentTrack(track);
@@ -139,7 +133,7 @@ TEST_F(TrackGridEditTest, TypingInACellOfAnEmptyRowMakesExactlyOneTrackAndTabMov
 
 TEST_F(TrackGridEditTest, SourceStepsThroughOmniAndChannelsDownAndInputsUpAndKeepsTheRecordFlag)
 {
-    CAudChannels::SetCounts(2, 3);
+    OfferAudioInputs(3);
     MakeTracks({3});
     CTrack* track = song->GetTrack(3);
     SetCell(3, ColSource);
@@ -281,7 +275,7 @@ TEST_F(TrackGridEditTest, RowKeysInsertDeleteAndPageDownStayInsideTheGrid)
 
 TEST_F(TrackGridEditTest, ShiftClicksOnSourceCellsHandOutInputsInTurnAndAFreshShiftStartsOver)
 {
-    CAudChannels::SetCounts(2, 3);
+    OfferAudioInputs(3);
     MakeTracks({1, 2, 3, 4, 6});
     song->GetTrack(6)->SetAudioInput(2);
     auto shiftClick = [&](int track) {

@@ -5,14 +5,30 @@
 #include "app/MdiClient.h"
 #include "support/AppViewFixture.h"
 #include "support/TestPaths.h"
+#include "support/TestPlayTransport.h"
 #include "views/track/TrackViewFactory.h"
 #include "views/track/TrackViewFrame.h"
 
 #include <QMdiArea>
 
+#include <optional>
+
 class TrackViewFixture : public AppViewFixture {
 protected:
     void RegisterFactories() override { RegisterTrackViewFactory(); }
+    void TearDown() override
+    {
+        handed.reset();
+        AppViewFixture::TearDown();
+    }
+
+    // The open song's transport offers that many audio inputs (as a device would).
+    void OfferAudioInputs(int count)
+    {
+        transport.audioInputs = count;
+        if (!handed)
+            handed.emplace(*doc, transport);
+    }
 
     // The reference files in the program-data folder; false without python3-mido.
     bool MakeReferenceFiles()
@@ -26,4 +42,7 @@ protected:
     }
 
     static void Grab(QWidget* w, const char* name) { GrabTo(w, "views", name); }
+
+    TestPlayTransport transport;
+    std::optional<TestTransportScope> handed;
 };

@@ -5,7 +5,6 @@
 #include "support/TestPaths.h"
 
 #include "QRVUtil/ResModule.h"
-#include "audio/AudChannels.h"
 #include "QRVUtil/StringDictDict.h"
 #include "platform/ui/InterfaceFont.h"
 #include "resources/CommandIds.h"
@@ -570,7 +569,7 @@ TEST_F(TrackViewFixture, TheFirstColumnLayoutShowsASourceWholeBesideItsIcon)
     ASSERT_NE(frame, nullptr);
     CTrackView* grid = frame->GetTrackView();
     CSeq* song = doc->GetSong();
-    CAudChannels::SetCounts(2, 16);
+    OfferAudioInputs(16);
     CTrack* input = CTrack::Create(song, 0);
     CTrack* current = CTrack::Create(song, 1);
     ASSERT_TRUE(input && current);
@@ -586,10 +585,9 @@ TEST_F(TrackViewFixture, TheFirstColumnLayoutShowsASourceWholeBesideItsIcon)
     const int column = FindColumnIndex(grid->Columns, ColSource);
     const int room = grid->Columns[column].Width * W - (CTrackView::PortIcon(true).width() + 2);
     for (int32_t in : {0, 15}) {
-        const std::string text = FormatSourceText(SourceAudio, in);
+        const std::string text = FormatSourceText(SourceAudio, in, doc->Transport());
         EXPECT_LE(QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(QString::fromStdString(text)), room) << text;
     }
     EXPECT_LE(QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(QStringLiteral("MIDI Omni")), room);
     Grab(grid, "trackview-sources.png");
-    CAudChannels::SetCounts(0, 0);
 }

@@ -2,7 +2,6 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdCutOrDelete.h"
 #include "editing/Hints.h"
@@ -23,7 +22,6 @@
 #include "ui/PickTrackDlg.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/SongIterator.h"
 #include "song/Stream.h"
 #include "song/StreamCursor.h"
@@ -32,6 +30,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/piano/NoteNameListDlg.h"
 #include "views/timeline/NotePropsDlg.h"
 #include "views/piano/NoteTools.h"
@@ -534,7 +533,7 @@ void CPianoRollView::Audition(const CEvent& note, bool on)
     CEvent e(note);
     if (!on)
         e.SetVelocity(0);
-    CSeqServices::Transport().SendTrackEventNow(m_track, e);
+    ViewTransport(GetDocument()).SendTrackEventNow(m_track, e);
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -664,7 +663,7 @@ void CPianoRollView::OnDraw(QPainter& p, const QRect& clip)
 
     // A take that joined the track at Stop is drawn with the track's clips; until the next hint the
     // copy is left alone.
-    if (m_track && !m_hideNotes && m_recorded.IsFollowing() && IDocEngine::Get().IsRecording())
+    if (m_track && !m_hideNotes && m_recorded.IsFollowing() && ViewTransport(GetDocument()).IsRecording())
         PaintRecordedNotes(p, clip);
 
     // The Now line, inverted, while no button is down.

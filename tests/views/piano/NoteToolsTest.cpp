@@ -7,9 +7,9 @@
 #include "editing/UndoHistory.h"
 #include "resources/CommandIds.h"
 #include "song/Event.h"
-#include "song/SeqServices.h"
 #include "views/piano/NoteTools.h"
 #include "views/timeline/TimelineGutter.h"
+#include "support/TestPlayTransport.h"
 #include "support/TrackEvents.h"
 
 #include <QElapsedTimer>
@@ -18,12 +18,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace {
 
-// What the audition sends, in order: (key, on).
-class AuditionSpy : public ISeqTransport {
+// What the audition sends through the document's transport, in order: (key, on).
+class AuditionSpy : public IPlayTransport {
 public:
     void SendTrackEventNow(const CTrack*, const CEvent& event) override
     {
@@ -54,11 +55,10 @@ protected:
     {
         PianoRollFixture::SetUp();
         SetDragDropAskHook([](CDragDropOptions&, bool, bool, bool) { return true; });
-        CSeqServices::SetTransport(&spy);
     }
     void TearDown() override
     {
-        CSeqServices::SetTransport(nullptr);
+        heard.reset();
         SetDragDropAskHook(nullptr);
         PianoRollFixture::TearDown();
     }
@@ -69,6 +69,7 @@ protected:
     {
         doc = app->OpenDocumentFile(std::string());
         ASSERT_TRUE(doc);
+        heard.emplace(*doc, spy);
         CTrack* track = doc->EnsureTrackWithStream(2);
         ASSERT_TRUE(track);
         track->SetName("Bass");
@@ -142,6 +143,7 @@ protected:
     }
 
     AuditionSpy spy;
+    std::optional<TestTransportScope> heard;
     CPianoRollViewFrame* frame = nullptr;
     CPianoRollView* pane = nullptr;
     CTimeRulerView* ruler = nullptr;

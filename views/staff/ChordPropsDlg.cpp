@@ -3,9 +3,9 @@
 #include "notation/ChordLibrary.h"
 #include "platform/ui/MessageBox.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "views/base/ViewTransport.h"
 #include "ui/ActiveSong.h"
 #include "ui/PercentDoneDlg.h"
 #include "ui/UiStrings.h"
@@ -442,7 +442,7 @@ void CChordPropsDlg::Sound(int string, bool on)
     note.SetChannel(std::max(m_audition->GetChannel(), 0));
     note.SetKey(kOpenStrings[string] + std::max(m_chord.GetChordFret(string), 0));
     note.SetVelocity(on ? 100 : 0);
-    CSeqServices::Transport().SendTrackEventNow(m_audition, note);
+    SongTransport(m_audition->GetSeq()).SendTrackEventNow(m_audition, note);
     m_highlights[string] = on;
     m_grid->update();
 }

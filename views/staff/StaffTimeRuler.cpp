@@ -4,7 +4,6 @@
 #include "editing/RemoveMarker.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/PlayPauseGuard.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/pictures/MarkerCopy.xpm"
@@ -19,6 +18,7 @@
 #include "ui/ValueControl.h"
 #include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/staff/StaffTool.h"
 #include "views/staff/StaffView.h"
 #include "views/timeline/PictureCursor.h"
@@ -549,7 +549,7 @@ void CStaffTimeRulerWnd::Release(unsigned flags, QPoint pt)
             SelectRange(from, thru, true);
         } else if (song->GetNow() != m_anchorTime) {
             // A click: Now goes there.
-            CPlayPauseGuard guard(this, song);
+            CPlayPause pause(SongTransport(song), song);
             song->SetNow(m_anchorTime);
         }
         break;

@@ -14,10 +14,10 @@
 #include "platform/ui/MessageBox.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "ui/ValueControl.h"
+#include "views/base/ViewTransport.h"
 #include "views/staff/StaffTemplates.h"
 #include "views/staff/StaffView.h"
 
@@ -203,7 +203,7 @@ void CStaffToolDraw::ShowPreview(CStaffView* view, const StaffHit& hit)
         CEvent note(hit.event);
         note.SetChannel(view->insertChannel);
         note.SetVelocity(view->insertVelocity);
-        CSeqServices::Transport().SendTrackEventNow(hit.track, note);
+        ViewTransport(view->GetDocument()).SendTrackEventNow(hit.track, note);
         m_sounding = Sounding{hit.track, note};
     }
     view->SetPreviewNote(hit);
@@ -215,7 +215,7 @@ void CStaffToolDraw::RemovePreview(CStaffView* view)
         CEvent off(m_sounding->note);
         off.SetChannel(view->insertChannel);
         off.SetVelocity(0);
-        CSeqServices::Transport().SendTrackEventNow(m_sounding->track, off);
+        ViewTransport(view->GetDocument()).SendTrackEventNow(m_sounding->track, off);
         m_sounding.reset();
     }
     if (m_preview) {

@@ -7,8 +7,8 @@
 
 #include "notation/StaffAssignment.h"
 #include "song/MeterKeyMap.h"
+#include "views/base/ViewTransport.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "views/staff/StaffView.h"
@@ -77,7 +77,7 @@ static void StaffScrubStep(CStaffView* view, int x, bool restart)
                     note.SetTime(start);
                     if (!after)
                         note.SetVelocity(0);
-                    CSeqServices::Transport().SendTrackEventNow(track, note);
+                    ViewTransport(view->GetDocument()).SendTrackEventNow(track, note);
                 }
             }
         }

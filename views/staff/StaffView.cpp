@@ -1,6 +1,5 @@
 #include "views/staff/StaffView.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "notation/draw/NotationDC.h"
@@ -11,13 +10,13 @@
 #include "resources/CommandIds.h"
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/staff/OverlongMeter.h"
 #include "views/staff/StaffPalette.h"
 #include "views/staff/StaffPrintJob.h"
@@ -262,7 +261,7 @@ int CStaffView::Relayout(int track)
     if (g_closing)
         return -2;
     // After Stop the take is the track's own: the copy of it goes before it could show twice.
-    if (m_takeCopy && !IDocEngine::Get().IsRecording())
+    if (m_takeCopy && !ViewTransport(GetDocument()).IsRecording())
         DropRecordingCopy();
     m_layout->SetLeftTime(m_leftTime);
     const int answer = m_layout->RebuildLayout(track, LeftMeasure(), std::max(width(), 1));
@@ -291,7 +290,7 @@ void CStaffView::InvalidateBand(int track)
 
 bool CStaffView::IsPlaying() const
 {
-    return CSeqServices::Transport().IsPlaying(m_layout->GetSong());
+    return ViewTransport(GetDocument()).IsSongPlaying(m_layout->GetSong());
 }
 
 int CStaffView::TextWidth(EStaffFont font, const char* text, int length, int)

@@ -4,7 +4,6 @@
 // grows on the input thread and joins its track only at Stop.
 #include "views/staff/StaffView.h"
 
-#include "document/DocEngine.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"

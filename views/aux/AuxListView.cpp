@@ -12,6 +12,7 @@
 #include "views/base/CmdUI.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/TimelineFrame.h"
 
 #include <QAbstractListModel>
@@ -237,8 +238,7 @@ void CAuxListView::OnSelectionChanged()
     if (!song || !selection || caret < 0 || caret >= count)
         return;
     const int32_t t = ItemTime(caret);
-    IViewHost* host = IViewHost::GetInstalled();
-    if (!(host && host->IsTransportRunning()))
+    if (!ViewTransport(doc).IsRunning())
         song->SetNow(t);
     const std::vector<int> rows = SelectedRows();
     m_filling = true;

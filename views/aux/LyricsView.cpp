@@ -1,7 +1,6 @@
 #include "views/aux/LyricsView.h"
 
 #include "QRVUtil/StringDictDict.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/EditWarning.h"
 #include "editing/EnsureTrack.h"
@@ -21,6 +20,7 @@
 #include "views/base/AppViews.h"
 #include "views/base/ChildFrame.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QApplication>
 #include <QFontDialog>
@@ -53,9 +53,9 @@ CLyricsView::FontChooser& FontChooserSlot()
     return chooser;
 }
 
-bool TransportRunning()
+bool TransportRunning(const CTunemillDoc* doc)
 {
-    return IDocEngine::Get().IsTransportRunning();
+    return ViewTransport(doc).IsRunning();
 }
 
 std::string HyphenSetting()
@@ -128,7 +128,7 @@ CLyricsView::CLyricsView(CTunemillDoc* doc, CTrack* track) : CView(doc), m_track
     if (IsHyphenatorPresent()) {
         m_hyphenate = new QPushButton(LoadUiString(kHyphenateText), this);
         connect(m_hyphenate, &QPushButton::clicked, this, [this] {
-            if (!TransportRunning())
+            if (!TransportRunning(GetDocument()))
                 Hyphenate();
             m_edit->setFocus();
         });
@@ -151,12 +151,12 @@ CLyricsView::CLyricsView(CTunemillDoc* doc, CTrack* track) : CView(doc), m_track
     connect(m_pick, &QToolButton::clicked, this, [this] { OnPickTrackButton(); });
 
     m_edit = new CLyricsViewEdit(this);
-    m_edit->SetRunningQuery(&TransportRunning);
+    m_edit->SetRunningQuery([this] { return TransportRunning(GetDocument()); });
     m_edit->setFont(ui);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (!TransportRunning())
+        if (!TransportRunning(GetDocument()))
             ApplyText();
     });
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { OnTextChanged(); });
@@ -339,7 +339,7 @@ void CLyricsView::OnTextChanged()
 {
     if (m_filling)
         return;
-    if (TransportRunning()) {
+    if (TransportRunning(GetDocument())) {
         // The lyrics cannot change under the playing song: the track's text comes back, once
         // the edit has finished with the keystroke.
         QMetaObject::invokeMethod(this, [this] { RefreshText(); }, Qt::QueuedConnection);
@@ -351,7 +351,7 @@ void CLyricsView::OnTextChanged()
 void CLyricsView::ApplyText()
 {
     m_timer->stop();
-    if (TransportRunning() || !m_built || !m_track) {
+    if (TransportRunning(GetDocument()) || !m_built || !m_track) {
         RefreshText();
         return;
     }

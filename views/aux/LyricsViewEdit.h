@@ -5,12 +5,14 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class CLyricsViewEdit : public QPlainTextEdit {
 public:
     explicit CLyricsViewEdit(QWidget* parent);
 
     // Whether the song plays; the view sets where to ask (the application's transport).
-    void SetRunningQuery(bool (*running)()) { m_running = running; }
+    void SetRunningQuery(std::function<bool()> running) { m_running = std::move(running); }
     bool IsRunning() const { return m_running && m_running(); }
 
     // The visual line of the selection's start and the first visible line.
@@ -32,7 +34,7 @@ private:
     void OnCursorMoved();
     void DrawPlayMarker();
 
-    bool (*m_running)() = nullptr;
+    std::function<bool()> m_running;
     bool m_runningSeen = false;
     int m_currentLine = -1;
 };

@@ -3,8 +3,8 @@
 // job, so that every page costs the same.
 #include "views/aux/LyricsView.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
+#include "views/base/ViewTransport.h"
 #include "views/aux/LyricsViewEdit.h"
 #include "views/aux/PrintPages.h"
 #include "views/base/CmdUI.h"
@@ -54,7 +54,7 @@ QString CLyricsView::GetPrintTitle()
 
 bool CLyricsView::CanPrint() const
 {
-    return !IDocEngine::Get().IsTransportRunning() && !GetEdit()->document()->isEmpty();
+    return !ViewTransport(GetDocument()).IsRunning() && !GetEdit()->document()->isEmpty();
 }
 
 bool CLyricsView::OnCmdMsg(int id, CCmdUI* ui)

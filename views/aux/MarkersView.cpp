@@ -18,6 +18,7 @@
 #include "views/aux/MarkersViewFactory.h"
 #include "views/base/CmdUI.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/ToolFaces.h"
 
 #include <QGuiApplication>
@@ -69,10 +70,9 @@ CAuxListView::SKeys MarkersKeys()
     return keys;
 }
 
-bool MarkersTransportRunning()
+bool MarkersTransportRunning(const CTunemillDoc* doc)
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return ViewTransport(doc).IsRunning();
 }
 
 class CWaitCursor {
@@ -295,7 +295,7 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
             ui->Enable(true);
         } else {
             CTunemillDoc* doc = GetDocument();
-            InsertMarkerAtNow(doc ? doc->GetSong() : nullptr, MarkersTransportRunning(), window());
+            InsertMarkerAtNow(doc ? doc->GetSong() : nullptr, MarkersTransportRunning(doc), window());
         }
         return true;
     case ID_DELETE:
@@ -332,7 +332,7 @@ bool CMarkersView::OnCmdMsg(int id, CCmdUI* ui)
         return true;
     case ID_FILE_PRINT_PREVIEW:
         if (ui)
-            ui->Enable(!MarkersTransportRunning() && ItemCount() > 0);
+            ui->Enable(!MarkersTransportRunning(GetDocument()) && ItemCount() > 0);
         else
             PrintPreview();
         return true;

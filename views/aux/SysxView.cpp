@@ -16,6 +16,7 @@
 #include "views/base/ChildFrame.h"
 #include "views/base/SysxSend.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QKeyEvent>
 #include <QListView>
@@ -302,9 +303,9 @@ void CSysxView::EditPort(CSysxBank* bank, int slot)
 
 void CSysxView::DeleteBank(CSysxBank* bank, int slot)
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    if (host && host->IsTransportRunning()) {
-        host->WarningMessageText(LoadUiString(kStrNotWhilePlaying).toStdString());
+    if (ViewTransport(GetDocument()).IsRunning()) {
+        if (IViewHost* host = IViewHost::GetInstalled())
+            host->WarningMessageText(LoadUiString(kStrNotWhilePlaying).toStdString());
         return;
     }
     if (!bank)

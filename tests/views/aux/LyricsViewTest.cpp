@@ -3,7 +3,7 @@
 // keys, fonts, state, hints, track picker, hyphenation (against python3-pyphen on the same
 // dictionary) and printing into a PDF read back by pdftotext. Pictures go to
 // build/test/test-output/auxviews.
-#include "document/DocEngine.h"
+#include "support/TestPlayTransport.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/UndoHistory.h"
@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QScrollBar>
 
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -46,11 +47,6 @@ Placed LyricsOf(const CTrack* track)
             out.emplace_back(e.time, e.event->GetText());
     return out;
 }
-
-// The song plays as far as the views can tell.
-struct PlayingEngine : IDocEngine {
-    bool IsTransportRunning() override { return true; }
-};
 
 class LyricsViewTest : public AppViewFixture {
 protected:
@@ -166,9 +162,10 @@ TEST_F(LyricsViewTest, NowHighlightsTheSyllableAndTypingWhilePlayingIsReplaced)
     doc->NotifyViews(nullptr, hintNow, 1000 * quarter);
     EXPECT_EQ(view->GetHighlighted(), 199);
 
-    IDocEngine* engine = IDocEngine::GetInstalled();
-    PlayingEngine playing;
-    IDocEngine::Install(&playing);
+    // The song plays as far as the views can tell.
+    TestPlayTransport playing;
+    playing.running = true;
+    std::optional<TestTransportScope> played(std::in_place, *doc, playing);
     doc->NotifyViews(nullptr, hintNow, 0);
     doc->NotifyViews(nullptr, hintNow, 82 * quarter);
     QApplication::processEvents();
@@ -187,7 +184,7 @@ TEST_F(LyricsViewTest, NowHighlightsTheSyllableAndTypingWhilePlayingIsReplaced)
     QApplication::processEvents();
     EXPECT_FALSE(edit->toPlainText().contains(QStringLiteral("zz")));
     EXPECT_FALSE(view->GetUpdateTimer()->isActive());
-    IDocEngine::Install(engine);
+    played.reset();
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps);
 }
 

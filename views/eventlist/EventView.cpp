@@ -5,7 +5,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
-#include "document/DocEngine.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
@@ -17,6 +16,7 @@
 #include "ui/ScreenColors.h"
 #include "views/base/AppViews.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/timeline/TimeRulerView.h"
 
 #include <QApplication>
@@ -171,7 +171,7 @@ int32_t CEventView::GetNow() const
 
 bool CEventView::IsRecording() const
 {
-    return IDocEngine::GetInstalled()->IsRecording();
+    return ViewTransport(GetDocument()).IsRecording();
 }
 
 void CEventView::Beep()

@@ -3,7 +3,6 @@
 // frame's Print, Print Preview and Configure.
 #include "views/eventlist/EventView.h"
 
-#include "document/DocEngine.h"
 #include "views/base/CmdUI.h"
 #include "views/eventlist/EventKindDlg.h"
 #include "views/eventlist/EventListManagerDlg.h"

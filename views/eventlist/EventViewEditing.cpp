@@ -8,7 +8,6 @@
 #include "QRVUtil/Set.h"
 #include "QRVUtil/StringDictDict.h"
 #include "audio/AudEvent.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/EnsureTrack.h"
 #include "editing/Hints.h"
@@ -34,7 +33,6 @@
 #include "props/PropSysx.h"
 #include "props/PropText.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "resources/CommandTable.h"
@@ -42,6 +40,7 @@
 #include "ui/PickTracksDlg.h"
 #include "ui/ValueControl.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/base/WaveImport.h"
 #include "views/eventlist/EventKindDlg.h"
 #include "views/timeline/ChordDialogHook.h"
@@ -560,7 +559,7 @@ bool CEventView::Audition(bool noteOff)
             return true;
         event.SetVelocity(0);  // the spelling bit stays
     }
-    CSeqServices::Transport().SendTrackEventNow(clip->GetTrack(), event);
+    ViewTransport(GetDocument()).SendTrackEventNow(clip->GetTrack(), event);
     return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "resources/CommandTable.h"
 #include "song/Stream.h"

@@ -1,6 +1,5 @@
 #include "views/video/VideoView.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "platform/sys/File.h"
@@ -15,6 +14,7 @@
 #include "views/base/ChildFrame.h"
 #include "views/base/FramePlacement.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/video/VideoLayout.h"
 #include "views/video/VideoPicture.h"
 #include "views/video/VideoViewFactory.h"
@@ -424,7 +424,7 @@ void CVideoView::OnAnimateTimer()
 {
     CSeq* song = GetSong();
     const CAudDocument* audio = Audio();
-    const bool playing = song && IDocEngine::Get().IsSongPlaying(song);
+    const bool playing = song && ViewTransport(GetDocument()).IsSongPlaying(song);
     if (!playing) {
         if (m_animating) {
             m_animating = false;
@@ -477,7 +477,7 @@ void CVideoView::OnUpdate(CView* sender, int hint, intptr_t arg)
         if (!m_minimized)
             InvalidateTime();
         CSeq* song = GetSong();
-        if (m_followNow && song && !IDocEngine::Get().IsSongPlaying(song) && !CVideoPlayer::IsPlaying(Audio()) && m_attached)
+        if (m_followNow && song && !ViewTransport(GetDocument()).IsSongPlaying(song) && !CVideoPlayer::IsPlaying(Audio()) && m_attached)
             ShowNow();
         m_followNow = true;
         break;

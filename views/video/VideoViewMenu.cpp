@@ -1,13 +1,13 @@
 // The video view's context menu (574): its states and commands, and the readout's font.
 #include "views/video/VideoView.h"
 
-#include "document/DocEngine.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "resources/CommandIds.h"
 #include "video/VideoPlayer.h"
 #include "video/edits/VideoTrackModify.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/video/VideoFontDlg.h"
 #include "views/video/VideoLayout.h"
 
@@ -77,9 +77,9 @@ CVideoView::SMenuState CVideoView::GetMenuState(int id)
     const CAudDocument* audio = Audio();
     const CVideoTrack* track = Track();
     const bool clips = track && track->GetClipCount(1) > 0;
-    IDocEngine& engine = IDocEngine::Get();
-    const bool running = engine.IsTransportRunning();
-    const bool playingThis = song && engine.IsSongPlaying(song);
+    const IPlayTransport& transport = ViewTransport(GetDocument());
+    const bool running = transport.IsRunning();
+    const bool playingThis = song && transport.IsSongPlaying(song);
     const bool enginePlays = CVideoPlayer::IsPlaying(audio);
     const bool full = m_stretchMode == stretchFullScreen;
     switch (id) {

@@ -4,6 +4,7 @@
 
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -23,8 +24,7 @@ enum { kStrCurrent = 16469, kStrNext = 16470, kStrWaitSeconds = 16783, kStrWaitK
 
 bool TransportRunning()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return HostTransport().IsRunning();
 }
 
 // The path's parts as the rows show them: drive (none here), folder with its closing separator,

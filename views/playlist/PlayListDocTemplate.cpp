@@ -9,6 +9,7 @@
 #include "platform/ui/Wnd.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,8 +24,7 @@ CPlayListDocTemplate::SaveNameHook g_saveNameHook;
 
 bool TransportRunning()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return HostTransport().IsRunning();
 }
 
 // A part of the document string: 1 the name of a new list, 3 the filter's text, 4 the extension.

@@ -5,7 +5,6 @@
 #include "views/playlist/PlayListBox.h"
 
 #include "document/TunemillDoc.h"
-#include "engine/Transport.h"
 #include "platform/sys/SysClock.h"
 #include "settings/UserPath.h"
 #include "song/Seq.h"
@@ -17,6 +16,7 @@
 #include "views/base/PlayListLink.h"
 #include "views/base/SysxSend.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QEventLoop>
 #include <QMdiArea>
@@ -40,8 +40,7 @@ bool g_endPending = false;
 
 bool TransportRunning()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return HostTransport().IsRunning();
 }
 
 QMdiArea* MdiArea()
@@ -104,11 +103,11 @@ void CPlayListView::ClosePlayListSong(const std::string& path)
     CTunemillDoc* doc = host ? host->FindOpenSong(ResolveSongPath(path)) : nullptr;
     if (!doc || doc->IsModified())
         return;
-    if (TransportRunning() && doc->GetSong() == CTransport::GetPlaySong())
+    if (TransportRunning() && doc->GetSong() == HostTransport().GetPlaySong())
         return;
     // Nothing but the list queues a song, and it never leaves one queued: clearing the queue
     // cannot lose another's choice, and the engine never keeps a closed song.
-    CTransport::SetCurrentSong(nullptr);
+    HostTransport().SetNextSong(nullptr);
     host->CloseSong(doc);
 }
 
@@ -120,7 +119,7 @@ void CPlayListView::CloseSongAt(int index)
 
 void CPlayListView::PreloadNext()
 {
-    CTransport::SetCurrentSong(nullptr);
+    HostTransport().SetNextSong(nullptr);
     if (const CPlayListDoc::CSong* song = m_doc->GetSong(m_doc->GetNext()))
         if (CTunemillDoc* doc = OpenPlayListSong(song->path, false))
             if (doc->GetSong())
@@ -133,7 +132,7 @@ void CPlayListView::PreloadNext()
 int CPlayListView::OnTransport(int code)
 {
     if (!m_doc->IsEnabled()) {
-        CTransport::SetCurrentSong(nullptr);
+        HostTransport().SetNextSong(nullptr);
         return 0;
     }
     switch (code) {
@@ -144,7 +143,7 @@ int CPlayListView::OnTransport(int code)
             m_doc->SetNext(row);
             if (const CPlayListDoc::CSong* song = m_doc->GetSong(row))
                 if (CTunemillDoc* doc = OpenPlayListSong(song->path, true)) {
-                    CTransport::SetPlaySong(doc->GetSong());
+                    doc->Transport().SetPlaySong(doc->GetSong());
                     m_doc->AdvanceNext();
                 }
         }
@@ -181,7 +180,7 @@ int CPlayListView::OnSongEnded()
     if (m_doc->GetNext() >= m_doc->GetCount())
         return StopList();
     // The delay counts from the last song's last event, not from this late notice of it.
-    const int64_t ended = CTransport::GetSongEndTime();
+    const int64_t ended = HostTransport().GetSongEndTime();
     const int64_t endedAt = ended > 0 ? ended : GetPreciseCount();
     const int noted = m_doc->GetCurrent();
     const CPlayListDoc::CSong* notedSong = m_doc->GetSong(noted);
@@ -197,8 +196,7 @@ int CPlayListView::OnSongEnded()
     if (!go)
         return StopList();
     g_startedByList = true;
-    if (IViewHost* host = IViewHost::GetInstalled())
-        host->PlayOrStop();
+    HostTransport().PlayOrStop();
     g_startedByList = false;
     if (!self)
         return 1;
@@ -289,7 +287,7 @@ void CPlayListView::ToggleEnable()
     m_doc->SetEnabled(!m_doc->IsEnabled());
     if (TransportRunning()) {
         if (!m_doc->IsEnabled()) {
-            CTransport::SetCurrentSong(nullptr);
+            HostTransport().SetNextSong(nullptr);
             if (m_doc->GetNext() < m_doc->GetCount()) {
                 CloseSongAt(m_doc->GetNext());
                 m_doc->SetNext(m_doc->GetCount());
@@ -308,7 +306,7 @@ void CPlayListView::ToggleRepeat()
     m_doc->SetRepeat(!m_doc->IsRepeat());
     if (TransportRunning()) {
         if (!m_doc->IsRepeat() && m_doc->GetNext() == 0) {
-            CTransport::SetCurrentSong(nullptr);
+            HostTransport().SetNextSong(nullptr);
             CloseSongAt(0);
             m_doc->SetNext(m_doc->GetCount());
         } else if (m_doc->IsRepeat() && m_doc->GetNext() == m_doc->GetCount()) {
@@ -322,5 +320,5 @@ void CPlayListView::ToggleRepeat()
 void CPlayListView::NextSong()
 {
     if (TransportRunning() && m_doc->IsEnabled())
-        CTransport::StopForNextSong(this);
+        HostTransport().StopForNextSong();
 }

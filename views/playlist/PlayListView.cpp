@@ -13,6 +13,7 @@
 #include "views/base/CmdUI.h"
 #include "views/base/PlayListLink.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,8 +34,7 @@ CPlayListView::DelayHook g_delayHook;
 
 bool TransportRunning()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning();
+    return HostTransport().IsRunning();
 }
 
 void OutOfMemory()

@@ -8,7 +8,7 @@
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
-#include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 
 bool DuplicateEveryTrack(CSelection* selection, CDuperSwapper* swapper)
 {
@@ -42,8 +42,7 @@ bool CCmdWidgetSnapShot::Apply(CSelection* working)
 
 bool TakePanelSnapshot(CTunemillDoc* document, CPanel* panel)
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    if (!document || !panel || (host && host->IsTransportRunning()))
+    if (!document || !panel || document->Transport().IsRunning())
         return false;
     const int before = document->GetUndoHistory().GetCount();
     document->RunCommand(new CCmdWidgetSnapShot(panel));

@@ -16,6 +16,7 @@
 #include "ui/PercentDoneDlg.h"
 #include "views/base/View.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/panel/CmdWidgetRecord.h"
 #include "views/panel/PanelViewTrace.h"
 
@@ -162,8 +163,7 @@ const char* CPanelcraftHostApp::GetLayoutName()
 
 int CPanelcraftHostApp::IsPlaying()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRunning() ? 1 : 0;
+    return ViewTransport(m_document).IsRunning() ? 1 : 0;
 }
 
 int CPanelcraftHostApp::IsRecording()

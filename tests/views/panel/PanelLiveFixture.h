@@ -1,5 +1,6 @@
 // A song document with a default panel on the program's host services, and a view host whose
-// transport flags, INI values and key bindings the tests set.
+// transport (running and recording), INI values and key bindings the tests set; the song's
+// document is handed the host's transport, as the program hands every document its own.
 #pragma once
 
 #include "document/DocViews.h"
@@ -15,7 +16,9 @@
 #include "song/Track.h"
 #include "support/TestHome.h"
 #include "views/base/ViewHost.h"
+#include "views/base/ViewTransport.h"
 #include "views/panel/PanelcraftHostApp.h"
+#include "support/TestPlayTransport.h"
 #include "support/TrackEvents.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +40,10 @@ struct CFakeViewHost : IViewHost {
     {
         return defaultValue ? defaultValue : "";
     }
-    bool IsTransportRunning() const override { return running; }
-    bool IsTransportRecording() const override { return recording; }
-    void StopTransport() override { running = false; }
+    IPlayTransport& Transport() override { return transport; }
+    bool IsTransportRunning() const override { return transport.running; }
+    bool IsTransportRecording() const override { return transport.recording; }
+    void StopTransport() override { transport.running = false; }
     void PlayOrStop() override {}
     bool RouteCommand(int, CCmdUI*) override { return false; }
     bool RunCommand(int) override { return false; }
@@ -53,8 +57,7 @@ struct CFakeViewHost : IViewHost {
     void SetPanelRecording(bool on) override { lights.push_back(on); }
 
     std::map<std::string, int> ini;
-    bool running = false;
-    bool recording = false;
+    TestPlayTransport transport;
     CKeyBindings* bindings = nullptr;
     std::vector<bool> lights;
 };
@@ -93,8 +96,9 @@ inline QCoreApplication& TestApp()
 
 // One open song with its document, its host and a panel (built for the given tracks on demand).
 struct CSongPanel {
-    explicit CSongPanel(int undo = 64) : doc(undo)
+    explicit CSongPanel(int undo = 64) : services(HostTransport()), doc(undo)
     {
+        doc.SetServices(services);
         doc.SetViews(&views);
         host = std::make_unique<CPanelcraftHostApp>(&doc, nullptr);
     }
@@ -142,6 +146,7 @@ struct CSongPanel {
     }
 
     CNoViews views;
+    CDocServices services;
     CTunemillDoc doc;
     std::unique_ptr<CPanelcraftHostApp> host;
     std::unique_ptr<CPanel> panel;

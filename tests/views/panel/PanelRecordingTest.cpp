@@ -58,7 +58,7 @@ TEST_F(PanelRecording, MovesReplaceTheRangeAsOneUndoStep)
     CPanel& panel = s.Build({0});
     const auto original = s.Controllers(0);
     CWidget* volume = s.Controller(0, 7);
-    viewHost.running = true;
+    viewHost.transport.running = true;
     s.Song()->SetNow(480);
     ASSERT_TRUE(panel.StartRecording());
     EXPECT_TRUE(IsPanelRecording());
@@ -67,7 +67,7 @@ TEST_F(PanelRecording, MovesReplaceTheRangeAsOneUndoStep)
     MoveAt(s, volume, 700, 13);
     MoveAt(s, volume, 960, 14);
     EXPECT_TRUE(panel.StopRecording());
-    viewHost.running = false;
+    viewHost.transport.running = false;
     CommitPanelRecordings();
     EXPECT_EQ(viewHost.lights, (std::vector<bool>{true, false}));
     EXPECT_EQ(GetPanelRecordingPassCount(), 0);
@@ -103,8 +103,8 @@ TEST_F(PanelRecording, RefusedWhereNothingMayRecord)
     for (const Case& c : {Case{"stopped", false, false, 1}, Case{"song records", true, true, 1},
                           Case{"record mode off", true, false, 0}}) {
         SCOPED_TRACE(c.name);
-        viewHost.running = c.running;
-        viewHost.recording = c.recording;
+        viewHost.transport.running = c.running;
+        viewHost.transport.recording = c.recording;
         panel.SetModes(c.recordMode, 1);
         EXPECT_FALSE(panel.StartRecording());
         MoveAt(s, s.Controller(0, 7), 480, 3);
@@ -112,8 +112,8 @@ TEST_F(PanelRecording, RefusedWhereNothingMayRecord)
         EXPECT_EQ(s.doc.GetUndoHistory().GetCount(), 0);
     }
     panel.SetModes(1, 1);
-    viewHost.running = true;
-    viewHost.recording = false;
+    viewHost.transport.running = true;
+    viewHost.transport.recording = false;
     ASSERT_TRUE(panel.StartRecording());
     EXPECT_FALSE(panel.StartRecording()) << "a pass already runs";
     CPanel lone(nullptr, s.Song());
@@ -128,7 +128,7 @@ TEST_F(PanelRecording, EachSongGetsOnlyItsOwnMoves)
     b.Clip(0, {Controller(0, 7, 100)});
     CPanel& pa = a.Build({0});
     CPanel& pb = b.Build({0});
-    viewHost.running = true;
+    viewHost.transport.running = true;
     a.Song()->SetNow(100);
     ASSERT_TRUE(pa.StartRecording());
     MoveAt(a, a.Controller(0, 7), 100, 21);
@@ -137,7 +137,7 @@ TEST_F(PanelRecording, EachSongGetsOnlyItsOwnMoves)
     ASSERT_TRUE(pb.StartRecording());
     MoveAt(b, b.Controller(0, 7), 200, 42);
     pb.StopRecording();
-    viewHost.running = false;
+    viewHost.transport.running = false;
     CommitPanelRecordings();
     EXPECT_EQ(a.Controllers(0), (std::vector<Ctl>{{0, 7, 100}, {100, 7, 21}}));
     EXPECT_EQ(b.Controllers(0), (std::vector<Ctl>{{0, 7, 100}, {200, 7, 42}}));
@@ -150,7 +150,7 @@ TEST_F(PanelRecording, APanelClosedBeforeStopTakesItsPassesAlong)
     CSongPanel s;
     s.Clip(0, {Controller(0, 7, 100)});
     s.Build({0});
-    viewHost.running = true;
+    viewHost.transport.running = true;
     ASSERT_TRUE(s.panel->StartRecording());
     MoveAt(s, s.Controller(0, 7), 10, 5);
     s.panel.reset();
@@ -204,10 +204,10 @@ TEST_F(PanelRecording, SnapshotDoesNothingWhilePlayingAndNothingWithoutTracks)
     CSongPanel s;
     s.Clip(0, {Controller(0, 7, 100)});
     CPanel& panel = s.Build({0});
-    viewHost.running = true;
+    viewHost.transport.running = true;
     EXPECT_FALSE(TakePanelSnapshot(&s.doc, &panel));
     EXPECT_EQ(s.doc.GetUndoHistory().GetCount(), 0);
-    viewHost.running = false;
+    viewHost.transport.running = false;
     CSongPanel empty;
     CPanel emptyPanel(empty.host.get(), empty.Song());
     CCmdWidgetSnapShot* command = new CCmdWidgetSnapShot(&emptyPanel);

@@ -128,8 +128,8 @@ TEST_F(PanelcraftHostApp, TracksHintsAndTheModifiedFlagGoThroughTheDocument)
     s.doc.SetModifiedFlag(false);
     host.SetDocumentModified();
     EXPECT_TRUE(s.doc.IsModified());
-    viewHost.running = true;
-    viewHost.recording = false;
+    viewHost.transport.running = true;
+    viewHost.transport.recording = false;
     EXPECT_EQ(host.IsPlaying(), 1);
     EXPECT_EQ(host.IsRecording(), 0);
     host.SetRecordLight(1);

@@ -12,7 +12,7 @@
 #include "song/Seq.h"
 #include "ui/UiStrings.h"
 #include "views/aux/MarkerRows.h"
-#include "views/base/RulerTransport.h"
+#include "views/base/ViewTransport.h"
 
 #include <QAbstractListModel>
 #include <QLabel>
@@ -132,7 +132,7 @@ void CMarkerPickDlg::FillRows()
                 from = selection->GetFrom();
                 thru = selection->GetThru();
             }
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = SongTransport(m_song);
     const CSeq::Loop& loop = m_song->GetLoop();
     const std::pair<int, int32_t> fixed[] = {
         {kStrNow, m_song->GetNow()},

@@ -16,7 +16,6 @@
 #include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
 #include "ui/ValueControl.h"
-#include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
 #include "views/base/ViewTransport.h"
 #include "views/staff/StaffTool.h"
@@ -171,7 +170,7 @@ int CStaffTimeRulerWnd::HitLoopEnd(QPoint pt) const
 
 int CStaffTimeRulerWnd::HitPunchEnd(QPoint pt) const
 {
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(m_view ? m_view->GetDocument() : nullptr);
     if (!m_view || pt.y() > MarkerRowBottom() || !transport.IsAutoPunch())
         return 0;
     const int W = CharWidth();
@@ -271,7 +270,7 @@ void CStaffTimeRulerWnd::paintEvent(QPaintEvent* e)
             line(x, color);
         }
     }
-    const IRulerTransport& transport = IRulerTransport::Get();
+    const IPlayTransport& transport = ViewTransport(m_view ? m_view->GetDocument() : nullptr);
     if (transport.IsAutoPunch()) {
         const QColor color = ToQColor(GetScreenColor(scPunchPoints));
         p.setPen(color);

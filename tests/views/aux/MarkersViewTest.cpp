@@ -28,7 +28,6 @@
 #include "views/aux/MarkersView.h"
 #include "views/aux/MarkersViewFactory.h"
 #include "views/base/AppViews.h"
-#include "views/base/RulerTransport.h"
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackViewFactory.h"
 
@@ -241,7 +240,7 @@ TEST_F(MarkersViewTest, PickDialogRowsAndF5InATimeField)
     ASSERT_TRUE(OpenDocument(MidoFile("write", "markers.mid")));
     CSeq* song = doc->GetSong();
     song->SetNow(600);
-    IRulerTransport::Get().SetPunch(120, 240);
+    doc->Transport().SetPunch(120, 240);
     {
         CMarkerPickDlg dlg(song);
         dlg.show();

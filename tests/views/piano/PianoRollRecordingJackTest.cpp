@@ -5,7 +5,6 @@
 #include "PianoRollFixture.h"
 
 #include "app/transport/TransportState.h"
-#include "document/DocEngine.h"
 #include "engine/MidiPorts.h"
 #include "resources/CommandIds.h"
 #include "song/RecordingSnapshot.h"
@@ -52,7 +51,7 @@ protected:
     {
         SRecordingSnapshot snap;
         std::vector<SRecordedEvent> notes;
-        if (IDocEngine::Get().ReadRecordingTake(doc->GetSong(), 0, snap))
+        if (doc->Transport().ReadRecordingTake(doc->GetSong(), 0, snap))
             for (const SRecordedEvent& r : snap.events)
                 if (r.event.GetType() == CEvent::Note)
                     notes.push_back(r);

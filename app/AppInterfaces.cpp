@@ -22,7 +22,6 @@
 #include "console/ConsoleModel.h"
 #include "app/transport/TransportState.h"
 #include "audio/AudWavePictures.h"
-#include "document/DocEngine.h"
 #include "document/DocServices.h"
 #include "document/LayoutHost.h"
 #include "editing/AuditionPlayer.h"
@@ -44,7 +43,6 @@
 #include "views/base/ChildFrame.h"
 #include "views/base/View.h"
 #include "views/base/ConsoleToolBarLink.h"
-#include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
 #include "plugins/ui/PlugInUiHost.h"
 
@@ -69,7 +67,6 @@ public:
     {
         return m_app.GetIniString(key, defaultValue, section);
     }
-    bool IsTransportRunning() const override { return m_transport.IsRunning(); }
     bool IsTransportRecording() const override { return CTransport::IsRecording(); }
     CKeyBindings* GetKeyBindings() override { return m_app.GetKeyBindings(); }
     // The Record command's update handler reads it.
@@ -81,8 +78,6 @@ public:
         return path && *path;
     }
     void TraceLine(const char* line) override { AppTrace("%s", line); }
-    void StopTransport() override { m_transport.Stop(); }
-    void PlayOrStop() override { m_transport.PlayOrStop(); }
     bool RouteCommand(int id, CCmdUI* ui) override { return m_app.RouteCommand(id, ui); }
     bool RunCommand(int id) override { return m_app.RunCommand(id); }
     void WarningMessageText(const std::string& text, int helpContext) override
@@ -107,27 +102,6 @@ public:
 
 private:
     CTunemillApp& m_app;
-    IPlayTransport& m_transport;
-};
-
-// The document's engine seam, for the views not yet asking their document: the play transport's
-// answers.
-class CAppDocEngine final : public IDocEngine {
-public:
-    explicit CAppDocEngine(IPlayTransport& transport) : m_transport(transport) {}
-    bool IsPlaySong(CSeq* song) override { return m_transport.IsPlaySong(song); }
-    void SetPlaySong(CSeq* song) override { m_transport.SetPlaySong(song); }
-    bool IsTransportRunning() override { return m_transport.IsRunning(); }
-    bool IsRecording() override { return m_transport.IsRecording(); }
-    bool IsOverwriteRecording() override { return m_transport.IsOverwriteRecording(); }
-    void SetRecordTrack(int track) override { m_transport.SetRecordTrack(track); }
-    CStream* GetRecordingStream() override { return m_transport.GetRecordingStream(); }
-    bool ReadRecordingTake(CSeq* song, int from, SRecordingSnapshot& out) override
-    {
-        return m_transport.ReadRecordingTake(song, from, out);
-    }
-
-private:
     IPlayTransport& m_transport;
 };
 
@@ -199,20 +173,6 @@ private:
     qint64 m_limitMs = 0;
 };
 
-// The ruler's punch switch and range are the transport's own, which the record bar shows too.
-class CAppRulerTransport final : public IRulerTransport {
-public:
-    explicit CAppRulerTransport(IPlayTransport& transport) : m_transport(transport) {}
-    bool IsPlaying() const override { return m_transport.IsRunning(); }
-    bool IsAutoPunch() const override { return m_transport.IsAutoPunch(); }
-    int32_t GetPunchIn() const override { return m_transport.GetPunchIn(); }
-    int32_t GetPunchOut() const override { return m_transport.GetPunchOut(); }
-    void SetPunch(int32_t in, int32_t out) override { m_transport.SetPunch(in, out); }
-
-private:
-    IPlayTransport& m_transport;
-};
-
 // The console's tool bar: our bar of console buttons with its value field, one per console.
 class CAppConsoleToolBar final : public IConsoleToolBar {
 public:
@@ -279,12 +239,10 @@ struct CAppInterfaces::Parts {
     CAppPlayTransport transport;
     CDocServices services;
     std::unique_ptr<CAppViewHost> viewHost;
-    std::unique_ptr<CAppDocEngine> docEngine;
     std::unique_ptr<CEngineEditTransport> editTransport;
     std::unique_ptr<CAppEditMessages> editMessages;
     std::unique_ptr<CAppAuditionPlayer> audition;
     std::unique_ptr<CAppPulseMarksHost> pulseMarks;
-    std::unique_ptr<CAppRulerTransport> ruler;
     std::unique_ptr<CAudWavePictures> pictures;
     std::unique_ptr<CAppSoundFontHost> soundFonts;
     std::unique_ptr<IOptionsHost> options;
@@ -302,7 +260,6 @@ CAppInterfaces::CAppInterfaces(CTunemillApp& app) : m_parts(std::make_unique<Par
     m_parts->editMessages = std::make_unique<CAppEditMessages>(app);
     m_parts->audition = std::make_unique<CAppAuditionPlayer>(app);
     m_parts->pulseMarks = std::make_unique<CAppPulseMarksHost>(app);
-    m_parts->ruler = std::make_unique<CAppRulerTransport>(m_parts->transport);
     m_parts->pictures = std::make_unique<CAudWavePictures>();
     m_parts->soundFonts = std::make_unique<CAppSoundFontHost>(app);
     m_parts->options = MakeAppOptionsHost(app);
@@ -323,16 +280,13 @@ CDocServices& CAppInterfaces::Services()
 void CAppInterfaces::Install()
 {
     if (CEngine* engine = m_parts->app.GetEngine()) {
-        m_parts->docEngine = std::make_unique<CAppDocEngine>(m_parts->transport);
         m_parts->editTransport = std::make_unique<CEngineEditTransport>(*engine);
-        IDocEngine::Install(m_parts->docEngine.get());
         IEditTransport::Install(m_parts->editTransport.get());
     }
     IViewHost::Install(m_parts->viewHost.get());
     IEditMessages::Install(m_parts->editMessages.get());
     IAuditionPlayer::Install(m_parts->audition.get());
     IPulseMarksHost::Install(m_parts->pulseMarks.get());
-    IRulerTransport::Install(m_parts->ruler.get());
     IWavePictureSource::Install(m_parts->pictures.get());
     ISoundFontHost::Install(m_parts->soundFonts.get());
     IOptionsHost::Install(m_parts->options.get());
@@ -357,7 +311,6 @@ void CAppInterfaces::Install()
 
 void CAppInterfaces::UninstallEngineParts()
 {
-    Restore<IDocEngine>(m_parts->docEngine.get());
     Restore<IEditTransport>(m_parts->editTransport.get());
 }
 
@@ -368,7 +321,6 @@ void CAppInterfaces::Uninstall()
     Restore<IEditMessages>(m_parts->editMessages.get());
     Restore<IAuditionPlayer>(m_parts->audition.get());
     Restore<IPulseMarksHost>(m_parts->pulseMarks.get());
-    Restore<IRulerTransport>(m_parts->ruler.get());
     Restore<IWavePictureSource>(m_parts->pictures.get());
     Restore<ISoundFontHost>(m_parts->soundFonts.get());
     Restore<IOptionsHost>(m_parts->options.get());
@@ -386,12 +338,10 @@ std::vector<std::pair<std::string, bool>> CAppInterfaces::Report()
 {
     return {
         {"IViewHost", IViewHost::IsInstalled()},
-        {"IDocEngine", IDocEngine::IsInstalled()},
         {"IEditTransport", IEditTransport::IsInstalled()},
         {"IEditMessages", IEditMessages::IsInstalled()},
         {"IAuditionPlayer", IAuditionPlayer::IsInstalled()},
         {"IPulseMarksHost", IPulseMarksHost::IsInstalled()},
-        {"IRulerTransport", IRulerTransport::IsInstalled()},
         {"IWavePictureSource", IWavePictureSource::IsInstalled()},
         {"ILayoutHost", ILayoutHost::IsInstalled()},
         {"ISoundFontHost", ISoundFontHost::IsInstalled()},

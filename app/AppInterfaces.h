@@ -1,8 +1,8 @@
 // Every interface a library below the application asks it for, made and installed in one place
 // as the program starts (once the engine is open) and taken out at exit, so that no part of the
-// running program falls back to a library's do-nothing default: the views' host, the document's
-// engine, the edits' transport, messages and audition, the ruler's transport, the clips pane's
-// waveform pictures and the window layouts' host.
+// running program falls back to a library's do-nothing default: the views' host, the edits'
+// transport, messages and audition, the clips pane's waveform pictures and the window layouts'
+// host; and the services (the play transport) every document is handed when it is made.
 #pragma once
 
 #include <memory>

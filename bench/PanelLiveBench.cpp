@@ -5,6 +5,7 @@
 // moves a second on the 16-track, 200 000-note song.
 #include "BigSong.h"
 #include "JackBenchServer.h"
+#include "document/DocServices.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
 #include "panels/model/Action.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,6 +51,12 @@
 
 namespace {
 
+// The transport the bench says runs, which the host offers and the bench's document is handed.
+struct CLiveBenchTransport : IPlayTransport {
+    bool IsRunning() const override { return running; }
+    bool running = false;
+};
+
 // The transport plays; nothing else of the program is there.
 struct CLiveBenchViewHost : IViewHost {
     int GetIniInt(const char*, int defaultValue, const char*) override { return defaultValue; }
@@ -56,9 +64,7 @@ struct CLiveBenchViewHost : IViewHost {
     {
         return defaultValue ? defaultValue : "";
     }
-    bool IsTransportRunning() const override { return running; }
-    void StopTransport() override { running = false; }
-    void PlayOrStop() override {}
+    IPlayTransport& Transport() override { return transport; }
     bool RouteCommand(int, CCmdUI*) override { return false; }
     bool RunCommand(int) override { return false; }
     void WarningMessageText(const std::string&, int) override {}
@@ -67,13 +73,15 @@ struct CLiveBenchViewHost : IViewHost {
     QMdiArea* GetMdiArea() const override { return nullptr; }
     void UpdateMainTitle() override {}
     bool CloseDocumentOfFrame(CChildFrame*) override { return false; }
-    bool running = false;
+    CLiveBenchTransport transport;
 };
 
 // A document of tracks 0..n-1 on channels 1..16 in turn, and its host.
 struct SLiveSong {
     explicit SLiveSong(int tracks) : doc(64)
     {
+        if (IViewHost* viewHost = IViewHost::GetInstalled())
+            doc.SetServices(services.emplace(viewHost->Transport()));
         for (int i = 0; i < tracks; ++i)
             CTrack::Create(doc.GetSong(), i)->SetChannel(i % 16);
         host = std::make_unique<CPanelcraftHostApp>(&doc, nullptr);
@@ -89,6 +97,7 @@ struct SLiveSong {
         return *panel;
     }
     ~SLiveSong() { panel.reset(); }
+    std::optional<CDocServices> services;
     CTunemillDoc doc;
     std::unique_ptr<CPanelcraftHostApp> host;
     std::unique_ptr<CPanel> panel;
@@ -318,7 +327,7 @@ void BM_PanelRecordingCommit(benchmark::State& state)
         size_t items = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            viewHost.running = true;
+            viewHost.transport.running = true;
             s.doc.GetSong()->SetNow(0);
             panel.StartRecording();
             // 100 moves a second of each widget: 9.6 ticks apart at 480 a quarter and 120 a minute.
@@ -328,7 +337,7 @@ void BM_PanelRecordingCommit(benchmark::State& state)
                 pan->SetValue(127 - i % 128, 1, pan, 0);
             }
             panel.StopRecording();
-            viewHost.running = false;
+            viewHost.transport.running = false;
             state.ResumeTiming();
             CommitPanelRecordings();
             state.PauseTiming();

@@ -8,7 +8,7 @@
 #include "song/Marker.h"
 #include "song/MarkerList.h"
 #include "song/Seq.h"
-#include "views/base/RulerTransport.h"
+#include "document/DocServices.h"
 #include "views/timeline/TimeRulerView.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,17 @@
 
 namespace {
 
+// The punch switch and range the ruler draws.
+struct PunchOn : IPlayTransport {
+    bool IsAutoPunch() const override { return true; }
+    int32_t GetPunchIn() const override { return in; }
+    int32_t GetPunchOut() const override { return out; }
+    int32_t in = 0, out = 0;
+};
+
 struct RulerOnBigSong {
+    PunchOn punch;
+    CDocServices services{punch};
     std::unique_ptr<CTunemillDoc> doc;
     std::unique_ptr<CTimeRulerView> ruler;
     RulerOnBigSong()
@@ -45,7 +55,9 @@ struct RulerOnBigSong {
         loop.start = 4 * song->GetTimebase();
         loop.end = 64 * song->GetTimebase();
         song->SetLoop(loop);
-        IRulerTransport::SetStoredPunch(true, 8 * song->GetTimebase(), 32 * song->GetTimebase());
+        punch.in = 8 * song->GetTimebase();
+        punch.out = 32 * song->GetTimebase();
+        doc->SetServices(services);
         ruler = std::make_unique<CTimeRulerView>();
         ruler->resize(1600, 2 * CTimeRulerView::RowHeight());
         ruler->show();

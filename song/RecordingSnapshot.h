@@ -1,6 +1,6 @@
 // A copy of the take being recorded, for the views that draw it while it grows (the piano roll,
 // the staff view). The recorder fills it under its take lock (`CMidiRecorder::ReadTake`); the
-// document reaches it through `IDocEngine::ReadRecordingTake`.
+// document reaches it through its transport's `IPlayTransport::ReadRecordingTake`.
 #pragma once
 
 #include "song/Event.h"

@@ -16,7 +16,7 @@
 #include "app/SingleDocMode.h"
 #include "ui/ThreadMsg.h"
 #include "app/TunemillApp.h"
-#include "document/DocEngine.h"
+#include "document/DocServices.h"
 #include "document/TunemillDoc.h"
 #include "editing/CloneTrack.h"
 #include "editing/EditMessages.h"
@@ -26,7 +26,6 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/Wnd.h"
 #include "support/TestHome.h"
-#include "views/base/RulerTransport.h"
 #include "views/base/ViewHost.h"
 
 #include <gtest/gtest.h>
@@ -323,10 +322,6 @@ TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)
     EXPECT_EQ(IEditMessages::Get().AskYesNoCancel(CCloneTrack::kNonEmptyTrack, IEditMessages::answerYes),
               IEditMessages::answerNo);  // what the box hook answers, not the default
     EXPECT_EQ(boxes.size(), 2u);
-    // The ruler's punch range is the transport's own.
-    IRulerTransport::Get().SetPunch(480, 960);
-    EXPECT_EQ(app.GetTransportState().punchIn, 480);
-    EXPECT_EQ(app.GetTransportState().punchOut, 960);
     // Every document the program opens is handed its one transport, the one the views' host
     // offers, and the punch range set through it is the transport commands' own.
     CTunemillDoc* first = app.GetActiveTunemillDoc();
@@ -347,7 +342,6 @@ TEST_F(AppFixture, NoInterfaceOfTheLibrariesIsLeftAtItsDefault)
     app.ExitInstance();
     EXPECT_FALSE(IViewHost::IsInstalled());
     EXPECT_FALSE(IEditTransport::IsInstalled());
-    EXPECT_FALSE(IDocEngine::IsInstalled());
 }
 
 TEST_F(AppFixture, SettingsFileHelpers)

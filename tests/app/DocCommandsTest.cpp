@@ -11,7 +11,6 @@
 #include "app/MainStatusBar.h"
 #include "app/MdiClient.h"
 #include "app/TunemillApp.h"
-#include "document/DocEngine.h"
 #include "document/DocServices.h"
 #include "document/TunemillDoc.h"
 #include "editing/KspRecordText.h"
@@ -58,20 +57,9 @@
 
 namespace {
 
-// The handlers ask the document's engine seam whether a song plays or records; here it answers
-// from the engine's own play state, which the transport commands start and stop in the program.
-class EnginePlayStateSeam : public IDocEngine {
-public:
-    explicit EnginePlayStateSeam(CEngine& engine) : m_engine(engine) {}
-    bool IsPlaySong(CSeq* song) override { return song && m_engine.GetPlaySong() == song; }
-    bool IsTransportRunning() override { return m_engine.IsPlaying(); }
-    bool IsRecording() override { return m_engine.IsRecording(); }
-
-private:
-    CEngine& m_engine;
-};
-
-// The same answers as the transport the fixture's documents are handed.
+// The handlers ask their document's transport whether a song plays or records; the fixture's
+// documents are handed one that answers from the engine's own play state, which the transport
+// commands start and stop in the program.
 class EnginePlayStateTransport : public IPlayTransport {
 public:
     explicit EnginePlayStateTransport(CEngine& engine) : m_engine(engine) {}
@@ -103,8 +91,6 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         QApplication::processEvents();
         ASSERT_NE(app.GetEngine(), nullptr);
-        seam = std::make_unique<EnginePlayStateSeam>(*app.GetEngine());
-        IDocEngine::Install(seam.get());
         transport = std::make_unique<EnginePlayStateTransport>(*app.GetEngine());
         services = std::make_unique<CDocServices>(*transport);
         doc = app.GetActiveTunemillDoc();
@@ -126,7 +112,6 @@ protected:
     {
         StopSong();
         app.ExitInstance();
-        IDocEngine::Install(nullptr);
         SetKspRecordSink(nullptr);
         SetMessageBoxHook(nullptr);
         RegUnloadAll();
@@ -207,7 +192,6 @@ protected:
 
     TestHome home;
     CTunemillApp app;
-    std::unique_ptr<EnginePlayStateSeam> seam;
     std::unique_ptr<EnginePlayStateTransport> transport;
     std::unique_ptr<CDocServices> services;
     CTunemillDoc* doc = nullptr;
@@ -293,7 +277,7 @@ TEST_F(DocCommandsFixture, EnableAndCheckMatrixOverSelectionAndTransportStates)
         } else if (state == kOtherPlays) {
             ASSERT_TRUE(PlaySong(other->GetSong(), false));
         }
-        ASSERT_EQ(IDocEngine::Get().IsTransportRunning(), state >= kThisPlays);
+        ASSERT_EQ(doc->Transport().IsRunning(), state >= kThisPlays);
         for (const Row& row : rows) {
             const auto [enabled, check] = Probe(row.id);
             EXPECT_EQ(enabled, row.enabled[state] == '1') << row.id << " " << row.what;

@@ -27,13 +27,9 @@ public:
                                      const char* section = nullptr) = 0;
 
     // The transport of the program, for a view without a document (a view's document hands its
-    // own, the same one); that of a program without an engine by default.
+    // own, the same one); that of a program without an engine by default. Playing, stopping and
+    // whether the transport runs are asked of it.
     virtual IPlayTransport& Transport() { return IPlayTransport::None(); }
-
-    // The transport: running from a started playback until it stops.
-    virtual bool IsTransportRunning() const = 0;
-    virtual void StopTransport() = 0;
-    virtual void PlayOrStop() = 0;
 
     // Commands as the menus route them: the active document, its frame, then the application. ui
     // null runs the command; otherwise its update handler answers. True when some target handles it.
@@ -63,7 +59,7 @@ public:
 
     // The program's key bindings; null without an application.
     virtual CKeyBindings* GetKeyBindings() { return nullptr; }
-    // The transport's recording flag.
+    // The engine's recording flag (the transport's IsRecording is the Record command's).
     virtual bool IsTransportRecording() const { return false; }
     // A panel records widget moves: the Record command shows it pressed.
     virtual void SetPanelRecording(bool on) { (void)on; }

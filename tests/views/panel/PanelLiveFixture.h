@@ -41,10 +41,7 @@ struct CFakeViewHost : IViewHost {
         return defaultValue ? defaultValue : "";
     }
     IPlayTransport& Transport() override { return transport; }
-    bool IsTransportRunning() const override { return transport.running; }
     bool IsTransportRecording() const override { return transport.recording; }
-    void StopTransport() override { transport.running = false; }
-    void PlayOrStop() override {}
     bool RouteCommand(int, CCmdUI*) override { return false; }
     bool RunCommand(int) override { return false; }
     void WarningMessageText(const std::string&, int) override {}

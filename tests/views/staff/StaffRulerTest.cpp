@@ -13,7 +13,6 @@
 #include "song/MarkerList.h"
 #include "song/Stream.h"
 #include "support/MouseInput.h"
-#include "views/base/RulerTransport.h"
 #include "views/staff/StaffTimeRuler.h"
 #include "views/timeline/RulerEdits.h"
 #include "views/timeline/TimeRulerView.h"

@@ -245,6 +245,50 @@ std::string Lines(const std::vector<std::string>& lines)
     return s;
 }
 
+// The names by which a file would reach playback around the transport its document or the views'
+// host hands it: the engine's and the audio engine's own classes, the song model's transport, and
+// the installed faces and pause guards the play transport replaced.
+const char* const kPlaybackRoutes[] = {
+    "CTransport::", "CEngine", "CAudTransport", "CAudChannels", "CPlayPauseGuard", "IDocEngine",
+    "IRulerTransport", "CSeqServices::Transport", "IEditTransport", "CEditPauseGuard",
+    "engine/Transport.h", "engine/PlayPauseGuard.h", "audio/AudTransport.h", "audio/AudChannels.h",
+};
+
+// The audio engine's own insert source: the mixer asks it for a chain at the rate it mixes at.
+const std::set<std::string> kEngineSideFiles = {"plugins/AudFxChains.cpp"};
+
+// Each line of a view's or plug-in page's file that names a route of kPlaybackRoutes (comments
+// aside), as "file:line: name".
+std::vector<std::string> PlaybackRoutesIn(const fs::path& root, const std::vector<std::string>& folders)
+{
+    std::vector<std::string> found;
+    for (const std::string& folder : folders) {
+        if (!fs::exists(root / folder))
+            continue;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            const std::string rel = fs::relative(file, root).generic_string();
+            if (kEngineSideFiles.count(rel))
+                continue;
+            std::ifstream in(file);
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string code = line.substr(0, line.find("//"));
+                for (const char* name : kPlaybackRoutes)
+                    if (code.find(name) != std::string::npos)
+                        found.push_back(rel + ":" + std::to_string(number) + ": " + name);
+            }
+        }
+    }
+    return found;
+}
+
 TEST(LibraryLayers, SourcesKeepToTheTableOfTheArchitectureDocument)
 {
     const fs::path root = hd::test::SourcePath();
@@ -328,6 +372,29 @@ TEST(LibraryLayers, TheCheckFindsEachKindOfBreach)
         ASSERT_EQ(errs.size(), 1u) << t.rows << Lines(errs);
         EXPECT_NE(errs[0].find(t.error), std::string::npos) << errs[0];
     }
+}
+
+// Views and plug-in pages reach playback only through the play transport their document (or, for a
+// window of no song, the views' host) hands them.
+TEST(LibraryLayers, ViewsAndPlugInPagesReachPlaybackOnlyThroughTheirTransport)
+{
+    const std::vector<std::string> routes = PlaybackRoutesIn(hd::test::SourcePath(), {"views", "plugins"});
+    EXPECT_TRUE(routes.empty()) << "playback reached around the document's transport (ask "
+                                   "CTunemillDoc::Transport or ViewTransport.h instead):\n"
+                                << Lines(routes);
+
+    // The scan itself, on a small tree: code is found, comments and the engine side are not.
+    const fs::path root = fs::path(testing::TempDir()) / "hd_routes";
+    fs::remove_all(root);
+    fs::create_directories(root / "views" / "x");
+    fs::create_directories(root / "plugins");
+    std::ofstream(root / "views" / "x" / "A.cpp") << "// CAudTransport in a comment\nint a = CAudChannels::GetInputCount();\n"
+                                                   << "#include \"engine/PlayPauseGuard.h\"\n";
+    std::ofstream(root / "views" / "x" / "B.h") << "IPlayTransport& t = doc.Transport(); // not CEngine\n";
+    std::ofstream(root / "plugins" / "AudFxChains.cpp") << "int r = CAudTransport::GetDeviceRate();\n";
+    EXPECT_EQ(PlaybackRoutesIn(root, {"views", "plugins"}),
+              (std::vector<std::string>{"views/x/A.cpp:2: CAudChannels", "views/x/A.cpp:3: engine/PlayPauseGuard.h"}));
+    fs::remove_all(root);
 }
 
 }  // namespace

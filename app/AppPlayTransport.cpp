@@ -151,9 +151,12 @@ bool CAppPlayTransport::ReadRecordingTake(CSeq* song, int from, SRecordingSnapsh
 }
 
 // The song model's transport sends only for the play song (and nothing without an engine).
+// The live sends go to the engine (engine/EnginePlay.cpp), which hands events to the MIDI ports
+// and the track states, tempo, echo and touches to the sequencer core.
 void CAppPlayTransport::SendTrackEventNow(const CTrack* track, const CEvent& event)
 {
-    CSeqServices::Transport().SendTrackEventNow(track, event);
+    if (CEngine* engine = Engine())
+        engine->SendTrackEventNow(track, event);
 }
 
 void CAppPlayTransport::SendTrackState(const CTrack* track)
@@ -166,6 +169,27 @@ void CAppPlayTransport::SendAllTrackStates(const CSeq* song)
 {
     if (CEngine* engine = Engine())
         engine->SendAllTrackStates(song);
+}
+
+void CAppPlayTransport::SendTempo(int tempo)
+{
+    if (CEngine* engine = Engine())
+        engine->SendTempo(tempo);
+}
+
+// The two lists name the same kinds in the same order.
+static_assert(static_cast<int>(ILiveSends::ELive::ChanAft) == static_cast<int>(CEngineSeqTransport::ELiveKind::ChanAft));
+
+void CAppPlayTransport::LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number)
+{
+    if (CEngine* engine = Engine())
+        engine->LiveTouch(track, static_cast<CEngineSeqTransport::ELiveKind>(kind), hold, channel, number);
+}
+
+void CAppPlayTransport::ApplyEcho(const CMidiEcho& echo)
+{
+    if (CEngine* engine = Engine())
+        engine->ApplyEcho(echo);
 }
 
 bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)

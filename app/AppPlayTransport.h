@@ -45,6 +45,9 @@ public:
     void SendTrackEventNow(const CTrack* track, const CEvent& event) override;
     void SendTrackState(const CTrack* track) override;
     void SendAllTrackStates(const CSeq* song) override;
+    void SendTempo(int tempo) override;
+    void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override;
+    void ApplyEcho(const CMidiEcho& echo) override;
 
     bool SetAudioDocument(CAudDocument* doc) override;
     bool EnableScrubbing(bool on) override;

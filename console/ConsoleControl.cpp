@@ -2,6 +2,7 @@
 
 #include "console/ConsoleGroup.h"
 #include "QRVUtil/Set.h"
+#include "editing/SongDocument.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -88,8 +89,9 @@ void CConsoleControl::SetIdentity(int track, int controller, int channel)
 void CConsoleControl::TellTrack(CSeq* song, bool hold)
 {
     CTrack* track = song && m_owner ? song->GetTrack(m_owner->GetTrackNumber()) : nullptr;
-    if (track)
-        track->LiveController(hold, m_channel, m_controller);
+    ISongDocument* document = track ? ISongDocument::FromSong(song) : nullptr;
+    if (document)
+        document->LiveSends().LiveTouch(track, ILiveSends::ELive::Controller, hold, m_channel, m_controller);
 }
 
 void CConsoleControl::BeginRecordSegment(CSeq* song, int now, bool propagate, bool byRemote)

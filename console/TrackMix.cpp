@@ -4,26 +4,48 @@
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
 #include "editing/SongDocument.h"
+#include "editing/LiveSends.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 
+namespace {
+
+// Where the track's live sends go: its document's transport (the document given, else the one
+// of its song), nothing for a song without one.
+ILiveSends& SendsOf(ISongDocument* document, const CTrack* track)
+{
+    if (!document && track)
+        document = ISongDocument::FromSong(track->GetSeq());
+    return document ? document->LiveSends() : ILiveSends::None();
+}
+
+void SendController(ILiveSends& sends, CTrack* track, int controller, float value)
+{
+    CEvent e;
+    e.InitWithData(CEvent::Control, controller, ConsoleEventValue(value));
+    sends.SendTrackEventNow(track, e);
+}
+
+} // namespace
+
 bool ApplyVolumeOrPan(ISongDocument* document, CView* sender, CTrack* track, int controller, float value)
 {
     if (!track)
         return false;
     CSeq* song = track->GetSeq();
+    ILiveSends& sends = SendsOf(document, track);
     bool playing = song && CSeqServices::Transport().IsPlaying(song);
     if ((song && song->GetNow() != 0) || playing) {
-        SendTrackController(track, controller, value);
+        SendController(sends, track, controller, value);
         return false;
     }
     if (controller == kMixVolume)
-        track->SetVolume(ConsoleEventValue(value));
+        SetTrackVolume(sends, *track, ConsoleEventValue(value));
     else
-        track->SetPan(ConsoleEventValue(value));
+        SetTrackPan(sends, *track, ConsoleEventValue(value));
     if (document)
         document->NotifyViews(sender, hintTrackVolPan, track->GetNumber());
     return true;
@@ -31,11 +53,8 @@ bool ApplyVolumeOrPan(ISongDocument* document, CView* sender, CTrack* track, int
 
 void SendTrackController(CTrack* track, int controller, float value)
 {
-    if (!track)
-        return;
-    CEvent e;
-    e.InitWithData(CEvent::Control, controller, ConsoleEventValue(value));
-    CSeqServices::Transport().SendTrackEventNow(track, e);
+    if (track)
+        SendController(SendsOf(nullptr, track), track, controller, value);
 }
 
 bool RemoveControllerAt(CStream* clip, int32_t time, int number, int channel)

@@ -1,5 +1,6 @@
 #include "document/CmdInsertRecTracks.h"
 
+#include "editing/LiveSends.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "song/Seq.h"
@@ -40,8 +41,8 @@ bool CCmdInsertRecTracks::Apply(int n)
         for (auto it = above.rbegin(); it != above.rend(); ++it)
             (*it)->SetNumber((*it)->GetNumber() + n);
         m_document->NotifyViews(nullptr, hintTracksShifted, ShiftArgument(n, m_baseTrack + 1));
-        base->SetMute(true);
-        base->SetRecordArmed(false);
+        SetTrackMute(m_document->Transport(), *base, true);
+        SetTrackRecordArmed(m_document->Transport(), *base, false);
         m_document->NotifyViews(nullptr, hintTracksChanged, m_baseTrack);
         for (int number = m_baseTrack + 1; number <= m_baseTrack + n; ++number) {
             CTrack* track = CTrack::Create(song, number);
@@ -49,8 +50,8 @@ bool CCmdInsertRecTracks::Apply(int n)
                 return false;
             base->CopyProperties(track);
             const bool last = number == m_baseTrack + n;
-            track->SetMute(!last);
-            track->SetRecordArmed(last);
+            SetTrackMute(m_document->Transport(), *track, !last);
+            SetTrackRecordArmed(m_document->Transport(), *track, last);
             m_document->NotifyViews(nullptr, hintTrackReplaced, number);
         }
         m_state = undoStateDone;
@@ -65,8 +66,8 @@ bool CCmdInsertRecTracks::Apply(int n)
     for (CTrack* track : TracksAbove(song, m_baseTrack))
         track->SetNumber(track->GetNumber() + n);
     m_document->NotifyViews(nullptr, hintTracksShifted, ShiftArgument(n, m_baseTrack + 1));
-    base->SetMute(false);
-    base->SetRecordArmed(true);
+    SetTrackMute(m_document->Transport(), *base, false);
+    SetTrackRecordArmed(m_document->Transport(), *base, true);
     m_document->NotifyViews(nullptr, hintTracksChanged, m_baseTrack);
     m_state = undoStateUndone;
     return true;

@@ -13,14 +13,17 @@
 #include <cstdint>
 #include <string>
 
+#include "editing/LiveSends.h"
+
 class CAudDocument;
 class CEvent;
+class CMidiEcho;
 class CSeq;
 class CStream;
 class CTrack;
 struct SRecordingSnapshot;
 
-class IPlayTransport {
+class IPlayTransport : public ILiveSends {
 public:
     virtual ~IPlayTransport() = default;
 
@@ -30,8 +33,7 @@ public:
     virtual bool IsRecording() const { return false; }
     // Overwrite (replace) recording that is not auto-punch.
     virtual bool IsOverwriteRecording() const { return false; }
-    virtual CSeq* GetPlaySong() const { return nullptr; }
-    bool IsPlaySong(const CSeq* song) const { return song && song == GetPlaySong(); }
+    // GetPlaySong and IsPlaySong: ILiveSends.
     // A song "plays" when it is the play song and the transport runs; another song plays when the
     // transport runs with a different play song.
     bool IsSongPlaying(const CSeq* song) const { return IsRunning() && IsPlaySong(song); }
@@ -80,13 +82,12 @@ public:
         return false;
     }
 
-    // --- Live sends and audition -----------------------------------------------------------
-    // An event sent at once through the track's port and channel (a note heard as it is drawn, a
-    // console control moved); nothing unless the track's song is the play song.
-    virtual void SendTrackEventNow(const CTrack* track, const CEvent& event) { (void)track; (void)event; }
-    // The track's state (mute, solo, key and velocity offsets, time offset) sent as it is now.
-    virtual void SendTrackState(const CTrack* track) { (void)track; }
-    virtual void SendAllTrackStates(const CSeq* song) { (void)song; }
+    // A song's MIDI echo settings handed to the sequencer core now (what the input echoes, on
+    // which port and channel, with which offsets).
+    virtual void ApplyEcho(const CMidiEcho& echo) { (void)echo; }
+
+    // --- Live sends: SendTrackEventNow, SendTrackState, SendAllTrackStates, LiveTouch ------
+    // (ILiveSends, editing/LiveSends.h: the edits below the document reach them there too)
 
     // --- Audio: scrubbing and the audio view's playback ------------------------------------
     // The audio document that plays; false while playing.

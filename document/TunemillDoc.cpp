@@ -142,10 +142,11 @@ void CTunemillDoc::UpdateTrackOutput(int number)
         return;
     CMidiEcho& echo = m_song->GetMidiEcho();
     if (echo.GetMode() == CMidiEcho::Auto) {
-        echo.SetPort(track->GetPort(), true);
-        echo.SetChannel(track->GetChannel(), true);
-        echo.SetKeyOffset(track->GetKeyPlus(), true);
-        echo.SetVelocityOffset(track->GetVelPlus(), true);
+        echo.SetPort(track->GetPort());
+        echo.SetChannel(track->GetChannel());
+        echo.SetKeyOffset(track->GetKeyPlus());
+        echo.SetVelocityOffset(track->GetVelPlus());
+        transport.ApplyEcho(echo);
     }
     transport.SetEchoTrack(number);
 }
@@ -172,8 +173,8 @@ void CTunemillDoc::RecordingFollows(int number)
         NotifyViews(nullptr, hintTrackReplaced, number);
     }
     if (transport.IsOverwriteRecording()) {
-        recording->SetMute(false);
-        target->SetMute(true);
+        SetTrackMute(transport, *recording, false);
+        SetTrackMute(transport, *target, true);
         int32_t now = m_song->GetNow();
         if (!m_takeRanges.empty())
             m_takeRanges.back().end = now;

@@ -35,6 +35,7 @@ public:
     void SetServices(CDocServices& services) { m_services = &services; }
     CDocServices& GetServices() const { return *m_services; }
     IPlayTransport& Transport() const { return m_services->Transport(); }
+    ILiveSends& LiveSends() override { return Transport(); }
 
     CSeq* GetSong() override { return m_song; }
     CUndoHistory& GetUndoHistory() override { return m_history; }

@@ -3,6 +3,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "editing/EditTransport.h"
 #include "editing/Hints.h"
+#include "editing/LiveSends.h"
 #include "editing/SongDocument.h"
 #include "editing/UndoHistory.h"
 #include "song/Seq.h"
@@ -28,6 +29,8 @@ bool CAddTempo::Insert(CView* sender)
         CEditPauseGuard guard(m_song);
         if (!m_song->GetTempoMap()->InsertEntry(m_entry, &m_index))
             return false;
+        if (ISongDocument* doc = ISongDocument::FromSong(m_song))
+            SendTempoIfSounding(doc->LiveSends(), *m_song->GetTempoMap(), m_index);
     }
     Announce(m_song, sender, m_entry.tick);
     m_state = undoStateDone;

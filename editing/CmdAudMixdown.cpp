@@ -1,5 +1,6 @@
 #include "editing/CmdAudMixdown.h"
 
+#include "editing/LiveSends.h"
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
@@ -217,8 +218,8 @@ bool CCmdAudMixdown::Apply(CSelection* working)
             if (!track && (track = CTrack::Create(song, n)) != nullptr) {
                 NoteTrackInserted(track);
                 track->SetPort(PortOfOutput(i));
-                track->SetVolume(127);
-                track->SetPan(j == 0 ? 0 : 127);
+                SetTrackVolume(LiveSendsOf(track), *track, 127);
+                SetTrackPan(LiveSendsOf(track), *track, j == 0 ? 0 : 127);
             }
             CStream* clip = track ? CStream::Create(track, 1, true) : nullptr;
             if (clip)

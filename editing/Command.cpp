@@ -10,6 +10,7 @@
 #include "editing/CommandText.h"
 #include "editing/DuperSwapper.h"
 #include "editing/EditTransport.h"
+#include "editing/LiveSends.h"
 #include "editing/SelectionHolder.h"
 #include "editing/SongDocument.h"
 #include "editing/TrkEvtSelection.h"
@@ -176,7 +177,7 @@ bool CCommand::Audition(ISongDocument* document)
     for (int i = 0; i < tracks.GetCount(); ++i) {
         CTrack* track = tracks.GetValueAt(i);
         mutes.emplace_back(track->GetNumber(), track->IsMuted());
-        track->SetMute(!selection->IsTrackInSelection(track->GetNumber()));
+        SetTrackMute(LiveSendsOf(track), *track, !selection->IsTrackInSelection(track->GetNumber()));
     }
     selection->SetSampleRange(from, end);
 
@@ -208,7 +209,7 @@ bool CCommand::Audition(ISongDocument* document)
     }
     for (auto& [number, muted] : mutes)
         if (CTrack* track = song->GetTrack(number))
-            track->SetMute(muted);
+            SetTrackMute(LiveSendsOf(track), *track, muted);
     selection->SetSampleRange(from, thru);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "editing/ImportWaveFile.h"
 
+#include "editing/LiveSends.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "audio/AudEngine.h"
@@ -184,13 +185,13 @@ EWaveImport ImportWaveFile(ISongDocument* doc, int number, int32_t time, const s
             CTrack* right = song->GetTrack(number + 1);
             if (portRight >= 0)
                 right->SetPort(firstAudioPort);
-            left->SetPan(0);
-            left->SetVolume(127);
-            right->SetPan(127);
-            right->SetVolume(127);
+            SetTrackPan(LiveSendsOf(left), *left, 0);
+            SetTrackVolume(LiveSendsOf(left), *left, 127);
+            SetTrackPan(LiveSendsOf(right), *right, 127);
+            SetTrackVolume(LiveSendsOf(right), *right, 127);
         } else {
-            left->SetPan(64);
-            left->SetVolume(127);
+            SetTrackPan(LiveSendsOf(left), *left, 64);
+            SetTrackVolume(LiveSendsOf(left), *left, 127);
         }
     }
     if (!transportRunning && song->GetClock() == CSeq::Internal)

@@ -5,6 +5,7 @@
 #include "QRVUtil/StringDictDict.h"
 #include "editing/EditTransport.h"
 #include "editing/Hints.h"
+#include "editing/LiveSends.h"
 #include "editing/SongDocument.h"
 #include "editing/UndoHistory.h"
 #include "song/Seq.h"
@@ -28,6 +29,8 @@ bool CModifyTempo::Exchange(const TempoEntry& entry, TempoEntry& kept, bool chec
     TempoEntry previous = map->GetEntry(m_index);
     if (!map->SetEntry(m_index, entry, true))
         return false;
+    if (ISongDocument* doc = ISongDocument::FromSong(m_song))
+        SendTempoIfSounding(doc->LiveSends(), *map, m_index);
     kept = previous;
     guard.reset();
     if (ISongDocument* doc = ISongDocument::FromSong(m_song))

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "editing/LiveSends.h"
+
 class CSeq;
 class CSelectionHolder;
 class CUndoHistory;
@@ -26,6 +28,9 @@ public:
     virtual bool IsTrackViewActive() { return false; }
     // The track that commands without a selection act on; -1 when the document keeps none.
     virtual int GetCurrentTrack() const { return -1; }
+    // Where a change of a track's values is sent at once: the document's play transport; nothing
+    // for a document without one.
+    virtual ILiveSends& LiveSends() { return ILiveSends::None(); }
 
     // The song registry: the document of a song, null for songs without one (scratch, clipboard).
     static ISongDocument* FromSong(CSeq* song);

@@ -1,5 +1,6 @@
 #include "editing/TrackFlags.h"
 
+#include "editing/LiveSends.h"
 #include "editing/CmdSetTrackProperty.h"
 #include "editing/Hints.h"
 #include "editing/KspRecordText.h"
@@ -24,10 +25,10 @@ bool GetFlag(const CTrack* track, ETrackFlag flag)
 void SetFlag(CTrack* track, ETrackFlag flag, bool on)
 {
     switch (flag) {
-    case trackFlagMute: track->SetMute(on); break;
+    case trackFlagMute: SetTrackMute(LiveSendsOf(track), *track, on); break;
     case trackFlagArchive: track->SetArchive(on); break;
-    case trackFlagSolo: track->SetSolo(on); break;
-    case trackFlagArm: track->SetRecordArmed(on); break;
+    case trackFlagSolo: SetTrackSolo(LiveSendsOf(track), *track, on); break;
+    case trackFlagArm: SetTrackRecordArmed(LiveSendsOf(track), *track, on); break;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "editing/EditTransport.h"
 #include "editing/Hints.h"
+#include "editing/LiveSends.h"
 #include "song/Track.h"
 
 bool CCmdTrackIntProperty::BindValue(const std::string& text, std::string& error)
@@ -72,7 +73,7 @@ bool CCmdTrackMute::GetFlag(const CTrack* track) const
 
 void CCmdTrackMute::SetFlag(CTrack* track, bool on) const
 {
-    track->SetMute(on);
+    SetTrackMute(LiveSendsOf(track), *track, on);
 }
 
 bool CCmdTrackArchive::Execute(CSelection* selection)
@@ -125,12 +126,12 @@ CCmdTrackChan::CCmdTrackChan()
 }
 
 CCmdTrackKeyPlus::CCmdTrackKeyPlus()
-    : CCmdTrackSetter(0, -127, 127, [](CTrack* t, int32_t v) { t->SetKeyPlus(v); }, hintTrackKeyOffset)
+    : CCmdTrackSetter(0, -127, 127, [](CTrack* t, int32_t v) { SetTrackKeyPlus(LiveSendsOf(t), *t, v); }, hintTrackKeyOffset)
 {
 }
 
 CCmdTrackVelPlus::CCmdTrackVelPlus()
-    : CCmdTrackSetter(0, -127, 127, [](CTrack* t, int32_t v) { t->SetVelPlus(v); }, -1)
+    : CCmdTrackSetter(0, -127, 127, [](CTrack* t, int32_t v) { SetTrackVelPlus(LiveSendsOf(t), *t, v); }, -1)
 {
 }
 
@@ -140,21 +141,21 @@ CCmdTrackTimePlus::CCmdTrackTimePlus()
 }
 
 CCmdTrackBank::CCmdTrackBank()
-    : CCmdTrackSetter(-1, -1, 16383, [](CTrack* t, int32_t v) { t->SetBank(v); }, hintTrackBank)
+    : CCmdTrackSetter(-1, -1, 16383, [](CTrack* t, int32_t v) { SetTrackBank(LiveSendsOf(t), *t, v); }, hintTrackBank)
 {
 }
 
 CCmdTrackPatch::CCmdTrackPatch()
-    : CCmdTrackSetter(-1, -1, 127, [](CTrack* t, int32_t v) { t->SetPatch(v); }, hintTrackPatch)
+    : CCmdTrackSetter(-1, -1, 127, [](CTrack* t, int32_t v) { SetTrackPatch(LiveSendsOf(t), *t, v); }, hintTrackPatch)
 {
 }
 
 CCmdTrackVolume::CCmdTrackVolume()
-    : CCmdTrackSetter(0, -1, 127, [](CTrack* t, int32_t v) { t->SetVolume(v); }, hintTrackVolPan)
+    : CCmdTrackSetter(0, -1, 127, [](CTrack* t, int32_t v) { SetTrackVolume(LiveSendsOf(t), *t, v); }, hintTrackVolPan)
 {
 }
 
 CCmdTrackPan::CCmdTrackPan()
-    : CCmdTrackSetter(0, -1, 127, [](CTrack* t, int32_t v) { t->SetPan(v); }, hintTrackVolPan)
+    : CCmdTrackSetter(0, -1, 127, [](CTrack* t, int32_t v) { SetTrackPan(LiveSendsOf(t), *t, v); }, hintTrackVolPan)
 {
 }

@@ -9,6 +9,7 @@
 
 #include "engine/DeferredEvents.h"
 #include "engine/EnginePlayState.h"
+#include "engine/EngineSeqTransport.h"
 #include "engine/MidiRecorder.h"
 #include "engine/MidiRenderer.h"
 #include "engine/OutputBlocks.h"
@@ -112,8 +113,17 @@ public:
     int32_t GetNowTick() const;
     CSeq* SetTempoRatio(CSeq* song, int ratio);
     void ApplyMidiOut();
+    // The live sends of the play song, as its document's transport hands them on: the tracks'
+    // state while it plays, an event at once through a track's port and channel, the touch of a
+    // live control (EngineSeqTransport.h).
     void SendTrackState(const CTrack* track);
     void SendAllTrackStates(const CSeq* song);
+    void SendTrackEventNow(const CTrack* track, const CEvent& event);
+    // A song's echo settings handed to the core's input echo.
+    void ApplyEcho(const CMidiEcho& echo);
+    // The tempo in force now, changed by an edit while the song plays on the internal clock.
+    void SendTempo(int tempo);
+    void LiveTouch(const CTrack* track, CEngineSeqTransport::ELiveKind kind, bool hold, int channel, int number);
     // Runs the play thread's pump once now (tests and tools that drive the clock themselves).
     bool PumpPlayback();
     // Forgets the play song and clock source when the engine closes.

@@ -12,6 +12,7 @@
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/Seq.h"
+#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 
@@ -250,6 +251,12 @@ void CEngineAudBridge::RegisterAudioEvent(CStream* clip, const CEvent* event)
         const int channel = track->GetAudioInput() >= 0 ? track->GetAudioInput() : track->GetNumber();
         track->SetPort(AudioChannelToPort(channel));
         track->SetPan(channel % 2 ? 127 : 0);
+        // The play song's track is heard panned at once (the setter stores only).
+        if (CSeqServices::Transport().IsPlaySong(track->GetSeq())) {
+            CEvent pan;
+            pan.InitWithData(CEvent::Control, 10, track->GetPan());
+            SendTrackEventNow(*track, pan, 0, 0);
+        }
         SyncPan(track);
     }
 }

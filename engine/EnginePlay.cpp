@@ -588,6 +588,30 @@ void CEngine::SendAllTrackStates(const CSeq* song)
         m_seqTransport->SendAllTrackStates(song);
 }
 
+void CEngine::SendTrackEventNow(const CTrack* track, const CEvent& event)
+{
+    if (m_seqTransport)
+        m_seqTransport->SendTrackEventNow(track, event);
+}
+
+void CEngine::ApplyEcho(const CMidiEcho& echo)
+{
+    if (m_seqTransport)
+        m_seqTransport->ApplyEcho(echo);
+}
+
+void CEngine::SendTempo(int tempo)
+{
+    if (m_seqTransport)
+        m_seqTransport->SendTempo(tempo);
+}
+
+void CEngine::LiveTouch(const CTrack* track, CEngineSeqTransport::ELiveKind kind, bool hold, int channel, int number)
+{
+    if (m_seqTransport)
+        m_seqTransport->LiveTouch(track, kind, hold, channel, number);
+}
+
 bool CEngine::PumpPlayback() { return PumpClock(); }
 
 void CEngine::ClosePlayback()

@@ -66,41 +66,27 @@ void CEngineSeqTransport::SendTrackEventNow(const CTrack* track, const CEvent& e
         ::SendTrackEventNow(*track, event, 0, 0);
 }
 
-void CEngineSeqTransport::LiveNote(int track, bool hold, int channel, int key)
+void CEngineSeqTransport::LiveTouch(const CTrack* t, ELiveKind kind, bool hold, int channel, int number)
 {
-    m_core.Seq16LiveNote(track, hold, channel, key);
-}
-void CEngineSeqTransport::LiveKeyAft(int track, bool hold, int channel, int key)
-{
-    m_core.Seq16LiveKeyAft(track, hold, channel, key);
-}
-void CEngineSeqTransport::LiveController(int track, bool hold, int channel, int controller)
-{
-    m_core.Seq16LiveController(track, hold, channel, controller);
+    if (!t || t->GetSeq() != m_play.song.load())
+        return;
+    const int track = t->GetNumber();
+    switch (kind) {
+    case ELiveKind::Note: m_core.Seq16LiveNote(track, hold, channel, number); return;
+    case ELiveKind::KeyAft: m_core.Seq16LiveKeyAft(track, hold, channel, number); return;
+    case ELiveKind::Rpn: m_core.Seq16LiveRpn(track, hold, channel, number); return;
+    case ELiveKind::Nrpn: m_core.Seq16LiveNrpn(track, hold, channel, number); return;
+    case ELiveKind::Wheel: m_core.Seq16LiveWheel(track, hold, channel, 0); return;
+    case ELiveKind::ChanAft: m_core.Seq16LiveChanAft(track, hold, channel, 0); return;
+    case ELiveKind::Controller: break;
+    }
+    m_core.Seq16LiveController(track, hold, channel, number);
     // An audio track's mix automation is the audio engine's: a touched control holds it there,
     // and the automation track's bus and main controls hold the engine's own channels.
-    CSeq* song = m_play.song.load();
-    const CTrack* t = song ? song->GetTrack(track) : nullptr;
-    if (!t || !CTrack::IsAudioPort(t->GetPort()))
+    if (!CTrack::IsAudioPort(t->GetPort()))
         return;
     if (t->GetMixAutomationFlag())
-        CAudTransport::HoldChannelsController(channel, controller, hold);
+        CAudTransport::HoldChannelsController(channel, number, hold);
     else if (const CAudTrack* audio = t->GetAudTrack())
-        CAudTransport::HoldTrackController(audio, channel, controller, hold);
-}
-void CEngineSeqTransport::LiveRpn(int track, bool hold, int channel, int number)
-{
-    m_core.Seq16LiveRpn(track, hold, channel, number);
-}
-void CEngineSeqTransport::LiveNrpn(int track, bool hold, int channel, int number)
-{
-    m_core.Seq16LiveNrpn(track, hold, channel, number);
-}
-void CEngineSeqTransport::LiveWheel(int track, bool hold, int channel)
-{
-    m_core.Seq16LiveWheel(track, hold, channel, 0);
-}
-void CEngineSeqTransport::LiveChanAft(int track, bool hold, int channel)
-{
-    m_core.Seq16LiveChanAft(track, hold, channel, 0);
+        CAudTransport::HoldTrackController(audio, channel, number, hold);
 }

@@ -23,20 +23,18 @@ public:
     bool IsPlaySong(const CSeq* song) const override;
     int32_t GetNowTick() const override;
     int GetAudioOutputCount() const override;
-    void SendTempo(int tempo) override;
-    void SendTrackState(const CTrack* track) override;
-    void SendAllTrackStates(const CSeq* song) override;
-    void ApplyEcho(const CMidiEcho& echo) override;
     void SendTrackEventNow(const CTrack* track, const CEvent& event) override;
-    void LiveNote(int track, bool hold, int channel, int key) override;
-    void LiveKeyAft(int track, bool hold, int channel, int key) override;
-    void LiveController(int track, bool hold, int channel, int controller) override;
-    void LiveRpn(int track, bool hold, int channel, int number) override;
-    void LiveNrpn(int track, bool hold, int channel, int number) override;
-    void LiveWheel(int track, bool hold, int channel) override;
-    void LiveChanAft(int track, bool hold, int channel) override;
     bool LockTracks(const CSeq* song) override;
     void UnlockTracks() override;
+
+    // The live sends the song's document hands the engine (CEngine forwards them here): the
+    // track's state while its song plays, and the touch of a live control of a play-song track.
+    void SendTrackState(const CTrack* track);
+    void SendAllTrackStates(const CSeq* song);
+    void ApplyEcho(const CMidiEcho& echo);
+    void SendTempo(int tempo);
+    enum class ELiveKind { Note, KeyAft, Controller, Rpn, Nrpn, Wheel, ChanAft };
+    void LiveTouch(const CTrack* track, ELiveKind kind, bool hold, int channel, int number);
 
 private:
     ISeqCore& m_core;

@@ -53,8 +53,9 @@ KspValue MidiThru(int count, char** tokens, CKspSymbolTable& table)
     KspBindArgumentList(count, tokens, table, f.EchoScriptOrder());
     CMidiEcho& echo = song.GetMidiEcho();
     f.StoreEcho(echo);
-    IKspHost::Get().SetLocalOnPort(f.m_localOn.m_value - 1, echo);
     CTunemillDoc& document = *table.GetDocument();
+    document.Transport().ApplyEcho(echo);
+    IKspHost::Get().SetLocalOnPort(f.m_localOn.m_value - 1, echo);
     // The echo reaches the current track's port and channel at once.
     document.UpdateTrackOutput(document.GetCurrentTrack());
     return KspValue::Long(1);

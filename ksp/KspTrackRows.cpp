@@ -1,6 +1,7 @@
 // The track rows without a command of the registry: TrackClone, TrackArmAudio, TrackSolo and
 // TrackRecordEnable.
 #include "ksp/KspError.h"
+#include "editing/LiveSends.h"
 #include "ksp/KspEval.h"
 #include "ksp/KspHandlers.h"
 #include "ksp/KspHost.h"
@@ -57,7 +58,7 @@ KspValue KspTrackArmAudio(int, char** tokens, CKspSymbolTable& table)
         track = CTrack::Create(song, number);
         if (!track)
             return KspValue::Nil();
-        track->SetMute(false);
+        SetTrackMute(document.Transport(), *track, false);
         document.NotifyViews(nullptr, hintTrackReplaced, number);
     }
     if (const int inputs = CAudChannels::GetInputCount(); inputs > 0) {
@@ -65,7 +66,7 @@ KspValue KspTrackArmAudio(int, char** tokens, CKspSymbolTable& table)
         const int input = KspFetchInt(tokens[2], table) % inputs;
         if (input >= 0 && input != track->GetAudioInput()) {
             track->SetAudioInput(input);
-            track->SetRecordArmed(true);
+            SetTrackRecordArmed(document.Transport(), *track, true);
             if (song->GetClock() == CSeq::Internal)
                 song->SetClock(CSeq::AudioClock);
             document.SetModifiedFlag(true);
@@ -91,9 +92,9 @@ KspValue KspTrackSoloOrArm(int count, char** tokens, CKspSymbolTable& table)
         const bool on = solo ? track->IsSoloed() : track->IsRecordArmed();
         const bool next = value.m_value == -1 ? !on : value.m_value == 0;
         if (solo)
-            track->SetSolo(next);
+            SetTrackSolo(document.Transport(), *track, next);
         else
-            track->SetRecordArmed(next);
+            SetTrackRecordArmed(document.Transport(), *track, next);
     } else {
         SetFlagOnSelectedTracks(document.GetSelection(), flag, value.m_value);
     }

@@ -44,6 +44,7 @@ void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropP
 
     CMidiEcho& echo = song.GetMidiEcho();
     input.StoreEcho(echo);
+    doc.Transport().ApplyEcho(echo);
     SetLocalOnPort(input.m_localOn.m_value - 1, &echo);
     // The echo reaches the current track's port and channel at once.
     doc.UpdateTrackOutput(doc.GetCurrentTrack());

@@ -1,5 +1,6 @@
 #include "plugins/CmdAudAMFilter.h"
 
+#include "editing/LiveSends.h"
 #include "audio/AudEvent.h"
 #include "audio/AudTrack.h"
 #include "document/TunemillDoc.h"
@@ -242,9 +243,9 @@ bool CCmdAudAMFilter::PlaceOutput(CSeq* scratch, CAudAMFilter& filter)
             // The first audio output; a track of audio stays an audio track without outputs too.
             const int port = AudioChannelToPort(0);
             track->SetPort(CTrack::IsAudioPort(port) ? port : -1);
-            track->SetVolume(127);
+            SetTrackVolume(LiveSendsOf(track), *track, 127);
             const bool even = i % 2 == 0;
-            track->SetPan(mixMode == mixInPlaceStereo ? (even ? 127 : 0) : (even ? 0 : 127));
+            SetTrackPan(LiveSendsOf(track), *track, mixMode == mixInPlaceStereo ? (even ? 127 : 0) : (even ? 0 : 127));
         }
         for (CStream* clip : used) {
             clip->Sort();

@@ -1,4 +1,5 @@
-// A song's MIDI echo settings; the engine hands them to the sequencer core when asked to apply.
+// A song's MIDI echo settings. They are stored only; whoever changes them hands them to the
+// document's transport (ApplyEcho), which gives them to the sequencer core.
 #pragma once
 
 class CMidiEcho {
@@ -12,23 +13,15 @@ public:
     int GetVelocityOffset() const { return m_velocityOffset; }
     int GetChannelMask() const { return m_channelMask; }
 
-    void SetMode(int mode, bool applyNow = false) { m_mode = mode; ApplyIf(applyNow); }
-    void SetPort(int port, bool applyNow = false) { m_port = port; ApplyIf(applyNow); }
-    void SetChannel(int channel, bool applyNow = false) { m_channel = channel; ApplyIf(applyNow); }
-    void SetKeyOffset(int offset, bool applyNow = false) { m_keyOffset = offset; ApplyIf(applyNow); }
-    void SetVelocityOffset(int offset, bool applyNow = false) { m_velocityOffset = offset; ApplyIf(applyNow); }
-    // Hands the settings to the sequencer core through the installed transport.
-    void Apply() const;
+    void SetMode(int mode) { m_mode = mode; }
+    void SetPort(int port) { m_port = port; }
+    void SetChannel(int channel) { m_channel = channel; }
+    void SetKeyOffset(int offset) { m_keyOffset = offset; }
+    void SetVelocityOffset(int offset) { m_velocityOffset = offset; }
 
     bool operator==(const CMidiEcho&) const = default;
 
 private:
-    void ApplyIf(bool applyNow) const
-    {
-        if (applyNow)
-            Apply();
-    }
-
     int m_mode = Auto;
     int m_port = 0;
     int m_channel = 0;

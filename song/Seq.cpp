@@ -489,11 +489,6 @@ bool CSeq::GetHostPlayingNow(int& now)
     return true;
 }
 
-void CSeq::SendTempoToCore(int tempo)
-{
-    CSeqServices::Transport().SendTempo(tempo);
-}
-
 void CSeq::OnTempoMapChanged(CTempoMap& /*map*/)
 {
     if (m_bridge)

@@ -169,7 +169,6 @@ public:
     int GetHostSampleRate() const override;
     CMeterKeyMap* GetHostMeterKeyMap() override { return m_meterKeyMap.get(); }
     bool GetHostPlayingNow(int& now) override;
-    void SendTempoToCore(int tempo) override;
     void OnTempoMapChanged(CTempoMap& map) override;
 
 private:

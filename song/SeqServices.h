@@ -25,21 +25,9 @@ public:
     virtual int32_t GetNowTick() const { return 0; }
     // The audio outputs are the ports -count to -1; none until the engine says otherwise.
     virtual int GetAudioOutputCount() const { return 0; }
-    virtual void ApplyEcho(const CMidiEcho& /*echo*/) {}
-    virtual void SendTempo(int /*tempo*/) {}
-    virtual void SetTimePlus(const CTrack* /*track*/, int32_t /*ticks*/) {}
-    virtual void SendTrackState(const CTrack* /*track*/) {}
-    virtual void SendAllTrackStates(const CSeq* /*song*/) {}
-    // Sends an event at once through the track's port and channel.
+    // Sends an event at once through the track's port and channel (the views' auditions until
+    // they reach playback through their document's transport).
     virtual void SendTrackEventNow(const CTrack* /*track*/, const CEvent& /*event*/) {}
-    // Live controls of the console and panels; channel -1 is the track's own.
-    virtual void LiveNote(int /*track*/, bool /*hold*/, int /*channel*/, int /*key*/) {}
-    virtual void LiveKeyAft(int /*track*/, bool /*hold*/, int /*channel*/, int /*key*/) {}
-    virtual void LiveController(int /*track*/, bool /*hold*/, int /*channel*/, int /*controller*/) {}
-    virtual void LiveRpn(int /*track*/, bool /*hold*/, int /*channel*/, int /*number*/) {}
-    virtual void LiveNrpn(int /*track*/, bool /*hold*/, int /*channel*/, int /*number*/) {}
-    virtual void LiveWheel(int /*track*/, bool /*hold*/, int /*channel*/) {}
-    virtual void LiveChanAft(int /*track*/, bool /*hold*/, int /*channel*/) {}
     // Held around every change of the song's track list (a track made, removed, renumbered or
     // moved to another song): the engine's threads look the play song's tracks up while it
     // plays. True when it locked; UnlockTracks follows only then.

@@ -228,7 +228,6 @@ bool CTempoMap::InsertEntry(const TempoEntry& entry, int* index)
     if (!m_entries.Put(Sanitized(*this, entry), &i))
         return false;
     Recalc(i);
-    SendTempoIfCurrent(i);
     if (index)
         *index = i;
     return true;
@@ -243,7 +242,6 @@ bool CTempoMap::SetEntry(int index, const TempoEntry& entry, bool recalc)
     m_entries[index].tempo = std::max(entry.tempo, kMinTempo);
     if (recalc)
         Recalc(index);
-    SendTempoIfCurrent(index);
     return true;
 }
 
@@ -272,13 +270,14 @@ void CTempoMap::Recalc(int from)
     NotifyChanged();
 }
 
-void CTempoMap::SendTempoIfCurrent(int index)
+int CTempoMap::GetSoundingTempo(int index) const
 {
     if (index < 0 || index >= m_entries.Count() || !m_pHost)
-        return;
+        return -1;
     int now = 0;
     if (m_pHost->GetHostPlayingNow(now) && index == IndexAtTick(now))
-        m_pHost->SendTempoToCore(m_entries[index].tempo);
+        return m_entries[index].tempo;
+    return -1;
 }
 
 // ---- range edits ----------------------------------------------------------------------------

@@ -67,8 +67,9 @@ public:
     void ResetTo(const TempoEntry& entry);
     // Recomputes accumulated times from an index and tells the song.
     void Recalc(int from);
-    // While this song plays on the internal clock, sends the tempo of an entry in force now.
-    void SendTempoIfCurrent(int index);
+    // The tempo of an entry while this song plays on the internal clock and the entry is the one
+    // in force at now: what playback must hear at once of an edit of it. -1 otherwise.
+    int GetSoundingTempo(int index) const;
 
     // Inclusive tick ranges; the tempo in force at from lands at the destination's tick 0.
     bool CopyRange(CTempoMap& dest, int from, int thru, bool* touched) const;

@@ -17,13 +17,12 @@ public:
     virtual CMeterKeyMap* GetHostMeterKeyMap() { return nullptr; }
 
     // True, with the song's now time, while the transport plays this song on the internal clock:
-    // only then does a tempo edit reach the sequencer core.
+    // only then must a tempo edit reach the sequencer core (CTempoMap::GetSoundingTempo).
     virtual bool GetHostPlayingNow(int& now)
     {
         (void)now;
         return false;
     }
-    virtual void SendTempoToCore(int tempo) { (void)tempo; }
 
     // The tempo map changed: the audio bridge recomputes the sample positions of audio clips.
     virtual void OnTempoMapChanged(CTempoMap& map) { (void)map; }

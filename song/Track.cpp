@@ -344,25 +344,6 @@ void CTrack::RefreshBankMethod()
         m_bankMethod = CSeqServices::Instruments().GetBankSelectMethod(m_port, m_channel);
 }
 
-void CTrack::SendPatchNow()
-{
-    if (!IsPlaySong() || m_patch == -1)
-        return;
-    CEvent patch;
-    patch.Init(CEvent::Patch, 0);
-    patch.SetBank(m_bank);
-    patch.SetPatch(m_patch);
-    patch.SetBankMethod(m_bankMethod);
-    CSeqServices::Transport().SendTrackEventNow(this, patch);
-}
-
-void CTrack::SendControllerNow(int controller, int value)
-{
-    CEvent control;
-    control.InitWithData(CEvent::Control, controller, value);
-    CSeqServices::Transport().SendTrackEventNow(this, control);
-}
-
 bool CTrack::SetName(const char* name)
 {
     try {
@@ -413,7 +394,6 @@ void CTrack::SetChannel(int channel)
 void CTrack::SetTimePlus(int ticks)
 {
     m_timePlus = ticks;
-    CSeqServices::Transport().SetTimePlus(this, ticks);
 }
 
 void CTrack::SetMute(bool mute)
@@ -421,7 +401,6 @@ void CTrack::SetMute(bool mute)
     m_mute = mute;
     if (CSeqAudBridge* bridge = BridgeOf(m_song))
         bridge->SyncMute(this);
-    CSeqServices::Transport().SendTrackState(this);
 }
 
 void CTrack::SetArchive(bool archive)
@@ -438,8 +417,6 @@ void CTrack::SetSolo(bool solo)
     m_solo = solo;
     if (CSeqAudBridge* bridge = BridgeOf(m_song))
         bridge->SyncAllMutes();
-    if (m_song)
-        CSeqServices::Transport().SendAllTrackStates(m_song);
 }
 
 void CTrack::SetRecordArmed(bool armed)
@@ -458,13 +435,11 @@ void CTrack::SetRecordArmed(bool armed)
                 m_audioInput = 2 * a + (m_number & 1);
         }
     }
-    CSeqServices::Transport().SendTrackState(this);
 }
 
 void CTrack::SetKeyPlus(int keyPlus)
 {
     m_keyPlus = keyPlus;
-    CSeqServices::Transport().SendTrackState(this);
 }
 
 void CTrack::SetVelPlus(int velPlus)
@@ -472,45 +447,37 @@ void CTrack::SetVelPlus(int velPlus)
     m_velPlus = velPlus;
     if (CSeqAudBridge* bridge = BridgeOf(m_song))
         bridge->SyncVelPlus(this);
-    CSeqServices::Transport().SendTrackState(this);
 }
 
 void CTrack::SetBankMethod(int method)
 {
     m_bankMethod = method;
-    SendPatchNow();
 }
 
 void CTrack::SetBank(int bank)
 {
     m_bank = bank;
-    SendPatchNow();
 }
 
 void CTrack::SetPatch(int patch)
 {
     m_patch = patch;
-    SendPatchNow();
 }
 
 void CTrack::SetVolume(int volume)
 {
     m_volume = volume;
-    if (IsPlaySong() && volume != -1) {
-        SendControllerNow(7, volume);
+    if (IsPlaySong() && volume != -1)
         if (CSeqAudBridge* bridge = BridgeOf(m_song))
             bridge->SyncVolume(this);
-    }
 }
 
 void CTrack::SetPan(int pan)
 {
     m_pan = pan;
-    if (IsPlaySong() && pan != -1) {
-        SendControllerNow(10, pan);
+    if (IsPlaySong() && pan != -1)
         if (CSeqAudBridge* bridge = BridgeOf(m_song))
             bridge->SyncPan(this);
-    }
 }
 
 void CTrack::DisarmWithoutInput()
@@ -542,48 +509,4 @@ void CTrack::SetStoredPair(int first, int second)
 {
     m_storedPair[0] = first;
     m_storedPair[1] = second;
-}
-
-// --- live control ------------------------------------------------------------------------
-
-void CTrack::LiveNote(bool hold, int channel, int key)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveNote(m_number, hold, channel, key);
-}
-
-void CTrack::LiveKeyAft(bool hold, int channel, int key)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveKeyAft(m_number, hold, channel, key);
-}
-
-void CTrack::LiveController(bool hold, int channel, int controller)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveController(m_number, hold, channel, controller);
-}
-
-void CTrack::LiveRpn(bool hold, int channel, int number)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveRpn(m_number, hold, channel, number);
-}
-
-void CTrack::LiveNrpn(bool hold, int channel, int number)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveNrpn(m_number, hold, channel, number);
-}
-
-void CTrack::LiveWheel(bool hold, int channel)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveWheel(m_number, hold, channel);
-}
-
-void CTrack::LiveChanAft(bool hold, int channel)
-{
-    if (IsPlaySong())
-        CSeqServices::Transport().LiveChanAft(m_number, hold, channel);
 }

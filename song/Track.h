@@ -69,7 +69,9 @@ public:
     bool SetUseAuxBus(int bus, bool use);
     void SortClips();
 
-    // Setters that keep the song, the audio bridge and the transport in step.
+    // Setters that keep the song and the audio bridge in step. They store only: what playback
+    // must hear of a change at once is sent by whoever makes it, through the transport of the
+    // song's document (editing/LiveSends.h).
     bool SetName(const char* name);
     bool SetNumber(int number);
     void SetPort(int port);
@@ -92,15 +94,6 @@ public:
     void SetMixAutomationFlag(bool flag) { m_mixAutomation = flag; }
     void SetStoredPair(int first, int second);
 
-    // Live control while the song plays; nothing otherwise. Channel -1 is the track's own.
-    void LiveNote(bool hold, int channel, int key);
-    void LiveKeyAft(bool hold, int channel, int key);
-    void LiveController(bool hold, int channel, int controller);
-    void LiveRpn(bool hold, int channel, int number);
-    void LiveNrpn(bool hold, int channel, int number);
-    void LiveWheel(bool hold, int channel);
-    void LiveChanAft(bool hold, int channel);
-
 private:
     explicit CTrack(CSeq* song) : m_song(song) {}
     ~CTrack() = default;
@@ -109,8 +102,6 @@ private:
 
     bool IsPlaySong() const;
     void RefreshBankMethod();
-    void SendPatchNow();
-    void SendControllerNow(int controller, int value);
     void DisarmWithoutInput();
 
     CSeq* m_song;

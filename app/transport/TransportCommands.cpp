@@ -1,5 +1,6 @@
 #include "app/transport/TransportCommands.h"
 
+#include "editing/LiveSends.h"
 #include "app/transport/DeviceLayerWatch.h"
 #include "app/transport/HardwareUpdate.h"
 #include "console/ConsoleModel.h"
@@ -219,11 +220,11 @@ void CTransportCommands::RecordOff(CSeq* song, bool stopEngineRecording)
         else if (!m_takes.empty())
             take = m_takes.back().clip;
         if (take && take->GetTrack())
-            take->GetTrack()->SetMute(false);
+            SetTrackMute(LiveSendsOf(take->GetTrack()), *take->GetTrack(), false);
         const CDict<int, CTrack*>& tracks = song->GetTracks();
         for (int i = 0; i < tracks.GetCount(); ++i)
             if (IsRecordTarget(tracks.GetValueAt(i)))
-                tracks.GetValueAt(i)->SetMute(false);
+                SetTrackMute(LiveSendsOf(tracks.GetValueAt(i)), *tracks.GetValueAt(i), false);
         if (doc && !doc->GetTakeRanges().empty())
             doc->GetTakeRanges().back().end = song->GetNow();
     }
@@ -417,7 +418,7 @@ void CTransportCommands::OnRecord(int)
     }
     if (m_state.IsOverwrite()) {
         for (CTrack* track : RecordTargets(song, current, false))
-            track->SetMute(true);
+            SetTrackMute(LiveSendsOf(track), *track, true);
         doc->GetTakeRanges().push_back(CWipeRecRange{current, start, CWipeRecRange::kOpenEnd});
     }
 }

@@ -144,6 +144,12 @@ void CPatchBrowserDlg::AddListPatches(const CNameList* list, const QString& sear
     }
 }
 
+void CPatchBrowserDlg::TrackPatchChanged()
+{
+    if (m_pTrack && onTrackPatchChanged)
+        onTrackPatchChanged(*m_pTrack);
+}
+
 void CPatchBrowserDlg::OnSelectionChanged()
 {
     const QList<QListWidgetItem*> selected = m_pList->selectedItems();
@@ -156,7 +162,9 @@ void CPatchBrowserDlg::OnSelectionChanged()
     m_patch = static_cast<int>(data >> 16);
     if (m_pTrack) {
         m_pTrack->SetBank(m_bank);
+        TrackPatchChanged();
         m_pTrack->SetPatch(m_patch);
+        TrackPatchChanged();
     }
 }
 
@@ -206,7 +214,9 @@ void CPatchBrowserDlg::OnCancel()
 {
     if (m_pTrack) {
         m_pTrack->SetBank(m_trackBank);
+        TrackPatchChanged();
         m_pTrack->SetPatch(m_trackPatch);
+        TrackPatchChanged();
     }
     CGenDialog::OnCancel();
 }

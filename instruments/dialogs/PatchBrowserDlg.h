@@ -2,6 +2,8 @@
 // track, each patch chosen sounds on it at once, and Cancel gives the track its patch back.
 #pragma once
 
+#include <functional>
+
 #include "ui/GenDialog.h"
 
 #include <QStringList>
@@ -22,6 +24,10 @@ public:
     int GetBank() const { return m_bank; }
     int GetPatch() const { return m_patch; }
 
+    // Heard after each change of the track's bank and of its patch as the list is browsed or the
+    // dialog cancelled: the owner sends the track's patch to playback.
+    std::function<void(const CTrack&)> onTrackPatchChanged;
+
     void FillList();
     QComboBox* SearchCombo() const { return m_pSearch; }
     QListWidget* ResultList() const { return m_pList; }
@@ -39,6 +45,7 @@ protected:
 private:
     void AddListPatches(const CNameList* list, const QString& search, int bank);
     void OnSelectionChanged();
+    void TrackPatchChanged();
     void SaveHistory();
 
     CInstrument* m_pInstrument;

@@ -32,9 +32,9 @@ uint32_t CMidiInputFields::GetChannelMask() const
 
 void CMidiInputFields::StoreEcho(CMidiEcho& echo) const
 {
-    echo.SetMode(m_mode.m_int.m_value, true);
-    echo.SetPort(m_port.m_value - 1, true);
-    echo.SetChannel(m_channel.m_value - 1, true);
-    echo.SetKeyOffset(m_key.m_value, true);
-    echo.SetVelocityOffset(m_velocity.m_value, true);
+    echo.SetMode(m_mode.m_int.m_value);
+    echo.SetPort(m_port.m_value - 1);
+    echo.SetChannel(m_channel.m_value - 1);
+    echo.SetKeyOffset(m_key.m_value);
+    echo.SetVelocityOffset(m_velocity.m_value);
 }

@@ -16,7 +16,8 @@ struct CMidiInputFields {
     void Load(const CSeq& song, int localOnPort, int portCount);
     // The channel mask of the record filter (bit n: channel n + 1).
     uint32_t GetChannelMask() const;
-    // The echo's five values, each applied: port and channel from 0 (channel 0, any, becomes -1).
+    // The echo's five values, stored (the caller applies them): port and channel from 0 (channel
+    // 0, any, becomes -1).
     void StoreEcho(CMidiEcho& echo) const;
     // The fields "SettingsMidiIn" and "SettingsMidiThru" take, in their order.
     std::vector<CProperty*> ChannelScriptOrder()

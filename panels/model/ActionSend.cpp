@@ -227,6 +227,18 @@ void CAction::Send(int32_t now)
         case kParamVelPlus: track->SetVelPlus(value); break;
         default: return;
         }
+        // What playback hears of the change at once.
+        if (host) {
+            switch (m_param) {
+            case kParamMute:
+            case kParamKeyPlus:
+            case kParamVelPlus: host->SendTrackState(track); break;
+            case kParamSolo: host->SendAllTrackStates(track->GetSeq()); break;
+            case kParamVolume: host->SendStoredMix(track, 7, value); break;
+            case kParamPan: host->SendStoredMix(track, 10, value); break;
+            default: break;
+            }
+        }
         if (host)
             host->TrackChanged(track);
         return;
@@ -263,8 +275,8 @@ void CAction::Send(int32_t now)
                 break;
             if (longMessage)
                 SendLongMessage(track->GetPort(), *message);
-            else
-                CSeqServices::Transport().SendTrackEventNow(track, event);
+            else if (host)
+                host->SendTrackEventNow(track, event);
             if (CTrack::IsAudioPort(track->GetPort()) && event.GetType() == CEvent::Control) {
                 const int number = event.GetParamNumber();
                 CSeqAudBridge* bridge = panel->GetSeq() ? panel->GetSeq()->GetAudBridge() : nullptr;
@@ -297,12 +309,14 @@ int CAction::ArmTrack(int trackIndex, int32_t value)
         if (!track)
             return 0;
         track->SetMute(false);
+        host->SendTrackState(track);
         host->TrackChanged(track);
     }
     // Any value below 0 disarms; others pick an input modulo the inputs there are.
     const int inputs = CAudChannels::GetInputCount();
     const int input = value < 0 || inputs <= 0 ? -1 : value % inputs;
     track->SetRecordArmed(input != -1);
+    host->SendTrackState(track);
     if (song->GetClock() == CSeq::Internal && track->IsRecordArmed()) {
         song->SetClock(CSeq::AudioClock);
         host->SetDocumentModified();
@@ -315,15 +329,20 @@ void CAction::TouchTrack(CTrack* track, int touching)
 {
     if (!track || !IsMidiActionKind(m_kind))
         return;
+    CPanel* panel = Panel();
+    IPanelcraftHostApp* host = panel ? panel->GetHostApp() : nullptr;
+    if (!host)
+        return;
     CDependent* channelDep = m_channelText.dep;
     const int channel = channelDep && !channelDep->IsVariable() ? channelDep->GetValue() - 1 : -1;
     const bool hold = touching != 0;
+    using ELive = IPanelcraftHostApp::ELive;
     switch (m_kind) {
     case kActChanAft:
-        track->LiveChanAft(hold, channel);
+        host->LiveTouch(track, ELive::ChanAft, hold, channel, 0);
         return;
     case kActWheel:
-        track->LiveWheel(hold, channel);
+        host->LiveTouch(track, ELive::Wheel, hold, channel, 0);
         return;
     default:
         break;
@@ -332,11 +351,20 @@ void CAction::TouchTrack(CTrack* track, int touching)
         return;
     const int number = m_firstText.dep->GetValue();
     switch (m_kind) {
-    case kActRpn: track->LiveRpn(hold, channel, number); break;
-    case kActNrpn: track->LiveNrpn(hold, channel, number); break;
-    case kActNote: track->LiveNote(hold, channel, number); break;
-    case kActKeyAft: track->LiveKeyAft(hold, channel, number); break;
-    case kActController: track->LiveController(hold, channel, number); break;
+    case kActRpn: host->LiveTouch(track, ELive::Rpn, hold, channel, number); break;
+    case kActNrpn: host->LiveTouch(track, ELive::Nrpn, hold, channel, number); break;
+    case kActNote: host->LiveTouch(track, ELive::Note, hold, channel, number); break;
+    case kActKeyAft: host->LiveTouch(track, ELive::KeyAft, hold, channel, number); break;
+    case kActController: host->LiveTouch(track, ELive::Controller, hold, channel, number); break;
     default: break;
     }
+}
+
+void IPanelcraftHostApp::SendStoredMix(CTrack* track, int controller, int value)
+{
+    if (!track || value == -1 || !IsPlaySong(track->GetSeq()))
+        return;
+    CEvent event;
+    event.InitWithData(CEvent::Control, controller, value);
+    SendTrackEventNow(track, event);
 }

@@ -3,6 +3,7 @@
 #include "panels/model/Action.h"
 #include "panels/model/Panel.h"
 #include "panels/model/PanelTreeWalk.h"
+#include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Widget.h"
 #include "panels/model/WidgetCtl.h"
 #include "song/Event.h"
@@ -43,12 +44,13 @@ void CWidget::WriteSnapshot(CSeq* song, int32_t time)
     if (time == 0 && m_first.GetActionKind() == kActController && m_first.GetFirstDependent()) {
         const int32_t number = m_first.GetFirstDependent()->GetValue();
         const int v = std::clamp(m_value, -1, 127);
-        if (number == 7) {
-            track->SetVolume(v);
-            return;
-        }
-        if (number == 10) {
-            track->SetPan(v);
+        if (number == 7 || number == 10) {
+            if (number == 7)
+                track->SetVolume(v);
+            else
+                track->SetPan(v);
+            if (IPanelcraftHostApp* host = m_panel ? m_panel->GetHostApp() : nullptr)
+                host->SendStoredMix(track, number, v);
             return;
         }
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class CComboBox;
+class CEvent;
+class CSeq;
 class CTrack;
 class CView;
 class CWidgetRecorder;
@@ -44,6 +46,20 @@ public:
     virtual int IsCompilationEnabled() = 0;
     virtual int32_t GetSelectionFrom() = 0;
     virtual int32_t GetSelectionThru() = 0;
+
+    // The live sends of the panel's song, which the host hands to its document's transport: an
+    // event at once through a track's port and channel, the track's state after a change of mute,
+    // solo or an offset (every track's after a solo), the touch of a live control. A change of a
+    // stored volume or pan is sent only when the song is the play song. Nothing by default.
+    enum class ELive { Note, KeyAft, Controller, Rpn, Nrpn, Wheel, ChanAft };
+    virtual bool IsPlaySong(const CSeq* /*song*/) { return false; }
+    virtual void SendTrackEventNow(CTrack* /*track*/, const CEvent& /*event*/) {}
+    virtual void SendTrackState(CTrack* /*track*/) {}
+    virtual void SendAllTrackStates(CSeq* /*song*/) {}
+    virtual void LiveTouch(CTrack* /*track*/, ELive /*kind*/, bool /*hold*/, int /*channel*/, int /*number*/) {}
+    // A stored volume (7) or pan (10) sent as its controller: only for the play song's tracks,
+    // and not the value -1 (none).
+    void SendStoredMix(CTrack* track, int controller, int value);
 };
 
 // The answers of a host without a document: the settings' defaults, nothing playing, every

@@ -45,8 +45,10 @@ int CWidget::SetValue(int32_t value, int notify, CDependent* source, int force)
                 track->SetVolume(v);
             else
                 track->SetPan(v);
-            if (IPanelcraftHostApp* host = m_panel->GetHostApp())
+            if (IPanelcraftHostApp* host = m_panel->GetHostApp()) {
+                host->SendStoredMix(track, number, v);
                 host->TrackChanged(track);
+            }
         }
     }
     // The variable keeps the value it was given; the widget shows the clamped one.

@@ -37,9 +37,23 @@ struct LiveTransport : ISeqTransport {
     bool IsPlaySong(const CSeq* song) const override { return song == playSong; }
     int32_t GetNowTick() const override { return nowTick; }
     void SendTrackEventNow(const CTrack*, const CEvent& event) override { sent.push_back(event); }
-    void LiveController(int track, bool hold, int channel, int controller) override
+    void LiveController(int track, bool hold, int channel, int controller)
     {
         live.emplace_back(track, hold, channel, controller);
+    }
+};
+
+// The document's play transport: what the console sends goes to the recorder above.
+struct DocTransport : IPlayTransport {
+    explicit DocTransport(LiveTransport& live) : recorder(live) {}
+    LiveTransport& recorder;
+    bool IsRunning() const override { return recorder.playing; }
+    CSeq* GetPlaySong() const override { return const_cast<CSeq*>(recorder.playSong); }
+    void SendTrackEventNow(const CTrack* track, const CEvent& event) override { recorder.SendTrackEventNow(track, event); }
+    void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override
+    {
+        if (kind == ELive::Controller && IsPlaySong(track->GetSeq()))
+            recorder.LiveController(track->GetNumber(), hold, channel, number);
     }
 };
 
@@ -199,6 +213,7 @@ protected:
         RegUnloadAll();
         CSeqServices::SetTransport(&transport);
         doc = std::make_unique<CTunemillDoc>(128);
+        doc->SetServices(services);
         doc->SetViews(&views);
         song = doc->GetSong();
         console = std::make_unique<PlainConsole>(doc.get());
@@ -252,6 +267,8 @@ protected:
 
     TestHome home;
     LiveTransport transport;
+    DocTransport docTransport{transport};
+    CDocServices services{docTransport};
     HintLog views;
     std::unique_ptr<CTunemillDoc> doc;
     CSeq* song = nullptr;

@@ -162,11 +162,12 @@ TEST_F(PortsFixture, EchoReachesTheCoreWithHandlesOfItsPorts)
     EXPECT_TRUE(Sent(1).empty());
     EXPECT_NE(ReadIni().find("LocalOnPort=1"), std::string::npos);
 
-    // The song's own settings reach the core through the engine's service.
+    // The song's own settings reach the core when applied.
     SetLocalOnPort(-1, nullptr);
     CMidiEcho songEcho;
     songEcho.SetPort(0);
-    songEcho.SetChannel(2, true);
+    songEcho.SetChannel(2);
+    ApplyMidiEcho(songEcho);
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x91, 62, 100});
     EXPECT_EQ(Sent(0), (std::vector<Bytes>{{0x92, 62, 100}}));
 }

@@ -329,20 +329,6 @@ TEST_F(ActionModel, ReceivedSystemExclusiveFillsItsVariables)
 
 TEST_F(ActionModel, TouchingHoldsTheControlOnThePlayingTrack)
 {
-    struct LiveTransport : FakeTransport {
-        void LiveController(int track, bool hold, int channel, int number) override
-        {
-            calls.push_back("cc " + std::to_string(track) + " " + std::to_string(hold) + " " + std::to_string(channel) +
-                            " " + std::to_string(number));
-        }
-        void LiveWheel(int track, bool hold, int channel) override
-        {
-            calls.push_back("wheel " + std::to_string(track) + " " + std::to_string(hold) + " " + std::to_string(channel));
-        }
-        std::vector<std::string> calls;
-    } live;
-    live.playSong = &song;
-    CSeqServices::SetTransport(&live);
     CWidget* w = Knob("v");
     CTrack* t = song.GetTrack(0);
     w->GetFirstAction().Set(kActController, "3", "74", "v", 0, 0);
@@ -350,8 +336,7 @@ TEST_F(ActionModel, TouchingHoldsTheControlOnThePlayingTrack)
     w->GetFirstAction().TouchTrack(t, 0);
     w->GetFirstAction().Set(kActWheel, "ch", "v", nullptr, 0, 0);
     w->GetFirstAction().TouchTrack(t, 1);
-    EXPECT_EQ(live.calls, (std::vector<std::string>{"cc 0 1 2 74", "cc 0 0 2 74", "wheel 0 1 -1"}));
-    CSeqServices::SetTransport(&services.transport);
+    EXPECT_EQ(host.live, (std::vector<std::string>{"cc 0 1 2 74", "cc 0 0 2 74", "wheel 0 1 -1"}));
 }
 
 // A bridge that notes the mix controllers it is given.

@@ -16,8 +16,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The panel's host in a program with an engine and no document: the live sends go to the engine.
 struct CTrackHost : CPanelHostDefaults {
     int EnsureTrack(int) override { return 1; }
+    bool IsPlaySong(const CSeq* song) override { return engine && song && engine->GetPlaySong() == song; }
+    void SendTrackEventNow(CTrack* track, const CEvent& event) override
+    {
+        if (engine)
+            engine->SendTrackEventNow(track, event);
+    }
+    CEngine* engine = nullptr;
 };
 
 class ActionWire : public EngineFixture {
@@ -29,6 +37,7 @@ protected:
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=2\n"
                  "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
         ASSERT_EQ(engine->Open("virtual"), 0);
+        host.engine = engine.get();
         song = CSeq::Create();
         CTrack* t = CTrack::Create(song, 0);
         t->SetPort(1);

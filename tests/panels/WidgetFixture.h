@@ -50,7 +50,25 @@ public:
             *value = programResult;
         return 1;
     }
-    std::vector<int> changed, ensured;
+    // The live sends go where the song model's stand-in transport records them.
+    bool IsPlaySong(const CSeq* song) override { return CSeqServices::Transport().IsPlaySong(song); }
+    void SendTrackEventNow(CTrack* track, const CEvent& event) override
+    {
+        CSeqServices::Transport().SendTrackEventNow(track, event);
+    }
+    void SendTrackState(CTrack* track) override { states.push_back(track ? track->GetNumber() : -1); }
+    void SendAllTrackStates(CSeq*) override { states.push_back(-1); }
+    void LiveTouch(CTrack* track, ELive kind, bool hold, int channel, int number) override
+    {
+        static const char* const names[] = {"note", "keyaft", "cc", "rpn", "nrpn", "wheel", "chanaft"};
+        std::string call = std::string(names[static_cast<int>(kind)]) + " " + std::to_string(track->GetNumber()) +
+                           " " + std::to_string(hold) + " " + std::to_string(channel);
+        if (kind != ELive::Wheel && kind != ELive::ChanAft)
+            call += " " + std::to_string(number);
+        live.push_back(call);
+    }
+    std::vector<int> changed, ensured, states;
+    std::vector<std::string> live;
     std::vector<uint32_t> verbs;
     std::string layoutName;
     std::vector<std::string> programs;

@@ -387,22 +387,24 @@ TEST(TempoMapCrossCheck, SamplesAgreeWithMidoOnRandomMaps)
     }
 }
 
-TEST_F(TempoMapTest, SongHearsChangesAndTempoReachesCoreOnlyWhenInForce)
+TEST_F(TempoMapTest, SongHearsChangesAndAnEditSoundsOnlyWhenInForce)
 {
     const int before = song.changes;
-    ASSERT_TRUE(map->InsertEntry(Tempo(480, 12000)));
+    int index = -1;
+    ASSERT_TRUE(map->InsertEntry(Tempo(480, 12000), &index));
     EXPECT_GT(song.changes, before);
-    EXPECT_TRUE(song.sentTempos.empty()) << "not playing";
+    EXPECT_EQ(map->GetSoundingTempo(index), -1) << "not playing";
 
     song.playing = true;
     song.now = 100;
-    ASSERT_TRUE(map->InsertEntry(Tempo(960, 9000)));
-    EXPECT_TRUE(song.sentTempos.empty()) << "not the tempo in force at now";
+    ASSERT_TRUE(map->InsertEntry(Tempo(960, 9000), &index));
+    EXPECT_EQ(map->GetSoundingTempo(index), -1) << "not the tempo in force at now";
     ASSERT_TRUE(map->SetEntry(0, Tempo(0, 11000), true));
-    EXPECT_EQ(song.sentTempos, std::vector<int>{11000});
+    EXPECT_EQ(map->GetSoundingTempo(0), 11000);
     song.now = 500;
-    ASSERT_TRUE(map->InsertEntry(Tempo(480, 13000)));
-    EXPECT_EQ(song.sentTempos, (std::vector<int>{11000, 13000}));
+    ASSERT_TRUE(map->InsertEntry(Tempo(480, 13000), &index));
+    EXPECT_EQ(map->GetSoundingTempo(index), 13000);
+    EXPECT_EQ(map->GetSoundingTempo(map->GetCount()), -1);
 
     map->SelectTempoRatio(2);
     EXPECT_EQ(song.ratio, 128);

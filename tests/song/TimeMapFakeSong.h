@@ -14,7 +14,6 @@ struct FakeSong : ITimeMapHost {
     int now = 0;
 
     int changes = 0;
-    std::vector<int> sentTempos;
     int format = -1;
     std::vector<int> offsetParts;
     int ratio = -1;
@@ -27,7 +26,6 @@ struct FakeSong : ITimeMapHost {
         t = now;
         return playing;
     }
-    void SendTempoToCore(int tempo) override { sentTempos.push_back(tempo); }
     void OnTempoMapChanged(CTempoMap&) override { ++changes; }
     void OnSmpteFormatChanged(int f) override { format = f; }
     void OnSmpteOffsetChanged(int h, int m, int s, int f, int sub) override

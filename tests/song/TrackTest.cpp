@@ -76,28 +76,40 @@ TEST_F(TrackTest, ArmingPicksDefaultInputs)
     EXPECT_FALSE(midi->IsRecordArmed());
 }
 
-TEST_F(TrackTest, SettersInformTheTransportOnlyForThePlaySong)
+TEST_F(TrackTest, AnAudioPortTakesTheTimeOffsetAway)
 {
     CTrack* track = CTrack::Create(song.get(), 1);
     track->SetTimePlus(30);
     track->SetPort(-2);
     EXPECT_EQ(track->GetTimeOffset(), 0);
-    track->SetPort(0);
+}
 
-    track->SetPatch(5);
-    EXPECT_TRUE(services.transport.sent.empty()); // not the play song
+// The setters store only: what playback hears of a change is sent by whoever makes it, even
+// while the track's song plays.
+TEST_F(TrackTest, SettersSendNothingWhileTheirSongPlays)
+{
+    CTrack* track = CTrack::Create(song.get(), 1);
+    CTrack* other = CTrack::Create(song.get(), 2);
     services.transport.playSong = song.get();
+    services.transport.playing = true;
+    track->SetPort(0);
+    track->SetPatch(5);
     track->SetBank(2);
-    ASSERT_EQ(services.transport.sent.size(), 1u);
-    EXPECT_EQ(services.transport.sent[0].GetType(), CEvent::Patch);
-    EXPECT_EQ(services.transport.sent[0].GetPatch(), 5);
-    EXPECT_EQ(services.transport.sent[0].GetBank(), 2);
-    track->SetPatch(-1);
-    EXPECT_EQ(services.transport.sent.size(), 1u);
+    track->SetBankMethod(1);
     track->SetVolume(100);
-    ASSERT_EQ(services.transport.sent.size(), 2u);
-    EXPECT_EQ(services.transport.sent[1].GetParamNumber(), 7);
-    EXPECT_EQ(services.transport.sent[1].GetParamValue(), 100);
+    track->SetPan(20);
+    track->SetMute(true);
+    other->SetSolo(true);
+    track->SetKeyPlus(3);
+    track->SetVelPlus(-4);
+    track->SetTimePlus(12);
+    track->SetRecordArmed(true);
+    track->SetMidiInputChannels(0, CTrack::AllMidiChannels);
+    EXPECT_TRUE(services.transport.sent.empty());
+    EXPECT_EQ(track->GetPatch(), 5);
+    EXPECT_EQ(track->GetVolume(), 100);
+    EXPECT_TRUE(track->IsSilenced());
+    services.transport.playing = false; // a playing song is not destroyed
 }
 
 TEST_F(TrackTest, BankMethodComesFromTheInstrumentWhileNoBankOrPatchIsSet)

@@ -1,5 +1,6 @@
 #include "views/audio/AudioToolScrub.h"
 
+#include "editing/LiveSends.h"
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
 #include "document/TunemillDoc.h"
@@ -58,13 +59,13 @@ void CAudioToolScrub::Detach()
 void CAudioToolScrub::SetAllMuted(bool mute)
 {
     for (const SRowState& row : m_rows)
-        row.track->SetMute(mute);
+        SetTrackMute(LiveSendsOf(row.track), *row.track, mute);
 }
 
 void CAudioToolScrub::RestoreMutes()
 {
     for (const SRowState& row : m_rows)
-        row.track->SetMute((row.saved & kSavedMute) != 0);
+        SetTrackMute(LiveSendsOf(row.track), *row.track, (row.saved & kSavedMute) != 0);
 }
 
 void CAudioToolScrub::MarkAudible(int track)

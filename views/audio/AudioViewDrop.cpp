@@ -4,6 +4,7 @@
 // undoable insertion; the tracks go to the first audio output, a stereo pair panned apart.
 #include "views/audio/AudioView.h"
 
+#include "editing/LiveSends.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "audio/AudEvent.h"
@@ -179,8 +180,8 @@ bool CAudioView::OnDropFiles(const std::vector<std::string>& paths, int x, int y
         if (made[i] && wasMidi[i])
             made[i]->SetPort(AudioChannelToPort(0));
     if (made[0] && made[1]) {
-        made[0]->SetPan(0);
-        made[1]->SetPan(127);
+        SetTrackPan(LiveSendsOf(made[0]), *made[0], 0);
+        SetTrackPan(LiveSendsOf(made[1]), *made[1], 127);
     }
     if (song->GetClock() == CSeq::Internal) {
         song->SetClock(CSeq::AudioClock);

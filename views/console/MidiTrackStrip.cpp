@@ -4,6 +4,7 @@
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "editing/LiveSends.h"
 #include "engine/MidiPorts.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
@@ -368,6 +369,7 @@ void CMidiTrackStrip::SetBank(int bank, int flags)
     FillPatchMenu(m_port.GetSelPosition(), m_channel.GetSelPosition() - 1, bank, m_patch.GetSelPosition());
     if ((flags & kApply) && track) {
         track->SetBank(bank);
+        SendStoredPatch(LiveSendsOf(track), *track);
         SetPatch(m_patch.GetSelPosition() - 1, kApply);
         if (m_view && m_view->CView::GetDocument())
             m_view->CView::GetDocument()->NotifyViews(m_view, hintTrackBank, m_trackNumber);
@@ -387,6 +389,7 @@ void CMidiTrackStrip::SetPatch(int patch, int flags)
     CTrack* track = GetTrack();
     if ((flags & kApply) && track) {
         track->SetPatch(patch);
+        SendStoredPatch(LiveSendsOf(track), *track);
         if (m_view && m_view->CView::GetDocument())
             m_view->CView::GetDocument()->NotifyViews(m_view, hintTrackPatch, m_trackNumber);
     }

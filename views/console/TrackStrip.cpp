@@ -3,6 +3,7 @@
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "editing/LiveSends.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 #include "platform/ui/Controls.h"
@@ -391,6 +392,7 @@ void CTrackStrip::SetMute(int value, int flags)
     CTrack* track = GetTrack();
     if ((flags & kApply) && track) {
         track->SetMute(value != 0);
+        LiveSendsOf(track).SendTrackState(track);
         if (m_view && m_view->CView::GetDocument())
             m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
     }
@@ -406,6 +408,7 @@ void CTrackStrip::SetSolo(int value, int flags)
     CTrack* track = GetTrack();
     if ((flags & kApply) && track) {
         track->SetSolo(value != 0);
+        LiveSendsOf(track).SendAllTrackStates(track->GetSeq());
         if (m_view && m_view->CView::GetDocument())
             m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
     }
@@ -422,6 +425,7 @@ void CTrackStrip::SetRecordArm(int value, int flags, bool /*fromUser*/)
     CTrack* track = GetTrack();
     if ((flags & kApply) && track) {
         track->SetRecordArmed(value != 0);
+        LiveSendsOf(track).SendTrackState(track);
         if (m_view && m_view->CView::GetDocument())
             m_view->CView::GetDocument()->NotifyViews(m_view, hintTracksChanged, m_trackNumber);
         if (value && m_recordSource.GetSelData() == kSourceNone)

@@ -83,6 +83,38 @@ void CPanelcraftHostApp::TrackChanged(CTrack* track)
     m_document->NotifyViews(nullptr, hintTrackVolPan, track->GetNumber());
 }
 
+bool CPanelcraftHostApp::IsPlaySong(const CSeq* song)
+{
+    return m_document && m_document->Transport().IsPlaySong(song);
+}
+
+void CPanelcraftHostApp::SendTrackEventNow(CTrack* track, const CEvent& event)
+{
+    if (m_document)
+        m_document->Transport().SendTrackEventNow(track, event);
+}
+
+void CPanelcraftHostApp::SendTrackState(CTrack* track)
+{
+    if (m_document)
+        m_document->Transport().SendTrackState(track);
+}
+
+void CPanelcraftHostApp::SendAllTrackStates(CSeq* song)
+{
+    if (m_document)
+        m_document->Transport().SendAllTrackStates(song);
+}
+
+// The panel's kinds are the transport's, in the same order.
+static_assert(static_cast<int>(IPanelcraftHostApp::ELive::ChanAft) == static_cast<int>(ILiveSends::ELive::ChanAft));
+
+void CPanelcraftHostApp::LiveTouch(CTrack* track, ELive kind, bool hold, int channel, int number)
+{
+    if (m_document)
+        m_document->Transport().LiveTouch(track, static_cast<ILiveSends::ELive>(kind), hold, channel, number);
+}
+
 void CPanelcraftHostApp::PanelTitleChanged()
 {
     if (onTitleChanged)

@@ -59,6 +59,12 @@ public:
     int IsCompilationEnabled() override;
     int32_t GetSelectionFrom() override;
     int32_t GetSelectionThru() override;
+    // The document's play transport; nothing without a document.
+    bool IsPlaySong(const CSeq* song) override;
+    void SendTrackEventNow(CTrack* track, const CEvent& event) override;
+    void SendTrackState(CTrack* track) override;
+    void SendAllTrackStates(CSeq* song) override;
+    void LiveTouch(CTrack* track, ELive kind, bool hold, int channel, int number) override;
 
 private:
     CTunemillDoc* m_document;

@@ -1,5 +1,6 @@
 #include "views/track/TrackPropsDlg.h"
 
+#include "editing/LiveSends.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "document/TunemillDoc.h"
@@ -75,13 +76,13 @@ CTrackPropsDlg::CTrackPropsDlg(CTunemillDoc* doc, CTrack* track, CTrackView* gri
     QObject::connect(m_channelList, &QComboBox::activated, this, [this](int) { OnChannelSelected(); });
     QObject::connect(m_method, &QComboBox::activated, this, [this](int index) {
         if (m_track && index >= 0)
-            m_track->SetBankMethod(m_method->itemData(index).toInt());
+            SetTrackBankMethod(LiveSendsOf(m_track), *m_track, m_method->itemData(index).toInt());
     });
     QObject::connect(m_bankBox, &QComboBox::editTextChanged, this, [this](const QString& t) { OnBankEdited(t); });
     QObject::connect(m_bankBox, &QComboBox::activated, this, [this](int index) { OnBankChosen(index); });
     QObject::connect(m_patchList, &QComboBox::activated, this, [this](int index) {
         if (m_track)
-            m_track->SetPatch(index - 1);
+            SetTrackPatch(LiveSendsOf(m_track), *m_track, index - 1);
     });
     QObject::connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     for (QLineEdit* e : {m_keyEdit, m_velEdit, m_panEdit, m_volEdit}) {
@@ -90,15 +91,15 @@ CTrackPropsDlg::CTrackPropsDlg(CTunemillDoc* doc, CTrack* track, CTrackView* gri
                 return;
             const std::string s = text.toStdString();
             if (e == m_keyEdit && m_keyPlus.Parse(s.c_str(), nullptr)) {
-                m_track->SetKeyPlus(m_keyPlus.m_value);
+                SetTrackKeyPlus(LiveSendsOf(m_track), *m_track, m_keyPlus.m_value);
                 m_doc->UpdateTrackOutput(m_track->GetNumber());
             } else if (e == m_velEdit && m_velPlus.Parse(s.c_str(), nullptr)) {
-                m_track->SetVelPlus(m_velPlus.m_value);
+                SetTrackVelPlus(LiveSendsOf(m_track), *m_track, m_velPlus.m_value);
                 m_doc->UpdateTrackOutput(m_track->GetNumber());
             } else if (e == m_panEdit && m_pan.Parse(s.c_str(), nullptr)) {
-                m_track->SetPan(m_pan.m_value);
+                SetTrackPan(LiveSendsOf(m_track), *m_track, m_pan.m_value);
             } else if (e == m_volEdit && m_volume.Parse(s.c_str(), nullptr)) {
-                m_track->SetVolume(m_volume.m_value);
+                SetTrackVolume(LiveSendsOf(m_track), *m_track, m_volume.m_value);
             }
         });
     }
@@ -301,7 +302,7 @@ void CTrackPropsDlg::OnPortSelected()
     m_lastPort = m_portList->currentIndex();
     m_track->SetPort(port);
     m_method->update();
-    m_track->SetBank(ParseBank(m_bankBox->currentText()));
+    SetTrackBank(LiveSendsOf(m_track), *m_track, ParseBank(m_bankBox->currentText()));
     m_doc->UpdateTrackOutput(m_track->GetNumber());
     FillPatchList(port, m_track->GetChannel(), m_track->GetBank(), -1);
     FillBankList(port, m_track->GetChannel(), m_track->GetBank());
@@ -313,7 +314,7 @@ void CTrackPropsDlg::OnChannelSelected()
     if (!m_track)
         return;
     m_track->SetChannel(m_channelList->currentIndex() - 1);
-    m_track->SetBank(ParseBank(m_bankBox->currentText()));
+    SetTrackBank(LiveSendsOf(m_track), *m_track, ParseBank(m_bankBox->currentText()));
     m_doc->UpdateTrackOutput(m_track->GetNumber());
     FillPatchList(m_track->GetPort(), m_track->GetChannel(), m_track->GetBank(), -1);
     FillBankList(m_track->GetPort(), m_track->GetChannel(), m_track->GetBank());
@@ -332,7 +333,7 @@ void CTrackPropsDlg::OnBankEdited(const QString& text)
     if (m_inBankEdit || !m_track)
         return;
     m_inBankEdit = true;
-    m_track->SetBank(ParseBank(text));
+    SetTrackBank(LiveSendsOf(m_track), *m_track, ParseBank(text));
     if (text == LoadUiString(16749) && m_bankBox->lineEdit()) {
         // So that the next keystroke overwrites it.
         m_bankBox->lineEdit()->selectAll();
@@ -348,7 +349,7 @@ void CTrackPropsDlg::OnBankChosen(int index)
     m_inBankEdit = true;
     m_bankBox->setEditText(m_bankBox->itemText(index));
     m_inBankEdit = false;
-    m_track->SetBank(ParseBank(m_bankBox->itemText(index)));
+    SetTrackBank(LiveSendsOf(m_track), *m_track, ParseBank(m_bankBox->itemText(index)));
     FillPatchList(m_track->GetPort(), m_track->GetChannel(), m_track->GetBank(), -1);
 }
 
@@ -374,6 +375,7 @@ void CTrackPropsDlg::OnBrowse()
     if (!instrument)
         return;
     CPatchBrowserDlg browser(instrument, m_track, this);
+    browser.onTrackPatchChanged = [](const CTrack& track) { SendStoredPatch(LiveSendsOf(&track), track); };
     if (browser.DoModal() != IDOK)
         return;
     FillBankList(m_track->GetPort(), m_track->GetChannel(), browser.GetBank());
@@ -420,13 +422,13 @@ void CTrackPropsDlg::OnCancel()
         return;
     m_track->SetPort(m_saved.port);
     m_track->SetChannel(m_saved.channel);
-    m_track->SetBank(m_saved.bank);
-    m_track->SetPatch(m_saved.patch);
-    m_track->SetKeyPlus(m_saved.keyPlus);
-    m_track->SetVelPlus(m_saved.velPlus);
-    m_track->SetPan(m_saved.pan);
-    m_track->SetVolume(m_saved.volume);
-    m_track->SetBankMethod(m_saved.method);
+    SetTrackBank(LiveSendsOf(m_track), *m_track, m_saved.bank);
+    SetTrackPatch(LiveSendsOf(m_track), *m_track, m_saved.patch);
+    SetTrackKeyPlus(LiveSendsOf(m_track), *m_track, m_saved.keyPlus);
+    SetTrackVelPlus(LiveSendsOf(m_track), *m_track, m_saved.velPlus);
+    SetTrackPan(LiveSendsOf(m_track), *m_track, m_saved.pan);
+    SetTrackVolume(LiveSendsOf(m_track), *m_track, m_saved.volume);
+    SetTrackBankMethod(LiveSendsOf(m_track), *m_track, m_saved.method);
     if (m_doc)
         m_doc->UpdateTrackOutput(m_track->GetNumber());
 }

@@ -1,5 +1,6 @@
 #include "views/track/TrackSourcesPropPage.h"
 
+#include "editing/LiveSends.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "document/TunemillDoc.h"
@@ -270,7 +271,7 @@ bool CTrackSourcesPropPage::Apply()
             if (input >= 0) {
                 // The first audio output, panned to the input's side.
                 track->SetPort(-1);
-                track->SetPan(input % 2 == 0 ? 0 : 127);
+                SetTrackPan(LiveSendsOf(track), *track, input % 2 == 0 ? 0 : 127);
             }
             m_doc->NotifyViews(nullptr, hintTrackReplaced, n);
         }

@@ -2,6 +2,7 @@
 // the record sources, the track selection, the cursor and the row commands.
 #include "views/track/TrackView.h"
 
+#include "editing/LiveSends.h"
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "views/base/CmdUI.h"
@@ -104,7 +105,7 @@ bool CTrackView::EnsureCurrentTrack(bool* created)
         Warn(QString::fromUtf8(GetResString(GetResourceModule(), 16408)));
         return false;
     }
-    track->SetMute(false);
+    SetTrackMute(LiveSendsOf(track), *track, false);
     doc->UpdateTrackOutput(current);
     doc->NotifyViews(nullptr, hintTrackReplaced, current);
     if (created)
@@ -156,7 +157,7 @@ void CTrackView::SetSource(int number, int value)
             Warn(QString::fromUtf8(GetResString(GetResourceModule(), 16408)));
             return;
         }
-        track->SetMute(false);
+        SetTrackMute(LiveSendsOf(track), *track, false);
         doc->UpdateTrackOutput(number);
         doc->NotifyViews(nullptr, hintTrackReplaced, number);
     }
@@ -278,7 +279,7 @@ bool CTrackView::EditCell(int key, int typed)
             Warn(QString::fromUtf8(GetResString(GetResourceModule(), 16980)).replace("%d", QString::number(kAudioTrackLimit)));
             break;
         }
-        track->SetMute(!track->IsMuted());
+        SetTrackMute(LiveSendsOf(track), *track, !track->IsMuted());
         NotifyTrack(hintTracksChanged, current, true);
         changed = true;
         break;
@@ -294,7 +295,7 @@ bool CTrackView::EditCell(int key, int typed)
             SetSourceOfCurrent(prop.m_value);
             track = song->GetTrack(current);
             if (track && (track->GetAudioInput() >= 0 || track->GetMidiInputChannels() != 0))
-                track->SetRecordArmed(g_armedAtSourceStart);
+                SetTrackRecordArmed(LiveSendsOf(track), *track, g_armedAtSourceStart);
             NotifyTrack(hintTracksChanged, current, true);
             InvalidateCell(ColRecord);
         }
@@ -307,7 +308,7 @@ bool CTrackView::EditCell(int key, int typed)
         }
         CPropPitchOfs prop(track->GetKeyPlus(), -127, 127);
         if ((changed = EditCellValue(key, typed, prop))) {
-            track->SetKeyPlus(prop.m_value);
+            SetTrackKeyPlus(LiveSendsOf(track), *track, prop.m_value);
             doc->UpdateTrackOutput(current);
             NotifyTrack(hintTrackKeyOffset, current, true);
         }
@@ -316,7 +317,7 @@ bool CTrackView::EditCell(int key, int typed)
     case ColVelPlus: {
         CPropInt prop(track->GetVelPlus(), -127, 127);
         if ((changed = EditCellValue(key, typed, prop))) {
-            track->SetVelPlus(prop.m_value);
+            SetTrackVelPlus(LiveSendsOf(track), *track, prop.m_value);
             doc->UpdateTrackOutput(current);
         }
         break;
@@ -366,7 +367,7 @@ bool CTrackView::EditCell(int key, int typed)
     case ColBank: {
         CPropInt prop(track->GetBank(), -1, 16383);
         if ((changed = EditCellValue(key, typed, prop))) {
-            track->SetBank(prop.m_value);
+            SetTrackBank(LiveSendsOf(track), *track, prop.m_value);
             NotifyTrack(hintTrackBank, current, true);
             InvalidateCell(ColPatch);
         }
@@ -375,7 +376,7 @@ bool CTrackView::EditCell(int key, int typed)
     case ColPatch: {
         CPropInt prop(track->GetPatch(), -1, 127);
         if ((changed = EditCellValue(key, typed, prop))) {
-            track->SetPatch(prop.m_value);
+            SetTrackPatch(LiveSendsOf(track), *track, prop.m_value);
             NotifyTrack(hintTrackPatch, current, true);
         }
         break;
@@ -386,9 +387,9 @@ bool CTrackView::EditCell(int key, int typed)
         CPropInt prop(volume ? track->GetVolume() : track->GetPan(), -1, 127);
         if ((changed = EditCellValue(key, typed, prop))) {
             if (volume)
-                track->SetVolume(prop.m_value);
+                SetTrackVolume(LiveSendsOf(track), *track, prop.m_value);
             else
-                track->SetPan(prop.m_value);
+                SetTrackPan(LiveSendsOf(track), *track, prop.m_value);
             NotifyTrack(hintTrackVolPan, current, true);
         }
         break;
@@ -397,14 +398,14 @@ bool CTrackView::EditCell(int key, int typed)
         MessageBeep();
         return false;
     case ColSolo:
-        track->SetSolo(!track->IsSoloed());
+        SetTrackSolo(LiveSendsOf(track), *track, !track->IsSoloed());
         NotifyTrack(hintTracksChanged, current, true);
         changed = true;
         break;
     case ColRecord:
         if (IsTransportBusy())
             return false;
-        track->SetRecordArmed(!track->IsRecordArmed());
+        SetTrackRecordArmed(LiveSendsOf(track), *track, !track->IsRecordArmed());
         NotifyTrack(hintTracksChanged, current, true);
         InvalidateCell(ColSource);
         changed = true;
@@ -453,12 +454,12 @@ bool CTrackView::ShowTrackPropsDlg(int kind)
         return false;
     track->SetPort(dlg.m_port);
     track->SetChannel(dlg.m_channel);
-    track->SetBank(dlg.m_bank);
-    track->SetPatch(dlg.m_patch);
-    track->SetKeyPlus(dlg.m_keyPlus.m_value);
-    track->SetVelPlus(dlg.m_velPlus.m_value);
-    track->SetPan(dlg.m_pan.m_value);
-    track->SetVolume(dlg.m_volume.m_value);
+    SetTrackBank(LiveSendsOf(track), *track, dlg.m_bank);
+    SetTrackPatch(LiveSendsOf(track), *track, dlg.m_patch);
+    SetTrackKeyPlus(LiveSendsOf(track), *track, dlg.m_keyPlus.m_value);
+    SetTrackVelPlus(LiveSendsOf(track), *track, dlg.m_velPlus.m_value);
+    SetTrackPan(LiveSendsOf(track), *track, dlg.m_pan.m_value);
+    SetTrackVolume(LiveSendsOf(track), *track, dlg.m_volume.m_value);
     if (!ViewTransport(GetDocument()).IsRunning()) {
         if (dlg.m_audioInput == -1) {
             track->SetMidiInputChannels(dlg.m_midiChannels, 0xFFFFFFFFu);
@@ -468,7 +469,7 @@ bool CTrackView::ShowTrackPropsDlg(int kind)
             track->SetMidiInputChannels(dlg.m_midiChannels, 0xFFFFFFFFu);
         }
     }
-    track->SetBankMethod(dlg.m_bankMethod);
+    SetTrackBankMethod(LiveSendsOf(track), *track, dlg.m_bankMethod);
     doc->UpdateTrackOutput(current);
     doc->SetModifiedFlag(true);
     InvalidateRow(current);

@@ -10,6 +10,7 @@
 #include "panels/model/WidgetFactory.h"
 #include "platform/sys/SysClock.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineTransport.h"
 #include "views/panel/PanelEventObserver.h"
 
 namespace {
@@ -64,7 +65,10 @@ TEST_F(PanelJack, ActionsSendTheirBytesToTheTracksPortAndPortAddressedOnesToThei
              second.CaptureName() + "\n");
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
     SleepMsec(100);
+    CEngineTestTransport transport(*engine);
+    CDocServices services(transport);
     CSongPanel s;
+    s.doc.SetServices(services);
     s.Clip(0, {Controller(0, 7, 100)});
     CTrack* track = s.Song()->GetTrack(0);
     track->SetPort(1);

@@ -1,0 +1,49 @@
+// The play transport of a test that opens an engine without the application: what the document's
+// views and commands send goes to that engine, as the application's own transport hands it on.
+#pragma once
+
+#include "document/DocServices.h"
+#include "engine/Engine.h"
+
+class CEngineTestTransport : public IPlayTransport {
+public:
+    explicit CEngineTestTransport(CEngine& engine) : m_engine(&engine) {}
+
+    bool IsRunning() const override { return Open() && m_engine->IsPlaying(); }
+    CSeq* GetPlaySong() const override { return Open() ? m_engine->GetPlaySong() : nullptr; }
+    void SendTrackEventNow(const CTrack* track, const CEvent& event) override
+    {
+        if (Open())
+            m_engine->SendTrackEventNow(track, event);
+    }
+    void SendTrackState(const CTrack* track) override
+    {
+        if (Open())
+            m_engine->SendTrackState(track);
+    }
+    void SendAllTrackStates(const CSeq* song) override
+    {
+        if (Open())
+            m_engine->SendAllTrackStates(song);
+    }
+    void SendTempo(int tempo) override
+    {
+        if (Open())
+            m_engine->SendTempo(tempo);
+    }
+    void ApplyEcho(const CMidiEcho& echo) override
+    {
+        if (Open())
+            m_engine->ApplyEcho(echo);
+    }
+    void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override
+    {
+        if (Open())
+            m_engine->LiveTouch(track, static_cast<CEngineSeqTransport::ELiveKind>(kind), hold, channel, number);
+    }
+
+private:
+    bool Open() const { return m_engine && m_engine->IsOpen(); }
+
+    CEngine* m_engine;
+};

@@ -3,6 +3,7 @@
 
 #include "audio/AudTransport.h"
 #include "engine/EnginePlayState.h"
+#include "engine/EngineThread.h"
 #include "engine/MidiPorts.h"
 #include "engine/MidiRenderer.h"
 #include "engine/OutputBlocks.h"
@@ -32,6 +33,18 @@ void CEngineSeqTransport::UnlockTracks() NO_THREAD_SAFETY_ANALYSIS
 {
     m_renderer.RenderLock().Leave();
     m_renderer.LiveInputLock().Leave();
+}
+
+void CEngineSeqTransport::AddInputPulseClient()
+{
+    if (CEngineThreads* threads = m_blocks.GetThreads())
+        threads->AddInputPulseClient();
+}
+
+void CEngineSeqTransport::RemoveInputPulseClient()
+{
+    if (CEngineThreads* threads = m_blocks.GetThreads())
+        threads->RemoveInputPulseClient();
 }
 
 int32_t CEngineSeqTransport::GetNowTick() const { return m_blocks.GetPlayTick(); }

@@ -26,6 +26,8 @@ public:
     void SendTrackEventNow(const CTrack* track, const CEvent& event) override;
     bool LockTracks(const CSeq* song) override;
     void UnlockTracks() override;
+    void AddInputPulseClient() override;
+    void RemoveInputPulseClient() override;
 
     // The live sends the song's document hands the engine (CEngine forwards them here): the
     // track's state while its song plays, and the touch of a live control of a play-song track.

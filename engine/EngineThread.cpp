@@ -20,8 +20,6 @@
 #include <sys/syscall.h>
 
 namespace {
-std::atomic<CEngineThreads*> g_running{nullptr};
-
 // Threads that would not end keep their objects here, reachable and never freed: they may run on
 // after the engine that started them has gone.
 void Abandon(std::unique_ptr<CEngineThread> thread)
@@ -288,16 +286,11 @@ bool CEngineThreads::Start(CSysEvent& playData, CSysEvent& input, ISeqCore& core
         m_play.reset();
         return false;
     }
-    g_running.store(this);
     return true;
 }
 
-CEngineThreads* CEngineThreads::Running() { return g_running.load(); }
-
 bool CEngineThreads::Stop()
 {
-    CEngineThreads* self = this;
-    g_running.compare_exchange_strong(self, nullptr);
     bool clean = true;
     if (m_play && !m_play->Stop()) {
         Abandon(std::move(m_play));

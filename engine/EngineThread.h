@@ -130,9 +130,6 @@ public:
     CEngineThreads& operator=(const CEngineThreads&) = delete;
 
     bool Start(CSysEvent& playData, CSysEvent& input, ISeqCore& core, const char* iniPath);
-    // The threads started last and not yet stopped (null for none): plug-ins belong to songs,
-    // which outlive an engine, and ask the running input thread for their pulses through it.
-    static CEngineThreads* Running();
     // False when a thread would not end; it is then kept, with what it uses, never freed.
     bool Stop();
     CPlayThread* GetPlayThread() const { return m_play.get(); }
@@ -144,6 +141,7 @@ public:
     // While any client wants them, the input thread calls the sink's OnInputPulse every period.
     void AddInputPulseClient();
     void RemoveInputPulseClient() { m_shared->pulseClients.fetch_sub(1); }
+    int GetInputPulseClientCount() const { return m_shared->pulseClients.load(); }
     int GetLoopPassCount() const { return m_shared->loopPasses.load(); }
 
 private:

@@ -2,6 +2,7 @@
 #include "engine/MidiFxContext.h"
 
 #include "engine/EngineThread.h"
+#include "song/SeqServices.h"
 #include "engine/MfxNameListSet.h"
 #include "instruments/NameListArray.h"
 #include "song/MeterKeyMap.h"
@@ -28,8 +29,7 @@ CMidiFxContext::~CMidiFxContext()
 {
     // Pulses a plug-in never ended are given back with the context.
     for (int n = m_pulses.exchange(0); n > 0; --n)
-        if (CEngineThreads* threads = CEngineThreads::Running())
-            threads->RemoveInputPulseClient();
+        CSeqServices::Transport().RemoveInputPulseClient();
 }
 
 MFXRESULT CMidiFxContext::QueryInterface(const MfxGuid& iid, void** out)
@@ -188,8 +188,7 @@ MFXRESULT CMidiFxContext::GetPulsePeriod(int* msecs)
 MFXRESULT CMidiFxContext::BeginPulse()
 {
     m_pulses.fetch_add(1);
-    if (CEngineThreads* threads = CEngineThreads::Running())
-        threads->AddInputPulseClient();
+    CSeqServices::Transport().AddInputPulseClient();
     return MFX_S_OK;
 }
 
@@ -201,7 +200,6 @@ MFXRESULT CMidiFxContext::EndPulse()
     }
     if (n <= 0)
         return MFX_S_FALSE;
-    if (CEngineThreads* threads = CEngineThreads::Running())
-        threads->RemoveInputPulseClient();
+    CSeqServices::Transport().RemoveInputPulseClient();
     return MFX_S_OK;
 }

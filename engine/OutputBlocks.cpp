@@ -60,7 +60,7 @@ void SendTrackDefaults(CTrack& track)
 CSeq* COutputBlocks::PlaySong() const { return m_attached ? m_play.song.load() : nullptr; }
 bool COutputBlocks::Playing() const { return m_attached && m_play.playing.load(); }
 
-bool COutputBlocks::Attach(ISeqCore& engineCore, const CEngineThreads& threads)
+bool COutputBlocks::Attach(ISeqCore& engineCore, CEngineThreads& threads)
 {
     ISeqCore* core = &engineCore;
     m_threads = &threads;

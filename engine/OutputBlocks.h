@@ -30,9 +30,12 @@ public:
 
     // Maps the play control block and both output blocks of the engine's core (once per core); each
     // block holds the stretch of time the engine's threads' "PumpDataMsec" gives.
-    bool Attach(ISeqCore& core, const CEngineThreads& threads);
+    bool Attach(ISeqCore& core, CEngineThreads& threads);
     bool IsAttached() const { return m_control != nullptr; }
     void Detach();
+    // The engine's threads while attached (null otherwise): the song model's requests for input
+    // pulses reach the running input thread through them.
+    CEngineThreads* GetThreads() const { return m_threads; }
     SeqPlayControl* GetControl() const { return m_control; }
     SeqOutputBlock* GetBlockA() const { return m_a; }
     SeqOutputBlock* GetBlockB() const { return m_b; }
@@ -64,7 +67,7 @@ private:
     CPlayStreamList& m_streams;
     // Set from Attach to Detach: the play song is filled for only while attached.
     bool m_attached = false;
-    const CEngineThreads* m_threads = nullptr;
+    CEngineThreads* m_threads = nullptr;
     ISeqCore* m_mappedCore = nullptr;
     SeqPlayControl* m_control = nullptr;
     SeqOutputBlock* m_a = nullptr;

@@ -33,6 +33,10 @@ public:
     // plays. True when it locked; UnlockTracks follows only then.
     virtual bool LockTracks(const CSeq* /*song*/) { return false; }
     virtual void UnlockTracks() {}
+    // A MIDI effect wants (or no longer wants) a regular pulse from the engine's input thread;
+    // nothing while no engine is open.
+    virtual void AddInputPulseClient() {}
+    virtual void RemoveInputPulseClient() {}
 };
 
 // The track list of a song locked against the engine's threads for the guard's life.

@@ -61,7 +61,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudFxLoop.cpp: g_loops", "still to move: the aux-bus count, into the audio transport's object"},
     {"audio/AudProgress.cpp: g_progressSink", "still to move: into the audio transport's object"},
     {"audio/AudProgress.cpp: g_projectAdvise", "still to move: into the audio transport's object"},
-    {"engine/EngineThread.cpp: g_running", "still to move: the running threads, reached through the engine"},
     {"engine/MidiInputMonitor.cpp: set", "still to move: the input monitor's observers, into the engine's input"},
     {"engine/MidiInputMonitor.cpp: lock", "still to move: with the observers"},
     {"engine/MidiInputMonitor.cpp: g_count", "still to move: with the observers"},

@@ -3,6 +3,7 @@
 #include "PlaybackFixture.h"
 #include "support/TestPaths.h"
 
+#include "engine/EngineThread.h"
 #include "engine/MidiFxChain.h"
 #include "engine/MidiFxContext.h"
 #include "engine/MidiFxRegistry.h"
@@ -122,6 +123,39 @@ TEST_F(MfxFixture, TheContextAnswersTheSongsMapsAndNoSelection)
     EXPECT_EQ(static_cast<IMfxSelection*>(p)->GetValue(4), 5);
     static_cast<IMfxUnknown*>(p)->Release();
     sel->Release();
+}
+
+// A plug-in's pulse requests reach the open engine's input thread through the song's transport;
+// a context gives back only what it took, and what it still holds when it goes.
+TEST_F(MfxFixture, PulseRequestsReachTheOpenEnginesInputThread)
+{
+    const CEngineThreads& threads = engine->GetThreads();
+    CMidiFxContext* ctx = CMidiFxContext::Create(song);
+    void* p = nullptr;
+    ASSERT_EQ(ctx->QueryInterface(IID_IMfxInputPulse, &p), MFX_S_OK);
+    auto* pulse = static_cast<IMfxInputPulse*>(p);
+    EXPECT_EQ(pulse->BeginPulse(), MFX_S_OK);
+    EXPECT_EQ(pulse->BeginPulse(), MFX_S_OK);
+    EXPECT_EQ(threads.GetInputPulseClientCount(), 2);
+    EXPECT_EQ(pulse->EndPulse(), MFX_S_OK);
+    EXPECT_EQ(threads.GetInputPulseClientCount(), 1);
+
+    CMidiFxContext* other = CMidiFxContext::Create(song);
+    EXPECT_EQ(other->EndPulse(), MFX_S_FALSE);  // took none
+    EXPECT_EQ(threads.GetInputPulseClientCount(), 1);
+    other->Release();
+
+    pulse->Release();
+    ctx->Release();  // the last reference: its open pulse goes with it
+    EXPECT_EQ(threads.GetInputPulseClientCount(), 0);
+
+    // With no engine open a request goes nowhere, and the next open starts with none.
+    engine->Close();
+    CMidiFxContext* closed = CMidiFxContext::Create(song);
+    EXPECT_EQ(closed->BeginPulse(), MFX_S_OK);
+    closed->Release();
+    ASSERT_EQ(engine->Open("virtual"), 0);
+    EXPECT_EQ(threads.GetInputPulseClientCount(), 0);
 }
 
 TEST_F(MfxFixture, AChainChangesWhatTheTrackPlays)

@@ -78,10 +78,6 @@ public:
     // or shift out of range, a clip read through SetWaveData, or a failed write.
     static constexpr double kMinStretch = 0.05, kMaxStretch = 20.0, kMaxSemitones = 48.0;
     bool Stretch(double timeRatio, double semitones);
-    // Bracket a batch of stretches (a command's): Begin is refused while a batch is open; End
-    // answers whether every stretch since Begin succeeded, and false without a batch.
-    static bool BeginPolyStretch();
-    static bool EndPolyStretch();
 
     // The clip's audio; null for a clip without audio of the store.
     const AudMaterialPtr& GetMaterial() const { return m_audio; }
@@ -124,7 +120,6 @@ private:
     CAudEvent& operator=(const CAudEvent&) = delete;
 
     bool ImportFrom(class CAudWaveReader& reader, CAudDocument* doc, CAudEvent* second);
-    bool StretchAudio(double timeRatio, double semitones);
     // Anchor, hot spot and envelope nodes at their places after a stretch by ratio.
     void ScaleOffsets(double ratio);
     // The store audio to edit: the clip's own, or silence of its length for a clip without.

@@ -6,7 +6,6 @@
 #include "audio/AudEngine.h"
 #include "audio/AudStore.h"
 #include "audio/AutomationTrack.h"
-#include "platform/sys/CritSec.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -18,19 +17,7 @@
 
 namespace {
 
-// Any thread may stretch; the batch in progress is under the lock.
-CMutex g_batchLock;
-bool g_inBatch GUARDED_BY(g_batchLock) = false;
-bool g_batchOk GUARDED_BY(g_batchLock) = true;
-
 constexpr int64_t kBlock = 16384;
-
-void NoteBatchResult(bool ok)
-{
-    CMutexLock hold(g_batchLock);
-    if (g_inBatch && !ok)
-        g_batchOk = false;
-}
 
 // A sample position after a stretch, rounded; positions stay within the engine's 32-bit range.
 int64_t Scaled(int64_t v, double ratio)
@@ -41,33 +28,7 @@ int64_t Scaled(int64_t v, double ratio)
 
 } // namespace
 
-bool CAudEvent::BeginPolyStretch()
-{
-    CMutexLock hold(g_batchLock);
-    if (g_inBatch)
-        return false;
-    g_inBatch = true;
-    g_batchOk = true;
-    return true;
-}
-
-bool CAudEvent::EndPolyStretch()
-{
-    CMutexLock hold(g_batchLock);
-    if (!g_inBatch)
-        return false;
-    g_inBatch = false;
-    return g_batchOk;
-}
-
 bool CAudEvent::Stretch(double timeRatio, double semitones)
-{
-    const bool ok = StretchAudio(timeRatio, semitones);
-    NoteBatchResult(ok);
-    return ok;
-}
-
-bool CAudEvent::StretchAudio(double timeRatio, double semitones)
 {
     if (!std::isfinite(timeRatio) || !std::isfinite(semitones) || timeRatio < kMinStretch || timeRatio > kMaxStretch ||
         std::fabs(semitones) > kMaxSemitones || m_wave) {

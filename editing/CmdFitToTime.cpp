@@ -60,10 +60,7 @@ bool CCmdFitToTime::Apply(CSelection* working)
         return true;
     if (m_eventTimes.m_value) {
         CAudioStretchBatch batch(working, m_stretchAudio.m_value);
-        if (!batch.Ready())
-            return false;
-        const bool ok = working->ForEachEvent(this, false) && working->ForEachStream(this, true);
-        return batch.End() && ok;
+        return working->ForEachEvent(this, false) && working->ForEachStream(this, true);
     }
     CSeq* song = working->GetSong();
     if (!m_stretchAudio.m_value)

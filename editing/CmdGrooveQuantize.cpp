@@ -147,10 +147,7 @@ bool CCmdGrooveQuantize::Apply(CSelection* working)
     m_from = working->GetFrom();
     m_thru = working->GetThru();
     CAudioStretchBatch batch(working, o.durationStrength.m_value != 0 && o.stretchAudio.m_value);
-    if (!batch.Ready())
-        return false;
-    const bool ok = working->ForEachStream(this, false);
-    return batch.End() && ok;
+    return working->ForEachStream(this, false);
 }
 
 int CCmdGrooveQuantize::OnStream(CSelection* selection, CStream* clip)

@@ -40,11 +40,8 @@ int64_t CCmdLength::Scaled(int64_t time) const
 bool CCmdLength::Apply(CSelection* working)
 {
     CAudioStretchBatch batch(working, m_durations.m_value && m_stretchAudio.m_value);
-    if (!batch.Ready())
-        return false;
     m_from = working->GetFrom();
-    const bool ok = working->ForEachEvent(this, false) && working->ForEachStream(this, true);
-    return batch.End() && ok;
+    return working->ForEachEvent(this, false) && working->ForEachStream(this, true);
 }
 
 int CCmdLength::OnEvent(CSelection* selection, CStream* clip, int index)

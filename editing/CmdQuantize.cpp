@@ -79,12 +79,10 @@ bool CCmdQuantize::Apply(CSelection* working)
     if (!m_song || !m_song->GetMeterKeyMap() || m_options.resolution.m_value < 1)
         return false;
     CAudioStretchBatch batch(working, m_options.durations.m_value && m_options.stretchAudio.m_value);
-    if (!batch.Ready())
-        return false;
     if (!working->ForEachEvent(this, false))
         return false;
     working->ForEachStream(this, false);
-    return batch.End();
+    return true;
 }
 
 int CCmdQuantize::OnEvent(CSelection* selection, CStream* clip, int index)

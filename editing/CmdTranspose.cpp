@@ -63,10 +63,7 @@ bool CCmdTranspose::Apply(CSelection* working)
     if (SelectionHasAudio(working))
         m_diatonic.m_value = 0;
     CAudioStretchBatch batch(working, m_transposeAudio.m_value && !m_diatonic.m_value);
-    if (!batch.Ready())
-        return false;
-    const bool ok = working->ForEachEvent(this, false);
-    return batch.End() && ok;
+    return working->ForEachEvent(this, false);
 }
 
 int CCmdTranspose::OnEvent(CSelection* selection, CStream* clip, int index)

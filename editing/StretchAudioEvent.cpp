@@ -40,21 +40,6 @@ CAudioStretchBatch::CAudioStretchBatch(CSelection* selection, bool stretching)
     if (!stretching || !FindAudioEvents(selection, &count) || count == 0)
         return;
     m_progress = new (std::nothrow) CNestedProgressGuard(count);
-    m_open = CAudEvent::BeginPolyStretch();
-    m_ok = m_open;
 }
 
-CAudioStretchBatch::~CAudioStretchBatch()
-{
-    End();
-    delete m_progress;
-}
-
-bool CAudioStretchBatch::End()
-{
-    if (m_open) {
-        m_open = false;
-        m_ok = CAudEvent::EndPolyStretch() && m_ok;
-    }
-    return m_ok;
-}
+CAudioStretchBatch::~CAudioStretchBatch() { delete m_progress; }

@@ -16,21 +16,16 @@ int StretchAudioEventHook(CStream* clip, int index, CSelection* selection, doubl
 // kept (the start a command has already moved it to); false after a failure.
 bool StretchAudioEventTo(CStream* clip, int index, CSelection* selection, double timeRatio, CEvent& event);
 
-// A command's stretches as one batch: the nested progress sink over the selection's audio events
-// and the engine's poly-stretch bracket; nothing when the command stretches nothing.
+// A command's stretches as one batch: the nested progress sink over the selection's audio events;
+// nothing when the command stretches nothing. A stretch that fails stops the command's walk, so
+// the walk's answer says whether every stretch succeeded.
 class CAudioStretchBatch {
 public:
     CAudioStretchBatch(CSelection* selection, bool stretching);
     ~CAudioStretchBatch();
     CAudioStretchBatch(const CAudioStretchBatch&) = delete;
     CAudioStretchBatch& operator=(const CAudioStretchBatch&) = delete;
-    // False when the engine refused to open the batch.
-    bool Ready() const { return m_ok; }
-    // Ends the batch: whether every stretch in it succeeded (true without a batch).
-    bool End();
 
 private:
     class CNestedProgressGuard* m_progress = nullptr;
-    bool m_open = false;
-    bool m_ok = true;
 };

@@ -1,7 +1,6 @@
 #include "editing/StretchAudioToTempo.h"
 
 #include "audio/AudEvent.h"
-#include "editing/AudEngineError.h"
 #include "editing/AudProgressSinks.h"
 #include "editing/StretchAudioEvent.h"
 #include "song/Event.h"
@@ -80,16 +79,8 @@ int StretchAudioToTempoHook(const CTempoMap& oldMap, const CTempoMap& newMap, CS
     if (items.empty())
         return 1;
     CNestedProgressGuard progress(static_cast<int32_t>(items.size()));
-    if (!CAudEvent::BeginPolyStretch()) {
-        ReportAudioEngineError();
-        return 0;
-    }
-    bool ok = true;
     for (const STempoStretch& item : items)
-        if (!StretchAudioEventHook(item.clip, item.index, nullptr, item.ratio, 0.0)) {
-            ok = false;
-            break;
-        }
-    ok = CAudEvent::EndPolyStretch() && ok;
-    return ok ? 1 : 0;
+        if (!StretchAudioEventHook(item.clip, item.index, nullptr, item.ratio, 0.0))
+            return 0;
+    return 1;
 }

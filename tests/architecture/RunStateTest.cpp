@@ -45,12 +45,9 @@ const std::map<std::string, std::string> kAllowed = {
      "a store file is opened once in the process however many songs use it (weak references)"},
     {"audio/AudStore.cpp: g_idFolder", "the folder the next id was counted in: ids are the store's (above)"},
     {"audio/AudStore.cpp: g_lastId", "the store's last id in that folder, unique for every engine of the process"},
-    {"audio/AudStretch.cpp: g_batchLock", "guards the stretch batch, which any thread may run"},
     {"engine/MciLayer.cpp: g_mciLock", "guards the media control commands sent by the process"},
     {"engine/MciLayer.cpp: g_sent", "the stand-in for the system's media control, which is one per process"},
     // Still to move, each into the object named; the list shrinks, it never grows.
-    {"audio/AudStretch.cpp: g_inBatch", "still to move: the stretch batch, into the edit's batch object"},
-    {"audio/AudStretch.cpp: g_batchOk", "still to move: with g_inBatch"},
     {"audio/AudEngine.cpp: g_midiOut", "still to move: the audio engine's ports, into the audio transport's object"},
     {"audio/AudEngine.cpp: g_open", "still to move: into the audio transport's object"},
     {"audio/AudEngine.cpp: g_lastError", "still to move: the last error, into the audio transport's object"},

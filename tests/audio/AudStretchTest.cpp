@@ -124,7 +124,7 @@ TEST_F(AudStretch, OffsetsAndEnvelopesMoveWithTheTime)
     EXPECT_EQ(silent->GetDuration(), 250);
 }
 
-TEST_F(AudStretch, RefusedStretchesChangeNothingAndABatchTellsAFailure)
+TEST_F(AudStretch, RefusedStretchesChangeNothingAndLeaveNothingBehind)
 {
     Sh("sox -D -n -r 48000 -c 1 -b 16 '" + File("short.wav") + "' synth 0.2 sine 1000");
     AudEventPtr clip(CAudEvent::Create());
@@ -148,15 +148,10 @@ TEST_F(AudStretch, RefusedStretchesChangeNothingAndABatchTellsAFailure)
     EXPECT_TRUE(clip->Stretch(1.0, 0));
     EXPECT_EQ(clip->GetMaterial(), audio);
 
-    EXPECT_FALSE(CAudEvent::EndPolyStretch()); // no batch open
-    ASSERT_TRUE(CAudEvent::BeginPolyStretch());
-    EXPECT_FALSE(CAudEvent::BeginPolyStretch()); // one at a time
-    EXPECT_TRUE(clip->Stretch(1.1, 0));
-    EXPECT_TRUE(CAudEvent::EndPolyStretch());
-    ASSERT_TRUE(CAudEvent::BeginPolyStretch());
+    // A refused stretch leaves nothing behind: the next one works as if it had not been.
     EXPECT_FALSE(clip->Stretch(0, 0));
-    EXPECT_TRUE(clip->Stretch(1.1, 0)); // a later success does not hide the failure
-    EXPECT_FALSE(CAudEvent::EndPolyStretch());
+    EXPECT_TRUE(clip->Stretch(1.1, 0));
+    EXPECT_NE(clip->GetMaterial(), audio);
 
     // Without an audio folder no store file can be made: refused, the clip as it was.
     const AudMaterialPtr kept = clip->GetMaterial();

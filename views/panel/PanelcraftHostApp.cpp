@@ -200,8 +200,7 @@ int CPanelcraftHostApp::IsPlaying()
 
 int CPanelcraftHostApp::IsRecording()
 {
-    IViewHost* host = IViewHost::GetInstalled();
-    return host && host->IsTransportRecording() ? 1 : 0;
+    return ViewTransport(m_document).IsRecording() ? 1 : 0;
 }
 
 void CPanelcraftHostApp::SetRecordLight(int on)

@@ -18,6 +18,18 @@ CEngine* CAppPlayTransport::Engine() const
     return m_app.GetEngine();
 }
 
+CAudTransport* CAppPlayTransport::Audio() const
+{
+    CEngine* engine = Engine();
+    return engine ? &engine->GetAudioTransport() : nullptr;
+}
+
+CAudChannels* CAppPlayTransport::Channels() const
+{
+    CEngine* engine = Engine();
+    return engine ? &engine->GetAudioChannels() : nullptr;
+}
+
 const STransportState& CAppPlayTransport::State() const
 {
     return m_app.GetTransportState();
@@ -194,95 +206,114 @@ void CAppPlayTransport::ApplyEcho(const CMidiEcho& echo)
 
 bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)
 {
-    return CAudTransport::SetPlayDocument(doc);
+    auto* audio = Audio();
+    return audio ? audio->SetPlayDocument(doc) : false;
 }
 
 bool CAppPlayTransport::EnableScrubbing(bool on)
 {
-    return CAudTransport::EnableScrubbing(on);
+    auto* audio = Audio();
+    return audio ? audio->EnableScrubbing(on) : false;
 }
 
 void CAppPlayTransport::ScrubTo(int64_t sample)
 {
-    CAudTransport::ScrubTo(sample);
+    if (auto* audio = Audio())
+        audio->ScrubTo(sample);
 }
 
 bool CAppPlayTransport::SetAudioPosition(int64_t sample)
 {
-    return CAudTransport::SetPosition(sample);
+    auto* audio = Audio();
+    return audio ? audio->SetPosition(sample) : false;
 }
 
 int64_t CAppPlayTransport::GetAudioPosition() const
 {
-    return CAudTransport::GetPosition();
+    auto* audio = Audio();
+    return audio ? audio->GetPosition() : 0;
 }
 
 bool CAppPlayTransport::IsAudioPlaying() const
 {
-    return CAudTransport::IsPlaying();
+    auto* audio = Audio();
+    return audio ? audio->IsPlaying() : false;
 }
 
 int CAppPlayTransport::PumpAudioData()
 {
-    return CAudTransport::PumpData();
+    auto* audio = Audio();
+    return audio ? audio->PumpData() : 1;
 }
 
 int CAppPlayTransport::GetDeviceRate() const
 {
-    return CAudTransport::GetDeviceRate();
+    auto* audio = Audio();
+    return audio ? audio->GetDeviceRate() : 0;
 }
 
 int CAppPlayTransport::GetAudioOutputCount() const
 {
-    return CAudChannels::GetOutputCount();
+    auto* channels = Channels();
+    return channels ? channels->GetOutputCount() : 0;
 }
 
 int CAppPlayTransport::GetAudioInputCount() const
 {
-    return CAudChannels::GetInputCount();
+    auto* channels = Channels();
+    return channels ? channels->GetInputCount() : 0;
 }
 
 std::string CAppPlayTransport::GetAudioInputDescription(int input) const
 {
-    return CAudChannels::GetInputDescription(input);
+    auto* channels = Channels();
+    return channels ? channels->GetInputDescription(input) : std::string();
 }
 
 int CAppPlayTransport::GetMainBusCount() const
 {
-    return CAudChannels::GetMainBusCount();
+    auto* channels = Channels();
+    return channels ? channels->GetMainBusCount() : 0;
 }
 
 std::string CAppPlayTransport::GetMainBusDescription(int bus) const
 {
-    return CAudChannels::GetMainBusDescription(bus);
+    auto* channels = Channels();
+    return channels ? channels->GetMainBusDescription(bus) : std::string();
 }
 
 int CAppPlayTransport::GetOutputMeterCount() const
 {
-    return CAudChannels::GetOutputMeterCount();
+    auto* channels = Channels();
+    return channels ? channels->GetOutputMeterCount() : 0;
 }
 
 int CAppPlayTransport::GetInputMeterCount() const
 {
-    return CAudChannels::GetInputMeterCount();
+    auto* channels = Channels();
+    return channels ? channels->GetInputMeterCount() : 0;
 }
 
 void CAppPlayTransport::GetOutputMeters(float* db)
 {
-    CAudChannels::GetOutputMeters(db);
+    if (auto* channels = Channels())
+        channels->GetOutputMeters(db);
 }
 
 void CAppPlayTransport::GetInputMeters(float* db)
 {
-    CAudChannels::GetInputMeters(db);
+    if (auto* channels = Channels())
+        channels->GetInputMeters(db);
 }
 
 void CAppPlayTransport::EnableInputMonitor(bool on)
 {
-    CAudChannels::EnableInputMonitor(on);
+    if (auto* channels = Channels())
+        channels->EnableInputMonitor(on);
 }
 
 bool CAppPlayTransport::IsInputMonitorEnabled() const
 {
-    return CAudChannels::IsInputMonitorEnabled();
+    auto* channels = Channels();
+    return channels ? channels->IsInputMonitorEnabled() : false;
 }

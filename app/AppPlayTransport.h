@@ -8,6 +8,8 @@
 
 #include "document/PlayTransport.h"
 
+class CAudChannels;
+class CAudTransport;
 class CEngine;
 class CTunemillApp;
 struct STransportState;
@@ -74,6 +76,9 @@ private:
     // Null before the engine opens and after it closes: the calls then do what a program without
     // an engine does.
     CEngine* Engine() const;
+    // The engine's audio transport and channels (null without an engine).
+    CAudTransport* Audio() const;
+    CAudChannels* Channels() const;
     const STransportState& State() const;
 
     CTunemillApp& m_app;

@@ -11,6 +11,7 @@
 #include "audio/AudProgress.h"
 #include "audio/AudWaveFile.h"
 #include "document/TunemillDoc.h"
+#include "engine/Engine.h"
 #include "song/Seq.h"
 
 #include <QGuiApplication>
@@ -72,26 +73,38 @@ bool WriteSides(const CAudEvent& left, const CAudEvent& right, int rate, int for
 
 } // namespace
 
+namespace {
+// The engine's channels, which mix the song's audio (null without an engine).
+CAudChannels* EngineChannels()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    CEngine* engine = app ? app->GetEngine() : nullptr;
+    return engine ? &engine->GetAudioChannels() : nullptr;
+}
+} // namespace
+
 bool CanExportAudio(const CSeq* song, bool playing)
 {
-    return song && !playing && song->HasAudio() &&
-           (CAudChannels::IsMixdownSupported() || CAudChannels::IsOfflineMixdownSupported());
+    const CAudChannels* channels = EngineChannels();
+    return song && !playing && song->HasAudio() && channels &&
+           (channels->IsMixdownSupported() || channels->IsOfflineMixdownSupported());
 }
 
 bool WriteSongAudio(CSeq* song, const std::string& path)
 {
     AudSetLastError(AUD_ERR_NONE);
     CAudDocument* doc = song ? song->GetAudDocument() : nullptr;
-    if (!doc || path.empty()) {
+    CAudChannels* channels = EngineChannels();
+    if (!doc || path.empty() || !channels) {
         AudSetLastError(AUD_ERR_WRITE);
         return false;
     }
     // Every output summed into one capture (output -1), rendered by the offline mixdown from
     // the song's start to the end of its audio, whatever the song's Now and loop.
     CAudEvent* sides[2] = {nullptr, nullptr};
-    bool ok = CAudChannels::EnableOfflineMixdown(-1, true) && CAudChannels::DoOfflineMixdown(doc) &&
-              CAudChannels::GetOfflineMixdownEvents(-1, &sides[0], &sides[1]) && sides[0] && sides[1];
-    CAudChannels::EnableOfflineMixdown(-1, false);
+    bool ok = channels->EnableOfflineMixdown(-1, true) && channels->DoOfflineMixdown(doc) &&
+              channels->GetOfflineMixdownEvents(-1, &sides[0], &sides[1]) && sides[0] && sides[1];
+    channels->EnableOfflineMixdown(-1, false);
     if (ok) {
         // The song's own sample format: a 16-bit song exports 16-bit samples.
         const int format = AudIsValidFormat(doc->GetBitDepth()) ? doc->GetBitDepth() : int(audFmtPcm16);

@@ -3,88 +3,107 @@
 
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
+#include "audio/AudGain.h"
 #include "audio/AudRecorder.h"
 #include "audio/AudTrack.h"
+#include "audio/AudTransport.h"
 
 #include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
 
-namespace {
-std::atomic<int> g_outputs{0};
-std::atomic<int> g_inputs{0};
-std::atomic<int> g_controllerResets{0};
+struct CAudChannels::State {
+    std::atomic<int> outputs{0};
+    std::atomic<int> inputs{0};
+    std::atomic<int> controllerResets{0};
 
-struct Recorded {
-    int64_t start;
-    int pass;
-    CAudEvent* event;
-};
-std::mutex g_recordLock;
-std::map<int, int> g_armed;   // input -> track
-std::map<int, std::vector<Recorded>> g_recorded;
+    struct Recorded {
+        int64_t start;
+        int pass;
+        CAudEvent* event;
+    };
+    // Guards armed and recorded: the user-interface thread arms and takes, the disk thread adds.
+    mutable std::mutex recordLock;
+    std::map<int, int> armed;  // input -> track
+    std::map<int, std::vector<Recorded>> recorded;
 
-std::atomic<bool> g_monitor{false};
-struct MonitorRoutes {
-    std::array<std::atomic<int>, CAudRecorder::MaxInputs> output;
-    MonitorRoutes()
+    // Read by the process cycle without locks.
+    std::atomic<bool> monitor{false};
+    std::array<std::atomic<int>, CAudRecorder::MaxInputs> monitorOutput;
+
+    State()
     {
-        for (auto& o : output)
+        for (auto& o : monitorOutput)
             o.store(-1);
     }
+    ~State()
+    {
+        // Clips never taken are the channels' to free.
+        for (auto& [input, clips] : recorded)
+            for (const Recorded& r : clips)
+                CAudEvent::Destroy(r.event);
+    }
 };
-MonitorRoutes g_monitorRoutes;
-} // namespace
+
+CAudChannels::CAudChannels() : m_s(std::make_unique<State>()) {}
+CAudChannels::~CAudChannels() = default;
 
 void CAudChannels::SetInputMonitorOutput(int input, int output)
 {
     if (input >= 0 && input < CAudRecorder::MaxInputs)
-        g_monitorRoutes.output[static_cast<size_t>(input)].store(output < 0 ? -1 : output, std::memory_order_relaxed);
+        m_s->monitorOutput[static_cast<size_t>(input)].store(output < 0 ? -1 : output, std::memory_order_relaxed);
 }
 
-int CAudChannels::GetInputMonitorOutput(int input)
+int CAudChannels::GetInputMonitorOutput(int input) const
 {
     if (input < 0 || input >= CAudRecorder::MaxInputs)
         return -1;
-    return g_monitorRoutes.output[static_cast<size_t>(input)].load(std::memory_order_relaxed);
+    return m_s->monitorOutput[static_cast<size_t>(input)].load(std::memory_order_relaxed);
 }
 
-void CAudChannels::EnableInputMonitor(bool on) { g_monitor.store(on); }
-bool CAudChannels::IsInputMonitorEnabled() { return g_monitor.load(std::memory_order_relaxed); }
+void CAudChannels::EnableInputMonitor(bool on) { m_s->monitor.store(on); }
+bool CAudChannels::IsInputMonitorEnabled() const { return m_s->monitor.load(std::memory_order_relaxed); }
 
-int CAudChannels::GetMainBusCount() { return GetOutputCount(); }
-std::string CAudChannels::GetMainBusDescription(int bus) { return AudGetOutputDescription(bus); }
-int CAudChannels::GetOutputMeterCount() { return 2 * GetOutputCount(); }
-int CAudChannels::GetInputMeterCount() { return GetInputCount(); }
+int CAudChannels::GetMainBusCount() const { return GetOutputCount(); }
+std::string CAudChannels::GetMainBusDescription(int bus) const { return GetOutputDescription(bus); }
+int CAudChannels::GetOutputMeterCount() const { return 2 * GetOutputCount(); }
+int CAudChannels::GetInputMeterCount() const { return GetInputCount(); }
 
 void CAudChannels::GetOutputMeters(float* db)
 {
     const int n = GetOutputMeterCount();
     for (int i = 0; i < n; ++i)
-        db[i] = static_cast<float>(AudTakeOutputPeakDb(i));
+        db[i] = static_cast<float>(m_transport ? m_transport->TakeOutputPeakDb(i) : AudGainToDb(0));
 }
 
 void CAudChannels::GetInputMeters(float* db)
 {
     const int n = GetInputMeterCount();
     for (int i = 0; i < n; ++i)
-        db[i] = static_cast<float>(AudTakeInputPeakDb(i));
+        db[i] = static_cast<float>(m_transport ? m_transport->TakeInputPeakDb(i) : AudGainToDb(0));
 }
 
-int CAudChannels::GetOutputCount() { return g_outputs.load(); }
-int CAudChannels::GetInputCount() { return g_inputs.load(); }
+int CAudChannels::GetOutputCount() const { return m_s->outputs.load(); }
+int CAudChannels::GetInputCount() const { return m_s->inputs.load(); }
+
+bool CAudChannels::IsHardwareInstalled() const { return AudIsOpen() && GetOutputCount() > 0; }
+
+std::string CAudChannels::GetOutputDescription(int channel) const
+{
+    return channel >= 0 && channel < GetOutputCount() ? "Audio " + std::to_string(channel + 1) : std::string();
+}
 
 void CAudChannels::SetCounts(int outputs, int inputs)
 {
-    g_outputs.store(outputs < 0 ? 0 : outputs);
-    g_inputs.store(inputs < 0 ? 0 : inputs);
+    m_s->outputs.store(outputs < 0 ? 0 : outputs);
+    m_s->inputs.store(inputs < 0 ? 0 : inputs);
 }
 
-void CAudChannels::ResetControllers() { g_controllerResets.fetch_add(1); }
-int CAudChannels::GetControllerResetCount() { return g_controllerResets.load(); }
+void CAudChannels::ResetControllers() { m_s->controllerResets.fetch_add(1); }
+int CAudChannels::GetControllerResetCount() const { return m_s->controllerResets.load(); }
 
-std::string CAudChannels::GetInputDescription(int input)
+std::string CAudChannels::GetInputDescription(int input) const
 {
     if (input < 0 || input >= GetInputCount())
         return std::string();
@@ -95,20 +114,20 @@ bool CAudChannels::ArmRecord(int input, int track, bool on)
 {
     if (input < 0 || input >= GetInputCount())
         return false;
-    std::lock_guard lock(g_recordLock);
+    std::lock_guard lock(m_s->recordLock);
     if (on) {
-        g_armed[input] = track;
+        m_s->armed[input] = track;
     } else {
-        g_armed.erase(input);
+        m_s->armed.erase(input);
         SetInputMonitorOutput(input, -1);
     }
     return true;
 }
 
-bool CAudChannels::IsArmedForRecord(int input)
+bool CAudChannels::IsArmedForRecord(int input) const
 {
-    std::lock_guard lock(g_recordLock);
-    return g_armed.count(input) != 0;
+    std::lock_guard lock(m_s->recordLock);
+    return m_s->armed.count(input) != 0;
 }
 
 bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* event, int pass)
@@ -119,9 +138,9 @@ bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* e
         CAudEvent::Destroy(event);
         return false;
     }
-    std::lock_guard lock(g_recordLock);
+    std::lock_guard lock(m_s->recordLock);
     try {
-        g_recorded[input].push_back({startSample, pass, event});
+        m_s->recorded[input].push_back({startSample, pass, event});
     } catch (...) {
         CAudEvent::Destroy(event);
         return false;
@@ -131,14 +150,14 @@ bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* e
 
 bool CAudChannels::GetRecordEvents(int input, CAudTrack& scratch, std::vector<int64_t>& starts, std::vector<int>* passes)
 {
-    std::vector<Recorded> taken;
+    std::vector<State::Recorded> taken;
     {
-        std::lock_guard lock(g_recordLock);
-        auto it = g_recorded.find(input);
-        if (it == g_recorded.end())
+        std::lock_guard lock(m_s->recordLock);
+        auto it = m_s->recorded.find(input);
+        if (it == m_s->recorded.end())
             return false;
         taken.swap(it->second);
-        g_recorded.erase(it);
+        m_s->recorded.erase(it);
     }
     starts.clear();
     if (passes)
@@ -151,7 +170,7 @@ bool CAudChannels::GetRecordEvents(int input, CAudTrack& scratch, std::vector<in
     } catch (...) {
         room = false;
     }
-    for (const Recorded& r : taken) {
+    for (const State::Recorded& r : taken) {
         bool added = false;
         try {
             added = room && scratch.Add(r.event);

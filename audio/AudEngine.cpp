@@ -1,9 +1,6 @@
 // The audio engine's start and stop (see AudEngine.h).
 #include "audio/AudEngine.h"
 
-#include "audio/AudChannels.h"
-#include "audio/AudCoreAdvise.h"
-#include "audio/AudTransport.h"
 
 #include <jack/jack.h>
 
@@ -16,6 +13,7 @@
 namespace {
 IMidiOutPorts* g_midiOut = nullptr;
 std::atomic<bool> g_open{false};
+std::atomic<int> g_deviceOutputs{0};
 // Set by whichever thread ran the last engine operation, as the engine's interface has it.
 std::atomic<int> g_lastError{0};
 std::atomic<uint32_t> g_lastCode{0};
@@ -69,15 +67,12 @@ void AudClose()
 {
     g_open.store(false);
     g_midiOut = nullptr;
-    CAudTransport::Shutdown();
-    CAudChannels::SetCounts(0, 0);
+    g_deviceOutputs.store(0);
 }
 
 bool AudIsOpen() { return g_open.load(); }
-bool AudIsHardwareInstalled() { return g_open.load() && CAudChannels::GetOutputCount() > 0; }
-
-IAudCoreAdvise* AudTransportAdvise();  // AudTransport.cpp
-IAudCoreAdvise* AudGetCoreAdvise() { return g_open.load() ? AudTransportAdvise() : nullptr; }
+bool AudIsHardwareInstalled() { return g_open.load() && g_deviceOutputs.load() > 0; }
+void AudSetDeviceOutputs(int outputs) { g_deviceOutputs.store(outputs); }
 int AudGetLastError() { return g_lastError.load(); }
 
 int AudGetLastError(uint32_t* code, int32_t* result)
@@ -99,16 +94,6 @@ void AudSetLastError(int error, uint32_t code, int32_t result)
     g_lastError.store(error);
 }
 
-std::string AudGetOutputDescription(int channel)
-{
-    return channel >= 0 && channel < CAudChannels::GetOutputCount() ? "Audio " + std::to_string(channel + 1)
-                                                                     : std::string();
-}
-
-void AudChannelsOnController(int, int channel, int controller, int value)
-{
-    CAudTransport::OnChannelsController(channel, controller, value);
-}
 int AudGetControllerCount() { return 0; }
 
 bool AudGetControllerInfo(int, int* id, char* name, int size)

@@ -1,6 +1,6 @@
 // The audio engine's start and stop and the queries the MIDI engine makes of it. The engine renders
-// inside the sequencer core's process cycle (AudGetCoreAdvise): its outputs and inputs are the
-// ports the core registers for it, so the counts are known once the core has them.
+// inside the sequencer core's process cycle (CAudTransport::GetCoreAdvise): its outputs and inputs
+// are the ports the core registers for it, so the counts are known once the core has them.
 #pragma once
 
 #include <cstdint>
@@ -41,16 +41,10 @@ IMidiOutPorts* AudGetMidiOutPorts();
 int AudOpen(const char* driver, int flags, int maxValue);
 void AudClose();
 bool AudIsOpen();
+// Open with a device layer that gave it outputs.
 bool AudIsHardwareInstalled();
-class IAudCoreAdvise;
-// What the sequencer core calls in its process cycle; null while the engine is closed.
-IAudCoreAdvise* AudGetCoreAdvise();
-// The ports the engine asks of the core at the next open: stereo outputs, mono inputs.
-void AudSetWantedPorts(int stereoOutputs, int monoInputs);
-// Peak levels since the last call, in dB (-inf for silence): an output's side (2 x output,
-// + 1 for the right) and a mono input.
-double AudTakeOutputPeakDb(int side);
-double AudTakeInputPeakDb(int input);
+// The outputs the device layer registered (the transport tells it when its ports are ready).
+void AudSetDeviceOutputs(int outputs);
 int AudGetLastError();
 // The same with its detail: a code (262 with a full disk) and a result word (0 when none).
 int AudGetLastError(uint32_t* code, int32_t* result);
@@ -64,8 +58,6 @@ struct SAudBackend {
 };
 std::vector<SAudBackend> AudGetBackends();
 
-// Channel queries beyond the counts of CAudChannels.
-std::string AudGetOutputDescription(int channel);
-void AudChannelsOnController(int output, int channel, int controller, int value);
+// The controllers the engine names for its outputs.
 int AudGetControllerCount();
 bool AudGetControllerInfo(int index, int* id, char* name, int size);

@@ -1,7 +1,6 @@
 // The play document's mix automation (see AudMixAutomation.h).
 #include "audio/AudMixAutomation.h"
 
-#include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 
 #include <algorithm>
@@ -21,7 +20,7 @@ bool CAudMixAutomation::Prepare()
 }
 
 bool CAudMixAutomation::HasTrackPair(int track) const { return m_doc.GetTrack(track) != nullptr; }
-bool CAudMixAutomation::HasOutputPair(int output) const { return output >= 0 && output < CAudChannels::GetOutputCount(); }
+bool CAudMixAutomation::HasOutputPair(int output) const { return output >= 0 && output < m_outputs; }
 bool CAudMixAutomation::HasLoopPair(int loop, int pair) const
 {
     return (pair == LoopSend || pair == LoopReturn) && m_doc.GetFxLoop(loop) != nullptr;

@@ -26,6 +26,8 @@ public:
 
     // Empties every envelope before a new build.
     bool Prepare();
+    // The outputs the engine has, each with a pair (set before a build).
+    void SetOutputCount(int outputs) { m_outputs = outputs; }
     // Whether the engine offers an envelope pair: a track of the document has one, an output
     // below the outputs the engine has one, an effect loop none.
     bool HasTrackPair(int track) const;
@@ -48,6 +50,7 @@ private:
     static void Insert(Envelope& env, int64_t sample, float value);
 
     const CAudDocument& m_doc;
+    int m_outputs = 0;
     std::map<int, Envelope> m_track[2];
     std::map<int, Envelope> m_output[2];
     std::map<std::pair<int, int>, Envelope> m_send[2];  // by (track, loop)

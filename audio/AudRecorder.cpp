@@ -49,7 +49,7 @@ bool CAudRecorder::SetRecording(bool on)
         // that the cycle never faults one in), not for every input the server offers at start.
         for (int i = 0; i < m_count.load(); ++i) {
             Input& in = m_inputs[static_cast<size_t>(i)];
-            const bool armed = CAudChannels::IsArmedForRecord(i);
+            const bool armed = m_channels && m_channels->IsArmedForRecord(i);
             if (armed && !in.ring)
                 in.ring.reset(new float[static_cast<size_t>(RingFrames)]());
             in.armed.store(armed);
@@ -241,7 +241,10 @@ void CAudRecorder::Finish(int input, Input& in)
         return;
     }
     event->SetMaterial(std::make_shared<CAudMaterial>(1, m_rate, std::vector<SAudSegment>{{file, -1, skip, in.takeFrames - skip}}));
-    if (!CAudChannels::AddRecordedEvent(input, start + skip, event, in.takePass))
+    if (!m_channels) {
+        CAudEvent::Destroy(event);
+        m_loss.store(true);
+    } else if (!m_channels->AddRecordedEvent(input, start + skip, event, in.takePass))
         m_loss.store(true);
 }
 

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+class CAudChannels;
+
 class CAudRecorder {
 public:
     static constexpr int MaxInputs = 32;
@@ -22,6 +24,9 @@ public:
     ~CAudRecorder();
 
     // User-interface thread.
+    // The channels that say which inputs are armed and take the finished takes (set once, before
+    // any recording).
+    void SetChannels(CAudChannels* channels) { m_channels = channels; }
     void SetInputs(int count, int rate);
     void SetFormat(int rate, int format);
     // The capture latency of every input, or of one, in frames.
@@ -94,4 +99,5 @@ private:
     std::atomic<bool> m_loss{false};
     int m_rate = 48000;
     int m_format = 16;
+    CAudChannels* m_channels = nullptr;
 };

@@ -2,7 +2,6 @@
 #include "audio/AudTrack.h"
 
 #include "audio/AudEvent.h"
-#include "audio/AudTransport.h"
 
 #include <algorithm>
 
@@ -91,19 +90,22 @@ std::vector<CAudTrack::Piece> CAudTrack::Flatten(int64_t from, int64_t to) const
 void CAudTrack::SetMute(bool mute)
 {
     m_mute = mute;
-    CAudTransport::OnTrackMute(this, mute);
+    if (m_advise)
+        m_advise->OnTrackMute(this, mute);
 }
 
 void CAudTrack::SetScrubAudible(bool audible)
 {
     m_scrubAudible = audible;
-    CAudTransport::OnTrackScrubAudible(this, audible);
+    if (m_advise)
+        m_advise->OnTrackScrubAudible(this, audible);
 }
 
 void CAudTrack::OnController(int channel, int controller, int value)
 {
     SetCurrentCtrlValue(channel, controller, value);
-    CAudTransport::OnTrackController(this, channel, controller, value);
+    if (m_advise)
+        m_advise->OnTrackController(this, channel, controller, value);
 }
 
 void CAudTrack::CopyPropsTo(CAudTrack* other) const

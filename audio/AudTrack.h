@@ -8,6 +8,19 @@
 #include <vector>
 
 class CAudEvent;
+class CAudTrack;
+
+// Told of a track's live changes: the transport that may play or scrub it (the engine's, set on
+// each track the song's bridge makes).
+class IAudTrackAdvise {
+public:
+    virtual void OnTrackMute(const CAudTrack* track, bool mute) = 0;
+    virtual void OnTrackScrubAudible(const CAudTrack* track, bool audible) = 0;
+    virtual void OnTrackController(CAudTrack* track, int channel, int controller, int value) = 0;
+
+protected:
+    ~IAudTrackAdvise() = default;
+};
 
 class CAudTrack {
 public:
@@ -59,6 +72,10 @@ public:
     // failed write), the target then unchanged.
     bool Mixdown(CAudEvent* target, int64_t from, int64_t thru, bool polyphonic) const;
 
+    // Who hears of the track's mute, scrub mark and live controllers (null for none).
+    void SetAdvise(IAudTrackAdvise* advise) { m_advise = advise; }
+    IAudTrackAdvise* GetAdvise() const { return m_advise; }
+
     // Mixer settings that move between tracks with the track's properties.
     void CopyPropsTo(CAudTrack* other) const;
     bool GetMute() const { return m_mute; }
@@ -97,4 +114,5 @@ private:
     int m_velPlus = 0;
     int m_output = 0;
     unsigned m_auxBuses = 0;
+    IAudTrackAdvise* m_advise = nullptr;
 };

@@ -186,8 +186,13 @@ inline void PanGains(float pan, float& l, float& r)
     r = kPanTable.right[at];
 }
 
-class CTransportState final : public IAudCoreAdvise {
-public:
+}  // namespace
+
+struct CAudTransport::State final : public IAudCoreAdvise {
+    explicit State(CAudChannels& ch) : channels(ch) { recorder.SetChannels(&ch); }
+
+    // The channels whose counts the ports set, whose armed inputs record and are monitored.
+    CAudChannels& channels;
     // ---- the user-interface side ----
     std::mutex lock;                      // the disk thread's work and every change of the list
     std::condition_variable wake;
@@ -247,7 +252,7 @@ public:
     int64_t skip = 0;                     // frames of the rings that an underrun passed by
     int64_t nextFrame = 0;                // the core's frame the next cycle begins at, while playing
 
-    ~CTransportState() { StopDisk(); }
+    ~State() { StopDisk(); }
 
     void EnsureDisk()
     {
@@ -496,7 +501,7 @@ public:
                         capture->End();
                 }
         }
-        if (!playing.load(std::memory_order_relaxed) && CAudChannels::IsInputMonitorEnabled())
+        if (!playing.load(std::memory_order_relaxed) && channels.IsInputMonitorEnabled())
             Monitor(c);
         if (!playing.load(std::memory_order_relaxed))
             scrub.OnCycle(c.outs, c.outCount, c.nframes);
@@ -531,10 +536,10 @@ public:
     }
 
     // Input monitoring while stopped: each armed input with an output on both of its sides.
-    static void Monitor(const SAudCycle& c)
+    void Monitor(const SAudCycle& c) const
     {
         for (int i = 0; i < c.inCount && i < CAudRecorder::MaxInputs; ++i) {
-            const int o = CAudChannels::GetInputMonitorOutput(i);
+            const int o = channels.GetInputMonitorOutput(i);
             if (o < 0 || 2 * o + 1 >= c.outCount)
                 continue;
             float* L = c.outs[2 * o];
@@ -707,18 +712,15 @@ public:
         rate.store(sampleRate);
         captureLatency.store(capture);
         playbackLatency.store(playback);
-        CAudChannels::SetCounts(outs, ins);
+        channels.SetCounts(outs, ins);
+        AudSetDeviceOutputs(outs);
         recorder.SetInputs(ins, sampleRate);
         recorder.SetLatency(capture);
     }
     int wantedOutputs = 1, wantedInputs = 2;
 };
 
-CTransportState& S()
-{
-    static CTransportState state;
-    return state;
-}
+namespace {
 
 std::atomic<IAudInsertSource*> g_insertSource{nullptr};
 
@@ -817,20 +819,31 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
 
 }  // namespace
 
-IAudCoreAdvise* AudTransportAdvise() { return &S(); }
+CAudTransport::CAudTransport(CAudChannels& channels) : m_channels(channels), m_s(std::make_unique<State>(channels))
+{
+    channels.m_transport = this;
+}
+
+CAudTransport::~CAudTransport()
+{
+    if (m_channels.m_transport == this)
+        m_channels.m_transport = nullptr;
+}
+
+IAudCoreAdvise* CAudTransport::GetCoreAdvise() { return m_s.get(); }
 
 void AudSetInsertSource(IAudInsertSource* source) { g_insertSource.store(source); }
 IAudInsertSource* AudGetInsertSource() { return g_insertSource.load(); }
 
-void AudSetWantedPorts(int stereoOutputs, int monoInputs)
+void CAudTransport::SetWantedPorts(int stereoOutputs, int monoInputs)
 {
-    S().wantedOutputs = std::clamp(stereoOutputs, 0, kMaxOutputs);
-    S().wantedInputs = std::clamp(monoInputs, 0, CAudRecorder::MaxInputs);
+    m_s->wantedOutputs = std::clamp(stereoOutputs, 0, kMaxOutputs);
+    m_s->wantedInputs = std::clamp(monoInputs, 0, CAudRecorder::MaxInputs);
 }
 
 bool CAudTransport::SetPlayDocument(CAudDocument* doc)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (IsPlaying())
         return false;
     s.Unpublish();
@@ -851,23 +864,23 @@ bool CAudTransport::SetPlayDocument(CAudDocument* doc)
     return true;
 }
 
-CAudDocument* CAudTransport::GetPlayDocument() { return S().doc; }
+CAudDocument* CAudTransport::GetPlayDocument() const { return m_s->doc; }
 
 void CAudTransport::SetTimeMaster(CAudTimeMaster* master, uint32_t param)
 {
-    S().master = master;
-    S().masterParam = param;
+    m_s->master = master;
+    m_s->masterParam = param;
 }
 
 void CAudTransport::SetTimeAdvise(CAudTimeAdvise* advise, uint32_t param)
 {
-    S().advise = advise;
-    S().adviseParam = param;
+    m_s->advise = advise;
+    m_s->adviseParam = param;
 }
 
 void CAudTransport::EnableLoopPlay(int64_t from, int64_t thru)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (from < 0 || thru <= from) {
         DisableLoopPlay();
         return;
@@ -879,12 +892,12 @@ void CAudTransport::EnableLoopPlay(int64_t from, int64_t thru)
     s.loopOn.store(true);
 }
 
-void CAudTransport::DisableLoopPlay() { S().loopOn.store(false); }
-bool CAudTransport::IsLoopPlayEnabled() { return S().loopOn.load(); }
+void CAudTransport::DisableLoopPlay() { m_s->loopOn.store(false); }
+bool CAudTransport::IsLoopPlayEnabled() const { return m_s->loopOn.load(); }
 
 bool CAudTransport::SetPosition(int64_t sample)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (IsPlaying())
         return false;
     s.startPos.store(std::max<int64_t>(sample, 0));
@@ -896,9 +909,9 @@ bool CAudTransport::SetPosition(int64_t sample)
     return true;
 }
 
-int64_t CAudTransport::GetPosition()
+int64_t CAudTransport::GetPosition() const
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (s.playing.load())
         return s.position.load();
     return s.scrub.IsActive() ? s.scrub.GetPosition() : s.startPos.load();
@@ -906,7 +919,7 @@ int64_t CAudTransport::GetPosition()
 
 bool CAudTransport::PreRoll()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (IsPlaying() || !s.doc)
         return false;
     s.armed.store(false);
@@ -945,7 +958,7 @@ bool CAudTransport::PreRoll()
 
 bool CAudTransport::Start()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (!s.list.load())
         return false;
     s.armed.store(true, std::memory_order_release);
@@ -954,7 +967,7 @@ bool CAudTransport::Start()
 
 bool CAudTransport::Stop()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     s.armed.store(false);
     const bool was = s.playing.exchange(false);
     s.Unpublish();
@@ -967,11 +980,11 @@ bool CAudTransport::Stop()
     return true;
 }
 
-bool CAudTransport::IsPlaying() { return S().playing.load(); }
+bool CAudTransport::IsPlaying() const { return m_s->playing.load(); }
 
 bool CAudTransport::EnableScrubbing(bool on)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (on && IsPlaying())
         return false;
     s.scrub.End();
@@ -984,24 +997,24 @@ bool CAudTransport::EnableScrubbing(bool on)
     return true;
 }
 
-bool CAudTransport::IsScrubbing() { return S().scrubbing; }
+bool CAudTransport::IsScrubbing() const { return m_s->scrubbing; }
 
 void CAudTransport::ScrubTo(int64_t sample)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (s.scrub.IsActive())
         s.scrub.ScrubTo(sample);
 }
 
 void CAudTransport::OnTrackScrubAudible(const CAudTrack* track, bool audible)
 {
-    S().scrub.OnTrackScrubAudible(track, audible);
+    m_s->scrub.OnTrackScrubAudible(track, audible);
 }
 
-bool CAudTransport::StartRecord() { return S().recorder.SetRecording(true); }
+bool CAudTransport::StartRecord() { return m_s->recorder.SetRecording(true); }
 bool CAudTransport::StopRecord()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     bool ok = s.recorder.SetRecording(false);
     // The takes end with the next cycle that plays: wait for it, then write them whole, so that
     // they are recorded clips when this returns. A server that runs no cycle leaves them open
@@ -1012,14 +1025,14 @@ bool CAudTransport::StopRecord()
     s.recorder.Drain();
     return ok;
 }
-bool CAudTransport::IsRecordEnabled() { return S().recorder.IsRecording(); }
-void CAudTransport::EnableAutoPunch(int64_t in, int64_t out) { S().recorder.SetPunch(true, in, out); }
-void CAudTransport::DisableAutoPunch() { S().recorder.SetPunch(false, 0, 0); }
-bool CAudTransport::BeginStartRecord() { return S().recorder.SetRecording(true); }
+bool CAudTransport::IsRecordEnabled() const { return m_s->recorder.IsRecording(); }
+void CAudTransport::EnableAutoPunch(int64_t in, int64_t out) { m_s->recorder.SetPunch(true, in, out); }
+void CAudTransport::DisableAutoPunch() { m_s->recorder.SetPunch(false, 0, 0); }
+bool CAudTransport::BeginStartRecord() { return m_s->recorder.SetRecording(true); }
 
 int CAudTransport::PumpData()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     s.wake.notify_all();
     const int64_t n = s.underruns.load();
     if (n != s.reportedUnderruns) {
@@ -1029,12 +1042,12 @@ int CAudTransport::PumpData()
     return 1;
 }
 
-int64_t CAudTransport::GetUnderrunCount() { return S().underruns.load(); }
-int64_t CAudTransport::GetStartFrame() { return S().startFrame.load(); }
+int64_t CAudTransport::GetUnderrunCount() const { return m_s->underruns.load(); }
+int64_t CAudTransport::GetStartFrame() const { return m_s->startFrame.load(); }
 
 void CAudTransport::FillNow()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     std::lock_guard g(s.lock);
     if (s.owned)
         s.Fill(*s.owned);
@@ -1043,14 +1056,14 @@ void CAudTransport::FillNow()
 
 void CAudTransport::LoopBack(int64_t samples)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (!IsPlaying())
         s.startPos.store(std::max<int64_t>(s.startPos.load() - samples, 0));
 }
 
-int64_t CAudTransport::GetAudioDuration()
+int64_t CAudTransport::GetAudioDuration() const
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (!s.doc)
         return 0;
     int64_t end = 0;
@@ -1061,11 +1074,11 @@ int64_t CAudTransport::GetAudioDuration()
     return end;
 }
 
-bool CAudTransport::IsMoreAudioRemaining() { return GetPosition() < GetAudioDuration(); }
+bool CAudTransport::IsMoreAudioRemaining() const { return GetPosition() < GetAudioDuration(); }
 
-int CAudTransport::GetTracks()
+int CAudTransport::GetTracks() const
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     return s.doc ? s.doc->GetTracks().GetCount() : 0;
 }
 
@@ -1074,7 +1087,7 @@ void CAudTransport::SetSmpteOffset(int, int, int, int, int) {}
 
 void CAudTransport::OnTrackController(CAudTrack* track, int channel, int controller, int value)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (controller != 7 && controller != 10 && controller != 91 && controller != 94)
         return;
     std::lock_guard g(s.lock);
@@ -1102,7 +1115,7 @@ void CAudTransport::OnTrackController(CAudTrack* track, int channel, int control
 
 void CAudTransport::OnTrackMute(const CAudTrack* track, bool mute)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     s.scrub.OnTrackMute(track, mute);
     std::lock_guard g(s.lock);
     if (PlayList* pl = s.owned.get())
@@ -1133,7 +1146,7 @@ AutoValue* ChannelsValue(PlayList& pl, int channel, int controller)
 
 void CAudTransport::HoldTrackController(const CAudTrack* track, int channel, int controller, bool hold)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     std::lock_guard g(s.lock);
     PlayList* pl = s.owned.get();
     if (!pl)
@@ -1153,7 +1166,7 @@ void CAudTransport::HoldTrackController(const CAudTrack* track, int channel, int
 
 void CAudTransport::HoldChannelsController(int channel, int controller, bool hold)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     std::lock_guard g(s.lock);
     if (PlayList* pl = s.owned.get())
         if (AutoValue* v = ChannelsValue(*pl, channel, controller))
@@ -1162,7 +1175,7 @@ void CAudTransport::HoldChannelsController(int channel, int controller, bool hol
 
 void CAudTransport::OnChannelsController(int channel, int controller, int value)
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     if (s.doc)
         s.doc->SetCurrentCtrlValue(channel, controller, value);
     std::lock_guard g(s.lock);
@@ -1188,14 +1201,14 @@ void CAudTransport::OnChannelsController(int channel, int controller, int value)
     }
 }
 
-int CAudTransport::GetDeviceRate() { return S().rate.load(); }
-int CAudTransport::GetCaptureLatency() { return S().captureLatency.load(); }
-void CAudTransport::SetCaptureLatency(int input, int frames) { S().recorder.SetLatency(input, frames); }
-bool CAudTransport::TakeRecordLoss() { return S().recorder.TakeLoss(); }
+int CAudTransport::GetDeviceRate() const { return m_s->rate.load(); }
+int CAudTransport::GetCaptureLatency() const { return m_s->captureLatency.load(); }
+void CAudTransport::SetCaptureLatency(int input, int frames) { m_s->recorder.SetLatency(input, frames); }
+bool CAudTransport::TakeRecordLoss() { return m_s->recorder.TakeLoss(); }
 
 void CAudTransport::Shutdown()
 {
-    CTransportState& s = S();
+    State& s = *m_s;
     s.armed.store(false);
     s.playing.store(false);
     s.scrub.End();
@@ -1208,14 +1221,14 @@ void CAudTransport::Shutdown()
 }
 
 // Meters of the outputs' sides and inputs, in dB since the last call.
-double AudTakeOutputPeakDb(int side)
+double CAudTransport::TakeOutputPeakDb(int side)
 {
     if (side < 0 || side >= kMaxOutputs * 2)
         return AudGainToDb(0);
-    return AudGainToDb(S().peaks[static_cast<size_t>(side)].exchange(0.0f));
+    return AudGainToDb(m_s->peaks[static_cast<size_t>(side)].exchange(0.0f));
 }
 
-double AudTakeInputPeakDb(int input) { return AudGainToDb(S().recorder.TakePeak(input)); }
+double CAudTransport::TakeInputPeakDb(int input) { return AudGainToDb(m_s->recorder.TakePeak(input)); }
 
 // ---- mixdown ----
 
@@ -1223,16 +1236,16 @@ namespace {
 
 constexpr uint32_t kOfflinePeriod = 4096;
 
-bool BadMixOutput(int output)
+bool BadMixOutput(int output, int outputs)
 {
-    if (output >= -1 && output < std::max(CAudChannels::GetOutputCount(), 1) && output < kMaxOutputs)
+    if (output >= -1 && output < std::max(outputs, 1) && output < kMaxOutputs)
         return false;
     AudSetLastError(AUD_ERR_BAD_FILE, 0, static_cast<int32_t>(0x80070057u));
     return true;
 }
 
 // Takes an output's capture from the cycle; returns once no cycle writes into it.
-std::unique_ptr<CAudMixCapture> TakeCapture(CTransportState& s, int output)
+std::unique_ptr<CAudMixCapture> TakeCapture(CAudTransport::State& s, int output)
 {
     const size_t slot = static_cast<size_t>(output + 1);
     s.live[slot].store(nullptr);
@@ -1244,14 +1257,16 @@ std::unique_ptr<CAudMixCapture> TakeCapture(CTransportState& s, int output)
 
 } // namespace
 
-bool CAudChannels::IsMixdownSupported() { return S().rate.load() > 0 && GetOutputCount() > 0; }
-bool CAudChannels::IsOfflineMixdownSupported() { return true; }
+bool CAudChannels::IsMixdownSupported() const { return m_transport && m_transport->m_s->rate.load() > 0 && GetOutputCount() > 0; }
+bool CAudChannels::IsOfflineMixdownSupported() const { return true; }
 
 bool CAudChannels::EnableMixdown(int output, bool on)
 {
-    if (BadMixOutput(output))
+    if (BadMixOutput(output, GetOutputCount()))
         return false;
-    CTransportState& s = S();
+    if (!m_transport)
+        return false;
+    CAudTransport::State& s = *m_transport->m_s;
     TakeCapture(s, output).reset();
     if (!on)
         return true;
@@ -1268,7 +1283,9 @@ bool CAudChannels::EnableMixdown(int output, bool on)
 
 bool CAudChannels::IsMixdownAtEnd()
 {
-    CTransportState& s = S();
+    if (!m_transport)
+        return false;
+    CAudTransport::State& s = *m_transport->m_s;
     bool any = false;
     for (auto& slot : s.live)
         if (CAudMixCapture* capture = slot.load(std::memory_order_acquire)) {
@@ -1281,20 +1298,22 @@ bool CAudChannels::IsMixdownAtEnd()
 
 bool CAudChannels::GetMixdownEvents(int output, CAudEvent** left, CAudEvent** right)
 {
-    if (!left || !right || BadMixOutput(output))
+    if (!left || !right || !m_transport || BadMixOutput(output, GetOutputCount()))
         return false;
-    std::unique_ptr<CAudMixCapture> capture = TakeCapture(S(), output);
+    std::unique_ptr<CAudMixCapture> capture = TakeCapture(*m_transport->m_s, output);
     if (!capture && output == 0)
-        capture = TakeCapture(S(), -1); // the sum of every output comes as output 0's
+        capture = TakeCapture(*m_transport->m_s, -1); // the sum of every output comes as output 0's
     *left = *right = nullptr;
     return !capture || capture->Finish(left, right);
 }
 
 bool CAudChannels::EnableOfflineMixdown(int output, bool on)
 {
-    if (BadMixOutput(output))
+    if (BadMixOutput(output, GetOutputCount()))
         return false;
-    CTransportState& s = S();
+    if (!m_transport)
+        return false;
+    CAudTransport::State& s = *m_transport->m_s;
     const size_t slot = static_cast<size_t>(output + 1);
     s.offlineWanted[slot] = on;
     s.offlineDone[slot].reset();
@@ -1303,7 +1322,9 @@ bool CAudChannels::EnableOfflineMixdown(int output, bool on)
 
 bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
 {
-    CTransportState& s = S();
+    if (!m_transport)
+        return false;
+    CAudTransport::State& s = *m_transport->m_s;
     AudSetLastError(AUD_ERR_NONE);
     if (!doc)
         doc = s.doc;
@@ -1327,7 +1348,7 @@ bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
             return true; // nothing asked for offline (a real-time mix, say)
         // A transport of its own, never published to a device: the play list, its disk reads
         // and the cycle's mix as they run in real time, one period after another.
-        auto render = std::make_unique<CTransportState>();
+        auto render = std::make_unique<CAudTransport::State>(*this);
         render->doc = doc;
         render->docRate = render->deviceRate = doc->GetSampleRate();
         render->owned = BuildList(*doc, 1.0);
@@ -1376,9 +1397,11 @@ bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
 
 bool CAudChannels::GetOfflineMixdownEvents(int output, CAudEvent** left, CAudEvent** right)
 {
-    if (!left || !right || BadMixOutput(output))
+    if (!left || !right || BadMixOutput(output, GetOutputCount()))
         return false;
-    CTransportState& s = S();
+    if (!m_transport)
+        return false;
+    CAudTransport::State& s = *m_transport->m_s;
     const size_t slot = static_cast<size_t>(output + 1);
     std::unique_ptr<CAudMixCapture> capture = std::move(s.offlineDone[slot]);
     s.offlineWanted[slot] = false;

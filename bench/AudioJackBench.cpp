@@ -108,7 +108,7 @@ void BM_AudioTracksOnJack(benchmark::State& state)
     int64_t underruns = 0;
     for (auto _ : state) {
         bench.song->SetNow(0);
-        const int64_t before = CAudTransport::GetUnderrunCount();
+        const int64_t before = bench.engine->GetAudioTransport().GetUnderrunCount();
         bench.xruns.store(0);
         bench.engine->Play(nullptr, nullptr, nullptr);
         core->ResetCycleStats();
@@ -124,7 +124,7 @@ void BM_AudioTracksOnJack(benchmark::State& state)
         bench.engine->Stop(nullptr, false);
         worstUs = core->GetWorstCycleNanos() / 1000.0;
         load = samples ? loadSum / samples : 0;
-        underruns = CAudTransport::GetUnderrunCount() - before;
+        underruns = bench.engine->GetAudioTransport().GetUnderrunCount() - before;
     }
     state.counters["worst_cycle_us"] = worstUs;
     state.counters["period_us"] = state.range(0) * 1e6 / benchjack::kRate;
@@ -147,8 +147,8 @@ void BM_AudioLocateReady(benchmark::State& state)
     int64_t at = 0;
     for (auto _ : state) {
         at = (at + 48000 * 3) % (48000 * 15);
-        CAudTransport::SetPosition(at);
-        CAudTransport::PreRoll();
+        bench.engine->GetAudioTransport().SetPosition(at);
+        bench.engine->GetAudioTransport().PreRoll();
     }
 }
 BENCHMARK(BM_AudioLocateReady)->Unit(benchmark::kMillisecond);

@@ -81,6 +81,7 @@ struct MixSession {
             return;
         CAudFileSys::SetFolder(f.store);
         transport = std::make_unique<CEngineEditTransport>(*engine);
+        IEditTransport::Install(transport.get());
         doc = std::make_unique<CTunemillDoc>();
         CSeq* song = doc->GetSong();
         song->GetAudDocument()->SetSampleRate(kTenMinuteRate);
@@ -105,6 +106,8 @@ struct MixSession {
         if (engine)
             engine->SetPlaySong(nullptr);
         doc.reset();
+        if (transport)
+            IEditTransport::Install(nullptr);
         transport.reset();
         if (engine)
             engine->Close();

@@ -131,7 +131,7 @@ struct ChainsBench {
         double loadSum = 0, loadMax = 0;
         int samples = 0;
         song->SetNow(0);
-        const int64_t underrunsBefore = CAudTransport::GetUnderrunCount();
+        const int64_t underrunsBefore = engine->GetAudioTransport().GetUnderrunCount();
         xruns.store(0);
         engine->Play(nullptr, nullptr, nullptr);
         if (core)
@@ -156,7 +156,7 @@ struct ChainsBench {
         state.counters["jack_cpu_load_pct"] = samples ? loadSum / samples : 0;
         state.counters["jack_cpu_load_max_pct"] = loadMax;
         state.counters["xruns"] = xruns.load();
-        state.counters["underruns"] = static_cast<double>(CAudTransport::GetUnderrunCount() - underrunsBefore);
+        state.counters["underruns"] = static_cast<double>(engine->GetAudioTransport().GetUnderrunCount() - underrunsBefore);
     }
 
     ~ChainsBench()

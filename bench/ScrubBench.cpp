@@ -85,7 +85,8 @@ struct ScrubRig {
     }
     ~ScrubRig()
     {
-        CAudTransport::EnableScrubbing(false);
+        if (host.engine)
+            host.engine->GetAudioTransport().EnableScrubbing(false);
         if (ear)
             jack_client_close(ear);
         host.CloseEngine();
@@ -102,7 +103,8 @@ void BM_ScrubLatencyOnJack(benchmark::State& state)
     }
     auto* bridge = dynamic_cast<CEngineAudBridge*>(rig.song->GetAudBridge());
     bridge->SetPlayDocument();
-    if (!CAudTransport::EnableScrubbing(true)) {
+    CAudTransport& transport = rig.host.engine->GetAudioTransport();
+    if (!transport.EnableScrubbing(true)) {
         SkipRun(state, "scrubbing did not start");
         return;
     }
@@ -110,13 +112,13 @@ void BM_ScrubLatencyOnJack(benchmark::State& state)
     int count = 0, missed = 0;
     for (auto _ : state) {
         // Quiet: a scrub in the silence, left until it has stopped.
-        CAudTransport::SetPosition(48000 / 2);
-        CAudTransport::ScrubTo(48000);
+        transport.SetPosition(48000 / 2);
+        transport.ScrubTo(48000);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         rig.heard.store(-1);
         rig.listening.store(true, std::memory_order_release);
         const int64_t asked = jack_frame_time(rig.ear);
-        CAudTransport::ScrubTo(48000 * 3);
+        transport.ScrubTo(48000 * 3);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (rig.heard.load() < 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::microseconds(200));

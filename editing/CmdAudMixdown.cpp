@@ -23,9 +23,12 @@ namespace {
 
 constexpr int IDS_MIXDOWN_ERROR = 17106;
 
+CAudChannels& Channels() { return IEditTransport::Get().GetAudioChannels(); }
+CAudTransport& Transport() { return IEditTransport::Get().GetAudioTransport(); }
+
 int OutputCount()
 {
-    const int engine = CAudChannels::GetOutputCount(), edit = IEditTransport::Get().GetAudioOutputCount();
+    const int engine = Channels().GetOutputCount(), edit = IEditTransport::Get().GetAudioOutputCount();
     return std::max({engine, edit, 1});
 }
 
@@ -54,15 +57,15 @@ int CCmdAudMixdown::ProposeDestination(CSeq* song)
 void CCmdAudMixdown::DisableMixing()
 {
     for (int i = -1; i < OutputCount(); ++i) {
-        CAudChannels::EnableMixdown(i, false);
-        CAudChannels::EnableOfflineMixdown(i, false);
+        Channels().EnableMixdown(i, false);
+        Channels().EnableOfflineMixdown(i, false);
     }
 }
 
 bool CCmdAudMixdown::EnableMixing(CSeq* song)
 {
     auto enable = [this](int output) {
-        return m_offline ? CAudChannels::EnableOfflineMixdown(output, true) : CAudChannels::EnableMixdown(output, true);
+        return m_offline ? Channels().EnableOfflineMixdown(output, true) : Channels().EnableMixdown(output, true);
     };
     bool ok = true;
     if (m_eachOutput.m_value) {
@@ -114,9 +117,9 @@ bool CCmdAudMixdown::SetOption(const std::string& name, const std::string& value
 
 bool CCmdAudMixdown::Execute(CSelection* selection)
 {
-    if (CAudChannels::IsMixdownSupported())
+    if (Channels().IsMixdownSupported())
         m_offline = false;
-    else if (CAudChannels::IsOfflineMixdownSupported())
+    else if (Channels().IsOfflineMixdownSupported())
         m_offline = true;
     else
         return false;
@@ -147,15 +150,15 @@ bool CCmdAudMixdown::Render(CSelection* selection)
     const CSeq::Loop loop = song->GetLoop();
     song->SetLoop(CSeq::Loop{});
     IEditTransport::Get().SetPlaySong(song);
-    const bool engineLoop = CAudTransport::IsLoopPlayEnabled();
+    const bool engineLoop = Transport().IsLoopPlayEnabled();
     if (engineLoop)
-        CAudTransport::DisableLoopPlay();
-    const bool ok = CAudChannels::DoOfflineMixdown(song->GetAudDocument());
+        Transport().DisableLoopPlay();
+    const bool ok = Channels().DoOfflineMixdown(song->GetAudDocument());
     song->SetNow(now);
     song->SetLoop(loop);
     if (engineLoop) {
         const CAudDocument* doc = song->GetAudDocument();
-        CAudTransport::EnableLoopPlay(doc->GetLoopFrom(), doc->GetLoopThru());
+        Transport().EnableLoopPlay(doc->GetLoopFrom(), doc->GetLoopThru());
     }
     if (!ok)
         ShowEditWarning(IDS_MIXDOWN_ERROR);
@@ -198,8 +201,8 @@ bool CCmdAudMixdown::Apply(CSelection* working)
     bool ok = true;
     for (int i = 0; i < OutputCount() && ok; ++i) {
         CAudEvent* mixed[2] = {nullptr, nullptr};
-        const bool got = m_offline ? CAudChannels::GetOfflineMixdownEvents(i, &mixed[0], &mixed[1])
-                                   : CAudChannels::GetMixdownEvents(i, &mixed[0], &mixed[1]);
+        const bool got = m_offline ? Channels().GetOfflineMixdownEvents(i, &mixed[0], &mixed[1])
+                                   : Channels().GetMixdownEvents(i, &mixed[0], &mixed[1]);
         if (!got) {
             ShowEditWarning(IDS_MIXDOWN_ERROR);
             ok = false;

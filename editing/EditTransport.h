@@ -5,11 +5,16 @@
 
 #include "QRVUtil/Installed.h"
 
+#include <memory>
+
+class CAudChannels;
+class CAudTransport;
 class CSeq;
 
 class IEditTransport : public CInstalled<IEditTransport> {
 public:
-    virtual ~IEditTransport() = default;
+    IEditTransport();
+    virtual ~IEditTransport();
     virtual bool IsRecording() { return false; }
     virtual void StopRecording() {}
     virtual void StartRecording() {}
@@ -26,6 +31,15 @@ public:
     virtual bool StartPlayback(CSeq* /*song*/) { return false; }
     virtual void StopPlayback() {}
     virtual bool IsPlaying() { return false; }
+    // The audio transport and channels mixdowns render with: the engine's; without an engine a
+    // pair of this object's own, which plays nothing and mixes offline.
+    virtual CAudTransport& GetAudioTransport();
+    virtual CAudChannels& GetAudioChannels();
+
+private:
+    struct OwnAudio;
+    std::unique_ptr<OwnAudio> m_ownAudio;
+    OwnAudio& Own();
 };
 
 // Playback of a song stopped for the guard's life when it was playing.

@@ -2,13 +2,20 @@
 #include "engine/AudioInputArming.h"
 
 #include "audio/AudChannels.h"
+#include "engine/CurrentAudio.h"
 #include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
+CAudChannels* CAudioInputArming::Channels() const
+{
+    return m_channels ? m_channels : &CurrentAudioChannels();
+}
+
 void CAudioInputArming::ArmAudioInputs(const CSeq& song)
 {
-    if (!m_armed.empty())
+    CAudChannels* channels = Channels();
+    if (!m_armed.empty() || !channels)
         return;
     const auto& tracks = song.GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i) {
@@ -19,19 +26,29 @@ void CAudioInputArming::ArmAudioInputs(const CSeq& song)
         if (input < 0 || m_armed.count(input))
             continue;
         m_armed[input] = track->GetNumber();
-        CAudChannels::ArmRecord(input, track->GetNumber(), true);
+        channels->ArmRecord(input, track->GetNumber(), true);
         // Monitoring plays the input where the track plays.
         if (CTrack::IsAudioPort(track->GetPort()))
-            CAudChannels::SetInputMonitorOutput(input, AudioOutputOfPort(track->GetPort()));
+            channels->SetInputMonitorOutput(input, AudioOutputOfPort(track->GetPort()));
     }
 }
 
 void CAudioInputArming::DisarmAudioInputs()
 {
-    for (const auto& [input, track] : m_armed)
-        CAudChannels::ArmRecord(input, track, false);
+    if (CAudChannels* channels = Channels())
+        for (const auto& [input, track] : m_armed)
+            channels->ArmRecord(input, track, false);
     m_armed.clear();
 }
 
-int CAudioInputArming::GetAudioInputCount() { return CAudChannels::GetInputCount(); }
-std::string CAudioInputArming::GetAudioInputName(int input) { return CAudChannels::GetInputDescription(input); }
+int CAudioInputArming::GetAudioInputCount() const
+{
+    const CAudChannels* channels = Channels();
+    return channels ? channels->GetInputCount() : 0;
+}
+
+std::string CAudioInputArming::GetAudioInputName(int input) const
+{
+    const CAudChannels* channels = Channels();
+    return channels ? channels->GetInputDescription(input) : std::string();
+}

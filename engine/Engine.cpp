@@ -2,10 +2,13 @@
 #include "engine/Engine.h"
 #include "engine/SysxTransfer.h"
 
+#include "audio/AudChannels.h"
 #include "audio/AudEngine.h"
 #include "audio/AudFxLoop.h"
+#include "audio/AudTransport.h"
 #include "engine/AudMidiOutPorts.h"
 #include "engine/AudioCoreClient.h"
+#include "engine/CurrentAudio.h"
 #include "engine/EngineAudBridge.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
@@ -121,8 +124,12 @@ void CEngine::CloseCore(bool threadsEnded)
 }
 
 CEngine::CEngine()
-    : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_unique<CMidiPorts>()), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+    : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_unique<CMidiPorts>()),
+      m_audChannels(std::make_unique<CAudChannels>()), m_audTransport(std::make_unique<CAudTransport>(*m_audChannels)), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
+    m_pump->recorder.SetAudioTransport(m_audTransport.get());
+    m_ports->m_audChannels = m_audChannels.get();
+    m_ports->m_audTransport = m_audTransport.get();
     CEngine* none = nullptr;
     g_current.compare_exchange_strong(none, this);
 }
@@ -136,6 +143,30 @@ CEngine::~CEngine()
 }
 
 CEngine* CEngine::Current() { return g_current.load(); }
+
+namespace {
+struct StandaloneAudio {
+    CAudChannels channels;
+    CAudTransport transport{channels};
+};
+StandaloneAudio& Standalone()
+{
+    static StandaloneAudio audio;
+    return audio;
+}
+}  // namespace
+
+CAudTransport& CurrentAudioTransport()
+{
+    CEngine* engine = CEngine::Current();
+    return engine ? engine->GetAudioTransport() : Standalone().transport;
+}
+
+CAudChannels& CurrentAudioChannels()
+{
+    CEngine* engine = CEngine::Current();
+    return engine ? engine->GetAudioChannels() : Standalone().channels;
+}
 
 int CEngine::OpenResultStringId(int result)
 {
@@ -187,9 +218,9 @@ int CEngine::Open(const char* audioDriver)
     if (m_audioOpened) {
         // Songs made from now on keep their audio document in step for the audio transport.
         CEngineAudBridge::Install();
-        if (IAudCoreAdvise* advise = AudGetCoreAdvise()) {
-            AudSetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
-                              GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
+        if (IAudCoreAdvise* advise = m_audTransport->GetCoreAdvise()) {
+            m_audTransport->SetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
+                                           GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
             CAudFxLoop::SetCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
             m_audioClient = std::make_unique<CAudioCoreClient>(advise);
             m_core->Seq16SetAudCoreAdvise(m_audioClient.get());
@@ -205,7 +236,7 @@ int CEngine::Open(const char* audioDriver)
         m_threads->Stop();
         m_core->Seq16SetAudCoreAdvise(nullptr);
         if (m_audioOpened)
-            AudClose();
+            CloseAudio();
         m_audioOpened = false;
         CloseCore(true);
         return openFailed;
@@ -231,7 +262,8 @@ int CEngine::Open(const char* audioDriver)
     InitInstruments();
     BuildAudioInstrument(audioDriver);
 
-    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer, m_pump->blocks);
+    m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer, m_pump->blocks,
+                                                           *m_audTransport);
     CSeqServices::SetTransport(m_seqTransport.get());
     m_open.store(true);
     switch (audStatus) {
@@ -259,7 +291,7 @@ void CEngine::Close()
     if (m_core)
         m_core->Seq16SetAudCoreAdvise(nullptr);
     if (m_audioOpened)
-        AudClose();
+        CloseAudio();
     m_audioOpened = false;
     ClosePortsAtEngineClose();
     DestroyMidiDevices();
@@ -280,6 +312,13 @@ void CEngine::Close()
     }
     m_seqTransport.reset();
     CloseCore(threadsEnded);
+}
+
+void CEngine::CloseAudio()
+{
+    AudClose();
+    m_audTransport->Shutdown();
+    m_audChannels->SetCounts(0, 0);
 }
 
 bool CEngine::IsOpen() const { return m_open.load(); }

@@ -23,6 +23,8 @@
 #include <mutex>
 #include <string>
 
+class CAudChannels;
+class CAudTransport;
 class CAudioCoreClient;
 class CEngineSeqTransport;
 class CEngineThreads;
@@ -141,6 +143,10 @@ public:
 
     // The play and input threads (running while the engine is open).
     CEngineThreads& GetThreads() { return *m_threads; }
+    // The audio engine's transport and channels: made with the engine, on the core's cycle while
+    // it is open (their outputs and inputs are the core's ports).
+    CAudTransport& GetAudioTransport() const { return *m_audTransport; }
+    CAudChannels& GetAudioChannels() const { return *m_audChannels; }
 
     // The MIDI Machine Control sender (null while the engine is closed).
     CMmcSender* GetMmcSender() const { return m_mmc.get(); }
@@ -175,6 +181,8 @@ private:
     CTimerManager* Clock() const { return m_pump->clock.load(); }
     bool PumpClock();
     void CloseCore(bool threadsEnded);
+    // Closes the audio engine: its transport stops and forgets its document, its channels go.
+    void CloseAudio();
     void BuildAudioInstrument(const char* driver);
     bool MetronomeSounds(CSeq& song) const;
     bool WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartPlayAdvise* progress, int32_t& start);
@@ -193,6 +201,9 @@ private:
     std::unique_ptr<CMmcSender> m_mmc;
     // The MIDI devices and ports of the core (the set the port functions act on while open).
     std::unique_ptr<CMidiPorts> m_ports;
+    // The audio transport and its channels (the transport goes first: it refers to them).
+    std::unique_ptr<CAudChannels> m_audChannels;
+    std::unique_ptr<CAudTransport> m_audTransport;
     // The audio engine on the core's cycle, from an open to the next open or the engine's end.
     std::unique_ptr<CAudioCoreClient> m_audioClient;
     CInstrument* m_audioInstrument = nullptr;

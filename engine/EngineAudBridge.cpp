@@ -9,6 +9,7 @@
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
 #include "audio/AutomationTrack.h"
+#include "engine/CurrentAudio.h"
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -32,15 +33,38 @@ CAudTrack* ExistingTrack(const CSeqAudBridge& b, const CTrack* track)
 
 CSeqAudBridge* MakeBridge(CSeq* song)
 {
+    CAudTransport* transport = CEngineAudBridge::Transport();
     // A new song's audio takes the device layer's rate (a loaded file then sets its own).
     if (CAudDocument* doc = song ? song->GetAudDocument() : nullptr)
-        if (const int rate = CAudTransport::GetDeviceRate(); rate > 0)
+        if (const int rate = transport ? transport->GetDeviceRate() : 0; rate > 0)
             doc->SetSampleRate(rate);
     return new (std::nothrow) CEngineAudBridge(song);
 }
+// The audio tracks' live changes go to the transport of the engine there is when they happen.
+class CCurrentTransportAdvise final : public IAudTrackAdvise {
+public:
+    void OnTrackMute(const CAudTrack* track, bool mute) override
+    {
+        if (CAudTransport* t = CEngineAudBridge::Transport())
+            t->OnTrackMute(track, mute);
+    }
+    void OnTrackScrubAudible(const CAudTrack* track, bool audible) override
+    {
+        if (CAudTransport* t = CEngineAudBridge::Transport())
+            t->OnTrackScrubAudible(track, audible);
+    }
+    void OnTrackController(CAudTrack* track, int channel, int controller, int value) override
+    {
+        if (CAudTransport* t = CEngineAudBridge::Transport())
+            t->OnTrackController(track, channel, controller, value);
+    }
+};
+constinit CCurrentTransportAdvise kTrackAdvise;
 }  // namespace
 
 void CEngineAudBridge::Install() { CSeqAudBridge::SetFactory(&MakeBridge); }
+
+CAudTransport* CEngineAudBridge::Transport() { return &CurrentAudioTransport(); }
 
 int CEngineAudBridge::OutputChannelOf(const CTrack* track)
 {
@@ -67,6 +91,7 @@ bool CEngineAudBridge::SyncTrack(CTrack* track, CAudTrack** out)
     CAudTrack* audio = doc->SetTrack(track->GetNumber());
     if (!audio)
         return false;
+    audio->SetAdvise(&kTrackAdvise);
     audio->SetMute(track->IsSilenced());
     audio->SetArchive(track->IsArchived());
     audio->SetOutputChannel(OutputChannelOf(track));
@@ -345,8 +370,15 @@ void CEngineAudBridge::SetLoop(bool active, int32_t from, int32_t thru)
 
 bool CEngineAudBridge::SetPlayDocument()
 {
-    if (!CAudTransport::SetPlayDocument(DocOf(*this)))
+    CAudDocument* doc = DocOf(*this);
+    CAudTransport* transport = Transport();
+    if (!transport || !transport->SetPlayDocument(doc))
         return false;
+    // Tracks the bridge did not make (a file's) hear of their mutes and controllers all the same.
+    if (doc)
+        for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
+            if (CAudTrack* track = doc->GetTracks().GetValueAt(i))
+                track->SetAdvise(&kTrackAdvise);
     return BuildMixAutomation();
 }
 
@@ -378,7 +410,10 @@ bool CEngineAudBridge::BuildMixAutomation()
         }
     }
     // The outputs' volumes: controllers 40..55, two channels (left, right) for each output.
-    for (int j = 0; j < CAudChannels::GetOutputCount(); ++j) {
+    CAudTransport* transport = Transport();
+    const int outputs = transport ? transport->GetChannels().GetOutputCount() : 0;
+    mix->SetOutputCount(outputs);
+    for (int j = 0; j < outputs; ++j) {
         if (!mix->HasOutputPair(j))
             continue;
         const int controller = 40 + j / 8, channel = 2 * (j % 8);

@@ -8,12 +8,16 @@
 #include "song/SeqAudBridge.h"
 
 class CAudTrack;
+class CAudTransport;
 
 class CEngineAudBridge : public CSeqAudBridge {
 public:
     explicit CEngineAudBridge(CSeq* song) : CSeqAudBridge(song) {}
     // Makes every song made from now on get this bridge.
     static void Install();
+    // The transport that plays the songs' audio: the current engine's (CurrentAudio.h). A song
+    // can outlive the engine it was made under, so it is looked up, never kept.
+    static CAudTransport* Transport();
 
     // Clips and their audio events.
     void RegisterAudioEvent(CStream* clip, const CEvent* event) override;

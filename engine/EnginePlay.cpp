@@ -122,7 +122,7 @@ bool CEngine::SetPlaySong(CSeq* song)
         if (auto* bridge = song ? dynamic_cast<CEngineAudBridge*>(song->GetAudBridge()) : nullptr)
             bridge->SetPlayDocument();
         else
-            CAudTransport::SetPlayDocument(nullptr);
+            m_audTransport->SetPlayDocument(nullptr);
     }
     m_pump->clock.store(nullptr);
     m_pump->play.clockCanLoop.store(false);
@@ -170,7 +170,7 @@ bool CEngine::SetPlaySong(CSeq* song)
 // The audio transport takes the song's audio as it is now, from the start tick's sample, and
 // starts with the core's first frame of playback.
 namespace {
-void PrepareAudio(CSeq& song, bool loop, int32_t start, bool recording)
+void PrepareAudio(CAudTransport& transport, CSeq& song, bool loop, int32_t start, bool recording)
 {
     auto* bridge = dynamic_cast<CEngineAudBridge*>(song.GetAudBridge());
     // A song without audio that records none leaves the audio transport alone.
@@ -182,14 +182,14 @@ void PrepareAudio(CSeq& song, bool loop, int32_t start, bool recording)
     // The output blocks end a pass on the loop's end tick itself: the audio wraps on that
     // tick's sample too, or it would drift a tick a pass from the MIDI.
     if (loop)
-        CAudTransport::EnableLoopPlay(song.TicksToSamples(l.start), song.TicksToSamples(l.end));
+        transport.EnableLoopPlay(song.TicksToSamples(l.start), song.TicksToSamples(l.end));
     else
-        CAudTransport::DisableLoopPlay();
-    CAudTransport::SetPosition(song.TicksToSamples(start));
+        transport.DisableLoopPlay();
+    transport.SetPosition(song.TicksToSamples(start));
     if (recording)
-        CAudTransport::BeginStartRecord();
-    if (CAudTransport::PreRoll())
-        CAudTransport::Start();
+        transport.BeginStartRecord();
+    if (transport.PreRoll())
+        transport.Start();
 }
 }  // namespace
 
@@ -219,7 +219,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     }
     if (m_pump->play.recording.load())
         TakeCaptureLatencies();
-    PrepareAudio(*song, loop, start, m_pump->play.recording.load());
+    PrepareAudio(*m_audTransport, *song, loop, start, m_pump->play.recording.load());
     m_pump->play.playing.store(true);
     while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -338,7 +338,7 @@ bool CEngine::StartRecording()
     }
     m_pump->play.recording.store(true);
     TakeCaptureLatencies();
-    CAudTransport::StartRecord();
+    m_audTransport->StartRecord();
     return true;
 }
 
@@ -347,8 +347,8 @@ void CEngine::TakeCaptureLatencies()
     // The inputs' sources as connected now: a take is placed earlier by what its input's path
     // from them takes (nothing from another program, the card's latency from the card).
     if (ISeqCore* core = GetCore())
-        for (int input = 0; input < CAudChannels::GetInputCount(); ++input)
-            CAudTransport::SetCaptureLatency(input, core->GetAudioCaptureLatency(input));
+        for (int input = 0; input < m_audChannels->GetInputCount(); ++input)
+            m_audTransport->SetCaptureLatency(input, core->GetAudioCaptureLatency(input));
 }
 
 bool CEngine::StopRecording()
@@ -362,7 +362,7 @@ bool CEngine::StopRecording()
         if (CInputThread* input = m_threads->GetInputThread())
             input->Drain();
     m_pump->play.recording.store(false);
-    CAudTransport::StopRecord();
+    m_audTransport->StopRecord();
     {
         // A record track left empty goes here, while the renderer and live input read the tracks.
         CCritSecLock live(m_pump->renderer.LiveInputLock());
@@ -379,14 +379,14 @@ void CEngine::SetPunchWindow(int32_t in, int32_t out)
     m_pump->recorder.SetPunch(true, in, end);
     // The audio inputs record the same window, in samples.
     if (CSeq* song = GetPlaySong())
-        CAudTransport::EnableAutoPunch(song->TicksToSamples(in),
+        m_audTransport->EnableAutoPunch(song->TicksToSamples(in),
                                        end == INT32_MAX ? INT64_MAX : song->TicksToSamples(end));
 }
 
 void CEngine::ClearPunchWindow()
 {
     m_pump->recorder.SetPunch(false, 0, 0);
-    CAudTransport::DisableAutoPunch();
+    m_audTransport->DisableAutoPunch();
 }
 
 void CEngine::ApplyLoop()
@@ -437,9 +437,9 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
     m_pump->play.playing.store(false);
     m_pump->play.recording.store(false);
     // The audio stops with the core; what the inputs recorded is on disk before the takes join.
-    CAudTransport::Stop();
+    m_audTransport->Stop();
     if (recording)
-        CAudTransport::StopRecord();
+        m_audTransport->StopRecord();
     if (recording && song)
         m_pump->recorder.StopRecording(song, now, false);
     else if (song)
@@ -478,7 +478,7 @@ int CEngine::PumpAudio(void* caller)
     if (CPlayThread* play = m_threads->GetPlayThread())
         failed = play->TakePumpFailed();
     // A disk that could not keep the audio fed fails the pump like the MIDI side's.
-    if (CAudTransport::IsPlaying() && CAudTransport::PumpData() == 0)
+    if (m_audTransport->IsPlaying() && m_audTransport->PumpData() == 0)
         failed = true;
     if (!failed) {
         int32_t now = m_pump->blocks.GetPlayTick();
@@ -502,7 +502,7 @@ int CEngine::PumpAudio(void* caller)
         } else if (!loop.stopAtEnd) {
             if (!clock->EndReached() || !m_pump->renderer.IsPlayedOut(now))
                 return 0;
-            if (CAudTransport::IsPlaying() && CAudTransport::IsMoreAudioRemaining())
+            if (m_audTransport->IsPlaying() && m_audTransport->IsMoreAudioRemaining())
                 return 0;
             ISeqCore* core = GetCore();
             CPlayStreamList& list = m_pump->streams;
@@ -515,7 +515,7 @@ int CEngine::PumpAudio(void* caller)
                 return 0;
             // A song without audio ended when its last event went out, up to a poll interval
             // before now; the end of audio is known only when it is noticed.
-            if (core && !CAudTransport::IsPlaying())
+            if (core && !m_audTransport->IsPlaying())
                 endTime = core->Seq16GetOutputDoneTime();
         } else if (now < loop.end || loop.loopContinuously) {
             return 0;

@@ -99,7 +99,7 @@ void CEngineSeqTransport::LiveTouch(const CTrack* t, ELiveKind kind, bool hold, 
     if (!CTrack::IsAudioPort(t->GetPort()))
         return;
     if (t->GetMixAutomationFlag())
-        CAudTransport::HoldChannelsController(channel, number, hold);
+        m_audio.HoldChannelsController(channel, number, hold);
     else if (const CAudTrack* audio = t->GetAudTrack())
-        CAudTransport::HoldTrackController(audio, channel, number, hold);
+        m_audio.HoldTrackController(audio, channel, number, hold);
 }

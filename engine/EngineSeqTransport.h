@@ -5,6 +5,7 @@
 
 #include "song/SeqServices.h"
 
+class CAudTransport;
 class CMidiRenderer;
 class COutputBlocks;
 class ISeqCore;
@@ -13,8 +14,9 @@ struct CEnginePlayState;
 class CEngineSeqTransport : public ISeqTransport {
 public:
     // The renderer's live-input and render locks guard changes of the play song's track list.
-    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer, const COutputBlocks& blocks)
-        : m_core(core), m_play(play), m_renderer(renderer), m_blocks(blocks)
+    CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer, const COutputBlocks& blocks,
+                        CAudTransport& audio)
+        : m_core(core), m_play(play), m_renderer(renderer), m_blocks(blocks), m_audio(audio)
     {
     }
 
@@ -43,4 +45,5 @@ private:
     const CEnginePlayState& m_play;
     CMidiRenderer& m_renderer;
     const COutputBlocks& m_blocks;
+    CAudTransport& m_audio;
 };

@@ -4,6 +4,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudEngine.h"
 #include "audio/AudTrack.h"
+#include "audio/AudTransport.h"
 #include "engine/MidiInDev.h"
 #include "engine/MidiOutDev.h"
 #include "engine/core/SeqCore.h"
@@ -171,7 +172,8 @@ std::string GetPortName(int port)
     int channel = PortToAudioChannel(port);
     if (channel < 0)
         return std::string();
-    return AudGetOutputDescription(channel);
+    CAudChannels* channels = ActiveSet().m_audChannels;
+    return channels ? channels->GetOutputDescription(channel) : std::string();
 }
 
 int GetConfiguredMidiInCount() { return ActiveSet().m_configuredIn; }
@@ -369,7 +371,8 @@ bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int
         if (event.GetType() == CEvent::Control) {
             int number = event.GetParamNumber();
             int c = (number == 91 || number == 94) ? event.GetChannel() : ch;
-            AudChannelsOnController(audio, c, number, event.GetParamValue());
+            if (CAudTransport* transport = ActiveSet().m_audTransport)
+                transport->OnChannelsController(c, number, event.GetParamValue());
             return true;
         }
         return false;
@@ -494,7 +497,7 @@ void OpenPortsAtEngineOpen()
     OpenMidiInPorts();
     set.m_outPorts.RemoveAll();
     OpenMidiOutPorts();
-    set.m_audioOutputs = CAudChannels::GetOutputCount();
+    set.m_audioOutputs = set.m_audChannels ? set.m_audChannels->GetOutputCount() : 0;
     if (GetPrivateProfileInt("Options", "SendLocalOff", 1, Ini()) != 0)
         SendLocalControl(0);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class CAudChannels;
+class CAudTransport;
 class CEvent;
 class CMidiEcho;
 class CMidiInDev;
@@ -39,6 +41,9 @@ public:
     bool m_localOnRead = false;
     // The open engine's core and its settings file (kept after close for the local-on port).
     ISeqCore* m_core = nullptr;
+    // The engine's audio channels and transport (audio ports' names and controllers).
+    CAudChannels* m_audChannels = nullptr;
+    CAudTransport* m_audTransport = nullptr;
     std::string m_iniPath;
     // What follows the user's change of these ports (MidiPortsHooks.h).
     MidiPortsHook m_soundFontHook, m_surfaceHook;

@@ -401,8 +401,8 @@ void CMidiRecorder::StopRecording(CSeq* song, int32_t tick, bool discard)
 
 void CMidiRecorder::CollectAudioTakes(CSeq* song)
 {
-    if (song)
-        TakeRecordedAudio(*song, m_finished, m_finishedPasses, m_audioLoss);
+    if (song && m_audioTransport)
+        TakeRecordedAudio(*m_audioTransport, *song, m_finished, m_finishedPasses, m_audioLoss);
 }
 
 SRecordedAudioLoss CMidiRecorder::TakeAudioLoss()

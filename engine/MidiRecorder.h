@@ -66,8 +66,10 @@ public:
     // takes.
     int GetFinishedTakePass(size_t index) const { return index < m_finishedPasses.size() ? m_finishedPasses[index] : 0; }
     // The audio inputs' takes that ended since they were last collected join the finished takes
-    // (StopRecording does this; a stop of the transport after recording was turned off too).
+    // (StopRecording does this; a stop of the transport after recording was turned off too), from
+    // the audio transport the engine hands over when it is made (none: no audio takes).
     void CollectAudioTakes(CSeq* song);
+    void SetAudioTransport(CAudTransport* transport) { m_audioTransport = transport; }
     // What of the recorded audio did not reach the song since the last call; clears it.
     SRecordedAudioLoss TakeAudioLoss();
     // The passes the last recording ran through: 1 when no loop wrapped.
@@ -122,6 +124,7 @@ private:
     std::vector<int> m_finishedPasses;
     int m_passCount = 0;
     SRecordedAudioLoss m_audioLoss;
+    CAudTransport* m_audioTransport = nullptr;
     std::vector<LongSysx> m_longSysx GUARDED_BY(m_streams.Lock());
     int m_recordTrack = 0;
     bool m_trackCreated = false;

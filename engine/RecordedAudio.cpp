@@ -58,15 +58,16 @@ CStream* MakeTake(CSeq& song, CTrack* track, CAudEvent* recorded, int64_t start,
 }
 }  // namespace
 
-void TakeRecordedAudio(CSeq& song, std::vector<CStream*>& finished, std::vector<int>& passes, SRecordedAudioLoss& loss)
+void TakeRecordedAudio(CAudTransport& transport, CSeq& song, std::vector<CStream*>& finished, std::vector<int>& passes, SRecordedAudioLoss& loss)
 {
-    if (CAudTransport::TakeRecordLoss())
+    CAudChannels& channels = transport.GetChannels();
+    if (transport.TakeRecordLoss())
         loss.incomplete = true;
-    for (int input = 0; input < CAudChannels::GetInputCount(); ++input) {
+    for (int input = 0; input < channels.GetInputCount(); ++input) {
         CAudTrack scratch;
         std::vector<int64_t> starts;
         std::vector<int> inputPasses;
-        if (!CAudChannels::GetRecordEvents(input, scratch, starts, &inputPasses) || scratch.GetLength() == 0)
+        if (!channels.GetRecordEvents(input, scratch, starts, &inputPasses) || scratch.GetLength() == 0)
             continue;
         CTrack* track = TrackOfInput(song, input);
         int take = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CAudTransport;
 class CSeq;
 class CStream;
 
@@ -25,4 +26,4 @@ struct SRecordedAudioLoss {
     bool Any() const { return incomplete || !unplaced.empty(); }
 };
 
-void TakeRecordedAudio(CSeq& song, std::vector<CStream*>& finished, std::vector<int>& passes, SRecordedAudioLoss& loss);
+void TakeRecordedAudio(CAudTransport& transport, CSeq& song, std::vector<CStream*>& finished, std::vector<int>& passes, SRecordedAudioLoss& loss);

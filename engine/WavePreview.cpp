@@ -2,6 +2,7 @@
 
 #include "audio/AudResampler.h"
 #include "audio/AudTransport.h"
+#include "engine/CurrentAudio.h"
 #include "audio/AudWaveFile.h"
 #include "engine/core/SeqRing.h"
 #include "platform/sys/SysThread.h"
@@ -85,7 +86,7 @@ bool CWavePreview::Play(const std::string& path)
     auto reader = std::make_unique<CAudWaveReader>();
     if (!reader->Open(path) || reader->GetInfo().channels < 1)
         return false;
-    const int rate = CAudTransport::GetDeviceRate();
+    const int rate = CurrentAudioTransport().GetDeviceRate();
     g_preview = std::make_unique<SPreview>();
     if (rate <= 0) {
         // Nothing would ever take the frames.

@@ -6,7 +6,6 @@
 #include "ksp/KspHandlers.h"
 #include "ksp/KspHost.h"
 #include "ksp/KspSymbolTable.h"
-#include "audio/AudChannels.h"
 #include "document/TunemillDoc.h"
 #include "editing/CloneTrack.h"
 #include "editing/Hints.h"
@@ -61,7 +60,7 @@ KspValue KspTrackArmAudio(int, char** tokens, CKspSymbolTable& table)
         SetTrackMute(document.Transport(), *track, false);
         document.NotifyViews(nullptr, hintTrackReplaced, number);
     }
-    if (const int inputs = CAudChannels::GetInputCount(); inputs > 0) {
+    if (const int inputs = document.Transport().GetAudioInputCount(); inputs > 0) {
         // A negative input stays negative: nothing is armed.
         const int input = KspFetchInt(tokens[2], table) % inputs;
         if (input >= 0 && input != track->GetAudioInput()) {

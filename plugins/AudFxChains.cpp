@@ -4,6 +4,7 @@
 #include "audio/AudFxLoop.h"
 #include "audio/AudInsert.h"
 #include "audio/AudTransport.h"
+#include "engine/CurrentAudio.h"
 #include "plugins/AudFxChain.h"
 
 #include <array>
@@ -47,7 +48,7 @@ SDocChains& ChainsOf(CAudDocument& doc)
 std::shared_ptr<CAudFxChain>& Made(std::shared_ptr<CAudFxChain>& slot, const CAudDocument& doc)
 {
     if (!slot) {
-        const int rate = CAudTransport::GetDeviceRate();
+        const int rate = CurrentAudioTransport().GetDeviceRate();
         slot = std::make_shared<CAudFxChain>(rate > 0 ? rate : doc.GetSampleRate());
     }
     return slot;

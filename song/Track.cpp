@@ -7,7 +7,6 @@
 #include <new>
 #include <utility>
 
-#include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
 #include "song/Event.h"
@@ -426,7 +425,7 @@ void CTrack::SetRecordArmed(bool armed)
         if (IsMidiPort(m_port)) {
             m_midiInputs = AllMidiChannels;
         } else {
-            int a = m_port + CAudChannels::GetOutputCount();
+            int a = m_port + CSeqServices::Transport().GetAudioOutputCount();
             if (m_pan == 127)
                 m_audioInput = 2 * a + 1;
             else if (m_pan == 0)

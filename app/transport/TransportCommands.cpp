@@ -319,8 +319,11 @@ void CTransportCommands::ReportAudioLoss(const SRecordedAudioLoss& loss)
     std::string text = loss.unplaced.size() == 1 ? "A recorded audio take did not become a clip"
                                                  : std::to_string(loss.unplaced.size()) + " recorded audio takes did not become clips";
     text += ": no record-enabled track used their input when recording stopped. What was recorded is kept in:";
-    for (const SRecordedAudioLoss::Wave& w : loss.unplaced)
-        text += "\n" + CAudChannels::GetInputDescription(w.input) + ": " + (w.path.empty() ? std::string("(no file)") : w.path);
+    CEngine* engine = m_app.GetEngine();
+    for (const SRecordedAudioLoss::Wave& w : loss.unplaced) {
+        const std::string input = engine ? engine->GetAudioChannels().GetInputDescription(w.input) : std::string();
+        text += "\n" + input + ": " + (w.path.empty() ? std::string("(no file)") : w.path);
+    }
     m_app.WarningMessageText(text);
 }
 
@@ -676,7 +679,8 @@ void CTransportCommands::OnPanic(int)
     }
     // A cancel ends the sending only: the box still closes, the audio outputs' controllers are
     // still reset and the status line gets its idle text back.
-    CAudChannels::ResetControllers();
+    if (CEngine* engine = m_app.GetEngine())
+        engine->GetAudioChannels().ResetControllers();
     UpdatePercentDoneDlg(frame, 0, 0, title, true);
     m_app.SetStatusText("%s", "");
 }

@@ -69,7 +69,7 @@ CMixdownDlg::CMixdownDlg(CCmdAudMixdown& command, CSeq* song, QWidget* parent)
     m_poll = new QTimer(this);
     m_poll->setInterval(50);
     QObject::connect(m_poll, &QTimer::timeout, this, [this] {
-        if (m_state == stateRecording && (!IEditTransport::Get().IsPlaying() || CAudChannels::IsMixdownAtEnd()))
+        if (m_state == stateRecording && (!IEditTransport::Get().IsPlaying() || IEditTransport::Get().GetAudioChannels().IsMixdownAtEnd()))
             NotifyMixdownPlaybackEnded();
     });
 }

@@ -48,6 +48,9 @@ int CEngineEditTransport::GetAudioOutputCount()
     return ::GetAudioOutputCount();
 }
 
+CAudTransport& CEngineEditTransport::GetAudioTransport() { return m_engine.GetAudioTransport(); }
+CAudChannels& CEngineEditTransport::GetAudioChannels() { return m_engine.GetAudioChannels(); }
+
 bool CEngineEditTransport::SetPlaySong(CSeq* song)
 {
     return m_engine.SetPlaySong(song);

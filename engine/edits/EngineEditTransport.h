@@ -30,6 +30,8 @@ public:
     bool StartPlayback(CSeq* song) override;
     void StopPlayback() override;
     bool IsPlaying() override;
+    CAudTransport& GetAudioTransport() override;
+    CAudChannels& GetAudioChannels() override;
 
 private:
     CEngine& m_engine;

@@ -2,7 +2,6 @@
 // the byte template, media command lines, track parameters, arming and the live controls.
 #include "panels/model/Action.h"
 
-#include "audio/AudChannels.h"
 #include "engine/MciLayer.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
@@ -313,7 +312,7 @@ int CAction::ArmTrack(int trackIndex, int32_t value)
         host->TrackChanged(track);
     }
     // Any value below 0 disarms; others pick an input modulo the inputs there are.
-    const int inputs = CAudChannels::GetInputCount();
+    const int inputs = host->GetAudioInputCount();
     const int input = value < 0 || inputs <= 0 ? -1 : value % inputs;
     track->SetRecordArmed(input != -1);
     host->SendTrackState(track);

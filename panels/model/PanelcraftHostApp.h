@@ -60,6 +60,8 @@ public:
     // A stored volume (7) or pan (10) sent as its controller: only for the play song's tracks,
     // and not the value -1 (none).
     void SendStoredMix(CTrack* track, int controller, int value);
+    // The audio inputs a track can be armed on (none without an audio engine).
+    virtual int GetAudioInputCount() { return 0; }
 };
 
 // The answers of a host without a document: the settings' defaults, nothing playing, every

@@ -86,12 +86,12 @@ TEST_F(TransportCommandsTest, APanicResetClosesItsBoxAndResetsTheControllersEven
                     if (auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(box, IDCANCEL)))
                         button->click();
             });
-        const int resets = CAudChannels::GetControllerResetCount();
+        const int resets = app.GetEngine()->GetAudioChannels().GetControllerResetCount();
         ASSERT_TRUE(app.RunCommand(ID_TRANSPORT_RESET));
         EXPECT_EQ(GetPercentDoneDlg(), nullptr);
         EXPECT_TRUE(app.GetMainFrame()->isEnabled());
         EXPECT_EQ(app.GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
-        EXPECT_EQ(CAudChannels::GetControllerResetCount(), resets + 1);
+        EXPECT_EQ(app.GetEngine()->GetAudioChannels().GetControllerResetCount(), resets + 1);
     }
 }
 

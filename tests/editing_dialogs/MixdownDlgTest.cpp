@@ -6,6 +6,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudEvent.h"
 #include "editing/CmdAudMixdown.h"
+#include "editing/EditTransport.h"
 #include "editing/EditWarning.h"
 #include "editing/dialogs/MixdownDlg.h"
 #include "platform/ui/Window.h"
@@ -85,9 +86,10 @@ TEST_F(MixdownDlgTest, SlotsProposalAndAFailedStart)
     EXPECT_EQ(dlg.GetState(), CMixdownDlg::stateIdle);
     EXPECT_EQ(command.m_track.m_value, 9);
     EXPECT_EQ(command.m_eachOutput.m_value, 1);
-    for (int output = 0; output < std::max(CAudChannels::GetOutputCount(), 1); ++output) {
+    CAudChannels& channels = IEditTransport::Get().GetAudioChannels();
+    for (int output = 0; output < std::max(channels.GetOutputCount(), 1); ++output) {
         CAudEvent* sides[2] = {nullptr, nullptr};
-        EXPECT_TRUE(CAudChannels::GetMixdownEvents(output, &sides[0], &sides[1]));
+        EXPECT_TRUE(channels.GetMixdownEvents(output, &sides[0], &sides[1]));
         EXPECT_TRUE(!sides[0] && !sides[1]);
     }
 }

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        CAudChannels::SetCounts(4, 0);
+        engine->GetAudioChannels().SetCounts(4, 0);
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=4\n"
                  "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
         ASSERT_EQ(engine->Open("virtual"), 0);
@@ -25,7 +25,6 @@ protected:
     void TearDown() override
     {
         EngineFixture::TearDown();
-        CAudChannels::SetCounts(0, 0);
     }
     std::vector<Bytes> Sent(int device)
     {
@@ -84,7 +83,7 @@ TEST_F(PortsFixture, PortNumbersWrapAndNegativePortsAreAudioChannels)
 // first output once there is one (it was MIDI port 0, and its audio was never heard).
 TEST_F(EngineFixture, WithoutAudioOutputsAudioTracksKeepAudioPorts)
 {
-    CAudChannels::SetCounts(0, 0);
+    engine->GetAudioChannels().SetCounts(0, 0);
     WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=0\n[MIDI Output Devices]\n0=virtual:out_a\n");
     ASSERT_EQ(engine->Open("virtual"), 0);
     ASSERT_EQ(GetAudioOutputCount(), 0);

@@ -1,7 +1,7 @@
 // TrackSolo, TrackRecordEnable, TrackArmAudio and TrackClone through a run on a song document:
 // the tracks' flags, inputs and clips read back, and the hints the views were sent.
 #include "KspFixture.h"
-#include "audio/AudChannels.h"
+#include "document/DocServices.h"
 #include "document/DocViews.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
@@ -14,6 +14,12 @@
 #include <vector>
 
 namespace {
+
+// The audio inputs the document's transport offers.
+struct AudioInputs : IPlayTransport {
+    int inputs = 0;
+    int GetAudioInputCount() const override { return inputs; }
+};
 
 struct HintLog : IDocViews {
     std::vector<std::pair<int, intptr_t>> hints;
@@ -28,12 +34,11 @@ protected:
         for (int n : {0, 1, 2})
             CTrack::Create(song, n);
         doc->SetViews(&views);
-        inputs = CAudChannels::GetInputCount();
-        outputs = CAudChannels::GetOutputCount();
+        doc->SetServices(services);
     }
     void TearDown() override
     {
-        CAudChannels::SetCounts(outputs, inputs);
+        doc->SetServices(CDocServices::None());
         doc->SetViews(nullptr);
         KspFixture::TearDown();
     }
@@ -70,7 +75,8 @@ protected:
     }
     int Count(int hint) const { return static_cast<int>(Hints(hint).size()); }
     HintLog views;
-    int inputs = 0, outputs = 0;
+    AudioInputs transport;
+    CDocServices services{transport};
 };
 
 TEST_F(KspTrackRows, SoloAndArmTurnOnWithZeroToggleWithMinusOneAndActOnTheSelectionForOtherTracks)
@@ -145,7 +151,7 @@ TEST_F(KspTrackRows, SoloAndArmCountsAndTheBody)
 
 TEST_F(KspTrackRows, ArmAudioWrapsTheInputArmsTheTrackAndSwitchesTheClockToAudio)
 {
-    CAudChannels::SetCounts(2, 4);
+    transport.inputs = 4;
     song->SetClock(CSeq::Internal);
     doc->SetModifiedFlag(false);
     // Track 5 does not exist: it is made, unmuted, and the views told of it.
@@ -181,10 +187,10 @@ TEST_F(KspTrackRows, ArmAudioWrapsTheInputArmsTheTrackAndSwitchesTheClockToAudio
 
 TEST_F(KspTrackRows, ArmAudioWithoutInputsWhilePlayingOrOnATrackNoSongHolds)
 {
-    CAudChannels::SetCounts(2, 0);
+    transport.inputs = 0;
     EXPECT_EQ(Run("(TrackArmAudio 1 2)"), "NIL");
     EXPECT_FALSE(song->GetTrack(1)->IsRecordArmed());
-    CAudChannels::SetCounts(2, 4);
+    transport.inputs = 4;
     // While the transport plays: a beep and nothing else, no track made.
     host.playing = true;
     views.hints.clear();

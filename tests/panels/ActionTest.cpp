@@ -2,7 +2,6 @@
 // through the song's transport, media command lines, arming, live controls and received MIDI.
 #include "WidgetFixture.h"
 
-#include "audio/AudChannels.h"
 #include "engine/MciLayer.h"
 #include "panels/model/Action.h"
 #include "panels/model/ExprError.h"
@@ -224,7 +223,7 @@ TEST_F(ActionModel, TrackParametersChangeTheTrackAndReadItBack)
 
 TEST_F(ActionModel, ArmingCreatesAMissingTrackAndRefusesWhileThePlayerRuns)
 {
-    CAudChannels::SetCounts(0, 2);
+    host.audioInputs = 2;
     CWidget* w = Knob("arm", -3, 10);
     w->SetTrackNumber(6);  // song track 5 does not exist
     ASSERT_EQ(w->GetFirstAction().Set(kActTrackParam, nullptr, nullptr, "arm", 0, kParamArm), 0);
@@ -256,7 +255,6 @@ TEST_F(ActionModel, ArmingCreatesAMissingTrackAndRefusesWhileThePlayerRuns)
     host.recording = 1;
     w->SetValue(4, 1, w, 0);
     EXPECT_EQ(metrics.beeps, 2);
-    CAudChannels::SetCounts(0, 0);
 }
 
 TEST_F(ActionModel, BindingsAndProgramsGoToTheHost)

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        CAudChannels::SetCounts(2, 0);
+        engine->GetAudioChannels().SetCounts(2, 0);
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=2\n"
                  "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n");
         ASSERT_EQ(engine->Open("virtual"), 0);
@@ -52,7 +52,6 @@ protected:
         panel.reset();
         CSeq::Destroy(song);
         EngineFixture::TearDown();
-        CAudChannels::SetCounts(0, 0);
     }
     std::vector<Bytes> Sent(int device)
     {

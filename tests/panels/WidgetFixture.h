@@ -39,6 +39,7 @@ public:
     }
     int IsPlaying() override { return playing; }
     int IsRecording() override { return recording; }
+    int GetAudioInputCount() override { return audioInputs; }
     void SetDocumentModified() override { ++modified; }
     void ExecuteBinding(uint32_t verb) override { verbs.push_back(verb); }
     const char* GetLayoutName() override { return layoutName.c_str(); }
@@ -74,7 +75,7 @@ public:
     std::vector<std::string> programs;
     int32_t programResult = INT32_MIN;
     int ensureAnswer = 1;
-    int playing = 0, recording = 0, modified = 0;
+    int playing = 0, recording = 0, modified = 0, audioInputs = 0;
 };
 
 class WidgetFixture : public ::testing::Test {

@@ -66,8 +66,8 @@ TEST_F(PanelWidgetAssign, PortsRunFromTheAudioOutputsBelowZeroToTheLastMidiOutpu
                             "[MIDI Output Devices]\n0=virtual:out_a\n1=virtual:out_b\n";
     ASSERT_TRUE(WriteWholeFileSafely(home.File("RODOVI.INI"), ini.data(), ini.size()));
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
-    CAudChannels::SetCounts(2, 0);
     auto engine = std::make_unique<CEngine>();
+    engine->GetAudioChannels().SetCounts(2, 0);
     ASSERT_EQ(engine->Open("virtual"), 0);
 
     CWidget* button = Add(kWidgetButton, 20, 20, 60, 30);
@@ -101,6 +101,5 @@ TEST_F(PanelWidgetAssign, PortsRunFromTheAudioOutputsBelowZeroToTheLastMidiOutpu
     EXPECT_TRUE(button->IsPortAddressed());
     EXPECT_STREQ(button->GetPortText(), "-2");
     engine.reset();
-    CAudChannels::SetCounts(0, 0);
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
 }

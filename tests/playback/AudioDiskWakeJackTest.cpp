@@ -31,13 +31,13 @@ TEST_F(AudioDiskWakeJack, TheDiskThreadSleepsOncePlaybackStopped)
     Connect(outs[0], peer.AudioCaptureName(0));
     AddWave(1, wave, 0, 0);
     ASSERT_TRUE(engine->SetPlaySong(song));
-    const int64_t before = CAudTransport::GetStartFrame();
+    const int64_t before = engine->GetAudioTransport().GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t start = WaitForStart(before);
     ASSERT_NE(start, before);
     RunUntil(peer, start + jacktest::Rate / 2);
     engine->Stop(nullptr, false);
-    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    EXPECT_EQ(engine->GetAudioTransport().GetUnderrunCount(), 0);
 
     // Let a look that was due at the stop pass, then count a second of rest: a thread that polls
     // every 4 ms would wake some 250 times.

@@ -66,7 +66,7 @@ protected:
     {
         song->SetNow(0);
         EXPECT_TRUE(engine->SetPlaySong(song));
-        const int64_t before = CAudTransport::GetStartFrame();
+        const int64_t before = engine->GetAudioTransport().GetStartFrame();
         EXPECT_TRUE(engine->Play(nullptr, nullptr, nullptr));
         const int64_t start = WaitForStart(before);
         EXPECT_NE(start, before);
@@ -172,7 +172,7 @@ TEST_F(AudioFxJack, TheAmplifierOnATrackOrOnTheOutputIsHeardAtItsGain)
     EXPECT_LT(from, frames);
     EXPECT_EQ(from % jacktest::Period, 0);
     EXPECT_EQ(Differing(got, samples, [&](int64_t i) { return i < from ? plus6 : 1.0; }), 0);
-    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    EXPECT_EQ(engine->GetAudioTransport().GetUnderrunCount(), 0);
 }
 
 // A plug-in with latency on a track plays as lilv's lv2apply runs it over the same file: swh's
@@ -268,7 +268,7 @@ TEST_F(AudioFxJack, ChainsEditedWhileTheSongPlaysNeverDropASample)
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(Differing(got, samples, [](int64_t) { return 1.0; }), 0);
     EXPECT_EQ(allocations.Count(), 0);
-    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    EXPECT_EQ(engine->GetAudioTransport().GetUnderrunCount(), 0);
 }
 
 }  // namespace audiofxjack

@@ -49,8 +49,8 @@ protected:
         WriteIni("[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=1\nAudioConnectSystem=0\n[MIDI Output Devices]\n0=" +
                  peer.CaptureName() + "\n");
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
-        ASSERT_EQ(CAudChannels::GetOutputCount(), 1);
-        ASSERT_EQ(CAudChannels::GetInputCount(), 1);
+        ASSERT_EQ(engine->GetAudioChannels().GetOutputCount(), 1);
+        ASSERT_EQ(engine->GetAudioChannels().GetInputCount(), 1);
         CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
         song = CSeq::Create();
         ASSERT_NE(song, nullptr);
@@ -101,11 +101,11 @@ protected:
         }
     }
     // The frame the audio transport reports playback began at, once it differs from before.
-    static int64_t WaitForStart(int64_t before)
+    int64_t WaitForStart(int64_t before)
     {
-        for (int i = 0; i < 400 && CAudTransport::GetStartFrame() == before; ++i)
+        for (int i = 0; i < 400 && engine->GetAudioTransport().GetStartFrame() == before; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return CAudTransport::GetStartFrame();
+        return engine->GetAudioTransport().GetStartFrame();
     }
     static std::vector<double> Samples(const CAudEvent* aud)
     {

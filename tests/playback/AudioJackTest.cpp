@@ -53,20 +53,21 @@ struct MeterTaps {
     std::array<double, kMax> db{};
     std::atomic<int> count{0};
     int64_t next = kWindow;
+    CAudTransport* transport = nullptr;
 };
 std::atomic<MeterTaps*> g_taps{nullptr};
 
 void TakeMeterAtWindowEnd(bool entering)
 {
     MeterTaps* taps = g_taps.load(std::memory_order_acquire);
-    if (entering || !taps || !CAudTransport::IsPlaying())
+    if (entering || !taps || !taps->transport->IsPlaying())
         return;
-    const int64_t pos = CAudTransport::GetPosition();
+    const int64_t pos = taps->transport->GetPosition();
     const int n = taps->count.load(std::memory_order_relaxed);
     if (pos < taps->next || n >= MeterTaps::kMax)
         return;
     taps->to[static_cast<size_t>(n)] = pos;
-    taps->db[static_cast<size_t>(n)] = AudTakeOutputPeakDb(0);
+    taps->db[static_cast<size_t>(n)] = taps->transport->TakeOutputPeakDb(0);
     taps->count.store(n + 1, std::memory_order_release);
     taps->next = (pos / MeterTaps::kWindow + 1) * MeterTaps::kWindow;
 }
@@ -102,7 +103,7 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
     }
     ASSERT_TRUE(engine->SetPlaySong(song));
     CycleAllocationCount allocations(engine->GetCore());
-    const int64_t before = CAudTransport::GetStartFrame();
+    const int64_t before = engine->GetAudioTransport().GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t rightAt = song->TicksToSamples(240);
     const int64_t total = rightAt + right->GetDuration() + 256;
@@ -130,7 +131,7 @@ TEST_F(AudioJack, MonoFilesPannedApartAndAStereoFilePlaySampleExactlyWithTheMidi
     ASSERT_EQ(ons.size(), 2u);
     EXPECT_EQ(ons[0], start);
     EXPECT_EQ(ons[1], start + song->TicksToSamples(120));
-    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    EXPECT_EQ(engine->GetAudioTransport().GetUnderrunCount(), 0);
     // The cycles that played all this allocated nothing.
     EXPECT_EQ(allocations.Count(), 0);
 
@@ -259,7 +260,7 @@ TEST_F(AudioJack, CyclesAStalledGraphMissedArePassedByInTheAudioAsInTheMidi)
     GraphStaller staller(jacktest::Rate * 3 / 2, 30);
     ASSERT_TRUE(staller.IsOpen());
     ASSERT_TRUE(engine->SetPlaySong(song));
-    const int64_t before = CAudTransport::GetStartFrame();
+    const int64_t before = engine->GetAudioTransport().GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t start = WaitForStart(before);
     RunUntil(peer, start + jacktest::Rate * 10 + 4096);
@@ -323,7 +324,7 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
         ASSERT_TRUE(engine->SetPlaySong(song));
         if (k.punchIn >= 0)
             engine->SetPunchWindow(k.punchIn, k.punchOut);
-        const int64_t before = CAudTransport::GetStartFrame();
+        const int64_t before = engine->GetAudioTransport().GetStartFrame();
         ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
         const int64_t start = WaitForStart(before);
         ASSERT_NE(start, before);
@@ -390,12 +391,13 @@ TEST_F(AudioJack, TheOutputMetersMatchNumpysPeaksOfTheSameWindows)
     ASSERT_GT(aud->GetDuration(), jacktest::Rate);
     ASSERT_TRUE(engine->SetPlaySong(song));
     MeterTaps taps;
-    AudTakeOutputPeakDb(0);  // what earlier plays left
+    taps.transport = &engine->GetAudioTransport();
+    engine->GetAudioTransport().TakeOutputPeakDb(0);  // what earlier plays left
     g_taps.store(&taps);
     auto* core = dynamic_cast<CSeqCoreBase*>(engine->GetCore());
     ASSERT_NE(core, nullptr);
     core->SetCycleObserver(&TakeMeterAtWindowEnd);
-    const int64_t before = CAudTransport::GetStartFrame();
+    const int64_t before = engine->GetAudioTransport().GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     const int64_t start = WaitForStart(before);
     ASSERT_NE(start, before);

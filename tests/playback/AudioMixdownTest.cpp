@@ -44,10 +44,11 @@ protected:
         EngineFixture::SetUp();
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nPumpDataMsec=500\nAudioOutputs=2\nAudioInputs=0\n");
         ASSERT_EQ(engine->Open("virtual"), 0);
-        ASSERT_EQ(CAudChannels::GetOutputCount(), 2);
+        ASSERT_EQ(engine->GetAudioChannels().GetOutputCount(), 2);
         CAudFileSys::SetFolder(home + "/audio");
         std::filesystem::create_directories(home + "/scratch");
         transport = std::make_unique<CEngineEditTransport>(*engine);
+        IEditTransport::Install(transport.get());
         doc = std::make_unique<CTunemillDoc>();
         song = doc->GetSong();
         ASSERT_EQ(song->GetAudDocument()->GetSampleRate(), 48000);
@@ -60,6 +61,7 @@ protected:
         InstallCommandDialog(CCmdAudXFade::kCommandId, nullptr);
         engine->SetPlaySong(nullptr);
         doc.reset();
+        IEditTransport::Install(nullptr);
         transport.reset();
         engine->Close();
         CAudFileSys::SetFolder("");
@@ -181,18 +183,18 @@ TEST_F(AudioMixdown, TheRealTimeMixEqualsTheOfflineOne)
     ASSERT_TRUE(doc->GetUndoHistory().Undo()); // the mix's own tracks would play too
 
     // Captured while the song plays on the virtual core's outputs.
-    ASSERT_TRUE(CAudChannels::EnableMixdown(0, true));
+    ASSERT_TRUE(engine->GetAudioChannels().EnableMixdown(0, true));
     ASSERT_TRUE(engine->SetPlaySong(song));
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     for (int64_t done = 0; done < 48000; done += Virtual().GetPeriod()) {
-        CAudTransport::FillNow();
+        engine->GetAudioTransport().FillNow();
         Virtual().Advance(Virtual().GetPeriod());
         engine->PumpPlayback();
         engine->PumpAudio(nullptr);
     }
     engine->Stop(nullptr, false);
     CAudEvent* live[2] = {nullptr, nullptr};
-    ASSERT_TRUE(CAudChannels::GetMixdownEvents(0, &live[0], &live[1]));
+    ASSERT_TRUE(engine->GetAudioChannels().GetMixdownEvents(0, &live[0], &live[1]));
     ASSERT_TRUE(live[0] && live[1]);
     for (int j = 0; j < 2; ++j) {
         SCOPED_TRACE(j);
@@ -258,7 +260,7 @@ TEST_F(AudioMixdown, CancelLeavesMixingDisabledOnEveryOutput)
     EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps);
     for (int output : {0, 1}) {
         CAudEvent* sides[2] = {nullptr, nullptr};
-        EXPECT_TRUE(CAudChannels::GetMixdownEvents(output, &sides[0], &sides[1]));
+        EXPECT_TRUE(engine->GetAudioChannels().GetMixdownEvents(output, &sides[0], &sides[1]));
         EXPECT_TRUE(!sides[0] && !sides[1]) << "output " << output << " still mixing";
     }
 }

@@ -100,7 +100,7 @@ protected:
     {
         int result = 0;
         for (int64_t done = 0; done < frames && result == 0; done += Virtual().GetPeriod()) {
-            CAudTransport::FillNow();
+            engine->GetAudioTransport().FillNow();
             Virtual().Advance(Virtual().GetPeriod());
             engine->PumpPlayback();
             result = engine->PumpAudio(nullptr);
@@ -111,7 +111,7 @@ protected:
     std::vector<float> Played(int side)
     {
         const std::vector<float>& all = Virtual().GetAudioOutput(side);
-        const int64_t from = CAudTransport::GetStartFrame() - Virtual().GetAudioStartFrame();
+        const int64_t from = engine->GetAudioTransport().GetStartFrame() - Virtual().GetAudioStartFrame();
         EXPECT_GE(from, 0);
         return from >= 0 && from <= static_cast<int64_t>(all.size()) ? std::vector<float>(all.begin() + from, all.end())
                                                                       : std::vector<float>{};
@@ -120,8 +120,8 @@ protected:
 
 TEST_F(AudioPlayback, TheBridgePlacesClipsTracksAndLoopsAsTheEngineNeedsThem)
 {
-    ASSERT_EQ(CAudChannels::GetOutputCount(), 4);
-    ASSERT_EQ(CAudChannels::GetInputCount(), 4);
+    ASSERT_EQ(engine->GetAudioChannels().GetOutputCount(), 4);
+    ASSERT_EQ(engine->GetAudioChannels().GetInputCount(), 4);
     auto wave = std::make_shared<VectorWave>(Ramp(100, 3));
 
     // The first audio recorded into a MIDI track with audio input 3 takes it to the audio port of
@@ -236,9 +236,9 @@ TEST_F(AudioPlayback, TwoMonoClipsPannedApartPlaySampleExactlyWithTheMidi)
     // The notes land on the frames of their ticks counted from the same start frame.
     std::vector<Sent> ons = NoteOns(Take(0));
     ASSERT_EQ(ons.size(), 2u);
-    EXPECT_EQ(ons[0].frame, CAudTransport::GetStartFrame());
-    EXPECT_EQ(ons[1].frame, CAudTransport::GetStartFrame() + song->TicksToSamples(120));
-    EXPECT_EQ(CAudTransport::GetUnderrunCount(), 0);
+    EXPECT_EQ(ons[0].frame, engine->GetAudioTransport().GetStartFrame());
+    EXPECT_EQ(ons[1].frame, engine->GetAudioTransport().GetStartFrame() + song->TicksToSamples(120));
+    EXPECT_EQ(engine->GetAudioTransport().GetUnderrunCount(), 0);
     EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
@@ -274,7 +274,7 @@ TEST_F(AudioPlayback, ALoopRepeatsSampleExactlyAndAVolumeStepLandsOnItsFrame)
     std::vector<Sent> ons = NoteOns(Take(0));
     ASSERT_GE(ons.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(ons[i].frame, CAudTransport::GetStartFrame() + static_cast<int64_t>(i) * pass) << i;
+        EXPECT_EQ(ons[i].frame, engine->GetAudioTransport().GetStartFrame() + static_cast<int64_t>(i) * pass) << i;
     EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
@@ -429,10 +429,10 @@ TEST_F(AudioPlayback, ADiskThatFallsBehindFailsThePumpAndStopsThePlay)
     // The first reads come quickly, then the disk is slow: the rings run dry.
     auto wave = std::make_shared<VectorWave>(Ramp(n, 3), 12);
     AddAudio(AudioTrack(1, 0), 0, wave, n);
-    const int64_t before = CAudTransport::GetUnderrunCount();
+    const int64_t before = engine->GetAudioTransport().GetUnderrunCount();
     Start();
     int result = Run(48000 * 3);
-    EXPECT_GT(CAudTransport::GetUnderrunCount(), before);
+    EXPECT_GT(engine->GetAudioTransport().GetUnderrunCount(), before);
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(engine->IsPlaying());
 }
@@ -447,7 +447,7 @@ TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWin
     track->SetRecordArmed(true);
     CAudioInputArming arming;
     arming.ArmAudioInputs(*song);
-    ASSERT_TRUE(CAudChannels::IsArmedForRecord(1));
+    ASSERT_TRUE(engine->GetAudioChannels().IsArmedForRecord(1));
     std::vector<float> signal(48000 * 2);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] = static_cast<float>((static_cast<int>(i * 31 % 513) - 256) / 512.0);
@@ -473,7 +473,7 @@ TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWin
     ASSERT_EQ(aud->GetDuration(), out - in);
     std::vector<double> got(static_cast<size_t>(out - in));
     ASSERT_TRUE(aud->GetWaveData(0, out - in, got.data()));
-    const int64_t offset = CAudTransport::GetStartFrame() - signalStart + in;
+    const int64_t offset = engine->GetAudioTransport().GetStartFrame() - signalStart + in;
     int wrong = 0;
     for (int64_t i = 0; i < out - in; ++i)
         wrong += std::fabs(got[static_cast<size_t>(i)] - signal[static_cast<size_t>(offset + i)]) > 1.0 / 32768;
@@ -505,14 +505,14 @@ TEST_F(AudioPlayback, CyclesPassedByAreSilenceInTheTakeWhichKeepsItsPlace)
     Virtual().PassBy(3 * 256);
     EXPECT_EQ(RunFed(12000), 0);
     EXPECT_TRUE(engine->IsPlaying());
-    EXPECT_TRUE(CAudTransport::IsPlaying());
+    EXPECT_TRUE(engine->GetAudioTransport().IsPlaying());
     ASSERT_TRUE(engine->Stop(nullptr, false));
     arming.DisarmAudioInputs();
 
     ASSERT_EQ(track->GetStreams().GetCount(), 1);
     const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
     ASSERT_NE(aud, nullptr);
-    const int64_t start = CAudTransport::GetStartFrame();
+    const int64_t start = engine->GetAudioTransport().GetStartFrame();
     ASSERT_EQ(aud->GetDuration(), Virtual().GetFrame() - start);
     std::vector<double> got(static_cast<size_t>(aud->GetDuration()));
     ASSERT_TRUE(aud->GetWaveData(0, aud->GetDuration(), got.data()));

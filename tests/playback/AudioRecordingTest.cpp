@@ -3,6 +3,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudEvent.h"
 #include "audio/AudRecorder.h"
+#include "audio/AudTransport.h"
 #include "engine/AudioInputArming.h"
 #include "engine/MidiRecorder.h"
 #include "engine/PlayStreamList.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         CSysxBankHost::InstallIfNone();
-        CAudChannels::SetCounts(2, 3);
+        channels.SetCounts(2, 3);
         song = CSeq::Create();
         ASSERT_NE(song, nullptr);
     }
@@ -29,7 +30,6 @@ protected:
     {
         arming.DisarmAudioInputs();
         CSeq::Destroy(song);
-        CAudChannels::SetCounts(0, 0);
     }
     CTrack* AddTrack(int number, bool armed, int input)
     {
@@ -38,15 +38,18 @@ protected:
         track->SetAudioInput(input);
         return track;
     }
-    static void Recorded(int input, int64_t start, int64_t duration, int pass = 0)
+    void Recorded(int input, int64_t start, int64_t duration, int pass = 0)
     {
         CAudEvent* e = CAudEvent::Create();
         e->SetDuration(duration);
-        ASSERT_TRUE(CAudChannels::AddRecordedEvent(input, start, e, pass));
+        ASSERT_TRUE(channels.AddRecordedEvent(input, start, e, pass));
     }
 
+    // The audio engine without the MIDI engine: recordings are taken from its channels.
+    CAudChannels channels;
+    CAudTransport transport{channels};
     CSeq* song = nullptr;
-    CAudioInputArming arming;
+    CAudioInputArming arming{&channels};
 };
 
 TEST_F(AudioRecording, ArmsEachInputOnceForTheFirstTrackThatUsesIt)
@@ -58,17 +61,17 @@ TEST_F(AudioRecording, ArmsEachInputOnceForTheFirstTrackThatUsesIt)
     AddTrack(9, true, 0);
     arming.ArmAudioInputs(*song);
     EXPECT_EQ(arming.GetArmed(), (std::map<int, int>{{0, 9}, {1, 3}}));
-    EXPECT_TRUE(CAudChannels::IsArmedForRecord(1));
-    EXPECT_FALSE(CAudChannels::IsArmedForRecord(2));
+    EXPECT_TRUE(channels.IsArmedForRecord(1));
+    EXPECT_FALSE(channels.IsArmedForRecord(2));
     // Arming again without disarming changes nothing.
     song->GetTrack(8)->SetRecordArmed(true);
     arming.ArmAudioInputs(*song);
     EXPECT_EQ(arming.GetArmed().size(), 2u);
     arming.DisarmAudioInputs();
     EXPECT_TRUE(arming.GetArmed().empty());
-    EXPECT_FALSE(CAudChannels::IsArmedForRecord(0));
-    EXPECT_EQ(CAudioInputArming::GetAudioInputCount(), 3);
-    EXPECT_FALSE(CAudioInputArming::GetAudioInputName(0).empty());
+    EXPECT_FALSE(channels.IsArmedForRecord(0));
+    EXPECT_EQ(arming.GetAudioInputCount(), 3);
+    EXPECT_FALSE(arming.GetAudioInputName(0).empty());
 }
 
 TEST_F(AudioRecording, RecordedClipsBecomeTakesOfTheArmedTrackAtStop)
@@ -87,6 +90,7 @@ TEST_F(AudioRecording, RecordedClipsBecomeTakesOfTheArmedTrackAtStop)
 
     CPlayStreamList streams;
     CMidiRecorder recorder(streams);
+    recorder.SetAudioTransport(&transport);
     ASSERT_TRUE(recorder.StartRecording(song));
     recorder.StopRecording(song, 2000, true);   // a discard does not reach the audio
 
@@ -131,6 +135,7 @@ TEST_F(AudioRecording, AWaveNoArmedTrackTakesIsToldNotDropped)
     Recorded(1, 20, 10);
     CPlayStreamList streams;
     CMidiRecorder recorder(streams);
+    recorder.SetAudioTransport(&transport);
     ASSERT_TRUE(recorder.StartRecording(song));
     recorder.StopRecording(song, 10, false);
     EXPECT_TRUE(recorder.GetFinishedTakes().empty());
@@ -140,7 +145,7 @@ TEST_F(AudioRecording, AWaveNoArmedTrackTakesIsToldNotDropped)
     EXPECT_EQ(loss.unplaced[0].input, 1);
     EXPECT_FALSE(recorder.TakeAudioLoss().Any());   // told once
     // No input of the engine: nothing is kept (the clip is freed, which the leak check sees).
-    EXPECT_FALSE(CAudChannels::AddRecordedEvent(CAudRecorder::MaxInputs, 0, CAudEvent::Create()));
+    EXPECT_FALSE(channels.AddRecordedEvent(CAudRecorder::MaxInputs, 0, CAudEvent::Create()));
 }
 
 }  // namespace

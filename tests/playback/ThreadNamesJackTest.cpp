@@ -67,7 +67,7 @@ TEST_F(ThreadNamesJack, EveryThreadOfAPlayingEngineIsNamed)
     n.SetDuration(240);
     midi->AppendEvent(n);
     ASSERT_TRUE(engine->SetPlaySong(song));
-    const int64_t before = CAudTransport::GetStartFrame();
+    const int64_t before = engine->GetAudioTransport().GetStartFrame();
     ASSERT_TRUE(engine->Play(nullptr, nullptr, nullptr));
     WaitForStart(before);
     for (int i = 0; i < 40; ++i) {

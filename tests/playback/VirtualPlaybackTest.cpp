@@ -184,10 +184,7 @@ TEST_F(PlaybackFixture, ASeekOnAnAudioPortTrackTakesEveryControllerAtTheSeekTick
 {
     // The audio engine's outputs are counted when the engine opens.
     engine->Close();
-    CAudChannels::SetCounts(2, 0);
-    struct Restore {
-        ~Restore() { CAudChannels::SetCounts(0, 0); }
-    } restore;
+    engine->GetAudioChannels().SetCounts(2, 0);
     ASSERT_EQ(engine->Open("virtual"), 0);
     CStream* clip = AddClip(3, -1);
     AddController(clip, 0, 7, 20);

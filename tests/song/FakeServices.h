@@ -11,10 +11,12 @@ struct FakeTransport : ISeqTransport {
     bool playing = false;
     int32_t nowTick = 0;
     std::vector<CEvent> sent;
+    int audioOutputs = 0;
 
     bool IsPlaying(const CSeq* song) const override { return playing && song == playSong; }
     bool IsPlaySong(const CSeq* song) const override { return song == playSong; }
     int32_t GetNowTick() const override { return nowTick; }
+    int GetAudioOutputCount() const override { return audioOutputs; }
     void SendTrackEventNow(const CTrack*, const CEvent& event) override { sent.push_back(event); }
 };
 

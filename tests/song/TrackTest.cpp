@@ -3,7 +3,6 @@
 
 #include "FakeServices.h"
 #include "SongFixture.h"
-#include "audio/AudChannels.h"
 #include "song/PercussionBindings.h"
 
 class TrackTest : public ::testing::Test {
@@ -54,7 +53,7 @@ TEST_F(TrackTest, SoloCountFollowsCreationChangesAndDestruction)
 
 TEST_F(TrackTest, ArmingPicksDefaultInputs)
 {
-    CAudChannels::SetCounts(2, 4);
+    services.transport.audioOutputs = 2;
     CTrack* midi = CTrack::Create(song.get(), 1);
     midi->SetRecordArmed(true);
     EXPECT_EQ(midi->GetMidiInputChannels(), CTrack::AllMidiChannels);
@@ -69,7 +68,7 @@ TEST_F(TrackTest, ArmingPicksDefaultInputs)
         audio->SetRecordArmed(true);
         EXPECT_EQ(audio->GetAudioInput(), c.input) << c.number;
     }
-    CAudChannels::SetCounts(0, 0);
+    services.transport.audioOutputs = 0;
 
     // Clearing the last MIDI channel of a track without audio input disarms it.
     midi->SetMidiInputChannels(0, CTrack::AllMidiChannels);

@@ -1,6 +1,8 @@
 #include "views/panel/PanelcraftHostApp.h"
 
+#include "audio/AudChannels.h"
 #include "document/KeyBindings.h"
+#include "engine/CurrentAudio.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
@@ -202,6 +204,8 @@ int CPanelcraftHostApp::IsRecording()
 {
     return ViewTransport(m_document).IsRecording() ? 1 : 0;
 }
+
+int CPanelcraftHostApp::GetAudioInputCount() { return CurrentAudioChannels().GetInputCount(); }
 
 void CPanelcraftHostApp::SetRecordLight(int on)
 {

@@ -47,6 +47,7 @@ public:
     const char* GetLayoutName() override;
     int IsPlaying() override;
     int IsRecording() override;
+    int GetAudioInputCount() override;
     void SetRecordLight(int on) override;
     const char* GetPanelFolder() override;
     int GetMaxUndoSteps() override;

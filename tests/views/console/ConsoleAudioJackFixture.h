@@ -7,6 +7,7 @@
 #include "ConsoleOfDocument.h"
 
 #include "audio/AudChannels.h"
+#include "engine/CurrentAudio.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
@@ -66,7 +67,7 @@ inline std::mutex g_meterLock;
 inline std::vector<MeterTick> g_meterLog;
 inline void LogMeters(const CStrip* strip, float left, float right)
 {
-    const int64_t position = CAudTransport::GetPosition();
+    const int64_t position = CurrentAudioTransport().GetPosition();
     std::lock_guard<std::mutex> g(g_meterLock);
     g_meterLog.push_back({strip, left, right, position});
 }

@@ -4,7 +4,9 @@
 #include "app/AppUserFolders.h"
 #include "app/CanDoCmdUI.h"
 #include "app/CleanAudioDiskDlg.h"
+#include "audio/AudChannels.h"
 #include "audio/AudEngine.h"
+#include "engine/Engine.h"
 #include "app/FileNewDlg.h"
 #include "app/GenFileDialog.h"
 #include "document/DocFile.h"
@@ -111,7 +113,8 @@ bool AppDialogCommand(int id, CCmdUI* ui)
     case kCleanAudioDisk:
         if (ui) {
             // Not while the transport runs: a file it plays could be deleted.
-            ui->Enable(AudIsHardwareInstalled() && !(app && app->IsTransportRunning()));
+            CEngine* engine = app ? app->GetEngine() : nullptr;
+            ui->Enable(engine && engine->GetAudioChannels().IsHardwareInstalled() && !app->IsTransportRunning());
             return true;
         }
         RunCleanAudioDisk(DialogParent());

@@ -13,7 +13,6 @@
 namespace {
 IMidiOutPorts* g_midiOut = nullptr;
 std::atomic<bool> g_open{false};
-std::atomic<int> g_deviceOutputs{0};
 // Set by whichever thread ran the last engine operation, as the engine's interface has it.
 std::atomic<int> g_lastError{0};
 std::atomic<uint32_t> g_lastCode{0};
@@ -67,12 +66,9 @@ void AudClose()
 {
     g_open.store(false);
     g_midiOut = nullptr;
-    g_deviceOutputs.store(0);
 }
 
 bool AudIsOpen() { return g_open.load(); }
-bool AudIsHardwareInstalled() { return g_open.load() && g_deviceOutputs.load() > 0; }
-void AudSetDeviceOutputs(int outputs) { g_deviceOutputs.store(outputs); }
 int AudGetLastError() { return g_lastError.load(); }
 
 int AudGetLastError(uint32_t* code, int32_t* result)

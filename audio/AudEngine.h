@@ -41,10 +41,6 @@ IMidiOutPorts* AudGetMidiOutPorts();
 int AudOpen(const char* driver, int flags, int maxValue);
 void AudClose();
 bool AudIsOpen();
-// Open with a device layer that gave it outputs.
-bool AudIsHardwareInstalled();
-// The outputs the device layer registered (the transport tells it when its ports are ready).
-void AudSetDeviceOutputs(int outputs);
 int AudGetLastError();
 // The same with its detail: a code (262 with a full disk) and a result word (0 when none).
 int AudGetLastError(uint32_t* code, int32_t* result);

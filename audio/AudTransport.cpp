@@ -713,7 +713,6 @@ struct CAudTransport::State final : public IAudCoreAdvise {
         captureLatency.store(capture);
         playbackLatency.store(playback);
         channels.SetCounts(outs, ins);
-        AudSetDeviceOutputs(outs);
         recorder.SetInputs(ins, sampleRate);
         recorder.SetLatency(capture);
     }

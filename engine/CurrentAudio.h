@@ -6,6 +6,9 @@
 
 class CAudChannels;
 class CAudTransport;
+class IAudTrackAdvise;
 
 CAudTransport& CurrentAudioTransport();
 CAudChannels& CurrentAudioChannels();
+// Hands an audio track's live changes to the transport of the engine there is when they happen.
+IAudTrackAdvise& CurrentAudioTrackAdvise();

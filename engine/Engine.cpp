@@ -168,6 +168,27 @@ CAudChannels& CurrentAudioChannels()
     return engine ? engine->GetAudioChannels() : Standalone().channels;
 }
 
+namespace {
+class CCurrentTrackAdvise final : public IAudTrackAdvise {
+public:
+    void OnTrackMute(const CAudTrack* track, bool mute) override { CurrentAudioTransport().OnTrackMute(track, mute); }
+    void OnTrackScrubAudible(const CAudTrack* track, bool audible) override
+    {
+        CurrentAudioTransport().OnTrackScrubAudible(track, audible);
+    }
+    void OnTrackController(CAudTrack* track, int channel, int controller, int value) override
+    {
+        CurrentAudioTransport().OnTrackController(track, channel, controller, value);
+    }
+};
+}  // namespace
+
+IAudTrackAdvise& CurrentAudioTrackAdvise()
+{
+    static CCurrentTrackAdvise advise;
+    return advise;
+}
+
 int CEngine::OpenResultStringId(int result)
 {
     switch (result) {

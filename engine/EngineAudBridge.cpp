@@ -40,26 +40,6 @@ CSeqAudBridge* MakeBridge(CSeq* song)
             doc->SetSampleRate(rate);
     return new (std::nothrow) CEngineAudBridge(song);
 }
-// The audio tracks' live changes go to the transport of the engine there is when they happen.
-class CCurrentTransportAdvise final : public IAudTrackAdvise {
-public:
-    void OnTrackMute(const CAudTrack* track, bool mute) override
-    {
-        if (CAudTransport* t = CEngineAudBridge::Transport())
-            t->OnTrackMute(track, mute);
-    }
-    void OnTrackScrubAudible(const CAudTrack* track, bool audible) override
-    {
-        if (CAudTransport* t = CEngineAudBridge::Transport())
-            t->OnTrackScrubAudible(track, audible);
-    }
-    void OnTrackController(CAudTrack* track, int channel, int controller, int value) override
-    {
-        if (CAudTransport* t = CEngineAudBridge::Transport())
-            t->OnTrackController(track, channel, controller, value);
-    }
-};
-constinit CCurrentTransportAdvise kTrackAdvise;
 }  // namespace
 
 void CEngineAudBridge::Install() { CSeqAudBridge::SetFactory(&MakeBridge); }
@@ -91,7 +71,7 @@ bool CEngineAudBridge::SyncTrack(CTrack* track, CAudTrack** out)
     CAudTrack* audio = doc->SetTrack(track->GetNumber());
     if (!audio)
         return false;
-    audio->SetAdvise(&kTrackAdvise);
+    audio->SetAdvise(&CurrentAudioTrackAdvise());
     audio->SetMute(track->IsSilenced());
     audio->SetArchive(track->IsArchived());
     audio->SetOutputChannel(OutputChannelOf(track));
@@ -378,7 +358,7 @@ bool CEngineAudBridge::SetPlayDocument()
     if (doc)
         for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
             if (CAudTrack* track = doc->GetTracks().GetValueAt(i))
-                track->SetAdvise(&kTrackAdvise);
+                track->SetAdvise(&CurrentAudioTrackAdvise());
     return BuildMixAutomation();
 }
 

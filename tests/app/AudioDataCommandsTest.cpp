@@ -9,7 +9,9 @@
 
 #include "app/CleanAudioDiskDlg.h"
 #include "audio/AudDocument.h"
+#include "audio/AudChannels.h"
 #include "audio/AudEngine.h"
+#include "engine/Engine.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
 #include "audio/AudMaterial.h"
@@ -309,5 +311,5 @@ TEST_F(AudioDataCommandsTest, CleanAudioDiskNeedsTheAudioHardware)
     ASSERT_TRUE(app.RouteCommand(ID_CLEAN_AUDIO_DISK, &clean));
     EXPECT_TRUE(compact.IsEnabled());
     EXPECT_TRUE(format.IsEnabled());
-    EXPECT_EQ(clean.IsEnabled(), AudIsHardwareInstalled());
+    EXPECT_EQ(clean.IsEnabled(), app.GetEngine()->GetAudioChannels().IsHardwareInstalled());
 }

@@ -5,9 +5,7 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/Set.h"
 #include "QRVUtil/StringDictDict.h"
-#include "audio/AudChannels.h"
 #include "audio/AudEngine.h"
-#include "engine/CurrentAudio.h"
 #include "audio/AudEvent.h"
 #include "audio/AutomationTrack.h"
 #include "document/TunemillDoc.h"
@@ -585,7 +583,7 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
                          : id == ID_TOOL_DRAW_LINE ? kToolLine
                                                    : kToolScrub;
         // Scrubbing needs audio hardware to be heard on.
-        const bool can = kind != kToolScrub || CurrentAudioChannels().IsHardwareInstalled();
+        const bool can = kind != kToolScrub || (AudIsOpen() && ViewTransport(GetDocument()).GetAudioOutputCount() > 0);
         if (ui) {
             ui->Enable(can);
             ui->SetCheck(m_toolKind == kind ? 1 : 0);

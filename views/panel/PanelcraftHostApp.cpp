@@ -1,8 +1,6 @@
 #include "views/panel/PanelcraftHostApp.h"
 
-#include "audio/AudChannels.h"
 #include "document/KeyBindings.h"
-#include "engine/CurrentAudio.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
@@ -205,7 +203,7 @@ int CPanelcraftHostApp::IsRecording()
     return ViewTransport(m_document).IsRecording() ? 1 : 0;
 }
 
-int CPanelcraftHostApp::GetAudioInputCount() { return CurrentAudioChannels().GetInputCount(); }
+int CPanelcraftHostApp::GetAudioInputCount() { return m_document ? m_document->Transport().GetAudioInputCount() : 0; }
 
 void CPanelcraftHostApp::SetRecordLight(int on)
 {

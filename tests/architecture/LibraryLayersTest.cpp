@@ -397,4 +397,171 @@ TEST(LibraryLayers, ViewsAndPlugInPagesReachPlaybackOnlyThroughTheirTransport)
     fs::remove_all(root);
 }
 
+// --- Static routes ----------------------------------------------------------------------------
+// The audio transport and its channels are the engine's objects: outside engine/ and audio/
+// nothing calls them as statics. And a library reaches what a higher one offers through an
+// installed interface (CInstalled<>) only where a process really has one of a thing; a new one
+// must join kInstalledAllowed with its reason, so that a new process-wide route is a decision.
+
+const char* const kStaticAudioCalls[] = {"CAudTransport::", "CAudChannels::"};
+
+// The interfaces the application installs once, each with why one per process is right.
+const std::map<std::string, std::string> kInstalledAllowed = {
+    {"IOptionsHost", "the option dialogs' one application"},
+    {"IPulseMarksHost", "the one application's pulse marks"},
+    {"IEditMessages", "the one application's message boxes, also for commands run by scripts"},
+    {"IEditTransport", "the edits' pause and mixdown playback of the one engine"},
+    {"IAuditionPlayer", "the one engine's audition of a command's dialog"},
+    {"IPlayListLink", "the one play list window"},
+    {"IPlayListAppHost", "the one application's play list"},
+    {"IViewHost", "the one application the views live in"},
+    {"IConsoleToolBarMaker", "the one main window's tool bars"},
+    {"ISurfaceLink", "the one control surface link"},
+    {"ILayoutHost", "the one application's window layouts"},
+    {"ISoundFontHost", "the one program's SoundFont synths"},
+    {"IWavePictureSource", "the one process's cache of wave pictures"},
+    {"IJoystickDevices", "the machine's joysticks"},
+    {"IPanelMetrics", "the one screen's metrics"},
+    {"IPanelClipboard", "the one clipboard of the desktop"},
+    {"IPlugInUiHost", "the one application's plug-in windows"},
+};
+
+// The text without comments and string literals, so that a name in words is no breach.
+std::string CodeOnly(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+            out += '\n';
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 1;
+            out += ' ';
+        } else if (c == '"' || c == '\'') {
+            out += c;
+            for (++i; i < text.size() && text[i] != c; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool IsIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether the code names "Class::" with nothing of an identifier before it.
+bool NamesQualifier(const std::string& code, const std::string& name)
+{
+    for (size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1))
+        if (at == 0 || !IsIdentifierChar(code[at - 1]))
+            return true;
+    return false;
+}
+
+std::vector<std::string> CheckStaticRoutes(const fs::path& root, const std::map<std::string, std::string>& allowed)
+{
+    std::vector<std::string> breaches;
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string name = it->path().filename().string();
+        if (it->is_directory() && it.depth() == 0 && (name[0] == '.' || kNotLibraries.count(name))) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".h" || ext == ".cpp"))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::set<std::string> seen;
+    for (const fs::path& file : files) {
+        const std::string rel = fs::relative(file, root).generic_string();
+        const std::string top = rel.substr(0, rel.find('/'));
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string code = CodeOnly(text.str());
+        if (top != "engine" && top != "audio")
+            for (const char* name : kStaticAudioCalls)
+                if (NamesQualifier(code, name))
+                    breaches.push_back(rel + " calls " + name + " as a static");
+        // "class IName : public CInstalled<": the name after "class".
+        for (size_t at = code.find("public CInstalled<"); at != std::string::npos;
+             at = code.find("public CInstalled<", at + 1)) {
+            size_t cls = code.rfind("class ", at);
+            if (cls == std::string::npos)
+                continue;
+            std::istringstream decl(code.substr(cls + 6, at - cls - 6));
+            std::string interface;
+            decl >> interface;
+            seen.insert(interface);
+            if (!allowed.count(interface))
+                breaches.push_back(rel + " installs " + interface + " process-wide: hand it to its user, or "
+                                   "add it to kInstalledAllowed with the reason one per process is right");
+        }
+    }
+    for (const auto& [interface, reason] : allowed)
+        if (!seen.count(interface))
+            breaches.push_back(interface + " is allowed but no longer installed: take it off the list");
+    return breaches;
+}
+
+TEST(LibraryLayers, NoNewStaticRouteBetweenLibraries)
+{
+    std::vector<std::string> breaches = CheckStaticRoutes(hd::test::SourcePath(), kInstalledAllowed);
+    EXPECT_TRUE(breaches.empty()) << "static routes between libraries:\n" << Lines(breaches);
+}
+
+TEST(LibraryLayers, TheStaticRouteCheckFindsEachKind)
+{
+    const struct {
+        const char* file;
+        const char* text;
+        const char* breach;  // a part of the one expected report; null: allowed
+    } cases[] = {
+        {"engine/E.cpp", "void f() { CAudTransport::Stop(); }\n", nullptr},
+        {"app/A.cpp", "// CAudChannels::GetInputCount() was static\nconst char* s = \"CAudTransport::\";\n", nullptr},
+        {"app/A.cpp", "engine.GetAudioTransport().Stop();\nclass CAudTransportRoom;\nMyCAudTransport::X();\n", nullptr},
+        {"views/a/H.h", "class IKnown : public CInstalled<IKnown> {};\n", nullptr},
+        {"editing/C.cpp", "int n = CAudChannels::GetOutputCount();\n", "calls CAudChannels:: as a static"},
+        {"ksp/K.cpp", "CAudTransport::SetPosition(0);\n", "calls CAudTransport:: as a static"},
+        {"song/S.h", "class INew : public CInstalled<INew, void> {};\n", "installs INew process-wide"},
+    };
+    const fs::path root = fs::path(testing::TempDir()) / "hd_static_routes";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.text);
+        fs::remove_all(root);
+        fs::create_directories((root / c.file).parent_path());
+        std::ofstream(root / c.file) << c.text;
+        std::vector<std::string> breaches = CheckStaticRoutes(root, {{"IKnown", "a reason"}});
+        breaches.erase(std::remove_if(breaches.begin(), breaches.end(),
+                                      [](const std::string& b) { return b.rfind("IKnown is allowed", 0) == 0; }),
+                       breaches.end());
+        if (!c.breach) {
+            EXPECT_TRUE(breaches.empty()) << Lines(breaches);
+        } else {
+            ASSERT_EQ(breaches.size(), 1u) << Lines(breaches);
+            EXPECT_NE(breaches[0].find(c.breach), std::string::npos) << breaches[0];
+        }
+    }
+    // An allowed interface that is gone is reported, so that the list stays true.
+    fs::remove_all(root);
+    fs::create_directories(root / "app");
+    std::ofstream(root / "app" / "A.cpp") << "int a;\n";
+    std::vector<std::string> stale = CheckStaticRoutes(root, {{"IGone", "a reason"}});
+    ASSERT_EQ(stale.size(), 1u) << Lines(stale);
+    EXPECT_NE(stale[0].find("IGone is allowed but no longer installed"), std::string::npos) << stale[0];
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -170,11 +170,9 @@ std::string OutsideLibraryOf(const std::string& header)
 // Folders at the top of the source tree that hold no library.
 const std::set<std::string> kNotLibraries = {"build", "tests", "bench", "fuzz", "tools", "docs", "scripts", "cmake"};
 
-// Every breach of the table in the source tree under root, one line each.
-std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<Layer>& layers)
+// The sources (.h, .cpp) of the library folders under root, sorted.
+std::vector<fs::path> LibrarySources(const fs::path& root)
 {
-    std::vector<std::string> breaches;
-    std::map<int, std::set<std::string>> reachable;
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         std::string name = it->path().filename().string();
@@ -187,6 +185,15 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<L
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every breach of the table in the source tree under root, one line each.
+std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<Layer>& layers)
+{
+    std::vector<std::string> breaches;
+    std::map<int, std::set<std::string>> reachable;
+    const std::vector<fs::path> files = LibrarySources(root);
     std::set<std::string> unknownFolders;
     for (const fs::path& file : files) {
         const std::string rel = fs::relative(file, root).generic_string();
@@ -471,18 +478,7 @@ bool NamesQualifier(const std::string& code, const std::string& name)
 std::vector<std::string> CheckStaticRoutes(const fs::path& root, const std::map<std::string, std::string>& allowed)
 {
     std::vector<std::string> breaches;
-    std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        std::string name = it->path().filename().string();
-        if (it->is_directory() && it.depth() == 0 && (name[0] == '.' || kNotLibraries.count(name))) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        std::string ext = it->path().extension().string();
-        if (it->is_regular_file() && (ext == ".h" || ext == ".cpp"))
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = LibrarySources(root);
     std::set<std::string> seen;
     for (const fs::path& file : files) {
         const std::string rel = fs::relative(file, root).generic_string();

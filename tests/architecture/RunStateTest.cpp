@@ -67,11 +67,16 @@ const std::map<std::string, std::string> kAllowed = {
     {"engine/WavePreview.cpp: g_inCycle", "still to move: with g_live"},
     {"engine/WavePreview.cpp: g_preview", "still to move: with g_live"},
     {"engine/WavePreview.cpp: g_reader", "still to move: with g_live"},
-    // Of the engine, in the files of the change that makes the audio transport the engine's.
-    {"audio/AudTransport.cpp: *", "the audio transport, becoming the engine's member"},
-    {"audio/AudChannels.cpp: *", "the audio channels, becoming the engine's member"},
-    {"engine/Engine.cpp: *", "the engine, taking the audio transport in; a core whose threads would not end "
-                             "at close is kept for the process's life"},
+    {"engine/Engine.cpp: g_audMidiOut", "the audio engine's MIDI output ports: behaviour without state of its own"},
+    {"engine/Engine.cpp: g_current",
+     "the one engine the core's callback reaches; still to go once every caller is handed its engine"},
+    {"engine/Engine.cpp: g_kept",
+     "a core whose threads would not end at close is kept for the process's life, never freed"},
+    {"engine/Engine.cpp: audio",
+     "still to move: the audio transport and channels of a program without an engine (engine/CurrentAudio.h)"},
+    {"engine/Engine.cpp: advise", "the tracks' advise to the current engine: behaviour, no state"},
+    {"audio/AudTransport.cpp: g_insertSource",
+     "still to move: the effects' insert source the plug-ins install, into the audio transport"},
 };
 
 struct Token {

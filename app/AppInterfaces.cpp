@@ -98,7 +98,10 @@ public:
         if (CMainFrame* frame = m_app.GetMainFrame())
             frame->AddPlugInPopups(menu, false);
     }
-    std::string AskWaveFile(QWidget* parent) override { return RunInsertWaveFileDialog(parent).toStdString(); }
+    std::string AskWaveFile(QWidget* parent) override
+    {
+        return RunInsertWaveFileDialog(parent, m_transport).toStdString();
+    }
 
 private:
     CTunemillApp& m_app;

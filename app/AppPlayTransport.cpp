@@ -7,6 +7,7 @@
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
 #include "engine/MidiRecorder.h"
+#include "engine/WavePreview.h"
 #include "song/RecordingSnapshot.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
@@ -250,6 +251,24 @@ int CAppPlayTransport::GetDeviceRate() const
 {
     auto* audio = Audio();
     return audio ? audio->GetDeviceRate() : 0;
+}
+
+bool CAppPlayTransport::PlayWavePreview(const std::string& path)
+{
+    CEngine* engine = Engine();
+    return engine && engine->GetWavePreview().Play(path);
+}
+
+void CAppPlayTransport::StopWavePreview()
+{
+    if (CEngine* engine = Engine())
+        engine->GetWavePreview().Stop();
+}
+
+bool CAppPlayTransport::IsWavePreviewPlaying() const
+{
+    CEngine* engine = Engine();
+    return engine && engine->GetWavePreview().IsPlaying();
 }
 
 int CAppPlayTransport::GetAudioOutputCount() const

@@ -60,6 +60,10 @@ public:
     int PumpAudioData() override;
     int GetDeviceRate() const override;
 
+    bool PlayWavePreview(const std::string& path) override;
+    void StopWavePreview() override;
+    bool IsWavePreviewPlaying() const override;
+
     int GetAudioOutputCount() const override;
     int GetAudioInputCount() const override;
     std::string GetAudioInputDescription(int input) const override;

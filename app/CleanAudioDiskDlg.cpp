@@ -3,10 +3,10 @@
 #include "app/GenFileDialog.h"
 #include "app/TunemillApp.h"
 #include "audio/AudFileSys.h"
+#include "document/PlayTransport.h"
 #include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
 #include "editing/UndoHistory.h"
-#include "engine/WavePreview.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
@@ -30,8 +30,10 @@ constexpr int kCleanProceed = 102, kDeleteAll = 103, kCannotRead = 16872, kFiles
 
 } // namespace
 
-CCleanAudioDiskDlg::CCleanAudioDiskDlg(std::vector<std::string> roots, int first, std::string folder, QWidget* parent)
-    : CGenDialog(kTemplateId, parent), m_roots(std::move(roots)), m_first(first), m_folder(std::move(folder))
+CCleanAudioDiskDlg::CCleanAudioDiskDlg(std::vector<std::string> roots, int first, std::string folder,
+                                       IPlayTransport& transport, QWidget* parent)
+    : CGenDialog(kTemplateId, parent), m_roots(std::move(roots)), m_first(first), m_folder(std::move(folder)),
+      m_transport(transport)
 {
     setWindowTitle(QStringLiteral("Clean Audio Disk"));
     QLabel* intro = AddStatic(-1,
@@ -62,7 +64,7 @@ CCleanAudioDiskDlg::CCleanAudioDiskDlg(std::vector<std::string> roots, int first
     m_watch->setInterval(100);
     // The end of the file's playback.
     connect(m_watch, &QTimer::timeout, this, [this] {
-        if (m_playing && !CWavePreview::IsPlaying())
+        if (m_playing && !m_transport.IsWavePreviewPlaying())
             StopPlaying();
     });
 }
@@ -70,7 +72,7 @@ CCleanAudioDiskDlg::CCleanAudioDiskDlg(std::vector<std::string> roots, int first
 CCleanAudioDiskDlg::~CCleanAudioDiskDlg()
 {
     if (m_playing)
-        CWavePreview::Stop();
+        m_transport.StopWavePreview();
 }
 
 bool CCleanAudioDiskDlg::OnInitDialog()
@@ -159,7 +161,7 @@ void CCleanAudioDiskDlg::OnPlay()
         play->setText(LoadResText(kCleanStopText));
     for (int id : {IDC_FIND, IDC_DELETE, IDC_DELETE_ALL})
         GetDlgItem(this, id)->setEnabled(false);
-    if (!CWavePreview::Play(item->text().toStdString())) {
+    if (!m_transport.PlayWavePreview(item->text().toStdString())) {
         WarningMessageText(LoadResText(kCleanCannotPlay));
         StopPlaying();
         return;
@@ -172,7 +174,7 @@ void CCleanAudioDiskDlg::StopPlaying()
     m_watch->stop();
     if (!m_playing)
         return;
-    CWavePreview::Stop();
+    m_transport.StopWavePreview();
     m_playing = false;
     if (auto* play = qobject_cast<QPushButton*>(GetDlgItem(this, IDC_PLAY)))
         play->setText(LoadResText(kCleanPlayText));
@@ -221,6 +223,7 @@ bool RunCleanAudioDisk(QWidget* parent)
     // The engine's audio folder, as the settings name it.
     const std::string folder = CUserPath(0, "WavFileFolder").GetPath();
     CAudFileSys::SetFolder(folder);
-    CCleanAudioDiskDlg dialog(AudioScanRoots(), first, folder, parent);
+    CCleanAudioDiskDlg dialog(AudioScanRoots(), first, folder, app ? app->GetPlayTransport() : IPlayTransport::None(),
+                              parent);
     return dialog.DoModal() == IDOK;
 }

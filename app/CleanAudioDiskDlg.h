@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class IPlayTransport;
 class QListWidget;
 class QTimer;
 
@@ -23,8 +24,10 @@ public:
         IDC_STATUS = 1186,
     };
 
-    // roots: where projects are looked for, from index first on; folder: the audio folder.
-    CCleanAudioDiskDlg(std::vector<std::string> roots, int first, std::string folder, QWidget* parent = nullptr);
+    // roots: where projects are looked for, from index first on; folder: the audio folder;
+    // transport: what Play previews a file through.
+    CCleanAudioDiskDlg(std::vector<std::string> roots, int first, std::string folder, IPlayTransport& transport,
+                       QWidget* parent = nullptr);
     ~CCleanAudioDiskDlg() override;
 
     QListWidget* Files() const { return m_files; }
@@ -49,6 +52,7 @@ private:
     std::vector<std::string> m_roots;
     int m_first;
     std::string m_folder;
+    IPlayTransport& m_transport;
     QListWidget* m_files = nullptr;
     QTimer* m_watch = nullptr;
     bool m_playing = false;

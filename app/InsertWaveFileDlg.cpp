@@ -1,7 +1,7 @@
 #include "app/InsertWaveFileDlg.h"
 
 #include "editing/ImportWaveFile.h"
-#include "engine/WavePreview.h"
+#include "document/PlayTransport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 
@@ -19,8 +19,8 @@ constexpr int kFilter = 16797, kDefaultExt = 16798, kPlayText = 16799, kStopText
 
 } // namespace
 
-CInsertWaveFileDlg::CInsertWaveFileDlg(QWidget* parent)
-    : CGenFileDialog(true, LoadResText(kDefaultExt), QString(), LoadFilterText(kFilter), parent)
+CInsertWaveFileDlg::CInsertWaveFileDlg(QWidget* parent, IPlayTransport& transport)
+    : CGenFileDialog(true, LoadResText(kDefaultExt), QString(), LoadFilterText(kFilter), parent), m_transport(transport)
 {
     setWindowTitle(QStringLiteral("Open"));
     setOption(QFileDialog::ReadOnly, true);
@@ -82,7 +82,7 @@ void CInsertWaveFileDlg::OnPlay()
     }
     m_playing = true;
     m_play->setText(LoadResText(kStopText));
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !CWavePreview::Play(path.toStdString())) {
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !m_transport.PlayWavePreview(path.toStdString())) {
         StopPreview();
         WarningMessageText(LoadResText(kCannotPlay));
         return;
@@ -93,7 +93,7 @@ void CInsertWaveFileDlg::OnPlay()
 void CInsertWaveFileDlg::OnWatch()
 {
     // The file played out.
-    if (m_playing && !CWavePreview::IsPlaying())
+    if (m_playing && !m_transport.IsWavePreviewPlaying())
         StopPreview();
 }
 
@@ -102,7 +102,7 @@ void CInsertWaveFileDlg::StopPreview()
     m_watch->stop();
     if (!m_playing)
         return;
-    CWavePreview::Stop();
+    m_transport.StopWavePreview();
     m_playing = false;
     m_play->setText(LoadResText(kPlayText));
 }
@@ -114,8 +114,8 @@ void CInsertWaveFileDlg::done(int result)
     CGenFileDialog::done(result);
 }
 
-QString RunInsertWaveFileDialog(QWidget* parent)
+QString RunInsertWaveFileDialog(QWidget* parent, IPlayTransport& transport)
 {
-    CInsertWaveFileDlg dialog(parent);
+    CInsertWaveFileDlg dialog(parent, transport);
     return dialog.ExecForPath();
 }

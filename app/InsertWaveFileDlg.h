@@ -4,6 +4,7 @@
 
 #include "app/GenFileDialog.h"
 
+class IPlayTransport;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -20,7 +21,8 @@ public:
         IDC_FILE_LENGTH = 1187,
     };
 
-    explicit CInsertWaveFileDlg(QWidget* parent);
+    // transport: what Play previews the file through.
+    CInsertWaveFileDlg(QWidget* parent, IPlayTransport& transport);
     ~CInsertWaveFileDlg() override;
 
     // Shows the details of a file (none: the panel's empty state).
@@ -35,6 +37,7 @@ private:
     void OnWatch();
     void StopPreview();
 
+    IPlayTransport& m_transport;
     QPushButton* m_play = nullptr;
     QTimer* m_watch = nullptr;
     QCheckBox* m_split = nullptr;
@@ -45,6 +48,6 @@ private:
     bool m_playing = false;
 };
 
-// Runs the dialog in the user's wave-file folder; the chosen path ("" on Cancel), and the folder
-// remembered as the chosen file's.
-QString RunInsertWaveFileDialog(QWidget* parent);
+// Runs the dialog in the user's wave-file folder, previewing through the transport; the chosen
+// path ("" on Cancel), and the folder remembered as the chosen file's.
+QString RunInsertWaveFileDialog(QWidget* parent, IPlayTransport& transport);

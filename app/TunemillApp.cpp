@@ -1177,6 +1177,11 @@ std::string CTunemillApp::AskFileName(bool save, const std::string& suggested)
 
 // ---- Accessors
 
+IPlayTransport& CTunemillApp::GetPlayTransport()
+{
+    return m_interfaces->Services().Transport();
+}
+
 CChildFrame* CTunemillApp::GetActiveChildFrame() const
 {
     if (!m_mainFrame)

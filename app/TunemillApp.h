@@ -14,6 +14,7 @@
 
 class CChildFrame;
 class CEngine;
+class IPlayTransport;
 class CKeyBindings;
 class CMainFrame;
 class CSeq;
@@ -64,6 +65,8 @@ public:
     CTunemillDoc* GetActiveTunemillDoc() const;
     CSeq* GetActiveSong() const;
     CEngine* GetEngine() const { return m_engine.get(); }
+    // The play transport every document is handed, also for the dialogs that belong to no song.
+    IPlayTransport& GetPlayTransport();
     const std::vector<CTunemillDoc*>& GetDocuments() const { return m_docs; }
     CChildFrame* GetFrameOf(CTunemillDoc* doc) const;
 

@@ -295,7 +295,7 @@ void CTunemillDocCommands::OnInsertMarker(int)
 void CTunemillDocCommands::OnInsertWaveFile(int)
 {
     // At the current track and Now; the file's events are one undo step.
-    const QString path = RunInsertWaveFileDialog(Parent());
+    const QString path = RunInsertWaveFileDialog(Parent(), m_doc.Transport());
     if (!path.isEmpty())
         ImportWaveIntoDocument(m_doc, m_doc.GetCurrentTrack(), Song()->GetNow(), path.toStdString());
 }

@@ -103,6 +103,15 @@ public:
     // The device layer's sample rate (0 without one).
     virtual int GetDeviceRate() const { return 0; }
 
+    // --- A wave file heard before it is imported or deleted (the file dialogs' Play) --------
+    // Stops any preview and starts this file on the first audio output; false when it is no wave
+    // the engine reads, or without an engine.
+    virtual bool PlayWavePreview(const std::string& path) { (void)path; return false; }
+    virtual void StopWavePreview() {}
+    // True from PlayWavePreview until the file played out or StopWavePreview; without a device it
+    // plays out at once.
+    virtual bool IsWavePreviewPlaying() const { return false; }
+
     // --- Audio channels as the console shows them ------------------------------------------
     virtual int GetAudioOutputCount() const { return 0; }
     virtual int GetAudioInputCount() const { return 0; }

@@ -17,7 +17,7 @@ void CAudioCoreClient::OnAudioCycle(const SeqAudioCycle& c)
     a.inCount = c.inCount;
     m_advise->OnCycle(a);
     // A wave file's preview sounds over whatever the engine rendered.
-    CWavePreview::MixInto(c.outs, c.outCount, c.nframes);
+    m_preview.MixInto(c.outs, c.outCount, c.nframes);
 }
 
 int32_t CAudioCoreClient::GetWantedOutputs() { return m_advise->GetWantedOutputs(); }

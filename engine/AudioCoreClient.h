@@ -5,11 +5,13 @@
 
 #include "engine/core/SeqAudioClient.h"
 
+class CWavePreview;
 class IAudCoreAdvise;
 
 class CAudioCoreClient final : public ISeqAudioClient {
 public:
-    explicit CAudioCoreClient(IAudCoreAdvise* advise) : m_advise(advise) {}
+    // preview: the engine's wave preview, heard over what the audio engine renders.
+    CAudioCoreClient(IAudCoreAdvise* advise, CWavePreview& preview) : m_advise(advise), m_preview(preview) {}
 
     void OnAudioCycle(const SeqAudioCycle& cycle) override;
     int32_t GetWantedOutputs() override;
@@ -18,4 +20,5 @@ public:
 
 private:
     IAudCoreAdvise* m_advise;
+    CWavePreview& m_preview;
 };

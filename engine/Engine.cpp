@@ -16,6 +16,7 @@
 #include "engine/MidiTimerManager.h"
 #include "engine/MmcSender.h"
 #include "engine/SmpteTimerManager.h"
+#include "engine/WavePreview.h"
 #include "engine/LiveInputSink.h"
 #include "engine/MidiPorts.h"
 #include "engine/OutputBlocks.h"
@@ -125,7 +126,8 @@ void CEngine::CloseCore(bool threadsEnded)
 
 CEngine::CEngine()
     : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_unique<CMidiPorts>()),
-      m_audChannels(std::make_unique<CAudChannels>()), m_audTransport(std::make_unique<CAudTransport>(*m_audChannels)), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+      m_audChannels(std::make_unique<CAudChannels>()), m_audTransport(std::make_unique<CAudTransport>(*m_audChannels)),
+      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     m_pump->recorder.SetAudioTransport(m_audTransport.get());
     m_ports->m_audChannels = m_audChannels.get();
@@ -243,7 +245,7 @@ int CEngine::Open(const char* audioDriver)
             m_audTransport->SetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
                                            GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
             CAudFxLoop::SetCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
-            m_audioClient = std::make_unique<CAudioCoreClient>(advise);
+            m_audioClient = std::make_unique<CAudioCoreClient>(advise, *m_wavePreview);
             m_core->Seq16SetAudCoreAdvise(m_audioClient.get());
             // Each only as Audio Options says: the outputs to the playback ports unless it says
             // not to, the inputs to the capture ports only when it says so.

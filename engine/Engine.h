@@ -41,6 +41,7 @@ class CSeq;
 class CSysEvent;
 class CTimerManager;
 class CTrack;
+class CWavePreview;
 class ISeqCore;
 class ISeqStartPlayAdvise;
 
@@ -147,6 +148,8 @@ public:
     // it is open (their outputs and inputs are the core's ports).
     CAudTransport& GetAudioTransport() const { return *m_audTransport; }
     CAudChannels& GetAudioChannels() const { return *m_audChannels; }
+    // The wave file preview the application's dialogs play, mixed into the first audio output.
+    CWavePreview& GetWavePreview() const { return *m_wavePreview; }
 
     // The MIDI Machine Control sender (null while the engine is closed).
     CMmcSender* GetMmcSender() const { return m_mmc.get(); }
@@ -204,6 +207,8 @@ private:
     // The audio transport and its channels (the transport goes first: it refers to them).
     std::unique_ptr<CAudChannels> m_audChannels;
     std::unique_ptr<CAudTransport> m_audTransport;
+    // The wave preview, at the transport's device rate; it outlives the client that mixes it.
+    std::unique_ptr<CWavePreview> m_wavePreview;
     // The audio engine on the core's cycle, from an open to the next open or the engine's end.
     std::unique_ptr<CAudioCoreClient> m_audioClient;
     CInstrument* m_audioInstrument = nullptr;

@@ -2,49 +2,36 @@
 
 #include "audio/AudResampler.h"
 #include "audio/AudTransport.h"
-#include "engine/CurrentAudio.h"
 #include "audio/AudWaveFile.h"
 #include "engine/core/SeqRing.h"
 #include "platform/sys/SysThread.h"
 
-#include <atomic>
 #include <chrono>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
 
-struct SFrame {
+struct SPreviewFrame {
     float left = 0, right = 0;
 };
 
-struct SPreview {
-    CSeqRing<SFrame, 1 << 16> ring;
+} // namespace
+
+struct CWavePreview::SPlay {
+    CSeqRing<SPreviewFrame, 1 << 16> ring;
     std::atomic<bool> stop{false};
     std::atomic<bool> fed{false};     // the reader has pushed the file's last frame
     std::atomic<bool> drained{false}; // the cycle found the ring empty after that
 };
 
-// The preview the cycle reads; exchanged only while no cycle can hold it (see Stop).
-std::atomic<SPreview*> g_live{nullptr};
-std::atomic<int> g_inCycle{0};
-std::unique_ptr<SPreview> g_preview;
-// A preview that played out keeps its finished thread until the next Play or Stop: at the
-// program's exit it is stopped and joined here, since a thread left joinable ends the process.
-struct SReaderThread {
-    std::thread thread;
-    ~SReaderThread()
-    {
-        g_live.store(nullptr);
-        if (g_preview)
-            g_preview->stop.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-} g_reader;
+CWavePreview::CWavePreview(const CAudTransport& transport) : m_transport(transport) {}
 
-void Feed(SPreview* p, std::unique_ptr<CAudWaveReader> reader, int deviceRate)
+CWavePreview::~CWavePreview()
+{
+    Stop();
+}
+
+void CWavePreview::Feed(SPlay* p, std::unique_ptr<CAudWaveReader> reader, int deviceRate)
 {
     SetCurrentThreadName("wave preview");
     const SAudWaveInfo info = reader->GetInfo();
@@ -78,53 +65,51 @@ void Feed(SPreview* p, std::unique_ptr<CAudWaveReader> reader, int deviceRate)
     p->fed.store(true);
 }
 
-} // namespace
-
 bool CWavePreview::Play(const std::string& path)
 {
     Stop();
     auto reader = std::make_unique<CAudWaveReader>();
     if (!reader->Open(path) || reader->GetInfo().channels < 1)
         return false;
-    const int rate = CurrentAudioTransport().GetDeviceRate();
-    g_preview = std::make_unique<SPreview>();
+    const int rate = m_transport.GetDeviceRate();
+    m_play = std::make_unique<SPlay>();
     if (rate <= 0) {
         // Nothing would ever take the frames.
-        g_preview->fed.store(true);
-        g_preview->drained.store(true);
+        m_play->fed.store(true);
+        m_play->drained.store(true);
         return true;
     }
-    SPreview* p = g_preview.get();
-    g_reader.thread = std::thread(Feed, p, std::move(reader), rate);
-    g_live.store(p);
+    SPlay* p = m_play.get();
+    m_reader = std::thread(Feed, p, std::move(reader), rate);
+    m_live.store(p);
     return true;
 }
 
 void CWavePreview::Stop()
 {
-    if (!g_preview)
+    if (!m_play)
         return;
-    g_live.store(nullptr);
+    m_live.store(nullptr);
     // A cycle that took the pointer before it was cleared finishes with it first.
-    while (g_inCycle.load())
+    while (m_inCycle.load())
         std::this_thread::yield();
-    g_preview->stop.store(true);
-    if (g_reader.thread.joinable())
-        g_reader.thread.join();
-    g_preview.reset();
+    m_play->stop.store(true);
+    if (m_reader.joinable())
+        m_reader.join();
+    m_play.reset();
 }
 
-bool CWavePreview::IsPlaying()
+bool CWavePreview::IsPlaying() const
 {
-    return g_preview && !g_preview->drained.load();
+    return m_play && !m_play->drained.load();
 }
 
 void CWavePreview::MixInto(float* const* outs, int outCount, unsigned nframes)
 {
-    g_inCycle.fetch_add(1);
-    SPreview* p = g_live.load();
+    m_inCycle.fetch_add(1);
+    SPlay* p = m_live.load();
     if (p && outCount >= 2) {
-        SFrame frame;
+        SPreviewFrame frame;
         for (unsigned i = 0; i < nframes; ++i) {
             if (!p->ring.Pop(frame)) {
                 if (p->fed.load())
@@ -135,5 +120,5 @@ void CWavePreview::MixInto(float* const* outs, int outCount, unsigned nframes)
             outs[1][i] += frame.right;
         }
     }
-    g_inCycle.fetch_sub(1);
+    m_inCycle.fetch_sub(1);
 }

@@ -248,7 +248,7 @@ TEST_F(AudioDataCommandsTest, CleanAudioDiskListsOnlyWhatNoProjectAndNoOpenSongU
     ASSERT_TRUE(std::filesystem::exists(orphanFile));
     ASSERT_EQ(doc->GetUndoHistory().GetCount(), 2);
 
-    CCleanAudioDiskDlg dlg({projects}, 0, store, app.GetMainFrame());
+    CCleanAudioDiskDlg dlg({projects}, 0, store, app.GetPlayTransport(), app.GetMainFrame());
     dlg.show();
     QApplication::processEvents();
     auto button = [&](int id) { return qobject_cast<QPushButton*>(GetDlgItem(&dlg, id)); };

@@ -459,12 +459,13 @@ TEST_F(AudioJack, AWavePreviewPlaysTheFileOnTheFirstOutputUntilItsEnd)
         ASSERT_TRUE(reader.Open(wave));
         ASSERT_EQ(reader.ReadFrames(expected.data(), jacktest::Rate), static_cast<int64_t>(jacktest::Rate));
     }
-    EXPECT_FALSE(CWavePreview::Play((std::filesystem::path(home) / "missing.wav").string()));
-    ASSERT_TRUE(CWavePreview::Play(wave));
-    EXPECT_TRUE(CWavePreview::IsPlaying());
-    for (int i = 0; i < 600 && CWavePreview::IsPlaying(); ++i)
+    CWavePreview& preview = engine->GetWavePreview();
+    EXPECT_FALSE(preview.Play((std::filesystem::path(home) / "missing.wav").string()));
+    ASSERT_TRUE(preview.Play(wave));
+    EXPECT_TRUE(preview.IsPlaying());
+    for (int i = 0; i < 600 && preview.IsPlaying(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(CWavePreview::IsPlaying());
+    EXPECT_FALSE(preview.IsPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     // Lined up on the first sound in both.

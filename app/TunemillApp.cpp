@@ -511,7 +511,7 @@ bool CTunemillApp::InitInstance()
     // go through the engine's host; without it no track could hold one.
     CMidiFxHost::Install();
     // Audio tracks', buses' and outputs' chains of LV2 effects play in the mixer through this.
-    CAudFxChains::InstallInsertSource();
+    CAudFxChains::InstallInsertSource(m_engine->GetAudioTransport());
     // ... and are saved with the project and read back from it.
     CAudFxArchive::Install();
     AppTrace("start plugin-enumeration");

@@ -1,8 +1,9 @@
-// Effects in the mixer's path. The effect host outside the engine installs a source; when the
-// transport builds its play list it takes from the source the insert of every track, aux bus and
-// output of the document, and the process cycle runs each in place on stereo audio: a track's
-// on its clips before its fader and pan, a bus's on the sum of its sends before its return, an
-// output's on everything that plays on it, after its volume.
+// Effects in the mixer's path. The effect host outside the engine installs a source on a transport
+// (CAudTransport::SetInsertSource); when the transport builds its play list it takes from the
+// source the insert of every track, aux bus and output of the document, and the process cycle
+// runs each in place on stereo audio: a track's on its clips before its fader and pan, a bus's on
+// the sum of its sends before its return, an output's on everything that plays on it, after its
+// volume.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,3 @@ public:
 protected:
     ~IAudInsertSource() = default;
 };
-
-// Null: the mixer runs no effects.
-void AudSetInsertSource(IAudInsertSource* source);
-IAudInsertSource* AudGetInsertSource();

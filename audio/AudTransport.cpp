@@ -721,16 +721,11 @@ struct CAudTransport::State final : public IAudCoreAdvise {
 
 namespace {
 
-std::atomic<IAudInsertSource*> g_insertSource{nullptr};
-
-std::shared_ptr<IAudInsert> InsertOf(CAudDocument& doc, int point, int number)
+std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio, IAudInsertSource* source)
 {
-    IAudInsertSource* source = g_insertSource.load();
-    return source ? source->GetInsert(doc, point, number) : nullptr;
-}
-
-std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio)
-{
+    auto InsertOf = [source](CAudDocument& d, int point, int number) -> std::shared_ptr<IAudInsert> {
+        return source ? source->GetInsert(d, point, number) : nullptr;
+    };
     auto frames = [ratio](int64_t sample) {
         return ratio == 1.0 ? sample : std::llround(static_cast<double>(sample) * ratio);
     };
@@ -831,8 +826,8 @@ CAudTransport::~CAudTransport()
 
 IAudCoreAdvise* CAudTransport::GetCoreAdvise() { return m_s.get(); }
 
-void AudSetInsertSource(IAudInsertSource* source) { g_insertSource.store(source); }
-IAudInsertSource* AudGetInsertSource() { return g_insertSource.load(); }
+void CAudTransport::SetInsertSource(IAudInsertSource* source) { m_insertSource.store(source); }
+IAudInsertSource* CAudTransport::GetInsertSource() const { return m_insertSource.load(); }
 
 void CAudTransport::SetWantedPorts(int stereoOutputs, int monoInputs)
 {
@@ -931,7 +926,7 @@ bool CAudTransport::PreRoll()
         s.ratio = s.docRate > 0 && s.deviceRate > 0 && s.docRate != s.deviceRate
                           && s.deviceRate <= 256 * s.docRate && s.docRate <= 256 * s.deviceRate
                       ? static_cast<double>(s.deviceRate) / s.docRate : 1.0;
-        pl = BuildList(*s.doc, s.ratio);
+        pl = BuildList(*s.doc, s.ratio, GetInsertSource());
     } catch (...) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
         return false;
@@ -1350,7 +1345,7 @@ bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
         auto render = std::make_unique<CAudTransport::State>(*this);
         render->doc = doc;
         render->docRate = render->deviceRate = doc->GetSampleRate();
-        render->owned = BuildList(*doc, 1.0);
+        render->owned = BuildList(*doc, 1.0, m_transport->GetInsertSource());
         PlayList& list = *render->owned;
         render->list.store(&list);
         render->armed.store(true);

@@ -14,12 +14,14 @@
 #include <cstdint>
 #include "audio/AudTrack.h"
 
+#include <atomic>
 #include <memory>
 
 class CAudChannels;
 class CAudDocument;
 class CAudTrack;
 class IAudCoreAdvise;
+class IAudInsertSource;
 
 // The song's time for the audio clock: the transport asks the master where it is.
 class CAudTimeMaster {
@@ -51,6 +53,10 @@ public:
     CAudChannels& GetChannels() const { return m_channels; }
     // What the sequencer core calls in its process cycle.
     IAudCoreAdvise* GetCoreAdvise();
+    // Where the mixer takes the effects of tracks, buses and outputs from (AudInsert.h) when it
+    // builds its play list, the live one or an offline mixdown's; null: no effects run.
+    void SetInsertSource(IAudInsertSource* source);
+    IAudInsertSource* GetInsertSource() const;
     // The ports asked of the core at its next open: stereo outputs, mono inputs.
     void SetWantedPorts(int stereoOutputs, int monoInputs);
     // Peak levels since the last call, in dB (-inf for silence): an output's side (2 x output,
@@ -154,4 +160,6 @@ private:
     friend class CAudChannels;
     CAudChannels& m_channels;
     std::unique_ptr<State> m_s;
+    // The transport's, not the State's: an offline mixdown renders with a State of its own.
+    std::atomic<IAudInsertSource*> m_insertSource{nullptr};
 };

@@ -11,7 +11,6 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudInsert.h"
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
@@ -74,8 +73,8 @@ struct ChainsBench {
             return false;
         }
         lv2 = std::make_unique<hd::test::Lv2Path>(rig.home + "/lv2", std::vector<std::string>{"swh-lv2"});
-        CAudFxChains::InstallInsertSource();
         engine = rig.engine.get();
+        CAudFxChains::InstallInsertSource(engine->GetAudioTransport());
         const std::string wave = rig.home + "/s.wav";
         const std::string cmd = "sox -n -r 48000 -b 16 -c 2 '" + wave + "' synth " + std::to_string(seconds + 2) +
                                 " sine 300 sine 500 gain -30 2>/dev/null";
@@ -165,7 +164,6 @@ struct ChainsBench {
             jack_client_close(probe);
         rig.CloseEngine();
         CSeq::Destroy(song);  // its chains with it
-        AudSetInsertSource(nullptr);
         lv2.reset();
         ResetPlugInDiscovery(true);
     }

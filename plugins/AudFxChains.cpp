@@ -149,8 +149,8 @@ bool CAudFxChains::FindEffect(const CAudDocument& doc, uint64_t effect, SFxPlace
     return false;
 }
 
-void CAudFxChains::InstallInsertSource()
+void CAudFxChains::InstallInsertSource(CAudTransport& transport)
 {
     static audfxchains::CInsertSource source;
-    AudSetInsertSource(&source);
+    transport.SetInsertSource(&source);
 }

@@ -71,8 +71,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"engine/Engine.cpp: audio",
      "still to move: the audio transport and channels of a program without an engine (engine/CurrentAudio.h)"},
     {"engine/Engine.cpp: advise", "the tracks' advise to the current engine: behaviour, no state"},
-    {"audio/AudTransport.cpp: g_insertSource",
-     "still to move: the effects' insert source the plug-ins install, into the audio transport"},
 };
 
 struct Token {

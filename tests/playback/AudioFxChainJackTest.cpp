@@ -27,12 +27,11 @@ protected:
         if (!plugtest::PackageInstalled("swh-lv2"))
             GTEST_SKIP() << "swh-lv2 is not installed (scripts/deps)";
         lv2 = std::make_unique<plugtest::Lv2Path>(home + "/lv2", std::vector<std::string>{"swh-lv2"});
-        CAudFxChains::InstallInsertSource();
+        CAudFxChains::InstallInsertSource(engine->GetAudioTransport());
     }
     void TearDown() override
     {
         AudioJack::TearDown();  // the song and its chains go first
-        AudSetInsertSource(nullptr);
         lv2.reset();
     }
     // The engine, a stereo file of sox's on track 1 at pan 64 (unity on both sides) and the

@@ -277,6 +277,12 @@ int CAppPlayTransport::GetAudioOutputCount() const
     return channels ? channels->GetOutputCount() : 0;
 }
 
+bool CAppPlayTransport::IsAudioHardwareInstalled() const
+{
+    auto* channels = Channels();
+    return channels && channels->IsHardwareInstalled();
+}
+
 int CAppPlayTransport::GetAudioInputCount() const
 {
     auto* channels = Channels();

@@ -65,6 +65,7 @@ public:
     bool IsWavePreviewPlaying() const override;
 
     int GetAudioOutputCount() const override;
+    bool IsAudioHardwareInstalled() const override;
     int GetAudioInputCount() const override;
     std::string GetAudioInputDescription(int input) const override;
     int GetMainBusCount() const override;

@@ -14,6 +14,8 @@
 #include <mutex>
 
 struct CAudChannels::State {
+    std::atomic<bool> open{false};
+    std::atomic<IMidiOutPorts*> midiOut{nullptr};
     std::atomic<int> outputs{0};
     std::atomic<int> inputs{0};
     std::atomic<int> controllerResets{0};
@@ -87,7 +89,12 @@ void CAudChannels::GetInputMeters(float* db)
 int CAudChannels::GetOutputCount() const { return m_s->outputs.load(); }
 int CAudChannels::GetInputCount() const { return m_s->inputs.load(); }
 
-bool CAudChannels::IsHardwareInstalled() const { return AudIsOpen() && GetOutputCount() > 0; }
+void CAudChannels::SetOpen(bool open) { m_s->open.store(open); }
+bool CAudChannels::IsOpen() const { return m_s->open.load(); }
+void CAudChannels::SetMidiOutPorts(IMidiOutPorts* ports) { m_s->midiOut.store(ports); }
+IMidiOutPorts* CAudChannels::GetMidiOutPorts() const { return m_s->midiOut.load(); }
+
+bool CAudChannels::IsHardwareInstalled() const { return IsOpen() && GetOutputCount() > 0; }
 
 std::string CAudChannels::GetOutputDescription(int channel) const
 {

@@ -15,6 +15,7 @@ class CAudDocument;
 class CAudEvent;
 class CAudTrack;
 class CAudTransport;
+class IMidiOutPorts;
 
 class CAudChannels {
 public:
@@ -22,6 +23,14 @@ public:
     ~CAudChannels();
     CAudChannels(const CAudChannels&) = delete;
     CAudChannels& operator=(const CAudChannels&) = delete;
+
+    // Whether the audio engine of these channels is open (AudOpen until AudClose): the channels'
+    // rather than the process's, since each engine opens its own.
+    void SetOpen(bool open);
+    bool IsOpen() const;
+    // The program's MIDI outputs as the open audio engine sees them; null for none.
+    void SetMidiOutPorts(IMidiOutPorts* ports);
+    IMidiOutPorts* GetMidiOutPorts() const;
 
     int GetOutputCount() const;
     int GetInputCount() const;

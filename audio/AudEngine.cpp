@@ -1,6 +1,7 @@
 // The audio engine's start and stop (see AudEngine.h).
 #include "audio/AudEngine.h"
 
+#include "audio/AudChannels.h"
 
 #include <jack/jack.h>
 
@@ -11,8 +12,6 @@
 #include <thread>
 
 namespace {
-IMidiOutPorts* g_midiOut = nullptr;
-std::atomic<bool> g_open{false};
 // Set by whichever thread ran the last engine operation, as the engine's interface has it.
 std::atomic<int> g_lastError{0};
 std::atomic<uint32_t> g_lastCode{0};
@@ -42,10 +41,7 @@ std::vector<SAudBackend> AudGetBackends()
             {"virtual", "Silent engine without devices driver for Tunemill Velluma"}};
 }
 
-void AudSetMidiOutPorts(IMidiOutPorts* ports) { g_midiOut = ports; }
-IMidiOutPorts* AudGetMidiOutPorts() { return g_midiOut; }
-
-int AudOpen(const char* driver, int, int)
+int AudOpen(CAudChannels& channels, const char* driver, int, int)
 {
     std::string name = driver ? driver : "";
     int status = AUD_OK;
@@ -58,17 +54,16 @@ int AudOpen(const char* driver, int, int)
         status = stat(name.c_str(), &st) != 0 ? AUD_DRIVER_NOT_FOUND : AUD_BAD_DRIVER;
     }
     g_lastError = status;
-    g_open.store(status == AUD_OK || status == AUD_OK_NO_HARDWARE);
+    channels.SetOpen(status == AUD_OK || status == AUD_OK_NO_HARDWARE);
     return status;
 }
 
-void AudClose()
+void AudClose(CAudChannels& channels)
 {
-    g_open.store(false);
-    g_midiOut = nullptr;
+    channels.SetOpen(false);
+    channels.SetMidiOutPorts(nullptr);
 }
 
-bool AudIsOpen() { return g_open.load(); }
 int AudGetLastError() { return g_lastError.load(); }
 
 int AudGetLastError(uint32_t* code, int32_t* result)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CAudChannels;
+
 // The program's MIDI outputs as the audio engine sees them.
 class IMidiOutPorts {
 public:
@@ -33,14 +35,13 @@ enum AudError {
 // The code that comes with AUD_ERR_DISK_FULL.
 constexpr uint32_t AUD_CODE_DISK_FULL = 262;
 
-void AudSetMidiOutPorts(IMidiOutPorts* ports);
-IMidiOutPorts* AudGetMidiOutPorts();
-// driver: "" or "jack" for the JACK device layer (status 11 without a server), "virtual" for
-// none at all (tests); any other text names a driver file: 9 when it is missing, 10 otherwise,
-// since no driver libraries are loaded.
-int AudOpen(const char* driver, int flags, int maxValue);
-void AudClose();
-bool AudIsOpen();
+// Opens the audio engine of these channels (CAudChannels::IsOpen). driver: "" or "jack" for the
+// JACK device layer (status 11 without a server), "virtual" for none at all (tests); any other
+// text names a driver file: 9 when it is missing, 10 otherwise, since no driver libraries are
+// loaded.
+int AudOpen(CAudChannels& channels, const char* driver, int flags, int maxValue);
+// Closes it: the channels are no longer open and forget their MIDI outputs.
+void AudClose(CAudChannels& channels);
 int AudGetLastError();
 // The same with its detail: a code (262 with a full disk) and a result word (0 when none).
 int AudGetLastError(uint32_t* code, int32_t* result);

@@ -114,6 +114,8 @@ public:
 
     // --- Audio channels as the console shows them ------------------------------------------
     virtual int GetAudioOutputCount() const { return 0; }
+    // Whether the audio engine is open with outputs to play on.
+    virtual bool IsAudioHardwareInstalled() const { return false; }
     virtual int GetAudioInputCount() const { return 0; }
     virtual std::string GetAudioInputDescription(int input) const { (void)input; return {}; }
     virtual int GetMainBusCount() const { return 0; }

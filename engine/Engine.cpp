@@ -229,13 +229,13 @@ int CEngine::Open(const char* audioDriver)
     }
     m_corePtr.store(m_core.get());
 
-    AudSetMidiOutPorts(&g_audMidiOut);
+    m_audChannels->SetMidiOutPorts(&g_audMidiOut);
     int audStatus;
     {
         // The audio engine asks whether a server answers; without one the library's lines say
         // nothing the program does not tell the user itself.
         CJackQuietScope quiet;
-        audStatus = AudOpen(audioDriver, 0, 2147483647);
+        audStatus = AudOpen(*m_audChannels, audioDriver, 0, 2147483647);
     }
     m_audioOpened = audStatus == AUD_OK || audStatus == AUD_OK_NO_HARDWARE;
     if (m_audioOpened) {
@@ -339,7 +339,7 @@ void CEngine::Close()
 
 void CEngine::CloseAudio()
 {
-    AudClose();
+    AudClose(*m_audChannels);
     m_audTransport->Shutdown();
     m_audChannels->SetCounts(0, 0);
 }

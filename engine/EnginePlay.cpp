@@ -118,7 +118,7 @@ bool CEngine::SetPlaySong(CSeq* song)
     }
     m_pump->play.song.store(song);
     SetCallbackSong(song);
-    if (AudIsOpen()) {
+    if (m_audChannels->IsOpen()) {
         if (auto* bridge = song ? dynamic_cast<CEngineAudBridge*>(song->GetAudBridge()) : nullptr)
             bridge->SetPlayDocument();
         else
@@ -174,7 +174,7 @@ void PrepareAudio(CAudTransport& transport, CSeq& song, bool loop, int32_t start
 {
     auto* bridge = dynamic_cast<CEngineAudBridge*>(song.GetAudBridge());
     // A song without audio that records none leaves the audio transport alone.
-    if (!AudIsOpen() || !bridge || (!bridge->HasAudio() && !recording))
+    if (!transport.GetChannels().IsOpen() || !bridge || (!bridge->HasAudio() && !recording))
         return;
     bridge->SetPlayDocument();
     const CSeq::Loop& l = song.GetLoop();

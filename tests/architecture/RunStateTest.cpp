@@ -48,8 +48,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"engine/MciLayer.cpp: g_mciLock", "guards the media control commands sent by the process"},
     {"engine/MciLayer.cpp: g_sent", "the stand-in for the system's media control, which is one per process"},
     // Still to move, each into the object named; the list shrinks, it never grows.
-    {"audio/AudEngine.cpp: g_midiOut", "still to move: the audio engine's ports, into the audio transport's object"},
-    {"audio/AudEngine.cpp: g_open", "still to move: into the audio transport's object"},
     {"audio/AudEngine.cpp: g_lastError", "still to move: the last error, into the audio transport's object"},
     {"audio/AudEngine.cpp: g_lastCode", "still to move: with g_lastError"},
     {"audio/AudEngine.cpp: g_lastResult", "still to move: with g_lastError"},

@@ -5,7 +5,6 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/Set.h"
 #include "QRVUtil/StringDictDict.h"
-#include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
 #include "audio/AutomationTrack.h"
 #include "document/TunemillDoc.h"
@@ -583,7 +582,7 @@ bool CAudioView::OnCmdMsg(int id, CCmdUI* ui)
                          : id == ID_TOOL_DRAW_LINE ? kToolLine
                                                    : kToolScrub;
         // Scrubbing needs audio hardware to be heard on.
-        const bool can = kind != kToolScrub || (AudIsOpen() && ViewTransport(GetDocument()).GetAudioOutputCount() > 0);
+        const bool can = kind != kToolScrub || ViewTransport(GetDocument()).IsAudioHardwareInstalled();
         if (ui) {
             ui->Enable(can);
             ui->SetCheck(m_toolKind == kind ? 1 : 0);

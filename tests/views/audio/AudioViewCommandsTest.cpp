@@ -4,8 +4,9 @@
 #include "AudioViewFixture.h"
 
 #include "app/transport/TransportState.h"
+#include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
-#include "audio/AudEngine.h"
+#include "engine/Engine.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Stream.h"
 #include "song/Track.h"
@@ -177,7 +178,7 @@ TEST_F(AudioViewCommandsTest, ScrubIsRefusedWithoutAudioHardware)
     if (!Open())
         GTEST_SKIP() << "alsa-utils' wave files are not installed";
     // The silent layer opens on any machine: what refuses the tool is the missing outputs.
-    ASSERT_TRUE(AudIsOpen());
+    ASSERT_TRUE(app->GetEngine()->GetAudioChannels().IsOpen());
     CCmdUI ui(ID_TOOL_SCRUB);
     ASSERT_TRUE(app->RouteCommand(ID_TOOL_SCRUB, &ui));
     EXPECT_FALSE(ui.IsEnabled());

@@ -4,6 +4,7 @@
 #include "app/TunemillApp.h"
 #include "app/transport/TransportState.h"
 #include "audio/AudChannels.h"
+#include "audio/AudProjectAdvise.h"
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
 #include "engine/MidiRecorder.h"
@@ -209,6 +210,13 @@ bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)
 {
     auto* audio = Audio();
     return audio ? audio->SetPlayDocument(doc) : false;
+}
+
+void CAppPlayTransport::OnAudioProjectChanged(const char* path)
+{
+    if (auto* audio = Audio())
+        if (IAudProjectAdvise* advise = audio->GetProjectAdvise())
+            advise->OnProjectChanged(path);
 }
 
 bool CAppPlayTransport::EnableScrubbing(bool on)

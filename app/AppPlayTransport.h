@@ -53,6 +53,7 @@ public:
 
     bool SetAudioDocument(CAudDocument* doc) override;
     bool EnableScrubbing(bool on) override;
+    void OnAudioProjectChanged(const char* path) override;
     void ScrubTo(int64_t sample) override;
     bool SetAudioPosition(int64_t sample) override;
     int64_t GetAudioPosition() const override;

@@ -3,7 +3,6 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "audio/AudEngine.h"
-#include "audio/AudProjectAdvise.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,14 +10,11 @@
 namespace {
 
 std::atomic<CAudProgressAdvise*> g_progressSink{nullptr};
-std::atomic<IAudProjectAdvise*> g_projectAdvise{nullptr};
 
 } // namespace
 
 void AudSetProgressAdvise(CAudProgressAdvise* sink) { g_progressSink.store(sink); }
 CAudProgressAdvise* AudGetProgressAdvise() { return g_progressSink.load(); }
-void AudSetProjectAdvise(IAudProjectAdvise* advise) { g_projectAdvise.store(advise); }
-IAudProjectAdvise* AudGetProjectAdvise() { return g_projectAdvise.load(); }
 
 CAudProgressScope::CAudProgressScope(int64_t total, int textId)
     : m_sink(g_progressSink.load()), m_total(total > 0 ? total : 1), m_text(m_sink ? GetResString(GetResourceModule(), textId) : "")

@@ -1,6 +1,7 @@
 // The engine's project notification: told the path of the project the program works on when a
 // song is made and when a project becomes the active one. The engine has none of its own; a
-// component that keeps something per project installs one.
+// component that keeps something per project installs one on the engine's audio transport
+// (CAudTransport::SetProjectAdvise).
 #pragma once
 
 class IAudProjectAdvise {
@@ -9,7 +10,3 @@ public:
     // path: the project's file ("" for a song not saved yet).
     virtual void OnProjectChanged(const char* path) = 0;
 };
-
-void AudSetProjectAdvise(IAudProjectAdvise* advise);
-// The installed notification, or null.
-IAudProjectAdvise* AudGetProjectAdvise();

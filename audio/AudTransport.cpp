@@ -828,6 +828,8 @@ IAudCoreAdvise* CAudTransport::GetCoreAdvise() { return m_s.get(); }
 
 void CAudTransport::SetInsertSource(IAudInsertSource* source) { m_insertSource.store(source); }
 IAudInsertSource* CAudTransport::GetInsertSource() const { return m_insertSource.load(); }
+void CAudTransport::SetProjectAdvise(IAudProjectAdvise* advise) { m_projectAdvise.store(advise); }
+IAudProjectAdvise* CAudTransport::GetProjectAdvise() const { return m_projectAdvise.load(); }
 
 void CAudTransport::SetWantedPorts(int stereoOutputs, int monoInputs)
 {

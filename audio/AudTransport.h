@@ -22,6 +22,7 @@ class CAudDocument;
 class CAudTrack;
 class IAudCoreAdvise;
 class IAudInsertSource;
+class IAudProjectAdvise;
 
 // The song's time for the audio clock: the transport asks the master where it is.
 class CAudTimeMaster {
@@ -57,6 +58,9 @@ public:
     // builds its play list, the live one or an offline mixdown's; null: no effects run.
     void SetInsertSource(IAudInsertSource* source);
     IAudInsertSource* GetInsertSource() const;
+    // Told the project the program works on (AudProjectAdvise.h); null for none.
+    void SetProjectAdvise(IAudProjectAdvise* advise);
+    IAudProjectAdvise* GetProjectAdvise() const;
     // The ports asked of the core at its next open: stereo outputs, mono inputs.
     void SetWantedPorts(int stereoOutputs, int monoInputs);
     // Peak levels since the last call, in dB (-inf for silence): an output's side (2 x output,
@@ -162,4 +166,5 @@ private:
     std::unique_ptr<State> m_s;
     // The transport's, not the State's: an offline mixdown renders with a State of its own.
     std::atomic<IAudInsertSource*> m_insertSource{nullptr};
+    std::atomic<IAudProjectAdvise*> m_projectAdvise{nullptr};
 };

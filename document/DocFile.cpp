@@ -10,7 +10,6 @@
 #include "settings/RegKey.h"
 #include "song/Seq.h"
 #include "audio/AudEngine.h"
-#include "audio/AudProjectAdvise.h"
 #include "song/Bundle.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
@@ -128,8 +127,7 @@ bool OnNewDocument(CTunemillDoc& doc)
         return false;
     NewSongDefaults(*doc.GetSong());
     doc.SetModifiedFlag(false);
-    if (IAudProjectAdvise* advise = AudGetProjectAdvise())
-        advise->OnProjectChanged(doc.GetPathName().c_str());
+    doc.Transport().OnAudioProjectChanged(doc.GetPathName().c_str());
     return true;
 }
 

@@ -102,6 +102,9 @@ public:
     virtual int PumpAudioData() { return 1; }
     // The device layer's sample rate (0 without one).
     virtual int GetDeviceRate() const { return 0; }
+    // The project the program works on changed (a song made, a project made the active one; path
+    // "" for a song not saved yet): told to the audio engine's project notification, if any.
+    virtual void OnAudioProjectChanged(const char* path) { (void)path; }
 
     // --- A wave file heard before it is imported or deleted (the file dialogs' Play) --------
     // Stops any preview and starts this file on the first audio output; false when it is no wave

@@ -5,7 +5,6 @@
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
-#include "audio/AudProjectAdvise.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
 #include "song/Seq.h"
@@ -148,8 +147,7 @@ void CHardwareUpdate::UpdateHardwareState(CTunemillDoc* doc)
     song->CachePatches();
     // The song's SoundFont banks load on the synthesizer's thread, telling the status bar.
     AppSoundFontBanks().LoadSongSoundFonts(doc->GetPathName(), song);
-    if (IAudProjectAdvise* advise = AudGetProjectAdvise())
-        advise->OnProjectChanged(doc->GetPathName().c_str());
+    doc->Transport().OnAudioProjectChanged(doc->GetPathName().c_str());
     if (app)
         app->SetStatusText("%s", "");
     if (gui)

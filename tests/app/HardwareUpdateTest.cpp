@@ -8,6 +8,8 @@
 #include "app/transport/HardwareUpdate.h"
 #include "app/transport/TransportCommands.h"
 #include "audio/AudProjectAdvise.h"
+#include "audio/AudTransport.h"
+#include "engine/Engine.h"
 #include "song/Seq.h"
 
 #include <QDialog>
@@ -84,11 +86,12 @@ TEST_F(HardwareUpdateTest, TheActiveProjectIsToldToTheEnginesProjectNotification
         std::vector<std::string> paths;
         void OnProjectChanged(const char* path) override { paths.push_back(path); }
     } notes;
-    AudSetProjectAdvise(&notes);
+    CAudTransport& audio = app.GetEngine()->GetAudioTransport();
+    audio.SetProjectAdvise(&notes);
     a->SetPathName("/songs/a.sqp");
     Activate(a);
     timers->Advance(3500);
-    AudSetProjectAdvise(nullptr);
+    audio.SetProjectAdvise(nullptr);
     EXPECT_EQ(notes.paths, std::vector<std::string>{"/songs/a.sqp"});
 }
 

@@ -55,7 +55,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudFileSys.cpp: g_folder", "still to move: the audio folder, into the audio transport's object"},
     {"audio/AudFxLoop.cpp: g_loops", "still to move: the aux-bus count, into the audio transport's object"},
     {"audio/AudProgress.cpp: g_progressSink", "still to move: into the audio transport's object"},
-    {"audio/AudProgress.cpp: g_projectAdvise", "still to move: into the audio transport's object"},
     {"engine/MidiInputMonitor.cpp: set", "still to move: the input monitor's observers, into the engine's input"},
     {"engine/MidiInputMonitor.cpp: lock", "still to move: with the observers"},
     {"engine/MidiInputMonitor.cpp: g_count", "still to move: with the observers"},

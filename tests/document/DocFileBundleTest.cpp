@@ -3,13 +3,13 @@
 #include "support/AudioStoreFixture.h"
 
 #include "audio/AudDocument.h"
-#include "audio/AudProjectAdvise.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "support/TestPlayTransport.h"
 
 #include <fstream>
 #include <vector>
@@ -110,22 +110,24 @@ TEST_F(DocFileBundle, SavingUnderABundleNameWritesABundleThatOpensElsewhere)
 
 namespace {
 
-struct ProjectNotes : IAudProjectAdvise {
+// The projects the document's transport hands on to the audio engine's notification.
+struct ProjectNotes : TestPlayTransport {
     std::vector<std::string> paths;
-    void OnProjectChanged(const char* path) override { paths.push_back(path); }
+    void OnAudioProjectChanged(const char* path) override { paths.push_back(path); }
 };
 
 } // namespace
 
-TEST_F(DocFileBundle, AMadeSongIsToldToTheEnginesProjectNotification)
+TEST_F(DocFileBundle, AMadeSongIsToldToItsTransportAsTheAudioProject)
 {
     ProjectNotes notes;
-    AudSetProjectAdvise(&notes);
     CTunemillDoc doc(128);
-    EXPECT_TRUE(OnNewDocument(doc));
-    AudSetProjectAdvise(nullptr);
+    {
+        TestTransportScope scope(doc, notes);
+        EXPECT_TRUE(OnNewDocument(doc));
+    }
     EXPECT_EQ(notes.paths, std::vector<std::string>{""});
-    // Without one nothing is called.
+    // A program without an engine has nobody to tell.
     EXPECT_TRUE(OnNewDocument(doc));
     EXPECT_EQ(notes.paths.size(), 1u);
 }

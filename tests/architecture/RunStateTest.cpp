@@ -47,14 +47,24 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudStore.cpp: g_lastId", "the store's last id in that folder, unique for every engine of the process"},
     {"engine/MciLayer.cpp: g_mciLock", "guards the media control commands sent by the process"},
     {"engine/MciLayer.cpp: g_sent", "the stand-in for the system's media control, which is one per process"},
-    // Still to move, each into the object named; the list shrinks, it never grows.
-    {"audio/AudEngine.cpp: g_lastError", "still to move: the last error, into the audio transport's object"},
-    {"audio/AudEngine.cpp: g_lastCode", "still to move: with g_lastError"},
-    {"audio/AudEngine.cpp: g_lastResult", "still to move: with g_lastError"},
+    // Of the process while the operations that read them are handed no transport.
+    {"audio/AudEngine.cpp: g_lastError",
+     "the last error of whichever thread ran the last operation: set by every clip and file operation (imports, "
+     "store writers, effects, mixdowns, the disk thread's takes) and read by the song files, edit commands and the "
+     "application after the call, none of which holds a transport"},
+    {"audio/AudEngine.cpp: g_lastCode", "with g_lastError"},
+    {"audio/AudEngine.cpp: g_lastResult", "with g_lastError"},
     {"audio/AudFileSys.cpp: g_fileSysLock", "guards the audio folder (below)"},
-    {"audio/AudFileSys.cpp: g_folder", "still to move: the audio folder, into the audio transport's object"},
-    {"audio/AudFxLoop.cpp: g_loops", "still to move: the aux-bus count, into the audio transport's object"},
-    {"audio/AudProgress.cpp: g_progressSink", "still to move: into the audio transport's object"},
+    {"audio/AudFileSys.cpp: g_folder",
+     "the folder of the store, which is the process's (AudStore.cpp above): every store writer (imports, effects, "
+     "bundles, mixdowns, the recorder) and the peak builder read it, and none holds a transport"},
+    {"audio/AudFxLoop.cpp: g_loops",
+     "the aux-bus count bounds every audio document's buses (CAudDocument::GetFxLoop), read by the mix automation, "
+     "the project file's effect records and songs of tools without an engine: a document has no transport"},
+    {"audio/AudProgress.cpp: g_progressSink",
+     "taken where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video "
+     "imports, plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},
+    // Still to move, each into the object named; the list shrinks, it never grows.
     {"engine/MidiInputMonitor.cpp: set", "still to move: the input monitor's observers, into the engine's input"},
     {"engine/MidiInputMonitor.cpp: lock", "still to move: with the observers"},
     {"engine/MidiInputMonitor.cpp: g_count", "still to move: with the observers"},

@@ -67,6 +67,7 @@
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
 #include "audio/AudFileSys.h"
+#include "audio/AudTransport.h"
 #include "editing/AudProgressSinks.h"
 #include "ui/PercentDoneDlg.h"
 #include "editing/EditWarning.h"
@@ -511,7 +512,7 @@ bool CTunemillApp::InitInstance()
     // go through the engine's host; without it no track could hold one.
     CMidiFxHost::Install();
     // Audio tracks', buses' and outputs' chains of LV2 effects play in the mixer through this.
-    CAudFxChains::InstallInsertSource(m_engine->GetAudioTransport());
+    m_engine->GetAudioTransport().SetInsertSource(&CAudFxChains::InsertSource());
     // ... and are saved with the project and read back from it.
     CAudFxArchive::Install();
     AppTrace("start plugin-enumeration");

@@ -74,7 +74,7 @@ struct ChainsBench {
         }
         lv2 = std::make_unique<hd::test::Lv2Path>(rig.home + "/lv2", std::vector<std::string>{"swh-lv2"});
         engine = rig.engine.get();
-        CAudFxChains::InstallInsertSource(engine->GetAudioTransport());
+        engine->GetAudioTransport().SetInsertSource(&CAudFxChains::InsertSource());
         const std::string wave = rig.home + "/s.wav";
         const std::string cmd = "sox -n -r 48000 -b 16 -c 2 '" + wave + "' synth " + std::to_string(seconds + 2) +
                                 " sine 300 sine 500 gain -30 2>/dev/null";

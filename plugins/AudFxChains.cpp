@@ -149,8 +149,8 @@ bool CAudFxChains::FindEffect(const CAudDocument& doc, uint64_t effect, SFxPlace
     return false;
 }
 
-void CAudFxChains::InstallInsertSource(CAudTransport& transport)
+IAudInsertSource& CAudFxChains::InsertSource()
 {
     static audfxchains::CInsertSource source;
-    transport.SetInsertSource(&source);
+    return source;
 }

@@ -9,7 +9,7 @@
 
 class CAudDocument;
 class CAudFxChain;
-class CAudTransport;
+class IAudInsertSource;
 
 // Where an effect sits: the kind of chain (a track's insert, an aux bus, an output), the track,
 // bus or output number, and the effect's index in that chain.
@@ -38,7 +38,7 @@ public:
     // none holds it.
     static bool FindEffect(const CAudDocument& doc, uint64_t effect, SFxPlace& place);
 
-    // The transport's mixer takes every track's, bus's and output's chain from here
-    // (CAudTransport::SetInsertSource).
-    static void InstallInsertSource(CAudTransport& transport);
+    // Where a transport's mixer takes every track's, bus's and output's chain from, installed on
+    // the engine's audio transport (SetInsertSource).
+    static IAudInsertSource& InsertSource();
 };

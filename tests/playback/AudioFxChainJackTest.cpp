@@ -27,7 +27,7 @@ protected:
         if (!plugtest::PackageInstalled("swh-lv2"))
             GTEST_SKIP() << "swh-lv2 is not installed (scripts/deps)";
         lv2 = std::make_unique<plugtest::Lv2Path>(home + "/lv2", std::vector<std::string>{"swh-lv2"});
-        CAudFxChains::InstallInsertSource(engine->GetAudioTransport());
+        engine->GetAudioTransport().SetInsertSource(&CAudFxChains::InsertSource());
     }
     void TearDown() override
     {

@@ -345,6 +345,18 @@ void CAppPlayTransport::EnableInputMonitor(bool on)
         channels->EnableInputMonitor(on);
 }
 
+void CAppPlayTransport::ArmAudioInput(int input, int track, bool arm)
+{
+    if (auto* channels = Channels())
+        channels->ArmRecord(input, track, arm);
+}
+
+void CAppPlayTransport::SetAudioInputMonitorOutput(int input, int output)
+{
+    if (auto* channels = Channels())
+        channels->SetInputMonitorOutput(input, output);
+}
+
 bool CAppPlayTransport::IsInputMonitorEnabled() const
 {
     auto* channels = Channels();

@@ -76,6 +76,8 @@ public:
     void GetOutputMeters(float* db) override;
     void GetInputMeters(float* db) override;
     void EnableInputMonitor(bool on) override;
+    void ArmAudioInput(int input, int track, bool arm) override;
+    void SetAudioInputMonitorOutput(int input, int output) override;
     bool IsInputMonitorEnabled() const override;
 
 private:

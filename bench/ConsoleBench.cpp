@@ -11,7 +11,6 @@
 #include "BigSong.h"
 #include "JackBenchServer.h"
 #include "audio/AudChannels.h"
-#include "engine/CurrentAudio.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
@@ -215,7 +214,6 @@ BENCHMARK(BM_ConsoleItemsWriteAndRead128)->ArgName("read")->Arg(0)->Arg(1)->Unit
 void BM_ConsoleMeterTick(benchmark::State& state)
 {
     CUiApp::Ensure();
-    CurrentAudioChannels().SetCounts(8, 32);
     auto doc = std::make_unique<CTunemillDoc>(16);
     CSeq* song = doc->GetSong();
     for (int t = 1; t <= 128; ++t) {
@@ -242,7 +240,6 @@ void BM_ConsoleMeterTick(benchmark::State& state)
         view.OnTransportHook(CConsoleModel::kBeforeStop);
         view.OnTransportHook(CConsoleModel::kAfterStop);
     }
-    CurrentAudioChannels().SetCounts(0, 0);
 }
 BENCHMARK(BM_ConsoleMeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -252,7 +249,6 @@ BENCHMARK(BM_ConsoleMeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 void BM_ConsoleMeterGuiFrame(benchmark::State& state)
 {
     CUiApp::Ensure();
-    CurrentAudioChannels().SetCounts(8, 32);
     auto doc = std::make_unique<CTunemillDoc>(16);
     CSeq* song = doc->GetSong();
     for (int t = 1; t <= 128; ++t) {
@@ -283,7 +279,6 @@ void BM_ConsoleMeterGuiFrame(benchmark::State& state)
         view.OnTransportHook(CConsoleModel::kBeforeStop);
         view.OnTransportHook(CConsoleModel::kAfterStop);
     }
-    CurrentAudioChannels().SetCounts(0, 0);
     if (frames > 0)
         state.counters["gui_load_pct"] = 100.0 * total / frames / CConsoleView::kMeterPeriodMsec;
 }

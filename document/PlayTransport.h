@@ -129,6 +129,10 @@ public:
     virtual void GetOutputMeters(float* db) { (void)db; }
     virtual void GetInputMeters(float* db) { (void)db; }
     virtual void EnableInputMonitor(bool on) { (void)on; }
+    // Arms an audio input for recording into the track (or disarms it); a monitored input plays
+    // on the output SetAudioInputMonitorOutput names.
+    virtual void ArmAudioInput(int input, int track, bool arm) { (void)input; (void)track; (void)arm; }
+    virtual void SetAudioInputMonitorOutput(int input, int output) { (void)input; (void)output; }
     virtual bool IsInputMonitorEnabled() const { return false; }
 
     // The transport of a program without an engine.

@@ -2,20 +2,34 @@
 #include "engine/AudioInputArming.h"
 
 #include "audio/AudChannels.h"
-#include "engine/CurrentAudio.h"
 #include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
-CAudChannels* CAudioInputArming::Channels() const
+class CAudioInputArming::CChannelInputs final : public IAudioInputs {
+public:
+    explicit CChannelInputs(CAudChannels& channels) : m_channels(channels) {}
+    int GetInputCount() const override { return m_channels.GetInputCount(); }
+    std::string GetInputDescription(int input) const override { return m_channels.GetInputDescription(input); }
+    void ArmRecord(int input, int track, bool arm) override { m_channels.ArmRecord(input, track, arm); }
+    void SetInputMonitorOutput(int input, int output) override { m_channels.SetInputMonitorOutput(input, output); }
+
+private:
+    CAudChannels& m_channels;
+};
+
+CAudioInputArming::CAudioInputArming(CAudChannels& channels)
+    : m_channels(std::make_unique<CChannelInputs>(channels)), m_inputs(*m_channels)
 {
-    return m_channels ? m_channels : &CurrentAudioChannels();
 }
+
+CAudioInputArming::CAudioInputArming(IAudioInputs& inputs) : m_inputs(inputs) {}
+
+CAudioInputArming::~CAudioInputArming() = default;
 
 void CAudioInputArming::ArmAudioInputs(const CSeq& song)
 {
-    CAudChannels* channels = Channels();
-    if (!m_armed.empty() || !channels)
+    if (!m_armed.empty())
         return;
     const auto& tracks = song.GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i) {
@@ -26,29 +40,26 @@ void CAudioInputArming::ArmAudioInputs(const CSeq& song)
         if (input < 0 || m_armed.count(input))
             continue;
         m_armed[input] = track->GetNumber();
-        channels->ArmRecord(input, track->GetNumber(), true);
+        m_inputs.ArmRecord(input, track->GetNumber(), true);
         // Monitoring plays the input where the track plays.
         if (CTrack::IsAudioPort(track->GetPort()))
-            channels->SetInputMonitorOutput(input, AudioOutputOfPort(track->GetPort()));
+            m_inputs.SetInputMonitorOutput(input, AudioOutputOfPort(track->GetPort()));
     }
 }
 
 void CAudioInputArming::DisarmAudioInputs()
 {
-    if (CAudChannels* channels = Channels())
-        for (const auto& [input, track] : m_armed)
-            channels->ArmRecord(input, track, false);
+    for (const auto& [input, track] : m_armed)
+        m_inputs.ArmRecord(input, track, false);
     m_armed.clear();
 }
 
 int CAudioInputArming::GetAudioInputCount() const
 {
-    const CAudChannels* channels = Channels();
-    return channels ? channels->GetInputCount() : 0;
+    return m_inputs.GetInputCount();
 }
 
 std::string CAudioInputArming::GetAudioInputName(int input) const
 {
-    const CAudChannels* channels = Channels();
-    return channels ? channels->GetInputDescription(input) : std::string();
+    return m_inputs.GetInputDescription(input);
 }

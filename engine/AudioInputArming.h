@@ -3,15 +3,35 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 class CAudChannels;
 class CSeq;
 
+// What arming acts on: the audio engine's channels, or what hands the calls on to them (a
+// window's play transport).
+class IAudioInputs {
+public:
+    virtual int GetInputCount() const = 0;
+    virtual std::string GetInputDescription(int input) const = 0;
+    virtual void ArmRecord(int input, int track, bool arm) = 0;
+    // A monitored input plays on that output.
+    virtual void SetInputMonitorOutput(int input, int output) = 0;
+
+protected:
+    ~IAudioInputs() = default;
+};
+
 class CAudioInputArming {
 public:
-    // Arms inputs of these channels; null: the current engine's (CurrentAudio.h).
-    explicit CAudioInputArming(CAudChannels* channels = nullptr) : m_channels(channels) {}
+    // Arms inputs of these channels (an engine's, or a test's own).
+    explicit CAudioInputArming(CAudChannels& channels);
+    // Arms inputs through these; the caller keeps them for the arming's life.
+    explicit CAudioInputArming(IAudioInputs& inputs);
+    ~CAudioInputArming();
+    CAudioInputArming(const CAudioInputArming&) = delete;
+    CAudioInputArming& operator=(const CAudioInputArming&) = delete;
 
     // Only when nothing is armed: for each track in number order that is record enabled and has
     // an input not yet armed, that input is armed for it.
@@ -24,8 +44,8 @@ public:
     std::string GetAudioInputName(int input) const;
 
 private:
-    CAudChannels* Channels() const;
-
-    CAudChannels* m_channels;
+    class CChannelInputs;
+    std::unique_ptr<CChannelInputs> m_channels;
+    IAudioInputs& m_inputs;
     std::map<int, int> m_armed;
 };

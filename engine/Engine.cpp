@@ -8,7 +8,6 @@
 #include "audio/AudTransport.h"
 #include "engine/AudMidiOutPorts.h"
 #include "engine/AudioCoreClient.h"
-#include "engine/CurrentAudio.h"
 #include "engine/EngineAudBridge.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
@@ -146,46 +145,34 @@ CEngine::~CEngine()
 
 CEngine* CEngine::Current() { return g_current.load(); }
 
-namespace {
-struct StandaloneAudio {
-    CAudChannels channels;
-    CAudTransport transport{channels};
-};
-StandaloneAudio& Standalone()
-{
-    static StandaloneAudio audio;
-    return audio;
-}
-}  // namespace
-
-CAudTransport& CurrentAudioTransport()
+CAudTransport* CEngineAudBridge::Transport()
 {
     CEngine* engine = CEngine::Current();
-    return engine ? engine->GetAudioTransport() : Standalone().transport;
-}
-
-CAudChannels& CurrentAudioChannels()
-{
-    CEngine* engine = CEngine::Current();
-    return engine ? engine->GetAudioChannels() : Standalone().channels;
+    return engine ? &engine->GetAudioTransport() : nullptr;
 }
 
 namespace {
 class CCurrentTrackAdvise final : public IAudTrackAdvise {
 public:
-    void OnTrackMute(const CAudTrack* track, bool mute) override { CurrentAudioTransport().OnTrackMute(track, mute); }
+    void OnTrackMute(const CAudTrack* track, bool mute) override
+    {
+        if (CAudTransport* transport = CEngineAudBridge::Transport())
+            transport->OnTrackMute(track, mute);
+    }
     void OnTrackScrubAudible(const CAudTrack* track, bool audible) override
     {
-        CurrentAudioTransport().OnTrackScrubAudible(track, audible);
+        if (CAudTransport* transport = CEngineAudBridge::Transport())
+            transport->OnTrackScrubAudible(track, audible);
     }
     void OnTrackController(CAudTrack* track, int channel, int controller, int value) override
     {
-        CurrentAudioTransport().OnTrackController(track, channel, controller, value);
+        if (CAudTransport* transport = CEngineAudBridge::Transport())
+            transport->OnTrackController(track, channel, controller, value);
     }
 };
 }  // namespace
 
-IAudTrackAdvise& CurrentAudioTrackAdvise()
+IAudTrackAdvise& CEngineAudBridge::TrackAdvise()
 {
     static CCurrentTrackAdvise advise;
     return advise;

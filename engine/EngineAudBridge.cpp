@@ -9,7 +9,6 @@
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
 #include "audio/AutomationTrack.h"
-#include "engine/CurrentAudio.h"
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -44,8 +43,6 @@ CSeqAudBridge* MakeBridge(CSeq* song)
 
 void CEngineAudBridge::Install() { CSeqAudBridge::SetFactory(&MakeBridge); }
 
-CAudTransport* CEngineAudBridge::Transport() { return &CurrentAudioTransport(); }
-
 int CEngineAudBridge::OutputChannelOf(const CTrack* track)
 {
     return CTrack::IsAudioPort(track->GetPort()) ? AudioOutputOfPort(track->GetPort()) : -1;
@@ -71,7 +68,7 @@ bool CEngineAudBridge::SyncTrack(CTrack* track, CAudTrack** out)
     CAudTrack* audio = doc->SetTrack(track->GetNumber());
     if (!audio)
         return false;
-    audio->SetAdvise(&CurrentAudioTrackAdvise());
+    audio->SetAdvise(&TrackAdvise());
     audio->SetMute(track->IsSilenced());
     audio->SetArchive(track->IsArchived());
     audio->SetOutputChannel(OutputChannelOf(track));
@@ -358,7 +355,7 @@ bool CEngineAudBridge::SetPlayDocument()
     if (doc)
         for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
             if (CAudTrack* track = doc->GetTracks().GetValueAt(i))
-                track->SetAdvise(&CurrentAudioTrackAdvise());
+                track->SetAdvise(&TrackAdvise());
     return BuildMixAutomation();
 }
 

@@ -9,15 +9,20 @@
 
 class CAudTrack;
 class CAudTransport;
+class IAudTrackAdvise;
 
 class CEngineAudBridge : public CSeqAudBridge {
 public:
     explicit CEngineAudBridge(CSeq* song) : CSeqAudBridge(song) {}
     // Makes every song made from now on get this bridge.
     static void Install();
-    // The transport that plays the songs' audio: the current engine's (CurrentAudio.h). A song
-    // can outlive the engine it was made under, so it is looked up, never kept.
+    // The transport that plays the songs' audio: the current engine's, null without one. A song
+    // can outlive the engine it was made under, so it is looked up, never kept (both are the
+    // engine's answers, in Engine.cpp).
     static CAudTransport* Transport();
+    // Hands an audio track's live changes to the transport of the engine there is when they
+    // happen.
+    static IAudTrackAdvise& TrackAdvise();
 
     // Clips and their audio events.
     void RegisterAudioEvent(CStream* clip, const CEvent* event) override;

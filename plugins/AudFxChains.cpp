@@ -4,7 +4,7 @@
 #include "audio/AudFxLoop.h"
 #include "audio/AudInsert.h"
 #include "audio/AudTransport.h"
-#include "engine/CurrentAudio.h"
+#include "engine/EngineAudBridge.h"
 #include "plugins/AudFxChain.h"
 
 #include <array>
@@ -48,7 +48,8 @@ SDocChains& ChainsOf(CAudDocument& doc)
 std::shared_ptr<CAudFxChain>& Made(std::shared_ptr<CAudFxChain>& slot, const CAudDocument& doc)
 {
     if (!slot) {
-        const int rate = CurrentAudioTransport().GetDeviceRate();
+        const CAudTransport* transport = CEngineAudBridge::Transport();
+        const int rate = transport ? transport->GetDeviceRate() : 0;
         slot = std::make_shared<CAudFxChain>(rate > 0 ? rate : doc.GetSampleRate());
     }
     return slot;

@@ -124,6 +124,36 @@ CTransportCommands::~CTransportCommands()
     m_audioInputs.DisarmAudioInputs();
 }
 
+CAudChannels* CTransportCommands::CEngineInputs::Channels() const
+{
+    CEngine* engine = m_app.GetEngine();
+    return engine ? &engine->GetAudioChannels() : nullptr;
+}
+
+int CTransportCommands::CEngineInputs::GetInputCount() const
+{
+    const CAudChannels* channels = Channels();
+    return channels ? channels->GetInputCount() : 0;
+}
+
+std::string CTransportCommands::CEngineInputs::GetInputDescription(int input) const
+{
+    const CAudChannels* channels = Channels();
+    return channels ? channels->GetInputDescription(input) : std::string();
+}
+
+void CTransportCommands::CEngineInputs::ArmRecord(int input, int track, bool arm)
+{
+    if (CAudChannels* channels = Channels())
+        channels->ArmRecord(input, track, arm);
+}
+
+void CTransportCommands::CEngineInputs::SetInputMonitorOutput(int input, int output)
+{
+    if (CAudChannels* channels = Channels())
+        channels->SetInputMonitorOutput(input, output);
+}
+
 bool CTransportCommands::OnCmdMsg(int id, CCmdUI* ui)
 {
     return DispatchCmd(this, kCommands, id, ui);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+class CAudChannels;
 class CEngine;
 class CTunemillApp;
 class CTunemillDoc;
@@ -84,8 +85,23 @@ private:
 
     static const SCmdEntry<CTransportCommands> kCommands[];
 
+    // The inputs Record arms: the application's engine's, while it has one.
+    class CEngineInputs final : public IAudioInputs {
+    public:
+        explicit CEngineInputs(CTunemillApp& app) : m_app(app) {}
+        int GetInputCount() const override;
+        std::string GetInputDescription(int input) const override;
+        void ArmRecord(int input, int track, bool arm) override;
+        void SetInputMonitorOutput(int input, int output) override;
+
+    private:
+        CAudChannels* Channels() const;
+        CTunemillApp& m_app;
+    };
+
     CTunemillApp& m_app;
     STransportState& m_state;
-    CAudioInputArming m_audioInputs;
+    CEngineInputs m_engineInputs{m_app};
+    CAudioInputArming m_audioInputs{m_engineInputs};
     std::vector<SRecordedTake> m_takes;
 };

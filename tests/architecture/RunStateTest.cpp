@@ -75,8 +75,6 @@ const std::map<std::string, std::string> kAllowed = {
      "the one engine the core's callback reaches; still to go once every caller is handed its engine"},
     {"engine/Engine.cpp: g_kept",
      "a core whose threads would not end at close is kept for the process's life, never freed"},
-    {"engine/Engine.cpp: audio",
-     "still to move: the audio transport and channels of a program without an engine (engine/CurrentAudio.h)"},
     {"engine/Engine.cpp: advise", "the tracks' advise to the current engine: behaviour, no state"},
 };
 

@@ -318,7 +318,7 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
         track->SetPort(AudioChannelToPort(0));
         track->SetAudioInput(0);
         track->SetRecordArmed(true);
-        CAudioInputArming arming;
+        CAudioInputArming arming(engine->GetAudioChannels());
         arming.ArmAudioInputs(*song);
         song->SetNow(0);
         ASSERT_TRUE(engine->SetPlaySong(song));

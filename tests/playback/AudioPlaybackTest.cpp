@@ -445,7 +445,7 @@ TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWin
     track->SetPort(AudioChannelToPort(0));
     track->SetAudioInput(1);
     track->SetRecordArmed(true);
-    CAudioInputArming arming;
+    CAudioInputArming arming(engine->GetAudioChannels());
     arming.ArmAudioInputs(*song);
     ASSERT_TRUE(engine->GetAudioChannels().IsArmedForRecord(1));
     std::vector<float> signal(48000 * 2);
@@ -490,7 +490,7 @@ TEST_F(AudioPlayback, CyclesPassedByAreSilenceInTheTakeWhichKeepsItsPlace)
     track->SetPort(AudioChannelToPort(0));
     track->SetAudioInput(1);
     track->SetRecordArmed(true);
-    CAudioInputArming arming;
+    CAudioInputArming arming(engine->GetAudioChannels());
     arming.ArmAudioInputs(*song);
     std::vector<float> signal(48000 * 3);
     for (size_t i = 0; i < signal.size(); ++i)

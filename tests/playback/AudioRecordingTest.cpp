@@ -49,7 +49,7 @@ protected:
     CAudChannels channels;
     CAudTransport transport{channels};
     CSeq* song = nullptr;
-    CAudioInputArming arming{&channels};
+    CAudioInputArming arming{channels};
 };
 
 TEST_F(AudioRecording, ArmsEachInputOnceForTheFirstTrackThatUsesIt)

@@ -289,7 +289,7 @@ int main(int argc, char** argv)
     int status = 0;
     int32_t start = 0;
     WaitReport wait(seconds);
-    CAudioInputArming audioInputs;
+    CAudioInputArming audioInputs(engine.GetAudioChannels());
     if (recording)
         audioInputs.ArmAudioInputs(*song);
     bool started = engine.SetPlaySong(song) &&

@@ -97,6 +97,26 @@ IPlayTransport& CConsoleView::Transport() const
     return ViewTransport(CView::GetDocument());
 }
 
+int CConsoleView::CTransportInputs::GetInputCount() const
+{
+    return m_view.Transport().GetAudioInputCount();
+}
+
+std::string CConsoleView::CTransportInputs::GetInputDescription(int input) const
+{
+    return m_view.Transport().GetAudioInputDescription(input);
+}
+
+void CConsoleView::CTransportInputs::ArmRecord(int input, int track, bool arm)
+{
+    m_view.Transport().ArmAudioInput(input, track, arm);
+}
+
+void CConsoleView::CTransportInputs::SetInputMonitorOutput(int input, int output)
+{
+    m_view.Transport().SetAudioInputMonitorOutput(input, output);
+}
+
 CConsoleView::~CConsoleView()
 {
     // The song keeps the console's state when only the console goes.

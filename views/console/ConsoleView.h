@@ -284,7 +284,20 @@ private:
     bool m_playbackMeters = true;
     bool m_recordMeters = true;
     bool m_peaksOnly = false;
-    CAudioInputArming m_inputs;
+    // The inputs the console arms for monitoring, reached through its document's transport.
+    class CTransportInputs final : public IAudioInputs {
+    public:
+        explicit CTransportInputs(const CConsoleView& view) : m_view(view) {}
+        int GetInputCount() const override;
+        std::string GetInputDescription(int input) const override;
+        void ArmRecord(int input, int track, bool arm) override;
+        void SetInputMonitorOutput(int input, int output) override;
+
+    private:
+        const CConsoleView& m_view;
+    };
+    CTransportInputs m_transportInputs{*this};
+    CAudioInputArming m_inputs{m_transportInputs};
     QFont m_font;
     int m_lineHeight = 8;
     int m_charWidth = 4;

@@ -8,8 +8,8 @@
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
-#include "engine/CurrentAudio.h"
 #include "document/DocFile.h"
+#include "engine/Engine.h"
 #include "song/TempoMap.h"
 #include "support/MouseInput.h"
 #include "support/ImagePixels.h"
@@ -103,8 +103,8 @@ TEST_F(AudioToolScrubTest, TheRowsHeardFollowTheMouseAndEveryTrackComesBackAsItW
 
     SendMouse(pane, QEvent::MouseButtonPress, QPoint(x, RowY(1)), Qt::LeftButton, Qt::LeftButton);
     ASSERT_TRUE(scrub->IsScrubbing());
-    EXPECT_TRUE(CurrentAudioTransport().IsScrubbing());
-    EXPECT_EQ(CurrentAudioTransport().GetPlayDocument(), scrub->GetPrivateDocument());
+    EXPECT_TRUE(app->GetEngine()->GetAudioTransport().IsScrubbing());
+    EXPECT_EQ(app->GetEngine()->GetAudioTransport().GetPlayDocument(), scrub->GetPrivateDocument());
     EXPECT_TRUE(view->IsScrubbing());
     EXPECT_FALSE(Heard(0));
     EXPECT_TRUE(Heard(1));
@@ -124,9 +124,9 @@ TEST_F(AudioToolScrubTest, TheRowsHeardFollowTheMouseAndEveryTrackComesBackAsItW
     }
     SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x + 3, RowY(1)), Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(scrub->IsScrubbing());
-    EXPECT_FALSE(CurrentAudioTransport().IsScrubbing());
+    EXPECT_FALSE(app->GetEngine()->GetAudioTransport().IsScrubbing());
     EXPECT_FALSE(view->IsScrubbing());
-    EXPECT_EQ(CurrentAudioTransport().GetPlayDocument(), song->GetAudDocument());
+    EXPECT_EQ(app->GetEngine()->GetAudioTransport().GetPlayDocument(), song->GetAudDocument());
     EXPECT_EQ(Flags(), before);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
@@ -192,7 +192,7 @@ TEST_F(AudioToolScrubTest, AClickSetsNowAndSelectsTheClipAndAReleaseElsewhereEnd
     ASSERT_TRUE(scrub->IsScrubbing());
     SendMouse(pane, QEvent::MouseMove, QPoint(x + 40, RowY(0)), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(scrub->IsScrubbing());
-    EXPECT_FALSE(CurrentAudioTransport().IsScrubbing());
+    EXPECT_FALSE(app->GetEngine()->GetAudioTransport().IsScrubbing());
     EXPECT_EQ(Flags(), before);
     EXPECT_TRUE(sel->IsEventSelected(clip.stream, clip.index));
 }
@@ -207,7 +207,7 @@ TEST_F(AudioToolScrubTest, NoScrubWhilePlayingAndAToolChangeEndsOne)
     SendMouse(pane, QEvent::MouseButtonPress, QPoint(x, RowY(0)), Qt::LeftButton, Qt::LeftButton);
     ASSERT_TRUE(scrub->IsScrubbing());
     ASSERT_TRUE(view->SelectToolByKind(CAudioView::kToolSelect));
-    EXPECT_FALSE(CurrentAudioTransport().IsScrubbing());
+    EXPECT_FALSE(app->GetEngine()->GetAudioTransport().IsScrubbing());
     EXPECT_EQ(Flags(), before);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     SendMouse(pane, QEvent::MouseButtonRelease, QPoint(x, RowY(0)), Qt::LeftButton, Qt::NoButton);
@@ -272,7 +272,7 @@ TEST_F(AudioToolScrubWithoutEngineTest, TheDragIsSilentButMovesNowAndSelectsTheC
     ASSERT_EQ(song->GetTrack(1)->GetAudTrack(), nullptr);
     song->GetTrack(0)->SetMute(true);
     const std::vector<bool> before = Flags();
-    CAudDocument* const playDocument = CurrentAudioTransport().GetPlayDocument();
+    CAudDocument* const playDocument = app->GetEngine()->GetAudioTransport().GetPlayDocument();
     CTrkEvtSelection* sel = doc->GetSelection();
     sel->SelectNone();
     const SAudViewClip clip = view->Rows().GetRow(1).GetClip(0);
@@ -282,8 +282,8 @@ TEST_F(AudioToolScrubWithoutEngineTest, TheDragIsSilentButMovesNowAndSelectsTheC
     SendMouse(pane, QEvent::MouseButtonPress, QPoint(x, RowY(1)), Qt::LeftButton, Qt::LeftButton);
     ASSERT_TRUE(scrub->IsScrubbing());
     EXPECT_FALSE(scrub->IsSounding());
-    EXPECT_FALSE(CurrentAudioTransport().IsScrubbing());
-    EXPECT_EQ(CurrentAudioTransport().GetPlayDocument(), playDocument);
+    EXPECT_FALSE(app->GetEngine()->GetAudioTransport().IsScrubbing());
+    EXPECT_EQ(app->GetEngine()->GetAudioTransport().GetPlayDocument(), playDocument);
     EXPECT_TRUE(view->IsScrubbing());
     EXPECT_EQ(scrub->GetAudibleTrack(), 1);
     Move(pane, QPoint(x + 10, RowY(0)));
@@ -301,7 +301,7 @@ TEST_F(AudioToolScrubWithoutEngineTest, TheDragIsSilentButMovesNowAndSelectsTheC
     EXPECT_FALSE(view->IsScrubbing());
     EXPECT_NEAR(view->GetNowSamples(), at, song->TicksToSamples(1) + 1);
     EXPECT_TRUE(sel->IsEventSelected(clip.stream, clip.index));
-    EXPECT_EQ(CurrentAudioTransport().GetPlayDocument(), playDocument);
+    EXPECT_EQ(app->GetEngine()->GetAudioTransport().GetPlayDocument(), playDocument);
     EXPECT_EQ(Flags(), before);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }

@@ -10,7 +10,6 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudTransport.h"
-#include "engine/CurrentAudio.h"
 #include "audio/AutomationTrack.h"
 #include "document/DocFile.h"
 #include "engine/Engine.h"
@@ -153,14 +152,14 @@ TEST_F(ClipEnvelopeJack, AVolumeRampDrawnInTheViewPlaysAsNumpysRamp)
     ASSERT_EQ(jack_connect(patch, outs[0].c_str(), peer->AudioCaptureName(0).c_str()), 0);
     ASSERT_EQ(jack_connect(patch, outs[1].c_str(), peer->AudioCaptureName(1).c_str()), 0);
     doc->GetSong()->SetNow(0);
-    const int64_t before = CurrentAudioTransport().GetStartFrame();
+    const int64_t before = app->GetEngine()->GetAudioTransport().GetStartFrame();
     ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_PLAY));
-    for (int i = 0; i < 2000 && CurrentAudioTransport().GetStartFrame() == before; ++i) {
+    for (int i = 0; i < 2000 && app->GetEngine()->GetAudioTransport().GetStartFrame() == before; ++i) {
         QApplication::processEvents();
         app->OnIdle(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const int64_t start = CurrentAudioTransport().GetStartFrame();
+    const int64_t start = app->GetEngine()->GetAudioTransport().GetStartFrame();
     ASSERT_NE(start, before);
     RunUntil(start + loaded->GetDuration() + jacktest::Rate / 10);
     if (app->IsTransportRunning())
@@ -181,7 +180,7 @@ TEST_F(ClipEnvelopeJack, AVolumeRampDrawnInTheViewPlaysAsNumpysRamp)
     double largest = -1;
     result >> wrong >> largest;
     // A loaded machine that let the disk fall behind plays silence there and says so.
-    EXPECT_EQ(CurrentAudioTransport().GetUnderrunCount(), 0);
+    EXPECT_EQ(app->GetEngine()->GetAudioTransport().GetUnderrunCount(), 0);
     EXPECT_EQ(wrong, 0) << out;
     EXPECT_LE(largest, 1.0 / 32768) << out;
 }

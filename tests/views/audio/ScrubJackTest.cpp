@@ -10,7 +10,6 @@
 #include "audio/AudGain.h"
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
-#include "engine/CurrentAudio.h"
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "engine/core/JackSeqCore.h"
@@ -180,7 +179,7 @@ TEST_F(ScrubJack, HeardOnlyWhileDraggingFromTheRowUnderTheMouse)
     EXPECT_FALSE(song->GetTrack(1)->IsArchived());
     EXPECT_TRUE(song->GetTrack(0)->GetAudTrack()->GetArchive());
     EXPECT_TRUE(song->GetTrack(1)->GetAudTrack()->GetMute());
-    EXPECT_EQ(CurrentAudioTransport().GetPlayDocument(), song->GetAudDocument());
+    EXPECT_EQ(app->GetEngine()->GetAudioTransport().GetPlayDocument(), song->GetAudDocument());
 
     // Over the ruler both rows sound together.
     QWidget* ruler = view->GetRuler();

@@ -7,7 +7,6 @@
 #include "ConsoleOfDocument.h"
 
 #include "audio/AudChannels.h"
-#include "engine/CurrentAudio.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
@@ -65,9 +64,12 @@ struct MeterTick {
 };
 inline std::mutex g_meterLock;
 inline std::vector<MeterTick> g_meterLog;
+// The transport of the application's engine while a test runs.
+inline std::atomic<const CAudTransport*> g_meterTransport{nullptr};
 inline void LogMeters(const CStrip* strip, float left, float right)
 {
-    const int64_t position = CurrentAudioTransport().GetPosition();
+    const CAudTransport* transport = g_meterTransport.load();
+    const int64_t position = transport ? transport->GetPosition() : 0;
     std::lock_guard<std::mutex> g(g_meterLock);
     g_meterLog.push_back({strip, left, right, position});
 }
@@ -97,11 +99,18 @@ protected:
         ASSERT_TRUE(peer->OpenAudio(2, 1, jacktest::Rate * 90));
         CConsoleView::SetMeterObserver(&LogMeters);
     }
+    void SetUp() override
+    {
+        ConsoleJackFixture::SetUp();
+        if (app && app->GetEngine())
+            g_meterTransport.store(&app->GetEngine()->GetAudioTransport());
+    }
     // The engine's mono inputs; the peer's source feeds the first.
     virtual int AudioInputCount() const { return 1; }
     void TearDown() override
     {
         CConsoleView::SetMeterObserver(nullptr);
+        g_meterTransport.store(nullptr);
         ConsoleJackFixture::TearDown();
         CAudFxLoop::SetCount(2);
         CAudFileSys::SetFolder("");

@@ -3,7 +3,6 @@
 // columns and switches, the main strip's controller numbering, scales and meter rules, the forced
 // chases and the snapshot at time 0. Pictures go to build/test/test-output/console.
 #include "audio/AudChannels.h"
-#include "engine/CurrentAudio.h"
 #include "audio/AudDocument.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
@@ -11,6 +10,7 @@
 #include "console/TrackMix.h"
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
+#include "engine/Engine.h"
 #include "plugins/ui/PatchPointCtrl.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Event.h"
@@ -51,7 +51,6 @@ protected:
     {
         AppViewFixture::TearDown();
         CAudFxLoop::SetCount(2);
-        CurrentAudioChannels().SetCounts(0, 0);
         CAudioTrackStrip::ResetTileFlag();
     }
     // A new song whose audio document's buses have these flags.
@@ -291,7 +290,7 @@ TEST_F(ConsoleBusStrips, OneColumnOfSendsWhenTilingIsOff)
 
 TEST_F(ConsoleBusStrips, MainStripsNumberTheirControllersAndKeepTheirScales)
 {
-    CurrentAudioChannels().SetCounts(10, 2);
+    app->GetEngine()->GetAudioChannels().SetCounts(10, 2);
     Song({});
     CConsoleView* console = OpenConsole();
     ASSERT_NE(console, nullptr);
@@ -303,7 +302,7 @@ TEST_F(ConsoleBusStrips, MainStripsNumberTheirControllersAndKeepTheirScales)
     EXPECT_EQ(main9->LeftFader().GetRecordedChannel(), 2);
     EXPECT_EQ(main9->RightFader().GetRecordedChannel(), 3);
     EXPECT_EQ(main9->LeftFader().GetValue(), 103);
-    EXPECT_EQ(main9->GetName().toStdString(), CurrentAudioChannels().GetMainBusDescription(9));
+    EXPECT_EQ(main9->GetName().toStdString(), app->GetEngine()->GetAudioChannels().GetMainBusDescription(9));
     // 13 marks (velocity 127 is exactly 8.0); 0 dB at 103, +18 at 127.
     ASSERT_EQ(AudMidiVelToGain(127), 8.0);
     ASSERT_EQ(main9->LeftFader().GetMarkingCount(), 13);
@@ -356,7 +355,7 @@ TEST_F(ConsoleBusStrips, MainStripsNumberTheirControllersAndKeepTheirScales)
 
 TEST_F(ConsoleBusStrips, BusStripsFollowTheAutomationTrack)
 {
-    CurrentAudioChannels().SetCounts(1, 0);
+    app->GetEngine()->GetAudioChannels().SetCounts(1, 0);
     Song({0x03});
     CSeq* song = doc->GetSong();
     // The automation track: main 0 left at 90, the bus's send at 50, from time 0.

@@ -11,7 +11,7 @@
 #include "BinMenu.h"
 
 #include "audio/AudChannels.h"
-#include "engine/CurrentAudio.h"
+#include "engine/Engine.h"
 #include "audio/AudDocument.h"
 #include "document/DocFile.h"
 #include "engine/MidiEventQueue.h"
@@ -98,13 +98,12 @@ protected:
         if (!hd::test::PackageInstalled("swh-lv2"))
             GTEST_SKIP() << "swh-lv2 is not installed (scripts/deps)";
         lv2 = std::make_unique<hd::test::Lv2Path>(home.File("lv2"), std::vector<std::string>{"swh-lv2"});
-        CurrentAudioChannels().SetCounts(1, 0);
+        app->GetEngine()->GetAudioChannels().SetCounts(1, 0);
         ASSERT_TRUE(OpenDocument(std::string()));
     }
     void TearDown() override
     {
         AppViewFixture::TearDown();
-        CurrentAudioChannels().SetCounts(0, 0);
         lv2.reset();
     }
     CConsoleView* OpenConsole()

@@ -3,7 +3,8 @@
 # logout, closes its JACK clients before it goes, so the server keeps none of ours and the next
 # start is ready as quickly as the first (a client that died unclosed kept the server waiting on
 # it for about 20 s, and the next start with it). Three rounds: each ends within 3 s with status
-# 143, leaves no port of ours, and the next start is ready within 5 s.
+# 143, leaves no port of ours, and the next start neither waits on the server (its log shows each
+# timed-out wait on a dead client) nor takes much longer than the first.
 # Usage: e2e_end_signal.sh HEARTHDESK
 set -euo pipefail
 program=$1
@@ -24,8 +25,14 @@ for round in 1 2 3; do
   grep -q '^start ready' "$work/trace" || { echo "round $round: the program did not become ready"; tail -5 "$work/trace"; exit 1; }
   ready_ms=$(( ($(date +%s%N) - begun) / 1000000 ))
   echo "round $round: ready after $ready_ms ms"
-  # The first start may read more (fresh settings, fonts); a later one waiting on the server is the fault.
-  if [ "$round" -gt 1 ] && [ "$ready_ms" -gt 5000 ]; then echo "round $round: the start waited on the server"; exit 1; fi
+  # The first start may read more (fresh settings, fonts); a later one waiting on the server is the
+  # fault. The wait is about 20 s, so a later start is measured against the first (a loaded machine
+  # slows every start alike) and the server's log is asked whether it waited on a client.
+  [ "$round" -eq 1 ] && first_ms=$ready_ms
+  if grep -q 'LockedTimedWait' "$work/jackd.log"; then
+    echo "round $round: the server waited on a client of ours that died unclosed"; grep 'LockedTimedWait' "$work/jackd.log" | head -3; exit 1
+  fi
+  if [ "$round" -gt 1 ] && [ "$ready_ms" -gt $((first_ms + 10000)) ]; then echo "round $round: the start waited on the server"; exit 1; fi
   sleep 1
   kill -TERM "$pid"
   status=0

@@ -206,6 +206,12 @@ void CAppPlayTransport::ApplyEcho(const CMidiEcho& echo)
         engine->ApplyEcho(echo);
 }
 
+std::shared_ptr<CMidiInputMonitor> CAppPlayTransport::GetMidiInput() const
+{
+    CEngine* engine = Engine();
+    return engine ? engine->GetInputMonitor() : nullptr;
+}
+
 bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)
 {
     auto* audio = Audio();

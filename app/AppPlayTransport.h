@@ -50,6 +50,7 @@ public:
     void SendTempo(int tempo) override;
     void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override;
     void ApplyEcho(const CMidiEcho& echo) override;
+    std::shared_ptr<CMidiInputMonitor> GetMidiInput() const override;
 
     bool SetAudioDocument(CAudDocument* doc) override;
     bool EnableScrubbing(bool on) override;

@@ -6,6 +6,8 @@
 // 1000/s), the most messages sent but not yet moved at once, the messages lost, and the server's
 // xruns. A control grouped with the fader notes each move as the group hands it on.
 #include "JackBenchServer.h"
+#include "support/EngineTransport.h"
+#include "support/TestPlayTransport.h"
 #include "console/ConsoleControl.h"
 #include "console/ConsoleGroup.h"
 #include "document/TunemillDoc.h"
@@ -143,6 +145,8 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
         CTrack* track = CTrack::Create(doc->GetSong(), 1);
         track->SetChannel(0);
         CStream::Create(track, 0, true);
+        CEngineTestTransport transport(*engine);
+        TestTransportScope scope(*doc, transport);  // the console observes the engine's input
         engine->SetPlaySong(doc->GetSong());  // the input thread runs from here
         CConsoleView view(doc.get());
         view.OnInitialUpdate();
@@ -157,7 +161,7 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
             view.GetGroup(0)->Add(&fader);
             view.GetGroup(0)->Add(&probe);
         }
-        CMidiInputMonitor::AddObserver(&input);
+        engine->GetInputMonitor()->AddObserver(&input);
         for (auto _ : state) {
             if (!strip)
                 break;
@@ -175,7 +179,7 @@ void BM_ConsoleRemoteLatency(benchmark::State& state)
         }
         // The k-th move is the k-th message: the input keeps their order.
         const size_t moved = std::min(probe.movedAt.size(), sender.sentAt.size());
-        CMidiInputMonitor::RemoveObserver(&input);
+        engine->GetInputMonitor()->RemoveObserver(&input);
         const size_t reached = std::min(moved, input.count.load());
         for (size_t k = 0; k < moved; ++k)
             latencies.push_back(static_cast<double>(probe.movedAt[k] - sender.sentAt[k]) / 1000.0);

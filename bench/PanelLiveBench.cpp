@@ -260,7 +260,7 @@ void BM_PanelInputLatency(benchmark::State& state)
         window.probe = PanelStripController(panel, 0, 7);
         panel.SetPanelWnd(&window);
         engine->SetPlaySong(s.doc.GetSong()); // the input thread runs from here
-        CPanelEventObserver::Get().AddPanel(&panel);
+        CPanelEventObserver::Get().AddPanel(&panel, engine->GetInputMonitor());
         for (auto _ : state) {
             const int64_t cpu0 = PanelThreadCpuMicros();
             const auto wall0 = std::chrono::steady_clock::now();

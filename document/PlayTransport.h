@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "editing/LiveSends.h"
@@ -18,6 +19,7 @@
 class CAudDocument;
 class CEvent;
 class CMidiEcho;
+class CMidiInputMonitor;
 class CSeq;
 class CStream;
 class CTrack;
@@ -81,6 +83,10 @@ public:
         (void)song; (void)from; (void)out;
         return false;
     }
+
+    // The engine's live MIDI input, where views and panels watching it add their observers (the
+    // engine's input monitor, kept alive by whoever holds it); null without an engine.
+    virtual std::shared_ptr<CMidiInputMonitor> GetMidiInput() const { return nullptr; }
 
     // A song's MIDI echo settings handed to the sequencer core now (what the input echoes, on
     // which port and channel, with which offsets).

@@ -129,6 +129,7 @@ CEngine::CEngine()
       m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     m_pump->recorder.SetAudioTransport(m_audTransport.get());
+    m_pump->sysx.SetInputMonitor(m_threads->GetInputMonitor());
     m_ports->m_audChannels = m_audChannels.get();
     m_ports->m_audTransport = m_audTransport.get();
     CEngine* none = nullptr;
@@ -333,6 +334,8 @@ void CEngine::CloseAudio()
 
 bool CEngine::IsOpen() const { return m_open.load(); }
 ISeqCore* CEngine::GetCore() const { return m_corePtr.load(); }
+
+std::shared_ptr<CMidiInputMonitor> CEngine::GetInputMonitor() const { return m_threads->GetInputMonitor(); }
 void CEngine::SetCallbackSong(CSeq* song) { m_callbackSong.store(song); }
 CSeq* CEngine::GetCallbackSong() const { return m_callbackSong.load(); }
 

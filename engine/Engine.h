@@ -31,6 +31,7 @@ class CEngineThreads;
 class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
+class CMidiInputMonitor;
 class CMidiPorts;
 class CMidiTimerManager;
 class CMmcSender;
@@ -144,6 +145,8 @@ public:
 
     // The play and input threads (running while the engine is open).
     CEngineThreads& GetThreads() { return *m_threads; }
+    // The observers of the live MIDI input (the threads' monitor, kept alive by whoever holds it).
+    std::shared_ptr<CMidiInputMonitor> GetInputMonitor() const;
     // The audio engine's transport and channels: made with the engine, on the core's cycle while
     // it is open (their outputs and inputs are the core's ports).
     CAudTransport& GetAudioTransport() const { return *m_audTransport; }

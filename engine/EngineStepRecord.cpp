@@ -1,7 +1,7 @@
 // The engine's one step recorder (see Engine.h).
 #include "engine/Engine.h"
 
-#include "engine/MidiInputMonitor.h"
+#include "engine/EngineThread.h"
 
 #include <new>
 #include <utility>
@@ -13,7 +13,7 @@ bool CEngine::StartStepRecording(CStream* clip, CStepRecorder::PostFn window)
     auto* recorder = new (std::nothrow) CStepRecorder(clip, std::move(window));
     if (!recorder)
         return false;
-    if (!CMidiInputMonitor::AddObserver(recorder)) {
+    if (!m_threads->GetInputMonitor()->AddObserver(recorder)) {
         delete recorder;
         return false;
     }
@@ -26,7 +26,7 @@ bool CEngine::StopStepRecording()
     if (!m_stepRecorder)
         return false;
     // Once removed under the observer lock, the input thread no longer reaches it.
-    CMidiInputMonitor::RemoveObserver(m_stepRecorder.get());
+    m_threads->GetInputMonitor()->RemoveObserver(m_stepRecorder.get());
     m_stepRecorder.reset();
     return true;
 }

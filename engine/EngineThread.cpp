@@ -1,7 +1,6 @@
 // The engine's play and input threads (see EngineThread.h).
 #include "engine/EngineThread.h"
 
-#include "engine/MidiInputMonitor.h"
 #include "engine/core/SeqCore.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/SysClock.h"
@@ -222,7 +221,7 @@ void CInputThread::Drain()
             any = true;
             if (sink)
                 sink->OnShortMsg(e.time, e.message);
-            CMidiInputMonitor::NotifyShortMsg(e.message);
+            m_shared->inputMonitor.NotifyShortMsg(e.message);
         }
         write = std::atomic_ref<int16_t>(w).load(std::memory_order_acquire);
     }

@@ -4,6 +4,7 @@
 // open and end at engine close.
 #pragma once
 
+#include "engine/MidiInputMonitor.h"
 #include "platform/sys/CritSec.h"
 
 #include <atomic>
@@ -39,6 +40,8 @@ struct SEngineThreadShared {
     std::atomic<int> pulseClients{0};
     std::atomic<int> loopPasses{0};
     std::atomic<IEngineInputSink*> sink{nullptr};
+    // The observers of the input the input thread drains.
+    CMidiInputMonitor inputMonitor;
 };
 
 // Threads: started, stopped and woken by the owner on the user-interface thread; the pass runs
@@ -143,6 +146,11 @@ public:
     void RemoveInputPulseClient() { m_shared->pulseClients.fetch_sub(1); }
     int GetInputPulseClientCount() const { return m_shared->pulseClients.load(); }
     int GetLoopPassCount() const { return m_shared->loopPasses.load(); }
+    // The input's observers; whoever holds it keeps it alive, as a thread that would not end does.
+    std::shared_ptr<CMidiInputMonitor> GetInputMonitor() const
+    {
+        return std::shared_ptr<CMidiInputMonitor>(m_shared, &m_shared->inputMonitor);
+    }
 
 private:
     std::shared_ptr<SEngineThreadShared> m_shared;

@@ -1,10 +1,14 @@
-// The fan-out point of live MIDI input for receivers other than recording (console, panels, step
-// recorder, system-exclusive receiver). Observers are called on the input thread under the
-// observer lock, so one is never removed while it runs.
+// The fan-out point of one engine's live MIDI input for receivers other than recording (console,
+// panels, step recorder, system-exclusive receiver). The engine's threads own it (EngineThread.h);
+// observers reach it through their document's transport or the engine. Observers are called on
+// the input thread under the observer lock, so one is never removed while it runs.
 #pragma once
 
+#include "QRVUtil/Set.h"
+#include "platform/sys/CritSec.h"
 #include "song/Event.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -12,7 +16,9 @@ class CRpnParserSet;
 
 class CMidiInputMonitor {
 public:
-    CMidiInputMonitor() = delete;
+    CMidiInputMonitor() = default;
+    CMidiInputMonitor(const CMidiInputMonitor&) = delete;
+    CMidiInputMonitor& operator=(const CMidiInputMonitor&) = delete;
 
     class CObserver {
     public:
@@ -37,10 +43,16 @@ public:
     };
 
     // False when the observer was already there (or is null).
-    static bool AddObserver(CObserver* observer);
+    bool AddObserver(CObserver* observer);
     // False when it was not there.
-    static bool RemoveObserver(CObserver* observer);
-    static void NotifyShortMsg(uint32_t message);
-    static void NotifyLongMsg(const uint8_t* bytes, uint32_t length);
-    static int GetObserverCount();
+    bool RemoveObserver(CObserver* observer);
+    void NotifyShortMsg(uint32_t message);
+    void NotifyLongMsg(const uint8_t* bytes, uint32_t length);
+    int GetObserverCount() const { return m_count.load(); }
+
+private:
+    CCritSec m_lock;
+    CSet<CObserver*> m_observers GUARDED_BY(m_lock){16};
+    // The size of the set, read without the lock.
+    std::atomic<int> m_count{0};
 };

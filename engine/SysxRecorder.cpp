@@ -162,5 +162,6 @@ void CSysxRecorder::OnData(int32_t tick, CMidiRecorder* recorder)
         if (recorder)
             recorder->RecordSysx(m_messageTick, m_message.data(), static_cast<int>(m_message.size()));
     }
-    CMidiInputMonitor::NotifyLongMsg(buffer, static_cast<uint32_t>(length));
+    if (m_monitor)
+        m_monitor->NotifyLongMsg(buffer, static_cast<uint32_t>(length));
 }

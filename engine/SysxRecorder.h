@@ -10,9 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CMidiInputMonitor;
 class CMidiRecorder;
 class ISeqCore;
 
@@ -42,6 +44,9 @@ public:
     void OnStopEcho();
     bool IsInputActive() const;
 
+    // The observers that see each buffer after recording; set before input starts.
+    void SetInputMonitor(std::shared_ptr<CMidiInputMonitor> monitor) { m_monitor = std::move(monitor); }
+
     // Input thread: the core reported a filled buffer at the tick; recorder is null while not recording.
     void OnData(int32_t tick, CMidiRecorder* recorder);
 
@@ -55,6 +60,7 @@ private:
     bool m_recordEnabled = true, m_echoEnabled = false;
     int m_buffers = 128;
     std::string m_iniPath;
+    std::shared_ptr<CMidiInputMonitor> m_monitor;
     std::vector<uint8_t> m_message GUARDED_BY(m_lock);   // the message being joined; its capacity is kept
     int32_t m_messageTick GUARDED_BY(m_lock) = 0;
     bool m_joining GUARDED_BY(m_lock) = false;

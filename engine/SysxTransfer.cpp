@@ -115,11 +115,12 @@ int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
     return sendOk;
 }
 
-int CSysxTransfer::Receive(CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request, int requestLength)
+int CSysxTransfer::Receive(CMidiInputMonitor& input, CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request,
+                           int requestLength)
 {
     const int oldLength = bank.GetLength();
     COurSysxObserver observer(bank);
-    CMidiInputMonitor::AddObserver(&observer);
+    input.AddObserver(&observer);
     if (request && requestLength > 0)
         for (int port = 0; port < GetMidiOutPortCount(); ++port)
             if (CMidiOutDev* dev = GetMidiOutPort(port))
@@ -140,7 +141,7 @@ int CSysxTransfer::Receive(CSysxBank& bank, IOurSysxReceive* progress, const uin
         if (!progress || !progress->OnCheckContinue(status, received, AvailableMemory()))
             break;
     }
-    CMidiInputMonitor::RemoveObserver(&observer);
+    input.RemoveObserver(&observer);
     if (status == receiveOk) {
         int n = bank.GetLength();
         const uint8_t* d = bank.GetData();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CMidiInputMonitor;
 class CSysxBank;
 
 // Asked between packets and while waiting; false cancels.
@@ -34,5 +35,7 @@ public:
     static bool GetDelayAfterF7();
 
     static int Send(const CSysxBank& bank, IOurSysxSend* progress);
-    static int Receive(CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request, int requestLength);
+    // The dump arrives through the engine's input monitor.
+    static int Receive(CMidiInputMonitor& input, CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request,
+                       int requestLength);
 };

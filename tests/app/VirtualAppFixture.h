@@ -62,11 +62,12 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         QApplication::processEvents();
         ASSERT_TRUE(app.GetEngine() && app.GetEngine()->IsOpen());
-        ASSERT_TRUE(CMidiInputMonitor::AddObserver(&marker));
+        ASSERT_TRUE(app.GetEngine()->GetInputMonitor()->AddObserver(&marker));
     }
     void TearDown() override
     {
-        CMidiInputMonitor::RemoveObserver(&marker);
+        if (CEngine* engine = app.GetEngine())
+            engine->GetInputMonitor()->RemoveObserver(&marker);
         app.ExitInstance();
         SetBeepHook(nullptr);
         SetMessageBoxHook(nullptr);

@@ -65,11 +65,12 @@ const std::map<std::string, std::string> kAllowed = {
      "taken where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video "
      "imports, plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},
     // Still to move, each into the object named; the list shrinks, it never grows.
-    {"engine/MidiInputMonitor.cpp: set", "still to move: the input monitor's observers, into the engine's input"},
-    {"engine/MidiInputMonitor.cpp: lock", "still to move: with the observers"},
-    {"engine/MidiInputMonitor.cpp: g_count", "still to move: with the observers"},
-    {"engine/MidiPorts.cpp: g_active", "still to move: the port functions acting on the engine's ports"},
-    {"engine/MidiPorts.cpp: none", "still to move: with g_active"},
+    {"engine/MidiPorts.cpp: g_active",
+     "still to move: the free port functions serve views (track, console, audio, aux), the panels' model and "
+     "dialogs, the option dialogs, a plug-in command, the application and the engine's renderer, output blocks, "
+     "deferred events, system-exclusive recorder and transfer, MMC sender, SoundFont banks and presets and audio "
+     "MIDI outputs, none of which is handed the engine's ports yet (transport, host or owner must hand them)"},
+    {"engine/MidiPorts.cpp: none", "still to move: the empty set seen while no engine is open, with g_active"},
     {"engine/Engine.cpp: g_audMidiOut", "the audio engine's MIDI output ports: behaviour without state of its own"},
     {"engine/Engine.cpp: g_current",
      "the one engine the core's callback reaches; still to go once every caller is handed its engine"},

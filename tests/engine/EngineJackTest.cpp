@@ -73,8 +73,8 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
     ASSERT_TRUE(capture.WaitCaptured(16, 10000));
 
     RecordingObserver first, second;
-    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&first));
-    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&second));
+    ASSERT_TRUE(engine->GetInputMonitor()->AddObserver(&first));
+    ASSERT_TRUE(engine->GetInputMonitor()->AddObserver(&second));
     engine->GetThreads().GetInputThread()->Resume();
     int64_t at = source.FrameNow() + jacktest::Rate / 10;
     ASSERT_TRUE(source.Schedule(at, {0x90, 60, 100}));
@@ -83,8 +83,8 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
         second.arrived.Wait(100);
     EXPECT_EQ(first.Got(), (std::vector<uint32_t>{0x643C90, 0x6307B1}));
     EXPECT_EQ(second.Got(), first.Got());
-    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&first));
-    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&second));
+    EXPECT_TRUE(engine->GetInputMonitor()->RemoveObserver(&first));
+    EXPECT_TRUE(engine->GetInputMonitor()->RemoveObserver(&second));
 
     engine->Close();
     auto got = capture.Captured();

@@ -38,25 +38,27 @@ private:
 TEST(InputMonitor, AddsOnceAndCallsEveryObserverPerMessage)
 {
     std::vector<std::string> log;
-    Recorder a(&log, "a"), b(&log, "b");
-    int before = CMidiInputMonitor::GetObserverCount();
-    EXPECT_TRUE(CMidiInputMonitor::AddObserver(&a));
-    EXPECT_FALSE(CMidiInputMonitor::AddObserver(&a));
-    EXPECT_FALSE(CMidiInputMonitor::AddObserver(nullptr));
-    EXPECT_TRUE(CMidiInputMonitor::AddObserver(&b));
-    EXPECT_EQ(CMidiInputMonitor::GetObserverCount(), before + 2);
-    CMidiInputMonitor::NotifyShortMsg(0x90);
+    Recorder a(&log, "a"), b(&log, "b"), elsewhere(&log, "elsewhere");
+    CMidiInputMonitor monitor, other;
+    ASSERT_TRUE(other.AddObserver(&elsewhere));
+    EXPECT_TRUE(monitor.AddObserver(&a));
+    EXPECT_FALSE(monitor.AddObserver(&a));
+    EXPECT_FALSE(monitor.AddObserver(nullptr));
+    EXPECT_TRUE(monitor.AddObserver(&b));
+    EXPECT_EQ(monitor.GetObserverCount(), 2);
+    monitor.NotifyShortMsg(0x90);
     const uint8_t bytes[] = {0xF0, 1, 0xF7};
-    CMidiInputMonitor::NotifyLongMsg(bytes, 3);
-    EXPECT_EQ(log.size(), 4u);
+    monitor.NotifyLongMsg(bytes, 3);
+    EXPECT_EQ(log.size(), 4u) << "another monitor's observers hear none of it";
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:144"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "b:long3"), 1);
-    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&a));
-    EXPECT_FALSE(CMidiInputMonitor::RemoveObserver(&a));
-    CMidiInputMonitor::NotifyShortMsg(0x80);
+    EXPECT_TRUE(monitor.RemoveObserver(&a));
+    EXPECT_FALSE(monitor.RemoveObserver(&a));
+    monitor.NotifyShortMsg(0x80);
     EXPECT_EQ(log.back(), "b:128");
-    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&b));
-    EXPECT_EQ(CMidiInputMonitor::GetObserverCount(), before);
+    EXPECT_TRUE(monitor.RemoveObserver(&b));
+    EXPECT_EQ(monitor.GetObserverCount(), 0);
+    EXPECT_EQ(other.GetObserverCount(), 1);
 }
 
 TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
@@ -65,7 +67,7 @@ TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
     ASSERT_EQ(engine->Open("virtual"), 0);
     std::vector<std::string> log;
     Recorder r(&log, "r");
-    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&r));
+    ASSERT_TRUE(engine->GetInputMonitor()->AddObserver(&r));
     Virtual().Inject(0, 5, {0xB0, 1, 2});
     Virtual().Advance(256);
     // Suspended: the queue waits.
@@ -81,7 +83,7 @@ TEST_F(EngineFixture, TheInputThreadHandsQueuedInputToObserversOnceResumed)
         EXPECT_EQ(log, (std::vector<std::string>{"r:" + std::to_string(0x0201B0), "r:" + std::to_string(0x014090)}));
     }
     engine->GetThreads().GetInputThread()->Suspend();
-    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&r));
+    EXPECT_TRUE(engine->GetInputMonitor()->RemoveObserver(&r));
 }
 
 TEST_F(EngineFixture, PumpDataMsecHasAFloorOfTwenty)
@@ -217,15 +219,16 @@ TEST(InputThread, DrainsAcrossTheWrapOfTheQueue)
     queue->entries[1] = {13, 0x0390};
     std::vector<std::string> log;
     Recorder r(&log, "r");
-    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&r));
+    auto shared = std::make_shared<SEngineThreadShared>();
+    ASSERT_TRUE(shared->inputMonitor.AddObserver(&r));
     CSysEvent wake;
-    CInputThread thread(wake, queue.get());
+    CInputThread thread(wake, queue.get(), shared);
     int passes = thread.GetLoopPassCount();
     thread.Drain();
     EXPECT_EQ(log, (std::vector<std::string>{"r:400", "r:656", "r:912"}));
     EXPECT_EQ(thread.GetLoopPassCount(), passes + 1);
     EXPECT_EQ(queue->readIndex, 2);
-    EXPECT_TRUE(CMidiInputMonitor::RemoveObserver(&r));
+    EXPECT_TRUE(shared->inputMonitor.RemoveObserver(&r));
 }
 
 }  // namespace

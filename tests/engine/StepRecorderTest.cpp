@@ -39,14 +39,14 @@ protected:
         song = CSeq::Create();
         clip = CStream::Create(CTrack::Create(song, 0), 0, true);
         ASSERT_NE(clip, nullptr);
-        ASSERT_TRUE(CMidiInputMonitor::AddObserver(&marker));
+        ASSERT_TRUE(engine->GetInputMonitor()->AddObserver(&marker));
         engine->GetThreads().GetInputThread()->Resume();
     }
     void TearDown() override
     {
         CTransport::StopStepRecording();
         engine->GetThreads().GetInputThread()->Suspend();
-        CMidiInputMonitor::RemoveObserver(&marker);
+        engine->GetInputMonitor()->RemoveObserver(&marker);
         engine->Close();
         CSeq::Destroy(song);
         EngineFixture::TearDown();
@@ -150,7 +150,7 @@ TEST_F(StepRecorderFixture, OtherMessagesAreStoredAtTheStepTimeAsTheirEvents)
           {0xE2, 0x10, 0x40},
           {0xF8}});         // clock: ignored
     const uint8_t sysx[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    CMidiInputMonitor::NotifyLongMsg(sysx, sizeof sysx);
+    engine->GetInputMonitor()->NotifyLongMsg(sysx, sizeof sysx);
     auto events = Events();
     ASSERT_EQ(events.size(), 6u);
     for (const CEvent& e : events)

@@ -406,10 +406,12 @@ TEST_F(PanelViewTest, AViewThatCannotObserveInputIsNotMadeAndTheUserIsTold)
     if (IsSkipped())
         return;
     // The observer cannot start: it is listening already.
-    ASSERT_TRUE(CMidiInputMonitor::AddObserver(&CPanelEventObserver::Get()));
+    const std::shared_ptr<CMidiInputMonitor> input = doc->Transport().GetMidiInput();
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->AddObserver(&CPanelEventObserver::Get()));
     const size_t shown = messages.size();
     EXPECT_EQ(Open(), nullptr);
-    CMidiInputMonitor::RemoveObserver(&CPanelEventObserver::Get());
+    input->RemoveObserver(&CPanelEventObserver::Get());
     QApplication::processEvents();
     EXPECT_TRUE(PanelFrames().empty());
     ASSERT_EQ(messages.size(), shown + 1);

@@ -155,7 +155,7 @@ TEST_F(SysxTransfer, ReceivesADumpThroughAnObserver)
         bank->FreeData();
         ASSERT_TRUE(bank->AppendData(old.data(), 6));
         Feeder feeder(*this, Virtual(), c.dump, c.stopStatus);
-        EXPECT_EQ(CSysxTransfer::Receive(*bank, &feeder, nullptr, 0), c.result);
+        EXPECT_EQ(CSysxTransfer::Receive(*engine->GetInputMonitor(), *bank, &feeder, nullptr, 0), c.result);
         Bytes expected = old;
         if (c.kept)
             expected.insert(expected.end(), c.dump.begin(), c.dump.end());
@@ -170,7 +170,7 @@ TEST_F(SysxTransfer, ReceivesADumpThroughAnObserver)
             return false;
         }
     } nothing;
-    EXPECT_EQ(CSysxTransfer::Receive(*bank, &nothing, nullptr, 0), CSysxTransfer::receiveEmpty);
+    EXPECT_EQ(CSysxTransfer::Receive(*engine->GetInputMonitor(), *bank, &nothing, nullptr, 0), CSysxTransfer::receiveEmpty);
     EXPECT_EQ(bank->GetLength(), 0);
 }
 

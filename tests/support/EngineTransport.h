@@ -36,6 +36,7 @@ public:
         if (Open())
             m_engine->ApplyEcho(echo);
     }
+    std::shared_ptr<CMidiInputMonitor> GetMidiInput() const override { return m_engine->GetInputMonitor(); }
     void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override
     {
         if (Open())

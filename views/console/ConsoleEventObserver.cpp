@@ -117,13 +117,14 @@ void CConsoleEventObserver::OnControlDestroyed(CConsoleControl* control)
         g_observer->RemoveControl(control);
 }
 
-bool CConsoleEventObserver::AddView(CConsoleView* view)
+bool CConsoleEventObserver::AddView(CConsoleView* view, std::shared_ptr<CMidiInputMonitor> input)
 {
     if (!view || HasView(view))
         return false;
     if (m_views.empty()) {
-        if (!CMidiInputMonitor::AddObserver(this))
+        if (input && !input->AddObserver(this))
             return false;
+        m_input = std::move(input);
         m_registered = true;
     }
     m_views.push_back(view);
@@ -139,7 +140,9 @@ bool CConsoleEventObserver::RemoveView(CConsoleView* view)
     std::erase_if(m_list, [view](const SListed& l) { return l.view == view; });
     m_listed.store(static_cast<int>(m_list.size()), std::memory_order_release);
     if (m_views.empty() && m_registered) {
-        CMidiInputMonitor::RemoveObserver(this);
+        if (m_input)
+            m_input->RemoveObserver(this);
+        m_input.reset();
         m_registered = false;
     }
     return true;

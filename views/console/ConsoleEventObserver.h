@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CConsoleControl;
@@ -23,8 +24,10 @@ public:
     // Made on first use (on the user-interface thread), kept until the program ends.
     static CConsoleEventObserver& Get();
 
-    // False for a view already there, or when the input monitor refuses the observer.
-    bool AddView(CConsoleView* view);
+    // False for a view already there, or when the input monitor refuses the observer. The first
+    // view starts the listening to the input it is handed, its document's transport's (none
+    // without an engine: nothing arrives then).
+    bool AddView(CConsoleView* view, std::shared_ptr<CMidiInputMonitor> input);
     // False for a view not there; its controls leave the list.
     bool RemoveView(CConsoleView* view);
     bool HasView(const CConsoleView* view) const;
@@ -74,5 +77,7 @@ private:
     std::atomic<int> m_listed{0};
     std::atomic<int> m_surfaceChannel{-1};
     bool m_registered = false;
+    // The input listened to while registered (null without an engine).
+    std::shared_ptr<CMidiInputMonitor> m_input;
     bool m_inDispatch = false;
 };

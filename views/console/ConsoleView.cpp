@@ -508,7 +508,7 @@ void CConsoleView::OnInitialUpdate()
 {
     if (BuildStrips()) {
         m_created = true;
-        CConsoleEventObserver::Get().AddView(this);
+        CConsoleEventObserver::Get().AddView(this, Transport().GetMidiInput());
         ReadStateFromSong();
         ApplyKindVisibility();
         ApplyMeterOptions();

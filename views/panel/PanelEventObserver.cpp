@@ -9,8 +9,7 @@ CPanelEventObserver::CPanelEventObserver() : CThreadMsg("PanelInputMessage") {}
 
 CPanelEventObserver::~CPanelEventObserver()
 {
-    if (m_observing)
-        CMidiInputMonitor::RemoveObserver(this);
+    StopObserving();
 }
 
 CPanelEventObserver& CPanelEventObserver::Get()
@@ -19,34 +18,39 @@ CPanelEventObserver& CPanelEventObserver::Get()
     return observer;
 }
 
-int CPanelEventObserver::AddPanel(CPanel* panel)
+int CPanelEventObserver::AddPanel(CPanel* panel, std::shared_ptr<CMidiInputMonitor> input)
 {
     if (!panel || m_panels.Contains(panel))
         return 0;
     const bool first = m_panels.IsEmpty();
     if (first) {
-        if (!CMidiInputMonitor::AddObserver(this))
+        if (input && !input->AddObserver(this))
             return 0;
+        m_input = std::move(input);
         m_observing = true;
     }
     if (!m_panels.Add(panel)) {
-        if (first) {
-            CMidiInputMonitor::RemoveObserver(this);
-            m_observing = false;
-        }
+        if (first)
+            StopObserving();
         return 0;
     }
     return 1;
+}
+
+void CPanelEventObserver::StopObserving()
+{
+    if (m_input)
+        m_input->RemoveObserver(this);
+    m_input.reset();
+    m_observing = false;
 }
 
 int CPanelEventObserver::RemovePanel(CPanel* panel)
 {
     if (!panel || !m_panels.Remove(panel))
         return 0;
-    if (m_panels.IsEmpty() && m_observing) {
-        CMidiInputMonitor::RemoveObserver(this);
-        m_observing = false;
-    }
+    if (m_panels.IsEmpty() && m_observing)
+        StopObserving();
     return 1;
 }
 

@@ -28,8 +28,10 @@ public:
     // The program's one observer, made on the user-interface thread at first use.
     static CPanelEventObserver& Get();
 
-    // 0 when the panel is already there or observing cannot start.
-    int AddPanel(CPanel* panel);
+    // 0 when the panel is already there or observing cannot start. The first panel starts the
+    // observing of the input it is handed, its document's transport's (none without an engine:
+    // nothing arrives then).
+    int AddPanel(CPanel* panel, std::shared_ptr<CMidiInputMonitor> input);
     // 0 when the panel is not there; the last one stops the observing.
     int RemovePanel(CPanel* panel);
     int GetPanelCount() const { return m_panels.GetCount(); }
@@ -45,9 +47,12 @@ public:
 
 private:
     void DropPending() { m_pending.reset(); }
+    void StopObserving();
 
     CSet<CPanel*> m_panels{16};
     bool m_observing = false;
+    // The input observed while observing (null without an engine).
+    std::shared_ptr<CMidiInputMonitor> m_input;
     // The system-exclusive message being joined; only the input thread touches it.
     std::unique_ptr<std::vector<uint8_t>> m_pending;
 };

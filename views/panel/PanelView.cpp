@@ -20,6 +20,7 @@
 #include "ui/ChkBit.h"
 #include "ui/OurToolTipCtrl.h"
 #include "views/base/AppViews.h"
+#include "views/base/ViewTransport.h"
 #include "views/panel/CmdWidgetSnapShot.h"
 #include "views/panel/PanelEventObserver.h"
 #include "views/panel/PanelViewFrame.h"
@@ -169,7 +170,7 @@ bool CPanelView::Create()
     }
     m_panel->GetModes(&m_recordMode, &m_updateMode);
     // 5. MIDI input.
-    if (!CPanelEventObserver::Get().AddPanel(m_panel.get()))
+    if (!CPanelEventObserver::Get().AddPanel(m_panel.get(), ViewTransport(GetDocument()).GetMidiInput()))
         return false;
     m_observed = true;
     // 6. The strip.

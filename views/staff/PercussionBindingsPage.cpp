@@ -19,6 +19,7 @@
 #include "views/staff/TabStopDelegate.h"
 #include "ui/ScreenColors.h"
 #include "ui/UiStrings.h"
+#include "views/base/ViewTransport.h"
 #include "views/staff/StaffView.h"
 
 #include <QButtonGroup>
@@ -227,8 +228,8 @@ CPercussionBindingsPropPage::CPercussionBindingsPropPage(CStaffView* view)
 
 CPercussionBindingsPropPage::~CPercussionBindingsPropPage()
 {
-    if (m_observer)
-        CMidiInputMonitor::RemoveObserver(m_observer.get());
+    if (m_observer && m_input)
+        m_input->RemoveObserver(m_observer.get());
 }
 
 void CPercussionBindingsPropPage::SetTrack(CTrack* track, const StaffInfo& staff)
@@ -323,7 +324,9 @@ bool CPercussionBindingsPropPage::OnInitDialog()
     m_pairLine->Attach(this, m_midi, m_display);
     OnMidiSelChange();
     m_observer = std::make_unique<CNoteObserver>();
-    CMidiInputMonitor::AddObserver(m_observer.get());
+    m_input = ViewTransport(m_view->GetDocument()).GetMidiInput();
+    if (m_input)
+        m_input->AddObserver(m_observer.get());
     m_midi->setFocus();
     return answer;
 }

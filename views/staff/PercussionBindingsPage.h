@@ -17,6 +17,7 @@
 #include <memory>
 
 class CListBoxPairLine;
+class CMidiInputMonitor;
 class CPercussionBindings;
 class CStaffView;
 class CTrack;
@@ -126,6 +127,8 @@ private:
     std::unique_ptr<CListBoxPairLine> m_pairLine;
     QBasicTimer m_learnTimer;
     std::unique_ptr<CNoteObserver> m_observer;
+    // The input it observes: its document's (null without an engine).
+    std::shared_ptr<CMidiInputMonitor> m_input;
     CNotationFonts m_fonts;
     QFont m_textFont;
 };

@@ -33,6 +33,8 @@ protected:
     PanelEventObserver() { TestApp(); }
     static void Deliver() { QCoreApplication::sendPostedEvents(); }
     static uint32_t Pack(int status, int d1, int d2) { return uint32_t(status) | uint32_t(d1) << 8 | uint32_t(d2) << 16; }
+    // The input the panels' document hands them, as an engine's.
+    std::shared_ptr<CMidiInputMonitor> input = std::make_shared<CMidiInputMonitor>();
 };
 
 TEST_F(PanelEventObserver, RegisteredOnlyWhileAPanelIsOpen)
@@ -43,17 +45,16 @@ TEST_F(PanelEventObserver, RegisteredOnlyWhileAPanelIsOpen)
     a.Build({0});
     b.Build({0});
     CNotingObserver observer;
-    const int before = CMidiInputMonitor::GetObserverCount();
-    EXPECT_EQ(observer.AddPanel(a.panel.get()), 1);
-    EXPECT_EQ(observer.AddPanel(a.panel.get()), 0);
-    EXPECT_EQ(observer.AddPanel(b.panel.get()), 1);
-    EXPECT_EQ(CMidiInputMonitor::GetObserverCount(), before + 1);
+    EXPECT_EQ(observer.AddPanel(a.panel.get(), input), 1);
+    EXPECT_EQ(observer.AddPanel(a.panel.get(), input), 0);
+    EXPECT_EQ(observer.AddPanel(b.panel.get(), input), 1);
+    EXPECT_EQ(input->GetObserverCount(), 1);
     EXPECT_EQ(observer.RemovePanel(a.panel.get()), 1);
     EXPECT_TRUE(observer.IsObserving());
     EXPECT_EQ(observer.RemovePanel(a.panel.get()), 0);
     EXPECT_EQ(observer.RemovePanel(b.panel.get()), 1);
     EXPECT_FALSE(observer.IsObserving());
-    EXPECT_EQ(CMidiInputMonitor::GetObserverCount(), before);
+    EXPECT_EQ(input->GetObserverCount(), 0);
 }
 
 TEST_F(PanelEventObserver, ControllersAndNoteOffsReachThePanelOnTheirChannel)
@@ -62,16 +63,16 @@ TEST_F(PanelEventObserver, ControllersAndNoteOffsReachThePanelOnTheirChannel)
     s.Clip(0, {Controller(0, 7, 1)});
     s.Build({0});
     CNotingObserver observer;
-    ASSERT_EQ(observer.AddPanel(s.panel.get()), 1);
+    ASSERT_EQ(observer.AddPanel(s.panel.get(), input), 1);
     CWidget* volume = s.Controller(0, 7);
     // From the input thread, as the engine delivers it.
-    QThread* input = QThread::create([] {
-        CMidiInputMonitor::NotifyShortMsg(0xB0 | 7 << 8 | 33 << 16);  // channel 1
-        CMidiInputMonitor::NotifyShortMsg(0xB1 | 7 << 8 | 99 << 16);  // channel 2
+    QThread* thread = QThread::create([this] {
+        input->NotifyShortMsg(0xB0 | 7 << 8 | 33 << 16);  // channel 1
+        input->NotifyShortMsg(0xB1 | 7 << 8 | 99 << 16);  // channel 2
     });
-    input->start();
-    input->wait();
-    delete input;
+    thread->start();
+    thread->wait();
+    delete thread;
     Deliver();
     EXPECT_EQ(volume->GetValue(), 33) << "channel 1 moves it, channel 2 does not";
     // A Note action on key 60 sees a note-off, and a note-on of velocity 0, once each as velocity 0.
@@ -106,7 +107,7 @@ TEST_F(PanelEventObserver, SystemExclusiveChunksAreJoined)
     knob->SetValueText("Level");
     ASSERT_EQ(knob->GetFirstAction().Set(kActSysxData, nullptr, text.c_str(), nullptr, 0, 0), 0);
     CNotingObserver observer;
-    ASSERT_EQ(observer.AddPanel(s.panel.get()), 1);
+    ASSERT_EQ(observer.AddPanel(s.panel.get(), input), 1);
     std::vector<uint8_t> message(600, 0);
     message[0] = 0xF0;
     message[1] = 0x7D;
@@ -114,7 +115,7 @@ TEST_F(PanelEventObserver, SystemExclusiveChunksAreJoined)
     message[599] = 0xF7;
     // As the core hands it over: 255-byte chunks.
     for (size_t at = 0; at < message.size(); at += 255)
-        CMidiInputMonitor::NotifyLongMsg(message.data() + at, uint32_t(std::min<size_t>(255, message.size() - at)));
+        input->NotifyLongMsg(message.data() + at, uint32_t(std::min<size_t>(255, message.size() - at)));
     Deliver();
     ASSERT_EQ(observer.sysx.size(), 1u);
     EXPECT_EQ(observer.sysx[0], message);

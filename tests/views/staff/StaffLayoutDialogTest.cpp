@@ -269,8 +269,10 @@ TEST_F(StaffLayoutDialogTest, PercussionPagePairsBindsLearnsAndKeepsPresets)
     page.GetDisplayList()->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(page.GetDisplayList()->hasFocus());
+    const std::shared_ptr<CMidiInputMonitor> input = doc->Transport().GetMidiInput();
+    ASSERT_NE(input, nullptr);
     for (int note : {61, 52, 92, 67}) {
-        CMidiInputMonitor::NotifyShortMsg(0x90 | note << 8 | 100 << 16);
+        input->NotifyShortMsg(0x90 | note << 8 | 100 << 16);
         QTest::qWait(260);
         EXPECT_EQ(page.SelectedDisplayNote(), note == 67 ? 67 : -1) << note;
     }

@@ -225,8 +225,7 @@ int CEngine::Open(const char* audioDriver)
         CJackQuietScope quiet;
         audStatus = AudOpen(*m_audChannels, audioDriver, 0, 2147483647);
     }
-    m_audioOpened = audStatus == AUD_OK || audStatus == AUD_OK_NO_HARDWARE;
-    if (m_audioOpened) {
+    if (m_audChannels->IsOpen()) {
         // Songs made from now on keep their audio document in step for the audio transport.
         CEngineAudBridge::Install();
         if (IAudCoreAdvise* advise = m_audTransport->GetCoreAdvise()) {
@@ -246,9 +245,8 @@ int CEngine::Open(const char* audioDriver)
     if (!m_threads->Start(*m_playData, *m_input, *m_core, ini)) {
         m_threads->Stop();
         m_core->Seq16SetAudCoreAdvise(nullptr);
-        if (m_audioOpened)
+        if (m_audChannels->IsOpen())
             CloseAudio();
-        m_audioOpened = false;
         CloseCore(true);
         return openFailed;
     }
@@ -301,9 +299,8 @@ void CEngine::Close()
     m_pump->sysx.OnStopEcho();
     if (m_core)
         m_core->Seq16SetAudCoreAdvise(nullptr);
-    if (m_audioOpened)
+    if (m_audChannels->IsOpen())
         CloseAudio();
-    m_audioOpened = false;
     ClosePortsAtEngineClose();
     DestroyMidiDevices();
     if (m_audioControllerNames) {

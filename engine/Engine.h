@@ -216,7 +216,6 @@ private:
     std::unique_ptr<CAudioCoreClient> m_audioClient;
     CInstrument* m_audioInstrument = nullptr;
     CNameList* m_audioControllerNames = nullptr;
-    bool m_audioOpened = false;
     std::atomic<CSeq*> m_callbackSong{nullptr};
 
     // Playback. The play thread and callers that pump by hand never fill a block at the same time

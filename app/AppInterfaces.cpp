@@ -30,7 +30,6 @@
 #include "editing/PulseMarks.h"
 #include "engine/Engine.h"
 #include "instruments/NameList.h"
-#include "engine/Transport.h"
 #include "engine/MidiRecorder.h"
 #include "engine/edits/EngineEditTransport.h"
 #include "song/RecordingSnapshot.h"
@@ -67,7 +66,6 @@ public:
     {
         return m_app.GetIniString(key, defaultValue, section);
     }
-    bool IsTransportRecording() const override { return CTransport::IsRecording(); }
     CKeyBindings* GetKeyBindings() override { return m_app.GetKeyBindings(); }
     // The Record command's update handler reads it.
     void SetPanelRecording(bool on) override { m_app.GetTransportState().panelRecording = on ? 1 : 0; }

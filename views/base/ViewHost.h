@@ -59,8 +59,6 @@ public:
 
     // The program's key bindings; null without an application.
     virtual CKeyBindings* GetKeyBindings() { return nullptr; }
-    // The engine's recording flag (the transport's IsRecording is the Record command's).
-    virtual bool IsTransportRecording() const { return false; }
     // A panel records widget moves: the Record command shows it pressed.
     virtual void SetPanelRecording(bool on) { (void)on; }
     // Sends the document's state to the outside world now (play song, banks), as before

@@ -41,7 +41,6 @@ struct CFakeViewHost : IViewHost {
         return defaultValue ? defaultValue : "";
     }
     IPlayTransport& Transport() override { return transport; }
-    bool IsTransportRecording() const override { return transport.recording; }
     bool RouteCommand(int, CCmdUI*) override { return false; }
     bool RunCommand(int) override { return false; }
     void WarningMessageText(const std::string&, int) override {}

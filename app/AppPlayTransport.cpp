@@ -7,6 +7,8 @@
 #include "audio/AudProjectAdvise.h"
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
 #include "engine/MidiRecorder.h"
 #include "engine/WavePreview.h"
 #include "song/RecordingSnapshot.h"
@@ -30,6 +32,12 @@ CAudChannels* CAppPlayTransport::Channels() const
 {
     CEngine* engine = Engine();
     return engine ? &engine->GetAudioChannels() : nullptr;
+}
+
+CMidiPorts* CAppPlayTransport::Ports() const
+{
+    CEngine* engine = Engine();
+    return engine ? &engine->GetMidiPorts() : nullptr;
 }
 
 const STransportState& CAppPlayTransport::State() const
@@ -210,6 +218,79 @@ std::shared_ptr<CMidiInputMonitor> CAppPlayTransport::GetMidiInput() const
 {
     CEngine* engine = Engine();
     return engine ? engine->GetInputMonitor() : nullptr;
+}
+
+int CAppPlayTransport::GetMidiOutPortCount() const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetMidiOutPortCount() : 0;
+}
+
+int CAppPlayTransport::GetMidiInPortCount() const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetMidiInPortCount() : 0;
+}
+
+std::string CAppPlayTransport::GetPortName(int port) const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetPortName(port) : std::string();
+}
+
+int CAppPlayTransport::PortToAudioChannel(int port) const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->PortToAudioChannel(port) : -1;
+}
+
+int CAppPlayTransport::AudioOutputOfPort(int port) const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->AudioOutputOfPort(port) : 0;
+}
+
+int CAppPlayTransport::AudioChannelToPort(int channel) const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->AudioChannelToPort(channel) : -1;
+}
+
+bool CAppPlayTransport::SendShortMsgToPort(int port, uint32_t message)
+{
+    CMidiPorts* ports = Ports();
+    return ports && ports->SendShortMsgToPort(port, message);
+}
+
+bool CAppPlayTransport::SendLongMsgToPort(int port, const uint8_t* data, uint32_t length)
+{
+    CMidiPorts* ports = Ports();
+    CMidiOutDev* device = ports && port >= 0 ? ports->GetMidiOutPort(port) : nullptr;
+    return device && device->SendLongMsg(data, length) == 0;
+}
+
+bool CAppPlayTransport::SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)
+{
+    CMidiPorts* ports = Ports();
+    return ports && ports->SendEventNow(port, channel, event, keyOffset, velocityOffset);
+}
+
+int CAppPlayTransport::GetLocalOnPort() const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetLocalOnPort() : -1;
+}
+
+void CAppPlayTransport::SetLocalOnPort(int port, const CMidiEcho* applyWith)
+{
+    if (CMidiPorts* ports = Ports())
+        ports->SetLocalOnPort(port, applyWith);
+}
+
+uint32_t CAppPlayTransport::GetMidiActivity(uint32_t residue) const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetMidiActivity(residue) : 0;
 }
 
 bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)

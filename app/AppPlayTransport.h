@@ -11,6 +11,7 @@
 class CAudChannels;
 class CAudTransport;
 class CEngine;
+class CMidiPorts;
 class CTunemillApp;
 struct STransportState;
 
@@ -52,6 +53,19 @@ public:
     void ApplyEcho(const CMidiEcho& echo) override;
     std::shared_ptr<CMidiInputMonitor> GetMidiInput() const override;
 
+    int GetMidiOutPortCount() const override;
+    int GetMidiInPortCount() const override;
+    std::string GetPortName(int port) const override;
+    int PortToAudioChannel(int port) const override;
+    int AudioOutputOfPort(int port) const override;
+    int AudioChannelToPort(int channel) const override;
+    bool SendShortMsgToPort(int port, uint32_t message) override;
+    bool SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override;
+    bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) override;
+    int GetLocalOnPort() const override;
+    void SetLocalOnPort(int port, const CMidiEcho* applyWith) override;
+    uint32_t GetMidiActivity(uint32_t residue) const override;
+
     bool SetAudioDocument(CAudDocument* doc) override;
     bool EnableScrubbing(bool on) override;
     void OnAudioProjectChanged(const char* path) override;
@@ -88,6 +102,8 @@ private:
     // The engine's audio transport and channels (null without an engine).
     CAudTransport* Audio() const;
     CAudChannels* Channels() const;
+    // The engine's MIDI ports (null without an engine).
+    CMidiPorts* Ports() const;
     const STransportState& State() const;
 
     CTunemillApp& m_app;

@@ -92,6 +92,41 @@ public:
     // which port and channel, with which offsets).
     virtual void ApplyEcho(const CMidiEcho& echo) { (void)echo; }
 
+    // --- The engine's ports: MIDI outputs 0 and up, audio outputs below 0 --------------------
+    // Without an engine there are no ports and the sends do nothing.
+    virtual int GetMidiOutPortCount() const { return 0; }
+    virtual int GetMidiInPortCount() const { return 0; }
+    // A port's name as the port lists show it ("" for none).
+    virtual std::string GetPortName(int port) const { (void)port; return {}; }
+    // The audio output an audio port names; below 0 for an output this machine lacks.
+    virtual int PortToAudioChannel(int port) const { (void)port; return -1; }
+    // The output an audio port plays on: its own, else the first.
+    virtual int AudioOutputOfPort(int port) const { (void)port; return 0; }
+    // The port of an audio output; -1 without outputs.
+    virtual int AudioChannelToPort(int channel) const { (void)channel; return -1; }
+    // A message sent at once to a MIDI port (short: status and data bytes low to high; long: a
+    // system-exclusive message); false without that port.
+    virtual bool SendShortMsgToPort(int port, uint32_t message) { (void)port; (void)message; return false; }
+    virtual bool SendLongMsgToPort(int port, const uint8_t* data, uint32_t length)
+    {
+        (void)port; (void)data; (void)length;
+        return false;
+    }
+    // An event sent at once to a port (on `channel`, or its own when below 0), its note moved by
+    // the offsets; an audio port takes controllers.
+    virtual bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)
+    {
+        (void)port; (void)channel; (void)event; (void)keyOffset; (void)velocityOffset;
+        return false;
+    }
+    // The port local control is kept on at (-1: none), kept in the engine's settings; setting it
+    // hands the echo settings given to the core again.
+    virtual int GetLocalOnPort() const { return -1; }
+    virtual void SetLocalOnPort(int port, const CMidiEcho* applyWith) { (void)port; (void)applyWith; }
+    // The MIDI activity the core saw since the last look (one bit a port), with the residue the
+    // activity monitor keeps.
+    virtual uint32_t GetMidiActivity(uint32_t residue) const { (void)residue; return 0; }
+
     // --- Live sends: SendTrackEventNow, SendTrackState, SendAllTrackStates, LiveTouch ------
     // (ILiveSends, editing/LiveSends.h: the edits below the document reach them there too)
 

@@ -151,6 +151,8 @@ public:
     // it is open (their outputs and inputs are the core's ports).
     CAudTransport& GetAudioTransport() const { return *m_audTransport; }
     CAudChannels& GetAudioChannels() const { return *m_audChannels; }
+    // The MIDI devices and ports: made with the engine, filled while it is open.
+    CMidiPorts& GetMidiPorts() const { return *m_ports; }
     // The wave file preview the application's dialogs play, mixed into the first audio output.
     CWavePreview& GetWavePreview() const { return *m_wavePreview; }
 

@@ -24,7 +24,7 @@ namespace {
 const char* const kInSection = "MIDI Input Devices";
 const char* const kOutSection = "MIDI Output Devices";
 
-// Which set the functions act on (see CMidiPorts).
+// Which set the free functions act on (see CMidiPorts).
 std::atomic<CMidiPorts*> g_active{nullptr};
 
 // With no active set the functions see an empty one, as before the first engine opened.
@@ -34,11 +34,6 @@ CMidiPorts& ActiveSet()
     CMidiPorts* p = g_active.load();
     return p ? *p : none;
 }
-
-CWArray<CMidiInDev*>& InDevices() { return ActiveSet().m_inDevices; }
-CWArray<CMidiOutDev*>& OutDevices() { return ActiveSet().m_outDevices; }
-
-const char* Ini() { return ActiveSet().m_iniPath.c_str(); }
 
 template <class Dev>
 Dev* FindByName(CWArray<Dev*>& list, const std::string& name)
@@ -51,13 +46,14 @@ Dev* FindByName(CWArray<Dev*>& list, const std::string& name)
 
 // Reads the names of a section and opens the devices they name, appending the opened ones.
 template <class Dev>
-int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devices, CWArray<Dev*>& ports)
+int OpenFromSection(const char* ini, const char* section, const char* maxKey, CWArray<Dev*>& devices,
+                    CWArray<Dev*>& ports)
 {
     int configured = 0;
-    int maxPort = GetPrivateProfileInt(section, maxKey, 15, Ini());
+    int maxPort = GetPrivateProfileInt(section, maxKey, 15, ini);
     // Only keys the section has are looked up, so a huge "MaxOutPort" costs nothing.
     std::vector<int> keys;
-    for (const std::string& line : GetPrivateProfileSection(section, Ini())) {
+    for (const std::string& line : GetPrivateProfileSection(section, ini)) {
         std::string key = line.substr(0, line.find('='));
         if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos
             || (key.size() > 1 && key[0] == '0'))
@@ -70,7 +66,7 @@ int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devi
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (int i : keys) {
         // Device names are full JACK port names, longer than 31 characters as often as not.
-        std::string name = GetPrivateProfileString(section, std::to_string(i).c_str(), "", Ini());
+        std::string name = GetPrivateProfileString(section, std::to_string(i).c_str(), "", ini);
         if (name.empty())
             continue;
         Dev* dev = FindByName(devices, name);
@@ -84,230 +80,196 @@ int OpenFromSection(const char* section, const char* maxKey, CWArray<Dev*>& devi
     return configured;
 }
 
-void SendLocalControl(int value)
-{
-    const CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
-    for (int p = 0; p < ports.GetCount(); ++p) {
-        CMidiOutDev* dev = ports[p];
-        if (!dev->IsOpen())
-            continue;
-        for (uint32_t ch = 0; ch < 16; ++ch)
-            dev->SendShortMsg(0xB0 | ch, 122, static_cast<uint32_t>(value));
-    }
-}
-
-uint32_t HandleOfPort(int port)
-{
-    if (port < 0)
-        return 0;
-    CMidiOutDev* dev = GetMidiOutPort(port);
-    return dev ? dev->GetHandle() : 0;
-}
-
 }  // namespace
 
 CMidiPorts& GetActiveMidiPorts() { return ActiveSet(); }
 
-int GetMidiOutPortCount() { return ActiveSet().m_outPorts.GetCount(); }
-int GetMidiInPortCount() { return ActiveSet().m_inPorts.GetCount(); }
+int CMidiPorts::GetMidiOutPortCount() const { return m_outPorts.GetCount(); }
+int CMidiPorts::GetMidiInPortCount() const { return m_inPorts.GetCount(); }
 
-CMidiOutDev* GetMidiOutPort(int port)
+CMidiOutDev* CMidiPorts::GetMidiOutPort(int port) const
 {
-    const CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
-    int n = ports.GetCount();
+    int n = m_outPorts.GetCount();
     if (n == 0)
         return nullptr;
-    return ports[((port % n) + n) % n];
+    return m_outPorts[((port % n) + n) % n];
 }
 
-CMidiInDev* GetMidiInPort(int port)
+CMidiInDev* CMidiPorts::GetMidiInPort(int port) const
 {
-    const CWArray<CMidiInDev*>& ports = ActiveSet().m_inPorts;
-    int n = ports.GetCount();
+    int n = m_inPorts.GetCount();
     if (n == 0)
         return nullptr;
-    return ports[((port % n) + n) % n];
+    return m_inPorts[((port % n) + n) % n];
 }
 
-std::string GetMidiInPortName(int port)
+std::string CMidiPorts::GetMidiInPortName(int port) const
 {
     CMidiInDev* dev = GetMidiInPort(port);
     return dev ? dev->GetName() : std::string();
 }
 
-int GetAudioOutputCount() { return ActiveSet().m_audioOutputs; }
+int CMidiPorts::GetAudioOutputCount() const { return m_audioOutputs; }
 
-int PortToAudioChannel(int port)
+int CMidiPorts::PortToAudioChannel(int port) const
 {
-    int outputs = ActiveSet().m_audioOutputs;
-    if (outputs <= 0)
+    if (m_audioOutputs <= 0)
         return -1;
-    return port + outputs;
+    return port + m_audioOutputs;
 }
 
-int AudioOutputOfPort(int port)
+int CMidiPorts::AudioOutputOfPort(int port) const
 {
     const int channel = PortToAudioChannel(port);
     return channel >= 0 ? channel : 0;
 }
 
-int AudioChannelToPort(int channel)
+int CMidiPorts::AudioChannelToPort(int channel) const
 {
-    int outputs = ActiveSet().m_audioOutputs;
+    int outputs = m_audioOutputs;
     if (outputs <= 0)
         return -1;
     return ((channel % outputs) + outputs) % outputs - outputs;
 }
 
-std::string GetPortName(int port)
+std::string CMidiPorts::GetPortName(int port) const
 {
     if (port >= 0) {
         CMidiOutDev* dev = GetMidiOutPort(port);
         if (!dev)
             return std::string();
         // While the server is away the port is there in name only.
-        ISeqCore* core = ActiveSet().m_core;
-        return core && !core->IsDeviceLayerUp() ? dev->GetName() + " (closed)" : dev->GetName();
+        return m_core && !m_core->IsDeviceLayerUp() ? dev->GetName() + " (closed)" : dev->GetName();
     }
     int channel = PortToAudioChannel(port);
     if (channel < 0)
         return std::string();
-    CAudChannels* channels = ActiveSet().m_audChannels;
-    return channels ? channels->GetOutputDescription(channel) : std::string();
+    return m_audChannels ? m_audChannels->GetOutputDescription(channel) : std::string();
 }
 
-int GetConfiguredMidiInCount() { return ActiveSet().m_configuredIn; }
-int GetConfiguredMidiOutCount() { return ActiveSet().m_configuredOut; }
-CWArray<CMidiInDev*>& GetMidiInDevices() { return InDevices(); }
-CWArray<CMidiOutDev*>& GetMidiOutDevices() { return OutDevices(); }
+int CMidiPorts::GetConfiguredMidiInCount() const { return m_configuredIn; }
+int CMidiPorts::GetConfiguredMidiOutCount() const { return m_configuredOut; }
+CWArray<CMidiInDev*>& CMidiPorts::GetMidiInDevices() { return m_inDevices; }
+CWArray<CMidiOutDev*>& CMidiPorts::GetMidiOutDevices() { return m_outDevices; }
 
-bool RescanMidiDevices()
+bool CMidiPorts::RescanMidiDevices()
 {
-    CMidiPorts& set = ActiveSet();
-    if (!set.m_core)
+    if (!m_core)
         return false;
-    ISeqCore& core = *set.m_core;
+    ISeqCore& core = *m_core;
     core.RescanDevices();
     bool added = false;
-    for (int32_t i = set.m_outDevices.GetCount(); i < core.GetMidiOutDevCount(); ++i, added = true)
-        set.m_outDevices.Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
-    for (int32_t i = set.m_inDevices.GetCount(); i < core.GetMidiInDevCount(); ++i, added = true)
-        set.m_inDevices.Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
+    for (int32_t i = m_outDevices.GetCount(); i < core.GetMidiOutDevCount(); ++i, added = true)
+        m_outDevices.Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
+    for (int32_t i = m_inDevices.GetCount(); i < core.GetMidiInDevCount(); ++i, added = true)
+        m_inDevices.Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
     return added;
 }
 
-bool IsMidiDevicePresent(const CMidiOutDev& dev)
+bool CMidiPorts::IsMidiDevicePresent(const CMidiOutDev& dev) const
 {
-    ISeqCore* core = ActiveSet().m_core;
-    return !core || core->IsMidiOutDevPresent(dev.GetId());
+    return !m_core || m_core->IsMidiOutDevPresent(dev.GetId());
 }
 
-bool IsMidiDevicePresent(const CMidiInDev& dev)
+bool CMidiPorts::IsMidiDevicePresent(const CMidiInDev& dev) const
 {
-    ISeqCore* core = ActiveSet().m_core;
-    return !core || core->IsMidiInDevPresent(dev.GetId());
+    return !m_core || m_core->IsMidiInDevPresent(dev.GetId());
 }
 
-uint32_t GetMidiDeviceChangeCount()
+uint32_t CMidiPorts::GetMidiDeviceChangeCount() const
 {
-    ISeqCore* core = ActiveSet().m_core;
-    return core ? core->GetDeviceChangeCount() : 0;
+    return m_core ? m_core->GetDeviceChangeCount() : 0;
 }
 
-void CloseMidiInPorts()
+void CMidiPorts::CloseMidiInPorts()
 {
-    CWArray<CMidiInDev*>& ports = ActiveSet().m_inPorts;
-    for (int i = 0; i < ports.GetCount(); ++i)
-        ports[i]->Close();
-    ports.RemoveAll();
+    for (int i = 0; i < m_inPorts.GetCount(); ++i)
+        m_inPorts[i]->Close();
+    m_inPorts.RemoveAll();
 }
 
-void CloseMidiOutPorts()
+void CMidiPorts::CloseMidiOutPorts()
 {
-    CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
-    for (int i = 0; i < ports.GetCount(); ++i)
-        ports[i]->Close();
-    ports.RemoveAll();
+    for (int i = 0; i < m_outPorts.GetCount(); ++i)
+        m_outPorts[i]->Close();
+    m_outPorts.RemoveAll();
 }
 
-void OpenMidiInPorts()
+void CMidiPorts::OpenMidiInPorts()
 {
     CloseMidiInPorts();
-    for (int i = 0; i < InDevices().GetCount(); ++i)
-        InDevices()[i]->Close();
-    ActiveSet().m_configuredIn = OpenFromSection(kInSection, "MaxInPort", InDevices(), ActiveSet().m_inPorts);
+    for (int i = 0; i < m_inDevices.GetCount(); ++i)
+        m_inDevices[i]->Close();
+    m_configuredIn = OpenFromSection(Ini(), kInSection, "MaxInPort", m_inDevices, m_inPorts);
 }
 
-void OpenMidiOutPorts()
+void CMidiPorts::OpenMidiOutPorts()
 {
     CloseMidiOutPorts();
-    for (int i = 0; i < OutDevices().GetCount(); ++i)
-        OutDevices()[i]->Close();
-    CMidiPorts& set = ActiveSet();
-    set.m_configuredOut = OpenFromSection(kOutSection, "MaxOutPort", set.m_outDevices, set.m_outPorts);
+    for (int i = 0; i < m_outDevices.GetCount(); ++i)
+        m_outDevices[i]->Close();
+    m_configuredOut = OpenFromSection(Ini(), kOutSection, "MaxOutPort", m_outDevices, m_outPorts);
     // With no output to play to, the core's own port is port 1, so that a song is heard as soon
     // as anything is connected to it.
-    int own = set.m_core ? set.m_core->GetOwnMidiOutDev() : -1;
-    if (set.m_outPorts.GetCount() == 0 && own >= 0 && own < set.m_outDevices.GetCount() && set.m_outDevices[own]->Open())
-        set.m_outPorts.Add(set.m_outDevices[own]);
+    int own = m_core ? m_core->GetOwnMidiOutDev() : -1;
+    if (m_outPorts.GetCount() == 0 && own >= 0 && own < m_outDevices.GetCount() && m_outDevices[own]->Open())
+        m_outPorts.Add(m_outDevices[own]);
 }
 
-void SaveMidiInPorts()
+void CMidiPorts::SaveMidiInPorts()
 {
     WritePrivateProfileString(kInSection, nullptr, nullptr, Ini());
     int written = 0;
-    for (int i = 0; i < InDevices().GetCount(); ++i) {
-        CMidiInDev* dev = InDevices()[i];
+    for (int i = 0; i < m_inDevices.GetCount(); ++i) {
+        CMidiInDev* dev = m_inDevices[i];
         if (dev->IsOpen())
             WritePrivateProfileString(kInSection, std::to_string(written++).c_str(), dev->GetName().c_str(), Ini());
     }
     WritePrivateProfileInt(kInSection, "MaxInPort", written - 1, Ini());
 }
 
-void SaveMidiOutPorts()
+void CMidiPorts::SaveMidiOutPorts()
 {
     WritePrivateProfileString(kOutSection, nullptr, nullptr, Ini());
-    const CWArray<CMidiOutDev*>& ports = ActiveSet().m_outPorts;
-    for (int i = 0; i < ports.GetCount(); ++i) {
-        CMidiOutDev* dev = ports[i];
+    for (int i = 0; i < m_outPorts.GetCount(); ++i) {
+        CMidiOutDev* dev = m_outPorts[i];
         if (dev->IsOpen())
             WritePrivateProfileString(kOutSection, std::to_string(i).c_str(), dev->GetName().c_str(), Ini());
     }
-    WritePrivateProfileInt(kOutSection, "MaxOutPort", ports.GetCount() - 1, Ini());
+    WritePrivateProfileInt(kOutSection, "MaxOutPort", m_outPorts.GetCount() - 1, Ini());
 }
 
-bool OpenMidiInPortByName(const std::string& name)
+bool CMidiPorts::OpenMidiInPortByName(const std::string& name)
 {
-    CMidiInDev* dev = FindByName(InDevices(), name);
+    CMidiInDev* dev = FindByName(m_inDevices, name);
     if (!dev || !dev->Open())
         return false;
-    ActiveSet().m_inPorts.Add(dev);
+    m_inPorts.Add(dev);
     return true;
 }
 
-bool OpenMidiOutPortByName(const std::string& name)
+bool CMidiPorts::OpenMidiOutPortByName(const std::string& name)
 {
-    CMidiOutDev* dev = FindByName(OutDevices(), name);
+    CMidiOutDev* dev = FindByName(m_outDevices, name);
     if (!dev || !dev->Open())
         return false;
-    ActiveSet().m_outPorts.Add(dev);
+    m_outPorts.Add(dev);
     return true;
 }
 
-void StopMidiInput()
+void CMidiPorts::StopMidiInput()
 {
-    for (int i = 0; i < InDevices().GetCount(); ++i)
-        if (InDevices()[i]->IsOpen())
-            InDevices()[i]->Stop();
+    for (int i = 0; i < m_inDevices.GetCount(); ++i)
+        if (m_inDevices[i]->IsOpen())
+            m_inDevices[i]->Stop();
 }
 
-uint32_t GetMidiActivity(uint32_t residue)
+uint32_t CMidiPorts::GetMidiActivity(uint32_t residue) const
 {
-    ISeqCore* core = ActiveSet().m_core;
-    return core ? core->Seq16GetActivity(residue) & 0xFFFF : 0;
+    return m_core ? m_core->Seq16GetActivity(residue) & 0xFFFF : 0;
 }
 
-bool SendShortMsgToPort(int port, uint32_t message)
+bool CMidiPorts::SendShortMsgToPort(int port, uint32_t message) const
 {
     if (port < 0)
         return false;
@@ -315,12 +277,12 @@ bool SendShortMsgToPort(int port, uint32_t message)
     return dev && dev->SendShortMsg(message);
 }
 
-bool SendShortMsgToPort(int port, uint32_t status, uint32_t data)
+bool CMidiPorts::SendShortMsgToPort(int port, uint32_t status, uint32_t data) const
 {
     return SendShortMsgToPort(port, (status & 0xFFFF00FFu) | ((data & 0xFF) << 8));
 }
 
-bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2)
+bool CMidiPorts::SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2) const
 {
     return SendShortMsgToPort(port, (status & 0xFF) | ((data1 & 0xFF) << 8) | ((data2 & 0xFF) << 16));
 }
@@ -360,7 +322,7 @@ bool SendPatchNow(const CEvent& patch, CMidiOutDev& device)
     return ok;
 }
 
-bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)
+bool CMidiPorts::SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) const
 {
     int ch = (channel >= 0 ? channel : event.GetChannel()) & 15;
     if (port < 0) {
@@ -371,7 +333,7 @@ bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int
         if (event.GetType() == CEvent::Control) {
             int number = event.GetParamNumber();
             int c = (number == 91 || number == 94) ? event.GetChannel() : ch;
-            if (CAudTransport* transport = ActiveSet().m_audTransport)
+            if (CAudTransport* transport = m_audTransport)
                 transport->OnChannelsController(c, number, event.GetParamValue());
             return true;
         }
@@ -421,7 +383,8 @@ bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int
     }
 }
 
-bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset)
+bool CMidiPorts::SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset,
+                                   int velocityOffset) const
 {
     int port = track.GetPort();
     if (port >= 0)
@@ -438,34 +401,39 @@ bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, 
     return false;
 }
 
-int GetLocalOnPort()
+int CMidiPorts::GetLocalOnPort()
 {
-    CMidiPorts& set = ActiveSet();
-    if (!set.m_localOnRead && !set.m_iniPath.empty()) {
-        set.m_localOnPort = GetPrivateProfileInt("Options", "LocalOnPort", -1, Ini());
-        set.m_localOnRead = true;
+    if (!m_localOnRead && !m_iniPath.empty()) {
+        m_localOnPort = GetPrivateProfileInt("Options", "LocalOnPort", -1, Ini());
+        m_localOnRead = true;
     }
-    return set.m_localOnPort;
+    return m_localOnPort;
 }
 
-void SetLocalOnPort(int port, const CMidiEcho* applyWith)
+void CMidiPorts::SetLocalOnPort(int port, const CMidiEcho* applyWith)
 {
-    CMidiPorts& set = ActiveSet();
-    set.m_localOnPort = port;
-    set.m_localOnRead = true;
+    m_localOnPort = port;
+    m_localOnRead = true;
     if (applyWith)
         ApplyMidiEcho(*applyWith);
     WritePrivateProfileInt("Options", "LocalOnPort", port, Ini());
 }
 
-void ApplyMidiEcho(const CMidiEcho& echo)
+uint32_t CMidiPorts::HandleOfPort(int port) const
 {
-    ISeqCore* core = ActiveSet().m_core;
-    if (!core)
+    if (port < 0)
+        return 0;
+    CMidiOutDev* dev = GetMidiOutPort(port);
+    return dev ? dev->GetHandle() : 0;
+}
+
+void CMidiPorts::ApplyMidiEcho(const CMidiEcho& echo)
+{
+    if (!m_core)
         return;
-    core->Seq16SetEcho(echo.GetMode(), HandleOfPort(echo.GetPort()), echo.GetChannel(), echo.GetKeyOffset(),
-                       echo.GetVelocityOffset(), HandleOfPort(GetLocalOnPort()),
-                       static_cast<uint32_t>(echo.GetChannelMask()));
+    m_core->Seq16SetEcho(echo.GetMode(), HandleOfPort(echo.GetPort()), echo.GetChannel(), echo.GetKeyOffset(),
+                         echo.GetVelocityOffset(), HandleOfPort(GetLocalOnPort()),
+                         static_cast<uint32_t>(echo.GetChannelMask()));
 }
 
 CMidiPorts::~CMidiPorts()
@@ -478,31 +446,41 @@ CMidiPorts::~CMidiPorts()
         delete m_inDevices[i];
 }
 
-void CreateMidiDevices(CMidiPorts& ports, ISeqCore& core, const char* iniPath)
+void CMidiPorts::CreateMidiDevices(ISeqCore& core, const char* iniPath)
 {
-    g_active.store(&ports);
-    ports.m_core = &core;
-    ports.m_iniPath = iniPath ? iniPath : "";
+    g_active.store(this);
+    m_core = &core;
+    m_iniPath = iniPath ? iniPath : "";
     // Output devices first, then input devices.
     for (int32_t i = 0; i < core.GetMidiOutDevCount(); ++i)
-        ports.m_outDevices.Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
+        m_outDevices.Add(new CMidiOutDev(core, i, core.GetMidiOutDevName(i)));
     for (int32_t i = 0; i < core.GetMidiInDevCount(); ++i)
-        ports.m_inDevices.Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
+        m_inDevices.Add(new CMidiInDev(core, i, core.GetMidiInDevName(i)));
 }
 
-void OpenPortsAtEngineOpen()
+void CMidiPorts::SendLocalControl(int value) const
 {
-    CMidiPorts& set = ActiveSet();
-    set.m_inPorts.RemoveAll();
+    for (int p = 0; p < m_outPorts.GetCount(); ++p) {
+        CMidiOutDev* dev = m_outPorts[p];
+        if (!dev->IsOpen())
+            continue;
+        for (uint32_t ch = 0; ch < 16; ++ch)
+            dev->SendShortMsg(0xB0 | ch, 122, static_cast<uint32_t>(value));
+    }
+}
+
+void CMidiPorts::OpenPortsAtEngineOpen()
+{
+    m_inPorts.RemoveAll();
     OpenMidiInPorts();
-    set.m_outPorts.RemoveAll();
+    m_outPorts.RemoveAll();
     OpenMidiOutPorts();
-    set.m_audioOutputs = set.m_audChannels ? set.m_audChannels->GetOutputCount() : 0;
+    m_audioOutputs = m_audChannels ? m_audChannels->GetOutputCount() : 0;
     if (GetPrivateProfileInt("Options", "SendLocalOff", 1, Ini()) != 0)
         SendLocalControl(0);
 }
 
-void ClosePortsAtEngineClose()
+void CMidiPorts::ClosePortsAtEngineClose()
 {
     CloseMidiInPorts();
     if (GetPrivateProfileInt("Options", "SendLocalOn", 0, Ini()) != 0)
@@ -510,37 +488,41 @@ void ClosePortsAtEngineClose()
     CloseMidiOutPorts();
 }
 
-void DestroyMidiDevices()
+void CMidiPorts::DestroyMidiDevices()
 {
-    CMidiPorts& set = ActiveSet();
-    while (set.m_outDevices.GetCount() > 0) {
-        CMidiOutDev* dev = set.m_outDevices[set.m_outDevices.GetCount() - 1];
-        set.m_outDevices.Remove(dev);
+    while (m_outDevices.GetCount() > 0) {
+        CMidiOutDev* dev = m_outDevices[m_outDevices.GetCount() - 1];
+        m_outDevices.Remove(dev);
         delete dev;
     }
-    while (set.m_inDevices.GetCount() > 0) {
-        CMidiInDev* dev = set.m_inDevices[set.m_inDevices.GetCount() - 1];
-        set.m_inDevices.Remove(dev);
+    while (m_inDevices.GetCount() > 0) {
+        CMidiInDev* dev = m_inDevices[m_inDevices.GetCount() - 1];
+        m_inDevices.Remove(dev);
         delete dev;
     }
-    set.m_core = nullptr;
-    set.m_audioOutputs = 0;
-    set.m_configuredIn = set.m_configuredOut = 0;
-    set.m_localOnRead = false;
+    m_core = nullptr;
+    m_audioOutputs = 0;
+    m_configuredIn = m_configuredOut = 0;
+    m_localOnRead = false;
 }
 
-void SetSoundFontPortsHook(MidiPortsHook hook) { ActiveSet().m_soundFontHook = std::move(hook); }
-void SetSurfacePortsHook(MidiPortsHook hook) { ActiveSet().m_surfaceHook = std::move(hook); }
+void CMidiPorts::SetSoundFontPortsHook(MidiPortsHook hook) { m_soundFontHook = std::move(hook); }
+void CMidiPorts::SetSurfacePortsHook(MidiPortsHook hook) { m_surfaceHook = std::move(hook); }
 
-void RunSoundFontPortsHook()
+void CMidiPorts::RunSoundFontPortsHook() const
 {
     // A copy, so that a hook may replace itself while it runs.
-    if (MidiPortsHook hook = ActiveSet().m_soundFontHook)
+    if (MidiPortsHook hook = m_soundFontHook)
         hook();
 }
 
-void RunSurfacePortsHook()
+void CMidiPorts::RunSurfacePortsHook() const
 {
-    if (MidiPortsHook hook = ActiveSet().m_surfaceHook)
+    if (MidiPortsHook hook = m_surfaceHook)
         hook();
 }
+
+void SetSoundFontPortsHook(MidiPortsHook hook) { ActiveSet().SetSoundFontPortsHook(std::move(hook)); }
+void SetSurfacePortsHook(MidiPortsHook hook) { ActiveSet().SetSurfacePortsHook(std::move(hook)); }
+void RunSoundFontPortsHook() { ActiveSet().RunSoundFontPortsHook(); }
+void RunSurfacePortsHook() { ActiveSet().RunSurfacePortsHook(); }

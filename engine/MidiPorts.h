@@ -20,10 +20,10 @@ class CTrack;
 class ISeqCore;
 
 // One engine's MIDI devices, the ports opened from them and their settings. The engine owns one
-// (a test without an engine may own its own); CreateMidiDevices makes it the set the functions
-// below act on, as the transport's static calls act on the current engine, until it is destroyed.
-// User-interface thread, like the functions; the play thread reads the port tables only while
-// the engine is open, when they do not change.
+// (a test without an engine may own its own); CreateMidiDevices also makes it the set the free
+// functions below act on, as the transport's static calls act on the current engine, until it is
+// destroyed. User-interface thread; the play thread reads the port tables only while the engine
+// is open, when they do not change.
 class CMidiPorts {
 public:
     CMidiPorts() = default;
@@ -32,7 +32,80 @@ public:
     CMidiPorts(const CMidiPorts&) = delete;
     CMidiPorts& operator=(const CMidiPorts&) = delete;
 
-    // The tables, kept by the functions below (MidiPorts.cpp).
+    // Ports.
+    int GetMidiOutPortCount() const;
+    int GetMidiInPortCount() const;
+    // The device of the port number modulo the number of ports; null when there are none.
+    CMidiOutDev* GetMidiOutPort(int port) const;
+    CMidiInDev* GetMidiInPort(int port) const;
+    std::string GetMidiInPortName(int port) const;
+    int GetAudioOutputCount() const;
+    // The audio output an audio port names; below 0 for an output this machine lacks.
+    int PortToAudioChannel(int port) const;
+    // The output an audio port plays on: its own, else the first (a project made with more
+    // outputs, or without a device, keeps its ports as they were), as an offline mix without a
+    // device renders.
+    int AudioOutputOfPort(int port) const;
+    // The port of an output; without outputs -1, an audio port all the same, so that a track made
+    // now still plays audio once there are outputs.
+    int AudioChannelToPort(int channel) const;
+    std::string GetPortName(int port) const;
+    int GetConfiguredMidiInCount() const;
+    int GetConfiguredMidiOutCount() const;
+
+    // Every device found at open, in device order (the port dialog lists them), then those found
+    // by a rescan.
+    CWArray<CMidiInDev*>& GetMidiInDevices();
+    CWArray<CMidiOutDev*>& GetMidiOutDevices();
+    // Devices that appeared since the engine opened join the lists at their ends (one that went
+    // away stays, with its id); true when any joined.
+    bool RescanMidiDevices();
+    // Whether the device is there now, as the last rescan found it: the port dialog offers only
+    // those.
+    bool IsMidiDevicePresent(const CMidiOutDev& dev) const;
+    bool IsMidiDevicePresent(const CMidiInDev& dev) const;
+    // Changes whenever a device comes or goes: a look at a counter, for a list on screen to follow.
+    uint32_t GetMidiDeviceChangeCount() const;
+
+    void OpenMidiInPorts();
+    void OpenMidiOutPorts();
+    void SaveMidiInPorts();
+    void SaveMidiOutPorts();
+    void CloseMidiInPorts();
+    void CloseMidiOutPorts();
+    bool OpenMidiInPortByName(const std::string& name);
+    bool OpenMidiOutPortByName(const std::string& name);
+    // Stops input on every open device (the engine threads stop).
+    void StopMidiInput();
+    uint32_t GetMidiActivity(uint32_t residue) const;
+
+    // Immediate sending; false without a MIDI port and device.
+    bool SendShortMsgToPort(int port, uint32_t message) const;
+    bool SendShortMsgToPort(int port, uint32_t status, uint32_t data) const;
+    bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2) const;
+    bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) const;
+    bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset) const;
+
+    // Echo: the song's settings and the local-on port the settings file keeps.
+    void ApplyMidiEcho(const CMidiEcho& echo);
+    int GetLocalOnPort();
+    void SetLocalOnPort(int port, const CMidiEcho* applyWith);
+
+    // Engine open and close (called by the engine): the devices of its core; the port settings in
+    // its settings file.
+    void CreateMidiDevices(ISeqCore& core, const char* iniPath);
+    void OpenPortsAtEngineOpen();
+    void ClosePortsAtEngineClose();
+    void DestroyMidiDevices();
+
+    // What follows the user's change of these ports (MidiPortsHooks.h): each owner installs its
+    // hook, the port dialog runs them after it applied the ports.
+    void SetSoundFontPortsHook(MidiPortsHook hook);
+    void SetSurfacePortsHook(MidiPortsHook hook);
+    void RunSoundFontPortsHook() const;
+    void RunSurfacePortsHook() const;
+
+    // The tables, kept by the functions above (MidiPorts.cpp).
     CWArray<CMidiInDev*> m_inDevices, m_inPorts;
     CWArray<CMidiOutDev*> m_outDevices, m_outPorts;
     int m_configuredIn = 0, m_configuredOut = 0;
@@ -45,7 +118,7 @@ public:
     CAudChannels* m_audChannels = nullptr;
     CAudTransport* m_audTransport = nullptr;
     std::string m_iniPath;
-    // What follows the user's change of these ports (MidiPortsHooks.h).
+    // What follows the user's change of these ports.
     MidiPortsHook m_soundFontHook, m_surfaceHook;
     // The pacing of system-exclusive sends to these ports (SysxTransfer.h, from the settings file
     // at open) and when the last packet of any bank was handed to its device. Any thread.
@@ -55,78 +128,79 @@ public:
         std::atomic<uint32_t> lastHandover{0};
         std::atomic<bool> anyHandover{false};
     } m_sysx;
+
+private:
+    const char* Ini() const { return m_iniPath.c_str(); }
+    // Local control on or off on every channel of every open output.
+    void SendLocalControl(int value) const;
+    // The core's handle of a MIDI port's device; 0 for an audio port or none.
+    uint32_t HandleOfPort(int port) const;
 };
 
-// The set the functions below act on: the open engine's, else an empty one.
+inline bool IsMidiPort(int port) { return port >= 0; }
+
+// The set the functions below act on: the open engine's, else an empty one. The functions forward
+// to its members for the callers that do not yet ask their engine's set.
 CMidiPorts& GetActiveMidiPorts();
 
-// Ports.
-int GetMidiOutPortCount();
-int GetMidiInPortCount();
-// The device of the port number modulo the number of ports; null when there are none.
-CMidiOutDev* GetMidiOutPort(int port);
-CMidiInDev* GetMidiInPort(int port);
-std::string GetMidiInPortName(int port);
-int GetAudioOutputCount();
-inline bool IsMidiPort(int port) { return port >= 0; }
-// The audio output an audio port names; below 0 for an output this machine lacks.
-int PortToAudioChannel(int port);
-// The output an audio port plays on: its own, else the first (a project made with more outputs,
-// or without a device, keeps its ports as they were), as an offline mix without a device renders.
-int AudioOutputOfPort(int port);
-// The port of an output; without outputs -1, an audio port all the same, so that a track made
-// now still plays audio once there are outputs.
-int AudioChannelToPort(int channel);
-std::string GetPortName(int port);
-int GetConfiguredMidiInCount();
-int GetConfiguredMidiOutCount();
+inline int GetMidiOutPortCount() { return GetActiveMidiPorts().GetMidiOutPortCount(); }
+inline int GetMidiInPortCount() { return GetActiveMidiPorts().GetMidiInPortCount(); }
+inline CMidiOutDev* GetMidiOutPort(int port) { return GetActiveMidiPorts().GetMidiOutPort(port); }
+inline CMidiInDev* GetMidiInPort(int port) { return GetActiveMidiPorts().GetMidiInPort(port); }
+inline std::string GetMidiInPortName(int port) { return GetActiveMidiPorts().GetMidiInPortName(port); }
+inline int GetAudioOutputCount() { return GetActiveMidiPorts().GetAudioOutputCount(); }
+inline int PortToAudioChannel(int port) { return GetActiveMidiPorts().PortToAudioChannel(port); }
+inline int AudioOutputOfPort(int port) { return GetActiveMidiPorts().AudioOutputOfPort(port); }
+inline int AudioChannelToPort(int channel) { return GetActiveMidiPorts().AudioChannelToPort(channel); }
+inline std::string GetPortName(int port) { return GetActiveMidiPorts().GetPortName(port); }
+inline int GetConfiguredMidiInCount() { return GetActiveMidiPorts().GetConfiguredMidiInCount(); }
+inline int GetConfiguredMidiOutCount() { return GetActiveMidiPorts().GetConfiguredMidiOutCount(); }
+inline CWArray<CMidiInDev*>& GetMidiInDevices() { return GetActiveMidiPorts().GetMidiInDevices(); }
+inline CWArray<CMidiOutDev*>& GetMidiOutDevices() { return GetActiveMidiPorts().GetMidiOutDevices(); }
+inline bool RescanMidiDevices() { return GetActiveMidiPorts().RescanMidiDevices(); }
+inline bool IsMidiDevicePresent(const CMidiOutDev& dev) { return GetActiveMidiPorts().IsMidiDevicePresent(dev); }
+inline bool IsMidiDevicePresent(const CMidiInDev& dev) { return GetActiveMidiPorts().IsMidiDevicePresent(dev); }
+inline uint32_t GetMidiDeviceChangeCount() { return GetActiveMidiPorts().GetMidiDeviceChangeCount(); }
+inline void OpenMidiInPorts() { GetActiveMidiPorts().OpenMidiInPorts(); }
+inline void OpenMidiOutPorts() { GetActiveMidiPorts().OpenMidiOutPorts(); }
+inline void SaveMidiInPorts() { GetActiveMidiPorts().SaveMidiInPorts(); }
+inline void SaveMidiOutPorts() { GetActiveMidiPorts().SaveMidiOutPorts(); }
+inline void CloseMidiInPorts() { GetActiveMidiPorts().CloseMidiInPorts(); }
+inline void CloseMidiOutPorts() { GetActiveMidiPorts().CloseMidiOutPorts(); }
+inline bool OpenMidiInPortByName(const std::string& name) { return GetActiveMidiPorts().OpenMidiInPortByName(name); }
+inline bool OpenMidiOutPortByName(const std::string& name) { return GetActiveMidiPorts().OpenMidiOutPortByName(name); }
+inline void StopMidiInput() { GetActiveMidiPorts().StopMidiInput(); }
+inline uint32_t GetMidiActivity(uint32_t residue) { return GetActiveMidiPorts().GetMidiActivity(residue); }
+inline bool SendShortMsgToPort(int port, uint32_t message) { return GetActiveMidiPorts().SendShortMsgToPort(port, message); }
+inline bool SendShortMsgToPort(int port, uint32_t status, uint32_t data)
+{
+    return GetActiveMidiPorts().SendShortMsgToPort(port, status, data);
+}
+inline bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2)
+{
+    return GetActiveMidiPorts().SendShortMsgToPort(port, status, data1, data2);
+}
+inline bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)
+{
+    return GetActiveMidiPorts().SendEventNow(port, channel, event, keyOffset, velocityOffset);
+}
+inline bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset)
+{
+    return GetActiveMidiPorts().SendTrackEventNow(track, event, keyOffset, velocityOffset);
+}
+inline void ApplyMidiEcho(const CMidiEcho& echo) { GetActiveMidiPorts().ApplyMidiEcho(echo); }
+inline int GetLocalOnPort() { return GetActiveMidiPorts().GetLocalOnPort(); }
+inline void SetLocalOnPort(int port, const CMidiEcho* applyWith) { GetActiveMidiPorts().SetLocalOnPort(port, applyWith); }
+inline void CreateMidiDevices(CMidiPorts& ports, ISeqCore& core, const char* iniPath)
+{
+    ports.CreateMidiDevices(core, iniPath);
+}
+inline void OpenPortsAtEngineOpen() { GetActiveMidiPorts().OpenPortsAtEngineOpen(); }
+inline void ClosePortsAtEngineClose() { GetActiveMidiPorts().ClosePortsAtEngineClose(); }
+inline void DestroyMidiDevices() { GetActiveMidiPorts().DestroyMidiDevices(); }
 
-// Every device found at open, in device order (the port dialog lists them), then those found by
-// a rescan.
-CWArray<CMidiInDev*>& GetMidiInDevices();
-CWArray<CMidiOutDev*>& GetMidiOutDevices();
-// Devices that appeared since the engine opened join the lists at their ends (one that went away
-// stays, with its id); true when any joined.
-bool RescanMidiDevices();
-// Whether the device is there now, as the last rescan found it: the port dialog offers only those.
-bool IsMidiDevicePresent(const CMidiOutDev& dev);
-bool IsMidiDevicePresent(const CMidiInDev& dev);
-// Changes whenever a device comes or goes: a look at a counter, for a list on screen to follow.
-uint32_t GetMidiDeviceChangeCount();
-
-void OpenMidiInPorts();
-void OpenMidiOutPorts();
-void SaveMidiInPorts();
-void SaveMidiOutPorts();
-void CloseMidiInPorts();
-void CloseMidiOutPorts();
-bool OpenMidiInPortByName(const std::string& name);
-bool OpenMidiOutPortByName(const std::string& name);
-// Stops input on every open device (the engine threads stop).
-void StopMidiInput();
-uint32_t GetMidiActivity(uint32_t residue);
-
-// Immediate sending; false without a MIDI port and device.
-bool SendShortMsgToPort(int port, uint32_t message);
-bool SendShortMsgToPort(int port, uint32_t status, uint32_t data);
-bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2);
-bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset);
-bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset);
 // Sends a patch event's bank selects and program change at once.
 bool SendPatchNow(const CEvent& patch, CMidiOutDev& device);
-
-// Echo: the song's settings and the program-wide local-on port.
-void ApplyMidiEcho(const CMidiEcho& echo);
-int GetLocalOnPort();
-void SetLocalOnPort(int port, const CMidiEcho* applyWith);
-
-// Engine open and close (called by the engine): the devices of its core into its port set, which
-// becomes the active one; the port settings in its settings file.
-void CreateMidiDevices(CMidiPorts& ports, ISeqCore& core, const char* iniPath);
-void OpenPortsAtEngineOpen();
-void ClosePortsAtEngineClose();
-void DestroyMidiDevices();
-
 // The key and velocity a note is sent with after offsets.
 int OffsetNoteKey(int key, int keyOffset);
 int OffsetNoteVelocity(int velocity, int velocityOffset);

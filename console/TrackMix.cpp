@@ -1,25 +1,25 @@
 #include "console/TrackMix.h"
 
 #include "console/ConsoleControl.h"
+#include "document/PlayTransport.h"
+#include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
-#include "editing/SongDocument.h"
 #include "editing/LiveSends.h"
 #include "song/Event.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 
 namespace {
 
-// Where the track's live sends go: its document's transport (the document given, else the one
-// of its song), nothing for a song without one.
-ILiveSends& SendsOf(ISongDocument* document, const CTrack* track)
+// The transport of the track's document (the document given, else the one of its song): where its
+// live sends go and which tells whether its song plays; that of no engine for a song without one.
+IPlayTransport& TransportOf(CTunemillDoc* document, const CTrack* track)
 {
     if (!document && track)
-        document = ISongDocument::FromSong(track->GetSeq());
-    return document ? document->LiveSends() : ILiveSends::None();
+        document = CTunemillDoc::FromSong(track->GetSeq());
+    return document ? document->Transport() : IPlayTransport::None();
 }
 
 void SendController(ILiveSends& sends, CTrack* track, int controller, float value)
@@ -31,21 +31,20 @@ void SendController(ILiveSends& sends, CTrack* track, int controller, float valu
 
 } // namespace
 
-bool ApplyVolumeOrPan(ISongDocument* document, CView* sender, CTrack* track, int controller, float value)
+bool ApplyVolumeOrPan(CTunemillDoc* document, CView* sender, CTrack* track, int controller, float value)
 {
     if (!track)
         return false;
     CSeq* song = track->GetSeq();
-    ILiveSends& sends = SendsOf(document, track);
-    bool playing = song && CSeqServices::Transport().IsPlaying(song);
-    if ((song && song->GetNow() != 0) || playing) {
-        SendController(sends, track, controller, value);
+    IPlayTransport& transport = TransportOf(document, track);
+    if ((song && song->GetNow() != 0) || transport.IsSongPlaying(song)) {
+        SendController(transport, track, controller, value);
         return false;
     }
     if (controller == kMixVolume)
-        SetTrackVolume(sends, *track, ConsoleEventValue(value));
+        SetTrackVolume(transport, *track, ConsoleEventValue(value));
     else
-        SetTrackPan(sends, *track, ConsoleEventValue(value));
+        SetTrackPan(transport, *track, ConsoleEventValue(value));
     if (document)
         document->NotifyViews(sender, hintTrackVolPan, track->GetNumber());
     return true;
@@ -54,7 +53,7 @@ bool ApplyVolumeOrPan(ISongDocument* document, CView* sender, CTrack* track, int
 void SendTrackController(CTrack* track, int controller, float value)
 {
     if (track)
-        SendController(SendsOf(nullptr, track), track, controller, value);
+        SendController(TransportOf(nullptr, track), track, controller, value);
 }
 
 bool RemoveControllerAt(CStream* clip, int32_t time, int number, int channel)

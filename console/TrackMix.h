@@ -12,16 +12,16 @@ class CConsoleControl;
 class CDuperSwapper;
 class CStream;
 class CTrack;
+class CTunemillDoc;
 class CView;
-class ISongDocument;
 
 // Controller numbers of the mix controls.
 enum EMixController { kMixVolume = 7, kMixPan = 10, kMixReverb = 91, kMixChorus = 93 };
 
 // Volume (7) or pan (10): stored with hint 9 when the song stands at 0 (and sent when it is the
-// play song), else sent at once; through the document's transport.
+// play song), else sent at once; through the document's transport, which tells whether it plays.
 // Answers whether it was stored.
-bool ApplyVolumeOrPan(ISongDocument* document, CView* sender, CTrack* track, int controller, float value);
+bool ApplyVolumeOrPan(CTunemillDoc* document, CView* sender, CTrack* track, int controller, float value);
 // A controller sent at once through the track's port and channel, by the transport of the
 // track's document.
 void SendTrackController(CTrack* track, int controller, float value);

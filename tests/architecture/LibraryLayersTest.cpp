@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -264,9 +265,11 @@ const char* const kPlaybackRoutes[] = {
 // The audio engine's own insert source: the mixer asks it for a chain at the rate it mixes at.
 const std::set<std::string> kEngineSideFiles = {"plugins/AudFxChains.cpp"};
 
-// Each line of a view's or plug-in page's file that names a route of kPlaybackRoutes (comments
-// aside), as "file:line: name".
-std::vector<std::string> PlaybackRoutesIn(const fs::path& root, const std::vector<std::string>& folders)
+// Each line of a file under the folders that names one of the routes (comments aside), as
+// "file:line: name".
+std::vector<std::string> PlaybackRoutesIn(const fs::path& root, const std::vector<std::string>& folders,
+                                          const std::vector<std::string>& routes = {std::begin(kPlaybackRoutes),
+                                                                                    std::end(kPlaybackRoutes)})
 {
     std::vector<std::string> found;
     for (const std::string& folder : folders) {
@@ -287,7 +290,7 @@ std::vector<std::string> PlaybackRoutesIn(const fs::path& root, const std::vecto
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
                 const std::string code = line.substr(0, line.find("//"));
-                for (const char* name : kPlaybackRoutes)
+                for (const std::string& name : routes)
                     if (code.find(name) != std::string::npos)
                         found.push_back(rel + ":" + std::to_string(number) + ": " + name);
             }
@@ -389,6 +392,13 @@ TEST(LibraryLayers, ViewsAndPlugInPagesReachPlaybackOnlyThroughTheirTransport)
     EXPECT_TRUE(routes.empty()) << "playback reached around the document's transport (ask "
                                    "CTunemillDoc::Transport or ViewTransport.h instead):\n"
                                 << Lines(routes);
+    // The console's model, the edits and the panels ask whether a song plays, and send, through
+    // the transport of the song's document too: the song model's own transport is the model's.
+    const std::vector<std::string> asked =
+        PlaybackRoutesIn(hd::test::SourcePath(), {"console", "editing", "panels"}, {"CSeqServices::Transport"});
+    EXPECT_TRUE(asked.empty()) << "the song model's transport asked above the song model (ask the "
+                                  "document's transport):\n"
+                               << Lines(asked);
 
     // The scan itself, on a small tree: code is found, comments and the engine side are not.
     const fs::path root = fs::path(testing::TempDir()) / "hd_routes";

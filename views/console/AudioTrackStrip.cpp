@@ -14,7 +14,6 @@
 #include "plugins/ui/PatchPointCtrl.h"
 #include "song/Event.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "platform/ui/Controls.h"

@@ -9,7 +9,6 @@
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/Seq.h"
-#include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "platform/ui/Controls.h"

@@ -58,10 +58,10 @@ protected:
         QApplication::processEvents();
         ASSERT_EQ(GetMidiOutPortCount(), 1);
     }
-    // Runs the program's event loop and idle work until the peer's clock passes a frame.
+    // Runs the program's event loop and idle work until the peer has run its cycles up to a frame.
     void RunUntil(jacktest::PeerClient& peer, int64_t frame)
     {
-        while (peer.FrameNow() < frame) {
+        while (peer.FrameNow() < frame || peer.FrameDone() < frame) {
             QApplication::processEvents();
             app->OnIdle(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -167,7 +167,7 @@ protected:
         EXPECT_EQ(button->text(), caption);
         // What is still on its way through the ports.
         const int64_t settle = peer->FrameNow() + jacktest::Rate / 4;
-        while (peer->FrameNow() < settle)
+        while (peer->FrameNow() < settle || peer->FrameDone() < settle)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         const std::vector<float> left = peer->AudioCaptured(0);
         return std::vector<float>(left.begin() + static_cast<std::ptrdiff_t>(std::min(from, left.size())), left.end());

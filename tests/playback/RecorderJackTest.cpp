@@ -238,8 +238,7 @@ TEST_F(RecorderJack, OnJackEachMessageIsRecordedOnTheTickOfItsFrame)
     };
     for (const Sent& s : sent)
         ASSERT_TRUE(source.Schedule(base + s.at, s.bytes));
-    while (source.FrameNow() < base + 30000 + jacktest::Rate / 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunUntil(source, base + 30000 + jacktest::Rate / 10);
     ASSERT_TRUE(engine->Stop(nullptr, false));
 
     int64_t startFrame = -1;

@@ -281,7 +281,7 @@ TEST_F(SysxSendJack, ARecordedDumpShowsInTheViewAndSendReturnsItByteForByte)
     ASSERT_TRUE(app->IsTransportRunning());
     const int64_t at = source.FrameNow() + jacktest::Rate / 2;
     ASSERT_TRUE(source.Schedule(at, dump));
-    while (source.FrameNow() < at + jacktest::Rate) {
+    while (source.FrameNow() < at + jacktest::Rate || source.FrameDone() < at + jacktest::Rate) {
         QApplication::processEvents();
         app->OnIdle(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

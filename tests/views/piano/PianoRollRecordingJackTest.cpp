@@ -35,10 +35,10 @@ protected:
     }
 
     // Runs the program's event loop and idle work (which moves the Now line) until the peer's
-    // clock passes the frame.
+    // clock passes the frame and its cycles have run up to it (a loaded machine runs them late).
     void RunUntil(int64_t frame)
     {
-        while (source->FrameNow() < frame) {
+        while (source->FrameNow() < frame || source->FrameDone() < frame) {
             QApplication::processEvents();
             app->OnIdle(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -45,12 +45,12 @@ protected:
                                                 << source->SourceName() << "\n";
     }
 
-    // The program's event loop and idle work (which sends the Now hints) until the peer's clock
-    // passes the frame or the check says stop.
+    // The program's event loop and idle work (which sends the Now hints) until the peer has run its
+    // cycles up to the frame or the check says stop.
     template <class Check>
     void RunUntil(int64_t frame, Check check)
     {
-        while (source->FrameNow() < frame && !check()) {
+        while ((source->FrameNow() < frame || source->FrameDone() < frame) && !check()) {
             QApplication::processEvents();
             app->OnIdle(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

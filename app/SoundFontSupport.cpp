@@ -56,7 +56,7 @@ void StartAppSoundFonts(CEngine& engine)
     StopAppSoundFonts();
     if (ISeqCore* core = engine.GetCore()) {
         g_ops = std::make_unique<CEngineSoundFontOps>(*core);
-        g_banks.Start(g_ops.get());
+        g_banks.Start(g_ops.get(), engine.GetMidiPorts());
         // "MIDI Ports" OK: the device again on the new ports, and the song's banks on it.
         SetSoundFontPortsHook([] { g_banks.PortsChanged(); });
     }

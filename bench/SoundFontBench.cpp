@@ -143,8 +143,8 @@ void BM_SoundFontSongChangeWithTheSameBanks(benchmark::State& state)
     }
     CEngine engine;
     engine.Open("");
-    CloseMidiOutPorts();
-    if (!OpenMidiOutPortByName("SoundFont synth")) {
+    engine.GetMidiPorts().CloseMidiOutPorts();
+    if (!engine.GetMidiPorts().OpenMidiOutPortByName("SoundFont synth")) {
         SkipRun(state, "no SoundFont synth");
         return;
     }
@@ -153,7 +153,7 @@ void BM_SoundFontSongChangeWithTheSameBanks(benchmark::State& state)
     ISoundFontHost::Install(&host);
     CEngineSoundFontOps ops(*engine.GetCore());
     CSoundFontBanks banks;
-    banks.Start(&ops);
+    banks.Start(&ops, engine.GetMidiPorts());
     CSeq* songs[2] = {CSeq::Create(), CSeq::Create()};
     for (CSeq* song : songs)
         song->GetStringTable().Set(1, kTimGm);

@@ -4,23 +4,23 @@
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 
-int CAudMidiOutPorts::GetPortCount() { return GetMidiOutPortCount(); }
-std::string CAudMidiOutPorts::GetPortName(int port) { return ::GetPortName(port); }
+int CAudMidiOutPorts::GetPortCount() { return m_ports.GetMidiOutPortCount(); }
+std::string CAudMidiOutPorts::GetPortName(int port) { return m_ports.GetPortName(port); }
 
 bool CAudMidiOutPorts::IsPortOpen(int port)
 {
-    CMidiOutDev* dev = port >= 0 ? GetMidiOutPort(port) : nullptr;
+    CMidiOutDev* dev = port >= 0 ? m_ports.GetMidiOutPort(port) : nullptr;
     return dev && dev->IsOpen();
 }
 
 bool CAudMidiOutPorts::SendShortMsg(int port, uint32_t message)
 {
-    CMidiOutDev* dev = port >= 0 ? GetMidiOutPort(port) : nullptr;
+    CMidiOutDev* dev = port >= 0 ? m_ports.GetMidiOutPort(port) : nullptr;
     return dev && dev->SendShortMsg(message);
 }
 
 int32_t CAudMidiOutPorts::SendLongMsg(int port, const uint8_t* bytes, uint32_t length)
 {
-    CMidiOutDev* dev = port >= 0 ? GetMidiOutPort(port) : nullptr;
+    CMidiOutDev* dev = port >= 0 ? m_ports.GetMidiOutPort(port) : nullptr;
     return dev ? dev->SendLongMsg(bytes, length) : 0;
 }

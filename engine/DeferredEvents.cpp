@@ -56,8 +56,8 @@ void CDeferredEvents::Send(const Entry& e)
         CMciLayer::SendString(e.event->GetText());
         break;
     case CEvent::SysxData:
-        if (playSong && IsMidiPort(e.port) && GetMidiOutPortCount() > 0) {
-            if (CMidiOutDev* dev = GetMidiOutPort(e.port))
+        if (playSong && IsMidiPort(e.port) && m_ports.GetMidiOutPortCount() > 0) {
+            if (CMidiOutDev* dev = m_ports.GetMidiOutPort(e.port))
                 dev->SendLongMsg(e.event->GetSysxData(), static_cast<uint32_t>(e.event->GetSysxLength()));
         }
         break;

@@ -42,7 +42,6 @@
 
 namespace {
 // The audio engine keeps this for the life of the process: it has no state of its own.
-CAudMidiOutPorts g_audMidiOut;
 std::atomic<CEngine*> g_current{nullptr};
 
 // The audio driver's file name without folder and extension names its instrument.
@@ -76,9 +75,9 @@ void CEngine::BuildAudioInstrument(const char* driver)
     }
     m_audioControllerNames = list;
     m_audioInstrument->SetControllerNames(list);
-    int outputs = GetAudioOutputCount();
+    int outputs = m_ports->GetAudioOutputCount();
     for (int channel = 0; channel < outputs; ++channel) {
-        int port = AudioChannelToPort(channel);
+        int port = m_ports->AudioChannelToPort(channel);
         for (int ch = -1; ch < 16; ++ch)
             AssignInstrument(port, ch, m_audioInstrument);
     }
@@ -124,9 +123,10 @@ void CEngine::CloseCore(bool threadsEnded)
 }
 
 CEngine::CEngine()
-    : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_unique<CMidiPorts>()),
+    : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_shared<CMidiPorts>()),
+      m_audMidiOut(std::make_unique<CAudMidiOutPorts>(*m_ports)),
       m_audChannels(std::make_unique<CAudChannels>()), m_audTransport(std::make_unique<CAudTransport>(*m_audChannels)),
-      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_pump(std::make_shared<PumpState>()), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_pump(std::make_shared<PumpState>(m_ports)), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     m_pump->recorder.SetAudioTransport(m_audTransport.get());
     m_pump->sysx.SetInputMonitor(m_threads->GetInputMonitor());
@@ -217,7 +217,7 @@ int CEngine::Open(const char* audioDriver)
     }
     m_corePtr.store(m_core.get());
 
-    m_audChannels->SetMidiOutPorts(&g_audMidiOut);
+    m_audChannels->SetMidiOutPorts(m_audMidiOut.get());
     int audStatus;
     {
         // The audio engine asks whether a server answers; without one the library's lines say
@@ -254,12 +254,12 @@ int CEngine::Open(const char* audioDriver)
     // The parts get the core and the play song they work with.
     m_internalClock = std::make_unique<CInternalTimerManager>(*m_core, m_pump->play, m_pump->blocks);
     m_midiClock = std::make_unique<CMidiTimerManager>(*m_core, m_pump->play, m_pump->blocks);
-    m_mmc = std::make_unique<CMmcSender>(ini, m_pump->play);
+    m_mmc = std::make_unique<CMmcSender>(ini, m_pump->play, *m_ports);
     m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, m_pump->blocks, *m_mmc);
     m_pump->renderer.SetCore(m_core.get());
     m_pump->blocks.Attach(*m_core, *m_threads);
-    CreateMidiDevices(*m_ports, *m_core, ini);
-    OpenPortsAtEngineOpen();
+    m_ports->CreateMidiDevices(*m_core, ini);
+    m_ports->OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);
     CSysxTransfer::ReadSettings(ini);
     m_pump->sysx.OnStart(m_core.get());
@@ -272,7 +272,7 @@ int CEngine::Open(const char* audioDriver)
     BuildAudioInstrument(audioDriver);
 
     m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer, m_pump->blocks,
-                                                           *m_audTransport);
+                                                           *m_audTransport, *m_ports);
     CSeqServices::SetTransport(m_seqTransport.get());
     m_open.store(true);
     switch (audStatus) {
@@ -301,8 +301,8 @@ void CEngine::Close()
         m_core->Seq16SetAudCoreAdvise(nullptr);
     if (m_audChannels->IsOpen())
         CloseAudio();
-    ClosePortsAtEngineClose();
-    DestroyMidiDevices();
+    m_ports->ClosePortsAtEngineClose();
+    m_ports->DestroyMidiDevices();
     if (m_audioControllerNames) {
         delete m_audioControllerNames;
         m_audioControllerNames = nullptr;

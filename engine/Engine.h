@@ -32,6 +32,7 @@ class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
 class CMidiInputMonitor;
+class CAudMidiOutPorts;
 class CMidiPorts;
 class CMidiTimerManager;
 class CMmcSender;
@@ -175,15 +176,18 @@ private:
     // play thread that would not end at close never runs on a freed engine. Threads: each part
     // says; the play thread and the user-interface thread reach them all.
     struct PumpState {
+        explicit PumpState(std::shared_ptr<CMidiPorts> midiPorts) : ports(std::move(midiPorts)) {}
+        // The engine's ports, which the parts send to: kept with them.
+        std::shared_ptr<CMidiPorts> ports;
         CEnginePlayState play;
         std::atomic<CTimerManager*> clock{nullptr};
         std::mutex lock;  // held while a block is filled: by the pump, or by whoever pumps by hand
         CPlayStreamList streams;
-        CDeferredEvents deferred{play};
-        CMidiRenderer renderer{play, streams, deferred};
-        COutputBlocks blocks{play, renderer, streams};
+        CDeferredEvents deferred{play, *ports};
+        CMidiRenderer renderer{play, streams, deferred, *ports};
+        COutputBlocks blocks{play, renderer, streams, *ports};
         CMidiRecorder recorder{streams, &renderer.RenderLock()};
-        CSysxRecorder sysx;
+        CSysxRecorder sysx{*ports};
         bool Pump();
     };
     CTimerManager* Clock() const { return m_pump->clock.load(); }
@@ -207,8 +211,10 @@ private:
     std::unique_ptr<CMidiTimerManager> m_midiClock;
     std::unique_ptr<CSmpteTimerManager> m_smpteClock;
     std::unique_ptr<CMmcSender> m_mmc;
-    // The MIDI devices and ports of the core (the set the port functions act on while open).
-    std::unique_ptr<CMidiPorts> m_ports;
+    // The MIDI devices and ports of the core, shared with the playback parts, and the same ports
+    // as the audio engine sends to them.
+    std::shared_ptr<CMidiPorts> m_ports;
+    std::unique_ptr<CAudMidiOutPorts> m_audMidiOut;
     // The audio transport and its channels (the transport goes first: it refers to them).
     std::unique_ptr<CAudChannels> m_audChannels;
     std::unique_ptr<CAudTransport> m_audTransport;

@@ -50,7 +50,7 @@ int32_t ClocksIntoMeasure(CSeq& song, int32_t tick)
     return tick <= start ? 0 : (tick - start) / tpc;
 }
 
-SeqMetronome MetronomeRecord(CSeq& song)
+SeqMetronome MetronomeRecord(const CMidiPorts& ports, CSeq& song)
 {
     const CMetronome& m = song.GetMetronome();
     SeqMetronome r{};
@@ -63,13 +63,13 @@ SeqMetronome MetronomeRecord(CSeq& song)
     r.firstBeatVelocity = m.firstBeatVelocity;
     r.otherBeatsVelocity = m.otherBeatsVelocity;
     r.duration = m.noteDuration;
-    CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(m.port) : nullptr;
+    CMidiOutDev* dev = ports.GetMidiOutPortCount() > 0 ? ports.GetMidiOutPort(m.port) : nullptr;
     r.device = dev ? dev->GetHandle() : 0;
     return r;
 }
 
 // Sends the song position pointer when clock and pointer go out; gives the time Play may start.
-uint32_t SendSongPosition(CSeq& song, bool snap)
+uint32_t SendSongPosition(const CMidiPorts& ports, CSeq& song, bool snap)
 {
     uint32_t deadline = GetMsecTime();
     const CSeq::MidiOutSettings& out = song.GetMidiOutSettings();
@@ -80,8 +80,8 @@ uint32_t SendSongPosition(CSeq& song, bool snap)
     int sixteenths = now / sixteenth;
     if (snap)
         song.SetNow(sixteenths * sixteenth);
-    SendShortMsgToPort(out.syncPort, 0xF2, static_cast<uint32_t>(sixteenths & 0x7F),
-                       static_cast<uint32_t>(sixteenths >> 7 & 0x7F));
+    ports.SendShortMsgToPort(out.syncPort, 0xF2, static_cast<uint32_t>(sixteenths & 0x7F),
+                             static_cast<uint32_t>(sixteenths >> 7 & 0x7F));
     return deadline + static_cast<uint32_t>(out.locateDelay * 54);
 }
 }  // namespace
@@ -147,7 +147,7 @@ bool CEngine::SetPlaySong(CSeq* song)
         const CSeq::RecordFilter& filter = song->GetRecordFilter();
         core->Seq16SetRecordFilter(filter.kindMask, filter.channelMask);
     }
-    ApplyMidiEcho(song->GetMidiEcho());
+    m_ports->ApplyMidiEcho(song->GetMidiEcho());
     ApplyMidiOut();
     if (m_mmc) {
         m_mmc->MmcSendReset(*song);
@@ -157,7 +157,7 @@ bool CEngine::SetPlaySong(CSeq* song)
         return false;
     // The presets the song chooses load now, well before Play; those only the last song chose go.
     if (core)
-        PreloadSongPresets(*core, *song, true);
+        PreloadSongPresets(*core, *m_ports, *song, true);
     if (core)
         core->Seq16EnableOutput(1);
     if (CInputThread* input = m_threads->GetInputThread())
@@ -201,7 +201,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     if (IsPlaying() || !song || !clock || !core)
         return false;
     // Presets that edits since the song was chosen brought in: the start waits for them.
-    PreloadSongPresets(*core, *song, false);
+    PreloadSongPresets(*core, *m_ports, *song, false);
     bool loop = m_pump->blocks.IsLoopActive();
     const CSeq::Loop& l = song->GetLoop();
     core->Seq16SetLoop(loop ? 1 : 0, l.start, l.end);
@@ -209,7 +209,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
         song->SetNow(l.start);
     uint32_t deadline = GetMsecTime();
     if (!clock->WaitsForExternalMaster())
-        deadline = SendSongPosition(*song, true);
+        deadline = SendSongPosition(*m_ports, *song, true);
 
     core->Seq16EnableOutput(0);
     int32_t start = song->GetNow();
@@ -231,7 +231,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
         return false;
     }
     if (clock->HasMetronome() && MetronomeSounds(*song)) {
-        SeqMetronome record = MetronomeRecord(*song);
+        SeqMetronome record = MetronomeRecord(*m_ports, *song);
         core->Seq16MetronomeOn(ClocksIntoMeasure(*song, start), &record);
     }
     if (startTick)
@@ -274,7 +274,7 @@ bool CEngine::WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartP
                     clock.Seek(chase);
                 }
                 if (clock.SendsSongPositionAfterChase())
-                    SendSongPosition(song, false);
+                    SendSongPosition(*m_ports, song, false);
             }
             core->Seq16AckChase();
             positionCame = true;
@@ -446,12 +446,12 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
         m_pump->recorder.CollectAudioTakes(song);  // takes of a recording turned off that ended only now
     m_pump->deferred.SendAllDeferredEvents();
     if (song && song->GetMidiOutSettings().zeroControllers) {
-        for (int port = 0; port < GetMidiOutPortCount(); ++port) {
+        for (int port = 0; port < m_ports->GetMidiOutPortCount(); ++port) {
             for (uint32_t ch = 0; ch < 16; ++ch) {
-                SendShortMsgToPort(port, 0xE0 | ch, 0x00, 0x40);
-                SendShortMsgToPort(port, 0xB0 | ch, 1, 0);
-                SendShortMsgToPort(port, 0xB0 | ch, 64, 0);
-                SendShortMsgToPort(port, 0xB0 | ch, 121, 0);
+                m_ports->SendShortMsgToPort(port, 0xE0 | ch, 0x00, 0x40);
+                m_ports->SendShortMsgToPort(port, 0xB0 | ch, 1, 0);
+                m_ports->SendShortMsgToPort(port, 0xB0 | ch, 64, 0);
+                m_ports->SendShortMsgToPort(port, 0xB0 | ch, 121, 0);
             }
         }
     }
@@ -572,7 +572,7 @@ void CEngine::ApplyMidiOut()
     if (!core || !song)
         return;
     const CSeq::MidiOutSettings& out = song->GetMidiOutSettings();
-    CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(out.syncPort) : nullptr;
+    CMidiOutDev* dev = m_ports->GetMidiOutPortCount() > 0 ? m_ports->GetMidiOutPort(out.syncPort) : nullptr;
     core->Seq16SetSyncOut(out.sendClock, out.startNeverContinue, dev ? dev->GetHandle() : 0);
 }
 

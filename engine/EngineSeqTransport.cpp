@@ -69,14 +69,14 @@ void CEngineSeqTransport::SendAllTrackStates(const CSeq* song)
         SendTrackState(tracks.GetValueAt(i));
 }
 
-int CEngineSeqTransport::GetAudioOutputCount() const { return ::GetAudioOutputCount(); }
+int CEngineSeqTransport::GetAudioOutputCount() const { return m_ports.GetAudioOutputCount(); }
 
-void CEngineSeqTransport::ApplyEcho(const CMidiEcho& echo) { ApplyMidiEcho(echo); }
+void CEngineSeqTransport::ApplyEcho(const CMidiEcho& echo) { m_ports.ApplyMidiEcho(echo); }
 
 void CEngineSeqTransport::SendTrackEventNow(const CTrack* track, const CEvent& event)
 {
     if (track)
-        ::SendTrackEventNow(*track, event, 0, 0);
+        m_ports.SendTrackEventNow(*track, event, 0, 0);
 }
 
 void CEngineSeqTransport::LiveTouch(const CTrack* t, ELiveKind kind, bool hold, int channel, int number)

@@ -7,6 +7,7 @@
 
 class CAudTransport;
 class CMidiRenderer;
+class CMidiPorts;
 class COutputBlocks;
 class ISeqCore;
 struct CEnginePlayState;
@@ -15,8 +16,8 @@ class CEngineSeqTransport : public ISeqTransport {
 public:
     // The renderer's live-input and render locks guard changes of the play song's track list.
     CEngineSeqTransport(ISeqCore& core, const CEnginePlayState& play, CMidiRenderer& renderer, const COutputBlocks& blocks,
-                        CAudTransport& audio)
-        : m_core(core), m_play(play), m_renderer(renderer), m_blocks(blocks), m_audio(audio)
+                        CAudTransport& audio, CMidiPorts& ports)
+        : m_core(core), m_play(play), m_renderer(renderer), m_blocks(blocks), m_audio(audio), m_ports(ports)
     {
     }
 
@@ -46,4 +47,5 @@ private:
     CMidiRenderer& m_renderer;
     const COutputBlocks& m_blocks;
     CAudTransport& m_audio;
+    CMidiPorts& m_ports;
 };

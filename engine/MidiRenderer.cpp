@@ -199,7 +199,7 @@ bool CMidiRenderer::WriteRecord(SeqOutputBlock* block, const CTrack& track, cons
                        static_cast<uint32_t>(r.data.control.value) << 16;
         return Append(block, {tick, msg, number, 0, 0});
     }
-    CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(track.GetPort()) : nullptr;
+    CMidiOutDev* dev = m_ports.GetMidiOutPortCount() > 0 ? m_ports.GetMidiOutPort(track.GetPort()) : nullptr;
     if (!dev)
         return true;
     uint32_t handle = dev->GetHandle();
@@ -439,7 +439,7 @@ void CMidiRenderer::RunLiveInput(const std::vector<std::pair<int32_t, uint32_t>>
     if (in->Count() > 0) {
         CTempoMap* map = song->GetTempoMap();
         int base = map ? map->TicksToSamples(earliest, 1000) : 0;
-        CMidiOutDev* dev = GetMidiOutPortCount() > 0 ? GetMidiOutPort(track->GetPort()) : nullptr;
+        CMidiOutDev* dev = m_ports.GetMidiOutPortCount() > 0 ? m_ports.GetMidiOutPort(track->GetPort()) : nullptr;
         static thread_local std::vector<SeqBlockEntry> entries;
         entries.clear();
         int n = std::min(in->Count(), 4096);
@@ -527,5 +527,5 @@ void CMidiRenderer::RunSearchback(int32_t tick)
         }
     }
     for (auto& [key, f] : found)
-        SendTrackEventNow(*f.track, f.event, 0, 0);
+        m_ports.SendTrackEventNow(*f.track, f.event, 0, 0);
 }

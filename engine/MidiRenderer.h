@@ -22,6 +22,7 @@
 class CMidiDataQueue;
 class CMidiEventQueue;
 class CMidiFxChain;
+class CMidiPorts;
 class CSeq;
 class CStream;
 class CTrack;
@@ -34,10 +35,11 @@ struct CEnginePlayState;
 
 class CMidiRenderer {
 public:
-    // Renders the engine's play song from its play-stream list; events the core cannot play go to
-    // its deferred events.
-    CMidiRenderer(const CEnginePlayState& play, CPlayStreamList& streams, CDeferredEvents& deferred)
-        : m_play(play), m_streams(streams), m_deferred(deferred) {}
+    // Renders the engine's play song from its play-stream list to its ports; events the core
+    // cannot play go to its deferred events.
+    CMidiRenderer(const CEnginePlayState& play, CPlayStreamList& streams, CDeferredEvents& deferred,
+                  const CMidiPorts& ports)
+        : m_play(play), m_streams(streams), m_deferred(deferred), m_ports(ports) {}
     CMidiRenderer(const CMidiRenderer&) = delete;
     CMidiRenderer& operator=(const CMidiRenderer&) = delete;
 
@@ -92,6 +94,7 @@ private:
     const CEnginePlayState& m_play;
     CPlayStreamList& m_streams;
     CDeferredEvents& m_deferred;
+    const CMidiPorts& m_ports;
     // The live-input lock: live input's track look-up and the core it sends to.
     CCritSec m_lock ACQUIRED_BEFORE(m_renderLock);
     // The render lock: the song rendered, the queues and the tempo and meter positions. The fill

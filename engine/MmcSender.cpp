@@ -85,13 +85,13 @@ void CMmcSender::Send(Message& m)
     m_lastSend = GetMsecTime();
     m_sentOnce = true;
     auto sendTo = [&](int port) {
-        if (CMidiOutDev* dev = GetMidiOutPort(port))
+        if (CMidiOutDev* dev = m_ports.GetMidiOutPort(port))
             dev->SendLongMsg(m.bytes, static_cast<uint32_t>(m.length));
     };
     if (m_port >= 0) {
         sendTo(m_port);
     } else {
-        for (int port = 0; port < GetMidiOutPortCount(); ++port)
+        for (int port = 0; port < m_ports.GetMidiOutPortCount(); ++port)
             sendTo(port);
     }
 }

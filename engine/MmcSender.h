@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <string>
 
+class CMidiPorts;
 class CSeq;
 struct CEnginePlayState;
 
 class CMmcSender {
 public:
-    // iniPath: "RODOVI.INI", read the first time a message is built.
-    CMmcSender(std::string iniPath, const CEnginePlayState& play) : m_iniPath(std::move(iniPath)), m_play(play) {}
+    // iniPath: "RODOVI.INI", read the first time a message is built; the messages go to the
+    // engine's ports.
+    CMmcSender(std::string iniPath, const CEnginePlayState& play, const CMidiPorts& ports)
+        : m_iniPath(std::move(iniPath)), m_play(play), m_ports(ports)
+    {
+    }
 
     static bool IsEnabled(const CSeq& song);
 
@@ -52,6 +57,7 @@ private:
 
     std::string m_iniPath;
     const CEnginePlayState& m_play;
+    const CMidiPorts& m_ports;
     bool m_settingsRead = false;
     int m_delayMsecs = 100, m_preRoll = 20, m_port = -1, m_useEvent = 1;
     bool m_resetSent = false, m_recordOn = false, m_sentOnce = false;

@@ -30,7 +30,7 @@ int32_t StreamPosition(const CTrack& track, int32_t from)
     return std::max(from - offset, 0);
 }
 
-void SendTrackDefaults(CTrack& track)
+void SendTrackDefaults(const CMidiPorts& ports, CTrack& track)
 {
     if (track.GetPatch() != -1) {
         CEvent patch;
@@ -39,7 +39,7 @@ void SendTrackDefaults(CTrack& track)
         patch.SetPatch(track.GetPatch());
         patch.SetBank(track.GetBank());
         patch.SetBankMethod(track.GetBankMethod());
-        SendTrackEventNow(track, patch, 0, 0);
+        ports.SendTrackEventNow(track, patch, 0, 0);
     }
     auto controller = [&](int number, int value) {
         if (value == -1)
@@ -49,7 +49,7 @@ void SendTrackDefaults(CTrack& track)
         e.SetChannel(std::max(track.GetChannel(), 0));
         e.SetData1(number);
         e.SetData2(value);
-        SendTrackEventNow(track, e, 0, 0);
+        ports.SendTrackEventNow(track, e, 0, 0);
     };
     controller(7, track.GetVolume());
     controller(10, track.GetPan());
@@ -196,7 +196,7 @@ void COutputBlocks::RenderOutputBlock(SeqOutputBlock* block)
                                          track->GetVelPlus());
             if (!track->IsSilenced() && (from == 0 || song->IsSearchbackNeeded()) &&
                 (track->GetChannel() != -1 || CTrack::IsAudioPort(track->GetPort())))
-                SendTrackDefaults(*track);
+                SendTrackDefaults(m_ports, *track);
         }
         list.SortStreams();
         list.FindFirstStream(from);
@@ -272,7 +272,7 @@ void COutputBlocks::SendControllersAtZero()
             if (!e || at > 0)
                 break;
             if (e->GetType() == CEvent::Control)
-                SendTrackEventNow(*track, *e, 0, 0);
+                m_ports.SendTrackEventNow(*track, *e, 0, 0);
         }
     }
 }

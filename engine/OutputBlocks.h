@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CEngineThreads;
+class CMidiPorts;
 class CMidiRenderer;
 class CSeq;
 class CPlayStreamList;
@@ -22,9 +23,11 @@ struct SeqPlayControl;
 
 class COutputBlocks {
 public:
-    // The blocks are filled for the engine's play song from its play-stream list by its renderer.
-    COutputBlocks(const CEnginePlayState& play, CMidiRenderer& renderer, CPlayStreamList& streams)
-        : m_play(play), m_renderer(renderer), m_streams(streams) {}
+    // The blocks are filled for the engine's play song from its play-stream list by its renderer;
+    // what the core does not play goes to the engine's ports at once.
+    COutputBlocks(const CEnginePlayState& play, CMidiRenderer& renderer, CPlayStreamList& streams,
+                  const CMidiPorts& ports)
+        : m_play(play), m_renderer(renderer), m_streams(streams), m_ports(ports) {}
     COutputBlocks(const COutputBlocks&) = delete;
     COutputBlocks& operator=(const COutputBlocks&) = delete;
 
@@ -65,6 +68,7 @@ private:
     const CEnginePlayState& m_play;
     CMidiRenderer& m_renderer;
     CPlayStreamList& m_streams;
+    const CMidiPorts& m_ports;
     // Set from Attach to Detach: the play song is filled for only while attached.
     bool m_attached = false;
     CEngineThreads* m_threads = nullptr;

@@ -37,6 +37,7 @@ struct LoadedFile {
 
 struct CSoundFontBanks::State {
     ISoundFontOps* ops = nullptr;
+    const CMidiPorts* ports = nullptr;  // the engine's, while started
     int device = -1;       // the open device, -1 none
     int port = -1;         // the output port it belongs to
     CSeq* song = nullptr;  // the song whose banks are loaded
@@ -122,11 +123,11 @@ void LoadIfChanged(const std::shared_ptr<State>& state, int bank, const std::str
 
 bool OpenDevice(State& s)
 {
-    if (!s.ops)
+    if (!s.ops || !s.ports)
         return false;
     const int devices = s.ops->GetDeviceCount();
-    for (int port = 0; port < GetMidiOutPortCount(); ++port) {
-        CMidiOutDev* out = GetMidiOutPort(port);
+    for (int port = 0; port < s.ports->GetMidiOutPortCount(); ++port) {
+        CMidiOutDev* out = s.ports->GetMidiOutPort(port);
         if (!out || !out->IsOpen())
             continue;
         for (int device = 0; device < devices; ++device) {
@@ -315,9 +316,10 @@ CSoundFontBanks::CSoundFontBanks() : m_state(std::make_shared<State>()) {}
 
 CSoundFontBanks::~CSoundFontBanks() = default;
 
-bool CSoundFontBanks::Start(ISoundFontOps* ops)
+bool CSoundFontBanks::Start(ISoundFontOps* ops, const CMidiPorts& ports)
 {
     m_state->ops = ops;
+    m_state->ports = &ports;
     return ops && ::OpenDevice(*m_state);
 }
 
@@ -330,6 +332,7 @@ void CSoundFontBanks::Stop()
         s.song = nullptr;
     }
     s.ops = nullptr;
+    s.ports = nullptr;
 }
 
 bool CSoundFontBanks::OpenDevice() { return ::OpenDevice(*m_state); }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class CMidiPorts;
 class CSeq;
 class ISoundFontOps;
 
@@ -45,10 +46,11 @@ public:
     CSoundFontBanks(const CSoundFontBanks&) = delete;
     CSoundFontBanks& operator=(const CSoundFontBanks&) = delete;
 
-    // Start-up: takes the operations (kept until Stop) and opens the device of the first output
-    // port that carries a SoundFont device's name. False without a device.
-    bool Start(ISoundFontOps* ops);
-    // Exit: clears the banks, closes the device, forgets the song and the operations.
+    // Start-up: takes the operations and the engine's ports (kept until Stop) and opens the
+    // device of the first output port that carries a SoundFont device's name. False without a
+    // device.
+    bool Start(ISoundFontOps* ops, const CMidiPorts& ports);
+    // Exit: clears the banks, closes the device, forgets the song, the operations and the ports.
     void Stop();
     bool OpenDevice();
     void CloseDevice();

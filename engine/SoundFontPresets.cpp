@@ -46,13 +46,13 @@ struct SynthWalk {
 
 }  // namespace
 
-void PreloadSongPresets(ISeqCore& core, const CSeq& song, bool replace)
+void PreloadSongPresets(ISeqCore& core, const CMidiPorts& ports, const CSeq& song, bool replace)
 {
     std::map<CSoundFontSynth*, SynthWalk> walks;
     // Every open synthesizer is asked, a song that plays nothing on it too: with replace, that
     // lets go of what the last song chose.
-    for (int port = 0; port < GetMidiOutPortCount(); ++port)
-        if (CMidiOutDev* out = GetMidiOutPort(port))
+    for (int port = 0; port < ports.GetMidiOutPortCount(); ++port)
+        if (CMidiOutDev* out = ports.GetMidiOutPort(port))
             if (CSoundFontSynth* synth = out->IsOpen() ? core.GetSoundFontSynth(out->GetId()) : nullptr)
                 walks[synth];
     if (walks.empty())
@@ -60,9 +60,9 @@ void PreloadSongPresets(ISeqCore& core, const CSeq& song, bool replace)
     const auto& tracks = song.GetTracks();
     for (int i = 0; i < tracks.GetCount(); ++i) {
         const CTrack* track = tracks.GetValueAt(i);
-        if (!track || !CTrack::IsMidiPort(track->GetPort()) || track->GetPort() >= GetMidiOutPortCount())
+        if (!track || !CTrack::IsMidiPort(track->GetPort()) || track->GetPort() >= ports.GetMidiOutPortCount())
             continue;
-        CMidiOutDev* out = GetMidiOutPort(track->GetPort());
+        CMidiOutDev* out = ports.GetMidiOutPort(track->GetPort());
         auto walk = out ? walks.find(core.GetSoundFontSynth(out->GetId())) : walks.end();
         if (walk == walks.end())
             continue;

@@ -3,10 +3,11 @@
 // preset unloaded would read the samples on the audio thread.
 #pragma once
 
+class CMidiPorts;
 class CSeq;
 class ISeqCore;
 
-// Asks each synthesizer behind the song's MIDI output ports to load the presets that the song's
+// Asks each synthesizer behind the engine's MIDI output ports to load the presets that the song's
 // patches (tracks' own and patch events) and bank selects choose there, on its own thread; the
 // start of playback waits for them. With replace, presets only earlier songs chose are let go.
-void PreloadSongPresets(ISeqCore& core, const CSeq& song, bool replace);
+void PreloadSongPresets(ISeqCore& core, const CMidiPorts& ports, const CSeq& song, bool replace);

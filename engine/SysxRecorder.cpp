@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-CSysxRecorder::CSysxRecorder()
+CSysxRecorder::CSysxRecorder(const CMidiPorts& ports) : m_ports(ports)
 {
     // The joining buffer never grows on the input thread for messages of ordinary size.
     m_message.reserve(64 * 1024);
@@ -76,7 +76,7 @@ void CSysxRecorder::SetEchoEnabled(bool on)
 
 void CSysxRecorder::OnStart(ISeqCore* core)
 {
-    int ports = GetMidiInPortCount();
+    int ports = m_ports.GetMidiInPortCount();
     // Under the lock: the input thread reads the core in OnData.
     CCritSecLock lock(m_lock);
     m_core = core;
@@ -89,7 +89,7 @@ void CSysxRecorder::OnStart(ISeqCore* core)
     m_inputActive = true;
     m_joining = false;
     for (int port = 0; port < ports; ++port) {
-        CMidiInDev* dev = GetMidiInPort(port);
+        CMidiInDev* dev = m_ports.GetMidiInPort(port);
         if (!dev || core->Seq16SysxInQueueAddBuffers(m_buffers, dev->GetHandle(), BufferSize) < 1)
             break;
     }
@@ -101,8 +101,8 @@ void CSysxRecorder::OnStop()
     if (!m_inputActive || !m_core)
         return;
     m_inputActive = false;
-    for (int port = 0; port < GetMidiInPortCount(); ++port)
-        if (CMidiInDev* dev = GetMidiInPort(port))
+    for (int port = 0; port < m_ports.GetMidiInPortCount(); ++port)
+        if (CMidiInDev* dev = m_ports.GetMidiInPort(port))
             m_core->Seq16SysxInQueueRemove(dev->GetHandle());
     m_core->Seq16SysxInQueueFree();
     m_joining = false;
@@ -111,13 +111,13 @@ void CSysxRecorder::OnStop()
 void CSysxRecorder::OnStartEcho(ISeqCore* core)
 {
     m_echoCore = core;
-    int ports = GetMidiOutPortCount();
+    int ports = m_ports.GetMidiOutPortCount();
     if (!core || !m_echoEnabled || ports <= 0)
         return;
     if (core->Seq16SysxOutQueueAlloc(ports, m_buffers) != seqOk)
         return;
     for (int port = 0; port < ports; ++port) {
-        CMidiOutDev* dev = GetMidiOutPort(port);
+        CMidiOutDev* dev = m_ports.GetMidiOutPort(port);
         if (!dev || core->Seq16SysxOutQueueAddBuffers(m_buffers, dev->GetHandle(), BufferSize) < 1)
             break;
     }

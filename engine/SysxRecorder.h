@@ -15,6 +15,7 @@
 #include <vector>
 
 class CMidiInputMonitor;
+class CMidiPorts;
 class CMidiRecorder;
 class ISeqCore;
 
@@ -24,7 +25,8 @@ public:
     // Messages longer than this are not joined (a runaway stream without F7).
     static constexpr size_t MaxJoined = 1u << 20;
 
-    CSysxRecorder();
+    // Records from and echoes to the engine's ports.
+    explicit CSysxRecorder(const CMidiPorts& ports);
 
     // The settings "SysxRecordEnabled", "SysxRecordBuffers" and "SysxEchoEnabled" of the file.
     void ReadSettings(const char* iniPath);
@@ -51,6 +53,7 @@ public:
     void OnData(int32_t tick, CMidiRecorder* recorder);
 
 private:
+    const CMidiPorts& m_ports;
     ISeqCore* Core() const;
 
     mutable CCritSec m_lock;  // the input side, below

@@ -40,12 +40,12 @@ void CEngineEditTransport::ResumePlayback(CSeq* /*song*/)
 
 int CEngineEditTransport::GetMidiOutPortCount()
 {
-    return ::GetMidiOutPortCount();
+    return m_engine.GetMidiPorts().GetMidiOutPortCount();
 }
 
 int CEngineEditTransport::GetAudioOutputCount()
 {
-    return ::GetAudioOutputCount();
+    return m_engine.GetMidiPorts().GetAudioOutputCount();
 }
 
 CAudTransport& CEngineEditTransport::GetAudioTransport() { return m_engine.GetAudioTransport(); }

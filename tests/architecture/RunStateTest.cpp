@@ -71,7 +71,6 @@ const std::map<std::string, std::string> kAllowed = {
      "deferred events, system-exclusive recorder and transfer, MMC sender, SoundFont banks and presets and audio "
      "MIDI outputs, none of which is handed the engine's ports yet (transport, host or owner must hand them)"},
     {"engine/MidiPorts.cpp: none", "still to move: the empty set seen while no engine is open, with g_active"},
-    {"engine/Engine.cpp: g_audMidiOut", "the audio engine's MIDI output ports: behaviour without state of its own"},
     {"engine/Engine.cpp: g_current",
      "the one engine the core's callback reaches; still to go once every caller is handed its engine"},
     {"engine/Engine.cpp: g_kept",

@@ -112,7 +112,7 @@ protected:
 TEST_F(SoundFontBanksFixture, TheDeviceGoesToTheFirstPortInPortOrderWhoseNameMatchesWithoutCase)
 {
     ops.names = {"virtual:out_b", "VIRTUAL:OUT_A"};
-    ASSERT_TRUE(banks.Start(&ops));
+    ASSERT_TRUE(banks.Start(&ops, engine->GetMidiPorts()));
     EXPECT_EQ(banks.GetPort(), 0);
     EXPECT_EQ(ops.opened, (std::set<int>{1}));
     // No song yet: the instrument comes with the first hardware-state send.
@@ -126,7 +126,7 @@ TEST_F(SoundFontBanksFixture, TheDeviceGoesToTheFirstPortInPortOrderWhoseNameMat
     EXPECT_EQ(Device(), nullptr);
     // No port of a device's name: everything stays inert.
     ops.names = {"virtual:elsewhere"};
-    EXPECT_FALSE(banks.Start(&ops));
+    EXPECT_FALSE(banks.Start(&ops, engine->GetMidiPorts()));
     EXPECT_FALSE(banks.LoadSongSoundFonts(project, song));
     EXPECT_TRUE(ops.loads.empty());
     EXPECT_EQ(Device(), nullptr);
@@ -134,7 +134,7 @@ TEST_F(SoundFontBanksFixture, TheDeviceGoesToTheFirstPortInPortOrderWhoseNameMat
 
 TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLists)
 {
-    ASSERT_TRUE(banks.Start(&ops));
+    ASSERT_TRUE(banks.Start(&ops, engine->GetMidiPorts()));
     ASSERT_EQ(banks.GetPort(), 1);
     const std::string elsewhere = home + "/fonts";
     host.search = "/nonexistent;" + elsewhere;
@@ -194,7 +194,7 @@ TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLis
 
 TEST_F(SoundFontBanksFixture, ASoundFontBesideTheProjectBecomesBankOne)
 {
-    ASSERT_TRUE(banks.Start(&ops));
+    ASSERT_TRUE(banks.Start(&ops, engine->GetMidiPorts()));
     File(dir + "/Song.SF2");
     EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     EXPECT_EQ(GetSongSoundFont(*song, 1), "Song.SF2");
@@ -217,7 +217,7 @@ TEST_F(SoundFontBanksFixture, EachObjectKeepsItsOwnSongAndALoadEndingAfterItsObj
     song->GetStringTable().Set(1, File(dir + "/A.sf2").c_str());
     {
         CSoundFontBanks other;
-        ASSERT_TRUE(other.Start(&ops));
+        ASSERT_TRUE(other.Start(&ops, engine->GetMidiPorts()));
         EXPECT_TRUE(other.LoadSongSoundFonts(project, song));
         EXPECT_EQ(other.GetSong(), song);
         EXPECT_EQ(other.GetPendingLoads(), 1);
@@ -233,7 +233,7 @@ TEST_F(SoundFontBanksFixture, EachObjectKeepsItsOwnSongAndALoadEndingAfterItsObj
 
     // The fixture's object, stopped while its load runs, ignores the answer as well.
     ops.held.clear();
-    ASSERT_TRUE(banks.Start(&ops));
+    ASSERT_TRUE(banks.Start(&ops, engine->GetMidiPorts()));
     EXPECT_TRUE(banks.LoadSongSoundFonts(project, song));
     ASSERT_EQ(ops.held.size(), 1u);
     banks.Stop();
@@ -262,7 +262,7 @@ TEST_F(SoundFontBanksFixture, AttachStoresNamesBelowTheProjectRelativeOnWholeCom
     EXPECT_EQ(ResolveSoundFontName("/a/b/Song.sqp", "c/x.sf2"), "/a/b/c/x.sf2");
     EXPECT_EQ(ResolveSoundFontName("/a/b/Song.sqp", "/z/x.sf2"), "/z/x.sf2");
 
-    ASSERT_TRUE(banks.Start(&ops));
+    ASSERT_TRUE(banks.Start(&ops, engine->GetMidiPorts()));
     const std::string font = File(dir + "/fonts/Pad.sf2");
     ASSERT_TRUE(banks.Attach(song, project, 4, font));
     EXPECT_EQ(GetSongSoundFont(*song, 4), "fonts/Pad.sf2");

@@ -499,7 +499,7 @@ TEST_F(MmcFixture, LocateTimeCodesWithPreRoll)
     for (const Case& c : cases) {
         WriteIni("[Options]\nCore=virtual\nMMCPreRoll=" + std::to_string(c.preRoll) + "\n");
         CEnginePlayState play;
-        CMmcSender mmc(home + "/RODOVI.INI", play);
+        CMmcSender mmc(home + "/RODOVI.INI", play, engine->GetMidiPorts());
         int32_t tick = TickOf(c.format, c.h, c.m, c.s, c.f);
         uint8_t code[5];
         mmc.TimeCode(*song, tick, true, code);
@@ -532,7 +532,7 @@ TEST_F(MmcFixture, WithoutMmcEventsTheEngineStrobesRecordAtThePunchRange)
 {
     WriteIni("[Options]\nCore=virtual\nMMCDelayMsecs=0\nMMCUseEvent=0\n");
     CEnginePlayState play;
-    CMmcSender mmc(home + "/RODOVI.INI", play);
+    CMmcSender mmc(home + "/RODOVI.INI", play, engine->GetMidiPorts());
     mmc.SetPunch(true, 480, 960);
     play.recording.store(true);
     ASSERT_TRUE(engine->SetPlaySong(nullptr));

@@ -231,11 +231,11 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
     {
         CEngine engine;
         ASSERT_EQ(engine.Open(""), CEngine::openOk);
-        CloseMidiOutPorts();
-        ASSERT_TRUE(OpenMidiOutPortByName("SoundFont synth"));
+        engine.GetMidiPorts().CloseMidiOutPorts();
+        ASSERT_TRUE(engine.GetMidiPorts().OpenMidiOutPortByName("SoundFont synth"));
         CEngineSoundFontOps ops(*engine.GetCore());
         CSoundFontBanks banks;
-        ASSERT_TRUE(banks.Start(&ops));
+        ASSERT_TRUE(banks.Start(&ops, engine.GetMidiPorts()));
         song->GetStringTable().Set(1, kTimGm);
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_TRUE(banks.LoadSongSoundFonts(home.File("song.sqp"), song));
@@ -279,7 +279,7 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
         SleepMsec(400);
         EXPECT_GT(listener.Energy() - before, 1.0) << expected.at(patch);
         // Its samples were loaded before the program change reached the synth's audio thread.
-        CSoundFontSynth* synth = engine.GetCore()->GetSoundFontSynth(GetMidiOutPort(0)->GetId());
+        CSoundFontSynth* synth = engine.GetCore()->GetSoundFontSynth(engine.GetMidiPorts().GetMidiOutPort(0)->GetId());
         ASSERT_NE(synth, nullptr);
         EXPECT_TRUE(synth->IsPresetHeld({0, 1, patch}));
         SendShortMsgToPort(0, 0x80, 64, 0);

@@ -256,6 +256,12 @@ int CAppPlayTransport::AudioChannelToPort(int channel) const
     return ports ? ports->AudioChannelToPort(channel) : -1;
 }
 
+int CAppPlayTransport::GetAudioPortCount() const
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetAudioOutputCount() : 0;
+}
+
 bool CAppPlayTransport::SendShortMsgToPort(int port, uint32_t message)
 {
     CMidiPorts* ports = Ports();

@@ -59,6 +59,7 @@ public:
     int PortToAudioChannel(int port) const override;
     int AudioOutputOfPort(int port) const override;
     int AudioChannelToPort(int channel) const override;
+    int GetAudioPortCount() const override;
     bool SendShortMsgToPort(int port, uint32_t message) override;
     bool SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override;
     bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) override;

@@ -104,6 +104,9 @@ public:
     virtual int AudioOutputOfPort(int port) const { (void)port; return 0; }
     // The port of an audio output; -1 without outputs.
     virtual int AudioChannelToPort(int channel) const { (void)channel; return -1; }
+    // The audio ports, -count to -1: the audio outputs as the ports took them when the engine
+    // opened (the port lists offer these, named by GetPortName).
+    virtual int GetAudioPortCount() const { return 0; }
     // A message sent at once to a MIDI port (short: status and data bytes low to high; long: a
     // system-exclusive message); false without that port.
     virtual bool SendShortMsgToPort(int port, uint32_t message) { (void)port; (void)message; return false; }

@@ -12,7 +12,6 @@
 #include "editing/AudProgressSinks.h"
 #include "editing/EnsureTrack.h"
 #include "editing/InsertEvent.h"
-#include "engine/MidiPorts.h"
 #include "platform/ui/MessageBox.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -178,7 +177,7 @@ bool CAudioView::OnDropFiles(const std::vector<std::string>& paths, int x, int y
     }
     for (int i = 0; i < 2; ++i)
         if (made[i] && wasMidi[i])
-            made[i]->SetPort(AudioChannelToPort(0));
+            made[i]->SetPort(doc->Transport().AudioChannelToPort(0));
     if (made[0] && made[1]) {
         SetTrackPan(LiveSendsOf(made[0]), *made[0], 0);
         SetTrackPan(LiveSendsOf(made[1]), *made[1], 127);

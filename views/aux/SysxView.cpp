@@ -1,7 +1,6 @@
 #include "views/aux/SysxView.h"
 
 #include "document/TunemillDoc.h"
-#include "engine/MidiPorts.h"
 #include "platform/sys/File.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
@@ -293,7 +292,7 @@ void CSysxView::SendAllBanks()
 void CSysxView::EditPort(CSysxBank* bank, int slot)
 {
     // With no output port the range would be 1..0, which no value satisfies: at least 1..1.
-    CPropInt port(bank->GetPort() + 1, 1, std::max(1, GetMidiOutPortCount()));
+    CPropInt port(bank->GetPort() + 1, 1, std::max(1, ViewTransport(GetDocument()).GetMidiOutPortCount()));
     CSinglePropDlg dlg(&port, kStrBankPort, kStrBankPort, kPortHelpId, this);
     if (dlg.DoModal() == IDOK)
         bank->SetPort(port.m_value - 1);

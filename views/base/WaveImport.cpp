@@ -5,7 +5,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/ImportWaveFile.h"
-#include "engine/MidiPorts.h"
 #include "platform/ui/MessageBox.h"
 #include "views/base/ViewHost.h"
 #include "song/Event.h"
@@ -28,7 +27,7 @@ bool ImportWaveIntoDocument(CTunemillDoc& doc, int track, int32_t time, const st
     CTrack* before = doc.GetSong()->GetTrack(track);
     const bool hadClip = before && !before->GetStreams().IsEmpty();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const EWaveImport result = ImportWaveFile(&doc, track, time, path, AudioChannelToPort(0), running);
+    const EWaveImport result = ImportWaveFile(&doc, track, time, path, transport.AudioChannelToPort(0), running);
     QGuiApplication::restoreOverrideCursor();
     switch (result) {
     case waveImported:

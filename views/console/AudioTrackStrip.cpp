@@ -8,7 +8,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
-#include "engine/MidiPorts.h"
 #include "plugins/AudFxChain.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/ui/PatchPointCtrl.h"
@@ -187,9 +186,10 @@ bool CAudioTrackStrip::CreateControls(bool withName)
         m_output.SetFont(m_font, false);
         m_output.SetToolTipPrefix(LoadUiString(kStrOutputTo));
         MapControl(&m_output, idOutput);
-        const int outputs = GetAudioOutputCount();
+        const IPlayTransport& transport = Transport();
+        const int outputs = transport.GetAudioPortCount();
         for (int port = -outputs; port <= -1; ++port) {
-            int pos = m_output.AddItem(MF_STRING, QString::fromStdString(GetPortName(port)));
+            int pos = m_output.AddItem(MF_STRING, QString::fromStdString(transport.GetPortName(port)));
             m_output.SetItemData(pos, port);
         }
         if (track)

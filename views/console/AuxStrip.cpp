@@ -6,7 +6,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
-#include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -75,7 +74,7 @@ void CAuxStrip::SendBusController(int controller, float value)
     CEvent e;
     e.InitWithData(CEvent::Control, controller, ConsoleEventValue(value));
     e.SetChannel(m_bus);
-    SendEventNow(-1, m_bus, e, 0, 0);
+    Transport().SendEventNow(-1, m_bus, e, 0, 0);
     MarkDocumentModified();
 }
 
@@ -149,7 +148,7 @@ void CAuxStrip::SetPrePost(int pre, int flags)
 void CAuxStrip::SetOutput(int port, int flags)
 {
     if ((flags & kApply) && m_loop) {
-        static_cast<CAudFxLoop*>(m_loop)->SetOutputChannel(PortToAudioChannel(port));
+        static_cast<CAudFxLoop*>(m_loop)->SetOutputChannel(Transport().PortToAudioChannel(port));
         MarkDocumentModified();
     }
     if (flags & kShow)
@@ -246,13 +245,14 @@ bool CAuxStrip::CreateControls(bool withName)
             m_output.SetFont(m_font, false);
             m_output.SetToolTipPrefix(LoadUiString(kStrOutputTo));
             MapControl(&m_output, idOutput);
-            const int outputs = GetAudioOutputCount();
+            const IPlayTransport& transport = Transport();
+            const int outputs = transport.GetAudioPortCount();
             for (int port = -outputs; port <= -1; ++port) {
-                int pos = m_output.AddItem(MF_STRING, QString::fromStdString(GetPortName(port)));
+                int pos = m_output.AddItem(MF_STRING, QString::fromStdString(transport.GetPortName(port)));
                 m_output.SetItemData(pos, port);
             }
             if (m_loop)
-                m_output.SelectByData(AudioChannelToPort(static_cast<CAudFxLoop*>(m_loop)->GetOutputChannel()));
+                m_output.SelectByData(transport.AudioChannelToPort(static_cast<CAudFxLoop*>(m_loop)->GetOutputChannel()));
             if (m_view)
                 m_output.SetBackground(m_view->GetStripBackground(2, &m_output));
             m_output.show();

@@ -11,7 +11,6 @@
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoComposite.h"
 #include "editing/UndoHistory.h"
-#include "engine/MidiPorts.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/CommandIds.h"
 #include "resources/CommandTable.h"
@@ -335,7 +334,7 @@ void CConsoleView::OnAddTrack(int id)
 void CConsoleView::OnUpdateAddAudioTrack(CCmdUI* ui)
 {
     // Without an audio output the port would be -0, a MIDI port.
-    ui->Enable(GetAudioOutputCount() > 0);
+    ui->Enable(Transport().GetAudioPortCount() > 0);
 }
 
 bool CConsoleView::InsertTrack(int number, int kind, bool before)
@@ -370,7 +369,7 @@ bool CConsoleView::InsertTrack(int number, int kind, bool before)
     shift.release();
     auto port = std::make_unique<CCmdTrackPort>();
     port->m_track = number;
-    port->m_value = kind == 1 ? -GetAudioOutputCount() : 0;
+    port->m_value = kind == 1 ? -Transport().GetAudioPortCount() : 0;
     // The port is given: the command runs without its dialog.
     if (!port->Do(doc->GetSelection()) || !port->CanUndo() || !composite->Add(port.get())) {
         composite->Rollback();

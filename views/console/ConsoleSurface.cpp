@@ -5,7 +5,6 @@
 #include "console/ConsoleStrip.h"
 #include "document/KeyBindings.h"
 #include "document/TunemillDoc.h"
-#include "engine/MidiPorts.h"
 #include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/MeterKeyMap.h"
@@ -215,7 +214,7 @@ bool SendValue(int parameter, float value)
     e.SetParamValue(std::clamp(data, 0, 16383), 0);
     if (IsFaderParameter(parameter))
         map->SetFaderSendTime(parameter, GetPreciseMsec());
-    return SendEventNow(port, CSurfaceMapping::kSurfaceChannel, e, 0, 0);
+    return HostTransport().SendEventNow(port, CSurfaceMapping::kSurfaceChannel, e, 0, 0);
 }
 
 void SendFeedback(CConsoleControl* control)

@@ -6,7 +6,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/DuperSwapper.h"
 #include "editing/Hints.h"
-#include "engine/MidiPorts.h"
 #include "plugins/AudFxChain.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/ui/PatchPointCtrl.h"
@@ -216,7 +215,7 @@ void CMainStrip::SetVolume(bool right, float value, int flags, CConsoleControl* 
         CEvent e;
         e.InitWithData(CEvent::Control, Controller(), ConsoleEventValue(value));
         e.SetChannel(Channel(right));
-        SendEventNow(-1, Channel(right), e, 0, 0);
+        Transport().SendEventNow(-1, Channel(right), e, 0, 0);
         MarkDocumentModified();
     }
     if (flags & kShow)

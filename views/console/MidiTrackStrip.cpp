@@ -5,7 +5,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/LiveSends.h"
-#include "engine/MidiPorts.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"
@@ -403,7 +402,7 @@ QString CMidiTrackStrip::FormatPortItem(int port, int channel) const
     CInstrument* instrument = channel != -1 ? GetAssignedInstrument(port, channel) : nullptr;
     if (instrument && instrument != GetDefaultInstrument())
         return text + QString::fromStdString(instrument->GetName());
-    return text + QString::fromStdString(GetPortName(port));
+    return text + QString::fromStdString(Transport().GetPortName(port));
 }
 
 void CMidiTrackStrip::FillPortMenu(int port)
@@ -413,7 +412,7 @@ void CMidiTrackStrip::FillPortMenu(int port)
     if (port == -1)
         port = m_port.GetSelPosition();
     m_port.ResetContent();
-    const int count = GetMidiOutPortCount();
+    const int count = Transport().GetMidiOutPortCount();
     for (int i = 0; i < count; ++i)
         m_port.AddItem(MF_STRING, FormatPortItem(i, channel));
     if (port >= 0 && port < count)

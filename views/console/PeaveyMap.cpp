@@ -1,7 +1,6 @@
 #include "views/console/PeaveyMap.h"
 
 #include "audio/AudFxLoop.h"
-#include "engine/MidiPorts.h"
 #include "platform/ui/Wnd.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
@@ -201,8 +200,9 @@ void CPeaveyMap::AddTips()
 void CPeaveyMap::RefreshPorts(bool reselect)
 {
     std::vector<std::string> names;
-    for (int port = 0; port < GetMidiOutPortCount(); ++port)
-        names.push_back(GetPortName(port));
+    const IPlayTransport& transport = HostTransport();
+    for (int port = 0; port < transport.GetMidiOutPortCount(); ++port)
+        names.push_back(transport.GetPortName(port));
     SetPortNames(names);
     if (IsInitialized())
         FillCombos();

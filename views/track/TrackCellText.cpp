@@ -3,7 +3,6 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "document/PlayTransport.h"
-#include "engine/MidiPorts.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentArray.h"
 #include "instruments/InstrumentMap.h"
@@ -12,6 +11,7 @@
 #include "song/Track.h"
 #include "props/PropTimeOfs.h"
 #include "views/track/TrackColumn.h"
+#include "views/base/ViewTransport.h"
 
 #include <climits>
 
@@ -58,7 +58,8 @@ std::string FormatTrackCellText(int kind, CTrack* track)
         return out;
     }
     case ColPort:
-        return audio ? GetPortName(track->GetPort()) : FormatPortName(track->GetPort(), track->GetChannel());
+        return audio ? SongTransport(track->GetSeq()).GetPortName(track->GetPort())
+                     : FormatPortName(SongTransport(track->GetSeq()), track->GetPort(), track->GetChannel());
     case ColChannel:
         return track->GetChannel() < 0 ? std::string("--") : std::to_string(track->GetChannel() + 1);
     case ColBank: {
@@ -90,7 +91,7 @@ std::string FormatTrackCellText(int kind, CTrack* track)
     }
 }
 
-std::string FormatPortName(int port, int channel)
+std::string FormatPortName(const IPlayTransport& transport, int port, int channel)
 {
     std::string text = std::to_string(port + 1) + "-";
     if (channel >= 0) {
@@ -98,7 +99,7 @@ std::string FormatPortName(int port, int channel)
         if (instrument && instrument != GetDefaultInstrument())
             return text + instrument->GetName();
     }
-    return text + GetPortName(port);
+    return text + transport.GetPortName(port);
 }
 
 std::string FormatMidiSource(uint32_t mask)

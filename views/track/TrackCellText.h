@@ -16,8 +16,8 @@ enum ESourceKind { SourceAudio = 0, SourceMidi = 1, SourceCurrentOmni = 2, Sourc
 // as pictures (number, toggles) and for kinds the grid does not know.
 std::string FormatTrackCellText(int kind, CTrack* track);
 // "%d-" with port + 1, then the assigned instrument's name, or the port's name when the
-// default instrument serves it (always for channel -1).
-std::string FormatPortName(int port, int channel);
+// default instrument serves it (always for channel -1), as the transport's ports name it.
+std::string FormatPortName(const IPlayTransport& transport, int port, int channel);
 // "MIDI Omni" with the omni bit, else "MIDI Chn." and " %d," for each channel bit, the last
 // comma dropped.
 std::string FormatMidiSource(uint32_t mask);

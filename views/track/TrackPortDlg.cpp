@@ -5,15 +5,16 @@
 #include "editing/CommandDialogs.h"
 #include "editing/TrackPropertyCommands.h"
 #include "editing/Selection.h"
-#include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "views/base/ViewTransport.h"
 #include "views/track/TrackView.h"
 
 #include <QComboBox>
 #include <QLabel>
 
-CTrackPortDlg::CTrackPortDlg(int* port, QWidget* parent) : CGenDialog(kTemplateId, parent), m_port(port)
+CTrackPortDlg::CTrackPortDlg(const IPlayTransport& transport, int* port, QWidget* parent)
+    : CGenDialog(kTemplateId, parent), m_transport(transport), m_port(port)
 {
     setWindowTitle(tr("Track Port"));
     m_list = AddCombo(kPortId, CRect(60, 12, 330, 34), false);
@@ -31,11 +32,11 @@ bool CTrackPortDlg::OnInitDialog()
     const QIcon midiIcon(QPixmap::fromImage(CTrackView::PortIcon(false)));
     const QString audioPrefix = QString::fromUtf8(GetResString(GetResourceModule(), 16862));
     const QString midiPrefix = QString::fromUtf8(GetResString(GetResourceModule(), 16863));
-    const int audio = GetAudioOutputCount(), midi = GetMidiOutPortCount();
+    const int audio = m_transport.GetAudioPortCount(), midi = m_transport.GetMidiOutPortCount();
     for (int port = -audio; port < midi; ++port) {
         const bool isAudio = port < 0;
         m_list->addItem(isAudio ? audioIcon : midiIcon,
-                        (isAudio ? audioPrefix : midiPrefix) + QString::fromStdString(GetPortName(port)), port);
+                        (isAudio ? audioPrefix : midiPrefix) + QString::fromStdString(m_transport.GetPortName(port)), port);
     }
     m_list->setCurrentIndex(m_port ? m_list->findData(*m_port) : -1);
     return ok;
@@ -57,7 +58,7 @@ void InstallTrackPortDialog()
         // The list opens on the current track's port.
         if (CTrack* track = selection ? selection->GetSong()->GetTrack(CurrentTrackOf(selection)) : nullptr)
             value = track->GetPort();
-        CTrackPortDlg dlg(&value);
+        CTrackPortDlg dlg(SongTransport(selection ? selection->GetSong() : nullptr), &value);
         if (dlg.DoModal() != IDOK)
             return false;
         port.m_value = value;

@@ -3,13 +3,14 @@
 
 #include "ui/GenDialog.h"
 
+class IPlayTransport;
 class QComboBox;
 
 class CTrackPortDlg : public CGenDialog {
 public:
     enum { kTemplateId = 295, kPortId = 1425 };
-    // After OK the pointed value holds the chosen port.
-    explicit CTrackPortDlg(int* port, QWidget* parent = nullptr);
+    // The list offers the transport's ports; after OK the pointed value holds the chosen port.
+    CTrackPortDlg(const IPlayTransport& transport, int* port, QWidget* parent = nullptr);
     QComboBox* PortList() const { return m_list; }
 
 protected:
@@ -17,6 +18,7 @@ protected:
     void OnOK() override;
 
 private:
+    const IPlayTransport& m_transport;
     int* m_port;
     QComboBox* m_list = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
 #include "document/TunemillDoc.h"
-#include "engine/MidiPorts.h"
 #include "views/base/ViewTransport.h"
 #include "instruments/Instrument.h"
 #include "instruments/InstrumentMap.h"
@@ -137,13 +136,14 @@ void CTrackPropsDlg::FillPortList()
 {
     const QSignalBlocker block(m_portList);
     m_portList->clear();
-    const int audio = GetAudioOutputCount(), midi = GetMidiOutPortCount();
+    const IPlayTransport& transport = ViewTransport(m_doc);
+    const int audio = transport.GetAudioPortCount(), midi = transport.GetMidiOutPortCount();
     const QIcon audioIcon(QPixmap::fromImage(CTrackView::PortIcon(true)));
     const QIcon midiIcon(QPixmap::fromImage(CTrackView::PortIcon(false)));
     const int channel = m_track ? m_track->GetChannel() : -1;
     auto add = [&](int port) {
         const bool isAudio = CTrack::IsAudioPort(port);
-        const std::string text = isAudio ? GetPortName(port) : FormatPortName(port, channel);
+        const std::string text = isAudio ? transport.GetPortName(port) : FormatPortName(transport, port, channel);
         m_portList->addItem(isAudio ? audioIcon : midiIcon, QString::fromStdString(text), port);
     };
     for (int port = -audio; port < midi; ++port)

@@ -12,7 +12,6 @@
 #include "editing/SelectionHolder.h"
 #include "editing/TrackRows.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/MidiPorts.h"
 #include "platform/ui/InterfaceFont.h"
 #include "platform/ui/MessageBox.h"
 #include "song/Seq.h"
@@ -336,8 +335,9 @@ bool CTrackView::EditCell(int key, int typed)
         const bool busy = IsTransportBusy();
         if (busy && audio)
             return false;
-        const int midi = std::max(1, GetMidiOutPortCount());
-        CPropInt prop(track->GetPort() + 1, busy ? 1 : 1 - GetAudioOutputCount(), midi);
+        const IPlayTransport& transport = ViewTransport(GetDocument());
+        const int midi = std::max(1, transport.GetMidiOutPortCount());
+        CPropInt prop(track->GetPort() + 1, busy ? 1 : 1 - transport.GetAudioPortCount(), midi);
         if ((changed = EditCellValue(key, typed, prop))) {
             const bool wasAudio = audio;
             track->SetPort(prop.m_value - 1);

@@ -809,7 +809,7 @@ TEST_F(AudioViewTest, DroppedWaveFilesLieEndToEndOnTheDroppedRow)
     EXPECT_NEAR(static_cast<double>(clips[1].start), static_cast<double>(clips[0].end), tick);
     EXPECT_TRUE(AudioOf(song, 3).empty());
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), steps + 2);
-    EXPECT_EQ(song->GetTrack(2)->GetPort(), AudioChannelToPort(0));
+    EXPECT_EQ(song->GetTrack(2)->GetPort(), doc->Transport().AudioChannelToPort(0));
     EXPECT_EQ(song->GetClock(), CSeq::AudioClock);
     EXPECT_EQ(view->Rows().GetRow(0).GetClipCount(), 2);
     Grab(frame, "dropped.png");
@@ -844,7 +844,7 @@ TEST_F(AudioViewTest, StereoFileOnTheLastRowFillsThatTrackAndTheNextPannedApart)
     EXPECT_EQ(right[0].start, left[0].start);
     EXPECT_EQ(song->GetTrack(2)->GetPan(), 0);
     EXPECT_EQ(song->GetTrack(3)->GetPan(), 127);
-    EXPECT_EQ(song->GetTrack(3)->GetPort(), AudioChannelToPort(0));
+    EXPECT_EQ(song->GetTrack(3)->GetPort(), doc->Transport().AudioChannelToPort(0));
     // Below the last row a drop does nothing.
     DropFiles(view->GetPane(), {stereo}, QPoint(10, view->Vertical().ToPixel(3 * CAudioRows::kRowUnits) + 5));
     EXPECT_EQ(AudioOf(song, 2).size(), 1u);

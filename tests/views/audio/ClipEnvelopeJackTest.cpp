@@ -81,7 +81,7 @@ TEST_F(ClipEnvelopeJack, AVolumeRampDrawnInTheViewPlaysAsNumpysRamp)
     ASSERT_EQ(doc->GetSong()->GetAudDocument()->GetSampleRate(), static_cast<int>(jacktest::Rate));
     ASSERT_TRUE(ImportWaveIntoDocument(*doc, 0, 0, tone));
     CTrack* track = doc->GetSong()->GetTrack(0);
-    track->SetPort(AudioChannelToPort(0));
+    track->SetPort(doc->Transport().AudioChannelToPort(0));
     track->SetPan(64);
     doc->SetCurrentTrack(0);
     doc->GetSelection()->SelectTrack(0, true);

@@ -107,7 +107,7 @@ TEST_F(ScrubJack, HeardOnlyWhileDraggingFromTheRowUnderTheMouse)
     ASSERT_TRUE(ImportWaveIntoDocument(*doc, 1, 0, loud));
     CSeq* song = doc->GetSong();
     for (int n : {0, 1}) {
-        song->GetTrack(n)->SetPort(AudioChannelToPort(0));
+        song->GetTrack(n)->SetPort(doc->Transport().AudioChannelToPort(0));
         doc->GetSelection()->SelectTrack(n, true);
     }
     // Neither would play: the scrub hears them all the same, and leaves them so.

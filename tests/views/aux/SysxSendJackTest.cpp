@@ -10,6 +10,7 @@
 #include "app/TunemillApp.h"
 #include "document/DocReports.h"
 #include "document/TunemillDoc.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "engine/SysxTransfer.h"
 #include "platform/registry/Registry.h"
@@ -154,7 +155,7 @@ protected:
         if (!app->InitApplication({}) || !app->InitInstance())
             return false;
         QApplication::processEvents();
-        return GetMidiOutPortCount() == 1;
+        return app->GetEngine()->GetMidiPorts().GetMidiOutPortCount() == 1;
     }
     // A MIDI file written by mido: the three resets and a 3000-byte dump at its start, a beat
     // apart (messages within a beat would join into one bank), then one note.

@@ -169,7 +169,7 @@ TEST_F(SysxViewTest, AutoPortAndDeleteChangeTheBankAndMarkTheSong)
 
     // Port: the range is 1..(output ports) and never empty; 2 is refused here, Cancel still
     // marks the song.
-    const int ports = std::max(1, GetMidiOutPortCount());
+    const int ports = std::max(1, doc->Transport().GetMidiOutPortCount());
     doc->SetModifiedFlag(false);
     messages.clear();
     AnswerWhenShown<CSinglePropDlg>([&](CSinglePropDlg* dlg) {

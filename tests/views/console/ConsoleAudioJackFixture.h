@@ -174,7 +174,7 @@ protected:
     {
         CSeq* song = doc->GetSong();
         CTrack* track = song->GetTrack(number) ? song->GetTrack(number) : CTrack::Create(song, number);
-        track->SetPort(AudioChannelToPort(0));
+        track->SetPort(doc->Transport().AudioChannelToPort(0));
         if (!wave.empty()) {
             CStream* clip = CStream::Create(track, 4, true);
             CAudEvent* aud = CAudEvent::Create();

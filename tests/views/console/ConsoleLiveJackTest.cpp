@@ -11,6 +11,7 @@
 #include "resources/CommandIds.h"
 #include "song/Event.h"
 #include "song/Stream.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "song/Seq.h"
 #include "song/Track.h"
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(ConsoleLiveJack, VolumeLiveAfterZeroStoredAtZeroChorusAlwaysLive)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(std::string()));
     CSeq* song = doc->GetSong();
     CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
@@ -122,7 +123,7 @@ TEST_F(ConsoleLiveJack, VolumeLiveAfterZeroStoredAtZeroChorusAlwaysLive)
 // own ones there go, those outside stay) as one undo step "Recording", which Undo takes back.
 TEST_F(ConsoleLiveJack, HeldFaderRecordsAndSilencesTheTracksOwnVolume)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(std::string()));
     CSeq* song = doc->GetSong();
     CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);

@@ -4,6 +4,7 @@
 #include "JackTestServer.h"
 
 #include "editing/EnsureTrack.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 
 #include <chrono>
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(EventListAuditionJack, ShiftSpacePlaysTheRowsInOrder)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_NE(OpenEventList("", {}), nullptr);
     CTrack* track = doc->EnsureTrackWithStream(0);
     ASSERT_NE(track, nullptr);

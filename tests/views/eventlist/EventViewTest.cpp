@@ -575,7 +575,7 @@ TEST_F(EventViewTest, KindAudioImportsAWaveIntoTheEventAndTheSavedProjectHoldsIt
     CSeq* song = doc->GetSong();
     CTrack* track = EnsureTrackWithStream(song, 2);
     ASSERT_NE(track, nullptr);
-    track->SetPort(AudioChannelToPort(0));
+    track->SetPort(doc->Transport().AudioChannelToPort(0));
     CEvent note;
     note.Init(CEvent::Note, song->GetTimebase());
     track->GetStreams().GetAt(0)->AppendEvent(note);

@@ -4,6 +4,7 @@
 #include "PianoRollFixture.h"
 
 #include "editing/UndoHistory.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "resources/CommandIds.h"
 
@@ -26,7 +27,7 @@ protected:
     // piano roll open with key 72 at the top.
     void Open()
     {
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
         ASSERT_TRUE(OpenDocument(std::string()));
         CTrack* track = doc->EnsureTrackWithStream(0);
         ASSERT_TRUE(track);

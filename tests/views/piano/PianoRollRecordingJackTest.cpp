@@ -5,6 +5,7 @@
 #include "PianoRollFixture.h"
 
 #include "app/transport/TransportState.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "resources/CommandIds.h"
 #include "song/RecordingSnapshot.h"
@@ -71,7 +72,7 @@ protected:
 
 TEST_F(PianoRollRecordingJack, NotesBeingRecordedGrowWithTheNowLineAndJoinTheTrackAtStop)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(std::string()));
     CSeq* song = doc->GetSong();
     CSeq::RecordFilter all;

@@ -8,6 +8,7 @@
 #include "app/TunemillApp.h"
 #include "document/PlayListDoc.h"
 #include "document/TunemillDoc.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
@@ -74,7 +75,7 @@ protected:
         if (!app->InitApplication({}) || !app->InitInstance())
             return false;
         QApplication::processEvents();
-        return GetMidiOutPortCount() == 1;
+        return app->GetEngine()->GetMidiPorts().GetMidiOutPortCount() == 1;
     }
     // Songs of one note each (keys 60, 62, ...), held for the seconds given.
     std::vector<std::string> Songs(std::initializer_list<double> seconds)

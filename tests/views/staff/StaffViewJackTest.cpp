@@ -5,6 +5,7 @@
 #include "StaffViewFixture.h"
 
 #include "app/transport/TransportState.h"
+#include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "notation/StaffAssignment.h"
 #include "song/PercussionBindings.h"
@@ -88,7 +89,7 @@ protected:
     // A new song recording everything into its track 0, armed, with a staff view of it.
     void OpenArmedSong(CTrack*& track, CStaffViewFrame*& frame)
     {
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
         ASSERT_TRUE(OpenDocument(std::string()));
         CSeq::RecordFilter all;
         all.kindMask = 0xFFFFFFFFu;
@@ -126,7 +127,7 @@ TEST_F(StaffViewJack, PlayingTurnsThePageWhenNowReachesTheLastPartlyShownMeasure
 {
     if (!HaveBlupi())
         GTEST_SKIP() << "planetblupi-music-midi is not installed";
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(kBlupi));
     doc->SetCurrentTrack(1);
     CStaffViewFrame* frame = OpenStaff();
@@ -363,7 +364,7 @@ TEST_F(StaffViewJack, PedalMarksBeingRecordedShowTheLatestInThePlayColour)
 // release leaves no note hanging.
 TEST_F(StaffViewJack, ScrubSendsTheNotesUnderThePointerInOrder)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(std::string()));
     CSeq* song = doc->GetSong();
     const int T = song->GetTimebase();
@@ -435,7 +436,7 @@ TEST_F(StaffViewJack, ScrubSendsTheNotesUnderThePointerInOrder)
 // turned on after the previous one is turned off, and the release turns the last one off.
 TEST_F(StaffViewJack, TheDrawToolSoundsEachNewPitchOfTheDragAndSilencesItAtTheRelease)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(std::string()));
     const int T = doc->GetSong()->GetTimebase();
     ASSERT_TRUE(doc->EnsureTrackWithStream(0));
@@ -480,7 +481,7 @@ TEST_F(StaffViewJack, TheDrawToolSoundsEachNewPitchOfTheDragAndSilencesItAtTheRe
 // lowest, 166 ms apart, each stopped 1000 ms after the last began.
 TEST_F(StaffViewJack, ChordPlaySendsItsStringsApartAndStopsThemAfterASecond)
 {
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(app->GetEngine()->GetMidiPorts().GetMidiOutPortCount(), 1);
     ASSERT_TRUE(OpenDocument(std::string()));
     CTrack* track = doc->EnsureTrackWithStream(0);
     ASSERT_TRUE(track);

@@ -242,7 +242,7 @@ TEST_F(TrackDialogsTest, PortOptionsAndCloneDialogsReturnTheirChoicesOnlyOnOk)
     // Without any output nothing is chosen, and OK keeps the port rather than making one up.
     int port = 3;
     {
-        CTrackPortDlg dlg(&port);
+        CTrackPortDlg dlg(IPlayTransport::None(), &port);
         dlg.EnsureInitialized();
         Grab(&dlg, "track-port.png");
         EXPECT_EQ(dlg.PortList()->currentIndex(), -1);

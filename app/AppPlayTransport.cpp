@@ -1,6 +1,7 @@
 // The program's play transport (see AppPlayTransport.h).
 #include "app/AppPlayTransport.h"
 
+#include "app/EngineMidiInput.h"
 #include "app/TunemillApp.h"
 #include "app/transport/TransportState.h"
 #include "audio/AudChannels.h"
@@ -214,10 +215,10 @@ void CAppPlayTransport::ApplyEcho(const CMidiEcho& echo)
         engine->ApplyEcho(echo);
 }
 
-std::shared_ptr<CMidiInputMonitor> CAppPlayTransport::GetMidiInput() const
+std::shared_ptr<IMidiInput> CAppPlayTransport::GetMidiInput() const
 {
     CEngine* engine = Engine();
-    return engine ? engine->GetInputMonitor() : nullptr;
+    return engine ? CEngineMidiInput::Share(engine->GetInputMonitor(), m_midiInput) : nullptr;
 }
 
 int CAppPlayTransport::GetMidiOutPortCount() const

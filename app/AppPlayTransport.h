@@ -11,6 +11,7 @@
 class CAudChannels;
 class CAudTransport;
 class CEngine;
+class CEngineMidiInput;
 class CMidiPorts;
 class CTunemillApp;
 struct STransportState;
@@ -51,7 +52,7 @@ public:
     void SendTempo(int tempo) override;
     void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override;
     void ApplyEcho(const CMidiEcho& echo) override;
-    std::shared_ptr<CMidiInputMonitor> GetMidiInput() const override;
+    std::shared_ptr<IMidiInput> GetMidiInput() const override;
 
     int GetMidiOutPortCount() const override;
     int GetMidiInPortCount() const override;
@@ -108,4 +109,6 @@ private:
     const STransportState& State() const;
 
     CTunemillApp& m_app;
+    // The adapter of the engine's input monitor handed out while someone holds it.
+    mutable std::weak_ptr<CEngineMidiInput> m_midiInput;
 };

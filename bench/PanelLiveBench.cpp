@@ -5,6 +5,7 @@
 // moves a second on the 16-track, 200 000-note song.
 #include "BigSong.h"
 #include "JackBenchServer.h"
+#include "app/EngineMidiInput.h"
 #include "document/DocServices.h"
 #include "document/TunemillDoc.h"
 #include "engine/Engine.h"
@@ -260,7 +261,8 @@ void BM_PanelInputLatency(benchmark::State& state)
         window.probe = PanelStripController(panel, 0, 7);
         panel.SetPanelWnd(&window);
         engine->SetPlaySong(s.doc.GetSong()); // the input thread runs from here
-        CPanelEventObserver::Get().AddPanel(&panel, engine->GetInputMonitor());
+        // The engine's input as a document's transport hands it to its panels.
+        CPanelEventObserver::Get().AddPanel(&panel, std::make_shared<CEngineMidiInput>(engine->GetInputMonitor()));
         for (auto _ : state) {
             const int64_t cpu0 = PanelThreadCpuMicros();
             const auto wall0 = std::chrono::steady_clock::now();

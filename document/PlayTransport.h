@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "document/MidiInput.h"
 #include "editing/LiveSends.h"
 
 class CAudDocument;
 class CEvent;
 class CMidiEcho;
-class CMidiInputMonitor;
 class CSeq;
 class CStream;
 class CTrack;
@@ -84,9 +84,9 @@ public:
         return false;
     }
 
-    // The engine's live MIDI input, where views and panels watching it add their observers (the
-    // engine's input monitor, kept alive by whoever holds it); null without an engine.
-    virtual std::shared_ptr<CMidiInputMonitor> GetMidiInput() const { return nullptr; }
+    // The engine's live MIDI input, where views and panels watching it add their observers (kept
+    // alive by whoever holds it; MidiInput.h); null without an engine.
+    virtual std::shared_ptr<IMidiInput> GetMidiInput() const { return nullptr; }
 
     // A song's MIDI echo settings handed to the sequencer core now (what the input echoes, on
     // which port and channel, with which offsets).

@@ -1,18 +1,16 @@
 // The fan-out point of one engine's live MIDI input for receivers other than recording (console,
 // panels, step recorder, system-exclusive receiver). The engine's threads own it (EngineThread.h);
-// observers reach it through their document's transport or the engine. Observers are called on
-// the input thread under the observer lock, so one is never removed while it runs.
+// the engine's parts reach it through the engine, views and panels through their document's
+// transport, which hands it adapted to the document's own face of it (app/EngineMidiInput.h).
+// Observers are called on the input thread under the observer lock, so one is never removed
+// while it runs.
 #pragma once
 
 #include "QRVUtil/Set.h"
 #include "platform/sys/CritSec.h"
-#include "song/Event.h"
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-
-class CRpnParserSet;
 
 class CMidiInputMonitor {
 public:
@@ -26,20 +24,6 @@ public:
         // Packed message: status in bits 0-7, data 1 in bits 8-15, data 2 in bits 16-23.
         virtual void OnShortMsg(uint32_t message) = 0;
         virtual void OnLongMsg(const uint8_t* bytes, uint32_t length) = 0;
-    };
-
-    // Turns messages into song events (composing RPN and NRPN events) for OnEvent.
-    class CEventObserver : public CObserver {
-    public:
-        CEventObserver();
-        ~CEventObserver() override;
-        void OnShortMsg(uint32_t message) override;
-        void OnLongMsg(const uint8_t* bytes, uint32_t length) override;
-        virtual void OnEvent(CEvent* event) = 0;
-
-    private:
-        std::unique_ptr<CRpnParserSet> m_parsers;
-        CEvent m_last;
     };
 
     // False when the observer was already there (or is null).

@@ -6,7 +6,7 @@
 #include "document/WindowLayout.h"
 #include "editing/Hints.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/MidiInputMonitor.h"
+#include "document/MidiInput.h"
 #include "panels/model/Cluster.h"
 #include "panels/model/Panel.h"
 #include "panels/model/WidgetCtl.h"
@@ -406,7 +406,7 @@ TEST_F(PanelViewTest, AViewThatCannotObserveInputIsNotMadeAndTheUserIsTold)
     if (IsSkipped())
         return;
     // The observer cannot start: it is listening already.
-    const std::shared_ptr<CMidiInputMonitor> input = doc->Transport().GetMidiInput();
+    const std::shared_ptr<IMidiInput> input = doc->Transport().GetMidiInput();
     ASSERT_NE(input, nullptr);
     ASSERT_TRUE(input->AddObserver(&CPanelEventObserver::Get()));
     const size_t shown = messages.size();

@@ -2,6 +2,7 @@
 // views and commands send goes to that engine, as the application's own transport hands it on.
 #pragma once
 
+#include "app/EngineMidiInput.h"
 #include "document/DocServices.h"
 #include "engine/Engine.h"
 
@@ -36,7 +37,10 @@ public:
         if (Open())
             m_engine->ApplyEcho(echo);
     }
-    std::shared_ptr<CMidiInputMonitor> GetMidiInput() const override { return m_engine->GetInputMonitor(); }
+    std::shared_ptr<IMidiInput> GetMidiInput() const override
+    {
+        return CEngineMidiInput::Share(m_engine->GetInputMonitor(), m_midiInput);
+    }
     void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override
     {
         if (Open())
@@ -47,4 +51,5 @@ private:
     bool Open() const { return m_engine && m_engine->IsOpen(); }
 
     CEngine* m_engine;
+    mutable std::weak_ptr<CEngineMidiInput> m_midiInput;
 };

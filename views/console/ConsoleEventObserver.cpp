@@ -117,7 +117,7 @@ void CConsoleEventObserver::OnControlDestroyed(CConsoleControl* control)
         g_observer->RemoveControl(control);
 }
 
-bool CConsoleEventObserver::AddView(CConsoleView* view, std::shared_ptr<CMidiInputMonitor> input)
+bool CConsoleEventObserver::AddView(CConsoleView* view, std::shared_ptr<IMidiInput> input)
 {
     if (!view || HasView(view))
         return false;
@@ -248,7 +248,7 @@ void CConsoleEventObserver::OnShortMsg(uint32_t message)
     if ((kind == 0x80 || (kind == 0x90 && ((message >> 16) & 0x7F) == 0)) &&
         m_listed.load(std::memory_order_acquire) > 0)
         Post(1, static_cast<intptr_t>(message));
-    CEventObserver::OnShortMsg(message);
+    CMidiEventObserver::OnShortMsg(message);
 }
 
 void CConsoleEventObserver::OnEvent(CEvent* event)

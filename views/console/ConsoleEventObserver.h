@@ -6,7 +6,8 @@
 // program's MIDI input can move the listed controls: connections are the user's to make.
 #pragma once
 
-#include "engine/MidiInputMonitor.h"
+#include "document/MidiEventObserver.h"
+#include "document/MidiInput.h"
 #include "ui/ThreadMsg.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@ class CConsoleControl;
 class CConsoleView;
 class CEvent;
 
-class CConsoleEventObserver final : public CMidiInputMonitor::CEventObserver, public CThreadMsg {
+class CConsoleEventObserver final : public CMidiEventObserver, public CThreadMsg {
 public:
     // Made on first use (on the user-interface thread), kept until the program ends.
     static CConsoleEventObserver& Get();
@@ -27,7 +28,7 @@ public:
     // False for a view already there, or when the input monitor refuses the observer. The first
     // view starts the listening to the input it is handed, its document's transport's (none
     // without an engine: nothing arrives then).
-    bool AddView(CConsoleView* view, std::shared_ptr<CMidiInputMonitor> input);
+    bool AddView(CConsoleView* view, std::shared_ptr<IMidiInput> input);
     // False for a view not there; its controls leave the list.
     bool RemoveView(CConsoleView* view);
     bool HasView(const CConsoleView* view) const;
@@ -78,6 +79,6 @@ private:
     std::atomic<int> m_surfaceChannel{-1};
     bool m_registered = false;
     // The input listened to while registered (null without an engine).
-    std::shared_ptr<CMidiInputMonitor> m_input;
+    std::shared_ptr<IMidiInput> m_input;
     bool m_inDispatch = false;
 };

@@ -18,7 +18,7 @@ CPanelEventObserver& CPanelEventObserver::Get()
     return observer;
 }
 
-int CPanelEventObserver::AddPanel(CPanel* panel, std::shared_ptr<CMidiInputMonitor> input)
+int CPanelEventObserver::AddPanel(CPanel* panel, std::shared_ptr<IMidiInput> input)
 {
     if (!panel || m_panels.Contains(panel))
         return 0;
@@ -60,7 +60,7 @@ void CPanelEventObserver::OnShortMsg(uint32_t message)
     // The base turns no event out of a note-off: the panels hear it as a note of velocity 0.
     if (status == 0x80 || (status == 0x90 && ((message >> 16) & 0x7F) == 0))
         Post(kNoteOff, intptr_t(message & 0xFFFF));
-    CEventObserver::OnShortMsg(message);
+    CMidiEventObserver::OnShortMsg(message);
 }
 
 void CPanelEventObserver::OnEvent(CEvent* event)

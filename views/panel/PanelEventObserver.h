@@ -5,7 +5,8 @@
 #pragma once
 
 #include "QRVUtil/Set.h"
-#include "engine/MidiInputMonitor.h"
+#include "document/MidiEventObserver.h"
+#include "document/MidiInput.h"
 #include "engine/SysxRecorder.h"
 #include "ui/ThreadMsg.h"
 
@@ -15,7 +16,7 @@
 
 class CPanel;
 
-class CPanelEventObserver : public CMidiInputMonitor::CEventObserver, public CThreadMsg {
+class CPanelEventObserver : public CMidiEventObserver, public CThreadMsg {
 public:
     // Posted types.
     enum : uintptr_t { kEvent = 0, kSysx = 1, kNoteOff = 2 };
@@ -31,7 +32,7 @@ public:
     // 0 when the panel is already there or observing cannot start. The first panel starts the
     // observing of the input it is handed, its document's transport's (none without an engine:
     // nothing arrives then).
-    int AddPanel(CPanel* panel, std::shared_ptr<CMidiInputMonitor> input);
+    int AddPanel(CPanel* panel, std::shared_ptr<IMidiInput> input);
     // 0 when the panel is not there; the last one stops the observing.
     int RemovePanel(CPanel* panel);
     int GetPanelCount() const { return m_panels.GetCount(); }
@@ -52,7 +53,7 @@ private:
     CSet<CPanel*> m_panels{16};
     bool m_observing = false;
     // The input observed while observing (null without an engine).
-    std::shared_ptr<CMidiInputMonitor> m_input;
+    std::shared_ptr<IMidiInput> m_input;
     // The system-exclusive message being joined; only the input thread touches it.
     std::unique_ptr<std::vector<uint8_t>> m_pending;
 };

@@ -8,7 +8,7 @@
 #include "notation/StaffMath.h"
 #include "notation/draw/NotationDC.h"
 #include "notation/draw/NotationGlyphs.h"
-#include "engine/MidiInputMonitor.h"
+#include "document/MidiInput.h"
 #include "platform/sys/File.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SysColor.h"
@@ -56,7 +56,7 @@ QString PitchName(int note)
 } // namespace
 
 // The input thread's notes, taken by the page's timer.
-class CPercussionBindingsPropPage::CNoteObserver : public CMidiInputMonitor::CObserver {
+class CPercussionBindingsPropPage::CNoteObserver : public IMidiInput::CObserver {
 public:
     void OnShortMsg(uint32_t message) override
     {

@@ -17,7 +17,7 @@
 #include <memory>
 
 class CListBoxPairLine;
-class CMidiInputMonitor;
+class IMidiInput;
 class CPercussionBindings;
 class CStaffView;
 class CTrack;
@@ -128,7 +128,7 @@ private:
     QBasicTimer m_learnTimer;
     std::unique_ptr<CNoteObserver> m_observer;
     // The input it observes: its document's (null without an engine).
-    std::shared_ptr<CMidiInputMonitor> m_input;
+    std::shared_ptr<IMidiInput> m_input;
     CNotationFonts m_fonts;
     QFont m_textFont;
 };

@@ -2,6 +2,7 @@
 // once, on the user-interface thread; system-exclusive chunks arrive joined.
 #include "PanelLiveFixture.h"
 
+#include "app/EngineMidiInput.h"
 #include "engine/MidiInputMonitor.h"
 #include "panels/model/Action.h"
 #include "panels/model/Variable.h"
@@ -33,8 +34,9 @@ protected:
     PanelEventObserver() { TestApp(); }
     static void Deliver() { QCoreApplication::sendPostedEvents(); }
     static uint32_t Pack(int status, int d1, int d2) { return uint32_t(status) | uint32_t(d1) << 8 | uint32_t(d2) << 16; }
-    // The input the panels' document hands them, as an engine's.
-    std::shared_ptr<CMidiInputMonitor> input = std::make_shared<CMidiInputMonitor>();
+    // An engine's input monitor, and the input the panels' document hands them of it.
+    std::shared_ptr<CMidiInputMonitor> monitor = std::make_shared<CMidiInputMonitor>();
+    std::shared_ptr<IMidiInput> input = std::make_shared<CEngineMidiInput>(monitor);
 };
 
 TEST_F(PanelEventObserver, RegisteredOnlyWhileAPanelIsOpen)
@@ -48,13 +50,13 @@ TEST_F(PanelEventObserver, RegisteredOnlyWhileAPanelIsOpen)
     EXPECT_EQ(observer.AddPanel(a.panel.get(), input), 1);
     EXPECT_EQ(observer.AddPanel(a.panel.get(), input), 0);
     EXPECT_EQ(observer.AddPanel(b.panel.get(), input), 1);
-    EXPECT_EQ(input->GetObserverCount(), 1);
+    EXPECT_EQ(monitor->GetObserverCount(), 1);
     EXPECT_EQ(observer.RemovePanel(a.panel.get()), 1);
     EXPECT_TRUE(observer.IsObserving());
     EXPECT_EQ(observer.RemovePanel(a.panel.get()), 0);
     EXPECT_EQ(observer.RemovePanel(b.panel.get()), 1);
     EXPECT_FALSE(observer.IsObserving());
-    EXPECT_EQ(input->GetObserverCount(), 0);
+    EXPECT_EQ(monitor->GetObserverCount(), 0);
 }
 
 TEST_F(PanelEventObserver, ControllersAndNoteOffsReachThePanelOnTheirChannel)
@@ -67,8 +69,8 @@ TEST_F(PanelEventObserver, ControllersAndNoteOffsReachThePanelOnTheirChannel)
     CWidget* volume = s.Controller(0, 7);
     // From the input thread, as the engine delivers it.
     QThread* thread = QThread::create([this] {
-        input->NotifyShortMsg(0xB0 | 7 << 8 | 33 << 16);  // channel 1
-        input->NotifyShortMsg(0xB1 | 7 << 8 | 99 << 16);  // channel 2
+        monitor->NotifyShortMsg(0xB0 | 7 << 8 | 33 << 16);  // channel 1
+        monitor->NotifyShortMsg(0xB1 | 7 << 8 | 99 << 16);  // channel 2
     });
     thread->start();
     thread->wait();
@@ -115,7 +117,7 @@ TEST_F(PanelEventObserver, SystemExclusiveChunksAreJoined)
     message[599] = 0xF7;
     // As the core hands it over: 255-byte chunks.
     for (size_t at = 0; at < message.size(); at += 255)
-        input->NotifyLongMsg(message.data() + at, uint32_t(std::min<size_t>(255, message.size() - at)));
+        monitor->NotifyLongMsg(message.data() + at, uint32_t(std::min<size_t>(255, message.size() - at)));
     Deliver();
     ASSERT_EQ(observer.sysx.size(), 1u);
     EXPECT_EQ(observer.sysx[0], message);

@@ -135,7 +135,8 @@ TEST_F(PanelJack, InputMovesWidgetsOnlyInUpdateMode)
     CPanel& panel = s.Build({0});
     CWidget* volume = s.Controller(0, 7);
     CPanelEventObserver observer;
-    ASSERT_EQ(observer.AddPanel(&panel, engine->GetInputMonitor()), 1);
+    // The input a document's transport over the engine hands its panels.
+    ASSERT_EQ(observer.AddPanel(&panel, CEngineTestTransport(*engine).GetMidiInput()), 1);
     // A sysx template of 600 bytes taking its level from byte 598.
     std::string text = "$F0 $7D";
     for (int i = 0; i < 596; ++i)

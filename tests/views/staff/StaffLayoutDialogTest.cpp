@@ -4,6 +4,7 @@
 // with, binding, the default's notehead, notes learnt from the MIDI input, and its presets.
 #include "StaffViewFixture.h"
 
+#include "engine/Engine.h"
 #include "engine/MidiInputMonitor.h"
 #include "notation/StaffAssignment.h"
 #include "notation/StaffDoc.h"
@@ -269,7 +270,9 @@ TEST_F(StaffLayoutDialogTest, PercussionPagePairsBindsLearnsAndKeepsPresets)
     page.GetDisplayList()->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(page.GetDisplayList()->hasFocus());
-    const std::shared_ptr<CMidiInputMonitor> input = doc->Transport().GetMidiInput();
+    // What arrives at the engine's input, as its input thread hands it on.
+    ASSERT_NE(app->GetEngine(), nullptr);
+    const std::shared_ptr<CMidiInputMonitor> input = app->GetEngine()->GetInputMonitor();
     ASSERT_NE(input, nullptr);
     for (int note : {61, 52, 92, 67}) {
         input->NotifyShortMsg(0x90 | note << 8 | 100 << 16);

@@ -1,13 +1,12 @@
-// Input observers that receive song events: short messages and system-exclusive blocks become
-// CEvent values, controller runs become RPN and NRPN events.
-#include "engine/MidiInputMonitor.h"
+// Input observers that receive song events (see MidiEventObserver.h).
+#include "document/MidiEventObserver.h"
 
 #include "song/RpnParserSet.h"
 
-CMidiInputMonitor::CEventObserver::CEventObserver() : m_parsers(std::make_unique<CRpnParserSet>()) {}
-CMidiInputMonitor::CEventObserver::~CEventObserver() = default;
+CMidiEventObserver::CMidiEventObserver() : m_parsers(std::make_unique<CRpnParserSet>()) {}
+CMidiEventObserver::~CMidiEventObserver() = default;
 
-void CMidiInputMonitor::CEventObserver::OnShortMsg(uint32_t message)
+void CMidiEventObserver::OnShortMsg(uint32_t message)
 {
     int status = static_cast<int>(message & 0xFF);
     int d1 = static_cast<int>((message >> 8) & 0x7F);
@@ -69,7 +68,7 @@ void CMidiInputMonitor::CEventObserver::OnShortMsg(uint32_t message)
     }
 }
 
-void CMidiInputMonitor::CEventObserver::OnLongMsg(const uint8_t* bytes, uint32_t length)
+void CMidiEventObserver::OnLongMsg(const uint8_t* bytes, uint32_t length)
 {
     CEvent ev;
     ev.InitSysxData(bytes, static_cast<int>(static_cast<uint16_t>(length)));

@@ -58,7 +58,7 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             return true;
         }
         if (id == kGlobalOptions) {
-            RunGlobalOptions(-1, OptionsParent());
+            RunGlobalOptions(-1, app ? app->GetEngine() : nullptr, OptionsParent());
         } else {
             CMidiPortsDlg dlg(OptionsParent());
             // The control surface's port list follows the ports chosen.

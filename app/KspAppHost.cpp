@@ -145,7 +145,8 @@ void CKspAppHost::SetLocalOnPort(int port, const CMidiEcho& echo)
 void CKspAppHost::SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, bool sysxRecord, int sysxBuffers)
 {
     SetDefaultRecordFilter(CSeq::RecordFilter{kindMask, channelMask});
-    SetSysxRecording(sysxRecord, sysxBuffers);
+    CTunemillApp* app = CTunemillApp::Get();
+    SetSysxRecording(app ? app->GetEngine() : nullptr, sysxRecord, sysxBuffers);
 }
 
 CTunemillDoc* CKspAppHost::OpenSongDocument(const std::string& path)

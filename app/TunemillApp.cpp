@@ -78,7 +78,6 @@
 #include "engine/MidiInDev.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
-#include "engine/Transport.h"
 #include "engine/core/JackServer.h"
 #include "instruments/InstrumentDefinitions.h"
 #include "instruments/InstrumentMap.h"

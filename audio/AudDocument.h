@@ -15,6 +15,7 @@
 #include <vector>
 
 class CAudTrack;
+class IAudTrackAdvise;
 
 class CAudDocument {
 public:
@@ -47,6 +48,11 @@ public:
     void SetLoop(int64_t from, int64_t thru) { m_loopFrom = from; m_loopThru = thru; }
     int64_t GetLoopFrom() const { return m_loopFrom; }
     int64_t GetLoopThru() const { return m_loopThru; }
+
+    // Who plays the document: told of its tracks' live changes and asked the device's rate (the
+    // advise the song's bridge sets on the tracks it makes; null for none).
+    void SetAdvise(IAudTrackAdvise* advise) { m_advise = advise; }
+    IAudTrackAdvise* GetAdvise() const { return m_advise; }
 
     // Tracks by number; the document owns them.
     CAudTrack* GetTrack(int number) const;
@@ -126,5 +132,6 @@ private:
     std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};
     std::unique_ptr<CFxExtension> m_fx;
+    IAudTrackAdvise* m_advise = nullptr;
     mutable SBundleFiles m_bundle;
 };

@@ -11,12 +11,14 @@ class CAudEvent;
 class CAudTrack;
 
 // Told of a track's live changes: the transport that may play or scrub it (the engine's, set on
-// each track the song's bridge makes).
+// each track the song's bridge makes and on the song's document).
 class IAudTrackAdvise {
 public:
     virtual void OnTrackMute(const CAudTrack* track, bool mute) = 0;
     virtual void OnTrackScrubAudible(const CAudTrack* track, bool audible) = 0;
     virtual void OnTrackController(CAudTrack* track, int channel, int controller, int value) = 0;
+    // The sample rate of the device layer the track would play on (0 without one).
+    virtual int GetDeviceRate() const = 0;
 
 protected:
     ~IAudTrackAdvise() = default;

@@ -146,7 +146,7 @@ public:
     void HoldChannelsController(int channel, int controller, bool hold);
 
     // The sample rate of the device layer (0 without one).
-    int GetDeviceRate() const;
+    int GetDeviceRate() const override;
     // Input latency in frames, by which recorded audio is placed earlier: the device layer's
     // when its ports opened, and an input's own as the caller finds it before a recording.
     int GetCaptureLatency() const;

@@ -87,7 +87,7 @@ void BM_JackCoreTiming10000Notes(benchmark::State& state)
         Capture cap;
         CSysEvent playData, input;
         CJackSeqCore core("hdbenchcore");
-        if (!cap.Open() || core.Seq16Open(nullptr, &playData, &input) == 0) {
+        if (!cap.Open() || core.Seq16Open(nullptr, nullptr, &playData, &input) == 0) {
             state.SkipWithError("JACK clients could not be opened");
             return;
         }
@@ -154,7 +154,7 @@ void BM_CoreCycleDenseSong(benchmark::State& state)
 {
     CSysEvent playData, input;
     CVirtualSeqCore core({"bench:out"}, {"bench:in"}, kRate, kPeriod);
-    core.Seq16Open(nullptr, &playData, &input);
+    core.Seq16Open(nullptr, nullptr, &playData, &input);
     uint32_t out = 0;
     core.Seq16MidiOutOpen(&out, 0);
     seqtest::TempoRef ref;

@@ -48,7 +48,7 @@ void BM_SoundFontGmLoad(benchmark::State& state)
     }
     for (auto _ : state) {
         CJackSeqCore core("hdsfbench");
-        core.Seq16Open(nullptr, nullptr, nullptr);
+        core.Seq16Open(nullptr, nullptr, nullptr, nullptr);
         const int32_t dev = core.GetOwnMidiOutDev() - 1;
         uint32_t handle = 0;
         double longest = 0;
@@ -112,7 +112,7 @@ void BM_SoundFontSynthStartUp(benchmark::State& state)
     for (auto _ : state) {
         CJackSeqCore core("hdsfstart");
         core.SetSoundFontSamplesOnDemand(state.range(0) != 0);
-        core.Seq16Open(nullptr, nullptr, nullptr);
+        core.Seq16Open(nullptr, nullptr, nullptr, nullptr);
         const int32_t dev = core.GetOwnMidiOutDev() - 1;
         const double rss0 = ResidentMb();
         const double cpu0 = ProcessCpuMs();

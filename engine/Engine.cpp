@@ -9,6 +9,7 @@
 #include "engine/AudMidiOutPorts.h"
 #include "engine/AudioCoreClient.h"
 #include "engine/EngineAudBridge.h"
+#include "engine/EngineAudLink.h"
 #include "engine/EngineSeqTransport.h"
 #include "engine/EngineThread.h"
 #include "engine/InternalTimerManager.h"
@@ -41,9 +42,6 @@
 #include <vector>
 
 namespace {
-// The audio engine keeps this for the life of the process: it has no state of its own.
-std::atomic<CEngine*> g_current{nullptr};
-
 // The audio driver's file name without folder and extension names its instrument.
 std::string DriverBaseName(const char* driver)
 {
@@ -126,57 +124,21 @@ CEngine::CEngine()
     : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_shared<CMidiPorts>()),
       m_audMidiOut(std::make_unique<CAudMidiOutPorts>(*m_ports)),
       m_audChannels(std::make_unique<CAudChannels>()), m_audTransport(std::make_unique<CAudTransport>(*m_audChannels)),
-      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_pump(std::make_shared<PumpState>(m_ports)), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_audLink(std::make_shared<CEngineAudLink>()), m_pump(std::make_shared<PumpState>(m_ports)), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     m_pump->recorder.SetAudioTransport(m_audTransport.get());
     m_pump->sysx.SetInputMonitor(m_threads->GetInputMonitor());
     m_ports->m_audChannels = m_audChannels.get();
     m_ports->m_audTransport = m_audTransport.get();
-    CEngine* none = nullptr;
-    g_current.compare_exchange_strong(none, this);
+    m_audLink->SetTransport(m_audTransport.get());
 }
 
 CEngine::~CEngine()
 {
     StopStepRecording();
     Close();
-    CEngine* self = this;
-    g_current.compare_exchange_strong(self, nullptr);
-}
-
-CEngine* CEngine::Current() { return g_current.load(); }
-
-CAudTransport* CEngineAudBridge::Transport()
-{
-    CEngine* engine = CEngine::Current();
-    return engine ? &engine->GetAudioTransport() : nullptr;
-}
-
-namespace {
-class CCurrentTrackAdvise final : public IAudTrackAdvise {
-public:
-    void OnTrackMute(const CAudTrack* track, bool mute) override
-    {
-        if (CAudTransport* transport = CEngineAudBridge::Transport())
-            transport->OnTrackMute(track, mute);
-    }
-    void OnTrackScrubAudible(const CAudTrack* track, bool audible) override
-    {
-        if (CAudTransport* transport = CEngineAudBridge::Transport())
-            transport->OnTrackScrubAudible(track, audible);
-    }
-    void OnTrackController(CAudTrack* track, int channel, int controller, int value) override
-    {
-        if (CAudTransport* transport = CEngineAudBridge::Transport())
-            transport->OnTrackController(track, channel, controller, value);
-    }
-};
-}  // namespace
-
-IAudTrackAdvise& CEngineAudBridge::TrackAdvise()
-{
-    static CCurrentTrackAdvise advise;
-    return advise;
+    // Songs keep the link: from now on they reach no transport.
+    m_audLink->SetTransport(nullptr);
 }
 
 int CEngine::OpenResultStringId(int result)
@@ -211,7 +173,7 @@ int CEngine::Open(const char* audioDriver)
     m_playData = std::make_unique<CSysEvent>(false, false);
     m_input = std::make_unique<CSysEvent>(false, false);
     // A JACK core without a server still opens: the program runs with no devices.
-    if (m_core->Seq16Open(&seq16CallbackProc, m_playData.get(), m_input.get()) == 0) {
+    if (m_core->Seq16Open(&seq16CallbackProc, &m_pump->callbackSong, m_playData.get(), m_input.get()) == 0) {
         CloseCore(true);
         return openFailed;
     }
@@ -227,7 +189,7 @@ int CEngine::Open(const char* audioDriver)
     }
     if (m_audChannels->IsOpen()) {
         // Songs made from now on keep their audio document in step for the audio transport.
-        CEngineAudBridge::Install();
+        CEngineAudBridge::Install(m_audLink);
         if (IAudCoreAdvise* advise = m_audTransport->GetCoreAdvise()) {
             m_audTransport->SetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
                                            GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
@@ -333,8 +295,8 @@ bool CEngine::IsOpen() const { return m_open.load(); }
 ISeqCore* CEngine::GetCore() const { return m_corePtr.load(); }
 
 std::shared_ptr<CMidiInputMonitor> CEngine::GetInputMonitor() const { return m_threads->GetInputMonitor(); }
-void CEngine::SetCallbackSong(CSeq* song) { m_callbackSong.store(song); }
-CSeq* CEngine::GetCallbackSong() const { return m_callbackSong.load(); }
+void CEngine::SetCallbackSong(CSeq* song) { m_pump->callbackSong.store(song); }
+CSeq* CEngine::GetCallbackSong() const { return m_pump->callbackSong.load(); }
 
 void SmpteToNextSixteenth(const CSeq& song, int32_t& frames, int32_t& tick)
 {
@@ -361,11 +323,11 @@ int64_t SmpteMicroseconds(const CSeq& song, int32_t tick)
            + static_cast<int64_t>(map->GetSmpteOffset()) * 100000000 / map->GetFrameRate100();
 }
 
-int32_t seq16CallbackProc(uint32_t message, void* a, void* b)
+int32_t seq16CallbackProc(void* context, uint32_t message, void* a, void* b)
 {
+    auto* callbackSong = static_cast<std::atomic<CSeq*>*>(context);
     if (message == SEQ_CALLBACK_TICK_TO_SMPTE_US && a && b) {
-        CEngine* engine = CEngine::Current();
-        CSeq* song = engine ? engine->GetCallbackSong() : nullptr;
+        CSeq* song = callbackSong ? callbackSong->load() : nullptr;
         const CTempoMap* map = song ? song->GetTempoMap() : nullptr;
         if (!map)
             return 0;
@@ -376,8 +338,7 @@ int32_t seq16CallbackProc(uint32_t message, void* a, void* b)
         return 0;
     auto* frames = static_cast<int32_t*>(a);
     auto* tick = static_cast<int32_t*>(b);
-    CEngine* engine = CEngine::Current();
-    CSeq* song = engine ? engine->GetCallbackSong() : nullptr;
+    CSeq* song = callbackSong ? callbackSong->load() : nullptr;
     if (!song) {
         *frames = 0;
         *tick = 0;

@@ -3,8 +3,8 @@
 // instrument tables) and hands each part what it needs; Close takes it down. The playback half
 // (the play song and its clock source, Play, Stop, the idle step) is in EnginePlay.cpp.
 //
-// One engine is the current one at a time: the core's callback and the transport's static calls
-// reach it. It becomes current when it is made (if none is) and stops being so when it goes.
+// Whoever needs the engine is handed it by its maker; the core's callback gets the engine's
+// callback song as its context, and songs reach the audio transport through the engine's link.
 #pragma once
 
 #include "engine/DeferredEvents.h"
@@ -26,6 +26,7 @@
 class CAudChannels;
 class CAudTransport;
 class CAudioCoreClient;
+class CEngineAudLink;
 class CEngineSeqTransport;
 class CEngineThreads;
 class CInstrument;
@@ -59,9 +60,6 @@ public:
     ~CEngine();
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;
-
-    // The engine the transport's static calls and the core's callback reach; null for none.
-    static CEngine* Current();
 
     // How many built-in SoundFont synthesizers the next open lists as output devices (default 1).
     void SetSoundFontDeviceCount(int count) { m_soundFontDevices = count; }
@@ -154,6 +152,8 @@ public:
     CAudChannels& GetAudioChannels() const { return *m_audChannels; }
     // The MIDI devices and ports: made with the engine, filled while it is open.
     CMidiPorts& GetMidiPorts() const { return *m_ports; }
+    // What the songs' audio bridges reach of the engine (its transport, until the engine goes).
+    const std::shared_ptr<CEngineAudLink>& GetAudioLink() const { return m_audLink; }
     // The wave file preview the application's dialogs play, mixed into the first audio output.
     CWavePreview& GetWavePreview() const { return *m_wavePreview; }
 
@@ -188,6 +188,9 @@ private:
         COutputBlocks blocks{play, renderer, streams, *ports};
         CMidiRecorder recorder{streams, &renderer.RenderLock()};
         CSysxRecorder sysx{*ports};
+        // The song the core's callback converts times for: with the pump, so that a core kept
+        // after a close that its threads did not survive reaches no freed engine.
+        std::atomic<CSeq*> callbackSong{nullptr};
         bool Pump();
     };
     CTimerManager* Clock() const { return m_pump->clock.load(); }
@@ -220,11 +223,11 @@ private:
     std::unique_ptr<CAudTransport> m_audTransport;
     // The wave preview, at the transport's device rate; it outlives the client that mixes it.
     std::unique_ptr<CWavePreview> m_wavePreview;
+    std::shared_ptr<CEngineAudLink> m_audLink;
     // The audio engine on the core's cycle, from an open to the next open or the engine's end.
     std::unique_ptr<CAudioCoreClient> m_audioClient;
     CInstrument* m_audioInstrument = nullptr;
     CNameList* m_audioControllerNames = nullptr;
-    std::atomic<CSeq*> m_callbackSong{nullptr};
 
     // Playback. The play thread and callers that pump by hand never fill a block at the same time
     // (the pump state's lock).
@@ -236,10 +239,11 @@ private:
     std::unique_ptr<CStepRecorder> m_stepRecorder;
 };
 
-// Called by the core: message 1 converts an SMPTE frame count (a) to the tick of the next
-// sixteenth (b) of the current engine's callback song and writes that tick's frame count back to
-// a. Always 0.
-int32_t seq16CallbackProc(uint32_t message, void* a, void* b);
+// Called by the core with the engine's callback song (a std::atomic<CSeq*>) as context: message 1
+// converts an SMPTE frame count (a) to the tick of the next sixteenth (b) of that song and writes
+// that tick's frame count back to a (always 0); message 2 gives a tick's (a) SMPTE time in
+// microseconds (b), 1 when there is a song to say it.
+int32_t seq16CallbackProc(void* context, uint32_t message, void* a, void* b);
 // The SMPTE time of a tick in microseconds since 00:00:00:00 (offset included).
 int64_t SmpteMicroseconds(const CSeq& song, int32_t tick);
 // Rounds an SMPTE frame count up to the next sixteenth note of the song: its tick and frames.

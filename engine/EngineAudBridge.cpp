@@ -9,6 +9,7 @@
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
 #include "audio/AutomationTrack.h"
+#include "engine/EngineAudLink.h"
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -30,18 +31,26 @@ CAudTrack* ExistingTrack(const CSeqAudBridge& b, const CTrack* track)
     return doc && track ? doc->GetTrack(track->GetNumber()) : nullptr;
 }
 
-CSeqAudBridge* MakeBridge(CSeq* song)
+CSeqAudBridge* MakeBridge(CSeq* song, const std::shared_ptr<CEngineAudLink>& link)
 {
-    CAudTransport* transport = CEngineAudBridge::Transport();
-    // A new song's audio takes the device layer's rate (a loaded file then sets its own).
-    if (CAudDocument* doc = song ? song->GetAudDocument() : nullptr)
-        if (const int rate = transport ? transport->GetDeviceRate() : 0; rate > 0)
+    if (CAudDocument* doc = song ? song->GetAudDocument() : nullptr) {
+        doc->SetAdvise(link.get());
+        // A new song's audio takes the device layer's rate (a loaded file then sets its own).
+        if (const int rate = link ? link->GetDeviceRate() : 0; rate > 0)
             doc->SetSampleRate(rate);
-    return new (std::nothrow) CEngineAudBridge(song);
+    }
+    return new (std::nothrow) CEngineAudBridge(song, link);
 }
 }  // namespace
 
-void CEngineAudBridge::Install() { CSeqAudBridge::SetFactory(&MakeBridge); }
+void CEngineAudBridge::Install(std::shared_ptr<CEngineAudLink> link)
+{
+    CSeqAudBridge::SetFactory([link = std::move(link)](CSeq* song) { return MakeBridge(song, link); });
+}
+
+CAudTransport* CEngineAudBridge::Transport() const { return m_link ? m_link->GetTransport() : nullptr; }
+
+IAudTrackAdvise* CEngineAudBridge::Advise() const { return m_link.get(); }
 
 int CEngineAudBridge::OutputChannelOf(const CTrack* track)
 {
@@ -68,7 +77,7 @@ bool CEngineAudBridge::SyncTrack(CTrack* track, CAudTrack** out)
     CAudTrack* audio = doc->SetTrack(track->GetNumber());
     if (!audio)
         return false;
-    audio->SetAdvise(&TrackAdvise());
+    audio->SetAdvise(Advise());
     audio->SetMute(track->IsSilenced());
     audio->SetArchive(track->IsArchived());
     audio->SetOutputChannel(OutputChannelOf(track));
@@ -111,6 +120,9 @@ void CEngineAudBridge::SwapTrackDocument(CTrack* track, CSeqAudBridge* to)
     if (!doc || !other || !track)
         return;
     doc->SwapTrackDocument(track->GetNumber(), other);
+    // The track now hears from the other song's engine: this one's may go first.
+    if (CAudTrack* moved = other->GetTrack(track->GetNumber()))
+        moved->SetAdvise(other->GetAdvise());
     SyncAllMutes();
     to->SyncAllMutes();
 }
@@ -345,9 +357,20 @@ void CEngineAudBridge::SetLoop(bool active, int32_t from, int32_t thru)
         doc->SetLoop(-1, -1);
 }
 
-bool CEngineAudBridge::SetPlayDocument()
+bool CEngineAudBridge::SetPlayDocument(std::shared_ptr<CEngineAudLink> link)
 {
     CAudDocument* doc = DocOf(*this);
+    // A song made before its engine (or under another) reaches the engine that plays it.
+    // The old link may go now: the tracks that heard from it hear from the new one.
+    if (link && link != m_link) {
+        m_link = std::move(link);
+        if (doc) {
+            doc->SetAdvise(Advise());
+            for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
+                if (CAudTrack* track = doc->GetTracks().GetValueAt(i); track && track->GetAdvise())
+                    track->SetAdvise(Advise());
+        }
+    }
     CAudTransport* transport = Transport();
     if (!transport || !transport->SetPlayDocument(doc))
         return false;
@@ -355,7 +378,7 @@ bool CEngineAudBridge::SetPlayDocument()
     if (doc)
         for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
             if (CAudTrack* track = doc->GetTracks().GetValueAt(i))
-                track->SetAdvise(&TrackAdvise());
+                track->SetAdvise(Advise());
     return BuildMixAutomation();
 }
 

@@ -7,22 +7,23 @@
 
 #include "song/SeqAudBridge.h"
 
+#include <memory>
+#include <utility>
+
 class CAudTrack;
 class CAudTransport;
+class CEngineAudLink;
 class IAudTrackAdvise;
 
 class CEngineAudBridge : public CSeqAudBridge {
 public:
-    explicit CEngineAudBridge(CSeq* song) : CSeqAudBridge(song) {}
-    // Makes every song made from now on get this bridge.
-    static void Install();
-    // The transport that plays the songs' audio: the current engine's, null without one. A song
-    // can outlive the engine it was made under, so it is looked up, never kept (both are the
-    // engine's answers, in Engine.cpp).
-    static CAudTransport* Transport();
-    // Hands an audio track's live changes to the transport of the engine there is when they
-    // happen.
-    static IAudTrackAdvise& TrackAdvise();
+    CEngineAudBridge(CSeq* song, std::shared_ptr<CEngineAudLink> link) : CSeqAudBridge(song), m_link(std::move(link)) {}
+    // Makes every song made from now on get this bridge, reaching the engine of the link (none
+    // for a program without one: songs still keep their audio document in step).
+    static void Install(std::shared_ptr<CEngineAudLink> link = nullptr);
+    // The transport that plays the song's audio: its engine's, null without one or once the
+    // engine is gone.
+    CAudTransport* Transport() const;
 
     // Clips and their audio events.
     void RegisterAudioEvent(CStream* clip, const CEvent* event) override;
@@ -55,8 +56,9 @@ public:
     bool SyncTrack(CTrack* track, CAudTrack** audio = nullptr);
     // The song's loop to the audio document: samples of from and thru + 1, or none.
     void SetLoop(bool active, int32_t from, int32_t thru);
-    // Makes the song's audio document the audio transport's play document with its mix automation.
-    bool SetPlayDocument();
+    // Makes the song's audio document the play document of the link's transport with its mix
+    // automation; the song reaches that engine from now on.
+    bool SetPlayDocument(std::shared_ptr<CEngineAudLink> link);
     bool BuildMixAutomation();
 
     // The sample position of an audio event: its clip's start offset plus its tick, in samples.
@@ -64,4 +66,8 @@ public:
 
 private:
     static int OutputChannelOf(const CTrack* track);
+    // Who hears of the audio tracks' live changes: the link, null without one.
+    IAudTrackAdvise* Advise() const;
+
+    std::shared_ptr<CEngineAudLink> m_link;
 };

@@ -1,14 +1,14 @@
 // The pause guard around edits (see PlayPauseGuard.h).
 #include "engine/PlayPauseGuard.h"
 
-#include "engine/Transport.h"
+#include "engine/Engine.h"
 
-CPlayPauseGuard::CPlayPauseGuard(void* caller, CSeq* song) : m_caller(caller)
+CPlayPauseGuard::CPlayPauseGuard(CEngine* engine, void* caller, CSeq* song) : m_engine(engine), m_caller(caller)
 {
-    if (song && song == CTransport::GetPlaySong() && CTransport::IsPlaying()) {
-        m_wasRecording = CTransport::IsRecording();
+    if (m_engine && song && song == m_engine->GetPlaySong() && m_engine->IsPlaying()) {
+        m_wasRecording = m_engine->IsRecording();
         m_wasPlaying = true;
-        CTransport::Stop(caller, false);
+        m_engine->Stop(caller, false);
     }
 }
 
@@ -16,8 +16,8 @@ CPlayPauseGuard::~CPlayPauseGuard()
 {
     if (m_wasPlaying) {
         // The song may have changed under the edit: it is prepared again before playing on.
-        CTransport::SetPlaySong(CTransport::GetPlaySong());
-        CTransport::Play(m_caller, nullptr, nullptr);
+        m_engine->SetPlaySong(m_engine->GetPlaySong());
+        m_engine->Play(m_caller, nullptr, nullptr);
     }
     m_wasPlaying = m_wasRecording = false;
 }

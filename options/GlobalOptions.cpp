@@ -40,15 +40,13 @@ CSeq* FilterSong(IOptionsHost& host)
     return doc ? doc->GetSong() : nullptr;
 }
 
-CSysxRecorder* SysxRecorder()
+CSysxRecorder* SysxRecorder(CEngine* engine)
 {
-    CEngine* engine = CEngine::Current();
     return engine && engine->IsOpen() ? &engine->GetSysxRecorder() : nullptr;
 }
 
-int PumpDataMsec()
+int PumpDataMsec(CEngine* engine)
 {
-    CEngine* engine = CEngine::Current();
     return engine ? engine->GetThreads().GetPumpDataMsec() : 500;
 }
 
@@ -121,17 +119,17 @@ void ApplyGeneral(const CGeneralPropPage& page, const SGeneralAtOpening& g, IOpt
     }
 }
 
-void ApplyMidi(const CMidiPropPage& page, uint32_t channelMask, IOptionsHost& host, CRegKey& key)
+void ApplyMidi(const CMidiPropPage& page, uint32_t channelMask, IOptionsHost& host, CEngine* engine, CRegKey& key)
 {
     const uint32_t kinds = page.GetKindMask();
     key.SetDword("RxEventMask", kinds);
     g_defaultFilter = CSeq::RecordFilter{kinds, channelMask};
     if (CSeq* song = FilterSong(host))
         song->SetRecordFilter(g_defaultFilter);
-    if (CSysxRecorder* sysx = SysxRecorder())
+    if (CSysxRecorder* sysx = SysxRecorder(engine))
         sysx->SetEchoEnabled(page.m_echoSysx.m_value != 0);
-    SetSysxRecording(page.m_sysx.m_value != 0, page.m_buffers.m_value);
-    if (CEngine* engine = CEngine::Current())
+    SetSysxRecording(engine, page.m_sysx.m_value != 0, page.m_buffers.m_value);
+    if (engine)
         engine->GetThreads().SetPumpDataMsec(page.m_pumpMsec.m_value);
 }
 
@@ -153,9 +151,9 @@ const CSeq::RecordFilter& GetDefaultRecordFilter() { return g_defaultFilter; }
 
 void SetDefaultRecordFilter(const CSeq::RecordFilter& filter) { g_defaultFilter = filter; }
 
-void SetSysxRecording(bool on, int buffers)
+void SetSysxRecording(CEngine* engine, bool on, int buffers)
 {
-    if (CSysxRecorder* sysx = SysxRecorder()) {
+    if (CSysxRecorder* sysx = SysxRecorder(engine)) {
         // Each setter changes only what differs and writes its value to "RODOVI.INI".
         sysx->SetRecordBuffers(buffers);
         sysx->SetRecordEnabled(on);
@@ -164,7 +162,7 @@ void SetSysxRecording(bool on, int buffers)
 
 int GetGlobalOptionsPage() { return g_globalRememberedPage; }
 
-int RunGlobalOptions(int startPage, QWidget* parent)
+int RunGlobalOptions(int startPage, CEngine* engine, QWidget* parent)
 {
     IOptionsHost& host = IOptionsHost::Get();
     CRegKey readKey;
@@ -174,9 +172,9 @@ int RunGlobalOptions(int startPage, QWidget* parent)
     CMidiPropPage midi;
     const CSeq* song = FilterSong(host);
     const CSeq::RecordFilter filter = song ? song->GetRecordFilter() : g_defaultFilter;
-    const CSysxRecorder* sysx = SysxRecorder();
+    const CSysxRecorder* sysx = SysxRecorder(engine);
     midi.Load(filter.kindMask, sysx ? sysx->IsRecordEnabled() : false, sysx ? sysx->GetRecordBuffers() : 2,
-              sysx ? sysx->IsEchoEnabled() : false, PumpDataMsec());
+              sysx ? sysx->IsEchoEnabled() : false, PumpDataMsec(engine));
 
     CFoldersPropPage folders;
     for (int i = 0; i < CFoldersPropPage::kFolderCount; ++i)
@@ -200,7 +198,7 @@ int RunGlobalOptions(int startPage, QWidget* parent)
         return result;
     CRegKey key(nullptr, CRegKeyBase::modeCreate);
     ApplyGeneral(general, atOpening, host, key);
-    ApplyMidi(midi, filter.channelMask, host, key);
+    ApplyMidi(midi, filter.channelMask, host, engine, key);
     ApplyFolders(folders, host);
     SaveDragDropOptions(true, false);
     return result;

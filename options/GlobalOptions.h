@@ -4,9 +4,12 @@
 
 #include "song/Seq.h"
 
+class CEngine;
 class QWidget;
 
-int RunGlobalOptions(int startPage, QWidget* parent);
+// engine: the program's, whose system-exclusive recorder and pump interval the MIDI page edits
+// (null for none).
+int RunGlobalOptions(int startPage, CEngine* engine, QWidget* parent);
 int GetGlobalOptionsPage();
 
 // The record filter used while no song is open (all off at start).
@@ -14,4 +17,4 @@ const CSeq::RecordFilter& GetDefaultRecordFilter();
 // What the MIDI page's OK gives it; a program's SettingsRecordFilter also.
 void SetDefaultRecordFilter(const CSeq::RecordFilter& filter);
 // The engine's system-exclusive recording and its buffers, as the MIDI page's OK sets them.
-void SetSysxRecording(bool on, int buffers);
+void SetSysxRecording(CEngine* engine, bool on, int buffers);

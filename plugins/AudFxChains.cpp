@@ -3,8 +3,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudInsert.h"
-#include "audio/AudTransport.h"
-#include "engine/EngineAudBridge.h"
+#include "audio/AudTrack.h"
 #include "plugins/AudFxChain.h"
 
 #include <array>
@@ -48,8 +47,8 @@ SDocChains& ChainsOf(CAudDocument& doc)
 std::shared_ptr<CAudFxChain>& Made(std::shared_ptr<CAudFxChain>& slot, const CAudDocument& doc)
 {
     if (!slot) {
-        const CAudTransport* transport = CEngineAudBridge::Transport();
-        const int rate = transport ? transport->GetDeviceRate() : 0;
+        const IAudTrackAdvise* player = doc.GetAdvise();
+        const int rate = player ? player->GetDeviceRate() : 0;
         slot = std::make_shared<CAudFxChain>(rate > 0 ? rate : doc.GetSampleRate());
     }
     return slot;

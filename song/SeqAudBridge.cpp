@@ -1,23 +1,33 @@
 // The factory hook through which the audio engine bridge replaces the do-nothing base.
 #include "song/SeqAudBridge.h"
 
-#include <atomic>
+#include "platform/sys/CritSec.h"
+
 #include <new>
+#include <utility>
 
 namespace {
-std::atomic<CSeqAudBridge::Factory> g_factory{nullptr};
+// Read by whichever thread makes a song.
+CMutex g_factoryLock;
+CSeqAudBridge::Factory g_factory GUARDED_BY(g_factoryLock);
 }
 
 CSeqAudBridge* CSeqAudBridge::Create(CSeq* song)
 {
-    if (Factory factory = g_factory.load())
+    Factory factory;
+    {
+        CMutexLock lock(g_factoryLock);
+        factory = g_factory;
+    }
+    if (factory)
         return factory(song);
     return new (std::nothrow) CSeqAudBridge(song);
 }
 
 void CSeqAudBridge::SetFactory(Factory factory)
 {
-    g_factory.store(factory);
+    CMutexLock lock(g_factoryLock);
+    g_factory = std::move(factory);
 }
 
 void CSeqAudBridge::OnTempoMapChanged()

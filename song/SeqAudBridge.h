@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class CEvent;
 class CSeq;
@@ -12,7 +13,9 @@ class CTrack;
 
 class CSeqAudBridge {
 public:
-    using Factory = CSeqAudBridge* (*)(CSeq* song);
+    // Makes the bridge of a new song; it may carry what its bridges reach (the engine bridge's
+    // link to its engine).
+    using Factory = std::function<CSeqAudBridge*(CSeq* song)>;
 
     // The bridge for a new song: the installed factory's, else this do-nothing base. Null when out of memory.
     static CSeqAudBridge* Create(CSeq* song);

@@ -115,7 +115,7 @@ void EditNow(QWidget* bar, CFakeEdit* field, bool smpte, int spinMode)
     CCellPropEditCtrl editor(song, prop);
     if (!EditFieldInPlace(bar, field, editor, spinMode, nullptr) || GetWorkingSong() != song)
         return;
-    CPlayPauseGuard guard(bar, song);
+    CPlayPauseGuard guard(GetWorkingEngine(), bar, song);
     song->SetNow(smpte ? hmsf.m_value : mbt.m_value);
 }
 

@@ -101,6 +101,6 @@ void CToolBarMarkers::OnMarkerChosen(int index)
     if (!markers || markers->GetCount() != markerList->count() || index < 0 || index >= markers->GetCount())
         return;
     const CMarker marker = markers->GetEntry(index);
-    CPlayPauseGuard guard(this, song);
+    CPlayPauseGuard guard(GetWorkingEngine(), this, song);
     song->SetNow(markers->GetTime(marker));
 }

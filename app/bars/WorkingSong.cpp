@@ -17,6 +17,12 @@ CSeq* GetWorkingSong()
     return app->GetActiveSong();
 }
 
+CEngine* GetWorkingEngine()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetEngine() : nullptr;
+}
+
 CTunemillDoc* GetWorkingDoc()
 {
     CSeq* song = GetWorkingSong();

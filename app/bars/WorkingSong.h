@@ -2,10 +2,13 @@
 // song; and the transport states their enable rules read.
 #pragma once
 
+class CEngine;
 class CSeq;
 class CTunemillDoc;
 
 CSeq* GetWorkingSong();
+// The application's engine, which plays the working song while the transport runs; null without one.
+CEngine* GetWorkingEngine();
 // The working song's document; null without one.
 CTunemillDoc* GetWorkingDoc();
 bool IsTransportStopped();

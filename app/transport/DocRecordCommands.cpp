@@ -87,7 +87,8 @@ void CDocRecordCommands::RunStepRecord(CTunemillDoc* doc, QWidget* parent)
 {
     if (!doc || !doc->GetSong() || TransportRunning())
         return;
-    CStepRecordDlg dlg(doc, parent);
+    CTunemillApp* app = CTunemillApp::Get();
+    CStepRecordDlg dlg(doc, app ? app->GetEngine() : nullptr, parent);
     dlg.Run();
 }
 

@@ -4,7 +4,7 @@
 #include "editing/Hints.h"
 #include "editing/dialogs/BuddyLabel.h"
 #include "editing/UndoStepRecording.h"
-#include "engine/Transport.h"
+#include "engine/Engine.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
@@ -91,8 +91,8 @@ std::string CStepRecordDlg::NormalizePattern(const std::string& text)
     return out;
 }
 
-CStepRecordDlg::CStepRecordDlg(CTunemillDoc* doc, QWidget* parent)
-    : CGenDialog(kTemplateId, parent), m_doc(doc), m_song(doc ? doc->GetSong() : nullptr)
+CStepRecordDlg::CStepRecordDlg(CTunemillDoc* doc, CEngine* engine, QWidget* parent)
+    : CGenDialog(kTemplateId, parent), m_doc(doc), m_engine(engine), m_song(doc ? doc->GetSong() : nullptr)
 {
     setWindowTitle(QStringLiteral("Step Record"));
     AddStatic(kTrackLabelId, QString(), CRect(10, 8, 420, 26));
@@ -175,8 +175,8 @@ bool CStepRecordDlg::Begin()
     if (track)
         m_clip = CStream::Create(track, 0, true);
     QPointer<CStepRecordDlg> self(this);
-    if (m_clip)
-        m_recording = CTransport::StartStepRecording(m_clip, [self](uint32_t message) {
+    if (m_clip && m_engine)
+        m_recording = m_engine->StartStepRecording(m_clip, [self](uint32_t message) {
             if (message != CStepRecorder::kStepComplete)
                 return;
             // From the input thread: the dialog learns of the step in its own event loop.
@@ -279,7 +279,8 @@ void CStepRecordDlg::ReadChoices()
 
 void CStepRecordDlg::SendParams()
 {
-    CTransport::StepRecordInput(m_time.m_value, GetNoteDuration(), 0, m_autoAdvance.m_value ? GetStepLength() : 0);
+    if (m_engine)
+        m_engine->StepRecordInput(m_time.m_value, GetNoteDuration(), 0, m_autoAdvance.m_value ? GetStepLength() : 0);
 }
 
 void CStepRecordDlg::UpdateEnabling()
@@ -373,7 +374,7 @@ void CStepRecordDlg::OnStepComplete()
     m_lastStepFirst = m_stepEnd;
     FocusStepRadio();
     {
-        CStepRecorder* recorder = CEngine::Current() ? CEngine::Current()->GetStepRecorder() : nullptr;
+        CStepRecorder* recorder = m_engine ? m_engine->GetStepRecorder() : nullptr;
         if (recorder) {
             CCritSecLock lock(recorder->GetLock());
             m_stepEnd = m_clip->GetEventCount();
@@ -390,7 +391,7 @@ void CStepRecordDlg::OnDelete()
     if (!m_clip)
         return;
     {
-        CStepRecorder* recorder = CEngine::Current() ? CEngine::Current()->GetStepRecorder() : nullptr;
+        CStepRecorder* recorder = m_engine ? m_engine->GetStepRecorder() : nullptr;
         std::optional<CCritSecLock> lock;
         if (recorder)
             lock.emplace(recorder->GetLock());
@@ -591,7 +592,7 @@ void CStepRecordDlg::OnDestroy()
 void CStepRecordDlg::StopAndDiscard()
 {
     if (m_recording)
-        CTransport::StopStepRecording();
+        m_engine->StopStepRecording();
     m_recording = false;
     if (m_clip)
         CStream::Destroy(m_clip);
@@ -621,7 +622,7 @@ void CStepRecordDlg::OnOK()
     if (!UpdateData(true))
         return;
     if (m_recording)
-        CTransport::StopStepRecording();
+        m_engine->StopStepRecording();
     m_recording = false;
     if (m_clip && m_clip->GetEventCount() > 0) {
         if (m_movedBack)

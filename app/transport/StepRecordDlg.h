@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class CEngine;
 class CSeq;
 class CStream;
 class CTrack;
@@ -34,7 +35,8 @@ public:
     };
     static constexpr int kMaxPattern = 64;
 
-    CStepRecordDlg(CTunemillDoc* doc, QWidget* parent);
+    // engine: the one whose step recorder takes the input (null for none: Begin then fails).
+    CStepRecordDlg(CTunemillDoc* doc, CEngine* engine, QWidget* parent);
     ~CStepRecordDlg() override;
 
     // Makes the clip (and the track when the song has none of that number) and starts the step
@@ -104,6 +106,7 @@ private:
     bool IsRest(int pos) const { return pos >= 0 && pos < int(m_pattern.size()) && m_pattern[pos] == '.'; }
 
     CTunemillDoc* m_doc;
+    CEngine* m_engine;
     CSeq* m_song;
     int m_trackNumber = 0;
     CStream* m_clip = nullptr;

@@ -363,7 +363,7 @@ void CTransportCommands::SetSongLoop(CSeq* song, const CSeq::Loop& loop)
         return;
     CEngine* engine = m_app.GetEngine();
     if (song->HasAudio()) {
-        CPlayPauseGuard guard(this, song);
+        CPlayPauseGuard guard(m_app.GetEngine(), this, song);
         song->SetLoop(loop);
     } else {
         song->SetLoop(loop);
@@ -631,7 +631,7 @@ void CTransportCommands::OnMarker(int id)
     if (index < 0 || index >= markers->GetCount())
         return;
     const CMarker marker = markers->GetEntry(index);
-    CPlayPauseGuard guard(this, song);
+    CPlayPauseGuard guard(m_app.GetEngine(), this, song);
     song->SetNow(markers->GetTime(marker));
 }
 

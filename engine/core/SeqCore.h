@@ -11,8 +11,9 @@ class CSoundFontSynth;
 class ISeqAudioClient;
 class CSysEvent;
 
-// Called by the core from a non-real-time context; answers through a and b.
-using SeqCallbackProc = int32_t (*)(uint32_t message, void* a, void* b);
+// Called by the core from a non-real-time context with the context it was opened with; answers
+// through a and b.
+using SeqCallbackProc = int32_t (*)(void* context, uint32_t message, void* a, void* b);
 
 // Blocks shared between the core and the program. Layouts are fixed: the program and the core
 // write them from different threads, handing over through the ready flags and the selector. The
@@ -160,7 +161,8 @@ public:
     // The synthesizer behind an output device while a port of it is open; null otherwise.
     virtual CSoundFontSynth* GetSoundFontSynth(int32_t /*id*/) { return nullptr; }
 
-    virtual int32_t Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input) = 0;
+    // callback (null for none) is called with context.
+    virtual int32_t Seq16Open(SeqCallbackProc callback, void* context, CSysEvent* playData, CSysEvent* input) = 0;
     virtual void Seq16Close() = 0;
 
     virtual uint32_t Seq16GetPlayControl() = 0;

@@ -129,11 +129,12 @@ void CSeqCoreBase::AddDevices(const std::vector<std::string>& outs, const std::v
     m_inNames.insert(m_inNames.end(), ins.begin(), ins.end());
 }
 
-int32_t CSeqCoreBase::Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input)
+int32_t CSeqCoreBase::Seq16Open(SeqCallbackProc callback, void* context, CSysEvent* playData, CSysEvent* input)
 {
     if (m_open)
         return 0;
     m_callback = callback;
+    m_callbackContext = context;
     m_playDataEvent = playData;
     m_inputEvent = input;
     m_outNames.clear();
@@ -368,11 +369,11 @@ int32_t CSeqCoreBase::Seq16GetChaseTime(int32_t* tick)
         int32_t fps = m_smpteFramesPerSecond.load();
         int32_t frames = m_smpteQuarterFrames.load() / 4 + std::max(fps / 4, 1);
         int32_t t = 0;
-        m_callback(SEQ_CALLBACK_SMPTE_TO_TICK, &frames, &t);
+        m_callback(m_callbackContext, SEQ_CALLBACK_SMPTE_TO_TICK, &frames, &t);
         // A sixteenth seldom starts on a whole frame: start on its exact time when the program
         // can say it.
         int64_t us = 0;
-        if (!m_callback(SEQ_CALLBACK_TICK_TO_SMPTE_US, &t, &us))
+        if (!m_callback(m_callbackContext, SEQ_CALLBACK_TICK_TO_SMPTE_US, &t, &us))
             us = static_cast<int64_t>(frames) * 100000000 / std::max<int64_t>(SmpteFps100Of(m_smpteFramesPerSecond.load(), m_smpteDrop.load()), 1);
         PostCommand(SeqCmdSmpteTarget{t, frames, us});
         m_chaseTick.store(t);

@@ -33,7 +33,7 @@ public:
     int32_t GetMidiInDevCount() override;
     std::string GetMidiInDevName(int32_t id) override;
 
-    int32_t Seq16Open(SeqCallbackProc callback, CSysEvent* playData, CSysEvent* input) override;
+    int32_t Seq16Open(SeqCallbackProc callback, void* context, CSysEvent* playData, CSysEvent* input) override;
     void Seq16Close() override;
     uint32_t Seq16GetPlayControl() override;
     uint32_t Seq16GetMidiInQueue() override;
@@ -277,6 +277,7 @@ private:
 
     bool m_open = false;
     SeqCallbackProc m_callback = nullptr;
+    void* m_callbackContext = nullptr;
     CSysEvent* m_playDataEvent = nullptr;
     CSysEvent* m_inputEvent = nullptr;
     std::vector<std::string> m_outNames, m_inNames;

@@ -28,7 +28,7 @@ bool CEngineEditTransport::PausePlayback(CSeq* song)
 {
     if (!song || song != m_engine.GetPlaySong() || !m_engine.IsPlaying())
         return false;
-    m_pauses.push_back(std::make_unique<CPlayPauseGuard>(this, song));
+    m_pauses.push_back(std::make_unique<CPlayPauseGuard>(&m_engine, this, song));
     return true;
 }
 

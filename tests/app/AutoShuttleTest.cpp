@@ -142,7 +142,7 @@ TEST_F(AutoShuttleTest, TheCommandWaitsWhileRecordingAndChangesThePlayingSongAtO
     ASSERT_TRUE(transport.StartPlay(song, nullptr, true));
     EXPECT_TRUE(Enabled(CDocRecordCommands::kAutoShuttleId));
     EXPECT_FALSE(Enabled(CDocRecordCommands::kStepRecordId)) << "step recording waits while playing";
-    EXPECT_FALSE(CEngine::Current()->GetOutputBlocks().IsLoopActive());
+    EXPECT_FALSE(app.GetEngine()->GetOutputBlocks().IsLoopActive());
     RunCommand([](CAutoShuttleDlg* dlg) {
         static_cast<QAbstractButton*>(Item(dlg, CAutoShuttleDlg::kStopAtEndId))->click();
         static_cast<QAbstractButton*>(Item(dlg, CAutoShuttleDlg::kLoopId))->click();
@@ -151,7 +151,7 @@ TEST_F(AutoShuttleTest, TheCommandWaitsWhileRecordingAndChangesThePlayingSongAtO
     });
     EXPECT_TRUE(app.IsTransportRunning());
     EXPECT_EQ(song->GetLoop(), (CSeq::Loop{1, 0, 1, 0, 480}));
-    EXPECT_TRUE(CEngine::Current()->GetOutputBlocks().IsLoopActive()) << "the playing song loops from the next block on";
+    EXPECT_TRUE(app.GetEngine()->GetOutputBlocks().IsLoopActive()) << "the playing song loops from the next block on";
     transport.StopPlay(true);
 }
 

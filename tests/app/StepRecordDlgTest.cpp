@@ -5,7 +5,6 @@
 
 #include "app/transport/StepRecordDlg.h"
 #include "editing/UndoAction.h"
-#include "engine/Transport.h"
 #include "platform/ui/Wnd.h"
 #include "resources/CommandIds.h"
 #include "song/Event.h"
@@ -56,7 +55,7 @@ protected:
     CStepRecordDlg& Open(int track = 0)
     {
         doc->SetCurrentTrack(track);
-        dlg = std::make_unique<CStepRecordDlg>(doc, app.GetMainFrame());
+        dlg = std::make_unique<CStepRecordDlg>(doc, app.GetEngine(), app.GetMainFrame());
         EXPECT_TRUE(dlg->Begin());
         dlg->show();
         QApplication::processEvents();
@@ -223,7 +222,7 @@ TEST_F(StepRecordDlgTest, KeepIsOneUndoStepThatTakesTheTrackItMadeAlong)
     Key(60);
     Key(62);
     Click(IDOK);
-    EXPECT_FALSE(CTransport::IsStepRecording());
+    EXPECT_FALSE(app.GetEngine()->IsStepRecording());
     EXPECT_EQ(song->GetNow(), 240) << "Now returns to where it was";
     ASSERT_EQ(doc->GetUndoHistory().GetCount(), before + 1);
     EXPECT_STREQ(doc->GetUndoHistory().GetAt(before)->GetName(), "Step Record");
@@ -299,7 +298,7 @@ TEST_F(StepRecordDlgTest, CancelLeavesNothingBehind)
     ASSERT_TRUE(song->GetTrack(5));
     Click(IDCANCEL);
     EXPECT_EQ(song->GetTrack(5), nullptr);
-    EXPECT_FALSE(CTransport::IsStepRecording());
+    EXPECT_FALSE(app.GetEngine()->IsStepRecording());
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), before);
     // Input after the dialog went reaches nothing.
     Key(62);
@@ -345,15 +344,15 @@ TEST_F(StepRecordDlgTest, TheScrollBarAndCtrlKeysMoveTheTime)
 
 TEST_F(StepRecordDlgTest, ADialogThatCannotStartSaysSoAndMakesNothing)
 {
-    ASSERT_TRUE(CTransport::StartStepRecording(CStream::Create(CTrack::Create(song, 9), 0, true), {}));
-    CStepRecordDlg d(doc, app.GetMainFrame());
+    ASSERT_TRUE(app.GetEngine()->StartStepRecording(CStream::Create(CTrack::Create(song, 9), 0, true), {}));
+    CStepRecordDlg d(doc, app.GetEngine(), app.GetMainFrame());
     doc->SetCurrentTrack(2);
     const size_t shown = boxes.size();
     EXPECT_FALSE(d.Begin());
     EXPECT_EQ(song->GetTrack(2), nullptr);
     ASSERT_EQ(boxes.size(), shown + 1);
     EXPECT_EQ(boxes.back(), "Out of memory.");
-    CTransport::StopStepRecording();
+    app.GetEngine()->StopStepRecording();
 }
 
 // The user's path: the command runs the dialog modally on the active document.
@@ -373,7 +372,7 @@ TEST_F(StepRecordDlgTest, TheCommandRunsTheDialogOnTheActiveSong)
     ASSERT_TRUE(app.RunCommand(ID_STEP_RECORD));
     EXPECT_TRUE(answered);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), before + 1);
-    EXPECT_FALSE(CTransport::IsStepRecording());
+    EXPECT_FALSE(app.GetEngine()->IsStepRecording());
 }
 
 TEST_F(StepRecordDlgTest, Picture)

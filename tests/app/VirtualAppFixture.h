@@ -81,7 +81,7 @@ protected:
     // to the observers and the user-interface thread has taken what they posted.
     void PlayInput(const std::vector<std::vector<uint8_t>>& messages)
     {
-        CEngine::Current()->GetThreads().GetInputThread()->Resume();
+        app.GetEngine()->GetThreads().GetInputThread()->Resume();
         for (const auto& m : messages)
             Virtual().Inject(0, m_frame++, m);
         Virtual().Inject(0, m_frame++, {0xBF, 123, 0});

@@ -257,13 +257,10 @@ std::string Lines(const std::vector<std::string>& lines)
 // host hands it: the engine's and the audio engine's own classes, the song model's transport, and
 // the installed faces and pause guards the play transport replaced.
 const char* const kPlaybackRoutes[] = {
-    "CTransport::", "CEngine", "CAudTransport", "CAudChannels", "CPlayPauseGuard", "IDocEngine",
+    "CEngine", "CAudTransport", "CAudChannels", "CPlayPauseGuard", "IDocEngine",
     "IRulerTransport", "CSeqServices::Transport", "IEditTransport", "CEditPauseGuard",
-    "engine/Transport.h", "engine/PlayPauseGuard.h", "audio/AudTransport.h", "audio/AudChannels.h",
+    "engine/PlayPauseGuard.h", "audio/AudTransport.h", "audio/AudChannels.h",
 };
-
-// The audio engine's own insert source: the mixer asks it for a chain at the rate it mixes at.
-const std::set<std::string> kEngineSideFiles = {"plugins/AudFxChains.cpp"};
 
 // Each line of a file under the folders that names one of the routes (comments aside), as
 // "file:line: name".
@@ -284,8 +281,6 @@ std::vector<std::string> PlaybackRoutesIn(const fs::path& root, const std::vecto
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             const std::string rel = fs::relative(file, root).generic_string();
-            if (kEngineSideFiles.count(rel))
-                continue;
             std::ifstream in(file);
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
@@ -400,7 +395,7 @@ TEST(LibraryLayers, ViewsAndPlugInPagesReachPlaybackOnlyThroughTheirTransport)
                                   "document's transport):\n"
                                << Lines(asked);
 
-    // The scan itself, on a small tree: code is found, comments and the engine side are not.
+    // The scan itself, on a small tree: code is found, comments are not.
     const fs::path root = fs::path(testing::TempDir()) / "hd_routes";
     fs::remove_all(root);
     fs::create_directories(root / "views" / "x");
@@ -408,9 +403,10 @@ TEST(LibraryLayers, ViewsAndPlugInPagesReachPlaybackOnlyThroughTheirTransport)
     std::ofstream(root / "views" / "x" / "A.cpp") << "// CAudTransport in a comment\nint a = CAudChannels::GetInputCount();\n"
                                                    << "#include \"engine/PlayPauseGuard.h\"\n";
     std::ofstream(root / "views" / "x" / "B.h") << "IPlayTransport& t = doc.Transport(); // not CEngine\n";
-    std::ofstream(root / "plugins" / "AudFxChains.cpp") << "int r = CAudTransport::GetDeviceRate();\n";
+    std::ofstream(root / "plugins" / "Page.cpp") << "int r = CAudTransport::GetDeviceRate();\n";
     EXPECT_EQ(PlaybackRoutesIn(root, {"views", "plugins"}),
-              (std::vector<std::string>{"views/x/A.cpp:2: CAudChannels", "views/x/A.cpp:3: engine/PlayPauseGuard.h"}));
+              (std::vector<std::string>{"views/x/A.cpp:2: CAudChannels", "views/x/A.cpp:3: engine/PlayPauseGuard.h",
+                                        "plugins/Page.cpp:1: CAudTransport"}));
     fs::remove_all(root);
 }
 

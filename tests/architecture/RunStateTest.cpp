@@ -32,6 +32,8 @@ const std::map<std::string, std::string> kAllowed = {
     {"engine/EngineThread.cpp: lock", "guards the threads that would not end at close (below)"},
     {"engine/EngineThread.cpp: kept",
      "a thread that would not end at close keeps what it uses for the process's life, never freed"},
+    {"engine/Engine.cpp: g_kept",
+     "a core whose threads would not end at close is kept with what they use for the process's life, never freed"},
     {"engine/core/JackThreadNames.cpp: once", "JACK's thread-creation hook is one per process"},
     {"engine/core/JackServer.cpp: g_quiet", "JACK's message function is one per process"},
     {"engine/MidiFxHost.cpp: host", "the song model's MIDI host has no members: behaviour, no state"},
@@ -71,11 +73,6 @@ const std::map<std::string, std::string> kAllowed = {
      "deferred events, system-exclusive recorder and transfer, MMC sender, SoundFont banks and presets and audio "
      "MIDI outputs, none of which is handed the engine's ports yet (transport, host or owner must hand them)"},
     {"engine/MidiPorts.cpp: none", "still to move: the empty set seen while no engine is open, with g_active"},
-    {"engine/Engine.cpp: g_current",
-     "the one engine the core's callback reaches; still to go once every caller is handed its engine"},
-    {"engine/Engine.cpp: g_kept",
-     "a core whose threads would not end at close is kept for the process's life, never freed"},
-    {"engine/Engine.cpp: advise", "the tracks' advise to the current engine: behaviour, no state"},
 };
 
 struct Token {

@@ -20,7 +20,6 @@ protected:
     {
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);  // forget cached files
         engine = std::make_unique<CEngine>();
-        ASSERT_EQ(CEngine::Current(), engine.get());
     }
     void TearDown() override
     {

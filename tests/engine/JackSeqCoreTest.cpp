@@ -41,7 +41,7 @@ protected:
         source = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdsource"));
         ASSERT_TRUE(capture->IsOpen() && source->IsOpen());
         core = std::make_unique<CJackSeqCore>(jacktest::UniqueName("hdcore"));
-        ASSERT_NE(core->Seq16Open(nullptr, &playData, &input), 0);
+        ASSERT_NE(core->Seq16Open(nullptr, nullptr, &playData, &input), 0);
         int32_t outDev = FindDevice(*core, true, capture->CaptureName());
         int32_t inDev = FindDevice(*core, false, source->SourceName());
         ASSERT_GE(outDev, 0);
@@ -127,7 +127,7 @@ TEST_F(JackCore, AnOpenedPortIsConnectedInTheRunningGraph)
     int notYet = 0;
     for (int i = 0; i < 20; ++i) {
         CJackSeqCore fresh(jacktest::UniqueName("hdfresh"));
-        ASSERT_NE(fresh.Seq16Open(nullptr, &playData, &input), 0);
+        ASSERT_NE(fresh.Seq16Open(nullptr, nullptr, &playData, &input), 0);
         uint32_t port = 0;
         ASSERT_EQ(fresh.Seq16MidiOutOpen(&port, FindDevice(fresh, true, capture->CaptureName())), 0);
         if (capture->CaptureConnections() != 1)
@@ -226,7 +226,7 @@ TEST(JackCoreLostServer, TheClockRunsOnWithoutTheServerAndItsPortsAndLinksComeBa
     setenv("JACK_NO_START_SERVER", "1", 1);
     CSysEvent playData(false, false), input(false, false);
     CJackSeqCore core(jacktest::UniqueName("hdlostcore"));
-    ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
+    ASSERT_NE(core.Seq16Open(nullptr, nullptr, &playData, &input), 0);
     ASSERT_TRUE(core.IsDeviceLayerUp());
     uint32_t out = 0;
     ASSERT_EQ(core.Seq16MidiOutOpen(&out, core.GetOwnMidiOutDev()), 0);
@@ -355,7 +355,7 @@ TEST(JackCoreLostServer, AfterARestartEveryClientOfOursComesBackUnderItsOwnNameW
     CSysEvent playData(false, false), input(false, false);
     const std::string ours = jacktest::UniqueName("hdrcore");
     CJackSeqCore core(ours);
-    ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
+    ASSERT_NE(core.Seq16Open(nullptr, nullptr, &playData, &input), 0);
     ConstantAudio audio;
     core.Seq16SetAudCoreAdvise(&audio);
     core.ConnectAudioToSystem(true, true);

@@ -4,7 +4,6 @@
 
 #include "engine/EngineThread.h"
 #include "engine/MidiInputMonitor.h"
-#include "engine/Transport.h"
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysEvent.h"
 #include "song/Event.h"
@@ -44,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        CTransport::StopStepRecording();
+        engine->StopStepRecording();
         engine->GetThreads().GetInputThread()->Suspend();
         engine->GetInputMonitor()->RemoveObserver(&marker);
         engine->Close();
@@ -53,7 +52,7 @@ protected:
     }
     bool Start()
     {
-        return CTransport::StartStepRecording(clip, [this](uint32_t message) {
+        return engine->StartStepRecording(clip, [this](uint32_t message) {
             if (message == CStepRecorder::kStepComplete)
                 ++steps;
         });
@@ -93,7 +92,7 @@ protected:
 TEST_F(StepRecorderFixture, AChordStoresEveryNoteAtTheStepAndAdvancesOnceAfterTheLastRelease)
 {
     ASSERT_TRUE(Start());
-    CTransport::StepRecordInput(0, 60, 0, 120);
+    engine->StepRecordInput(0, 60, 0, 120);
     Play({{0x90, 60, 100}, {0x90, 64, 90}, {0x90, 67, 80}, {0x80, 60, 0}, {0x90, 64, 0}});
     EXPECT_EQ(steps.load(), 0) << "two keys released of three";
     EXPECT_EQ(engine->GetStepRecorder()->GetStepTime(), 0);
@@ -111,7 +110,7 @@ TEST_F(StepRecorderFixture, AChordStoresEveryNoteAtTheStepAndAdvancesOnceAfterTh
         EXPECT_EQ(events[i].GetDuration(), 60);
     }
     // The next note goes to the new step, with the velocity override.
-    CTransport::StepRecordInput(120, 30, 77, 120);
+    engine->StepRecordInput(120, 30, 77, 120);
     Play({{0x91, 72, 10}, {0x81, 72, 0}});
     events = Events();
     ASSERT_EQ(events.size(), 4u);
@@ -127,7 +126,7 @@ TEST_F(StepRecorderFixture, AChordStoresEveryNoteAtTheStepAndAdvancesOnceAfterTh
 TEST_F(StepRecorderFixture, AReleaseOfAKeyHeldBeforeRecordingBeganEndsNoStep)
 {
     ASSERT_TRUE(Start());
-    CTransport::StepRecordInput(0, 60, 0, 120);
+    engine->StepRecordInput(0, 60, 0, 120);
     Play({{0x80, 50, 0}, {0x90, 51, 0}});
     EXPECT_EQ(steps.load(), 0);
     EXPECT_EQ(engine->GetStepRecorder()->GetHeldKeys(), 0);
@@ -139,7 +138,7 @@ TEST_F(StepRecorderFixture, AReleaseOfAKeyHeldBeforeRecordingBeganEndsNoStep)
 TEST_F(StepRecorderFixture, OtherMessagesAreStoredAtTheStepTimeAsTheirEvents)
 {
     ASSERT_TRUE(Start());
-    CTransport::StepRecordInput(480, 60, 0, 0);
+    engine->StepRecordInput(480, 60, 0, 0);
     Play({{0xA2, 60, 33},
           {0xB2, 7, 99},
           {0xB2, 123, 0},   // all notes off: not stored
@@ -174,13 +173,13 @@ TEST_F(StepRecorderFixture, OtherMessagesAreStoredAtTheStepTimeAsTheirEvents)
 
 TEST_F(StepRecorderFixture, OneRecorderAtATimeAndNoneWithoutAClip)
 {
-    EXPECT_FALSE(CTransport::StartStepRecording(nullptr, {}));
+    EXPECT_FALSE(engine->StartStepRecording(nullptr, {}));
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(CTransport::IsStepRecording());
+    EXPECT_TRUE(engine->IsStepRecording());
     EXPECT_FALSE(Start());
-    EXPECT_TRUE(CTransport::StopStepRecording());
-    EXPECT_FALSE(CTransport::StopStepRecording());
-    EXPECT_FALSE(CTransport::IsStepRecording());
+    EXPECT_TRUE(engine->StopStepRecording());
+    EXPECT_FALSE(engine->StopStepRecording());
+    EXPECT_FALSE(engine->IsStepRecording());
     // Stopped: input goes nowhere.
     Play({{0x90, 60, 100}, {0x80, 60, 0}});
     EXPECT_EQ(clip->GetEventCount(), 0);

@@ -20,7 +20,7 @@ class VirtualCore : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(core.Seq16Open(nullptr, &playData, &input), 0);
+        ASSERT_NE(core.Seq16Open(nullptr, nullptr, &playData, &input), 0);
         ASSERT_EQ(core.Seq16MidiOutOpen(&out, 0), 0);
         ASSERT_EQ(core.Seq16MidiInOpen(&in, 0), 0);
         ASSERT_EQ(core.Seq16MidiInStart(in), 0);
@@ -467,7 +467,7 @@ TEST(VirtualCoreOpen, MissingServerRefusesToOpen)
 {
     CVirtualSeqCore core;
     core.SetServerMissing(true);
-    EXPECT_EQ(core.Seq16Open(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(core.Seq16Open(nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(core.Seq16GetPlayControl(), 0u);
     EXPECT_EQ(core.GetMidiOutDevCount(), 0);
 }
@@ -564,7 +564,7 @@ namespace {
 
 // The program's conversion for this test: 25 frames a second, 48 ticks a frame, to the next
 // sixteenth (120 ticks at PPQ 480), answering that sixteenth's frame.
-int32_t TestCallback(uint32_t message, void* a, void* b)
+int32_t TestCallback(void*, uint32_t message, void* a, void* b)
 {
     if (message != SEQ_CALLBACK_SMPTE_TO_TICK)
         return 0;
@@ -593,7 +593,7 @@ TEST(VirtualCoreTimeCode, StartsOnTheFrameTheTimeCodeReachesTheChasedPosition)
 {
     CSysEvent playData, input;
     CVirtualSeqCore core;
-    ASSERT_NE(core.Seq16Open(&TestCallback, &playData, &input), 0);
+    ASSERT_NE(core.Seq16Open(&TestCallback, nullptr, &playData, &input), 0);
     uint32_t out = 0, in = 0;
     ASSERT_EQ(core.Seq16MidiOutOpen(&out, 0), 0);
     ASSERT_EQ(core.Seq16MidiInOpen(&in, 0), 0);

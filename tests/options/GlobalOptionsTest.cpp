@@ -107,7 +107,7 @@ TEST_F(GlobalOptionsTest, AutoSaveValuesAreWrittenTogether)
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CGeneralPropPage::kAutoSaveMinutesId))->text(), "5");
         Type(sheet, CGeneralPropPage::kAutoSaveChangesId, "20");
     });
-    EXPECT_EQ(RunGlobalOptions(-1, nullptr), IDOK);
+    EXPECT_EQ(RunGlobalOptions(-1, engine.get(), nullptr), IDOK);
     EXPECT_TRUE(answer->Answered());
     CRegKey key;
     EXPECT_EQ(key.GetDword("AutoSaveMinutes", 99), 5u);
@@ -133,7 +133,7 @@ TEST_F(GlobalOptionsTest, GeneralValuesRoundTripThroughTheSettings)
         Type(sheet, CGeneralPropPage::kBaseOctaveId, "-2");
         Type(sheet, CGeneralPropPage::kAuditionId, "7");
     });
-    EXPECT_EQ(RunGlobalOptions(0, nullptr), IDOK);
+    EXPECT_EQ(RunGlobalOptions(0, engine.get(), nullptr), IDOK);
     EXPECT_EQ(DisplayTimeMBT, 0);
     EXPECT_FALSE(GetGradientBackgrounds());
     EXPECT_EQ(GetPitchStr().GetBaseOctave(), -2);
@@ -155,7 +155,7 @@ TEST_F(GlobalOptionsTest, GeneralValuesRoundTripThroughTheSettings)
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CGeneralPropPage::kBaseOctaveId))->text(), "-2");
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CGeneralPropPage::kAuditionId))->text(), "7");
     });
-    RunGlobalOptions(0, nullptr);
+    RunGlobalOptions(0, engine.get(), nullptr);
     EXPECT_TRUE(answer->Answered());
 }
 
@@ -184,7 +184,7 @@ TEST_F(GlobalOptionsTest, LabelMnemonicsMoveTheFocusToTheirFields)
             EXPECT_EQ(QApplication::focusWidget(), Item(sheet, c.field)) << c.text;
         }
     });
-    RunGlobalOptions(0, nullptr);
+    RunGlobalOptions(0, engine.get(), nullptr);
     EXPECT_TRUE(answer->Answered());
 }
 
@@ -200,7 +200,7 @@ TEST_F(GlobalOptionsTest, SixteenColourDisplayGreysTheGradientBox)
             if (colours == 16)
                 SavePicture(sheet, "global-options-general-16-colours.png");
         });
-        RunGlobalOptions(0, nullptr);
+        RunGlobalOptions(0, engine.get(), nullptr);
         EXPECT_EQ(enabled, colours >= 256) << colours;
         EXPECT_TRUE(checked);
         EXPECT_TRUE(GetGradientBackgrounds());
@@ -226,7 +226,7 @@ TEST_F(GlobalOptionsTest, MidiPageRangesEnablingAndEngineSettings)
             QTest::mouseClick(ok, Qt::LeftButton);
             stayed = sheet->isVisible();
         });
-        RunGlobalOptions(0, nullptr);
+        RunGlobalOptions(0, engine.get(), nullptr);
         EXPECT_TRUE(stayed);
         EXPECT_EQ(messages.size(), 1u);
     }
@@ -245,9 +245,9 @@ TEST_F(GlobalOptionsTest, MidiPageRangesEnablingAndEngineSettings)
         Type(sheet, CMidiPropPage::kPumpMsecId, "250");
         SavePicture(sheet, "global-options-midi.png");
     });
-    EXPECT_EQ(RunGlobalOptions(0, nullptr), IDOK);
+    EXPECT_EQ(RunGlobalOptions(0, engine.get(), nullptr), IDOK);
     EXPECT_TRUE(answer->Answered());
-    EXPECT_EQ(CEngine::Current()->GetThreads().GetPumpDataMsec(), 250);
+    EXPECT_EQ(engine->GetThreads().GetPumpDataMsec(), 250);
     EXPECT_EQ(GetDefaultRecordFilter().kindMask, 0x43u);
     EXPECT_EQ(CRegKey().GetDword("RxEventMask", 99), 0x43u);
     const std::string parsed = ConfigParser(home.Path() + "/RODOVI.INI");
@@ -283,7 +283,7 @@ TEST_F(GlobalOptionsTest, FoldersComparedWithoutCase)
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CFoldersPropPage::kFolders[2].editId))->text().toStdString(), songs);
         SavePicture(sheet, "global-options-folders.png");
     });
-    EXPECT_EQ(RunGlobalOptions(0, nullptr), IDOK);
+    EXPECT_EQ(RunGlobalOptions(0, engine.get(), nullptr), IDOK);
     CFoldersPropPage::SetFolderPicker({});
     EXPECT_EQ(pickerStart, songs);
     EXPECT_EQ(host.folders["SqpFolder"]->GetDefault(), songs);
@@ -304,7 +304,7 @@ TEST_F(GlobalOptionsTest, PicturesOfEveryPage)
         }
         ClickTab(sheet, 0);
     });
-    RunGlobalOptions(-1, nullptr);
+    RunGlobalOptions(-1, engine.get(), nullptr);
     EXPECT_TRUE(answer->Answered());
 }
 

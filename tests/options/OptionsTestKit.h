@@ -124,7 +124,7 @@ public:
         WriteWholeFileSafely(iniPath, ini.data(), ini.size());
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
         core = std::make_unique<CVirtualSeqCore>(std::move(outs), std::move(ins));
-        opened = core->Seq16Open(nullptr, &playData, &input) == 1;
+        opened = core->Seq16Open(nullptr, nullptr, &playData, &input) == 1;
         CreateMidiDevices(ports, *core, iniPath.c_str());
         OpenPortsAtEngineOpen();
     }

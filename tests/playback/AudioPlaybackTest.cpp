@@ -22,6 +22,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -189,7 +190,7 @@ TEST_F(AudioPlayback, MixAutomationTakesTrackControllersOnlyWhereAnEnvelopePairE
     CStream* midiClip = AddClip(2, 0);
     midiClip->GetTrack()->SetMixAutomationFlag(true);
     AddController(midiClip, 240, 10, 100);
-    ASSERT_TRUE(Bridge()->SetPlayDocument());
+    ASSERT_TRUE(Bridge()->SetPlayDocument(engine->GetAudioLink()));
     const CAudMixAutomation* mix = song->GetAudDocument()->GetMixAutomation();
     const auto* vol = mix->GetTrackEnvelope(1, CAudMixAutomation::TrackVolume);
     const auto* pan = mix->GetTrackEnvelope(1, CAudMixAutomation::TrackPan);
@@ -239,6 +240,33 @@ TEST_F(AudioPlayback, TwoMonoClipsPannedApartPlaySampleExactlyWithTheMidi)
     EXPECT_EQ(ons[0].frame, engine->GetAudioTransport().GetStartFrame());
     EXPECT_EQ(ons[1].frame, engine->GetAudioTransport().GetStartFrame() + song->TicksToSamples(120));
     EXPECT_EQ(engine->GetAudioTransport().GetUnderrunCount(), 0);
+    EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+// A song can outlive the engine it was made under: it then reaches no transport, and the engine
+// that plays it next hears its tracks' live changes.
+TEST_F(AudioPlayback, ASongOutlivesItsEngineAndFollowsTheEngineThatPlaysItNext)
+{
+    const int n = 30000;
+    AddAudio(AudioTrack(1, 0), 0, std::make_shared<VectorWave>(Ramp(n, 7)), n);
+    CTrack* track = song->GetTrack(1);
+    engine.reset();
+    EXPECT_EQ(Bridge()->Transport(), nullptr);
+    track->SetMute(true);  // heard by no engine
+    track->SetMute(false);
+
+    engine = std::make_unique<CEngine>();
+    ASSERT_EQ(engine->Open("virtual"), 0);
+    Virtual().ClearAudioOutput();
+    Start();
+    EXPECT_EQ(Bridge()->Transport(), &engine->GetAudioTransport());
+    RunFed(4800);
+    track->SetMute(true);
+    RunFed(9600);
+    const std::vector<float> L = Played(0);
+    ASSERT_GE(L.size(), size_t(14400));
+    EXPECT_NE(L[100], 0.0f) << "the clip plays before the mute";
+    EXPECT_TRUE(std::all_of(L.end() - 2400, L.end(), [](float v) { return v == 0.0f; })) << "muted while it plays";
     EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 

@@ -138,7 +138,7 @@ TEST(SoundFontSynthJack, TheEngineListsTheSynthAsACardSynthesizerAndItSoundsOnly
     const std::string name = jacktest::UniqueName("hdsfcore");
     CJackSeqCore core(name);
     core.SetSoundFontDeviceCount(2);
-    ASSERT_NE(core.Seq16Open(nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(core.Seq16Open(nullptr, nullptr, nullptr, nullptr), 0);
     // Both synthesizers come before the core's own port, which stays last.
     const int own = core.GetOwnMidiOutDev();
     ASSERT_GE(own, 2);

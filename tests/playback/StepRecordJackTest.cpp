@@ -4,7 +4,6 @@
 #include "JackTestServer.h"
 
 #include "engine/MidiPorts.h"
-#include "engine/Transport.h"
 #include "platform/sys/SysClock.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -30,11 +29,11 @@ TEST_F(EngineFixture, OnJackAChordPlayedIntoTheInputIsOneStep)
     // The input thread runs while a song is set to play.
     ASSERT_TRUE(engine->SetPlaySong(song));
     std::atomic<int> steps{0};
-    ASSERT_TRUE(CTransport::StartStepRecording(clip, [&steps](uint32_t m) {
+    ASSERT_TRUE(engine->StartStepRecording(clip, [&steps](uint32_t m) {
         if (m == CStepRecorder::kStepComplete)
             ++steps;
     }));
-    CTransport::StepRecordInput(0, 120, 0, 120);
+    engine->StepRecordInput(0, 120, 0, 120);
     const int64_t at = source.FrameNow() + jacktest::Rate / 10;
     const uint8_t keys[] = {60, 64, 67};
     for (int i = 0; i < 3; ++i)
@@ -57,7 +56,7 @@ TEST_F(EngineFixture, OnJackAChordPlayedIntoTheInputIsOneStep)
             EXPECT_EQ(e->GetDuration(), 120);
         }
     }
-    EXPECT_TRUE(CTransport::StopStepRecording());
+    EXPECT_TRUE(engine->StopStepRecording());
     engine->Close();
     CSeq::Destroy(song);
 }

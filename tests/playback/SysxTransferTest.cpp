@@ -107,10 +107,9 @@ TEST_F(SysxTransfer, SendReportsCancelAndMissingDevice)
 
 // Injects the dump in pieces and advances the clock while the receiver asks.
 struct Feeder : IOurSysxReceive {
-    Feeder(SysxTransfer& t, CVirtualSeqCore& core, Bytes dump, int stopStatus)
-        : core(core), dump(std::move(dump)), stopStatus(stopStatus)
+    Feeder(CEngine& engine, CVirtualSeqCore& core, Bytes dump, int stopStatus)
+        : engine(engine), core(core), dump(std::move(dump)), stopStatus(stopStatus)
     {
-        (void)t;
     }
     bool OnCheckContinue(int& status, int received, uint64_t) override
     {
@@ -119,7 +118,7 @@ struct Feeder : IOurSysxReceive {
             injected = true;
         }
         core.Advance(core.GetPeriod());
-        if (CInputThread* input = CEngine::Current()->GetThreads().GetInputThread())
+        if (CInputThread* input = engine.GetThreads().GetInputThread())
             input->Drain();
         lastReceived = received;
         if (received >= static_cast<int>(dump.size()) || ++rounds > 200) {
@@ -128,6 +127,7 @@ struct Feeder : IOurSysxReceive {
         }
         return true;
     }
+    CEngine& engine;
     CVirtualSeqCore& core;
     Bytes dump;
     int stopStatus;
@@ -154,7 +154,7 @@ TEST_F(SysxTransfer, ReceivesADumpThroughAnObserver)
         SCOPED_TRACE(c.name);
         bank->FreeData();
         ASSERT_TRUE(bank->AppendData(old.data(), 6));
-        Feeder feeder(*this, Virtual(), c.dump, c.stopStatus);
+        Feeder feeder(*engine, Virtual(), c.dump, c.stopStatus);
         EXPECT_EQ(CSysxTransfer::Receive(*engine->GetInputMonitor(), *bank, &feeder, nullptr, 0), c.result);
         Bytes expected = old;
         if (c.kept)

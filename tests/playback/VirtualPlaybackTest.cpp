@@ -343,7 +343,7 @@ TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
     Start();
     Run(48000);
     {
-        CPlayPauseGuard guard(nullptr, song);
+        CPlayPauseGuard guard(engine.get(), nullptr, song);
         EXPECT_FALSE(engine->IsPlaying());
         int32_t now = song->GetNow();
         EXPECT_GE(now, 190);
@@ -352,7 +352,7 @@ TEST_F(PlaybackFixture, ThePauseGuardStopsAndRestartsPlaybackAroundAnEdit)
     EXPECT_TRUE(engine->IsPlaying());
     CSeq* other = CSeq::Create();
     {
-        CPlayPauseGuard guard(nullptr, other);  // not the play song: nothing happens
+        CPlayPauseGuard guard(engine.get(), nullptr, other);  // not the play song: nothing happens
         EXPECT_TRUE(engine->IsPlaying());
     }
     CSeq::Destroy(other);

@@ -1,0 +1,33 @@
+// What the songs' audio bridges reach of an engine: its audio transport while the engine lives.
+// The engine makes it, sets its transport and clears it as it goes; the bridges of the songs made
+// under the engine (and of a song it plays) keep it, since a song can outlive its engine. Set on
+// their audio tracks and documents, it hands their live changes to the transport and says the
+// device's rate. The user-interface thread and the play thread (a track's live controllers) read
+// it.
+#pragma once
+
+#include "audio/AudTrack.h"
+
+#include <atomic>
+
+class CAudTransport;
+
+class CEngineAudLink final : public IAudTrackAdvise {
+public:
+    CEngineAudLink() = default;
+    ~CEngineAudLink() = default;
+    CEngineAudLink(const CEngineAudLink&) = delete;
+    CEngineAudLink& operator=(const CEngineAudLink&) = delete;
+
+    // The engine's transport; null once the engine is gone.
+    void SetTransport(CAudTransport* transport) { m_transport.store(transport); }
+    CAudTransport* GetTransport() const { return m_transport.load(); }
+
+    void OnTrackMute(const CAudTrack* track, bool mute) override;
+    void OnTrackScrubAudible(const CAudTrack* track, bool audible) override;
+    void OnTrackController(CAudTrack* track, int channel, int controller, int value) override;
+    int GetDeviceRate() const override;
+
+private:
+    std::atomic<CAudTransport*> m_transport{nullptr};
+};

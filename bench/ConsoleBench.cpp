@@ -2,14 +2,16 @@
 // update's chase over every strip while Now is dragged at 60 Hz across 100 000 controller events
 // (goal under 4 ms), and Stop after 60 s of recording two faders on the 16-track, 200 000-note
 // song, where the recording command copies every clip (goal under 200 ms); one meter tick over 128
-// armed audio strips and 8 two-meter main strips while recording (goal: 99th percentile under 2 ms)
-// and what the user-interface thread then spends on those meters per 40-ms frame (the meters'
-// cost at 25 Hz); and the xruns of a private `jackd -d dummy -p 256` while 32 audio tracks with
-// sends to 4 aux buses play for HD_AUDIO_BENCH_SECONDS (default 30) with the console open; a move
-// of one member in each of 12 groups of 16 (goal under 2 ms); writing and reading the console's six
-// song items for 128 strips.
+// armed audio strips on 32 inputs and 8 two-meter main strips while recording (goal: 99th
+// percentile under 2 ms) and what the user-interface thread then spends on those meters per 40-ms
+// frame (the meters' cost at 25 Hz), both in the program started on a private `jackd -d dummy`,
+// each counting what it meters; and the xruns of a private `jackd -d dummy -p 256` while 32 audio
+// tracks with sends to 4 aux buses play for HD_AUDIO_BENCH_SECONDS (default 30) with the console
+// open; a move of one member in each of 12 groups of 16 (goal under 2 ms); writing and reading the
+// console's six song items for 128 strips.
 #include "BigSong.h"
 #include "JackBenchServer.h"
+#include "app/TunemillApp.h"
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
@@ -25,13 +27,17 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/UndoHistory.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/Wnd.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "views/console/ConsoleView.h"
 #include "views/console/MidiTrackStrip.h"
+#include "views/console/Strip.h"
 
 #include "BenchSkip.h"
 
@@ -43,7 +49,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -209,23 +217,116 @@ void BM_ConsoleItemsWriteAndRead128(benchmark::State& state)
 }
 BENCHMARK(BM_ConsoleItemsWriteAndRead128)->ArgName("read")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The world of the meter figures: the program started in-process as the user starts it, on a
+// private `jackd -d dummy` with 8 stereo outputs (the console's 8 two-meter main strips) and 32
+// inputs, and a new song of 128 audio tracks armed on the inputs in turn. The console reads the
+// levels from the engine through its document's transport, as in the program.
+struct MeterConsole {
+    static constexpr int kTracks = 128, kInputs = 32, kMains = 8;
+
+    benchjack::PrivateServer server;
+    std::string home;
+    std::vector<std::pair<const char*, std::string>> savedEnv;
+    std::unique_ptr<CTunemillApp> app;
+    CTunemillDoc* doc = nullptr;
+
+    const char* Start()
+    {
+        if (!server.Start())
+            return "no private jackd";
+        if (!getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        CUiApp::Ensure();
+        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+        char tmpl[] = "/tmp/hdmeterbenchXXXXXX";
+        home = mkdtemp(tmpl);
+        for (const char* name : {"HEARTHDESK_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* was = getenv(name);
+            savedEnv.emplace_back(name, was ? was : "");
+            setenv(name, home.c_str(), 1);
+        }
+        std::ofstream(home + "/RODOVI.INI") << "[Options]\nSendLocalOff=0\nAutoConfigureMidi=0\nAudioOutputs=" << kMains
+                                            << "\nAudioInputs=" << kInputs << "\nAudioConnectSystem=0\n";
+        RegUnloadAll();
+        app = std::make_unique<CTunemillApp>();
+        if (!app->InitApplication({}) || !app->InitInstance())
+            return "the program did not start";
+        doc = app->OpenDocumentFile(std::string());
+        if (!doc)
+            return "no new song";
+        CSeq* song = doc->GetSong();
+        for (int t = 1; t <= kTracks; ++t) {
+            CTrack* track = song->GetTrack(t) ? song->GetTrack(t) : CTrack::Create(song, t);
+            track->SetPort(-1);
+            track->SetAudioInput((t - 1) % kInputs);
+            track->SetRecordArmed(true);
+        }
+        return nullptr;
+    }
+    ~MeterConsole()
+    {
+        if (app) {
+            if (doc)
+                app->CloseDocumentWithoutAsking(doc);
+            app->ExitInstance();
+            app.reset();
+        }
+        SetMessageBoxHook(nullptr);
+        RegUnloadAll();
+        for (const auto& [name, value] : savedEnv) {
+            if (value.empty())
+                unsetenv(name);
+            else
+                setenv(name, value.c_str(), 1);
+        }
+        if (!home.empty())
+            std::filesystem::remove_all(home);
+    }
+};
+
+// The strips one tick gives levels to: armed track strips and main strips.
+std::atomic<int> g_meteredInputs{0}, g_meteredMains{0};
+
+void CountMetered(const CStrip* strip, float, float)
+{
+    (strip->GetKind() == IConsoleStrip::kMainBus ? g_meteredMains : g_meteredInputs).fetch_add(1);
+}
+
+// One untimed tick counting what it meters, into the run's counters; false (the run skipped) when
+// the console meters fewer strips than the figures are of.
+bool CountMeters(benchmark::State& state, CConsoleView& view, CTunemillDoc& doc)
+{
+    state.counters["input meters"] = doc.Transport().GetInputMeterCount();
+    state.counters["output meters"] = doc.Transport().GetOutputMeterCount();
+    g_meteredInputs.store(0);
+    g_meteredMains.store(0);
+    CConsoleView::SetMeterObserver(&CountMetered);
+    view.OnScheduleTimer(1);
+    CConsoleView::SetMeterObserver(nullptr);
+    state.counters["armed strips metered"] = g_meteredInputs.load();
+    state.counters["main strips metered"] = g_meteredMains.load();
+    if (g_meteredInputs.load() == MeterConsole::kTracks && g_meteredMains.load() == MeterConsole::kMains)
+        return true;
+    static std::string why;
+    why = "the console meters " + std::to_string(g_meteredInputs.load()) + " armed strips and " +
+          std::to_string(g_meteredMains.load()) + " main strips";
+    SkipRun(state, why.c_str());
+    return false;
+}
+
 // The tick as the schedule thread runs it: input meters to every armed strip, output meters to
-// every main strip. Its percentiles are the counters (microseconds).
+// every main strip. Its percentiles are the counters (microseconds), beside what it meters.
 void BM_ConsoleMeterTick(benchmark::State& state)
 {
-    CUiApp::Ensure();
-    auto doc = std::make_unique<CTunemillDoc>(16);
-    CSeq* song = doc->GetSong();
-    for (int t = 1; t <= 128; ++t) {
-        CTrack* track = CTrack::Create(song, t);
-        track->SetPort(-1);
-        track->SetAudioInput((t - 1) % 32);
-        track->SetRecordArmed(true);
+    MeterConsole world;
+    if (const char* why = world.Start()) {
+        SkipRun(state, why);
+        return;
     }
-    {
-        CConsoleView view(doc.get());
-        view.OnInitialUpdate();
-        view.OnTransportHook(CConsoleModel::kBeforeRecord);
+    CConsoleView view(world.doc);
+    view.OnInitialUpdate();
+    view.OnTransportHook(CConsoleModel::kBeforeRecord);
+    if (CountMeters(state, view, *world.doc)) {
         std::vector<double> took;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
@@ -237,9 +338,9 @@ void BM_ConsoleMeterTick(benchmark::State& state)
             state.counters["p50_us"] = took[took.size() / 2];
             state.counters["p99_us"] = took[std::min(took.size() - 1, took.size() * 99 / 100)];
         }
-        view.OnTransportHook(CConsoleModel::kBeforeStop);
-        view.OnTransportHook(CConsoleModel::kAfterStop);
     }
+    view.OnTransportHook(CConsoleModel::kBeforeStop);
+    view.OnTransportHook(CConsoleModel::kAfterStop);
 }
 BENCHMARK(BM_ConsoleMeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -248,33 +349,31 @@ BENCHMARK(BM_ConsoleMeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 // gui_load_pct is that time's share of the frame.
 void BM_ConsoleMeterGuiFrame(benchmark::State& state)
 {
-    CUiApp::Ensure();
-    auto doc = std::make_unique<CTunemillDoc>(16);
-    CSeq* song = doc->GetSong();
-    for (int t = 1; t <= 128; ++t) {
-        CTrack* track = CTrack::Create(song, t);
-        track->SetPort(-1);
-        track->SetAudioInput((t - 1) % 32);
-        track->SetRecordArmed(true);
+    MeterConsole world;
+    if (const char* why = world.Start()) {
+        SkipRun(state, why);
+        return;
     }
     double total = 0;
     int frames = 0;
     {
-        CConsoleView view(doc.get());
+        CConsoleView view(world.doc);
         view.OnInitialUpdate();
         view.resize(1600, 800);
         view.show();
         QApplication::processEvents();
         view.OnTransportHook(CConsoleModel::kBeforeRecord);
-        for (auto _ : state) {
-            state.PauseTiming();
-            view.OnScheduleTimer(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(CConsoleView::kMeterPeriodMsec));
-            state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
-            QApplication::processEvents();
-            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            ++frames;
+        if (CountMeters(state, view, *world.doc)) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                view.OnScheduleTimer(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(CConsoleView::kMeterPeriodMsec));
+                state.ResumeTiming();
+                const auto start = std::chrono::steady_clock::now();
+                QApplication::processEvents();
+                total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                ++frames;
+            }
         }
         view.OnTransportHook(CConsoleModel::kBeforeStop);
         view.OnTransportHook(CConsoleModel::kAfterStop);

@@ -21,9 +21,8 @@ class ISeqCore;
 
 // One engine's MIDI devices, the ports opened from them and their settings. The engine owns one
 // (a test without an engine may own its own); CreateMidiDevices also makes it the set the free
-// functions below act on, as the transport's static calls act on the current engine, until it is
-// destroyed. User-interface thread; the play thread reads the port tables only while the engine
-// is open, when they do not change.
+// functions below act on, until it is destroyed. User-interface thread; the play thread reads the
+// port tables only while the engine is open, when they do not change.
 class CMidiPorts {
 public:
     CMidiPorts() = default;

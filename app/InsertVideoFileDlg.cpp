@@ -126,7 +126,7 @@ bool RunInsertVideo(CTunemillDoc& doc, QWidget* parent)
     options.path = path.toStdString();
     options.importAudio = dialog.GetImportAudio();
     options.transportRunning = transport.IsRunning() || transport.IsRecording();
-    options.firstAudioPort = AudioChannelToPort(0);
+    options.firstAudioPort = transport.AudioChannelToPort(0);
     // A failed insert leaves the song as it was, its modified mark too.
     const bool wasModified = doc.IsModified();
     CVideoInsertBoxes boxes(parent);

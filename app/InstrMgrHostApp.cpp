@@ -9,14 +9,24 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace {
+CMidiPorts* Ports()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetMidiPorts() : nullptr;
+}
+}  // namespace
+
 int CInstrMgrHostApp::GetPortCount()
 {
-    return GetMidiOutPortCount();
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetMidiOutPortCount() : 0;
 }
 
 std::string CInstrMgrHostApp::GetPortName(int port)
 {
-    CMidiOutDev* device = GetMidiOutPort(port);  // the port number is taken modulo the count
+    CMidiPorts* ports = Ports();
+    CMidiOutDev* device = ports ? ports->GetMidiOutPort(port) : nullptr;  // the port number is taken modulo the count
     return device ? device->GetName() : std::string();
 }
 

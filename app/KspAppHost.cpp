@@ -120,26 +120,42 @@ void InstallKspAppHost(bool on)
     }
 }
 
+namespace {
+CMidiPorts* Ports()
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->GetMidiPorts() : nullptr;
+}
+
+CMidiOutDev* OutPort(int port)
+{
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetMidiOutPort(port) : nullptr;
+}
+}  // namespace
+
 int CKspAppHost::GetMidiOutPortCount()
 {
-    return ::GetMidiOutPortCount();
+    CMidiPorts* ports = Ports();
+    return ports ? ports->GetMidiOutPortCount() : 0;
 }
 
 void CKspAppHost::SendMidiShort(int port, const uint8_t* bytes, int length)
 {
-    if (CMidiOutDev* device = GetMidiOutPort(port))
+    if (CMidiOutDev* device = OutPort(port))
         length == 2 ? device->SendShortMsg(bytes[0], bytes[1]) : device->SendShortMsg(bytes[0], bytes[1], bytes[2]);
 }
 
 void CKspAppHost::SendMidiLong(int port, const uint8_t* bytes, size_t length)
 {
-    if (CMidiOutDev* device = GetMidiOutPort(port))
+    if (CMidiOutDev* device = OutPort(port))
         device->SendLongMsg(bytes, static_cast<uint32_t>(length));
 }
 
 void CKspAppHost::SetLocalOnPort(int port, const CMidiEcho& echo)
 {
-    ::SetLocalOnPort(port, &echo);
+    if (CMidiPorts* ports = Ports())
+        ports->SetLocalOnPort(port, &echo);
 }
 
 void CKspAppHost::SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, bool sysxRecord, int sysxBuffers)

@@ -4,7 +4,7 @@
 #include "app/AppUserFolders.h"
 #include "app/TunemillApp.h"
 #include "engine/Engine.h"
-#include "engine/MidiPortsHooks.h"
+#include "engine/MidiPorts.h"
 #include "engine/SoundFontOps.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
@@ -53,18 +53,19 @@ uint32_t CAppSoundFontHost::GetSynthEmulation()
 
 void StartAppSoundFonts(CEngine& engine)
 {
-    StopAppSoundFonts();
+    StopAppSoundFonts(&engine);
     if (ISeqCore* core = engine.GetCore()) {
         g_ops = std::make_unique<CEngineSoundFontOps>(*core);
         g_banks.Start(g_ops.get(), engine.GetMidiPorts());
         // "MIDI Ports" OK: the device again on the new ports, and the song's banks on it.
-        SetSoundFontPortsHook([] { g_banks.PortsChanged(); });
+        engine.GetMidiPorts().SetSoundFontPortsHook([] { g_banks.PortsChanged(); });
     }
 }
 
-void StopAppSoundFonts()
+void StopAppSoundFonts(CEngine* engine)
 {
-    SetSoundFontPortsHook(nullptr);
+    if (engine)
+        engine->GetMidiPorts().SetSoundFontPortsHook(nullptr);
     g_banks.Stop();
     g_ops.reset();
 }

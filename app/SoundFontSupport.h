@@ -27,7 +27,7 @@ private:
 
 // Start-up step 7 and exit: the operations on the engine's synthesizers, and the device.
 void StartAppSoundFonts(CEngine& engine);
-void StopAppSoundFonts();
+void StopAppSoundFonts(CEngine* engine);
 // The program's banks: the device, the song whose banks are loaded (kept across a restart of the
 // engine).
 CSoundFontBanks& AppSoundFontBanks();

@@ -303,7 +303,7 @@ void CTunemillApp::WatchEndSignals(QApplication& qapp)
         (void)!read(g_endSignalPipe[0], &sig, 1);
         AppTrace("exit signal %d", int(sig));
         // The alarm the signal armed ends the process whatever the close meets.
-        StopAppSoundFonts();
+        StopAppSoundFonts(m_engine.get());
         if (m_engine)
             m_engine->Close();
         std::_Exit(128 + sig);
@@ -590,22 +590,23 @@ void CTunemillApp::AutoConfigureMidi()
         return;
     }
     WritePrivateProfileString("Options", "AutoConfigureMidi", "0", ini.c_str());
-    if (GetConfiguredMidiInCount() > 0 || GetConfiguredMidiOutCount() > 0) {
+    CMidiPorts& ports = m_engine->GetMidiPorts();
+    if (ports.GetConfiguredMidiInCount() > 0 || ports.GetConfiguredMidiOutCount() > 0) {
         AppTrace("start midi-autoconfig configured");
         return;
     }
     AppTrace("start midi-autoconfig ran");
-    for (int i = 0; i < GetMidiInDevices().GetCount(); ++i)
-        if (CMidiInDev* dev = GetMidiInDevices().GetAt(i))
-            OpenMidiInPortByName(dev->GetName());
-    SaveMidiInPorts();
+    for (int i = 0; i < ports.GetMidiInDevices().GetCount(); ++i)
+        if (CMidiInDev* dev = ports.GetMidiInDevices().GetAt(i))
+            ports.OpenMidiInPortByName(dev->GetName());
+    ports.SaveMidiInPorts();
     // Among the outputs only the card's synthesizers take part (here the built-in SoundFont
     // synthesizer; JACK MIDI ports score 0): the best by voices, else the runner-up.
     CMidiOutDev* best = nullptr;
     CMidiOutDev* second = nullptr;
     int bestScore = 0, secondScore = 0;
-    for (int i = 0; i < GetMidiOutDevices().GetCount(); ++i) {
-        CMidiOutDev* dev = GetMidiOutDevices().GetAt(i);
+    for (int i = 0; i < ports.GetMidiOutDevices().GetCount(); ++i) {
+        CMidiOutDev* dev = ports.GetMidiOutDevices().GetAt(i);
         const int score = dev && dev->IsFmSynth() ? dev->GetFmVoices() : 0;
         if (score > bestScore) {
             best = dev;
@@ -618,13 +619,13 @@ void CTunemillApp::AutoConfigureMidi()
     if (!best)
         return;
     // The synthesizer becomes port 1 in place of the program's own unconnected port.
-    CloseMidiOutPorts();
-    if (OpenMidiOutPortByName(best->GetName()) || (second && OpenMidiOutPortByName(second->GetName()))) {
-        SaveMidiOutPorts();
+    ports.CloseMidiOutPorts();
+    if (ports.OpenMidiOutPortByName(best->GetName()) || (second && ports.OpenMidiOutPortByName(second->GetName()))) {
+        ports.SaveMidiOutPorts();
         AppSoundFontBanks().PortsChanged();
-        AppTrace("start midi-autoconfig output %s", GetMidiOutPort(0)->GetName().c_str());
+        AppTrace("start midi-autoconfig output %s", ports.GetMidiOutPort(0)->GetName().c_str());
     } else {
-        OpenMidiOutPorts();
+        ports.OpenMidiOutPorts();
     }
 }
 
@@ -677,7 +678,7 @@ int CTunemillApp::ExitInstance()
     if (GetInstrMgrHostApp() == &g_instrumentHost)
         InstallInstrumentLibrary(nullptr);
     AppTrace("exit soundfonts");
-    StopAppSoundFonts();
+    StopAppSoundFonts(m_engine.get());
     if (m_engine) {
         m_engine->SetPlaySong(nullptr);
         m_interfaces->UninstallEngineParts();
@@ -1202,6 +1203,11 @@ CTunemillDoc* CTunemillApp::GetActiveTunemillDoc() const
         return nullptr;
     CChildFrame* frame = GetActiveChildFrame();
     return frame ? frame->GetDocument() : nullptr;
+}
+
+CMidiPorts* CTunemillApp::GetMidiPorts() const
+{
+    return m_engine ? &m_engine->GetMidiPorts() : nullptr;
 }
 
 CSeq* CTunemillApp::GetActiveSong() const

@@ -14,6 +14,7 @@
 
 class CChildFrame;
 class CEngine;
+class CMidiPorts;
 class IPlayTransport;
 class CKeyBindings;
 class CMainFrame;
@@ -65,6 +66,8 @@ public:
     CTunemillDoc* GetActiveTunemillDoc() const;
     CSeq* GetActiveSong() const;
     CEngine* GetEngine() const { return m_engine.get(); }
+    // The engine's MIDI ports; null without an engine.
+    CMidiPorts* GetMidiPorts() const;
     // The play transport every document is handed, also for the dialogs that belong to no song.
     IPlayTransport& GetPlayTransport();
     const std::vector<CTunemillDoc*>& GetDocuments() const { return m_docs; }

@@ -52,7 +52,7 @@ struct AudioBench {
             return false;
         for (int t = 0; t < 16; ++t) {
             CTrack* track = CTrack::Create(song, t);
-            track->SetPort(AudioChannelToPort(0));
+            track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
             track->SetPan(t * 8);
             CStream* clip = CStream::Create(track, 4096, true);
             CEvent e;

@@ -87,7 +87,7 @@ struct MixSession {
         song->GetAudDocument()->SetSampleRate(kTenMinuteRate);
         for (int i = 0; i < kMixTracks; ++i) {
             CTrack* track = CTrack::Create(song, i);
-            track->SetPort(AudioChannelToPort(0));
+            track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
             CStream* clip = CStream::Create(track, 4, true);
             CAudEvent* a = CAudEvent::Create();
             if (!a->ImportRiffWave(song->GetAudDocument(), f.sources[static_cast<size_t>(i)].c_str()))

@@ -112,7 +112,7 @@ struct TakeRun {
             return "no new song";
         CSeq* song = doc->GetSong();
         CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
-        track->SetPort(AudioChannelToPort(0));
+        track->SetPort(app->GetEngine()->GetMidiPorts().AudioChannelToPort(0));
         track->SetAudioInput(0);
         track->SetRecordArmed(true);
         doc->SetCurrentTrack(1);

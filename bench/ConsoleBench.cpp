@@ -430,7 +430,7 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
         }
         for (int t = 1; t <= 32; ++t) {
             CTrack* track = CTrack::Create(song, t);
-            track->SetPort(AudioChannelToPort(0));
+            track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
             for (int b = 0; b < 4; ++b)
                 track->SetUseAuxBus(b, true);
             CStream* clip = CStream::Create(track, 4, true);

@@ -90,7 +90,7 @@ struct ChainsBench {
         }
         for (int t = 0; t < kTracks; ++t) {
             CTrack* track = CTrack::Create(song, t);
-            track->SetPort(AudioChannelToPort(0));
+            track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
             track->SetPan(t * 8);
             CEvent e;
             e.InitAudio(source->CreateClone());

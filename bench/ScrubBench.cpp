@@ -64,7 +64,7 @@ struct ScrubRig {
         if (!source->ImportRiffWave(song->GetAudDocument(), wave.c_str()))
             return false;
         CTrack* track = CTrack::Create(song, 0);
-        track->SetPort(AudioChannelToPort(0));
+        track->SetPort(host.engine->GetMidiPorts().AudioChannelToPort(0));
         CStream* clip = CStream::Create(track, 0, true);
         CEvent e;
         e.InitAudio(source);

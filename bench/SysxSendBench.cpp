@@ -95,7 +95,7 @@ void BM_SendAllSysxBanks(benchmark::State& state)
     WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     CEngine engine;
     engine.Open("");
-    CSysxTransfer::SetSettings(packet, delay, afterF7);
+    CSysxTransfer::SetSettings(engine.GetMidiPorts(), packet, delay, afterF7);
     CSeq* song = CSeq::Create();
     std::vector<uint8_t> dump(kBankBytes, 0x11);
     dump.front() = 0xF0;
@@ -124,7 +124,7 @@ void BM_SendAllSysxBanks(benchmark::State& state)
     }
     state.counters["bytes_per_second"] = benchmark::Counter(double(sent), benchmark::Counter::kIsRate);
     state.counters["banks"] = banks;
-    CSysxTransfer::SetSettings(1024, 60, true);
+    CSysxTransfer::SetSettings(engine.GetMidiPorts(), 1024, 60, true);
     CSeq::Destroy(song);
     engine.Close();
 }

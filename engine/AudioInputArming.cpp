@@ -8,18 +8,20 @@
 
 class CAudioInputArming::CChannelInputs final : public IAudioInputs {
 public:
-    explicit CChannelInputs(CAudChannels& channels) : m_channels(channels) {}
+    CChannelInputs(CAudChannels& channels, const CMidiPorts& ports) : m_channels(channels), m_ports(ports) {}
     int GetInputCount() const override { return m_channels.GetInputCount(); }
     std::string GetInputDescription(int input) const override { return m_channels.GetInputDescription(input); }
     void ArmRecord(int input, int track, bool arm) override { m_channels.ArmRecord(input, track, arm); }
     void SetInputMonitorOutput(int input, int output) override { m_channels.SetInputMonitorOutput(input, output); }
+    int AudioOutputOfPort(int port) const override { return m_ports.AudioOutputOfPort(port); }
 
 private:
     CAudChannels& m_channels;
+    const CMidiPorts& m_ports;
 };
 
-CAudioInputArming::CAudioInputArming(CAudChannels& channels)
-    : m_channels(std::make_unique<CChannelInputs>(channels)), m_inputs(*m_channels)
+CAudioInputArming::CAudioInputArming(CAudChannels& channels, const CMidiPorts& ports)
+    : m_channels(std::make_unique<CChannelInputs>(channels, ports)), m_inputs(*m_channels)
 {
 }
 
@@ -43,7 +45,7 @@ void CAudioInputArming::ArmAudioInputs(const CSeq& song)
         m_inputs.ArmRecord(input, track->GetNumber(), true);
         // Monitoring plays the input where the track plays.
         if (CTrack::IsAudioPort(track->GetPort()))
-            m_inputs.SetInputMonitorOutput(input, AudioOutputOfPort(track->GetPort()));
+            m_inputs.SetInputMonitorOutput(input, m_inputs.AudioOutputOfPort(track->GetPort()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class CAudChannels;
+class CMidiPorts;
 class CSeq;
 
 // What arming acts on: the audio engine's channels, or what hands the calls on to them (a
@@ -18,6 +19,8 @@ public:
     virtual void ArmRecord(int input, int track, bool arm) = 0;
     // A monitored input plays on that output.
     virtual void SetInputMonitorOutput(int input, int output) = 0;
+    // The output an audio port plays on (the engine's ports say).
+    virtual int AudioOutputOfPort(int port) const = 0;
 
 protected:
     ~IAudioInputs() = default;
@@ -25,8 +28,9 @@ protected:
 
 class CAudioInputArming {
 public:
-    // Arms inputs of these channels (an engine's, or a test's own).
-    explicit CAudioInputArming(CAudChannels& channels);
+    // Arms inputs of these channels, monitored on the outputs these ports name (an engine's, or
+    // a test's own).
+    CAudioInputArming(CAudChannels& channels, const CMidiPorts& ports);
     // Arms inputs through these; the caller keeps them for the arming's life.
     explicit CAudioInputArming(IAudioInputs& inputs);
     ~CAudioInputArming();

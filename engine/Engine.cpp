@@ -131,6 +131,7 @@ CEngine::CEngine()
     m_ports->m_audChannels = m_audChannels.get();
     m_ports->m_audTransport = m_audTransport.get();
     m_audLink->SetTransport(m_audTransport.get());
+    m_audLink->SetPorts(m_ports.get());
 }
 
 CEngine::~CEngine()
@@ -139,6 +140,7 @@ CEngine::~CEngine()
     Close();
     // Songs keep the link: from now on they reach no transport.
     m_audLink->SetTransport(nullptr);
+    m_audLink->SetPorts(nullptr);
 }
 
 int CEngine::OpenResultStringId(int result)
@@ -223,7 +225,7 @@ int CEngine::Open(const char* audioDriver)
     m_ports->CreateMidiDevices(*m_core, ini);
     m_ports->OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);
-    CSysxTransfer::ReadSettings(ini);
+    CSysxTransfer::ReadSettings(*m_ports, ini);
     m_pump->sysx.OnStart(m_core.get());
     m_pump->sysx.OnStartEcho(m_core.get());
     // System-exclusive input reaches the observers (a dump being received) with no play song too.

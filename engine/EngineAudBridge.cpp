@@ -49,12 +49,16 @@ void CEngineAudBridge::Install(std::shared_ptr<CEngineAudLink> link)
 }
 
 CAudTransport* CEngineAudBridge::Transport() const { return m_link ? m_link->GetTransport() : nullptr; }
+const CMidiPorts* CEngineAudBridge::Ports() const { return m_link ? m_link->GetPorts() : nullptr; }
 
 IAudTrackAdvise* CEngineAudBridge::Advise() const { return m_link.get(); }
 
-int CEngineAudBridge::OutputChannelOf(const CTrack* track)
+int CEngineAudBridge::OutputChannelOf(const CTrack* track) const
 {
-    return CTrack::IsAudioPort(track->GetPort()) ? AudioOutputOfPort(track->GetPort()) : -1;
+    if (!CTrack::IsAudioPort(track->GetPort()))
+        return -1;
+    const CMidiPorts* ports = Ports();
+    return ports ? ports->AudioOutputOfPort(track->GetPort()) : 0;
 }
 
 int64_t CEngineAudBridge::SamplePosition(const CStream* clip, const CEvent* event) const
@@ -263,13 +267,15 @@ void CEngineAudBridge::RegisterAudioEvent(CStream* clip, const CEvent* event)
         // The first audio of a MIDI track takes it to the audio output of its input, panned to
         // that input's side of a stereo pair.
         const int channel = track->GetAudioInput() >= 0 ? track->GetAudioInput() : track->GetNumber();
-        track->SetPort(AudioChannelToPort(channel));
+        const CMidiPorts* ports = Ports();
+        track->SetPort(ports ? ports->AudioChannelToPort(channel) : -1);
         track->SetPan(channel % 2 ? 127 : 0);
         // The play song's track is heard panned at once (the setter stores only).
         if (CSeqServices::Transport().IsPlaySong(track->GetSeq())) {
             CEvent pan;
             pan.InitWithData(CEvent::Control, 10, track->GetPan());
-            SendTrackEventNow(*track, pan, 0, 0);
+            if (ports)
+                ports->SendTrackEventNow(*track, pan, 0, 0);
         }
         SyncPan(track);
     }

@@ -13,6 +13,7 @@
 class CAudTrack;
 class CAudTransport;
 class CEngineAudLink;
+class CMidiPorts;
 class IAudTrackAdvise;
 
 class CEngineAudBridge : public CSeqAudBridge {
@@ -24,6 +25,8 @@ public:
     // The transport that plays the song's audio: its engine's, null without one or once the
     // engine is gone.
     CAudTransport* Transport() const;
+    // The ports the song's audio tracks play on: its engine's, null as for the transport.
+    const CMidiPorts* Ports() const;
 
     // Clips and their audio events.
     void RegisterAudioEvent(CStream* clip, const CEvent* event) override;
@@ -65,7 +68,7 @@ public:
     int64_t SamplePosition(const CStream* clip, const CEvent* event) const;
 
 private:
-    static int OutputChannelOf(const CTrack* track);
+    int OutputChannelOf(const CTrack* track) const;
     // Who hears of the audio tracks' live changes: the link, null without one.
     IAudTrackAdvise* Advise() const;
 

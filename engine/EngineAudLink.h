@@ -1,5 +1,6 @@
-// What the songs' audio bridges reach of an engine: its audio transport while the engine lives.
-// The engine makes it, sets its transport and clears it as it goes; the bridges of the songs made
+// What the songs' audio bridges reach of an engine: its audio transport and MIDI ports while the
+// engine lives.
+// The engine makes it, sets its transport and ports and clears them as it goes; the bridges of the songs made
 // under the engine (and of a song it plays) keep it, since a song can outlive its engine. Set on
 // their audio tracks and documents, it hands their live changes to the transport and says the
 // device's rate. The user-interface thread and the play thread (a track's live controllers) read
@@ -11,6 +12,7 @@
 #include <atomic>
 
 class CAudTransport;
+class CMidiPorts;
 
 class CEngineAudLink final : public IAudTrackAdvise {
 public:
@@ -22,6 +24,9 @@ public:
     // The engine's transport; null once the engine is gone.
     void SetTransport(CAudTransport* transport) { m_transport.store(transport); }
     CAudTransport* GetTransport() const { return m_transport.load(); }
+    // The engine's ports, which its songs' audio tracks play on; null once the engine is gone.
+    void SetPorts(const CMidiPorts* ports) { m_ports.store(ports); }
+    const CMidiPorts* GetPorts() const { return m_ports.load(); }
 
     void OnTrackMute(const CAudTrack* track, bool mute) override;
     void OnTrackScrubAudible(const CAudTrack* track, bool audible) override;
@@ -30,4 +35,5 @@ public:
 
 private:
     std::atomic<CAudTransport*> m_transport{nullptr};
+    std::atomic<const CMidiPorts*> m_ports{nullptr};
 };

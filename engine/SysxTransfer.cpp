@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-CMidiPorts::SSysxPacing& Pacing() { return GetActiveMidiPorts().m_sysx; }
-
 uint64_t AvailableMemory()
 {
     long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
@@ -45,33 +43,43 @@ private:
 };
 }  // namespace
 
-void CSysxTransfer::ReadSettings(const char* iniPath)
+void CSysxTransfer::ReadSettings(CMidiPorts& ports, const char* iniPath)
 {
-    SetSettings(GetPrivateProfileInt("Options", "SysxSendPacketSize", 1024, iniPath),
+    SetSettings(ports, GetPrivateProfileInt("Options", "SysxSendPacketSize", 1024, iniPath),
                 GetPrivateProfileInt("Options", "SysxSendDelayMsecs", 60, iniPath),
                 GetPrivateProfileInt("Options", "SysxDelayAfterF7", 1, iniPath) != 0);
 }
 
-void CSysxTransfer::SetSettings(int packetSize, int delayMsecs, bool delayAfterF7)
+void CSysxTransfer::SetSettings(CMidiPorts& ports, int packetSize, int delayMsecs, bool delayAfterF7)
 {
-    CMidiPorts::SSysxPacing& pacing = Pacing();
+    CMidiPorts::SSysxPacing& pacing = ports.m_sysx;
     pacing.packetSize.store(std::max(packetSize, 1));
     pacing.delayMsecs.store(std::max(delayMsecs, 0));
     pacing.delayAfterF7.store(delayAfterF7);
 }
 
-int CSysxTransfer::GetPacketSize() { return Pacing().packetSize.load(); }
-int CSysxTransfer::GetDelayMsecs() { return Pacing().delayMsecs.load(); }
-bool CSysxTransfer::GetDelayAfterF7() { return Pacing().delayAfterF7.load(); }
+int CSysxTransfer::GetPacketSize(const CMidiPorts& ports) { return ports.m_sysx.packetSize.load(); }
+int CSysxTransfer::GetDelayMsecs(const CMidiPorts& ports) { return ports.m_sysx.delayMsecs.load(); }
+bool CSysxTransfer::GetDelayAfterF7(const CMidiPorts& ports) { return ports.m_sysx.delayAfterF7.load(); }
+
+void CSysxTransfer::SetSettings(int packetSize, int delayMsecs, bool delayAfterF7)
+{
+    SetSettings(GetActiveMidiPorts(), packetSize, delayMsecs, delayAfterF7);
+}
 
 int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
 {
-    CMidiOutDev* dev = IsMidiPort(bank.GetPort()) ? GetMidiOutPort(bank.GetPort()) : nullptr;
+    return Send(GetActiveMidiPorts(), bank, progress);
+}
+
+int CSysxTransfer::Send(CMidiPorts& ports, const CSysxBank& bank, IOurSysxSend* progress)
+{
+    CMidiOutDev* dev = IsMidiPort(bank.GetPort()) ? ports.GetMidiOutPort(bank.GetPort()) : nullptr;
     if (!dev)
         return sendNoDevice;
     const uint8_t* data = bank.GetData();
     const int length = bank.GetLength();
-    CMidiPorts::SSysxPacing& pacing = Pacing();
+    CMidiPorts::SSysxPacing& pacing = ports.m_sysx;
     const bool afterF7 = pacing.delayAfterF7.load();
     const uint32_t delay = static_cast<uint32_t>(pacing.delayMsecs.load());
     int sent = 0;
@@ -115,15 +123,15 @@ int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
     return sendOk;
 }
 
-int CSysxTransfer::Receive(CMidiInputMonitor& input, CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request,
-                           int requestLength)
+int CSysxTransfer::Receive(const CMidiPorts& ports, CMidiInputMonitor& input, CSysxBank& bank,
+                           IOurSysxReceive* progress, const uint8_t* request, int requestLength)
 {
     const int oldLength = bank.GetLength();
     COurSysxObserver observer(bank);
     input.AddObserver(&observer);
     if (request && requestLength > 0)
-        for (int port = 0; port < GetMidiOutPortCount(); ++port)
-            if (CMidiOutDev* dev = GetMidiOutPort(port))
+        for (int port = 0; port < ports.GetMidiOutPortCount(); ++port)
+            if (CMidiOutDev* dev = ports.GetMidiOutPort(port))
                 dev->SendLongMsg(request, static_cast<uint32_t>(requestLength));
     int status = receiveOk;
     for (;;) {

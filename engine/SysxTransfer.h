@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CMidiInputMonitor;
+class CMidiPorts;
 class CSysxBank;
 
 // Asked between packets and while waiting; false cancels.
@@ -27,15 +28,21 @@ public:
     enum ESendResult { sendOk = 0, sendCancelled = 1, sendRefused = 2, sendNoDevice = 3 };
     enum EReceiveResult { receiveOk = 0, receiveEmpty = 2, receiveNotFramed = 3, receiveNoMemory = 4 };
 
-    // "SysxSendPacketSize", "SysxSendDelayMsecs" and "SysxDelayAfterF7" of the settings file.
-    static void ReadSettings(const char* iniPath);
-    static void SetSettings(int packetSize, int delayMsecs, bool delayAfterF7);
-    static int GetPacketSize();
-    static int GetDelayMsecs();
-    static bool GetDelayAfterF7();
+    // The pacing of the engine's ports: "SysxSendPacketSize", "SysxSendDelayMsecs" and
+    // "SysxDelayAfterF7" of the settings file.
+    static void ReadSettings(CMidiPorts& ports, const char* iniPath);
+    static void SetSettings(CMidiPorts& ports, int packetSize, int delayMsecs, bool delayAfterF7);
+    static int GetPacketSize(const CMidiPorts& ports);
+    static int GetDelayMsecs(const CMidiPorts& ports);
+    static bool GetDelayAfterF7(const CMidiPorts& ports);
 
+    // To the bank's port of the engine's ports.
+    static int Send(CMidiPorts& ports, const CSysxBank& bank, IOurSysxSend* progress);
+    // The dump arrives through the engine's input monitor; the request goes to every output port.
+    static int Receive(const CMidiPorts& ports, CMidiInputMonitor& input, CSysxBank& bank, IOurSysxReceive* progress,
+                       const uint8_t* request, int requestLength);
+
+    // The same on the active port set (MidiPorts.h), for the callers not handed their engine's.
+    static void SetSettings(int packetSize, int delayMsecs, bool delayAfterF7);
     static int Send(const CSysxBank& bank, IOurSysxSend* progress);
-    // The dump arrives through the engine's input monitor.
-    static int Receive(CMidiInputMonitor& input, CSysxBank& bank, IOurSysxReceive* progress, const uint8_t* request,
-                       int requestLength);
 };

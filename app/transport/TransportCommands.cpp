@@ -154,6 +154,12 @@ void CTransportCommands::CEngineInputs::SetInputMonitorOutput(int input, int out
         channels->SetInputMonitorOutput(input, output);
 }
 
+int CTransportCommands::CEngineInputs::AudioOutputOfPort(int port) const
+{
+    CEngine* engine = m_app.GetEngine();
+    return engine ? engine->GetMidiPorts().AudioOutputOfPort(port) : 0;
+}
+
 bool CTransportCommands::OnCmdMsg(int id, CCmdUI* ui)
 {
     return DispatchCmd(this, kCommands, id, ui);
@@ -675,10 +681,12 @@ void CTransportCommands::OnPanic(int)
         watch->Reopen();
     QWidget* frame = m_app.GetMainFrame();
     std::vector<CMidiOutDev*> devices;
-    CWArray<CMidiOutDev*>& all = GetMidiOutDevices();
-    for (int i = 0; i < all.GetCount(); ++i)
-        if (CMidiOutDev* dev = all.GetAt(i); dev && dev->IsOpen())
-            devices.push_back(dev);
+    if (CMidiPorts* ports = m_app.GetMidiPorts()) {
+        CWArray<CMidiOutDev*>& all = ports->GetMidiOutDevices();
+        for (int i = 0; i < all.GetCount(); ++i)
+            if (CMidiOutDev* dev = all.GetAt(i); dev && dev->IsOpen())
+                devices.push_back(dev);
+    }
     const bool strong = m_app.GetIniInt("PanicStrength", 0) != 0;
     const int total = strong ? 137 : 9;
     auto send = [&devices](uint32_t status, uint32_t d1, uint32_t d2) {

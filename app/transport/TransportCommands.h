@@ -93,6 +93,7 @@ private:
         std::string GetInputDescription(int input) const override;
         void ArmRecord(int input, int track, bool arm) override;
         void SetInputMonitorOutput(int input, int output) override;
+        int AudioOutputOfPort(int port) const override;
 
     private:
         CAudChannels* Channels() const;

@@ -255,7 +255,7 @@ protected:
         note.SetTime(song->GetTempoMap()->SamplesToTicks(60 * kRate, kRate));
         clip->AppendEvent(note);
         CTrack* track = song->GetTrack(2) ? song->GetTrack(2) : CTrack::Create(song, 2);
-        track->SetPort(AudioChannelToPort(0));
+        track->SetPort(app->GetMidiPorts()->AudioChannelToPort(0));
         track->SetAudioInput(0);
         track->SetRecordArmed(true);
         doc->SetCurrentTrack(2);

@@ -78,7 +78,7 @@ protected:
         ASSERT_TRUE(song->GetTrack(0) && song->GetTrack(1));
         song->GetTrack(0)->SetVolume(127);
         song->GetTrack(1)->SetVolume(100);
-        song->GetTrack(1)->SetPort(AudioChannelToPort(1));
+        song->GetTrack(1)->SetPort(app.GetMidiPorts()->AudioChannelToPort(1));
         const int64_t offset = song->TicksToSamples(480);
         ASSERT_GT(offset + 20000, 30000) << "b must end after a";
         frames = offset + 20000;

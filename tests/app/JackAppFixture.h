@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(app->InitApplication({}));
         ASSERT_TRUE(app->InitInstance());
         QApplication::processEvents();
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_EQ(app->GetMidiPorts()->GetMidiOutPortCount(), 1);
     }
     // Runs the program's event loop and idle work until the peer has run its cycles up to a frame.
     void RunUntil(jacktest::PeerClient& peer, int64_t frame)

@@ -86,7 +86,7 @@ protected:
             setenv("JACK_DEFAULT_SERVER", real.c_str(), 1);
         ASSERT_TRUE(ok);
         QApplication::processEvents();
-        ASSERT_EQ(GetAudioOutputCount(), jack ? 2 : 0);
+        ASSERT_EQ(app->GetMidiPorts()->GetAudioOutputCount(), jack ? 2 : 0);
         // The store is the user's audio folder, as the main window's disk query sets it.
         CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     }

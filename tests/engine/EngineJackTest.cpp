@@ -48,9 +48,9 @@ TEST_F(EngineFixture, WithoutAJackServerTheEngineOpensWithNoDevices)
     GetResourceModule()->LoadString(CEngine::OpenResultStringId(result), text, sizeof text);
     EXPECT_STREQ(text, "Audio hardware failed to initalize.");
     EXPECT_TRUE(engine->IsOpen());
-    EXPECT_EQ(GetMidiOutDevices().GetCount(), 0);
-    EXPECT_EQ(GetMidiOutPortCount(), 0);
-    EXPECT_EQ(GetConfiguredMidiOutCount(), 0);
+    EXPECT_EQ(engine->GetMidiPorts().GetMidiOutDevices().GetCount(), 0);
+    EXPECT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), 0);
+    EXPECT_EQ(engine->GetMidiPorts().GetConfiguredMidiOutCount(), 0);
     engine->Close();
     if (old)
         setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
@@ -68,8 +68,8 @@ TEST_F(EngineFixture, OnJackLocalControlGoesOutAtOpenAndCloseAndInputReachesObse
     WriteIni("[Options]\nSendLocalOn=1\n[MIDI Output Devices]\n0=" + capture.CaptureName() +
              "\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
-    ASSERT_EQ(GetMidiInPortCount(), 1);
+    ASSERT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), 1);
+    ASSERT_EQ(engine->GetMidiPorts().GetMidiInPortCount(), 1);
     ASSERT_TRUE(capture.WaitCaptured(16, 10000));
 
     RecordingObserver first, second;
@@ -107,8 +107,8 @@ TEST_F(EngineFixture, OnJackWithNoOutputChosenPortOneIsOurOwnPortThatAPatchbayRo
         SCOPED_TRACE(ini);
         WriteIni(ini);
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
-        const std::string own = GetPortName(0);
+        ASSERT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), 1);
+        const std::string own = engine->GetMidiPorts().GetPortName(0);
         EXPECT_EQ(own.substr(own.find(':')), ":out_1");
         jack_client_t* patchbay = jack_client_open(jacktest::UniqueName("hdpatchbay").c_str(), JackNoStartServer, nullptr);
         ASSERT_NE(patchbay, nullptr);
@@ -117,7 +117,7 @@ TEST_F(EngineFixture, OnJackWithNoOutputChosenPortOneIsOurOwnPortThatAPatchbayRo
             SleepMsec(1);
         SleepMsec(50);  // the running graph takes the connection a cycle or two later
         const size_t before = capture.CapturedCount();
-        ASSERT_TRUE(SendShortMsgToPort(0, 0x90, 60, 100));
+        ASSERT_TRUE(engine->GetMidiPorts().SendShortMsgToPort(0, 0x90, 60, 100));
         EXPECT_TRUE(capture.WaitCaptured(before + 1, 5000));
         jack_client_close(patchbay);
         engine->Close();

@@ -55,26 +55,26 @@ CEvent WithData(int type, int ch, int a, int b)
 
 TEST_F(PortsFixture, PortNumbersWrapAndNegativePortsAreAudioChannels)
 {
-    EXPECT_EQ(GetMidiOutPort(5), GetMidiOutPort(1));
-    EXPECT_EQ(GetMidiOutPort(-1), GetMidiOutPort(1));
-    EXPECT_EQ(GetAudioOutputCount(), 4);
+    EXPECT_EQ(engine->GetMidiPorts().GetMidiOutPort(5), engine->GetMidiPorts().GetMidiOutPort(1));
+    EXPECT_EQ(engine->GetMidiPorts().GetMidiOutPort(-1), engine->GetMidiPorts().GetMidiOutPort(1));
+    EXPECT_EQ(engine->GetMidiPorts().GetAudioOutputCount(), 4);
     EXPECT_EQ(CSeqServices::Transport().GetAudioOutputCount(), 4);  // what the song files see
-    EXPECT_EQ(PortToAudioChannel(-1), 3);
-    EXPECT_EQ(AudioChannelToPort(5), -3);
-    EXPECT_EQ(AudioChannelToPort(0), -4);
+    EXPECT_EQ(engine->GetMidiPorts().PortToAudioChannel(-1), 3);
+    EXPECT_EQ(engine->GetMidiPorts().AudioChannelToPort(5), -3);
+    EXPECT_EQ(engine->GetMidiPorts().AudioChannelToPort(0), -4);
     EXPECT_TRUE(IsMidiPort(0));
     EXPECT_FALSE(IsMidiPort(-1));
-    EXPECT_EQ(GetPortName(-1), "Audio 4");
-    EXPECT_EQ(GetPortName(-5), "");  // below the audio outputs
+    EXPECT_EQ(engine->GetMidiPorts().GetPortName(-1), "Audio 4");
+    EXPECT_EQ(engine->GetMidiPorts().GetPortName(-5), "");  // below the audio outputs
     // A port of an output this machine lacks plays on the first one.
-    EXPECT_EQ(AudioOutputOfPort(-1), 3);
-    EXPECT_EQ(AudioOutputOfPort(-4), 0);
-    EXPECT_EQ(AudioOutputOfPort(-5), 0);
-    EXPECT_EQ(AudioOutputOfPort(-128), 0);
+    EXPECT_EQ(engine->GetMidiPorts().AudioOutputOfPort(-1), 3);
+    EXPECT_EQ(engine->GetMidiPorts().AudioOutputOfPort(-4), 0);
+    EXPECT_EQ(engine->GetMidiPorts().AudioOutputOfPort(-5), 0);
+    EXPECT_EQ(engine->GetMidiPorts().AudioOutputOfPort(-128), 0);
 
-    ASSERT_TRUE(SendShortMsgToPort(5, 0x90, 60, 100));
-    ASSERT_TRUE(SendShortMsgToPort(0, 0x0000C0, 7));
-    EXPECT_FALSE(SendShortMsgToPort(-1, 0x90));
+    ASSERT_TRUE(engine->GetMidiPorts().SendShortMsgToPort(5, 0x90, 60, 100));
+    ASSERT_TRUE(engine->GetMidiPorts().SendShortMsgToPort(0, 0x0000C0, 7));
+    EXPECT_FALSE(engine->GetMidiPorts().SendShortMsgToPort(-1, 0x90));
     EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x90, 60, 100}}));
     EXPECT_EQ(Sent(0), (std::vector<Bytes>{{0xC0, 7}}));
 }
@@ -86,12 +86,12 @@ TEST_F(EngineFixture, WithoutAudioOutputsAudioTracksKeepAudioPorts)
     engine->GetAudioChannels().SetCounts(0, 0);
     WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=0\n[MIDI Output Devices]\n0=virtual:out_a\n");
     ASSERT_EQ(engine->Open("virtual"), 0);
-    ASSERT_EQ(GetAudioOutputCount(), 0);
-    EXPECT_EQ(AudioChannelToPort(0), -1);
-    EXPECT_EQ(AudioChannelToPort(3), -1);
-    EXPECT_EQ(AudioOutputOfPort(-1), 0);
-    EXPECT_EQ(AudioOutputOfPort(-2), 0);
-    EXPECT_EQ(GetPortName(-1), "");
+    ASSERT_EQ(engine->GetMidiPorts().GetAudioOutputCount(), 0);
+    EXPECT_EQ(engine->GetMidiPorts().AudioChannelToPort(0), -1);
+    EXPECT_EQ(engine->GetMidiPorts().AudioChannelToPort(3), -1);
+    EXPECT_EQ(engine->GetMidiPorts().AudioOutputOfPort(-1), 0);
+    EXPECT_EQ(engine->GetMidiPorts().AudioOutputOfPort(-2), 0);
+    EXPECT_EQ(engine->GetMidiPorts().GetPortName(-1), "");
 }
 
 TEST_F(PortsFixture, EventsGoOutAsTheirMessages)
@@ -135,12 +135,12 @@ TEST_F(PortsFixture, EventsGoOutAsTheirMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(SendEventNow(0, c.channel, c.event, c.keyOffset, c.velocityOffset));
+        EXPECT_TRUE(engine->GetMidiPorts().SendEventNow(0, c.channel, c.event, c.keyOffset, c.velocityOffset));
         EXPECT_EQ(Sent(0), c.want);
     }
     CEvent text;
     text.InitText(CEvent::Text, "not a message");
-    EXPECT_FALSE(SendEventNow(0, -1, text, 0, 0));
+    EXPECT_FALSE(engine->GetMidiPorts().SendEventNow(0, -1, text, 0, 0));
     EXPECT_TRUE(Sent(0).empty());
 }
 
@@ -151,29 +151,29 @@ TEST_F(PortsFixture, EchoReachesTheCoreWithHandlesOfItsPorts)
     echo.SetPort(1);
     echo.SetChannel(4);
     echo.SetKeyOffset(-12);
-    SetLocalOnPort(-1, &echo);
-    ASSERT_TRUE(OpenMidiInPortByName("virtual:in_a"));
+    engine->GetMidiPorts().SetLocalOnPort(-1, &echo);
+    ASSERT_TRUE(engine->GetMidiPorts().OpenMidiInPortByName("virtual:in_a"));
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 60, 100});
     EXPECT_EQ(Sent(1), (std::vector<Bytes>{{0x94, 48, 100}}));
     // With the echo port as the local-on port, its own keyboard sounds it: no echo.
-    SetLocalOnPort(1, &echo);
+    engine->GetMidiPorts().SetLocalOnPort(1, &echo);
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x90, 61, 100});
     EXPECT_TRUE(Sent(1).empty());
     EXPECT_NE(ReadIni().find("LocalOnPort=1"), std::string::npos);
 
     // The song's own settings reach the core when applied.
-    SetLocalOnPort(-1, nullptr);
+    engine->GetMidiPorts().SetLocalOnPort(-1, nullptr);
     CMidiEcho songEcho;
     songEcho.SetPort(0);
     songEcho.SetChannel(2);
-    ApplyMidiEcho(songEcho);
+    engine->GetMidiPorts().ApplyMidiEcho(songEcho);
     Virtual().Inject(0, Virtual().GetFrame() + 10, {0x91, 62, 100});
     EXPECT_EQ(Sent(0), (std::vector<Bytes>{{0x92, 62, 100}}));
 }
 
 TEST_F(PortsFixture, PatchCachingIsReportedAbsent)
 {
-    CMidiOutDev* dev = GetMidiOutPort(0);
+    CMidiOutDev* dev = engine->GetMidiPorts().GetMidiOutPort(0);
     ASSERT_NE(dev, nullptr);
     EXPECT_FALSE(dev->SupportsPatchCaching());
     uint16_t patches[128] = {};

@@ -80,7 +80,7 @@ protected:
     const CAudEvent* AddWave(int number, const std::string& path, int32_t tick, int pan)
     {
         CTrack* track = CTrack::Create(song, number);
-        track->SetPort(AudioChannelToPort(0));
+        track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
         track->SetPan(pan);
         CStream* clip = CStream::Create(track, 4, true);
         CAudEvent* aud = CAudEvent::Create();

@@ -315,10 +315,10 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
         const int64_t signalAt = sender.FrameNow() + jacktest::Rate / 10;
         sender.SetAudioSource(0, signalAt, signal);
         CTrack* track = CTrack::Create(song, k.track);
-        track->SetPort(AudioChannelToPort(0));
+        track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
         track->SetAudioInput(0);
         track->SetRecordArmed(true);
-        CAudioInputArming arming(engine->GetAudioChannels());
+        CAudioInputArming arming(engine->GetAudioChannels(), engine->GetMidiPorts());
         arming.ArmAudioInputs(*song);
         song->SetNow(0);
         ASSERT_TRUE(engine->SetPlaySong(song));

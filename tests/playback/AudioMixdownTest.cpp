@@ -77,7 +77,7 @@ protected:
     void Track(int number, const std::string& wave, int output, int pan, int volume)
     {
         CTrack* track = CTrack::Create(song, number);
-        track->SetPort(AudioChannelToPort(output));
+        track->SetPort(engine->GetMidiPorts().AudioChannelToPort(output));
         track->SetPan(pan);
         track->SetVolume(volume);
         CStream* clip = CStream::Create(track, 4, true);
@@ -161,7 +161,7 @@ TEST_F(AudioMixdown, AnOfflineMixOfTwoCentredFilesEqualsSoxAndIsOneUndoStep)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->GetPan(), j == 0 ? 0 : 127);
         EXPECT_EQ(t->GetVolume(), 127);
-        EXPECT_EQ(t->GetPort(), AudioChannelToPort(0));
+        EXPECT_EQ(t->GetPort(), engine->GetMidiPorts().AudioChannelToPort(0));
         const CAudEvent* mixed = Mixed(4 + j);
         ASSERT_NE(mixed, nullptr);
         EXPECT_EQ(mixed->GetDuration(), 30000);
@@ -230,7 +230,7 @@ TEST_F(AudioMixdown, EachOutputGivesTwoTracksAndNothingToMixGivesNone)
         SCOPED_TRACE(w.track);
         const CTrack* t = song->GetTrack(w.track);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->GetPort(), AudioChannelToPort(w.output));
+        EXPECT_EQ(t->GetPort(), engine->GetMidiPorts().AudioChannelToPort(w.output));
         EXPECT_EQ(t->GetPan(), w.pan);
         ASSERT_NE(Mixed(w.track), nullptr);
         Sh("sox -D '" + File(w.wave) + "' -e float -b 32 '" + File("one.wav") + "' pad 0 " + std::to_string(w.pad) + "s");

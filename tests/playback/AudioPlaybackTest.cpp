@@ -92,7 +92,7 @@ protected:
     // An audio track on audio output 0 with the pan given.
     CStream* AudioTrack(int number, int pan)
     {
-        CStream* clip = AddClip(number, AudioChannelToPort(0));
+        CStream* clip = AddClip(number, engine->GetMidiPorts().AudioChannelToPort(0));
         clip->GetTrack()->SetPan(pan);
         return clip;
     }
@@ -135,8 +135,8 @@ TEST_F(AudioPlayback, TheBridgePlacesClipsTracksAndLoopsAsTheEngineNeedsThem)
         CStream* clip = AddClip(number, 0);
         clip->GetTrack()->SetAudioInput(m.input);
         AddAudio(clip, 0, wave, 100);
-        EXPECT_EQ(clip->GetTrack()->GetPort(), AudioChannelToPort(m.channel)) << m.input;
-        EXPECT_EQ(PortToAudioChannel(clip->GetTrack()->GetPort()), m.channel);
+        EXPECT_EQ(clip->GetTrack()->GetPort(), engine->GetMidiPorts().AudioChannelToPort(m.channel)) << m.input;
+        EXPECT_EQ(engine->GetMidiPorts().PortToAudioChannel(clip->GetTrack()->GetPort()), m.channel);
         EXPECT_EQ(clip->GetTrack()->GetPan(), m.pan);
         CAudTrack* audio = song->GetAudDocument()->GetTrack(number);
         ASSERT_NE(audio, nullptr);
@@ -324,7 +324,7 @@ TEST_F(AudioPlayback, AnAuxSendReachesTheBusOutputAtItsLevelBeforeOrAfterTheFade
     AddController(clip, 600, 91, 127, 0); // the send steps up
     const int64_t faderAt = song->TicksToSamples(300), sendAt = song->TicksToSamples(600);
     const float low = static_cast<float>(AudMidiVolToGain(64)), send = static_cast<float>(AudMidiVolToGain(100));
-    CStream* busTrack = AddClip(9, AudioChannelToPort(0));
+    CStream* busTrack = AddClip(9, engine->GetMidiPorts().AudioChannelToPort(0));
     AddController(busTrack, 0, 92, 127, 0);  // bus 0's return at unity
     AddController(busTrack, 0, 92, 127, 1);
     CAudFxLoop* bus = song->GetAudDocument()->GetFxLoop(0);
@@ -470,10 +470,10 @@ TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWin
     std::filesystem::path folder = std::filesystem::path(home) / "audio";
     CAudFileSys::SetFolder(folder.string());
     CTrack* track = CTrack::Create(song, 5);
-    track->SetPort(AudioChannelToPort(0));
+    track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
     track->SetAudioInput(1);
     track->SetRecordArmed(true);
-    CAudioInputArming arming(engine->GetAudioChannels());
+    CAudioInputArming arming(engine->GetAudioChannels(), engine->GetMidiPorts());
     arming.ArmAudioInputs(*song);
     ASSERT_TRUE(engine->GetAudioChannels().IsArmedForRecord(1));
     std::vector<float> signal(48000 * 2);
@@ -515,10 +515,10 @@ TEST_F(AudioPlayback, CyclesPassedByAreSilenceInTheTakeWhichKeepsItsPlace)
 {
     CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
     CTrack* track = CTrack::Create(song, 5);
-    track->SetPort(AudioChannelToPort(0));
+    track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
     track->SetAudioInput(1);
     track->SetRecordArmed(true);
-    CAudioInputArming arming(engine->GetAudioChannels());
+    CAudioInputArming arming(engine->GetAudioChannels(), engine->GetMidiPorts());
     arming.ArmAudioInputs(*song);
     std::vector<float> signal(48000 * 3);
     for (size_t i = 0; i < signal.size(); ++i)

@@ -5,6 +5,7 @@
 #include "audio/AudRecorder.h"
 #include "audio/AudTransport.h"
 #include "engine/AudioInputArming.h"
+#include "engine/MidiPorts.h"
 #include "engine/MidiRecorder.h"
 #include "engine/PlayStreamList.h"
 #include "song/Event.h"
@@ -48,8 +49,9 @@ protected:
     // The audio engine without the MIDI engine: recordings are taken from its channels.
     CAudChannels channels;
     CAudTransport transport{channels};
+    CMidiPorts ports;
     CSeq* song = nullptr;
-    CAudioInputArming arming{channels};
+    CAudioInputArming arming{channels, ports};
 };
 
 TEST_F(AudioRecording, ArmsEachInputOnceForTheFirstTrackThatUsesIt)

@@ -190,7 +190,7 @@ protected:
         WriteIni("[Options]\nSendLocalOff=0\nPumpDataMsec=100\n[MIDI Output Devices]\n0=" +
                  capture->CaptureName() + "\n");
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), 1);
     }
     void TearDown() override
     {

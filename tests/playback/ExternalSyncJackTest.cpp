@@ -56,8 +56,8 @@ protected:
                  capture->CaptureName() + "\n[MIDI Input Devices]\n0=" + source->SourceName() + "\n");
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
         // Both peers' ports found: the engine is on the private server, not waiting on nothing.
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
-        ASSERT_EQ(GetMidiInPortCount(), 1);
+        ASSERT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), 1);
+        ASSERT_EQ(engine->GetMidiPorts().GetMidiInPortCount(), 1);
         CMidiFxHost::Install();
         song = CSeq::Create();
         ASSERT_NE(song, nullptr);

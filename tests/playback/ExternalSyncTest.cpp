@@ -382,7 +382,7 @@ TEST_F(SyncFixture, MtcOutSendsEveryQuarterFrameOnItsFrame)
         AddTempo(0, 12000);
         CStream* clip = AddClip(0, 0);
         AddNote(clip, 960 * 3, 60, 100, 10);
-        engine->GetCore()->Seq16SetMtcOut(c.fps, c.drop, c.offset, GetMidiOutPort(1)->GetHandle());
+        engine->GetCore()->Seq16SetMtcOut(c.fps, c.drop, c.offset, engine->GetMidiPorts().GetMidiOutPort(1)->GetHandle());
         song->SetNow(0);
         int64_t start = Start();
         Run(kRate * 4);

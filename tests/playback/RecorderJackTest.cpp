@@ -32,7 +32,7 @@ protected:
     {
         WriteIni("[Options]\nSendLocalOff=0\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
-        ASSERT_EQ(GetMidiInPortCount(), 1);
+        ASSERT_EQ(engine->GetMidiPorts().GetMidiInPortCount(), 1);
         song = CSeq::Create();
         CSeq::RecordFilter all;
         all.kindMask = 0xFFFFFFFFu;
@@ -185,7 +185,7 @@ TEST_F(RecorderJack, OnJackEachMessageIsRecordedOnTheTickOfItsFrame)
     WriteIni("[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=" + capture.CaptureName() +
              "\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
-    ASSERT_EQ(GetMidiInPortCount(), 1);
+    ASSERT_EQ(engine->GetMidiPorts().GetMidiInPortCount(), 1);
 
     song = CSeq::Create();
     ASSERT_NE(song, nullptr);

@@ -141,9 +141,9 @@ protected:
             GTEST_SKIP() << "fluid-soundfont-gm is not installed";
         WriteIni("[Options]\nSendLocalOff=0\n");
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
-        CloseMidiOutPorts();
-        ASSERT_TRUE(OpenMidiOutPortByName("SoundFont synth"));
-        synth = engine->GetCore()->GetSoundFontSynth(GetMidiOutPort(0)->GetId());
+        engine->GetMidiPorts().CloseMidiOutPorts();
+        ASSERT_TRUE(engine->GetMidiPorts().OpenMidiOutPortByName("SoundFont synth"));
+        synth = engine->GetCore()->GetSoundFontSynth(engine->GetMidiPorts().GetMidiOutPort(0)->GetId());
         ASSERT_NE(synth, nullptr);
         ASSERT_TRUE(synth->WaitReady(60000));
         ASSERT_EQ(synth->GetDefaultLoadResult(), CSoundFontSynth::loadOk);

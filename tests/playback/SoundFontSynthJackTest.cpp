@@ -273,16 +273,16 @@ TEST(SoundFontSynthJack, TimGm6mbAsBankOneNamesThePatchesFluidsynthListsAndAChos
         SleepMsec(200);
         const double before = listener.Energy();
         const int patch = expected.rbegin()->first > 40 ? 40 : expected.begin()->first;
-        ASSERT_TRUE(SendShortMsgToPort(0, 0xB0, 0, 1));
-        ASSERT_TRUE(SendShortMsgToPort(0, 0xC0, patch, 0));
-        ASSERT_TRUE(SendShortMsgToPort(0, 0x90, 64, 110));
+        ASSERT_TRUE(engine.GetMidiPorts().SendShortMsgToPort(0, 0xB0, 0, 1));
+        ASSERT_TRUE(engine.GetMidiPorts().SendShortMsgToPort(0, 0xC0, patch, 0));
+        ASSERT_TRUE(engine.GetMidiPorts().SendShortMsgToPort(0, 0x90, 64, 110));
         SleepMsec(400);
         EXPECT_GT(listener.Energy() - before, 1.0) << expected.at(patch);
         // Its samples were loaded before the program change reached the synth's audio thread.
         CSoundFontSynth* synth = engine.GetCore()->GetSoundFontSynth(engine.GetMidiPorts().GetMidiOutPort(0)->GetId());
         ASSERT_NE(synth, nullptr);
         EXPECT_TRUE(synth->IsPresetHeld({0, 1, patch}));
-        SendShortMsgToPort(0, 0x80, 64, 0);
+        engine.GetMidiPorts().SendShortMsgToPort(0, 0x80, 64, 0);
         banks.Stop();
         engine.Close();
     }

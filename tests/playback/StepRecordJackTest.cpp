@@ -23,7 +23,7 @@ TEST_F(EngineFixture, OnJackAChordPlayedIntoTheInputIsOneStep)
     ASSERT_TRUE(source.IsOpen());
     WriteIni("[Options]\nSendLocalOff=0\n[MIDI Input Devices]\n0=" + source.SourceName() + "\n");
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
-    ASSERT_EQ(GetMidiInPortCount(), 1);
+    ASSERT_EQ(engine->GetMidiPorts().GetMidiInPortCount(), 1);
     CSeq* song = CSeq::Create();
     CStream* clip = CStream::Create(CTrack::Create(song, 0), 0, true);
     // The input thread runs while a song is set to play.

@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        CSysxTransfer::SetSettings(1024, 60, true);
+        CSysxTransfer::SetSettings(engine->GetMidiPorts(), 1024, 60, true);
         PlaybackFixture::TearDown();
     }
     std::vector<size_t> SentSizes()
@@ -70,7 +70,7 @@ TEST_F(SysxTransfer, SendsInPacketsWithDelays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSysxTransfer::SetSettings(1024, 60, c.afterF7);
+        CSysxTransfer::SetSettings(engine->GetMidiPorts(), 1024, 60, c.afterF7);
         bank->FreeData();
         Bytes all;
         for (const Bytes& m : c.messages)
@@ -78,7 +78,7 @@ TEST_F(SysxTransfer, SendsInPacketsWithDelays)
         ASSERT_TRUE(bank->AppendData(all.data(), static_cast<int>(all.size())));
         SleepMsec(70);   // the last case's packets are long gone
         uint32_t began = GetMsecTime();
-        EXPECT_EQ(CSysxTransfer::Send(*bank, nullptr), CSysxTransfer::sendOk);
+        EXPECT_EQ(CSysxTransfer::Send(engine->GetMidiPorts(), *bank, nullptr), CSysxTransfer::sendOk);
         EXPECT_GE(GetMsecTime() - began, c.leastMsec);
         Virtual().Advance(Virtual().GetPeriod());
         Bytes got;
@@ -99,10 +99,10 @@ TEST_F(SysxTransfer, SendReportsCancelAndMissingDevice)
     struct StopAfterFirst : IOurSysxSend {
         bool OnCheckContinue(int bytesSent) override { return bytesSent == 0; }
     } stop;
-    EXPECT_EQ(CSysxTransfer::Send(*bank, &stop), CSysxTransfer::sendCancelled);
+    EXPECT_EQ(CSysxTransfer::Send(engine->GetMidiPorts(), *bank, &stop), CSysxTransfer::sendCancelled);
     EXPECT_EQ(SentSizes(), std::vector<size_t>{1024});
     bank->SetPort(-1);
-    EXPECT_EQ(CSysxTransfer::Send(*bank, nullptr), CSysxTransfer::sendNoDevice);
+    EXPECT_EQ(CSysxTransfer::Send(engine->GetMidiPorts(), *bank, nullptr), CSysxTransfer::sendNoDevice);
 }
 
 // Injects the dump in pieces and advances the clock while the receiver asks.
@@ -155,7 +155,7 @@ TEST_F(SysxTransfer, ReceivesADumpThroughAnObserver)
         bank->FreeData();
         ASSERT_TRUE(bank->AppendData(old.data(), 6));
         Feeder feeder(*engine, Virtual(), c.dump, c.stopStatus);
-        EXPECT_EQ(CSysxTransfer::Receive(*engine->GetInputMonitor(), *bank, &feeder, nullptr, 0), c.result);
+        EXPECT_EQ(CSysxTransfer::Receive(engine->GetMidiPorts(), *engine->GetInputMonitor(), *bank, &feeder, nullptr, 0), c.result);
         Bytes expected = old;
         if (c.kept)
             expected.insert(expected.end(), c.dump.begin(), c.dump.end());
@@ -170,7 +170,7 @@ TEST_F(SysxTransfer, ReceivesADumpThroughAnObserver)
             return false;
         }
     } nothing;
-    EXPECT_EQ(CSysxTransfer::Receive(*engine->GetInputMonitor(), *bank, &nothing, nullptr, 0), CSysxTransfer::receiveEmpty);
+    EXPECT_EQ(CSysxTransfer::Receive(engine->GetMidiPorts(), *engine->GetInputMonitor(), *bank, &nothing, nullptr, 0), CSysxTransfer::receiveEmpty);
     EXPECT_EQ(bank->GetLength(), 0);
 }
 
@@ -196,12 +196,12 @@ TEST_F(SysxTransferJack, OnJackALongBankGoesOutInPacketsSpacedInFrames)
     ASSERT_TRUE(capture.IsOpen());
     WriteIni("[Options]\nSendLocalOff=0\n[MIDI Output Devices]\n0=" + capture.CaptureName() + "\n");
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
-    ASSERT_EQ(GetMidiOutPortCount(), 1);
+    ASSERT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), 1);
     CSeq* song = CSeq::Create();
     CSysxBank* bank = CSysxBank::Create(song, 0);
     Bytes m = Message(3000, 5);
     ASSERT_TRUE(bank->AppendData(m.data(), 3000));
-    ASSERT_EQ(CSysxTransfer::Send(*bank, nullptr), CSysxTransfer::sendOk);
+    ASSERT_EQ(CSysxTransfer::Send(engine->GetMidiPorts(), *bank, nullptr), CSysxTransfer::sendOk);
     ASSERT_TRUE(capture.WaitCaptured(3, 5000));
     auto got = capture.Captured();
     ASSERT_EQ(got.size(), 3u);

@@ -53,8 +53,8 @@ TEST_F(ThreadNamesJack, EveryThreadOfAPlayingEngineIsNamed)
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
     CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
     song = CSeq::Create();
-    CloseMidiOutPorts();
-    ASSERT_TRUE(OpenMidiOutPortByName("SoundFont synth"));
+    engine->GetMidiPorts().CloseMidiOutPorts();
+    ASSERT_TRUE(engine->GetMidiPorts().OpenMidiOutPortByName("SoundFont synth"));
 
     const std::string wave = Sox("a.wav", "-c 1");
     ASSERT_FALSE(wave.empty());

@@ -178,16 +178,17 @@ int main(int argc, char** argv)
         CSeq::Destroy(song);
         return 1;
     }
+    CMidiPorts& ports = engine.GetMidiPorts();
     if (!port.empty()) {
-        CloseMidiOutPorts();
-        if (!OpenMidiOutPortByName(port)) {
+        ports.CloseMidiOutPorts();
+        if (!ports.OpenMidiOutPortByName(port)) {
             std::printf("warning: cannot open output port %s\n", port.c_str());
             engine.Close();
             CSeq::Destroy(song);
             return 1;
         }
     }
-    if (GetMidiOutPortCount() == 0)
+    if (ports.GetMidiOutPortCount() == 0)
         std::printf("warning: no MIDI output port is open\n");
     if (!audioOut.empty()) {
         auto* jack = dynamic_cast<CJackSeqCore*>(engine.GetCore());
@@ -200,14 +201,14 @@ int main(int argc, char** argv)
     }
     if (!recordPath.empty()) {
         // Input from the named port, or from every device there is.
-        CloseMidiInPorts();
+        ports.CloseMidiInPorts();
         bool any = false;
         if (!input.empty()) {
-            any = OpenMidiInPortByName(input);
+            any = ports.OpenMidiInPortByName(input);
         } else {
-            auto& devices = GetMidiInDevices();
+            auto& devices = ports.GetMidiInDevices();
             for (int i = 0; i < devices.GetCount(); ++i)
-                any = OpenMidiInPortByName(devices[i]->GetName()) || any;
+                any = ports.OpenMidiInPortByName(devices[i]->GetName()) || any;
         }
         if (!any && !input.empty()) {
             std::printf("warning: cannot open input port %s\n", input.c_str());
@@ -228,8 +229,8 @@ int main(int argc, char** argv)
     }
     if (recordPath.empty() && !input.empty()) {
         // The outside master's port.
-        CloseMidiInPorts();
-        if (!OpenMidiInPortByName(input)) {
+        ports.CloseMidiInPorts();
+        if (!ports.OpenMidiInPortByName(input)) {
             std::printf("warning: cannot open input port %s\n", input.c_str());
             engine.Close();
             CSeq::Destroy(song);
@@ -238,10 +239,10 @@ int main(int argc, char** argv)
     }
     if (clock >= 0)
         song->SetClock(clock);
-    if (mtcFps && GetMidiOutPortCount() > 0) {
+    if (mtcFps && ports.GetMidiOutPortCount() > 0) {
         const CTempoMap* map = song->GetTempoMap();
         engine.GetCore()->Seq16SetMtcOut(mtcFps, mtcDrop, map ? map->GetSmpteOffset() : 0,
-                                         GetMidiOutPort(0)->GetHandle());
+                                         ports.GetMidiOutPort(0)->GetHandle());
     }
     if (clockOut || mmc) {
         CSeq::MidiOutSettings out = song->GetMidiOutSettings();
@@ -263,7 +264,7 @@ int main(int argc, char** argv)
             return 1;
         }
         bank->SetPort(0);
-        int sent = CSysxTransfer::Send(*bank, nullptr);
+        int sent = CSysxTransfer::Send(engine.GetMidiPorts(), *bank, nullptr);
         std::printf("state: bank %ld sent, result %d (%d bytes)\n", sendBank, sent, bank->GetLength());
         if (sent != CSysxTransfer::sendOk) {
             engine.Close();
@@ -289,7 +290,7 @@ int main(int argc, char** argv)
     int status = 0;
     int32_t start = 0;
     WaitReport wait(seconds);
-    CAudioInputArming audioInputs(engine.GetAudioChannels());
+    CAudioInputArming audioInputs(engine.GetAudioChannels(), engine.GetMidiPorts());
     if (recording)
         audioInputs.ArmAudioInputs(*song);
     bool started = engine.SetPlaySong(song) &&

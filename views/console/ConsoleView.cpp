@@ -117,6 +117,11 @@ void CConsoleView::CTransportInputs::SetInputMonitorOutput(int input, int output
     m_view.Transport().SetAudioInputMonitorOutput(input, output);
 }
 
+int CConsoleView::CTransportInputs::AudioOutputOfPort(int port) const
+{
+    return m_view.Transport().AudioOutputOfPort(port);
+}
+
 CConsoleView::~CConsoleView()
 {
     // The song keeps the console's state when only the console goes.

@@ -292,6 +292,7 @@ private:
         std::string GetInputDescription(int input) const override;
         void ArmRecord(int input, int track, bool arm) override;
         void SetInputMonitorOutput(int input, int output) override;
+        int AudioOutputOfPort(int port) const override;
 
     private:
         const CConsoleView& m_view;

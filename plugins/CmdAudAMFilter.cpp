@@ -11,7 +11,6 @@
 #include "editing/Selection.h"
 #include "editing/SplitAudioEvent.h"
 #include "editing/TrkEvtSelection.h"
-#include "engine/MidiPorts.h"
 #include "plugins/Lv2Effect.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -112,7 +111,7 @@ int CCmdAudAMFilter::OnTrack(CSelection*, CTrack* track)
         engine->SetVolume(track->GetVolume());
     engine->SetPan(track->GetPan());
     engine->SetVelPlus(track->GetVelPlus());
-    engine->SetOutputChannel(AudioOutputOfPort(track->GetPort()));
+    engine->SetOutputChannel(Transport().AudioOutputOfPort(track->GetPort()));
     if (!m_sources.Add(track->GetNumber(), engine))
         return walkStop;
     if (mixMode == mixInPlaceStereo)
@@ -241,7 +240,7 @@ bool CCmdAudAMFilter::PlaceOutput(CSeq* scratch, CAudAMFilter& filter)
         }
         if (created) {
             // The first audio output; a track of audio stays an audio track without outputs too.
-            const int port = AudioChannelToPort(0);
+            const int port = Transport().AudioChannelToPort(0);
             track->SetPort(CTrack::IsAudioPort(port) ? port : -1);
             SetTrackVolume(LiveSendsOf(track), *track, 127);
             const bool even = i % 2 == 0;
@@ -317,8 +316,7 @@ bool CCmdAudAMFilter::Undo()
 
 bool CCmdAudAMFilter::Redo()
 {
-    CTunemillDoc* doc = GetDocument() ? GetDocument() : CTunemillDoc::FromSong(m_song);
-    CPlayPause pause(doc ? doc->Transport() : IPlayTransport::None(), m_song);
+    CPlayPause pause(Transport(), m_song);
     if (!CCmdPlugIn::Redo())
         return false;
     NumberNewTracks();
@@ -371,6 +369,12 @@ void CCmdAudAMFilter::UnnumberNewTracks()
         for (CTrack* t : moving)
             t->SetNumber(t->GetNumber() - 1);
     }
+}
+
+IPlayTransport& CCmdAudAMFilter::Transport() const
+{
+    CTunemillDoc* doc = GetDocument() ? GetDocument() : CTunemillDoc::FromSong(m_song);
+    return doc ? doc->Transport() : IPlayTransport::None();
 }
 
 void CCmdAudAMFilter::Notify(int hint, intptr_t arg)

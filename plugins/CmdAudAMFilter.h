@@ -17,6 +17,7 @@
 
 class CAudEvent;
 class CAudTrack;
+class IPlayTransport;
 class CSeq;
 
 class CCmdAudAMFilter : public CCmdPlugIn, public IForEachTrack, public IForEachStream, public IForEachEvent {
@@ -48,6 +49,8 @@ private:
     bool NumberNewTracks();
     void UnnumberNewTracks();
     void Notify(int hint, intptr_t arg);
+    // The transport of the command's document (of its song's without one); none for neither.
+    IPlayTransport& Transport() const;
 
     int64_t m_fromSample = 0, m_thruSample = 0;
     int m_rate = 0;

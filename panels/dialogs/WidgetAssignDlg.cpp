@@ -2,12 +2,12 @@
 
 #include "QRVUtil/ResModule.h"
 #include "QRVUtil/StringDictDict.h"
-#include "engine/MidiPorts.h"
 #include "panels/dialogs/PanelDialog.h"
 #include "panels/dialogs/PanelMessageBox.h"
 #include "panels/model/Dependent.h"
 #include "panels/model/Panel.h"
 #include "panels/model/PanelWindow.h"
+#include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/Variable.h"
 #include "panels/model/Widget.h"
 #include "panels/model/WidgetCtl.h"
@@ -55,8 +55,9 @@ public:
         : CPanelDialog(0, parent, panel->GetSeq(), {}), m_widget(widget), m_port(widget->IsPortAddressed())
     {
         setWindowTitle(QStringLiteral("Widget Properties"));
-        m_audio = GetAudioOutputCount();
-        m_midi = GetMidiOutPortCount();
+        IPanelcraftHostApp* host = panel->GetHostApp();
+        m_audio = host ? host->GetAudioPortCount() : 0;
+        m_midi = host ? host->GetMidiOutPortCount() : 0;
         AddStatic(kAssignLabelId, PanelResString(m_port ? kStrAssignPortLabel : kStrAssignTrackLabel),
                   CRect(8, 12, 60, 28), SS_RIGHT);
         m_combo = AddCombo(m_port ? kAssignPortId : kAssignTrackId, CRect(64, 8, 264, 32), true);
@@ -71,9 +72,9 @@ public:
         int current = 0;
         if (m_port) {
             for (int i = 0; i < m_audio; ++i)
-                Add(QString::asprintf("%d: ", i + 1) + QString::fromStdString(GetPortName(i - m_audio)), i - m_audio);
+                Add(QString::asprintf("%d: ", i + 1) + QString::fromStdString(host->GetPortName(i - m_audio)), i - m_audio);
             for (int i = 0; i < m_midi; ++i)
-                Add(QString::asprintf("%d: ", i + 1) + QString::fromStdString(GetPortName(i)), i);
+                Add(QString::asprintf("%d: ", i + 1) + QString::fromStdString(host->GetPortName(i)), i);
             current = widget->GetOutputPort();
         } else {
             if (CSeq* song = panel->GetSeq()) {

@@ -1,6 +1,5 @@
 #include "panels/dialogs/WidgetPropsDlg.h"
 
-#include "engine/MidiPorts.h"
 #include "panels/dialogs/PanelDialog.h"
 #include "panels/dialogs/PanelMessageBox.h"
 #include "panels/dialogs/WidgetActionFields.h"
@@ -8,6 +7,7 @@
 #include "panels/model/Cluster.h"
 #include "panels/model/ExprError.h"
 #include "panels/model/Panel.h"
+#include "panels/model/PanelcraftHostApp.h"
 #include "panels/model/PanelUndoActions.h"
 #include "panels/model/PanelUndoHistory.h"
 #include "panels/model/PanelWindow.h"
@@ -265,13 +265,14 @@ private:
         FillHeld(track, entries);
         entries = vars;
         m_portNumbers.clear();
-        const int audio = GetAudioOutputCount(), midi = GetMidiOutPortCount();
+        IPanelcraftHostApp* host = m_panel->GetHostApp();
+        const int audio = host ? host->GetAudioPortCount() : 0, midi = host ? host->GetMidiOutPortCount() : 0;
         for (int i = 0; i < audio; ++i) {
-            entries << QString::number(i + 1) + QLatin1String(": ") + QString::fromStdString(GetPortName(i - audio));
+            entries << QString::number(i + 1) + QLatin1String(": ") + QString::fromStdString(host->GetPortName(i - audio));
             m_portNumbers.push_back(i - audio);
         }
         for (int i = 0; i < midi; ++i) {
-            entries << QString::number(i + 1) + QLatin1String(": ") + QString::fromStdString(GetPortName(i));
+            entries << QString::number(i + 1) + QLatin1String(": ") + QString::fromStdString(host->GetPortName(i));
             m_portNumbers.push_back(i);
         }
         FillHeld(port, entries);

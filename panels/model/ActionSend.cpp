@@ -3,8 +3,6 @@
 #include "panels/model/Action.h"
 
 #include "engine/MciLayer.h"
-#include "engine/MidiOutDev.h"
-#include "engine/MidiPorts.h"
 #include "panels/model/Panel.h"
 #include "panels/model/PanelFormat.h"
 #include "panels/model/PanelMetrics.h"
@@ -26,12 +24,10 @@ namespace {
 constexpr int kMaxMciLine = 256;
 
 // Messages too long for an event go straight to the port's device.
-void SendLongMessage(int port, const std::vector<uint8_t>& bytes)
+void SendLongMessage(IPanelcraftHostApp* host, int port, const std::vector<uint8_t>& bytes)
 {
-    if (port < 0)
-        return;
-    if (CMidiOutDev* device = GetMidiOutPort(port))
-        device->SendLongMsg(bytes.data(), uint32_t(bytes.size()));
+    if (port >= 0 && host)
+        host->SendLongMsgToPort(port, bytes.data(), uint32_t(bytes.size()));
 }
 
 } // namespace
@@ -273,7 +269,7 @@ void CAction::Send(int32_t now)
             if (!track)
                 break;
             if (longMessage)
-                SendLongMessage(track->GetPort(), *message);
+                SendLongMessage(host, track->GetPort(), *message);
             else if (host)
                 host->SendTrackEventNow(track, event);
             if (CTrack::IsAudioPort(track->GetPort()) && event.GetType() == CEvent::Control) {
@@ -284,9 +280,9 @@ void CAction::Send(int32_t now)
             }
             m_owner->RecordEvent(built, m_owner->GetTrackIndex(), event);
         } else if (longMessage) {
-            SendLongMessage(m_owner->GetOutputPort(), *message);
-        } else {
-            SendEventNow(m_owner->GetOutputPort(), -1, event, 0, 0);
+            SendLongMessage(host, m_owner->GetOutputPort(), *message);
+        } else if (host) {
+            host->SendEventNow(m_owner->GetOutputPort(), event);
         }
     } while (resume > 0);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CComboBox;
 class CEvent;
@@ -62,6 +63,15 @@ public:
     void SendStoredMix(CTrack* track, int controller, int value);
     // The audio inputs a track can be armed on (none without an audio engine).
     virtual int GetAudioInputCount() { return 0; }
+    // The output ports a port-addressed widget sends to, as the port lists name them: MIDI
+    // outputs 0 and up, audio outputs -count to -1. None by default.
+    virtual int GetMidiOutPortCount() { return 0; }
+    virtual int GetAudioPortCount() { return 0; }
+    virtual std::string GetPortName(int /*port*/) { return {}; }
+    // An event (on its own channel) or a system-exclusive message sent at once to a port;
+    // nothing by default.
+    virtual void SendEventNow(int /*port*/, const CEvent& /*event*/) {}
+    virtual void SendLongMsgToPort(int /*port*/, const uint8_t* /*data*/, uint32_t /*length*/) {}
 };
 
 // The answers of a host without a document: the settings' defaults, nothing playing, every

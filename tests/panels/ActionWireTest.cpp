@@ -4,6 +4,8 @@
 #include "tests/engine/EngineFixture.h"
 
 #include "audio/AudChannels.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
 #include "panels/model/Cluster.h"
 #include "panels/model/Panel.h"
 #include "panels/model/PanelcraftHostApp.h"
@@ -24,6 +26,16 @@ struct CTrackHost : CPanelHostDefaults {
     {
         if (engine)
             engine->SendTrackEventNow(track, event);
+    }
+    void SendEventNow(int port, const CEvent& event) override
+    {
+        if (engine)
+            engine->GetMidiPorts().SendEventNow(port, -1, event, 0, 0);
+    }
+    void SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override
+    {
+        if (CMidiOutDev* device = engine ? engine->GetMidiPorts().GetMidiOutPort(port) : nullptr)
+            device->SendLongMsg(data, length);
     }
     CEngine* engine = nullptr;
 };

@@ -16,8 +16,32 @@
 
 namespace {
 
+// The ports of the engine the test opened, as the panel view's host answers them from its
+// document's transport.
+struct CEnginePortsHost : CPanelHostDefaults {
+    int GetMidiOutPortCount() override { return ports ? ports->GetMidiOutPortCount() : 0; }
+    int GetAudioPortCount() override { return ports ? ports->GetAudioOutputCount() : 0; }
+    std::string GetPortName(int port) override { return ports ? ports->GetPortName(port) : std::string(); }
+    CMidiPorts* ports = nullptr;
+};
+
 class PanelWidgetAssign : public PanelDrawing {
 protected:
+    ~PanelWidgetAssign() override
+    {
+        // The panel goes before the host it asks.
+        window.reset();
+        panel.reset();
+    }
+    // The panel again, on a host answering from these ports.
+    void UseEnginePorts(CMidiPorts& ports)
+    {
+        portsHost.ports = &ports;
+        panel = std::make_unique<CPanel>(&portsHost, nullptr);
+        panel->GetRootCluster()->SetRect(0, 0, 400, 300);
+        panel->GetRootCluster()->SetPortAddressed(true);
+        panel->GetRootCluster()->RefreshActive();
+    }
     static void TypeIntoCombo(QWidget* d, int id, const QString& text)
     {
         auto* c = qobject_cast<QComboBox*>(GetDlgItem(d, id));
@@ -28,6 +52,8 @@ protected:
         QTest::keyClick(c->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(c->lineEdit(), text);
     }
+
+    CEnginePortsHost portsHost;
 };
 
 } // namespace
@@ -69,6 +95,7 @@ TEST_F(PanelWidgetAssign, PortsRunFromTheAudioOutputsBelowZeroToTheLastMidiOutpu
     auto engine = std::make_unique<CEngine>();
     engine->GetAudioChannels().SetCounts(2, 0);
     ASSERT_EQ(engine->Open("virtual"), 0);
+    UseEnginePorts(engine->GetMidiPorts());
 
     CWidget* button = Add(kWidgetButton, 20, 20, 60, 30);
     button->SetPortNumber(0);
@@ -77,8 +104,8 @@ TEST_F(PanelWidgetAssign, PortsRunFromTheAudioOutputsBelowZeroToTheLastMidiOutpu
         EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(d, kAssignLabelId))->text(), QStringLiteral("Port:"));
         auto* c = qobject_cast<QComboBox*>(GetDlgItem(d, kAssignPortId));
         // The test engine's core offers two MIDI outputs.
-        EXPECT_EQ(c->count(), 4) << "2 audio outputs, then 2 MIDI outputs: " << GetAudioOutputCount() << " "
-                                  << GetMidiOutPortCount();
+        EXPECT_EQ(c->count(), 4) << "2 audio outputs, then 2 MIDI outputs: " << engine->GetMidiPorts().GetAudioOutputCount() << " "
+                                  << engine->GetMidiPorts().GetMidiOutPortCount();
         TypeIntoCombo(d, kAssignPortId, QStringLiteral("2"));
         ClickId(d, IDOK);
         QApplication::processEvents();

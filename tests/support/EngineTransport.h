@@ -5,6 +5,8 @@
 #include "app/EngineMidiInput.h"
 #include "document/DocServices.h"
 #include "engine/Engine.h"
+#include "engine/MidiOutDev.h"
+#include "engine/MidiPorts.h"
 
 class CEngineTestTransport : public IPlayTransport {
 public:
@@ -41,6 +43,18 @@ public:
     {
         return CEngineMidiInput::Share(m_engine->GetInputMonitor(), m_midiInput);
     }
+    int GetMidiOutPortCount() const override { return Ports().GetMidiOutPortCount(); }
+    int GetAudioPortCount() const override { return Ports().GetAudioOutputCount(); }
+    std::string GetPortName(int port) const override { return Ports().GetPortName(port); }
+    bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) override
+    {
+        return Ports().SendEventNow(port, channel, event, keyOffset, velocityOffset);
+    }
+    bool SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override
+    {
+        CMidiOutDev* device = port >= 0 ? Ports().GetMidiOutPort(port) : nullptr;
+        return device && device->SendLongMsg(data, length) == 0;
+    }
     void LiveTouch(const CTrack* track, ELive kind, bool hold, int channel, int number) override
     {
         if (Open())
@@ -49,6 +63,7 @@ public:
 
 private:
     bool Open() const { return m_engine && m_engine->IsOpen(); }
+    CMidiPorts& Ports() const { return m_engine->GetMidiPorts(); }
 
     CEngine* m_engine;
     mutable std::weak_ptr<CEngineMidiInput> m_midiInput;

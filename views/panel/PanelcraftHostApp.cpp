@@ -115,6 +115,21 @@ void CPanelcraftHostApp::LiveTouch(CTrack* track, ELive kind, bool hold, int cha
         m_document->Transport().LiveTouch(track, static_cast<ILiveSends::ELive>(kind), hold, channel, number);
 }
 
+// The ports are the engine's, reached through the document's transport (the host's without one).
+int CPanelcraftHostApp::GetMidiOutPortCount() { return ViewTransport(m_document).GetMidiOutPortCount(); }
+int CPanelcraftHostApp::GetAudioPortCount() { return ViewTransport(m_document).GetAudioPortCount(); }
+std::string CPanelcraftHostApp::GetPortName(int port) { return ViewTransport(m_document).GetPortName(port); }
+
+void CPanelcraftHostApp::SendEventNow(int port, const CEvent& event)
+{
+    ViewTransport(m_document).SendEventNow(port, -1, event, 0, 0);
+}
+
+void CPanelcraftHostApp::SendLongMsgToPort(int port, const uint8_t* data, uint32_t length)
+{
+    ViewTransport(m_document).SendLongMsgToPort(port, data, length);
+}
+
 void CPanelcraftHostApp::PanelTitleChanged()
 {
     if (onTitleChanged)

@@ -66,6 +66,11 @@ public:
     void SendTrackState(CTrack* track) override;
     void SendAllTrackStates(CSeq* song) override;
     void LiveTouch(CTrack* track, ELive kind, bool hold, int channel, int number) override;
+    int GetMidiOutPortCount() override;
+    int GetAudioPortCount() override;
+    std::string GetPortName(int port) override;
+    void SendEventNow(int port, const CEvent& event) override;
+    void SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override;
 
 private:
     CTunemillDoc* m_document;

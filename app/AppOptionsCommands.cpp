@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
+#include "engine/Engine.h"
 #include "options/ActivityMonitor.h"
 #include "options/AudioHardwareDlg.h"
 #include "options/AudioOptionsDlg.h"
@@ -59,8 +60,8 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
         }
         if (id == kGlobalOptions) {
             RunGlobalOptions(-1, app ? app->GetEngine() : nullptr, OptionsParent());
-        } else {
-            CMidiPortsDlg dlg(OptionsParent());
+        } else if (CEngine* engine = app ? app->GetEngine() : nullptr) {
+            CMidiPortsDlg dlg(engine->GetMidiPorts(), OptionsParent());
             // The control surface's port list follows the ports chosen.
             if (dlg.DoModal() == IDOK)
                 if (ISurfaceLink* surface = ISurfaceLink::GetInstalled())
@@ -130,7 +131,8 @@ void PostMidiPortsCheckAtStartup(QWidget* parent)
         return;
     QPointer<QWidget> guard(parent);
     QTimer::singleShot(0, parent, [guard] {
-        if (guard)
-            CheckMidiPortsAtStartup(guard);
+        CTunemillApp* app = CTunemillApp::Get();
+        if (guard && app && app->GetEngine())
+            CheckMidiPortsAtStartup(app->GetEngine()->GetMidiPorts(), guard);
     });
 }

@@ -570,6 +570,7 @@ bool CTunemillApp::InitInstance()
     }
     if (!g_jackStatus.empty())
         SetStatusText("%s", g_jackStatus.c_str());
+    CActivityMonitor::Get().SetPorts(m_engine ? &m_engine->GetMidiPorts() : nullptr);
     CActivityMonitor::Get().StartAtLaunch();
     // The missing-port warnings wait for the tip to be closed: two modal boxes at once leave
     // the user answering the one underneath.
@@ -663,6 +664,7 @@ int CTunemillApp::ExitInstance()
     m_transport->StopPlay(false);
     m_exiting = true;
     CActivityMonitor::Get().StopAtExit();
+    CActivityMonitor::Get().SetPorts(nullptr);
     if (ISurfaceLink* surface = ISurfaceLink::GetInstalled())
         surface->CreateSurface(nullptr, {});
     CToolBarConsole::SetSurfaceKindSource(nullptr);

@@ -93,7 +93,7 @@ void CActivityMonitor::Poll()
 {
     if (!m_tray)
         return;
-    const int state = static_cast<int>(GetMidiActivity(m_residue) & 0xFFFF);
+    const int state = static_cast<int>((m_ports ? m_ports->GetMidiActivity(m_residue) : 0) & 0xFFFF);
     // An answer beyond the four states is ignored for this poll.
     if (state >= 4 || state == m_state)
         return;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CMidiPorts;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -19,6 +20,9 @@ class CActivityMonitor : public QObject {
 public:
     static CActivityMonitor& Get();
 
+    // The port set whose activity the icon shows: the engine's, from launch to exit; without one
+    // it shows none.
+    void SetPorts(const CMidiPorts* ports) { m_ports = ports; }
     // Starts when "Enabled" is not 0.
     void StartAtLaunch();
     // False when it runs already or no notification area takes the icon.
@@ -47,6 +51,7 @@ private:
     CActivityMonitor() = default;
     ~CActivityMonitor() override;
 
+    const CMidiPorts* m_ports = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QTimer* m_timer = nullptr;
     uint32_t m_residue = 200;

@@ -4,7 +4,6 @@
 #include "engine/MidiInDev.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
-#include "engine/MidiPortsHooks.h"
 #include "options/NoMidiPortsDlg.h"
 #include "platform/ui/MessageBox.h"
 
@@ -39,7 +38,7 @@ bool Ask(CNoMidiPortsDlg::EKind kind, bool devicesExist, QWidget* parent)
 
 }  // namespace
 
-CMidiPortsDlg::CMidiPortsDlg(QWidget* parent) : CGenDialog(kTemplateId, parent)
+CMidiPortsDlg::CMidiPortsDlg(CMidiPorts& ports, QWidget* parent) : CGenDialog(kTemplateId, parent), m_ports(ports)
 {
     setWindowTitle(QStringLiteral("MIDI Ports"));
     QLabel* inLabel = AddStatic(-1, QStringLiteral("&Input Ports:"), CRect(10, 8, 230, 24));
@@ -62,7 +61,7 @@ namespace {
 // The rows of a list follow the devices: a device gone leaves (unless the user selected it, so
 // that a choice is never lost), one that came joins the end, unselected.
 template <class Dev>
-void FollowList(QListWidget* list, CWArray<Dev*>& devices)
+void FollowList(const CMidiPorts& ports, QListWidget* list, CWArray<Dev*>& devices)
 {
     for (int row = list->count() - 1; row >= 0; --row) {
         QListWidgetItem* item = list->item(row);
@@ -71,13 +70,13 @@ void FollowList(QListWidget* list, CWArray<Dev*>& devices)
         bool present = false;
         for (int i = 0; i < devices.GetCount(); ++i)
             if (QString::fromStdString(devices[i]->GetName()) == item->text())
-                present = IsMidiDevicePresent(*devices[i]);
+                present = ports.IsMidiDevicePresent(*devices[i]);
         if (!present)
             delete list->takeItem(row);
     }
     for (int i = 0; i < devices.GetCount(); ++i) {
         const QString name = QString::fromStdString(devices[i]->GetName());
-        if (IsMidiDevicePresent(*devices[i]) && list->findItems(name, Qt::MatchFixedString).isEmpty())
+        if (ports.IsMidiDevicePresent(*devices[i]) && list->findItems(name, Qt::MatchFixedString).isEmpty())
             new QListWidgetItem(name, list);
     }
 }
@@ -88,25 +87,25 @@ bool CMidiPortsDlg::OnInitDialog()
 {
     CGenDialog::OnInitDialog();
     // The devices there now, not only those there when the engine opened.
-    RescanMidiDevices();
-    m_deviceChanges = GetMidiDeviceChangeCount();
-    CWArray<CMidiInDev*>& ins = GetMidiInDevices();
+    m_ports.RescanMidiDevices();
+    m_deviceChanges = m_ports.GetMidiDeviceChangeCount();
+    CWArray<CMidiInDev*>& ins = m_ports.GetMidiInDevices();
     for (int i = 0; i < ins.GetCount(); ++i) {
-        if (!ins[i]->IsOpen() && !IsMidiDevicePresent(*ins[i]))
+        if (!ins[i]->IsOpen() && !m_ports.IsMidiDevicePresent(*ins[i]))
             continue;
         auto* item = new QListWidgetItem(QString::fromStdString(ins[i]->GetName()), m_in);
         item->setSelected(ins[i]->IsOpen());
     }
     // The ports in port order at the top, then every other device.
-    for (int p = 0; p < GetMidiOutPortCount(); ++p)
-        if (CMidiOutDev* dev = GetMidiOutPort(p)) {
+    for (int p = 0; p < m_ports.GetMidiOutPortCount(); ++p)
+        if (CMidiOutDev* dev = m_ports.GetMidiOutPort(p)) {
             auto* item = new QListWidgetItem(QString::fromStdString(dev->GetName()), m_out);
             item->setSelected(true);
         }
-    CWArray<CMidiOutDev*>& outs = GetMidiOutDevices();
+    CWArray<CMidiOutDev*>& outs = m_ports.GetMidiOutDevices();
     for (int i = 0; i < outs.GetCount(); ++i) {
         const QString name = QString::fromStdString(outs[i]->GetName());
-        if (IsMidiDevicePresent(*outs[i]) && m_out->findItems(name, Qt::MatchFixedString).isEmpty())
+        if (m_ports.IsMidiDevicePresent(*outs[i]) && m_out->findItems(name, Qt::MatchFixedString).isEmpty())
             new QListWidgetItem(name, m_out);
     }
     // Devices that come or go while the dialog is open: a look at a counter four times a second.
@@ -118,13 +117,13 @@ bool CMidiPortsDlg::OnInitDialog()
 
 void CMidiPortsDlg::FollowDevices()
 {
-    const uint32_t changes = GetMidiDeviceChangeCount();
+    const uint32_t changes = m_ports.GetMidiDeviceChangeCount();
     if (changes == m_deviceChanges)
         return;
     m_deviceChanges = changes;
-    RescanMidiDevices();
-    FollowList(m_in, GetMidiInDevices());
-    FollowList(m_out, GetMidiOutDevices());
+    m_ports.RescanMidiDevices();
+    FollowList(m_ports, m_in, m_ports.GetMidiInDevices());
+    FollowList(m_ports, m_out, m_ports.GetMidiOutDevices());
 }
 
 bool CMidiPortsDlg::OnCommand(int id, int code, QWidget* ctrl)
@@ -153,17 +152,17 @@ void CMidiPortsDlg::MoveSelectedToTop()
 
 void CMidiPortsDlg::ApplyPorts()
 {
-    CloseMidiInPorts();
+    m_ports.CloseMidiInPorts();
     for (int i = 0; i < m_in->count(); ++i)
         if (m_in->item(i)->isSelected())
-            OpenMidiInPortByName(m_in->item(i)->text().toStdString());
-    SaveMidiInPorts();
-    CloseMidiOutPorts();
+            m_ports.OpenMidiInPortByName(m_in->item(i)->text().toStdString());
+    m_ports.SaveMidiInPorts();
+    m_ports.CloseMidiOutPorts();
     // A device that does not open is left out; the next one takes its port number.
     for (int i = 0; i < m_out->count(); ++i)
         if (m_out->item(i)->isSelected())
-            OpenMidiOutPortByName(m_out->item(i)->text().toStdString());
-    SaveMidiOutPorts();
+            m_ports.OpenMidiOutPortByName(m_out->item(i)->text().toStdString());
+    m_ports.SaveMidiOutPorts();
 }
 
 void CMidiPortsDlg::OnOK()
@@ -172,35 +171,36 @@ void CMidiPortsDlg::OnOK()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ApplyPorts();
-    RunSoundFontPortsHook();
+    m_ports.RunSoundFontPortsHook();
     NotifyAllSongDocuments(kHintPortsChanged, 0);
-    RunSurfacePortsHook();
+    m_ports.RunSurfacePortsHook();
     QApplication::restoreOverrideCursor();
     // "Choose MIDI Ports Now..." keeps the dialog open on the ports already applied.
-    const bool close = GetMidiOutPortCount() > 0 ? GetMidiInPortCount() > 0 || !AskNoInputPorts(this)
-                                                 : !AskNoOutputPorts(this);
+    const bool close = m_ports.GetMidiOutPortCount() > 0
+                           ? m_ports.GetMidiInPortCount() > 0 || !AskNoInputPorts(m_ports, this)
+                           : !AskNoOutputPorts(m_ports, this);
     if (close)
         EndDialog(IDOK);
 }
 
-bool CMidiPortsDlg::AskNoInputPorts(QWidget* parent)
+bool CMidiPortsDlg::AskNoInputPorts(CMidiPorts& ports, QWidget* parent)
 {
-    return Ask(CNoMidiPortsDlg::kInputs, GetMidiInDevices().GetCount() > 0, parent);
+    return Ask(CNoMidiPortsDlg::kInputs, ports.GetMidiInDevices().GetCount() > 0, parent);
 }
 
-bool CMidiPortsDlg::AskNoOutputPorts(QWidget* parent)
+bool CMidiPortsDlg::AskNoOutputPorts(CMidiPorts& ports, QWidget* parent)
 {
-    return Ask(CNoMidiPortsDlg::kOutputs, GetMidiOutDevices().GetCount() > 0, parent);
+    return Ask(CNoMidiPortsDlg::kOutputs, ports.GetMidiOutDevices().GetCount() > 0, parent);
 }
 
-void CheckMidiPortsAtStartup(QWidget* parent)
+void CheckMidiPortsAtStartup(CMidiPorts& ports, QWidget* parent)
 {
-    if (GetMidiOutPortCount() == 0 && CMidiPortsDlg::AskNoOutputPorts(parent)) {
-        CMidiPortsDlg dlg(parent);
+    if (ports.GetMidiOutPortCount() == 0 && CMidiPortsDlg::AskNoOutputPorts(ports, parent)) {
+        CMidiPortsDlg dlg(ports, parent);
         dlg.DoModal();
     }
-    if (GetMidiInPortCount() == 0 && CMidiPortsDlg::AskNoInputPorts(parent)) {
-        CMidiPortsDlg dlg(parent);
+    if (ports.GetMidiInPortCount() == 0 && CMidiPortsDlg::AskNoInputPorts(ports, parent)) {
+        CMidiPortsDlg dlg(ports, parent);
         dlg.DoModal();
     }
 }

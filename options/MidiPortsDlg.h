@@ -2,25 +2,27 @@
 // chosen outputs become ports 1, 2, 3 ... OK applies at once and saves both sections of the
 // engine's settings file; the warnings of NoMidiPortsDlg.h follow when a direction has no port.
 // The lists offer the devices there when the dialog opens and follow them while it is open: a
-// device that comes joins its list's end, one that goes leaves it unless it is selected.
+// device that comes joins its list's end, one that goes leaves it unless it is selected. It works on
+// the port set it is handed: the engine's.
 #pragma once
 
 #include "ui/GenDialog.h"
 
 #include <cstdint>
 
+class CMidiPorts;
 class QListWidget;
 
 class CMidiPortsDlg : public CGenDialog {
 public:
     enum EIds { kTemplateId = 260, kInListId = 1282, kOutListId = 1283, kMoveToTopId = 445 };
 
-    explicit CMidiPortsDlg(QWidget* parent);
+    CMidiPortsDlg(CMidiPorts& ports, QWidget* parent);
 
     // When devices of that direction exist: beep, ask with the warning and answer true when the
     // user chose to pick ports now. False at once without devices.
-    static bool AskNoInputPorts(QWidget* parent);
-    static bool AskNoOutputPorts(QWidget* parent);
+    static bool AskNoInputPorts(CMidiPorts& ports, QWidget* parent);
+    static bool AskNoOutputPorts(CMidiPorts& ports, QWidget* parent);
 
     QListWidget* GetInList() const { return m_in; }
     QListWidget* GetOutList() const { return m_out; }
@@ -38,6 +40,7 @@ private:
     // Opens the selected devices in list order and saves the ports.
     void ApplyPorts();
 
+    CMidiPorts& m_ports;
     QListWidget* m_in = nullptr;
     QListWidget* m_out = nullptr;
     uint32_t m_deviceChanges = 0;
@@ -45,4 +48,4 @@ private:
 
 // The application's check at an interactive start: a direction without a port while it has
 // devices is told, and the user may open "MIDI Ports" from there. Outputs first.
-void CheckMidiPortsAtStartup(QWidget* parent);
+void CheckMidiPortsAtStartup(CMidiPorts& ports, QWidget* parent);

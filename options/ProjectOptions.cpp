@@ -6,7 +6,6 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/KspRecordText.h"
-#include "engine/MidiPorts.h"
 #include "options/ClockPropPage.h"
 #include "options/MetroPropPage.h"
 #include "options/MidiInputPropPage.h"
@@ -45,7 +44,7 @@ void Apply(CTunemillDoc& doc, const CMetroPropPage& metro, const CMidiInputPropP
     CMidiEcho& echo = song.GetMidiEcho();
     input.StoreEcho(echo);
     doc.Transport().ApplyEcho(echo);
-    SetLocalOnPort(input.m_localOn.m_value - 1, &echo);
+    doc.Transport().SetLocalOnPort(input.m_localOn.m_value - 1, &echo);
     // The echo reaches the current track's port and channel at once.
     doc.UpdateTrackOutput(doc.GetCurrentTrack());
 
@@ -82,11 +81,12 @@ int RunProjectOptions(CTunemillDoc& doc, int startPage, QWidget* parent)
     CSeq* song = doc.GetSong();
     if (!song)
         return IDCANCEL;
-    const int ports = GetMidiOutPortCount();
+    const IPlayTransport& transport = doc.Transport();
+    const int ports = transport.GetMidiOutPortCount();
     CMetroPropPage metro;
     metro.Load(song->GetMetronome(), ports);
     CMidiInputPropPage input;
-    input.Load(*song, GetLocalOnPort(), ports);
+    input.Load(*song, transport.GetLocalOnPort(), ports);
     CMidiOutPropPage out;
     out.Load(song->GetMidiOutSettings());
     CClockPropPage clock;

@@ -18,19 +18,20 @@ using Bytes = std::vector<uint8_t>;
 
 // The program's host forwards to the engine's ports as the application's does.
 struct EngineMidiHost : KspTestHost {
-    int GetMidiOutPortCount() override { return ::GetMidiOutPortCount(); }
+    int GetMidiOutPortCount() override { return ports->GetMidiOutPortCount(); }
     void SendMidiShort(int port, const uint8_t* bytes, int length) override
     {
-        CMidiOutDev* device = GetMidiOutPort(port);
+        CMidiOutDev* device = ports->GetMidiOutPort(port);
         ASSERT_NE(device, nullptr);
         length == 2 ? device->SendShortMsg(bytes[0], bytes[1]) : device->SendShortMsg(bytes[0], bytes[1], bytes[2]);
     }
     void SendMidiLong(int port, const uint8_t* bytes, size_t length) override
     {
-        CMidiOutDev* device = GetMidiOutPort(port);
+        CMidiOutDev* device = ports->GetMidiOutPort(port);
         ASSERT_NE(device, nullptr);
         device->SendLongMsg(bytes, static_cast<uint32_t>(length));
     }
+    CMidiPorts* ports = nullptr;  // the open engine's
 };
 
 class KspSendMidiJack : public KspFixture {
@@ -47,8 +48,9 @@ protected:
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
         // Without chosen ports the engine opens its own output: let every port go.
         if (ports == 0)
-            CloseMidiOutPorts();
-        ASSERT_EQ(::GetMidiOutPortCount(), ports);
+            engine->GetMidiPorts().CloseMidiOutPorts();
+        ASSERT_EQ(engine->GetMidiPorts().GetMidiOutPortCount(), ports);
+        midiHost.ports = &engine->GetMidiPorts();
         IKspHost::Install(&midiHost);
     }
     void TearDown() override

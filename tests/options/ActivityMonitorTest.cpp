@@ -25,6 +25,7 @@ protected:
     void TearDown() override
     {
         CActivityMonitor::Get().Stop();
+        CActivityMonitor::Get().SetPorts(nullptr);
         CActivityMonitor::SetTrayAvailableHook({});
         RegUnloadAll();
     }
@@ -38,6 +39,7 @@ TEST_F(ActivityMonitorTest, TrafficSwitchesTheStateAndQuietFallsBack)
                       {"virtual:out_a"}, {"virtual:in_a"});
     ASSERT_TRUE(midi.opened);
     CActivityMonitor& monitor = CActivityMonitor::Get();
+    monitor.SetPorts(&midi.ports);
     ASSERT_TRUE(monitor.Start(200));
     EXPECT_FALSE(monitor.Start(200));  // runs already
     for (int i = 0; i < 5; ++i)
@@ -46,7 +48,7 @@ TEST_F(ActivityMonitorTest, TrafficSwitchesTheStateAndQuietFallsBack)
     EXPECT_EQ(monitor.GetIconChanges(), 0);
 
     // A note out.
-    ASSERT_TRUE(SendShortMsgToPort(0, 0x90, 60, 100));
+    ASSERT_TRUE(midi.ports.SendShortMsgToPort(0, 0x90, 60, 100));
     midi.core->Advance(256);
     monitor.Poll();
     const int outState = monitor.GetShownState();
@@ -63,7 +65,7 @@ TEST_F(ActivityMonitorTest, TrafficSwitchesTheStateAndQuietFallsBack)
     EXPECT_EQ(inState | outState, 3);
     // Both at once.
     midi.core->Inject(0, midi.core->GetFrame(), {0x80, 64, 0});
-    ASSERT_TRUE(SendShortMsgToPort(0, 0x80, 60, 0));
+    ASSERT_TRUE(midi.ports.SendShortMsgToPort(0, 0x80, 60, 0));
     midi.core->Advance(256);
     monitor.Poll();
     EXPECT_EQ(monitor.GetShownState(), 3);

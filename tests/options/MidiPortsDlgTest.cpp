@@ -38,8 +38,6 @@ protected:
     void TearDown() override
     {
         SetBeepHook({});
-        SetSoundFontPortsHook({});
-        SetSurfacePortsHook({});
         midi.reset();
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
     }
@@ -69,11 +67,11 @@ protected:
     {
         QTest::mouseClick(qobject_cast<QPushButton*>(::GetDlgItem(&dlg, id)), Qt::LeftButton);
     }
-    static std::vector<std::string> OutPortNames()
+    std::vector<std::string> OutPortNames() const
     {
         std::vector<std::string> names;
-        for (int p = 0; p < GetMidiOutPortCount(); ++p)
-            names.push_back(GetPortName(p));
+        for (int p = 0; p < midi->ports.GetMidiOutPortCount(); ++p)
+            names.push_back(midi->ports.GetPortName(p));
         return names;
     }
     TestHome home;
@@ -84,7 +82,7 @@ protected:
 TEST_F(MidiPortsDlgTest, ListsThePortsInPortOrderAboveTheOtherDevices)
 {
     Open("[MIDI Output Devices]\n0=synth:four\n1=synth:two\n[MIDI Input Devices]\n0=keys:b\n");
-    CMidiPortsDlg dlg(nullptr);
+    CMidiPortsDlg dlg(midi->ports, nullptr);
     dlg.EnsureInitialized();
     dlg.show();
     EXPECT_EQ(Texts(dlg.GetOutList()),
@@ -96,7 +94,7 @@ TEST_F(MidiPortsDlgTest, ListsThePortsInPortOrderAboveTheOtherDevices)
 TEST_F(MidiPortsDlgTest, MovedDevicesBecomeTheFirstPortsAndAreSaved)
 {
     Open("[MIDI Input Devices]\n0=keys:a\n");
-    CMidiPortsDlg dlg(nullptr);
+    CMidiPortsDlg dlg(midi->ports, nullptr);
     dlg.EnsureInitialized();
     dlg.show();
     ASSERT_EQ(Texts(dlg.GetOutList()), QStringList({"synth:one", "synth:two", "synth:three", "synth:four", "synth:five"}));
@@ -107,8 +105,8 @@ TEST_F(MidiPortsDlgTest, MovedDevicesBecomeTheFirstPortsAndAreSaved)
               QStringList({"synth:three*", "synth:five*", "synth:one", "synth:two", "synth:four"}));
     SavePicture(&dlg, "midi-ports-moved.png");
     std::vector<std::string> order;
-    SetSoundFontPortsHook([&] { order.push_back("soundfont " + std::to_string(GetMidiOutPortCount())); });
-    SetSurfacePortsHook([&] { order.push_back("surface"); });
+    midi->ports.SetSoundFontPortsHook([&] { order.push_back("soundfont " + std::to_string(midi->ports.GetMidiOutPortCount())); });
+    midi->ports.SetSurfacePortsHook([&] { order.push_back("surface"); });
     Press(dlg, IDOK);
     EXPECT_EQ(dlg.result(), IDOK);
     EXPECT_FALSE(dlg.isVisible());
@@ -123,8 +121,8 @@ TEST_F(MidiPortsDlgTest, MovedDevicesBecomeTheFirstPortsAndAreSaved)
     EXPECT_NE(parsed.find("MIDI Input Devices/0=keys:a\n"), std::string::npos) << parsed;
 
     // A new start opens them in the same order.
-    ClosePortsAtEngineClose();
-    OpenPortsAtEngineOpen();
+    midi->ports.ClosePortsAtEngineClose();
+    midi->ports.OpenPortsAtEngineOpen();
     EXPECT_EQ(OutPortNames(), (std::vector<std::string>{"synth:three", "synth:five"}));
 }
 
@@ -133,8 +131,8 @@ TEST_F(MidiPortsDlgTest, CancelAfterMovingChangesNothing)
     const std::string ini = "[MIDI Output Devices]\n0=synth:two\n[MIDI Input Devices]\n0=keys:a\n";
     Open(ini);
     int hooks = 0;
-    SetSoundFontPortsHook([&] { ++hooks; });
-    CMidiPortsDlg dlg(nullptr);
+    midi->ports.SetSoundFontPortsHook([&] { ++hooks; });
+    CMidiPortsDlg dlg(midi->ports, nullptr);
     dlg.EnsureInitialized();
     dlg.show();
     Click(dlg.GetOutList(), 4);
@@ -154,7 +152,7 @@ TEST_F(MidiPortsDlgTest, CancelAfterMovingChangesNothing)
 TEST_F(MidiPortsDlgTest, NoOutputWarnsAndItsButtonsReturnOrClose)
 {
     Open("[MIDI Output Devices]\n0=synth:one\n[MIDI Input Devices]\n0=keys:a\n");
-    CMidiPortsDlg dlg(nullptr);
+    CMidiPortsDlg dlg(midi->ports, nullptr);
     dlg.EnsureInitialized();
     dlg.show();
     Click(dlg.GetOutList(), 0);  // deselects the one port
@@ -166,7 +164,7 @@ TEST_F(MidiPortsDlgTest, NoOutputWarnsAndItsButtonsReturnOrClose)
     EXPECT_TRUE(answered->Answered());
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(GetMidiOutPortCount(), 0);
+    EXPECT_EQ(midi->ports.GetMidiOutPortCount(), 0);
     EXPECT_NE(ConfigParser(IniPath()).find("MIDI Output Devices/MaxOutPort=-1\n"), std::string::npos);
 
     answered = AnswerModal<CNoMidiPortsDlg>(IDCANCEL);
@@ -186,12 +184,12 @@ TEST_F(MidiPortsDlgTest, NoInputWarnsOnlyWhenInputDevicesExist)
     for (const Case& c : {Case{{"keys:a"}, 1}, Case{{}, 0}}) {
         SCOPED_TRACE(c.ins.size());
         Open("[MIDI Output Devices]\n0=synth:one\n[MIDI Input Devices]\n0=keys:a\n", kFiveOuts, c.ins);
-        CMidiPortsDlg dlg(nullptr);
+        CMidiPortsDlg dlg(midi->ports, nullptr);
         dlg.EnsureInitialized();
         dlg.show();
         if (!c.ins.empty())
             Click(dlg.GetInList(), 0);  // deselects the one input
-        ASSERT_EQ(GetMidiOutPortCount(), 1);
+        ASSERT_EQ(midi->ports.GetMidiOutPortCount(), 1);
         auto answered = AnswerModal<CNoMidiPortsDlg>(IDCANCEL, [](CNoMidiPortsDlg* w) {
             EXPECT_EQ(w->GetTemplateId(), CNoMidiPortsDlg::kInputsTemplateId);
             SavePicture(w, "no-midi-inputs.png");
@@ -200,11 +198,11 @@ TEST_F(MidiPortsDlgTest, NoInputWarnsOnlyWhenInputDevicesExist)
         EXPECT_EQ(answered->Answered(), c.beeps > 0);
         EXPECT_EQ(beeps, c.beeps);
         EXPECT_FALSE(dlg.isVisible());
-        EXPECT_EQ(GetMidiInPortCount(), 0);
+        EXPECT_EQ(midi->ports.GetMidiInPortCount(), 0);
         // A start-up check of the same state.
         beeps = 0;
         answered = AnswerModal<CNoMidiPortsDlg>(IDCANCEL);
-        CheckMidiPortsAtStartup(nullptr);
+        CheckMidiPortsAtStartup(midi->ports, nullptr);
         EXPECT_EQ(beeps, c.beeps);
         EXPECT_EQ(answered->Answered(), c.beeps > 0);
         beeps = 0;
@@ -216,12 +214,12 @@ TEST_F(MidiPortsDlgTest, NoInputWarnsOnlyWhenInputDevicesExist)
 TEST_F(MidiPortsDlgTest, StartupCheckOpensThePortsOnRequest)
 {
     Open("[MIDI Input Devices]\n0=keys:a\n");
-    ASSERT_EQ(GetMidiOutPortCount(), 0);
+    ASSERT_EQ(midi->ports.GetMidiOutPortCount(), 0);
     auto warned = AnswerModal<CNoMidiPortsDlg>(IDOK);
     auto ports = AnswerModal<CMidiPortsDlg>(IDCANCEL, [](CMidiPortsDlg* dlg) {
         EXPECT_EQ(dlg->GetOutList()->count(), 5);
     });
-    CheckMidiPortsAtStartup(nullptr);
+    CheckMidiPortsAtStartup(midi->ports, nullptr);
     EXPECT_TRUE(warned->Answered());
     EXPECT_TRUE(ports->Answered());
     EXPECT_EQ(beeps, 1);

@@ -78,7 +78,7 @@ TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
         CEngine engine;
         engine.Open("");
         ASSERT_TRUE(engine.IsOpen());
-        CMidiPortsDlg dlg(nullptr);
+        CMidiPortsDlg dlg(engine.GetMidiPorts(), nullptr);
         dlg.EnsureInitialized();
         dlg.show();
         QStringList five;
@@ -101,9 +101,9 @@ TEST(MidiPortsJack, MovedDevicesBecomeTheFirstPortsAndAFilePlaysToThem)
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(&dlg, IDOK)), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), IDOK);
         EXPECT_FALSE(dlg.isVisible());
-        ASSERT_EQ(GetMidiOutPortCount(), 2);
-        EXPECT_EQ(GetPortName(0), five[2].toStdString());
-        EXPECT_EQ(GetPortName(1), five[4].toStdString());
+        ASSERT_EQ(engine.GetMidiPorts().GetMidiOutPortCount(), 2);
+        EXPECT_EQ(engine.GetMidiPorts().GetPortName(0), five[2].toStdString());
+        EXPECT_EQ(engine.GetMidiPorts().GetPortName(1), five[4].toStdString());
         engine.Close();
     }
     RegUnloadAll();
@@ -142,8 +142,8 @@ TEST(MidiPortsJack, NoOutputWarnsAndItsButtonsReturnOrClose)
         CEngine engine;
         engine.Open("");
         ASSERT_TRUE(engine.IsOpen());
-        ASSERT_GE(GetMidiOutPortCount(), 1);  // our own output while none was chosen
-        CMidiPortsDlg dlg(nullptr);
+        ASSERT_GE(engine.GetMidiPorts().GetMidiOutPortCount(), 1);  // our own output while none was chosen
+        CMidiPortsDlg dlg(engine.GetMidiPorts(), nullptr);
         dlg.EnsureInitialized();
         dlg.show();
         for (int i = 0; i < dlg.GetOutList()->count(); ++i)
@@ -158,7 +158,7 @@ TEST(MidiPortsJack, NoOutputWarnsAndItsButtonsReturnOrClose)
         EXPECT_TRUE(answered->Answered());
         EXPECT_EQ(beeps, 1);
         EXPECT_TRUE(dlg.isVisible()) << "Choose MIDI Ports Now... returns to the ports";
-        EXPECT_EQ(GetMidiOutPortCount(), 0);
+        EXPECT_EQ(engine.GetMidiPorts().GetMidiOutPortCount(), 0);
 
         answered = AnswerModal<CNoMidiPortsDlg>(IDCANCEL);
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -166,7 +166,7 @@ TEST(MidiPortsJack, NoOutputWarnsAndItsButtonsReturnOrClose)
         EXPECT_EQ(beeps, 2);
         EXPECT_FALSE(dlg.isVisible()) << "Continue With No MIDI Output closes";
         // The server has no device that sends MIDI: never the input warning.
-        EXPECT_EQ(GetMidiInDevices().GetCount(), 0);
+        EXPECT_EQ(engine.GetMidiPorts().GetMidiInDevices().GetCount(), 0);
         engine.Close();
     }
     SetBeepHook({});
@@ -217,7 +217,7 @@ TEST(MidiPortsJack, DevicesThatComeAfterTheProgramAreOfferedAndFollowedWhileTheD
         ASSERT_TRUE(engine.IsOpen());
         auto late = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdlate"));
         ASSERT_TRUE(late->IsOpen());
-        CMidiPortsDlg dlg(nullptr);
+        CMidiPortsDlg dlg(engine.GetMidiPorts(), nullptr);
         dlg.EnsureInitialized();
         dlg.show();
         EXPECT_GE(Row(dlg.GetInList(), QString::fromStdString(late->SourceName())), 0) << Texts(dlg.GetInList()).join(", ").toStdString();
@@ -235,8 +235,8 @@ TEST(MidiPortsJack, DevicesThatComeAfterTheProgramAreOfferedAndFollowedWhileTheD
         ClickRow(dlg.GetInList(), Row(dlg.GetInList(), QString::fromStdString(later->SourceName())));
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(&dlg, IDOK)), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), IDOK);
-        ASSERT_EQ(GetMidiInPortCount(), 1);
-        EXPECT_EQ(GetMidiInPortName(0), later->SourceName());
+        ASSERT_EQ(engine.GetMidiPorts().GetMidiInPortCount(), 1);
+        EXPECT_EQ(engine.GetMidiPorts().GetMidiInPortName(0), later->SourceName());
         jack_client_t* look = jack_client_open(jacktest::UniqueName("hdlook").c_str(), JackNoStartServer, nullptr);
         ASSERT_NE(look, nullptr);
         EXPECT_EQ(jack_port_connected(jack_port_by_name(look, later->SourceName().c_str())), 1);

@@ -125,13 +125,13 @@ public:
         WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
         core = std::make_unique<CVirtualSeqCore>(std::move(outs), std::move(ins));
         opened = core->Seq16Open(nullptr, nullptr, &playData, &input) == 1;
-        CreateMidiDevices(ports, *core, iniPath.c_str());
-        OpenPortsAtEngineOpen();
+        ports.CreateMidiDevices(*core, iniPath.c_str());
+        ports.OpenPortsAtEngineOpen();
     }
     ~CVirtualMidi()
     {
-        ClosePortsAtEngineClose();
-        DestroyMidiDevices();
+        ports.ClosePortsAtEngineClose();
+        ports.DestroyMidiDevices();
         core->Seq16Close();
     }
     CVirtualMidi(const CVirtualMidi&) = delete;

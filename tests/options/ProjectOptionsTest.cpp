@@ -4,7 +4,6 @@
 #include "OptionsTestKit.h"
 
 #include "document/TunemillDoc.h"
-#include "engine/MidiPorts.h"
 #include "options/ClockPropPage.h"
 #include "options/MetroPropPage.h"
 #include "options/MidiInputPropPage.h"
@@ -15,6 +14,7 @@
 #include "song/Seq.h"
 #include "song/TempoMap.h"
 #include "support/TestHome.h"
+#include "support/TestPlayTransport.h"
 #include "ui/GenPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,12 @@
 #include <QTabBar>
 
 namespace {
+
+// A transport that keeps the local-on port the sheet hands it.
+struct LocalOnTransport : IPlayTransport {
+    void SetLocalOnPort(int port, const CMidiEcho*) override { localOnSet = port; }
+    int localOnSet = -2;  // none handed yet
+};
 
 class ProjectOptionsTest : public testing::Test {
 protected:
@@ -133,6 +139,8 @@ TEST_F(ProjectOptionsTest, OkWritesThePagesWithoutMarkingTheSongModified)
     song->GetMidiEcho().SetChannel(4);
     song->SetTimebase(120);
     doc->SetModifiedFlag(false);
+    LocalOnTransport transport;
+    TestTransportScope scope(*doc, transport);
     auto answer = AnswerModal<CGenPropertySheet>(IDOK, [](CGenPropertySheet* sheet) {
         // Port -1 shows 1; no output port gives the range 1..1, which still confirms.
         EXPECT_EQ(qobject_cast<QLineEdit*>(Item(sheet, CMetroPropPage::kPortId))->text(), "1");
@@ -167,7 +175,7 @@ TEST_F(ProjectOptionsTest, OkWritesThePagesWithoutMarkingTheSongModified)
     EXPECT_EQ(song->GetMidiEcho().GetMode(), CMidiEcho::Manual);
     EXPECT_EQ(song->GetMidiEcho().GetChannel(), -1);
     EXPECT_EQ(song->GetMidiEcho().GetKeyOffset(), 12);
-    EXPECT_EQ(GetLocalOnPort(), -1);
+    EXPECT_EQ(transport.localOnSet, -1);
     EXPECT_EQ(song->GetMidiOutSettings().sendClock, 1);
     EXPECT_EQ(song->GetMidiOutSettings().mmcUnitId, -5);
     EXPECT_EQ(song->GetTimebase(), 480);

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "engine/SysxTransfer.h"
 #include "engine/MidiRecorder.h"
 #include "engine/WavePreview.h"
 #include "song/RecordingSnapshot.h"
@@ -274,6 +275,20 @@ bool CAppPlayTransport::SendLongMsgToPort(int port, const uint8_t* data, uint32_
     CMidiPorts* ports = Ports();
     CMidiOutDev* device = ports && port >= 0 ? ports->GetMidiOutPort(port) : nullptr;
     return device && device->SendLongMsg(data, length) == 0;
+}
+
+int CAppPlayTransport::SendSysxBank(const CSysxBank& bank, ISysxSendProgress* progress)
+{
+    // The engine's paced send asks its own progress interface; this one hands the question on.
+    struct Progress final : IOurSysxSend {
+        ISysxSendProgress* to;
+        explicit Progress(ISysxSendProgress* p) : to(p) {}
+        bool OnCheckContinue(int bytesSent) override { return to->OnCheckContinue(bytesSent); }
+    } asked(progress);
+    CMidiPorts* ports = Ports();
+    if (!ports)
+        return CSysxTransfer::sendNoDevice;
+    return CSysxTransfer::Send(*ports, bank, progress ? &asked : nullptr);
 }
 
 bool CAppPlayTransport::SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)

@@ -63,6 +63,7 @@ public:
     int GetAudioPortCount() const override;
     bool SendShortMsgToPort(int port, uint32_t message) override;
     bool SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override;
+    int SendSysxBank(const CSysxBank& bank, ISysxSendProgress* progress) override;
     bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) override;
     int GetLocalOnPort() const override;
     void SetLocalOnPort(int port, const CMidiEcho* applyWith) override;

@@ -22,7 +22,15 @@ class CEvent;
 class CMidiEcho;
 class CSeq;
 class CStream;
+class CSysxBank;
 class CTrack;
+
+// Asked between the packets of a bank's paced send and while it waits; false cancels.
+class ISysxSendProgress {
+public:
+    virtual ~ISysxSendProgress() = default;
+    virtual bool OnCheckContinue(int bytesSent) = 0;
+};
 struct SRecordingSnapshot;
 
 class IPlayTransport : public ILiveSends {
@@ -129,6 +137,13 @@ public:
     // The MIDI activity the core saw since the last look (one bit a port), with the residue the
     // activity monitor keeps.
     virtual uint32_t GetMidiActivity(uint32_t residue) const { (void)residue; return 0; }
+    // A song's system-exclusive bank sent to its port, paced so that slow devices keep up: the
+    // engine's send result (0 sent, 1 cancelled, 2 refused by the device, 3 no such port).
+    virtual int SendSysxBank(const CSysxBank& bank, ISysxSendProgress* progress)
+    {
+        (void)bank; (void)progress;
+        return 3;
+    }
 
     // --- Live sends: SendTrackEventNow, SendTrackState, SendAllTrackStates, LiveTouch ------
     // (ILiveSends, editing/LiveSends.h: the edits below the document reach them there too)

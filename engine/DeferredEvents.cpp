@@ -5,6 +5,7 @@
 #include "engine/MciLayer.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
+#include "engine/SysxTransfer.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/SeqServices.h"
@@ -65,7 +66,7 @@ void CDeferredEvents::Send(const Entry& e)
         if (CSeq* song = playSong) {
             CSysxBank* bank = nullptr;
             if (song->GetSysxBanks().Lookup(e.event->GetData1(), bank) && bank)
-                CSeqServices::MidiHost().SendSysxBank(bank);
+                CSysxTransfer::Send(m_ports, *bank, nullptr);
         }
         break;
     default: break;

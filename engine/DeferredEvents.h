@@ -18,7 +18,7 @@ public:
     static constexpr int RingSize = 128;
 
     // Events are sent for the engine's play song to its ports.
-    CDeferredEvents(const CEnginePlayState& play, const CMidiPorts& ports) : m_play(play), m_ports(ports) {}
+    CDeferredEvents(const CEnginePlayState& play, CMidiPorts& ports) : m_play(play), m_ports(ports) {}
     CDeferredEvents(const CDeferredEvents&) = delete;
     CDeferredEvents& operator=(const CDeferredEvents&) = delete;
 
@@ -40,7 +40,7 @@ private:
     void Send(const Entry& e);
 
     const CEnginePlayState& m_play;
-    const CMidiPorts& m_ports;
+    CMidiPorts& m_ports;
     CCritSec m_lock;  // the ring and its overflow
     Entry m_ring[RingSize] GUARDED_BY(m_lock){};
     int m_write GUARDED_BY(m_lock) = 0;

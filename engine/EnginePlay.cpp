@@ -22,6 +22,7 @@
 #include "engine/PlayStreamList.h"
 #include "engine/SeqStartPlayAdvise.h"
 #include "engine/SoundFontPresets.h"
+#include "engine/SysxTransfer.h"
 #include "engine/TimerManager.h"
 #include "engine/core/SeqCore.h"
 #include "platform/sys/SysClock.h"
@@ -540,7 +541,7 @@ bool CEngine::PlayNextSong(void* caller)
         return false;
     next->Rewind();
     next->CachePatches();
-    next->SendAutoSysxBanks();
+    next->SendAutoSysxBanks([this](CSysxBank& bank) { CSysxTransfer::Send(*m_ports, bank, nullptr); });
     return Play(caller, nullptr, nullptr);
 }
 

@@ -1,6 +1,5 @@
 // The engine's MIDI host (see MidiFxHost.h).
 #include "engine/MidiFxHost.h"
-#include "engine/SysxTransfer.h"
 
 #include "engine/MidiFxInsert.h"
 
@@ -158,10 +157,4 @@ void CMidiFxHost::Install()
 {
     static CMidiFxHost host;
     CSeqServices::SetMidiHost(&host);
-}
-
-void CMidiFxHost::SendSysxBank(CSysxBank* bank)
-{
-    if (bank)
-        CSysxTransfer::Send(*bank, nullptr);
 }

@@ -16,8 +16,6 @@ public:
     bool SaveMidiFxState(CMidiFxInsert* insert, int index, std::vector<uint8_t>& state) override;
     bool InsertMidiFx(CMidiFxInsert* insert, int index, const uint8_t* descriptor) override;
     bool LoadMidiFxState(CMidiFxInsert* insert, int index, const uint8_t* state, size_t size) override;
-    // Banks marked to go at load, and bank references reached in playback, go out paced.
-    void SendSysxBank(CSysxBank* bank) override;
 
     // Installs the program-wide host (replacing the plain one).
     static void Install();

@@ -24,17 +24,6 @@ namespace {
 const char* const kInSection = "MIDI Input Devices";
 const char* const kOutSection = "MIDI Output Devices";
 
-// Which set the free functions act on (see CMidiPorts).
-std::atomic<CMidiPorts*> g_active{nullptr};
-
-// With no active set the functions see an empty one, as before the first engine opened.
-CMidiPorts& ActiveSet()
-{
-    static CMidiPorts none;
-    CMidiPorts* p = g_active.load();
-    return p ? *p : none;
-}
-
 template <class Dev>
 Dev* FindByName(CWArray<Dev*>& list, const std::string& name)
 {
@@ -82,7 +71,6 @@ int OpenFromSection(const char* ini, const char* section, const char* maxKey, CW
 
 }  // namespace
 
-CMidiPorts& GetActiveMidiPorts() { return ActiveSet(); }
 
 int CMidiPorts::GetMidiOutPortCount() const { return m_outPorts.GetCount(); }
 int CMidiPorts::GetMidiInPortCount() const { return m_inPorts.GetCount(); }
@@ -438,8 +426,6 @@ void CMidiPorts::ApplyMidiEcho(const CMidiEcho& echo)
 
 CMidiPorts::~CMidiPorts()
 {
-    CMidiPorts* self = this;
-    g_active.compare_exchange_strong(self, nullptr);
     for (int i = 0; i < m_outDevices.GetCount(); ++i)
         delete m_outDevices[i];
     for (int i = 0; i < m_inDevices.GetCount(); ++i)
@@ -448,7 +434,6 @@ CMidiPorts::~CMidiPorts()
 
 void CMidiPorts::CreateMidiDevices(ISeqCore& core, const char* iniPath)
 {
-    g_active.store(this);
     m_core = &core;
     m_iniPath = iniPath ? iniPath : "";
     // Output devices first, then input devices.
@@ -521,8 +506,3 @@ void CMidiPorts::RunSurfacePortsHook() const
     if (MidiPortsHook hook = m_surfaceHook)
         hook();
 }
-
-void SetSoundFontPortsHook(MidiPortsHook hook) { ActiveSet().SetSoundFontPortsHook(std::move(hook)); }
-void SetSurfacePortsHook(MidiPortsHook hook) { ActiveSet().SetSurfacePortsHook(std::move(hook)); }
-void RunSoundFontPortsHook() { ActiveSet().RunSoundFontPortsHook(); }
-void RunSurfacePortsHook() { ActiveSet().RunSurfacePortsHook(); }

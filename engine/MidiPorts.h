@@ -20,13 +20,13 @@ class CTrack;
 class ISeqCore;
 
 // One engine's MIDI devices, the ports opened from them and their settings. The engine owns one
-// (a test without an engine may own its own); CreateMidiDevices also makes it the set the free
-// functions below act on, until it is destroyed. User-interface thread; the play thread reads the
-// port tables only while the engine is open, when they do not change.
+// (a test without an engine may own its own) and hands it to the parts that send, as its transport
+// hands port questions to views. User-interface thread; the play thread reads the port tables only
+// while the engine is open, when they do not change.
 class CMidiPorts {
 public:
     CMidiPorts() = default;
-    // Deletes its devices and stops being the active set.
+    // Deletes its devices.
     ~CMidiPorts();
     CMidiPorts(const CMidiPorts&) = delete;
     CMidiPorts& operator=(const CMidiPorts&) = delete;
@@ -137,66 +137,6 @@ private:
 };
 
 inline bool IsMidiPort(int port) { return port >= 0; }
-
-// The set the functions below act on: the open engine's, else an empty one. The functions forward
-// to its members for the callers that do not yet ask their engine's set.
-CMidiPorts& GetActiveMidiPorts();
-
-inline int GetMidiOutPortCount() { return GetActiveMidiPorts().GetMidiOutPortCount(); }
-inline int GetMidiInPortCount() { return GetActiveMidiPorts().GetMidiInPortCount(); }
-inline CMidiOutDev* GetMidiOutPort(int port) { return GetActiveMidiPorts().GetMidiOutPort(port); }
-inline CMidiInDev* GetMidiInPort(int port) { return GetActiveMidiPorts().GetMidiInPort(port); }
-inline std::string GetMidiInPortName(int port) { return GetActiveMidiPorts().GetMidiInPortName(port); }
-inline int GetAudioOutputCount() { return GetActiveMidiPorts().GetAudioOutputCount(); }
-inline int PortToAudioChannel(int port) { return GetActiveMidiPorts().PortToAudioChannel(port); }
-inline int AudioOutputOfPort(int port) { return GetActiveMidiPorts().AudioOutputOfPort(port); }
-inline int AudioChannelToPort(int channel) { return GetActiveMidiPorts().AudioChannelToPort(channel); }
-inline std::string GetPortName(int port) { return GetActiveMidiPorts().GetPortName(port); }
-inline int GetConfiguredMidiInCount() { return GetActiveMidiPorts().GetConfiguredMidiInCount(); }
-inline int GetConfiguredMidiOutCount() { return GetActiveMidiPorts().GetConfiguredMidiOutCount(); }
-inline CWArray<CMidiInDev*>& GetMidiInDevices() { return GetActiveMidiPorts().GetMidiInDevices(); }
-inline CWArray<CMidiOutDev*>& GetMidiOutDevices() { return GetActiveMidiPorts().GetMidiOutDevices(); }
-inline bool RescanMidiDevices() { return GetActiveMidiPorts().RescanMidiDevices(); }
-inline bool IsMidiDevicePresent(const CMidiOutDev& dev) { return GetActiveMidiPorts().IsMidiDevicePresent(dev); }
-inline bool IsMidiDevicePresent(const CMidiInDev& dev) { return GetActiveMidiPorts().IsMidiDevicePresent(dev); }
-inline uint32_t GetMidiDeviceChangeCount() { return GetActiveMidiPorts().GetMidiDeviceChangeCount(); }
-inline void OpenMidiInPorts() { GetActiveMidiPorts().OpenMidiInPorts(); }
-inline void OpenMidiOutPorts() { GetActiveMidiPorts().OpenMidiOutPorts(); }
-inline void SaveMidiInPorts() { GetActiveMidiPorts().SaveMidiInPorts(); }
-inline void SaveMidiOutPorts() { GetActiveMidiPorts().SaveMidiOutPorts(); }
-inline void CloseMidiInPorts() { GetActiveMidiPorts().CloseMidiInPorts(); }
-inline void CloseMidiOutPorts() { GetActiveMidiPorts().CloseMidiOutPorts(); }
-inline bool OpenMidiInPortByName(const std::string& name) { return GetActiveMidiPorts().OpenMidiInPortByName(name); }
-inline bool OpenMidiOutPortByName(const std::string& name) { return GetActiveMidiPorts().OpenMidiOutPortByName(name); }
-inline void StopMidiInput() { GetActiveMidiPorts().StopMidiInput(); }
-inline uint32_t GetMidiActivity(uint32_t residue) { return GetActiveMidiPorts().GetMidiActivity(residue); }
-inline bool SendShortMsgToPort(int port, uint32_t message) { return GetActiveMidiPorts().SendShortMsgToPort(port, message); }
-inline bool SendShortMsgToPort(int port, uint32_t status, uint32_t data)
-{
-    return GetActiveMidiPorts().SendShortMsgToPort(port, status, data);
-}
-inline bool SendShortMsgToPort(int port, uint32_t status, uint32_t data1, uint32_t data2)
-{
-    return GetActiveMidiPorts().SendShortMsgToPort(port, status, data1, data2);
-}
-inline bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset)
-{
-    return GetActiveMidiPorts().SendEventNow(port, channel, event, keyOffset, velocityOffset);
-}
-inline bool SendTrackEventNow(const CTrack& track, const CEvent& event, int keyOffset, int velocityOffset)
-{
-    return GetActiveMidiPorts().SendTrackEventNow(track, event, keyOffset, velocityOffset);
-}
-inline void ApplyMidiEcho(const CMidiEcho& echo) { GetActiveMidiPorts().ApplyMidiEcho(echo); }
-inline int GetLocalOnPort() { return GetActiveMidiPorts().GetLocalOnPort(); }
-inline void SetLocalOnPort(int port, const CMidiEcho* applyWith) { GetActiveMidiPorts().SetLocalOnPort(port, applyWith); }
-inline void CreateMidiDevices(CMidiPorts& ports, ISeqCore& core, const char* iniPath)
-{
-    ports.CreateMidiDevices(core, iniPath);
-}
-inline void OpenPortsAtEngineOpen() { GetActiveMidiPorts().OpenPortsAtEngineOpen(); }
-inline void ClosePortsAtEngineClose() { GetActiveMidiPorts().ClosePortsAtEngineClose(); }
-inline void DestroyMidiDevices() { GetActiveMidiPorts().DestroyMidiDevices(); }
 
 // Sends a patch event's bank selects and program change at once.
 bool SendPatchNow(const CEvent& patch, CMidiOutDev& device);

@@ -62,16 +62,6 @@ int CSysxTransfer::GetPacketSize(const CMidiPorts& ports) { return ports.m_sysx.
 int CSysxTransfer::GetDelayMsecs(const CMidiPorts& ports) { return ports.m_sysx.delayMsecs.load(); }
 bool CSysxTransfer::GetDelayAfterF7(const CMidiPorts& ports) { return ports.m_sysx.delayAfterF7.load(); }
 
-void CSysxTransfer::SetSettings(int packetSize, int delayMsecs, bool delayAfterF7)
-{
-    SetSettings(GetActiveMidiPorts(), packetSize, delayMsecs, delayAfterF7);
-}
-
-int CSysxTransfer::Send(const CSysxBank& bank, IOurSysxSend* progress)
-{
-    return Send(GetActiveMidiPorts(), bank, progress);
-}
-
 int CSysxTransfer::Send(CMidiPorts& ports, const CSysxBank& bank, IOurSysxSend* progress)
 {
     CMidiOutDev* dev = IsMidiPort(bank.GetPort()) ? ports.GetMidiOutPort(bank.GetPort()) : nullptr;

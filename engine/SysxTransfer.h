@@ -41,8 +41,4 @@ public:
     // The dump arrives through the engine's input monitor; the request goes to every output port.
     static int Receive(const CMidiPorts& ports, CMidiInputMonitor& input, CSysxBank& bank, IOurSysxReceive* progress,
                        const uint8_t* request, int requestLength);
-
-    // The same on the active port set (MidiPorts.h), for the callers not handed their engine's.
-    static void SetSettings(int packetSize, int delayMsecs, bool delayAfterF7);
-    static int Send(const CSysxBank& bank, IOurSysxSend* progress);
 };

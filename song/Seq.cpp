@@ -463,13 +463,13 @@ bool CSeq::AnyPortCachesPatches() const
     return CSeqServices::Devices().GetPatchCacheDeviceCount() > 0;
 }
 
-void CSeq::SendAutoSysxBanks()
+void CSeq::SendAutoSysxBanks(const std::function<void(CSysxBank&)>& send)
 {
     ISeqMidiHost& host = CSeqServices::MidiHost();
     for (int i = 0; i < m_sysxBanks.GetCount(); ++i) {
         CSysxBank* bank = m_sysxBanks.GetValueAt(i);
-        if (host.IsAutoSendBank(bank))
-            host.SendSysxBank(bank);
+        if (bank && host.IsAutoSendBank(bank))
+            send(*bank);
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -161,7 +162,8 @@ public:
     // MIDI devices.
     bool CachePatches();
     bool AnyPortCachesPatches() const;
-    void SendAutoSysxBanks();
+    // Hands each bank marked to go at load to `send` (the engine sends it, paced).
+    void SendAutoSysxBanks(const std::function<void(CSysxBank&)>& send);
 
     // What the tempo and meter/key maps ask of their song.
     CSeq* GetHostSong() override { return this; }

@@ -86,10 +86,9 @@ public:
         return false;
     }
     // The song owns its banks: by default they are freed with it and marked ones are chosen for
-    // sending; only the sending itself needs the engine.
+    // sending; the engine that plays the song sends them to its ports.
     virtual void DestroySysxBank(CSysxBank* bank);
     virtual bool IsAutoSendBank(const CSysxBank* bank) const;
-    virtual void SendSysxBank(CSysxBank* /*bank*/) {}
 };
 
 // A MIDI output device that can cache patches (the Linux devices cannot, so there are none by default).

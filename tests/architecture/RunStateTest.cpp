@@ -66,13 +66,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudProgress.cpp: g_progressSink",
      "taken where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video "
      "imports, plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},
-    // Still to move, each into the object named; the list shrinks, it never grows.
-    {"engine/MidiPorts.cpp: g_active",
-     "still to move: the free port functions serve views (track, console, audio, aux), the panels' model and "
-     "dialogs, the option dialogs, a plug-in command, the application and the engine's renderer, output blocks, "
-     "deferred events, system-exclusive recorder and transfer, MMC sender, SoundFont banks and presets and audio "
-     "MIDI outputs, none of which is handed the engine's ports yet (transport, host or owner must hand them)"},
-    {"engine/MidiPorts.cpp: none", "still to move: the empty set seen while no engine is open, with g_active"},
 };
 
 struct Token {

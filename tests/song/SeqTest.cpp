@@ -250,11 +250,6 @@ TEST(Seq, CachePatchesMarksPatchesAndDrumKeysPerChannel)
 
 TEST(Seq, BanksGoWithTheSongAndMarkedOnesAreSent)
 {
-    struct Sender : ISeqMidiHost {
-        std::vector<int> sent;
-        void SendSysxBank(CSysxBank* bank) override { sent.push_back(bank->GetNumber()); }
-    } host;
-    CSeqServices::SetMidiHost(&host);
     {
         SongPtr song = MakeSong();
         CSysxBank* plain = CSysxBank::Create(song.get(), 1);
@@ -263,8 +258,8 @@ TEST(Seq, BanksGoWithTheSongAndMarkedOnesAreSent)
         const uint8_t data[] = {0xF0, 0x43, 0xF7};
         marked->AppendData(data, 3);
         marked->SetAutoSend(1);
-        song->SendAutoSysxBanks();
-        EXPECT_EQ(host.sent, std::vector<int>{2});
+        std::vector<int> sent;
+        song->SendAutoSysxBanks([&](CSysxBank& bank) { sent.push_back(bank.GetNumber()); });
+        EXPECT_EQ(sent, std::vector<int>{2});
     } // the banks are freed with the song (the sanitizer build reports a leak otherwise)
-    CSeqServices::SetMidiHost(nullptr);
 }

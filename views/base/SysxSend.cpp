@@ -114,7 +114,7 @@ bool SendSysxBank(CSeq* song, int slot)
         return false;
     CSysxSendProgress progress(static_cast<unsigned long>(bank->GetLength()), true);
     progress.SetProps(slot, 0);
-    const int result = CSysxTransfer::Send(*bank, &progress);
+    const int result = SongTransport(song).SendSysxBank(*bank, &progress);
     if (result == CSysxTransfer::sendRefused)
         Warn(kStrSendProblem);
     return result == CSysxTransfer::sendOk;
@@ -140,7 +140,7 @@ void SendBanksInOrder(CSeq* song, bool showProgress, Filter take)
         if (!bank || !take(bank))
             continue;
         progress.SetProps(slot, earlier);
-        const int result = CSysxTransfer::Send(*bank, &progress);
+        const int result = SongTransport(song).SendSysxBank(*bank, &progress);
         if (result == CSysxTransfer::sendCancelled || result == CSysxTransfer::sendRefused)
             break;
         earlier += static_cast<unsigned long>(bank->GetLength());

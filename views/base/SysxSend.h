@@ -5,6 +5,7 @@
 // hardware state.
 #pragma once
 
+#include "document/PlayTransport.h"
 #include "engine/SysxTransfer.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class CTunemillDoc;
 class QWidget;
 
 // Byte counts of one send: the whole of it (all its banks), and where the current bank starts.
-class CSysxSendProgress : public IOurSysxSend {
+class CSysxSendProgress : public ISysxSendProgress {
 public:
     // total 0 counts as 1; showProgress uses the percent box besides the status line.
     CSysxSendProgress(unsigned long total, bool showProgress);

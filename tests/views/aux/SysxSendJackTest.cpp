@@ -331,9 +331,9 @@ TEST_F(SysxSendJack, UnpacedBanksLargerThanTheCoresQueueArriveWhole)
         ASSERT_TRUE(bank && bank->AppendData(dump.data(), int(dump.size())));
         all.insert(all.end(), dump.begin(), dump.end());
     }
-    CSysxTransfer::SetSettings(4096, 0, false);
+    CSysxTransfer::SetSettings(app->GetEngine()->GetMidiPorts(), 4096, 0, false);
     SendAllSysxBanks(song);
-    CSysxTransfer::SetSettings(1024, 60, true);
+    CSysxTransfer::SetSettings(app->GetEngine()->GetMidiPorts(), 1024, 60, true);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const Bytes got = peer.Finish();

@@ -228,12 +228,6 @@ int CAppPlayTransport::GetMidiOutPortCount() const
     return ports ? ports->GetMidiOutPortCount() : 0;
 }
 
-int CAppPlayTransport::GetMidiInPortCount() const
-{
-    CMidiPorts* ports = Ports();
-    return ports ? ports->GetMidiInPortCount() : 0;
-}
-
 std::string CAppPlayTransport::GetPortName(int port) const
 {
     CMidiPorts* ports = Ports();
@@ -307,12 +301,6 @@ void CAppPlayTransport::SetLocalOnPort(int port, const CMidiEcho* applyWith)
 {
     if (CMidiPorts* ports = Ports())
         ports->SetLocalOnPort(port, applyWith);
-}
-
-uint32_t CAppPlayTransport::GetMidiActivity(uint32_t residue) const
-{
-    CMidiPorts* ports = Ports();
-    return ports ? ports->GetMidiActivity(residue) : 0;
 }
 
 bool CAppPlayTransport::SetAudioDocument(CAudDocument* doc)

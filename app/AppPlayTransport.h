@@ -55,7 +55,6 @@ public:
     std::shared_ptr<IMidiInput> GetMidiInput() const override;
 
     int GetMidiOutPortCount() const override;
-    int GetMidiInPortCount() const override;
     std::string GetPortName(int port) const override;
     int PortToAudioChannel(int port) const override;
     int AudioOutputOfPort(int port) const override;
@@ -67,7 +66,6 @@ public:
     bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) override;
     int GetLocalOnPort() const override;
     void SetLocalOnPort(int port, const CMidiEcho* applyWith) override;
-    uint32_t GetMidiActivity(uint32_t residue) const override;
 
     bool SetAudioDocument(CAudDocument* doc) override;
     bool EnableScrubbing(bool on) override;

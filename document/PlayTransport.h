@@ -103,7 +103,6 @@ public:
     // --- The engine's ports: MIDI outputs 0 and up, audio outputs below 0 --------------------
     // Without an engine there are no ports and the sends do nothing.
     virtual int GetMidiOutPortCount() const { return 0; }
-    virtual int GetMidiInPortCount() const { return 0; }
     // A port's name as the port lists show it ("" for none).
     virtual std::string GetPortName(int port) const { (void)port; return {}; }
     // The audio output an audio port names; below 0 for an output this machine lacks.
@@ -134,9 +133,6 @@ public:
     // hands the echo settings given to the core again.
     virtual int GetLocalOnPort() const { return -1; }
     virtual void SetLocalOnPort(int port, const CMidiEcho* applyWith) { (void)port; (void)applyWith; }
-    // The MIDI activity the core saw since the last look (one bit a port), with the residue the
-    // activity monitor keeps.
-    virtual uint32_t GetMidiActivity(uint32_t residue) const { (void)residue; return 0; }
     // A song's system-exclusive bank sent to its port, paced so that slow devices keep up: the
     // engine's send result (0 sent, 1 cancelled, 2 refused by the device, 3 no such port).
     virtual int SendSysxBank(const CSysxBank& bank, ISysxSendProgress* progress)

@@ -27,9 +27,11 @@ bool Write(ISeqAudFxHost& host, bool masters, const CAudDocument& doc, std::vect
 // sord (under lilv's state reader) loses the expanded text of a literal's datatype that is not an
 // absolute IRI when it refuses it: 39 bytes per refused literal of a damaged project, in the
 // distribution's library. The state is refused as it should be; only that leak is not ours to mend.
+// swh's vinyl plug-in frees an instance without the 36-byte table it callocs when instantiated
+// (lilv_plugin_instantiate then lilv_instance_free alone shows it).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:sord_node_from_serd_node\n";
+    return "leak:sord_node_from_serd_node\nleak:vynil-swh.lv2\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -8,6 +8,7 @@
 #include "audio/AudProjectAdvise.h"
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
+#include "engine/MciLayer.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
 #include "engine/SysxTransfer.h"
@@ -289,6 +290,12 @@ bool CAppPlayTransport::SendEventNow(int port, int channel, const CEvent& event,
 {
     CMidiPorts* ports = Ports();
     return ports && ports->SendEventNow(port, channel, event, keyOffset, velocityOffset);
+}
+
+void CAppPlayTransport::SendMciString(const char* command)
+{
+    if (CEngine* engine = Engine())
+        engine->GetMciLayer().SendString(command);
 }
 
 int CAppPlayTransport::GetLocalOnPort() const

@@ -64,6 +64,7 @@ public:
     bool SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override;
     int SendSysxBank(const CSysxBank& bank, ISysxSendProgress* progress) override;
     bool SendEventNow(int port, int channel, const CEvent& event, int keyOffset, int velocityOffset) override;
+    void SendMciString(const char* command) override;
     int GetLocalOnPort() const override;
     void SetLocalOnPort(int port, const CMidiEcho* applyWith) override;
 

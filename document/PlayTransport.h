@@ -129,6 +129,9 @@ public:
         (void)port; (void)channel; (void)event; (void)keyOffset; (void)velocityOffset;
         return false;
     }
+    // A media control command line, noted by the engine's stand-in and never run (nothing
+    // without an engine).
+    virtual void SendMciString(const char* command) { (void)command; }
     // The port local control is kept on at (-1: none), kept in the engine's settings; setting it
     // hands the echo settings given to the core again.
     virtual int GetLocalOnPort() const { return -1; }

@@ -54,7 +54,7 @@ void CDeferredEvents::Send(const Entry& e)
     CSeq* playSong = m_play.song.load();
     switch (e.event->GetType()) {
     case CEvent::MciCmd:
-        CMciLayer::SendString(e.event->GetText());
+        m_mci.SendString(e.event->GetText());
         break;
     case CEvent::SysxData:
         if (playSong && IsMidiPort(e.port) && m_ports.GetMidiOutPortCount() > 0) {

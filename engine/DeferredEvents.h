@@ -10,6 +10,7 @@
 #include <vector>
 
 class CEvent;
+class CMciLayer;
 class CMidiPorts;
 struct CEnginePlayState;
 
@@ -17,8 +18,12 @@ class CDeferredEvents {
 public:
     static constexpr int RingSize = 128;
 
-    // Events are sent for the engine's play song to its ports.
-    CDeferredEvents(const CEnginePlayState& play, CMidiPorts& ports) : m_play(play), m_ports(ports) {}
+    // Events are sent for the engine's play song to its ports, media control commands to its
+    // media control layer.
+    CDeferredEvents(const CEnginePlayState& play, CMidiPorts& ports, CMciLayer& mci)
+        : m_play(play), m_ports(ports), m_mci(mci)
+    {
+    }
     CDeferredEvents(const CDeferredEvents&) = delete;
     CDeferredEvents& operator=(const CDeferredEvents&) = delete;
 
@@ -41,6 +46,7 @@ private:
 
     const CEnginePlayState& m_play;
     CMidiPorts& m_ports;
+    CMciLayer& m_mci;
     CCritSec m_lock;  // the ring and its overflow
     Entry m_ring[RingSize] GUARDED_BY(m_lock){};
     int m_write GUARDED_BY(m_lock) = 0;

@@ -18,6 +18,7 @@
 #include "engine/SmpteTimerManager.h"
 #include "engine/WavePreview.h"
 #include "engine/LiveInputSink.h"
+#include "engine/MciLayer.h"
 #include "engine/MidiPorts.h"
 #include "engine/OutputBlocks.h"
 #include "engine/core/JackSeqCore.h"
@@ -122,9 +123,10 @@ void CEngine::CloseCore(bool threadsEnded)
 
 CEngine::CEngine()
     : m_threads(std::make_unique<CEngineThreads>()), m_ports(std::make_shared<CMidiPorts>()),
+      m_mci(std::make_shared<CMciLayer>()),
       m_audMidiOut(std::make_unique<CAudMidiOutPorts>(*m_ports)),
       m_audChannels(std::make_unique<CAudChannels>()), m_audTransport(std::make_unique<CAudTransport>(*m_audChannels)),
-      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_audLink(std::make_shared<CEngineAudLink>()), m_pump(std::make_shared<PumpState>(m_ports)), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
+      m_wavePreview(std::make_unique<CWavePreview>(*m_audTransport)), m_audLink(std::make_shared<CEngineAudLink>()), m_pump(std::make_shared<PumpState>(m_ports, m_mci)), m_liveSink(std::make_shared<CLiveInputSink>(m_pump->renderer, m_pump->play, m_pump->recorder, m_pump->sysx))
 {
     m_pump->recorder.SetAudioTransport(m_audTransport.get());
     m_pump->sysx.SetInputMonitor(m_threads->GetInputMonitor());

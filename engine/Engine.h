@@ -32,6 +32,7 @@ class CEngineThreads;
 class CInstrument;
 class CInternalTimerManager;
 class CLiveInputSink;
+class CMciLayer;
 class CMidiInputMonitor;
 class CAudMidiOutPorts;
 class CMidiPorts;
@@ -152,6 +153,8 @@ public:
     CAudChannels& GetAudioChannels() const { return *m_audChannels; }
     // The MIDI devices and ports: made with the engine, filled while it is open.
     CMidiPorts& GetMidiPorts() const { return *m_ports; }
+    // The media control commands sent by playback and the documents' transport (noted only).
+    CMciLayer& GetMciLayer() const { return *m_mci; }
     // What the songs' audio bridges reach of the engine (its transport, until the engine goes).
     const std::shared_ptr<CEngineAudLink>& GetAudioLink() const { return m_audLink; }
     // The wave file preview the application's dialogs play, mixed into the first audio output.
@@ -176,14 +179,18 @@ private:
     // play thread that would not end at close never runs on a freed engine. Threads: each part
     // says; the play thread and the user-interface thread reach them all.
     struct PumpState {
-        explicit PumpState(std::shared_ptr<CMidiPorts> midiPorts) : ports(std::move(midiPorts)) {}
-        // The engine's ports, which the parts send to: kept with them.
+        PumpState(std::shared_ptr<CMidiPorts> midiPorts, std::shared_ptr<CMciLayer> mciLayer)
+            : ports(std::move(midiPorts)), mci(std::move(mciLayer))
+        {
+        }
+        // The engine's ports and media control layer, which the parts send to: kept with them.
         std::shared_ptr<CMidiPorts> ports;
+        std::shared_ptr<CMciLayer> mci;
         CEnginePlayState play;
         std::atomic<CTimerManager*> clock{nullptr};
         std::mutex lock;  // held while a block is filled: by the pump, or by whoever pumps by hand
         CPlayStreamList streams;
-        CDeferredEvents deferred{play, *ports};
+        CDeferredEvents deferred{play, *ports, *mci};
         CMidiRenderer renderer{play, streams, deferred, *ports};
         COutputBlocks blocks{play, renderer, streams, *ports};
         CMidiRecorder recorder{streams, &renderer.RenderLock()};
@@ -217,6 +224,8 @@ private:
     // The MIDI devices and ports of the core, shared with the playback parts, and the same ports
     // as the audio engine sends to them.
     std::shared_ptr<CMidiPorts> m_ports;
+    // The media control stand-in, shared with the deferred events like the ports.
+    std::shared_ptr<CMciLayer> m_mci;
     std::unique_ptr<CAudMidiOutPorts> m_audMidiOut;
     // The audio transport and its channels (the transport goes first: it refers to them).
     std::unique_ptr<CAudChannels> m_audChannels;

@@ -2,7 +2,6 @@
 // the byte template, media command lines, track parameters, arming and the live controls.
 #include "panels/model/Action.h"
 
-#include "engine/MciLayer.h"
 #include "panels/model/Panel.h"
 #include "panels/model/PanelFormat.h"
 #include "panels/model/PanelMetrics.h"
@@ -262,8 +261,9 @@ void CAction::Send(int32_t now)
         const std::vector<uint8_t>* message = built && built->m_kind == kActSysxData ? &built->m_message : nullptr;
         const bool longMessage = message && message->size() > 255;
         if (event.GetType() == CEvent::MciCmd) {
-            // Noted by the media command layer, never run.
-            CMciLayer::SendString(event.GetText());
+            // Noted by the engine's media command layer, never run.
+            if (host)
+                host->SendMciString(event.GetText());
         } else if (m_owner->IsTrackAssigned()) {
             CTrack* track = m_owner->GetTrack();
             if (!track)

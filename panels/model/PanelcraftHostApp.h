@@ -72,6 +72,8 @@ public:
     // nothing by default.
     virtual void SendEventNow(int /*port*/, const CEvent& /*event*/) {}
     virtual void SendLongMsgToPort(int /*port*/, const uint8_t* /*data*/, uint32_t /*length*/) {}
+    // A media control command line, which the engine only notes; nothing by default.
+    virtual void SendMciString(const char* /*command*/) {}
 };
 
 // The answers of a host without a document: the settings' defaults, nothing playing, every

@@ -47,8 +47,6 @@ const std::map<std::string, std::string> kAllowed = {
      "a store file is opened once in the process however many songs use it (weak references)"},
     {"audio/AudStore.cpp: g_idFolder", "the folder the next id was counted in: ids are the store's (above)"},
     {"audio/AudStore.cpp: g_lastId", "the store's last id in that folder, unique for every engine of the process"},
-    {"engine/MciLayer.cpp: g_mciLock", "guards the media control commands sent by the process"},
-    {"engine/MciLayer.cpp: g_sent", "the stand-in for the system's media control, which is one per process"},
     // Of the process while the operations that read them are handed no transport.
     {"audio/AudEngine.cpp: g_lastError",
      "the last error of whichever thread ran the last operation: set by every clip and file operation (imports, "

@@ -2,7 +2,6 @@
 // through the song's transport, media command lines, arming, live controls and received MIDI.
 #include "WidgetFixture.h"
 
-#include "engine/MciLayer.h"
 #include "panels/model/Action.h"
 #include "panels/model/ExprError.h"
 #include "song/Event.h"
@@ -17,7 +16,6 @@ protected:
     ActionModel()
     {
         Track(0, 1);
-        CMciLayer::ClearSentCommands();
     }
     // A knob on track 1 (song track 0, port 1) whose value text names variable.
     CWidget* Knob(const char* variable, int low = 0, int high = 127)
@@ -175,13 +173,13 @@ TEST_F(ActionModel, MediaCommandLinesAreNotedOneByOne)
     ASSERT_EQ(a.Set(kActMci, nullptr, text.c_str(), nullptr, 0, 0), 0);
     w->SetValue(42, 1, w, 0);
     const std::vector<std::string> want = {"play 42", "seek %s to    42%%", "stop 2a", std::string(256, 'x')};
-    EXPECT_EQ(CMciLayer::GetSentCommands(), want);
+    EXPECT_EQ(host.mci, want);
     EXPECT_TRUE(Sent().empty());
     // An empty text sends nothing.
-    CMciLayer::ClearSentCommands();
+    host.mci.clear();
     a.Set(kActMci, nullptr, "\r\n\n", nullptr, 0, 0);
     w->SetValue(43, 1, w, 0);
-    EXPECT_TRUE(CMciLayer::GetSentCommands().empty());
+    EXPECT_TRUE(host.mci.empty());
 }
 
 TEST_F(ActionModel, TrackParametersChangeTheTrackAndReadItBack)

@@ -58,6 +58,8 @@ public:
         CSeqServices::Transport().SendTrackEventNow(track, event);
     }
     void SendTrackState(CTrack* track) override { states.push_back(track ? track->GetNumber() : -1); }
+    // Media command lines as the document's transport would hand them to the engine.
+    void SendMciString(const char* command) override { mci.emplace_back(command ? command : ""); }
     void SendAllTrackStates(CSeq*) override { states.push_back(-1); }
     void LiveTouch(CTrack* track, ELive kind, bool hold, int channel, int number) override
     {
@@ -69,7 +71,7 @@ public:
         live.push_back(call);
     }
     std::vector<int> changed, ensured, states;
-    std::vector<std::string> live;
+    std::vector<std::string> live, mci;
     std::vector<uint32_t> verbs;
     std::string layoutName;
     std::vector<std::string> programs;

@@ -283,7 +283,7 @@ TEST_F(PlaybackFixture, APassageDenserThanABlockLosesNoEvent)
 
 TEST_F(PlaybackFixture, DeferredEventsWaitForTheirTickAndNoneIsOverwritten)
 {
-    CMciLayer::ClearSentCommands();
+    CMciLayer& media = engine->GetMciLayer();
     CStream* a = AddClip(0);
     CEvent mci;
     mci.InitText(CEvent::MciCmd, "play cdaudio");
@@ -300,9 +300,9 @@ TEST_F(PlaybackFixture, DeferredEventsWaitForTheirTickAndNoneIsOverwritten)
     AddNote(a, 960, 60, 100, 10);
     Start();
     Run(48000 * 2);  // 400 ticks in: past the messages, before the command
-    EXPECT_TRUE(CMciLayer::GetSentCommands().empty());
+    EXPECT_TRUE(media.GetSentCommands().empty());
     Run(48000);
-    EXPECT_EQ(CMciLayer::GetSentCommands(), std::vector<std::string>{"play cdaudio"});
+    EXPECT_EQ(media.GetSentCommands(), std::vector<std::string>{"play cdaudio"});
     std::vector<int> order;
     for (auto& s : Take(0))
         if (s.bytes.size() == 5 && s.bytes[0] == 0xF0)
@@ -311,7 +311,7 @@ TEST_F(PlaybackFixture, DeferredEventsWaitForTheirTickAndNoneIsOverwritten)
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(order[i], i);
     std::string answer;
-    EXPECT_EQ(CMciLayer::SendString("open x", &answer), CMciLayer::ErrorNotAvailable);
+    EXPECT_EQ(media.SendString("open x", &answer), CMciLayer::ErrorNotAvailable);
     EXPECT_FALSE(answer.empty());
 }
 

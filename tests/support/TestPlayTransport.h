@@ -1,7 +1,7 @@
 // A play transport a test hands a document (or a view host) where it checks what a view does
 // while the song plays or records: it reports the state the test sets, offers the audio inputs it
-// is given ("Input 1", ... as a device without names of its own), and keeps every event sent at
-// once. TestTransportScope hands it to a document for the scope's life and gives back the
+// is given ("Input 1", ... as a device without names of its own), and keeps every event and
+// media command line sent at once. TestTransportScope hands it to a document for the scope's life and gives back the
 // services the document had.
 #pragma once
 
@@ -24,12 +24,14 @@ public:
         return input >= 0 && input < audioInputs ? "Input " + std::to_string(input + 1) : std::string();
     }
     void SendTrackEventNow(const CTrack* track, const CEvent& event) override { sent.emplace_back(track, event); }
+    void SendMciString(const char* command) override { mci.emplace_back(command ? command : ""); }
 
     bool running = false;
     bool recording = false;
     CSeq* playSong = nullptr;
     int audioInputs = 0;
     std::vector<std::pair<const CTrack*, CEvent>> sent;
+    std::vector<std::string> mci;
 };
 
 class TestTransportScope {

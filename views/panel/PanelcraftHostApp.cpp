@@ -130,6 +130,11 @@ void CPanelcraftHostApp::SendLongMsgToPort(int port, const uint8_t* data, uint32
     ViewTransport(m_document).SendLongMsgToPort(port, data, length);
 }
 
+void CPanelcraftHostApp::SendMciString(const char* command)
+{
+    ViewTransport(m_document).SendMciString(command);
+}
+
 void CPanelcraftHostApp::PanelTitleChanged()
 {
     if (onTitleChanged)

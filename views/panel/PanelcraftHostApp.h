@@ -71,6 +71,7 @@ public:
     std::string GetPortName(int port) override;
     void SendEventNow(int port, const CEvent& event) override;
     void SendLongMsgToPort(int port, const uint8_t* data, uint32_t length) override;
+    void SendMciString(const char* command) override;
 
 private:
     CTunemillDoc* m_document;

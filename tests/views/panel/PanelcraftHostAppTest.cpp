@@ -1,5 +1,5 @@
 // The host services a panel asks of the program: settings in their lookup orders, key bindings,
-// tracks, hints and the modified flag of the song document.
+// tracks, hints and the modified flag of the song document, media command lines to its transport.
 #include "PanelLiveFixture.h"
 
 #include "editing/Hints.h"
@@ -147,6 +147,21 @@ TEST_F(PanelcraftHostApp, TracksHintsAndTheModifiedFlagGoThroughTheDocument)
     host.onTitleChanged = [&] { ++titles; };
     host.PanelTitleChanged();
     EXPECT_EQ(titles, 1);
+}
+
+TEST_F(PanelcraftHostApp, MediaCommandLinesGoToTheDocumentsTransport)
+{
+    CSongPanel s;
+    s.Clip(0, {});
+    CPanel panel(s.host.get(), s.Song());
+    CWidget* w = CWidgetCtlFactory::CreateWidget(kWidgetKnob, &panel, panel.GetRootCluster());
+    w->SetRect(0, 0, 32, 48);
+    w->SetTrackNumber(1);
+    w->SetValueText("v");
+    w->GetCtl()->SetRange(0, 127, 0, 0);
+    ASSERT_EQ(w->GetFirstAction().Set(kActMci, nullptr, "play %d\nstop", nullptr, 0, 0), 0);
+    w->SetValue(7, 1, w, 0);
+    EXPECT_EQ(viewHost.transport.mci, (std::vector<std::string>{"play 7", "stop"}));
 }
 
 TEST_F(PanelcraftHostApp, TheBindingListStartsWithTheStandardButtons)

@@ -8,6 +8,7 @@
 #include "audio/AudProjectAdvise.h"
 #include "audio/AudTransport.h"
 #include "engine/Engine.h"
+#include "engine/EngineAudLink.h"
 #include "engine/MciLayer.h"
 #include "engine/MidiOutDev.h"
 #include "engine/MidiPorts.h"
@@ -411,6 +412,12 @@ int CAppPlayTransport::GetMainBusCount() const
 {
     auto* channels = Channels();
     return channels ? channels->GetMainBusCount() : 0;
+}
+
+int CAppPlayTransport::GetAuxBusCount() const
+{
+    CEngine* engine = Engine();
+    return engine ? engine->GetAudioLink()->GetFxLoopCount() : IPlayTransport::GetAuxBusCount();
 }
 
 std::string CAppPlayTransport::GetMainBusDescription(int bus) const

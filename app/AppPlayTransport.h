@@ -87,6 +87,7 @@ public:
     int GetAudioInputCount() const override;
     std::string GetAudioInputDescription(int input) const override;
     int GetMainBusCount() const override;
+    int GetAuxBusCount() const override;
     std::string GetMainBusDescription(int bus) const override;
     int GetOutputMeterCount() const override;
     int GetInputMeterCount() const override;

@@ -22,6 +22,7 @@ CAudDocument* CAudDocument::CreateCopy() const
     copy->m_bitDepth = m_bitDepth;
     copy->m_loopFrom = m_loopFrom;
     copy->m_loopThru = m_loopThru;
+    copy->m_loopCount = m_loopCount;
     return copy;
 }
 
@@ -147,6 +148,11 @@ bool CAudDocument::SetCurrentCtrlValue(int channel, int controller, int value)
 CAudFxLoop* CAudDocument::GetFxLoop(int index)
 {
     return index >= 0 && index < GetFxLoopCount() ? &m_loops[static_cast<size_t>(index)] : nullptr;
+}
+
+void CAudDocument::SetFxLoopCount(int count)
+{
+    m_loopCount = std::clamp(count, 0, static_cast<int>(CAudFxLoop::MaxLoops));
 }
 
 const CAudFxLoop* CAudDocument::GetFxLoop(int index) const

@@ -75,8 +75,11 @@ public:
     // Every value set, keyed by channel above the controller byte (as the tracks key theirs).
     const CDict<int, int>& GetCtrlValDict() const { return m_ctrlValues; }
 
-    // The aux buses: as many as the engine mixes; null outside them.
-    int GetFxLoopCount() const { return CAudFxLoop::GetCount(); }
+    // The aux buses: as many as the engine the song was made under mixes (its Audio Options, handed
+    // over when the document is made, before any file is read into it); the default without an
+    // engine. Null outside them.
+    int GetFxLoopCount() const { return m_loopCount; }
+    void SetFxLoopCount(int count);
     CAudFxLoop* GetFxLoop(int index);
     const CAudFxLoop* GetFxLoop(int index) const;
 
@@ -129,6 +132,7 @@ private:
     CDict<int, CAudTrack*> m_tracks;
     std::vector<CAudTrack*> m_borrowed;
     CDict<int, int> m_ctrlValues;
+    int m_loopCount = CAudFxLoop::DefaultCount;
     std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};
     std::unique_ptr<CFxExtension> m_fx;

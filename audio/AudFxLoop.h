@@ -13,11 +13,9 @@ public:
         HasSend = 0x01, HasReturn = 0x02, HasChain = 0x04, NoSendBalance = 0x08, NoReturnBalance = 0x10,
         NoOutput = 0x20, AlwaysOn = 0x40,
     };
-    enum { MaxLoops = 16 };
-
-    // The number of aux buses the engine mixes (Audio Options), 0..MaxLoops.
-    static void SetCount(int count);
-    static int GetCount();
+    // How many aux buses a document has (0..MaxLoops) is its own (CAudDocument::GetFxLoopCount),
+    // from the engine's Audio Options; DefaultCount without an engine.
+    enum { MaxLoops = 16, DefaultCount = 2 };
 
     // Send, return and a chain of effects unless set otherwise.
     unsigned GetFlags() const { return m_flags; }

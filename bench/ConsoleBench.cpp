@@ -16,7 +16,6 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
-#include "audio/AudFxLoop.h"
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "platform/profile/PrivateProfile.h"
@@ -416,12 +415,12 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
         return;
     }
     CAudFileSys::SetFolder(home + "/audio");
-    CAudFxLoop::SetCount(4);
     int xruns = 0;
     {
         auto doc = std::make_unique<CTunemillDoc>(16);
         CSeq* song = doc->GetSong();
         song->GetAudDocument()->SetSampleRate(static_cast<int>(benchjack::kRate));
+        song->GetAudDocument()->SetFxLoopCount(4);
         CAudEvent* source = CAudEvent::Create();
         if (!source->ImportRiffWave(song->GetAudDocument(), wave.c_str())) {
             CAudEvent::Destroy(source);
@@ -488,7 +487,6 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
     }
     engine->Close();
     engine.reset();
-    CAudFxLoop::SetCount(2);
     CAudFileSys::SetFolder("");
     std::filesystem::remove_all(home);
     state.counters["xruns"] = xruns;

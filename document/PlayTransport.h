@@ -180,6 +180,9 @@ public:
     virtual int GetAudioInputCount() const { return 0; }
     virtual std::string GetAudioInputDescription(int input) const { (void)input; return {}; }
     virtual int GetMainBusCount() const { return 0; }
+    // The aux buses the engine mixes (Audio Options), as the songs made under it have them; that
+    // setting's default, 2, without an engine.
+    virtual int GetAuxBusCount() const { return 2; }
     virtual std::string GetMainBusDescription(int bus) const { (void)bus; return {}; }
     virtual int GetOutputMeterCount() const { return 0; }
     virtual int GetInputMeterCount() const { return 0; }

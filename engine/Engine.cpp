@@ -4,7 +4,6 @@
 
 #include "audio/AudChannels.h"
 #include "audio/AudEngine.h"
-#include "audio/AudFxLoop.h"
 #include "audio/AudTransport.h"
 #include "engine/AudMidiOutPorts.h"
 #include "engine/AudioCoreClient.h"
@@ -197,7 +196,7 @@ int CEngine::Open(const char* audioDriver)
         if (IAudCoreAdvise* advise = m_audTransport->GetCoreAdvise()) {
             m_audTransport->SetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
                                            GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
-            CAudFxLoop::SetCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
+            m_audLink->SetFxLoopCount(GetPrivateProfileInt("Options", "AuxBuses", 2, ini));
             m_audioClient = std::make_unique<CAudioCoreClient>(advise, *m_wavePreview);
             m_core->Seq16SetAudCoreAdvise(m_audioClient.get());
             // Each only as Audio Options says: the outputs to the playback ports unless it says

@@ -35,9 +35,12 @@ CSeqAudBridge* MakeBridge(CSeq* song, const std::shared_ptr<CEngineAudLink>& lin
 {
     if (CAudDocument* doc = song ? song->GetAudDocument() : nullptr) {
         doc->SetAdvise(link.get());
-        // A new song's audio takes the device layer's rate (a loaded file then sets its own).
+        // A new song's audio takes the device layer's rate (a loaded file then sets its own) and
+        // the engine's aux buses, before a file's bus effects are read into them.
         if (const int rate = link ? link->GetDeviceRate() : 0; rate > 0)
             doc->SetSampleRate(rate);
+        if (link)
+            doc->SetFxLoopCount(link->GetFxLoopCount());
     }
     return new (std::nothrow) CEngineAudBridge(song, link);
 }

@@ -7,8 +7,10 @@
 // it.
 #pragma once
 
+#include "audio/AudFxLoop.h"
 #include "audio/AudTrack.h"
 
+#include <algorithm>
 #include <atomic>
 
 class CAudTransport;
@@ -27,6 +29,10 @@ public:
     // The engine's ports, which its songs' audio tracks play on; null once the engine is gone.
     void SetPorts(const CMidiPorts* ports) { m_ports.store(ports); }
     const CMidiPorts* GetPorts() const { return m_ports.load(); }
+    // The aux buses the engine mixes (Audio Options, 0..CAudFxLoop::MaxLoops), which the audio
+    // documents of songs made under it are made with; kept after the engine goes.
+    void SetFxLoopCount(int count) { m_loopCount.store(std::clamp(count, 0, static_cast<int>(CAudFxLoop::MaxLoops))); }
+    int GetFxLoopCount() const { return m_loopCount.load(); }
 
     void OnTrackMute(const CAudTrack* track, bool mute) override;
     void OnTrackScrubAudible(const CAudTrack* track, bool audible) override;
@@ -36,4 +42,5 @@ public:
 private:
     std::atomic<CAudTransport*> m_transport{nullptr};
     std::atomic<const CMidiPorts*> m_ports{nullptr};
+    std::atomic<int> m_loopCount{CAudFxLoop::DefaultCount};
 };

@@ -1,7 +1,6 @@
 #include "plugins/ui/EffectPropsView.h"
 
 #include "audio/AudDocument.h"
-#include "audio/AudFxLoop.h"
 #include "console/AuxCustomNames.h"
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
@@ -72,7 +71,7 @@ CAudFxChain* ChainAt(CTunemillDoc* doc, int kind, int location)
         return nullptr;
     switch (kind) {
     case SFxPlace::Track: return doc->GetSong()->GetTrack(location) ? CAudFxChains::FindTrackChain(*audio, location) : nullptr;
-    case SFxPlace::Loop: return location < CAudFxLoop::GetCount() ? CAudFxChains::FindLoopChain(*audio, location) : nullptr;
+    case SFxPlace::Loop: return location < audio->GetFxLoopCount() ? CAudFxChains::FindLoopChain(*audio, location) : nullptr;
     case SFxPlace::Master: return CAudFxChains::FindMasterChain(*audio, location);
     default: return nullptr;
     }

@@ -58,9 +58,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudFileSys.cpp: g_folder",
      "the folder of the store, which is the process's (AudStore.cpp above): every store writer (imports, effects, "
      "bundles, mixdowns, the recorder) and the peak builder read it, and none holds a transport"},
-    {"audio/AudFxLoop.cpp: g_loops",
-     "the aux-bus count bounds every audio document's buses (CAudDocument::GetFxLoop), read by the mix automation, "
-     "the project file's effect records and songs of tools without an engine: a document has no transport"},
     {"audio/AudProgress.cpp: g_progressSink",
      "taken where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video "
      "imports, plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},

@@ -306,12 +306,36 @@ TEST_F(AudioPlayback, ALoopRepeatsSampleExactlyAndAVolumeStepLandsOnItsFrame)
     EXPECT_TRUE(engine->Stop(nullptr, false));
 }
 
+// The engine's aux-bus setting (Audio Options) is what each song made under it has from its making
+// on, before any file is read into it; a song keeps the count it was made with.
+TEST_F(AudioPlayback, SongsMadeUnderTheEngineHaveItsAuxBuses)
+{
+    struct Case {
+        const char* setting;
+        int buses;
+    } cases[] = {{"AuxBuses=5\n", 5}, {"AuxBuses=0\n", 0}, {"AuxBuses=40\n", CAudFxLoop::MaxLoops}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.setting);
+        engine->Close();
+        WriteIni(std::string("[Options]\nCore=virtual\nSendLocalOff=0\nAudioOutputs=4\n") + k.setting);
+        ASSERT_EQ(engine->Open("virtual"), 0);
+        CSeq* made = CSeq::Create();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetAudDocument()->GetFxLoopCount(), k.buses);
+        if (k.buses > 0)
+            EXPECT_NE(made->GetAudDocument()->GetFxLoop(k.buses - 1), nullptr);
+        EXPECT_EQ(made->GetAudDocument()->GetFxLoop(k.buses), nullptr);
+        CSeq::Destroy(made);
+    }
+    EXPECT_EQ(song->GetAudDocument()->GetFxLoopCount(), 2);  // made under the first open, without the setting
+}
+
 // A track sends into aux bus 0, whose return plays on output 1: the send's level (controller 91
 // on the bus's channel) and its step land on their frames, before or after the track's fader,
 // and nothing reaches the bus without the track's switch or with the return at its default 0.
 TEST_F(AudioPlayback, AnAuxSendReachesTheBusOutputAtItsLevelBeforeOrAfterTheFader)
 {
-    ASSERT_EQ(CAudFxLoop::GetCount(), 2);  // the engine's default
+    ASSERT_EQ(song->GetAudDocument()->GetFxLoopCount(), 2);  // the engine's default
     const int n = 40000;
     auto wave = std::make_shared<VectorWave>(Ramp(n, 7));
     CStream* clip = AudioTrack(1, 64);

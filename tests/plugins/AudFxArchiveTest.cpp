@@ -212,6 +212,24 @@ TEST_F(AudFxArchiveTest, TheLoopsRetiredClassesAreReplacedOrDropped)
     EXPECT_FALSE(CAudFxChains::FindTrackChain(*loaded->GetAudDocument(), 2)->IsAvailable(0));
 }
 
+// A document has the aux buses its engine handed it when it was made (the default here): a bus's
+// effects are read back when the loading song has that bus, and let go when it has not.
+TEST_F(AudFxArchiveTest, ABusPastTheDefaultCountIsReadWhenTheSongHasIt)
+{
+    SongPtr song(CSeq::Create());
+    song->GetAudDocument()->SetFxLoopCount(4);
+    ASSERT_TRUE(CAudFxChains::GetLoopChain(*song->GetAudDocument(), 3)->Insert(0, Info(kAmpUri)));
+    const Bytes saved = SaveFile(song.get());
+    for (int buses : {4, 2}) {
+        SCOPED_TRACE(buses);
+        SongPtr loaded(CSeq::Create());
+        loaded->GetAudDocument()->SetFxLoopCount(buses);
+        hd::test::LoadProjectBytes(loaded.get(), saved, path, sfsSuccess);
+        const CAudFxChain* bus = CAudFxChains::FindLoopChain(*loaded->GetAudDocument(), 3);
+        EXPECT_EQ(bus ? bus->GetCount() : 0, buses == 4 ? 1 : 0);
+    }
+}
+
 TEST_F(AudFxArchiveTest, DamagedEffectRecordsWarnAndLoadTheRest)
 {
     SongPtr song = SongWithChains();

@@ -141,6 +141,7 @@ void CAudioToolScrub::OnLButtonDown(int x, int y, unsigned flags)
     }
     m_private->SetBitDepth(songDoc->GetBitDepth());
     m_private->SetSampleRate(songDoc->GetSampleRate());
+    m_private->SetFxLoopCount(songDoc->GetFxLoopCount());
 
     // The press's own place says which rows are heard: over the ruler all, in the pane none
     // until the mouse is over one.

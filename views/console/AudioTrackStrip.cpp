@@ -74,7 +74,10 @@ void CAudioTrackStrip::ResetTileFlag()
 
 CAudioTrackStrip::CAudioTrackStrip(CConsoleView* view, int trackNumber) : CTrackStrip(view, kAudioTrack, trackNumber)
 {
-    const int count = std::clamp(CAudFxLoop::GetCount(), 0, static_cast<int>(kMaxSends));
+    CSeq* song = GetSong();
+    const CAudDocument* audio = song ? song->GetAudDocument() : nullptr;
+    const int count = std::clamp(audio ? audio->GetFxLoopCount() : static_cast<int>(CAudFxLoop::DefaultCount), 0,
+                                 static_cast<int>(kMaxSends));
     for (int n = 0; n < count; ++n)
         m_sends.push_back(std::make_unique<CAuxSendCluster>());
     m_width = 60;

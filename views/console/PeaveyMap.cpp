@@ -1,6 +1,5 @@
 #include "views/console/PeaveyMap.h"
 
-#include "audio/AudFxLoop.h"
 #include "platform/ui/Wnd.h"
 #include "ui/UiStrings.h"
 #include "views/base/ViewHost.h"
@@ -53,7 +52,7 @@ void CPeaveyMap::SetBindingSource(BindingSource source)
 }
 
 CPeaveyMap::CPeaveyMap(QWidget* parent)
-    : CGenDialog(kTemplateId, parent), CSurfaceMapping(CAudFxLoop::GetCount())
+    : CGenDialog(kTemplateId, parent), CSurfaceMapping(HostTransport().GetAuxBusCount())
 {
     setWindowTitle(QStringLiteral("Consolina Configuration"));
     setModal(false);

@@ -10,7 +10,6 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudFileSys.h"
-#include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "audio/AudTransport.h"
 #include "document/TunemillDoc.h"
@@ -112,7 +111,6 @@ protected:
         CConsoleView::SetMeterObserver(nullptr);
         g_meterTransport.store(nullptr);
         ConsoleJackFixture::TearDown();
-        CAudFxLoop::SetCount(2);
         CAudFileSys::SetFolder("");
     }
     void CloseClients() override
@@ -135,8 +133,8 @@ protected:
         for (int i = 0; i < 2; ++i)
             ASSERT_EQ(jack_connect(patch, outs[static_cast<size_t>(i)].c_str(), peer->AudioCaptureName(i).c_str()), 0);
         ASSERT_EQ(jack_connect(patch, peer->AudioSourceName(0).c_str(), ins[0].c_str()), 0);
-        // One aux bus (the program's start set its own count).
-        CAudFxLoop::SetCount(1);
+        // One aux bus in the song (its engine gave it its own count).
+        doc->GetSong()->GetAudDocument()->SetFxLoopCount(1);
         CAudFileSys::SetFolder((std::filesystem::path(home.Path()) / "audio").string());
     }
     // The audio document at the server's rate, so that a 48 kHz wave plays its own samples.

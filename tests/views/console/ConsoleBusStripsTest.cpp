@@ -4,7 +4,6 @@
 // chases and the snapshot at time 0. Pictures go to build/test/test-output/console.
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
-#include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "console/AuxCustomNames.h"
 #include "console/TrackMix.h"
@@ -50,14 +49,13 @@ protected:
     void TearDown() override
     {
         AppViewFixture::TearDown();
-        CAudFxLoop::SetCount(2);
         CAudioTrackStrip::ResetTileFlag();
     }
-    // A new song whose audio document's buses have these flags.
+    // A new song whose audio document has these buses with these flags.
     void Song(const std::vector<unsigned>& flags)
     {
-        CAudFxLoop::SetCount(static_cast<int>(flags.size()));
         ASSERT_TRUE(OpenDocument(std::string()));
+        doc->GetSong()->GetAudDocument()->SetFxLoopCount(static_cast<int>(flags.size()));
         for (size_t b = 0; b < flags.size(); ++b)
             doc->GetSong()->GetAudDocument()->GetFxLoop(static_cast<int>(b))->SetFlags(flags[b]);
     }

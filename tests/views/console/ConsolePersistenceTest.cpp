@@ -9,7 +9,6 @@
 #include "console/ConsoleControl.h"
 #include "console/ConsoleGroup.h"
 #include "console/ConsoleItems.h"
-#include "audio/AudFxLoop.h"
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
@@ -43,11 +42,6 @@ protected:
     {
         RegisterTrackViewFactory();
         RegisterConsoleViewFactory();
-    }
-    void TearDown() override
-    {
-        AppViewFixture::TearDown();
-        CAudFxLoop::SetCount(2);
     }
     CConsoleView* Console() { return consoletest::ConsoleOf(doc); }
     // Saves the song as the program does (views first), closes it and opens the file again.

@@ -5,17 +5,15 @@
 
 #include <jack/jack.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
-// Set by whichever thread ran the last engine operation, as the engine's interface has it.
-std::atomic<int> g_lastError{0};
-std::atomic<uint32_t> g_lastCode{0};
-std::atomic<int32_t> g_lastResult{0};
+// The calling thread's last error (AudEngine.h): each thread's own, so that an operation on
+// another thread cannot overwrite it between a call and its caller's look.
+thread_local SAudError g_lastError;
 
 bool JackServerRunning()
 {
@@ -53,7 +51,7 @@ int AudOpen(CAudChannels& channels, const char* driver, int, int)
         struct stat st;
         status = stat(name.c_str(), &st) != 0 ? AUD_DRIVER_NOT_FOUND : AUD_BAD_DRIVER;
     }
-    g_lastError = status;
+    g_lastError.error = status;
     channels.SetOpen(status == AUD_OK || status == AUD_OK_NO_HARDWARE);
     return status;
 }
@@ -64,15 +62,15 @@ void AudClose(CAudChannels& channels)
     channels.SetMidiOutPorts(nullptr);
 }
 
-int AudGetLastError() { return g_lastError.load(); }
+int AudGetLastError() { return g_lastError.error; }
 
 int AudGetLastError(uint32_t* code, int32_t* result)
 {
     if (code)
-        *code = g_lastCode.load();
+        *code = g_lastError.code;
     if (result)
-        *result = g_lastResult.load();
-    return g_lastError.load();
+        *result = g_lastError.result;
+    return g_lastError.error;
 }
 
 void AudSetLastError(int error, uint32_t code, int32_t result)
@@ -80,9 +78,7 @@ void AudSetLastError(int error, uint32_t code, int32_t result)
     // A full disk is always told with the code the program shows its own text for.
     if (error == AUD_ERR_DISK_FULL && code == 0)
         code = AUD_CODE_DISK_FULL;
-    g_lastCode.store(code);
-    g_lastResult.store(result);
-    g_lastError.store(error);
+    g_lastError = {error, code, result};
 }
 
 int AudGetControllerCount() { return 0; }

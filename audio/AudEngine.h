@@ -35,6 +35,14 @@ enum AudError {
 // The code that comes with AUD_ERR_DISK_FULL.
 constexpr uint32_t AUD_CODE_DISK_FULL = 262;
 
+// An operation's error with its detail: a code (262 with a full disk) and a result word (0 when
+// none).
+struct SAudError {
+    int error = AUD_ERR_NONE;
+    uint32_t code = 0;
+    int32_t result = 0;
+};
+
 // Opens the audio engine of these channels (CAudChannels::IsOpen). driver: "" or "jack" for the
 // JACK device layer (status 11 without a server), "virtual" for none at all (tests); any other
 // text names a driver file: 9 when it is missing, 10 otherwise, since no driver libraries are
@@ -42,8 +50,11 @@ constexpr uint32_t AUD_CODE_DISK_FULL = 262;
 int AudOpen(CAudChannels& channels, const char* driver, int flags, int maxValue);
 // Closes it: the channels are no longer open and forget their MIDI outputs.
 void AudClose(CAudChannels& channels);
+// The last error is the calling thread's own, as errno is: what an operation on another thread
+// (the disk thread's takes, a worker) sets is never seen here, and an error that must cross
+// threads is handed over by the object that met it (a mixdown capture's Finish).
 int AudGetLastError();
-// The same with its detail: a code (262 with a full disk) and a result word (0 when none).
+// The same with its detail.
 int AudGetLastError(uint32_t* code, int32_t* result);
 void AudSetLastError(int error, uint32_t code = 0, int32_t result = 0);
 

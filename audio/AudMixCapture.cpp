@@ -59,8 +59,8 @@ void CAudMixCapture::Drain()
         m_l.resize(static_cast<size_t>(n));
         m_r.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
-        m_failed = true;
         AudSetLastError(AUD_ERR_NO_MEMORY);
+        Fail();
         m_read.store(r + n, std::memory_order_release);
         return;
     }
@@ -71,8 +71,15 @@ void CAudMixCapture::Drain()
     }
     m_read.store(r + n, std::memory_order_release);
     if (!m_failed && !(m_left.Write(m_l.data(), n) && m_right.Write(m_r.data(), n)))
-        m_failed = true;
+        Fail();
     m_frames += n;
+}
+
+void CAudMixCapture::Fail()
+{
+    if (!m_failed)
+        m_error.error = AudGetLastError(&m_error.code, &m_error.result);
+    m_failed = true;
 }
 
 void CAudMixCapture::Write(const float* const* outs, int count, uint32_t n)
@@ -86,7 +93,7 @@ void CAudMixCapture::Write(const float* const* outs, int count, uint32_t n)
         m_r[f] = r;
     }
     if (!m_failed && !(m_left.Write(m_l.data(), n) && m_right.Write(m_r.data(), n)))
-        m_failed = true;
+        Fail();
     m_frames += n;
 }
 
@@ -94,9 +101,12 @@ bool CAudMixCapture::Finish(CAudEvent** left, CAudEvent** right)
 {
     *left = *right = nullptr;
     Drain();
-    if (m_overrun.load() || m_failed) {
-        if (m_overrun.load())
-            AudSetLastError(AUD_ERR_WRITE);
+    if (m_overrun.load()) {
+        AudSetLastError(AUD_ERR_WRITE);
+        return false;
+    }
+    if (m_failed) {
+        AudSetLastError(m_error.error, m_error.code, m_error.result);
         return false;
     }
     CAudEvent* sides[2] = {CAudEvent::Create(), CAudEvent::Create()};

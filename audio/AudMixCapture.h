@@ -3,6 +3,7 @@
 // mono store files of 32-bit float; an offline render writes its blocks straight through.
 #pragma once
 
+#include "audio/AudEngine.h"
 #include "audio/AudStore.h"
 
 #include <atomic>
@@ -30,7 +31,8 @@ public:
     void Write(const float* const* outs, int count, uint32_t n);
 
     // Drains, closes the files and makes the two clips (of duration 0 when nothing was
-    // captured); false when the ring overran or a write failed (error set).
+    // captured); false when the ring overran or a write failed (error set on the calling thread:
+    // the write's own error, which the disk thread met on its thread).
     bool Finish(CAudEvent** left, CAudEvent** right);
 
 private:
@@ -38,6 +40,8 @@ private:
     // The output's two sides at frame f.
     void Sides(const float* const* outs, int count, uint32_t f, float& l, float& r) const;
     void WriteSides(const float* l, const float* r, int64_t n);
+    // A failed write: the error of the thread that met it, kept for Finish.
+    void Fail();
 
     int m_output = 0;
     int m_rate = 0;
@@ -48,5 +52,6 @@ private:
     CAudStore::CWriter m_left, m_right;
     int64_t m_frames = 0;
     bool m_failed = false;
+    SAudError m_error;  // the first failure's
     std::vector<double> m_l, m_r;
 };

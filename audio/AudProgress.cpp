@@ -5,19 +5,20 @@
 #include "audio/AudEngine.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
-std::atomic<CAudProgressAdvise*> g_progressSink{nullptr};
+// The sink the calling thread installed: each thread's own, so that an operation on another
+// thread never reports into the box of the thread that installed it.
+thread_local CAudProgressAdvise* g_progressSink = nullptr;
 
 } // namespace
 
-void AudSetProgressAdvise(CAudProgressAdvise* sink) { g_progressSink.store(sink); }
-CAudProgressAdvise* AudGetProgressAdvise() { return g_progressSink.load(); }
+void AudSetProgressAdvise(CAudProgressAdvise* sink) { g_progressSink = sink; }
+CAudProgressAdvise* AudGetProgressAdvise() { return g_progressSink; }
 
 CAudProgressScope::CAudProgressScope(int64_t total, int textId)
-    : m_sink(g_progressSink.load()), m_total(total > 0 ? total : 1), m_text(m_sink ? GetResString(GetResourceModule(), textId) : "")
+    : m_sink(g_progressSink), m_total(total > 0 ? total : 1), m_text(m_sink ? GetResString(GetResourceModule(), textId) : "")
 {
     if (!m_text)
         m_text = "";

@@ -1,7 +1,8 @@
 // Progress of the engine's long operations (imports, exports, bundles): the program installs a
 // sink, and every such operation tells it how far it got and asks whether to go on. A cancel
 // fails the operation with the last error AUD_ERR_CANCELLED and leaves no file of it behind.
-// Operations report from the thread that called them (the user-interface thread in the program).
+// Operations report from the thread that called them to the sink that thread installed: the sink
+// is each thread's own (the user-interface thread's in the program; other threads have none).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ public:
     virtual int OnProgress(int64_t done, int64_t total, const char* text, int flag) = 0;
 };
 
-// The installed sink (none: operations run to their end unasked).
+// The calling thread's sink (none: its operations run to their end unasked).
 void AudSetProgressAdvise(CAudProgressAdvise* sink);
 CAudProgressAdvise* AudGetProgressAdvise();
 

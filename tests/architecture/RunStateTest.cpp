@@ -2,7 +2,8 @@
 // the audio engine's objects, the SoundFont synth), never in a variable of a file or a function's
 // static: two engines, or two test suites in one process, must not find what another left behind.
 // The check reads the sources. Constants and immutable tables stay; what a process really has one
-// of is listed below with its reason.
+// of, and what each thread has its own of (a thread_local, found like any variable of a file), is
+// listed below with its reason.
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What may stay, as "file: name", each with why the process (not a run) owns it.
+// What may stay, as "file: name", each with why the process (not a run) owns it, or each thread.
 const std::map<std::string, std::string> kAllowed = {
     // Of the process, for good.
     {"engine/MidiFxRegistry.cpp: g_lock", "guards the MIDI-effect classes below"},
@@ -47,20 +48,21 @@ const std::map<std::string, std::string> kAllowed = {
      "a store file is opened once in the process however many songs use it (weak references)"},
     {"audio/AudStore.cpp: g_idFolder", "the folder the next id was counted in: ids are the store's (above)"},
     {"audio/AudStore.cpp: g_lastId", "the store's last id in that folder, unique for every engine of the process"},
-    // Of the process while the operations that read them are handed no transport.
+    // Each thread's own (thread_local), as errno is, for operations that are handed no transport.
     {"audio/AudEngine.cpp: g_lastError",
-     "the last error of whichever thread ran the last operation: set by every clip and file operation (imports, "
-     "store writers, effects, mixdowns, the disk thread's takes) and read by the song files, edit commands and the "
-     "application after the call, none of which holds a transport"},
-    {"audio/AudEngine.cpp: g_lastCode", "with g_lastError"},
-    {"audio/AudEngine.cpp: g_lastResult", "with g_lastError"},
+     "each thread's own last error: set by every clip and file operation (imports, store writers, effects, "
+     "mixdowns, the disk thread's takes) and read by the song files, edit commands and the application right "
+     "after the call on the same thread, none of which holds a transport; a mixdown capture hands the disk "
+     "thread's failure over in Finish"},
+    {"audio/AudProgress.cpp: g_progressSink",
+     "each thread's own sink (the user-interface thread installs the program's, other threads have none): taken "
+     "where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video imports, "
+     "plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},
+    // Of the process while the operations that read them are handed no transport.
     {"audio/AudFileSys.cpp: g_fileSysLock", "guards the audio folder (below)"},
     {"audio/AudFileSys.cpp: g_folder",
      "the folder of the store, which is the process's (AudStore.cpp above): every store writer (imports, effects, "
      "bundles, mixdowns, the recorder) and the peak builder read it, and none holds a transport"},
-    {"audio/AudProgress.cpp: g_progressSink",
-     "taken where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video "
-     "imports, plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},
 };
 
 struct Token {
@@ -454,6 +456,9 @@ TEST(RunState, TheScannerTellsStateFromConstantsAndFunctions)
         {"int& Get()\n{\n    static int value;\n    return value;\n}\n", "value (function static)"},
         {"void F() {\n  if (x) {\n    static auto* lock = new CCritSec;\n  }\n}\n", "lock (function static)"},
         {"void F() {\n  static thread_local std::vector<int> v{1};\n}\n", "v (function static)"},
+        {"namespace {\nthread_local SAudError g_last;\n}\n", "g_last (file scope)"},
+        {"static thread_local CSink* g_sink = nullptr;\n", "g_sink (file scope)"},
+        {"struct S {\n    static thread_local int s_depth;\n};\n", "s_depth (class static)"},
         {"CA::CA() : m_a(1), m_b{2}\n{\n    static State s;\n}\n", "s (function static)"},
         {"extern \"C\" {\nint g_c;\n}\n", "g_c (file scope)"},
         {"struct SReader {\n    ~SReader() { Stop(); }\n} g_reader;\n", "g_reader (file scope)"},

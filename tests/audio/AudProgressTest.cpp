@@ -1,7 +1,8 @@
 // The engine's long operations tell the installed progress sink how far they got, end with a
 // report of total 0, and a cancel in the sink fails them with error 4 leaving no file of theirs:
 // an import leaves the store empty, an export leaves the file it would have replaced as it was, a
-// bundle written leaves no target and a bundle read leaves nothing in the store.
+// bundle written leaves no target and a bundle read leaves nothing in the store. The sink is the
+// installing thread's own: an operation on another thread reports to that thread's sink, or none.
 #include "support/AudioStoreFixture.h"
 
 #include "audio/AudArchive.h"
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,4 +135,38 @@ TEST_F(AudProgress, WithoutASinkOperationsRunToTheirEnd)
     ASSERT_TRUE(clip->ImportRiffWave(doc.get(), File("long.wav").c_str()));
     ASSERT_TRUE(clip->ExportRiffWave(48000, File("out.wav").c_str()));
     EXPECT_TRUE(SameSamples(File("out.wav"), File("long.wav")));
+}
+
+TEST_F(AudProgress, AnOperationOnAnotherThreadReportsToThatThreadsSinkNotToThisOne)
+{
+    RecordingSink mine;
+    SinkScope installed(&mine);
+    struct Case {
+        const char* name;
+        bool sinkThere;  // whether the other thread installs a sink of its own
+    } cases[] = {{"no sink there", false}, {"a sink of its own there", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSink theirs;
+        bool imported = false;
+        CAudProgressAdvise* seenThere = &mine;
+        std::thread other([&] {
+            seenThere = AudGetProgressAdvise();
+            if (c.sinkThere)
+                AudSetProgressAdvise(&theirs);
+            AudEventPtr clip(CAudEvent::Create());
+            imported = clip->ImportRiffWave(doc.get(), File("long.wav").c_str());
+        });
+        other.join();
+        EXPECT_TRUE(imported);
+        EXPECT_EQ(seenThere, nullptr);
+        EXPECT_TRUE(mine.reports.empty());
+        EXPECT_EQ(theirs.reports.empty(), !c.sinkThere);
+        // The other thread's install left this thread's sink where it was.
+        EXPECT_EQ(AudGetProgressAdvise(), &mine);
+    }
+    // This thread's own operation still reports to it.
+    AudEventPtr clip(CAudEvent::Create());
+    ASSERT_TRUE(clip->ImportRiffWave(doc.get(), File("long.wav").c_str()));
+    EXPECT_GE(mine.Progressing(), 3);
 }

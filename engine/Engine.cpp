@@ -139,7 +139,7 @@ CEngine::~CEngine()
 {
     StopStepRecording();
     Close();
-    // Songs keep the link: from now on they reach no transport.
+    // Songs keep the link: from now on they reach no transport (the seq transport went at the close).
     m_audLink->SetTransport(nullptr);
     m_audLink->SetPorts(nullptr);
 }
@@ -190,9 +190,11 @@ int CEngine::Open(const char* audioDriver)
         CJackQuietScope quiet;
         audStatus = AudOpen(*m_audChannels, audioDriver, 0, 2147483647);
     }
+    // Songs made from now on reach this engine (its seq transport from the end of the open), and
+    // keep their audio document in step for the audio transport, also when the audio engine did
+    // not open: a project saved without devices keeps its audio tracks.
+    CEngineAudBridge::Install(m_audLink);
     if (m_audChannels->IsOpen()) {
-        // Songs made from now on keep their audio document in step for the audio transport.
-        CEngineAudBridge::Install(m_audLink);
         if (IAudCoreAdvise* advise = m_audTransport->GetCoreAdvise()) {
             m_audTransport->SetWantedPorts(GetPrivateProfileInt("Options", "AudioOutputs", 1, ini),
                                            GetPrivateProfileInt("Options", "AudioInputs", 2, ini));
@@ -238,7 +240,8 @@ int CEngine::Open(const char* audioDriver)
 
     m_seqTransport = std::make_unique<CEngineSeqTransport>(*m_core, m_pump->play, m_pump->renderer, m_pump->blocks,
                                                            *m_audTransport, *m_ports);
-    CSeqServices::SetTransport(m_seqTransport.get());
+    // The songs made under this engine, and those it plays, reach the transport through the link.
+    m_audLink->SetSeqTransport(m_seqTransport.get());
     m_open.store(true);
     switch (audStatus) {
     case AUD_OK:
@@ -256,8 +259,7 @@ void CEngine::Close()
     if (!m_open.exchange(false))
         return;
     ClosePlayback();
-    if (&CSeqServices::Transport() == m_seqTransport.get())
-        CSeqServices::SetTransport(nullptr);
+    m_audLink->SetSeqTransport(nullptr);
     // The threads end first: nothing may call the audio engine or the core once they close.
     bool threadsEnded = m_threads->Stop();
     m_pump->sysx.OnStop();

@@ -51,6 +51,11 @@ void CEngineAudBridge::Install(std::shared_ptr<CEngineAudLink> link)
     CSeqAudBridge::SetFactory([link = std::move(link)](CSeq* song) { return MakeBridge(song, link); });
 }
 
+CEngineAudBridge::CEngineAudBridge(CSeq* song, std::shared_ptr<CEngineAudLink> link)
+    : CSeqAudBridge(song, link), m_link(std::move(link))
+{
+}
+
 CAudTransport* CEngineAudBridge::Transport() const { return m_link ? m_link->GetTransport() : nullptr; }
 const CMidiPorts* CEngineAudBridge::Ports() const { return m_link ? m_link->GetPorts() : nullptr; }
 
@@ -274,7 +279,7 @@ void CEngineAudBridge::RegisterAudioEvent(CStream* clip, const CEvent* event)
         track->SetPort(ports ? ports->AudioChannelToPort(channel) : -1);
         track->SetPan(channel % 2 ? 127 : 0);
         // The play song's track is heard panned at once (the setter stores only).
-        if (CSeqServices::Transport().IsPlaySong(track->GetSeq())) {
+        if (const CSeq* song = track->GetSeq(); song && song->GetSeqTransport().IsPlaySong(song)) {
             CEvent pan;
             pan.InitWithData(CEvent::Control, 10, track->GetPan());
             if (ports)
@@ -372,6 +377,7 @@ bool CEngineAudBridge::SetPlayDocument(std::shared_ptr<CEngineAudLink> link)
     // A song made before its engine (or under another) reaches the engine that plays it.
     // The old link may go now: the tracks that heard from it hear from the new one.
     if (link && link != m_link) {
+        SetEngineLink(link);
         m_link = std::move(link);
         if (doc) {
             doc->SetAdvise(Advise());

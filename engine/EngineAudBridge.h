@@ -18,7 +18,8 @@ class IAudTrackAdvise;
 
 class CEngineAudBridge : public CSeqAudBridge {
 public:
-    CEngineAudBridge(CSeq* song, std::shared_ptr<CEngineAudLink> link) : CSeqAudBridge(song), m_link(std::move(link)) {}
+    // The song reaches the engine of the link (its seq transport through the base too).
+    CEngineAudBridge(CSeq* song, std::shared_ptr<CEngineAudLink> link);
     // Makes every song made from now on get this bridge, reaching the engine of the link (none
     // for a program without one: songs still keep their audio document in step).
     static void Install(std::shared_ptr<CEngineAudLink> link = nullptr);
@@ -60,7 +61,7 @@ public:
     // The song's loop to the audio document: samples of from and thru + 1, or none.
     void SetLoop(bool active, int32_t from, int32_t thru);
     // Makes the song's audio document the play document of the link's transport with its mix
-    // automation; the song reaches that engine from now on.
+    // automation; the song reaches that engine from now on (its seq transport too).
     bool SetPlayDocument(std::shared_ptr<CEngineAudLink> link);
     bool BuildMixAutomation();
 

@@ -1,14 +1,16 @@
 // What the songs' audio bridges reach of an engine: its audio transport and MIDI ports while the
-// engine lives.
-// The engine makes it, sets its transport and ports and clears them as it goes; the bridges of the songs made
-// under the engine (and of a song it plays) keep it, since a song can outlive its engine. Set on
-// their audio tracks and documents, it hands their live changes to the transport and says the
-// device's rate. The user-interface thread and the play thread (a track's live controllers) read
-// it.
+// engine lives, its seq transport while it is open, and the aux-bus count its songs' audio
+// documents are made with.
+// The engine makes it, sets its transports and ports and clears them as it closes and goes; the
+// bridges of the songs made under the engine (and of a song it plays) keep it, since a song can
+// outlive its engine. Set on their audio tracks and documents, it hands their live changes to the
+// transport and says the device's rate. The user-interface thread, the play thread (a track's live
+// controllers) and the engine's threads asking about the play song read it.
 #pragma once
 
 #include "audio/AudFxLoop.h"
 #include "audio/AudTrack.h"
+#include "song/SeqServices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +18,7 @@
 class CAudTransport;
 class CMidiPorts;
 
-class CEngineAudLink final : public IAudTrackAdvise {
+class CEngineAudLink final : public IAudTrackAdvise, public ISeqEngineLink {
 public:
     CEngineAudLink() = default;
     ~CEngineAudLink() = default;
@@ -33,6 +35,9 @@ public:
     // documents of songs made under it are made with; kept after the engine goes.
     void SetFxLoopCount(int count) { m_loopCount.store(std::clamp(count, 0, static_cast<int>(CAudFxLoop::MaxLoops))); }
     int GetFxLoopCount() const { return m_loopCount.load(); }
+    // The engine's seq transport from its open to its close.
+    void SetSeqTransport(ISeqTransport* transport) { m_seqTransport.store(transport); }
+    ISeqTransport* GetSeqTransport() const override { return m_seqTransport.load(); }
 
     void OnTrackMute(const CAudTrack* track, bool mute) override;
     void OnTrackScrubAudible(const CAudTrack* track, bool audible) override;
@@ -43,4 +48,5 @@ private:
     std::atomic<CAudTransport*> m_transport{nullptr};
     std::atomic<const CMidiPorts*> m_ports{nullptr};
     std::atomic<int> m_loopCount{CAudFxLoop::DefaultCount};
+    std::atomic<ISeqTransport*> m_seqTransport{nullptr};
 };

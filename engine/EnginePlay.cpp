@@ -6,6 +6,7 @@
 #include "audio/AudEngine.h"
 #include "audio/AudTransport.h"
 #include "engine/EngineAudBridge.h"
+#include "engine/EngineAudLink.h"
 
 #include "engine/DeferredEvents.h"
 #include "engine/EngineSeqTransport.h"
@@ -117,6 +118,10 @@ bool CEngine::SetPlaySong(CSeq* song)
             input->Suspend();
         clock->Release();
     }
+    // The play song reaches this engine (one made before it, or under another, too): it asks it
+    // whether it plays and locks its track list against these threads.
+    if (CSeqAudBridge* bridge = song ? song->GetAudBridge() : nullptr)
+        bridge->SetEngineLink(m_audLink);
     m_pump->play.song.store(song);
     SetCallbackSong(song);
     if (m_audChannels->IsOpen()) {

@@ -1,6 +1,6 @@
 // What the song model asks of the engine while it is open: echo settings and single events go
 // to the core through the ports, live track values to the core. The engine makes one at open
-// with its core and play state, and installs it.
+// with its core and play state and sets it on its link, through which its songs reach it.
 #pragma once
 
 #include "song/SeqServices.h"

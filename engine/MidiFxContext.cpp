@@ -25,11 +25,16 @@ CMidiFxContext::CMidiFxContext(CSeq* song, const int32_t* selection) : m_song(so
             m_selection[i] = selection[i];
 }
 
+ISeqTransport& CMidiFxContext::Transport() const
+{
+    return m_song ? m_song->GetSeqTransport() : ISeqTransport::None();
+}
+
 CMidiFxContext::~CMidiFxContext()
 {
     // Pulses a plug-in never ended are given back with the context.
     for (int n = m_pulses.exchange(0); n > 0; --n)
-        CSeqServices::Transport().RemoveInputPulseClient();
+        Transport().RemoveInputPulseClient();
 }
 
 MFXRESULT CMidiFxContext::QueryInterface(const MfxGuid& iid, void** out)
@@ -188,7 +193,7 @@ MFXRESULT CMidiFxContext::GetPulsePeriod(int* msecs)
 MFXRESULT CMidiFxContext::BeginPulse()
 {
     m_pulses.fetch_add(1);
-    CSeqServices::Transport().AddInputPulseClient();
+    Transport().AddInputPulseClient();
     return MFX_S_OK;
 }
 
@@ -200,6 +205,6 @@ MFXRESULT CMidiFxContext::EndPulse()
     }
     if (n <= 0)
         return MFX_S_FALSE;
-    CSeqServices::Transport().RemoveInputPulseClient();
+    Transport().RemoveInputPulseClient();
     return MFX_S_OK;
 }

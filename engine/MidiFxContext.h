@@ -1,6 +1,6 @@
 // What a chain's plug-ins may ask of the host: the song's tempo, meter and key maps, the program's
-// name lists, the selection of an offline run, and a regular input pulse. One object answers every service interface and
-// shares one reference count.
+// name lists, the selection of an offline run, and a regular input pulse from the input thread of
+// the song's engine. One object answers every service interface and shares one reference count.
 // Threads: plug-ins ask on the play, input and user-interface threads; the song's maps are read
 // as the song model allows (song/Seq.h); the reference and pulse counts are atomic.
 #pragma once
@@ -10,6 +10,7 @@
 #include <atomic>
 
 class CSeq;
+class ISeqTransport;
 
 class CMidiFxContext final : public IMfxTempoMap, public IMfxMeterMap, public IMfxKeySigMap,
                              public IMfxInstruments, public IMfxSelection, public IMfxInputPulse {
@@ -51,6 +52,8 @@ public:
 private:
     CMidiFxContext(CSeq* song, const int32_t* selection);
     ~CMidiFxContext() override;
+    // The transport of the song's engine, which runs the input thread.
+    ISeqTransport& Transport() const;
 
     std::atomic<uint32_t> m_refs{1};
     CSeq* m_song;

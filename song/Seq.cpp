@@ -59,9 +59,15 @@ CSeq* CSeq::Create()
     return song;
 }
 
+ISeqTransport& CSeq::GetSeqTransport() const
+{
+    ISeqTransport* transport = m_bridge ? m_bridge->GetSeqTransport() : nullptr;
+    return transport ? *transport : ISeqTransport::None();
+}
+
 bool CSeq::IsPlaying() const
 {
-    return CSeqServices::Transport().IsPlaying(this);
+    return GetSeqTransport().IsPlaying(this);
 }
 
 void CSeq::Destroy(CSeq* song)
@@ -242,7 +248,7 @@ void CSeq::RemoveMidiFxInsert(int number)
 int32_t CSeq::GetNow()
 {
     if (IsPlaying())
-        m_now = CSeqServices::Transport().GetNowTick();
+        m_now = GetSeqTransport().GetNowTick();
     return m_now;
 }
 

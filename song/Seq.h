@@ -33,6 +33,7 @@ class CSeqAudBridge;
 class CSysxBank;
 class CTempoMap;
 class CTrack;
+class ISeqTransport;
 
 // The nearest timebase the song accepts: 48 to 480 in steps of 24, with 360 and 480 above 240.
 int ValidTimebase(int value);
@@ -95,6 +96,10 @@ public:
     CMetronome& GetMetronome() { return m_metronome; }
     const CMetronome& GetMetronome() const { return m_metronome; }
     CSeqAudBridge* GetAudBridge() const { return m_bridge.get(); }
+    // The transport of the engine the song reaches through its bridge (the one it was made under,
+    // or the one that played it last); the transport of none without one, or once that engine
+    // has closed.
+    ISeqTransport& GetSeqTransport() const;
     CAudDocument* GetAudDocument() const { return m_audDocument.get(); }
     CDict<int, CSysxBank*>& GetSysxBanks() { return m_sysxBanks; }
     const CDict<int, CSysxBank*>& GetSysxBanks() const { return m_sysxBanks; }

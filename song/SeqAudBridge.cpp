@@ -1,7 +1,9 @@
-// The factory hook through which the audio engine bridge replaces the do-nothing base.
+// The factory hook through which the audio engine bridge replaces the do-nothing base, and the
+// song's link to its engine.
 #include "song/SeqAudBridge.h"
 
 #include "platform/sys/CritSec.h"
+#include "song/SeqServices.h"
 
 #include <new>
 #include <utility>
@@ -28,6 +30,27 @@ void CSeqAudBridge::SetFactory(Factory factory)
 {
     CMutexLock lock(g_factoryLock);
     g_factory = std::move(factory);
+}
+
+CSeqAudBridge::CSeqAudBridge(CSeq* song, std::shared_ptr<ISeqEngineLink> engine)
+    : m_song(song), m_engine(std::move(engine)), m_engineNow(m_engine.get())
+{
+}
+
+CSeqAudBridge::~CSeqAudBridge() = default;
+
+void CSeqAudBridge::SetEngineLink(std::shared_ptr<ISeqEngineLink> link)
+{
+    if (link == m_engine)
+        return;
+    m_engineNow.store(link.get());
+    m_engine = std::move(link);
+}
+
+ISeqTransport* CSeqAudBridge::GetSeqTransport() const
+{
+    ISeqEngineLink* engine = m_engineNow.load();
+    return engine ? engine->GetSeqTransport() : nullptr;
 }
 
 void CSeqAudBridge::OnTempoMapChanged()

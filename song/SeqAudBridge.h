@@ -1,15 +1,20 @@
-// Keeps the audio engine's document of a song in step with the song's audio tracks and clips.
-// This base does nothing: the song model calls it at every point where the audio engine must follow,
-// and the engine bridge overrides what it needs and installs itself with SetFactory.
+// Keeps the audio engine's document of a song in step with the song's audio tracks and clips, and
+// holds the song's link to its engine. This base keeps no document: the song model calls it at
+// every point where the audio engine must follow, and the engine bridge overrides what it needs and
+// installs itself with SetFactory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CEvent;
 class CSeq;
 class CStream;
 class CTrack;
+class ISeqEngineLink;
+class ISeqTransport;
 
 class CSeqAudBridge {
 public:
@@ -22,12 +27,19 @@ public:
     static void Destroy(CSeqAudBridge* bridge) { delete bridge; }
     static void SetFactory(Factory factory);
 
-    explicit CSeqAudBridge(CSeq* song) : m_song(song) {}
-    virtual ~CSeqAudBridge() = default;
+    explicit CSeqAudBridge(CSeq* song, std::shared_ptr<ISeqEngineLink> engine = nullptr);
+    virtual ~CSeqAudBridge();
     CSeqAudBridge(const CSeqAudBridge&) = delete;
     CSeqAudBridge& operator=(const CSeqAudBridge&) = delete;
 
     CSeq* GetSeq() const { return m_song; }
+
+    // The engine the song reaches: the one it was made under until an engine that plays it binds
+    // it to its own (on the user-interface thread, while that engine does not play). The
+    // transport is that engine's while it is open, null without an engine or once it has closed;
+    // it is read on any thread.
+    void SetEngineLink(std::shared_ptr<ISeqEngineLink> link);
+    ISeqTransport* GetSeqTransport() const;
 
     // The tempo map changed: the clips' sample positions follow (ReplaceAudioTracks), at once
     // or, while a hold is on (a song being loaded), once when the last hold ends.
@@ -97,6 +109,10 @@ public:
 
 private:
     CSeq* m_song;
+    // The link keeps what its engine leaves behind alive for the song; the other threads read it
+    // through the plain pointer.
+    std::shared_ptr<ISeqEngineLink> m_engine;
+    std::atomic<ISeqEngineLink*> m_engineNow{nullptr};
     int m_refillHolds = 0;
     bool m_refillPending = false;
 };

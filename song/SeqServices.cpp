@@ -3,28 +3,24 @@
 
 #include <atomic>
 
+#include "song/Seq.h"
 #include "song/SysxBank.h"
 
 namespace {
-ISeqTransport g_defaultTransport;
+ISeqTransport g_noTransport;
 ISeqInstruments g_defaultInstruments;
 ISeqMidiHost g_defaultMidiHost;
 ISeqDevices g_defaultDevices;
-std::atomic<ISeqTransport*> g_transport{&g_defaultTransport};
 std::atomic<ISeqInstruments*> g_instruments{&g_defaultInstruments};
 std::atomic<ISeqMidiHost*> g_midiHost{&g_defaultMidiHost};
 std::atomic<ISeqDevices*> g_devices{&g_defaultDevices};
 } // namespace
 
-ISeqTransport& CSeqServices::Transport() { return *g_transport.load(); }
+ISeqTransport& ISeqTransport::None() { return g_noTransport; }
+
 ISeqInstruments& CSeqServices::Instruments() { return *g_instruments.load(); }
 ISeqMidiHost& CSeqServices::MidiHost() { return *g_midiHost.load(); }
 ISeqDevices& CSeqServices::Devices() { return *g_devices.load(); }
-
-void CSeqServices::SetTransport(ISeqTransport* transport)
-{
-    g_transport.store(transport ? transport : &g_defaultTransport);
-}
 
 void CSeqServices::SetInstruments(ISeqInstruments* instruments)
 {
@@ -41,15 +37,15 @@ void CSeqServices::SetDevices(ISeqDevices* devices)
     g_devices.store(devices ? devices : &g_defaultDevices);
 }
 
-CSeqTracksGuard::CSeqTracksGuard(const CSeq* song) : m_locked(&CSeqServices::Transport())
+CSeqTracksGuard::CSeqTracksGuard(const CSeq* song) : m_locked(song ? &song->GetSeqTransport() : nullptr)
 {
-    if (!m_locked->LockTracks(song))
+    if (m_locked && !m_locked->LockTracks(song))
         m_locked = nullptr;
 }
 
 CSeqTracksGuard::~CSeqTracksGuard()
 {
-    // The transport that locked unlocks, even when another was installed meanwhile.
+    // The transport that locked unlocks, even when the song reaches another one meanwhile.
     if (m_locked)
         m_locked->UnlockTracks();
 }

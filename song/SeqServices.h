@@ -1,6 +1,7 @@
 // What the song model asks of the subsystems above it (transport and sequencer core, instruments,
 // MIDI effects, system-exclusive banks, MIDI output devices). Each interface has a default that does
-// nothing, so the model runs headless; the engine and the instruments install their own at start-up.
+// nothing, so the model runs headless. A song reaches the transport of its engine through the link
+// its audio bridge holds; the instruments and the other services are installed at start-up.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +38,22 @@ public:
     // nothing while no engine is open.
     virtual void AddInputPulseClient() {}
     virtual void RemoveInputPulseClient() {}
+
+    // The transport of no engine: every answer above as it is by default.
+    static ISeqTransport& None();
 };
 
-// The track list of a song locked against the engine's threads for the guard's life.
+// What a song reaches of the engine it was made under or that played it last. The engine sets
+// its transport while it is open and clears it as it closes, so a song that outlives it reaches
+// nothing. Threads: set on the user-interface thread, read on any.
+class ISeqEngineLink {
+public:
+    virtual ~ISeqEngineLink() = default;
+    // The engine's transport while it is open; null otherwise.
+    virtual ISeqTransport* GetSeqTransport() const = 0;
+};
+
+// The track list of a song locked against the threads of its engine for the guard's life.
 class CSeqTracksGuard {
 public:
     explicit CSeqTracksGuard(const CSeq* song);
@@ -113,11 +127,9 @@ public:
 // the user-interface thread, read on any (the slots are atomic; an installed object outlives its use).
 class CSeqServices {
 public:
-    static ISeqTransport& Transport();
     static ISeqInstruments& Instruments();
     static ISeqMidiHost& MidiHost();
     static ISeqDevices& Devices();
-    static void SetTransport(ISeqTransport* transport);
     static void SetInstruments(ISeqInstruments* instruments);
     static void SetMidiHost(ISeqMidiHost* host);
     static void SetDevices(ISeqDevices* devices);

@@ -334,7 +334,7 @@ void CTrack::SortClips()
 
 bool CTrack::IsPlaySong() const
 {
-    return m_song && CSeqServices::Transport().IsPlaySong(m_song);
+    return m_song && m_song->GetSeqTransport().IsPlaySong(m_song);
 }
 
 void CTrack::RefreshBankMethod()
@@ -425,7 +425,7 @@ void CTrack::SetRecordArmed(bool armed)
         if (IsMidiPort(m_port)) {
             m_midiInputs = AllMidiChannels;
         } else {
-            int a = m_port + CSeqServices::Transport().GetAudioOutputCount();
+            int a = m_port + (m_song ? m_song->GetSeqTransport().GetAudioOutputCount() : 0);
             if (m_pan == 127)
                 m_audioInput = 2 * a + 1;
             else if (m_pan == 0)

@@ -258,7 +258,7 @@ std::string Lines(const std::vector<std::string>& lines)
 // the installed faces and pause guards the play transport replaced.
 const char* const kPlaybackRoutes[] = {
     "CEngine", "CAudTransport", "CAudChannels", "CPlayPauseGuard", "IDocEngine",
-    "IRulerTransport", "CSeqServices::Transport", "IEditTransport", "CEditPauseGuard",
+    "IRulerTransport", "GetSeqTransport", "IEditTransport", "CEditPauseGuard",
     "engine/PlayPauseGuard.h", "audio/AudTransport.h", "audio/AudChannels.h",
 };
 
@@ -390,7 +390,7 @@ TEST(LibraryLayers, ViewsAndPlugInPagesReachPlaybackOnlyThroughTheirTransport)
     // The console's model, the edits and the panels ask whether a song plays, and send, through
     // the transport of the song's document too: the song model's own transport is the model's.
     const std::vector<std::string> asked =
-        PlaybackRoutesIn(hd::test::SourcePath(), {"console", "editing", "panels"}, {"CSeqServices::Transport"});
+        PlaybackRoutesIn(hd::test::SourcePath(), {"console", "editing", "panels"}, {"GetSeqTransport"});
     EXPECT_TRUE(asked.empty()) << "the song model's transport asked above the song model (ask the "
                                   "document's transport):\n"
                                << Lines(asked);

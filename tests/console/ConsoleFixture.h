@@ -23,6 +23,7 @@
 #include "song/SeqServices.h"
 #include "song/Stream.h"
 #include "song/Track.h"
+#include "support/StandInEngine.h"
 #include "support/TestHome.h"
 #include "support/TrackEvents.h"
 
@@ -211,7 +212,6 @@ protected:
     void SetUp() override
     {
         RegUnloadAll();
-        CSeqServices::SetTransport(&transport);
         doc = std::make_unique<CTunemillDoc>(128);
         doc->SetServices(services);
         doc->SetViews(&views);
@@ -222,7 +222,6 @@ protected:
     {
         console.reset();
         doc.reset();
-        CSeqServices::SetTransport(nullptr);
         RegUnloadAll();
     }
     CTrack* Track(int number, int port = 0, int channel = 0)
@@ -267,6 +266,7 @@ protected:
 
     TestHome home;
     LiveTransport transport;
+    StandInEngine engine{transport};  // the document's song is made under it
     DocTransport docTransport{transport};
     CDocServices services{docTransport};
     HintLog views;

@@ -9,6 +9,7 @@
 #include "editing/TrackFlags.h"
 #include "editing/LiveSends.h"
 #include "song/SeqServices.h"
+#include "support/StandInEngine.h"
 #include "song/TempoMap.h"
 
 #include <functional>
@@ -130,7 +131,8 @@ struct Playing : ISeqTransport {
 TEST_F(LiveSendsTest, AnEditOfTheTempoInForceIsHeardWhileTheSongPlays)
 {
     Playing playing;
-    CSeqServices::SetTransport(&playing);
+    StandInEngine engine(playing);
+    engine.Bind(song);
     const TempoEntry first = song->GetTempoMap()->GetEntry(0);
     TempoEntry faster = first;
     faster.tempo = first.tempo + 1000;
@@ -144,5 +146,4 @@ TEST_F(LiveSendsTest, AnEditOfTheTempoInForceIsHeardWhileTheSongPlays)
     ASSERT_TRUE(doc->GetUndoHistory().Undo());  // in force again: undoing is heard too
     EXPECT_EQ(log.sent, (std::vector<std::string>{"tempo " + std::to_string(first.tempo),
                                                   "tempo " + std::to_string(faster.tempo)}));
-    CSeqServices::SetTransport(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "engine/MidiPorts.h"
 #include "song/Event.h"
 #include "song/MidiEcho.h"
+#include "song/Seq.h"
 #include "song/SeqServices.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -58,7 +59,10 @@ TEST_F(PortsFixture, PortNumbersWrapAndNegativePortsAreAudioChannels)
     EXPECT_EQ(engine->GetMidiPorts().GetMidiOutPort(5), engine->GetMidiPorts().GetMidiOutPort(1));
     EXPECT_EQ(engine->GetMidiPorts().GetMidiOutPort(-1), engine->GetMidiPorts().GetMidiOutPort(1));
     EXPECT_EQ(engine->GetMidiPorts().GetAudioOutputCount(), 4);
-    EXPECT_EQ(CSeqServices::Transport().GetAudioOutputCount(), 4);  // what the song files see
+    CSeq* song = CSeq::Create();  // made under the engine, as the document's song is
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->GetSeqTransport().GetAudioOutputCount(), 4);  // what the song files see
+    CSeq::Destroy(song);
     EXPECT_EQ(engine->GetMidiPorts().PortToAudioChannel(-1), 3);
     EXPECT_EQ(engine->GetMidiPorts().AudioChannelToPort(5), -3);
     EXPECT_EQ(engine->GetMidiPorts().AudioChannelToPort(0), -4);

@@ -52,11 +52,9 @@ public:
         return 1;
     }
     // The live sends go where the song model's stand-in transport records them.
-    bool IsPlaySong(const CSeq* song) override { return CSeqServices::Transport().IsPlaySong(song); }
-    void SendTrackEventNow(CTrack* track, const CEvent& event) override
-    {
-        CSeqServices::Transport().SendTrackEventNow(track, event);
-    }
+    explicit CRecordingHost(FakeTransport& transport) : m_transport(transport) {}
+    bool IsPlaySong(const CSeq* song) override { return m_transport.IsPlaySong(song); }
+    void SendTrackEventNow(CTrack* track, const CEvent& event) override { m_transport.SendTrackEventNow(track, event); }
     void SendTrackState(CTrack* track) override { states.push_back(track ? track->GetNumber() : -1); }
     // Media command lines as the document's transport would hand them to the engine.
     void SendMciString(const char* command) override { mci.emplace_back(command ? command : ""); }
@@ -78,6 +76,9 @@ public:
     int32_t programResult = INT32_MIN;
     int ensureAnswer = 1;
     int playing = 0, recording = 0, modified = 0, audioInputs = 0;
+
+private:
+    FakeTransport& m_transport;
 };
 
 class WidgetFixture : public ::testing::Test {
@@ -115,7 +116,7 @@ protected:
 
     ServicesScope services;
     CPinnedMetrics metrics;
-    CRecordingHost host;
+    CRecordingHost host{services.transport};
     CSeq* songPtr = CSeq::Create();
     CSeq& song = *songPtr;
     std::unique_ptr<CPanel> panel = MakePanel();

@@ -12,6 +12,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
+#include "song/SeqAudBridge.h"
 #include "song/SeqServices.h"
 
 namespace {
@@ -65,6 +66,34 @@ TEST_F(PlaybackFixture, NoteOffsFollowTheDurationAndPlaybackEndsAfterTheLastOne)
     EXPECT_EQ(order, (std::vector<std::vector<uint8_t>>{{0x90, 60, 100}, {0x90, 64, 100}, {0x80, 64, 0}, {0x80, 60, 0}}));
     // 100 BPM at 120 ticks a quarter: 240 ticks are 1.2 s.
     EXPECT_EQ(sent[3].frame - sent[0].frame, 57600);
+}
+
+// A song made under no engine reaches the one that plays it: whether it plays, the now of
+// playback and the track-list lock the engine's threads need are that engine's while it plays;
+// once the engine has closed the song answers as under none.
+TEST_F(PlaybackFixture, ASongMadeUnderNoEngineReachesTheEngineThatPlaysIt)
+{
+    CSeq::Destroy(song);
+    CSeqAudBridge::SetFactory(nullptr);  // as before any engine opened
+    song = CSeq::Create();
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(&song->GetSeqTransport(), &ISeqTransport::None());
+    AddNote(AddClip(0), 0, 60, 100, 2400);
+    Start();
+    EXPECT_EQ(Run(48000), 0);  // 100 BPM at 120 ticks a quarter: 200 ticks
+    ISeqTransport& playing = song->GetSeqTransport();
+    EXPECT_TRUE(playing.IsPlaying(song));
+    EXPECT_GE(song->GetNow(), 190);
+    EXPECT_EQ(NoteOns(Take(0)).size(), 1u);
+    ASSERT_TRUE(playing.LockTracks(song));
+    playing.UnlockTracks();
+    EXPECT_NE(CTrack::Create(song, 1), nullptr);  // under the lock, while the threads play
+
+    engine->Close();
+    EXPECT_EQ(&song->GetSeqTransport(), &ISeqTransport::None());
+    const int32_t now = song->GetNow();
+    song->SetNow(now + 1);
+    EXPECT_EQ(song->GetNow(), now + 1);
 }
 
 TEST_F(PlaybackFixture, ALoopRepeatsWithTheExactPeriod)

@@ -5,6 +5,7 @@
 
 #include "song/Event.h"
 #include "song/SeqServices.h"
+#include "support/StandInEngine.h"
 
 struct FakeTransport : ISeqTransport {
     const CSeq* playSong = nullptr;
@@ -39,20 +40,20 @@ struct FakeMidiHost : ISeqMidiHost {
     void DeleteMidiFxInsert(CMidiFxInsert* insert) override { std::erase(live, insert); }
 };
 
-// Installs the fakes for the life of a test and restores the defaults afterwards.
+// Installs the fakes for the life of a test and restores the defaults afterwards: the songs made
+// meanwhile are made under an engine with the fake transport (engine.Bind reaches an older one).
 struct ServicesScope {
     FakeTransport transport;
     FakeInstruments instruments;
     FakeMidiHost host;
+    StandInEngine engine{transport};
     ServicesScope()
     {
-        CSeqServices::SetTransport(&transport);
         CSeqServices::SetInstruments(&instruments);
         CSeqServices::SetMidiHost(&host);
     }
     ~ServicesScope()
     {
-        CSeqServices::SetTransport(nullptr);
         CSeqServices::SetInstruments(nullptr);
         CSeqServices::SetMidiHost(nullptr);
     }

@@ -117,6 +117,7 @@ TEST_F(TimebaseTest, LinkedClipsAreRescaledOnce)
 TEST_F(TimebaseTest, ThePlaySongKeepsItsTimebaseClockAndNowWhilePlaying)
 {
     ServicesScope services;
+    services.engine.Bind(song.get());
     services.transport.playSong = song.get();
     services.transport.playing = true;
     services.transport.nowTick = 777;

@@ -8,6 +8,7 @@
 #include "song/SeqServices.h"
 #include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
+#include "support/StandInEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,14 @@ inline SongPtr NewSong()
     return SongPtr(CSeq::Create());
 }
 
-// The engine's number of audio outputs as the song model sees it, for the life of a scope.
+// The engine's number of audio outputs as the songs made in the scope see it.
 struct AudioOutputs : ISeqTransport {
-    explicit AudioOutputs(int n) : count(n) { CSeqServices::SetTransport(this); }
-    ~AudioOutputs() override { CSeqServices::SetTransport(nullptr); }
+    explicit AudioOutputs(int n) : count(n) {}
     AudioOutputs(const AudioOutputs&) = delete;
     AudioOutputs& operator=(const AudioOutputs&) = delete;
     int GetAudioOutputCount() const override { return count; }
     int count;
+    StandInEngine engine{*this};
 };
 
 // Little-endian bytes of a hand-made chunk body.

@@ -413,7 +413,8 @@ int CSeq::GetAudioCtrlValue(int port, int channel, int controller) const
 bool CSeq::CachePatches()
 {
     bool ok = true;
-    ISeqDevices& devices = CSeqServices::Devices();
+    // The patch-caching devices are those of the song's engine.
+    ISeqTransport& devices = GetSeqTransport();
     for (int d = 0; d < devices.GetPatchCacheDeviceCount(); ++d) {
         IPatchCacheDevice* device = devices.GetPatchCacheDevice(d);
         if (!device)
@@ -466,7 +467,7 @@ bool CSeq::CachePatches()
 
 bool CSeq::AnyPortCachesPatches() const
 {
-    return CSeqServices::Devices().GetPatchCacheDeviceCount() > 0;
+    return GetSeqTransport().GetPatchCacheDeviceCount() > 0;
 }
 
 void CSeq::SendAutoSysxBanks(const std::function<void(CSysxBank&)>& send)

@@ -10,17 +10,14 @@ namespace {
 ISeqTransport g_noTransport;
 ISeqInstruments g_defaultInstruments;
 ISeqMidiHost g_defaultMidiHost;
-ISeqDevices g_defaultDevices;
 std::atomic<ISeqInstruments*> g_instruments{&g_defaultInstruments};
 std::atomic<ISeqMidiHost*> g_midiHost{&g_defaultMidiHost};
-std::atomic<ISeqDevices*> g_devices{&g_defaultDevices};
 } // namespace
 
 ISeqTransport& ISeqTransport::None() { return g_noTransport; }
 
 ISeqInstruments& CSeqServices::Instruments() { return *g_instruments.load(); }
 ISeqMidiHost& CSeqServices::MidiHost() { return *g_midiHost.load(); }
-ISeqDevices& CSeqServices::Devices() { return *g_devices.load(); }
 
 void CSeqServices::SetInstruments(ISeqInstruments* instruments)
 {
@@ -30,11 +27,6 @@ void CSeqServices::SetInstruments(ISeqInstruments* instruments)
 void CSeqServices::SetMidiHost(ISeqMidiHost* host)
 {
     g_midiHost.store(host ? host : &g_defaultMidiHost);
-}
-
-void CSeqServices::SetDevices(ISeqDevices* devices)
-{
-    g_devices.store(devices ? devices : &g_defaultDevices);
 }
 
 CSeqTracksGuard::CSeqTracksGuard(const CSeq* song) : m_locked(song ? &song->GetSeqTransport() : nullptr)

@@ -15,6 +15,17 @@ class CSeq;
 class CSysxBank;
 class CTrack;
 
+// A MIDI output device that can cache patches (the Linux devices cannot, so there are none by default).
+class IPatchCacheDevice {
+public:
+    enum { CacheBestFit = 2, CacheQuery = 3, CacheUncache = 4 };
+    virtual ~IPatchCacheDevice() = default;
+    virtual int GetPort() const = 0;
+    // Arrays of 128 channel masks; false when the device refuses.
+    virtual bool CachePatches(int bank, uint16_t* patches, int flags) = 0;
+    virtual bool CacheDrumPatches(int patch, uint16_t* keys, int flags) = 0;
+};
+
 // The transport and the sequencer core, as far as songs and tracks drive them.
 class ISeqTransport {
 public:
@@ -38,6 +49,9 @@ public:
     // nothing while no engine is open.
     virtual void AddInputPulseClient() {}
     virtual void RemoveInputPulseClient() {}
+    // The engine's output devices that can cache patches.
+    virtual int GetPatchCacheDeviceCount() const { return 0; }
+    virtual IPatchCacheDevice* GetPatchCacheDevice(int /*index*/) const { return nullptr; }
 
     // The transport of no engine: every answer above as it is by default.
     static ISeqTransport& None();
@@ -105,32 +119,12 @@ public:
     virtual bool IsAutoSendBank(const CSysxBank* bank) const;
 };
 
-// A MIDI output device that can cache patches (the Linux devices cannot, so there are none by default).
-class IPatchCacheDevice {
-public:
-    enum { CacheBestFit = 2, CacheQuery = 3, CacheUncache = 4 };
-    virtual ~IPatchCacheDevice() = default;
-    virtual int GetPort() const = 0;
-    // Arrays of 128 channel masks; false when the device refuses.
-    virtual bool CachePatches(int bank, uint16_t* patches, int flags) = 0;
-    virtual bool CacheDrumPatches(int patch, uint16_t* keys, int flags) = 0;
-};
-
-class ISeqDevices {
-public:
-    virtual ~ISeqDevices() = default;
-    virtual int GetPatchCacheDeviceCount() const { return 0; }
-    virtual IPatchCacheDevice* GetPatchCacheDevice(int /*index*/) const { return nullptr; }
-};
-
 // The installed services; null arguments restore the do-nothing defaults. Threads: installed on
 // the user-interface thread, read on any (the slots are atomic; an installed object outlives its use).
 class CSeqServices {
 public:
     static ISeqInstruments& Instruments();
     static ISeqMidiHost& MidiHost();
-    static ISeqDevices& Devices();
     static void SetInstruments(ISeqInstruments* instruments);
     static void SetMidiHost(ISeqMidiHost* host);
-    static void SetDevices(ISeqDevices* devices);
 };

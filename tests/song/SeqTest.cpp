@@ -219,13 +219,14 @@ TEST(Seq, CachePatchesMarksPatchesAndDrumKeysPerChannel)
             return true;
         }
     } device;
-    struct Devices : ISeqDevices {
+    // The song's engine has the device.
+    struct Devices : ISeqTransport {
         IPatchCacheDevice* device;
         int GetPatchCacheDeviceCount() const override { return 1; }
         IPatchCacheDevice* GetPatchCacheDevice(int) const override { return device; }
     } devices;
     devices.device = &device;
-    CSeqServices::SetDevices(&devices);
+    StandInEngine engine(devices);
 
     SongPtr song = MakeSong();
     CTrack* track = CTrack::Create(song.get(), 1);
@@ -239,7 +240,6 @@ TEST(Seq, CachePatchesMarksPatchesAndDrumKeysPerChannel)
     clip->InsertEvents(1, drum, 1);
     EXPECT_TRUE(song->AnyPortCachesPatches());
     EXPECT_TRUE(song->CachePatches());
-    CSeqServices::SetDevices(nullptr);
 
     EXPECT_EQ(device.patches[5], 0xFFFF);
     EXPECT_EQ(device.patches[7], 0xFFFF);

@@ -39,7 +39,6 @@ private:
     static constexpr int64_t kFrames = int64_t(1) << 17;  // about 2.7 s at 48 kHz
     // The output's two sides at frame f.
     void Sides(const float* const* outs, int count, uint32_t f, float& l, float& r) const;
-    void WriteSides(const float* l, const float* r, int64_t n);
     // A failed write: the error of the thread that met it, kept for Finish.
     void Fail();
 

@@ -391,6 +391,11 @@ int CSeq::GetBitDepth() const
     return m_audDocument ? m_audDocument->GetBitDepth() : CAudDocument::DefaultBitDepth;
 }
 
+int CSeq::GetFxLoopCount() const
+{
+    return m_audDocument ? m_audDocument->GetFxLoopCount() : static_cast<int>(CAudFxLoop::DefaultCount);
+}
+
 bool CSeq::GetFxLoop(int index, void** loop, void** chain) const
 {
     return m_bridge && m_bridge->GetFxLoop(index, loop, chain);

@@ -158,7 +158,8 @@ public:
     bool HasAudio() const;
     int GetSampleRate() const;
     int GetBitDepth() const;
-    int GetFxLoopCount() const { return 0; }
+    // The aux buses of the song's audio document (as its engine mixes them).
+    int GetFxLoopCount() const;
     int GetFxMasterCount() const { return 0; }
     bool GetFxLoop(int index, void** loop, void** chain) const;
     bool GetFxMaster(int index, void** master, void** chain) const;

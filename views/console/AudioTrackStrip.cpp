@@ -74,9 +74,8 @@ void CAudioTrackStrip::ResetTileFlag()
 
 CAudioTrackStrip::CAudioTrackStrip(CConsoleView* view, int trackNumber) : CTrackStrip(view, kAudioTrack, trackNumber)
 {
-    CSeq* song = GetSong();
-    const CAudDocument* audio = song ? song->GetAudDocument() : nullptr;
-    const int count = std::clamp(audio ? audio->GetFxLoopCount() : static_cast<int>(CAudFxLoop::DefaultCount), 0,
+    const CSeq* song = GetSong();
+    const int count = std::clamp(song ? song->GetFxLoopCount() : static_cast<int>(CAudFxLoop::DefaultCount), 0,
                                  static_cast<int>(kMaxSends));
     for (int n = 0; n < count; ++n)
         m_sends.push_back(std::make_unique<CAuxSendCluster>());

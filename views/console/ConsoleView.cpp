@@ -25,7 +25,6 @@
 #include "views/base/ViewTransport.h"
 #include "views/console/ConsoleViewFactory.h"
 #include "views/console/MidiTrackStrip.h"
-#include "audio/AudDocument.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "views/console/AudioTrackStrip.h"
@@ -350,8 +349,7 @@ bool CConsoleView::BuildBusStrips()
     // The aux buses in a container, then a strip per main bus, both attached to the automation
     // track. Effects are not hosted, so a bus's "effect factory" is the song's aux count.
     CSeq* song = CView::GetDocument()->GetSong();
-    const CAudDocument* audio = song ? song->GetAudDocument() : nullptr;
-    const int auxCount = std::min(audio ? audio->GetFxLoopCount() : static_cast<int>(CAudFxLoop::DefaultCount),
+    const int auxCount = std::min(song ? song->GetFxLoopCount() : static_cast<int>(CAudFxLoop::DefaultCount),
                                   static_cast<int>(CAudFxLoop::MaxLoops));
     CSeqBag* item = nullptr;
     if (song && song->GetBags().Find(kAuxCustomNamesItem, &item) && item)

@@ -143,7 +143,7 @@ void BM_AudioLocateReady(benchmark::State& state)
         return;
     }
     auto* bridge = dynamic_cast<CEngineAudBridge*>(bench.song->GetAudBridge());
-    bridge->SetPlayDocument(bench.engine->GetAudioLink());
+    bridge->SetPlayDocument();
     int64_t at = 0;
     for (auto _ : state) {
         at = (at + 48000 * 3) % (48000 * 15);

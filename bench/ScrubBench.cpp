@@ -102,7 +102,7 @@ void BM_ScrubLatencyOnJack(benchmark::State& state)
         return;
     }
     auto* bridge = dynamic_cast<CEngineAudBridge*>(rig.song->GetAudBridge());
-    bridge->SetPlayDocument(rig.host.engine->GetAudioLink());
+    bridge->SetPlayDocument();
     CAudTransport& transport = rig.host.engine->GetAudioTransport();
     if (!transport.EnableScrubbing(true)) {
         SkipRun(state, "scrubbing did not start");

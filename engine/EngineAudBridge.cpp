@@ -371,21 +371,24 @@ void CEngineAudBridge::SetLoop(bool active, int32_t from, int32_t thru)
         doc->SetLoop(-1, -1);
 }
 
-bool CEngineAudBridge::SetPlayDocument(std::shared_ptr<CEngineAudLink> link)
+void CEngineAudBridge::BindEngine(std::shared_ptr<CEngineAudLink> link)
+{
+    if (!link || link == m_link)
+        return;
+    SetEngineLink(link);
+    m_link = std::move(link);
+    // The old link may go now: the document and the tracks that heard from it hear from the new one.
+    if (CAudDocument* doc = DocOf(*this)) {
+        doc->SetAdvise(Advise());
+        for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
+            if (CAudTrack* track = doc->GetTracks().GetValueAt(i); track && track->GetAdvise())
+                track->SetAdvise(Advise());
+    }
+}
+
+bool CEngineAudBridge::SetPlayDocument()
 {
     CAudDocument* doc = DocOf(*this);
-    // A song made before its engine (or under another) reaches the engine that plays it.
-    // The old link may go now: the tracks that heard from it hear from the new one.
-    if (link && link != m_link) {
-        SetEngineLink(link);
-        m_link = std::move(link);
-        if (doc) {
-            doc->SetAdvise(Advise());
-            for (int i = 0; i < doc->GetTracks().GetCount(); ++i)
-                if (CAudTrack* track = doc->GetTracks().GetValueAt(i); track && track->GetAdvise())
-                    track->SetAdvise(Advise());
-        }
-    }
     CAudTransport* transport = Transport();
     if (!transport || !transport->SetPlayDocument(doc))
         return false;

@@ -60,9 +60,13 @@ public:
     bool SyncTrack(CTrack* track, CAudTrack** audio = nullptr);
     // The song's loop to the audio document: samples of from and thru + 1, or none.
     void SetLoop(bool active, int32_t from, int32_t thru);
-    // Makes the song's audio document the play document of the link's transport with its mix
-    // automation; the song reaches that engine from now on (its seq transport too).
-    bool SetPlayDocument(std::shared_ptr<CEngineAudLink> link);
+    // The song reaches the engine of the link from now on (its seq transport too, and its audio
+    // document and tracks tell that engine's transport of their live changes): a song made
+    // before its engine, or under another, is bound to the engine that is to play it.
+    void BindEngine(std::shared_ptr<CEngineAudLink> link);
+    // Makes the song's audio document the play document of its engine's transport with its mix
+    // automation.
+    bool SetPlayDocument();
     bool BuildMixAutomation();
 
     // The sample position of an audio event: its clip's start offset plus its tick, in samples.

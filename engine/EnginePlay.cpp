@@ -120,13 +120,17 @@ bool CEngine::SetPlaySong(CSeq* song)
     }
     // The play song reaches this engine (one made before it, or under another, too): it asks it
     // whether it plays and locks its track list against these threads.
-    if (CSeqAudBridge* bridge = song ? song->GetAudBridge() : nullptr)
+    CSeqAudBridge* bridge = song ? song->GetAudBridge() : nullptr;
+    auto* audioBridge = dynamic_cast<CEngineAudBridge*>(bridge);
+    if (audioBridge)
+        audioBridge->BindEngine(m_audLink);
+    else if (bridge)
         bridge->SetEngineLink(m_audLink);
     m_pump->play.song.store(song);
     SetCallbackSong(song);
     if (m_audChannels->IsOpen()) {
-        if (auto* bridge = song ? dynamic_cast<CEngineAudBridge*>(song->GetAudBridge()) : nullptr)
-            bridge->SetPlayDocument(m_audLink);
+        if (audioBridge)
+            audioBridge->SetPlayDocument();
         else
             m_audTransport->SetPlayDocument(nullptr);
     }
@@ -176,14 +180,13 @@ bool CEngine::SetPlaySong(CSeq* song)
 // The audio transport takes the song's audio as it is now, from the start tick's sample, and
 // starts with the core's first frame of playback.
 namespace {
-void PrepareAudio(CAudTransport& transport, const std::shared_ptr<CEngineAudLink>& link, CSeq& song, bool loop,
-                  int32_t start, bool recording)
+void PrepareAudio(CAudTransport& transport, CSeq& song, bool loop, int32_t start, bool recording)
 {
     auto* bridge = dynamic_cast<CEngineAudBridge*>(song.GetAudBridge());
     // A song without audio that records none leaves the audio transport alone.
     if (!transport.GetChannels().IsOpen() || !bridge || (!bridge->HasAudio() && !recording))
         return;
-    bridge->SetPlayDocument(link);
+    bridge->SetPlayDocument();
     const CSeq::Loop& l = song.GetLoop();
     bridge->SetLoop(loop, l.start, l.end);
     // The output blocks end a pass on the loop's end tick itself: the audio wraps on that
@@ -226,7 +229,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     }
     if (m_pump->play.recording.load())
         TakeCaptureLatencies();
-    PrepareAudio(*m_audTransport, m_audLink, *song, loop, start, m_pump->play.recording.load());
+    PrepareAudio(*m_audTransport, *song, loop, start, m_pump->play.recording.load());
     m_pump->play.playing.store(true);
     while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

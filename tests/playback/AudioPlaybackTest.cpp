@@ -190,7 +190,7 @@ TEST_F(AudioPlayback, MixAutomationTakesTrackControllersOnlyWhereAnEnvelopePairE
     CStream* midiClip = AddClip(2, 0);
     midiClip->GetTrack()->SetMixAutomationFlag(true);
     AddController(midiClip, 240, 10, 100);
-    ASSERT_TRUE(Bridge()->SetPlayDocument(engine->GetAudioLink()));
+    ASSERT_TRUE(Bridge()->SetPlayDocument());
     const CAudMixAutomation* mix = song->GetAudDocument()->GetMixAutomation();
     const auto* vol = mix->GetTrackEnvelope(1, CAudMixAutomation::TrackVolume);
     const auto* pan = mix->GetTrackEnvelope(1, CAudMixAutomation::TrackPan);

@@ -4,6 +4,7 @@
 // figures: the worst time of the program's process cycle over them against the period (a cycle
 // that waited for the user-interface thread's stop, a lock or the disk would show here), and the
 // server's xruns meanwhile.
+#include "InProcessProgram.h"
 #include "JackBenchServer.h"
 
 #include "app/TunemillApp.h"
@@ -76,40 +77,20 @@ struct SineSender {
     }
 };
 
-struct TakeRun {
-    benchjack::PrivateServer server;
+struct TakeRun : InProcessProgram {
     SineSender sender;
-    std::string home;
-    std::unique_ptr<CTunemillApp> app;
-    CTunemillDoc* doc = nullptr;
 
     const char* Start()
     {
-        if (!server.Start())
-            return "jackd could not be started";
-        if (!getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        CUiApp::Ensure();
-        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
+        if (const char* error = StartProgram("hdtakebench", "[Options]\nSendLocalOff=0\nAutoConfigureMidi=0\nAudioOutputs=1\n"
+                                                                "AudioInputs=1\nAudioConnectSystem=0\n"))
+            return error;
         if (!sender.Open())
             return "the sine's client could not be opened";
-        char tmpl[] = "/tmp/hdtakebenchXXXXXX";
-        home = mkdtemp(tmpl);
-        setenv("HEARTHDESK_HOME", home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-        std::ofstream(home + "/RODOVI.INI")
-            << "[Options]\nSendLocalOff=0\nAutoConfigureMidi=0\nAudioOutputs=1\nAudioInputs=1\nAudioConnectSystem=0\n";
-        RegUnloadAll();
-        app = std::make_unique<CTunemillApp>();
-        if (!app->InitApplication({}) || !app->InitInstance())
-            return "the program did not start";
         auto* core = app->GetEngine() ? dynamic_cast<CJackSeqCore*>(app->GetEngine()->GetCore()) : nullptr;
         const std::vector<std::string> ins = core ? core->GetAudioPortNames(true) : std::vector<std::string>{};
         if (ins.empty() || jack_connect(sender.client, jack_port_name(sender.port), ins[0].c_str()) != 0)
             return "the program has no input 1";
-        doc = app->OpenDocumentFile(std::string());
-        if (!doc)
-            return "no new song";
         CSeq* song = doc->GetSong();
         CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
         track->SetPort(app->GetEngine()->GetMidiPorts().AudioChannelToPort(0));
@@ -126,19 +107,6 @@ struct TakeRun {
             app->OnIdle(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-    }
-    ~TakeRun()
-    {
-        if (app) {
-            if (doc)
-                app->CloseDocumentWithoutAsking(doc);
-            app->ExitInstance();
-            app.reset();
-        }
-        SetMessageBoxHook(nullptr);
-        RegUnloadAll();
-        if (!home.empty())
-            std::filesystem::remove_all(home);
     }
 };
 

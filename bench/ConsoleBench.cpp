@@ -10,6 +10,7 @@
 // open; a move of one member in each of 12 groups of 16 (goal under 2 ms); writing and reading the
 // console's six song items for 128 strips.
 #include "BigSong.h"
+#include "InProcessProgram.h"
 #include "JackBenchServer.h"
 #include "app/TunemillApp.h"
 #include "audio/AudChannels.h"
@@ -220,39 +221,15 @@ BENCHMARK(BM_ConsoleItemsWriteAndRead128)->ArgName("read")->Arg(0)->Arg(1)->Unit
 // private `jackd -d dummy` with 8 stereo outputs (the console's 8 two-meter main strips) and 32
 // inputs, and a new song of 128 audio tracks armed on the inputs in turn. The console reads the
 // levels from the engine through its document's transport, as in the program.
-struct MeterConsole {
+struct MeterConsole : InProcessProgram {
     static constexpr int kTracks = 128, kInputs = 32, kMains = 8;
-
-    benchjack::PrivateServer server;
-    std::string home;
-    std::vector<std::pair<const char*, std::string>> savedEnv;
-    std::unique_ptr<CTunemillApp> app;
-    CTunemillDoc* doc = nullptr;
 
     const char* Start()
     {
-        if (!server.Start())
-            return "no private jackd";
-        if (!getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        CUiApp::Ensure();
-        SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
-        char tmpl[] = "/tmp/hdmeterbenchXXXXXX";
-        home = mkdtemp(tmpl);
-        for (const char* name : {"HEARTHDESK_HOME", "XDG_RUNTIME_DIR"}) {
-            const char* was = getenv(name);
-            savedEnv.emplace_back(name, was ? was : "");
-            setenv(name, home.c_str(), 1);
-        }
-        std::ofstream(home + "/RODOVI.INI") << "[Options]\nSendLocalOff=0\nAutoConfigureMidi=0\nAudioOutputs=" << kMains
-                                            << "\nAudioInputs=" << kInputs << "\nAudioConnectSystem=0\n";
-        RegUnloadAll();
-        app = std::make_unique<CTunemillApp>();
-        if (!app->InitApplication({}) || !app->InitInstance())
-            return "the program did not start";
-        doc = app->OpenDocumentFile(std::string());
-        if (!doc)
-            return "no new song";
+        if (const char* error = StartProgram("hdmeterbench", "[Options]\nSendLocalOff=0\nAutoConfigureMidi=0\nAudioOutputs=" +
+                                                                 std::to_string(kMains) + "\nAudioInputs=" +
+                                                                 std::to_string(kInputs) + "\nAudioConnectSystem=0\n"))
+            return error;
         CSeq* song = doc->GetSong();
         for (int t = 1; t <= kTracks; ++t) {
             CTrack* track = song->GetTrack(t) ? song->GetTrack(t) : CTrack::Create(song, t);
@@ -261,25 +238,6 @@ struct MeterConsole {
             track->SetRecordArmed(true);
         }
         return nullptr;
-    }
-    ~MeterConsole()
-    {
-        if (app) {
-            if (doc)
-                app->CloseDocumentWithoutAsking(doc);
-            app->ExitInstance();
-            app.reset();
-        }
-        SetMessageBoxHook(nullptr);
-        RegUnloadAll();
-        for (const auto& [name, value] : savedEnv) {
-            if (value.empty())
-                unsetenv(name);
-            else
-                setenv(name, value.c_str(), 1);
-        }
-        if (!home.empty())
-            std::filesystem::remove_all(home);
     }
 };
 

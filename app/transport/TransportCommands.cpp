@@ -369,7 +369,7 @@ void CTransportCommands::SetSongLoop(CSeq* song, const CSeq::Loop& loop)
         return;
     CEngine* engine = m_app.GetEngine();
     if (song->HasAudio()) {
-        CPlayPauseGuard guard(m_app.GetEngine(), this, song);
+        CPlayPauseGuard guard(engine, this, song);
         song->SetLoop(loop);
     } else {
         song->SetLoop(loop);

@@ -2,7 +2,7 @@
 
 #include "app/GenFileDialog.h"
 #include "app/TunemillApp.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/PlayTransport.h"
 #include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
@@ -222,7 +222,7 @@ bool RunCleanAudioDisk(QWidget* parent)
     const int first = app ? app->GetIniInt("DriveScanStart", 0, "CleanAudioDisk") : 0;
     // The engine's audio folder, as the settings name it.
     const std::string folder = CUserPath(0, "WavFileFolder").GetPath();
-    CAudFileSys::SetFolder(folder);
+    CAudStore::SetFolder(folder);
     CCleanAudioDiskDlg dialog(AudioScanRoots(), first, folder, app ? app->GetPlayTransport() : IPlayTransport::None(),
                               parent);
     return dialog.DoModal() == IDOK;

@@ -40,6 +40,7 @@
 #include "plugins/ui/PlugInMenus.h"
 #include "settings/UserPath.h"
 #include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/KspRecordText.h"
@@ -151,7 +152,7 @@ CMainFrame::CMainFrame()
     setStatusBar(m_statusBar);
     m_statusBar->SetDiskQuery([](uint64_t& total, uint64_t& free) {
         // The audio disk is the one of the audio files' folder, which the user may move.
-        CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+        CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
         return CAudFileSys::GetDiskFree(total, free);
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;

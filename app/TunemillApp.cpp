@@ -66,7 +66,7 @@
 #include "settings/RecentFileList.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudTransport.h"
 #include "editing/AudProgressSinks.h"
 #include "ui/PercentDoneDlg.h"
@@ -457,7 +457,7 @@ void CTunemillApp::OpenEngine()
     // Recorded and imported audio goes to the audio files' folder from the start (the status
     // bar's disk query follows a move of it later): a recording made before that query ran
     // had nowhere to go.
-    CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+    CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     if (int id = CEngine::OpenResultStringId(result))
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();

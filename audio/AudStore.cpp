@@ -2,26 +2,32 @@
 #include "audio/AudStore.h"
 
 #include "audio/AudEngine.h"
-#include "audio/AudFileSys.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include <unistd.h>
 
 namespace {
 
 std::mutex g_lock;
+std::string g_folder;
 std::map<std::string, std::weak_ptr<const CAudStoreFile>> g_files;
-std::string g_idFolder;
-uint32_t g_lastId = 0;
+// The last identity handed out in each folder the store has written to. Kept per folder so that
+// moving the folder away and back never hands out an identity a second time there.
+std::map<std::string, uint32_t> g_lastIds;
 
 std::string Folder()
 {
-    std::string folder = CAudFileSys::GetFolder();
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        folder = g_folder;
+    }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
@@ -33,6 +39,18 @@ bool SameInfo(const SAudWaveInfo& a, const SAudWaveInfo& b)
 }
 
 } // namespace
+
+void CAudStore::SetFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_folder = folder;
+}
+
+std::string CAudStore::GetFolder()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_folder;
+}
 
 std::string CAudStore::FileName(uint32_t id)
 {
@@ -91,18 +109,20 @@ AudStoreFilePtr CAudStore::Open(const std::string& path, const SAudWaveInfo& inf
 uint32_t CAudStore::NewId(const std::string& folder)
 {
     std::lock_guard<std::mutex> hold(g_lock);
-    if (folder != g_idFolder) {
-        g_idFolder = folder;
-        g_lastId = 0;
-    }
-    // The highest identity on disk counts too: another run of the program may have written files.
+    uint32_t& lastId = g_lastIds[folder];
+    // The highest identity on disk counts too: another run of the program may have written files,
+    // and a writer still open holds its identity in a ".part" file.
+    constexpr std::string_view kPart = ".part";
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > kPart.size() && std::string_view(name).substr(name.size() - kPart.size()) == kPart)
+            name.resize(name.size() - kPart.size());
         uint32_t id = 0;
-        if (ParseFileName(entry.path().filename().string(), id) && id > g_lastId)
-            g_lastId = id;
+        if (ParseFileName(name, id) && id > lastId)
+            lastId = id;
     }
-    return ++g_lastId;
+    return ++lastId;
 }
 
 CAudStore::CWriter::~CWriter()

@@ -10,6 +10,11 @@
 
 class CAudStore {
 public:
+    // The audio folder new files are written to; empty: none, and nothing is written. Read by
+    // every writer on whatever thread it runs.
+    static void SetFolder(const std::string& folder);
+    static std::string GetFolder();
+
     // "hd-0000002a.wav" for identity 42; ParseFileName reads it back (without regard to case).
     static std::string FileName(uint32_t id);
     static bool ParseFileName(const std::string& name, uint32_t& id);

@@ -2,7 +2,7 @@
 // second, run through the song document as a script runs them: Extract Timing's pulse finding
 // (goal: within twice the time of aubioonset with the same settings on the file) and Pitch
 // Detection (goal: within twice the time of aubiopitch's yin with the same window and hop).
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudWaveFile.h"
 #include "editing/CmdAudExtractTiming.h"
 #include "editing/CmdAudPitchDetect.h"
@@ -53,7 +53,7 @@ struct AnalysisFiles {
         std::filesystem::create_directories(store);
         source = root + "/plucked.wav";
         WritePluckedTones(source);
-        CAudFileSys::SetFolder(store);
+        CAudStore::SetFolder(store);
     }
     ~AnalysisFiles() { std::filesystem::remove_all(root); }
 };

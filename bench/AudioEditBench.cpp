@@ -2,7 +2,7 @@
 // as a script runs them: 3dB Louder, Normalize, Reverse and a one-band Graphic EQ (goal: at least
 // as fast as sox doing the same to the file, measured alongside), and Undo and Redo of such an
 // edit (goal: under 50 ms each).
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudWaveFile.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdAudEq.h"
@@ -41,7 +41,7 @@ struct EditFiles {
         std::filesystem::create_directories(store);
         source = root + "/ten-minutes.wav";
         WriteTenMinuteWave(source, 440, 0.4, 1000, 0.25);
-        CAudFileSys::SetFolder(store);
+        CAudStore::SetFolder(store);
     }
     ~EditFiles() { std::filesystem::remove_all(root); }
     void Keep()

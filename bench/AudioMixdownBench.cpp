@@ -4,7 +4,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdAudMixdown.h"
 #include "editing/TrkEvtSelection.h"
@@ -79,7 +79,7 @@ struct MixSession {
         engine = std::make_unique<CEngine>();
         if (engine->Open("virtual") != CEngine::openOk)
             return;
-        CAudFileSys::SetFolder(f.store);
+        CAudStore::SetFolder(f.store);
         transport = std::make_unique<CEngineEditTransport>(*engine);
         IEditTransport::Install(transport.get());
         doc = std::make_unique<CTunemillDoc>();

@@ -4,7 +4,7 @@
 #include "audio/AudDataCompactor.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudPeaks.h"
 #include "audio/AudWaveFile.h"
 #include "audio/AudWavePictures.h"
@@ -37,7 +37,7 @@ struct Fixture {
         std::filesystem::create_directories(store);
         source = root + "/ten-minutes.wav";
         WriteTenMinuteWave(source, 440, 0.5, 660, 0.3);
-        CAudFileSys::SetFolder(store);
+        CAudStore::SetFolder(store);
     }
     ~Fixture() { std::filesystem::remove_all(root); }
     void EmptyStore()

@@ -8,7 +8,7 @@
 // for (goal: under 16 ms).
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudPeaks.h"
 #include "audio/AudWavePictures.h"
 #include "document/TunemillDoc.h"
@@ -212,7 +212,7 @@ struct TenMinuteRows {
     {
         CUiApp::Ensure();
         setenv("HEARTHDESK_HOME", file.root.c_str(), 1);
-        CAudFileSys::SetFolder(file.root + "/store");
+        CAudStore::SetFolder(file.root + "/store");
         doc = std::make_unique<CTunemillDoc>(16);
         CSeq* song = doc->GetSong();
         song->GetAudDocument()->SetSampleRate(TenMinuteFile::kRate);
@@ -239,7 +239,7 @@ struct TenMinuteRows {
         doc.reset();
         CAudPeaks::WaitIdle(60000);
         CAudPeaks::Forget();
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         for (const auto& e : std::filesystem::directory_iterator(file.root + "/store"))
             std::filesystem::remove(e.path());
     }

@@ -16,7 +16,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "engine/Engine.h"
 #include "engine/MidiPorts.h"
 #include "platform/profile/PrivateProfile.h"
@@ -372,7 +372,7 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
         SkipRun(state, "no engine or sox");
         return;
     }
-    CAudFileSys::SetFolder(home + "/audio");
+    CAudStore::SetFolder(home + "/audio");
     int xruns = 0;
     {
         auto doc = std::make_unique<CTunemillDoc>(16);
@@ -445,7 +445,7 @@ void BM_ConsoleXrunsWhilePlaying(benchmark::State& state)
     }
     engine->Close();
     engine.reset();
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
     std::filesystem::remove_all(home);
     state.counters["xruns"] = xruns;
     state.counters["seconds"] = seconds;

@@ -7,7 +7,7 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
@@ -146,7 +146,7 @@ void BM_AmplifierInPlace10Minutes(benchmark::State& state)
     setenv("LV2_PATH", f.lv2.c_str(), 1);
     CLv2World::Reload();
     ResetPlugInDiscovery(true);
-    CAudFileSys::SetFolder(f.store);
+    CAudStore::SetFolder(f.store);
     CTunemillDoc doc(1);
     CSeq* song = CSeq::Create();
     song->GetAudDocument()->SetSampleRate(kTenMinuteRate);
@@ -180,7 +180,7 @@ void BM_AmplifierInPlace10Minutes(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_MB_growth"] = PeakMegabytes() - before;
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
     ResetPlugInDiscovery(true);
     unsetenv("LV2_PATH");
 }

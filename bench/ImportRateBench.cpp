@@ -5,7 +5,7 @@
 // OMP_NUM_THREADS=1 runs it; its worker threads would only add to its count).
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/ImportWaveFile.h"
 #include "song/Event.h"
@@ -63,7 +63,7 @@ double CpuSeconds(int who)
 void BM_ImportWave48kInto44k10Minutes(benchmark::State& state)
 {
     Files& f = TheFiles();
-    CAudFileSys::SetFolder(f.store);
+    CAudStore::SetFolder(f.store);
     double cpu = 0;
     int64_t frames = 0;
     for (auto _ : state) {

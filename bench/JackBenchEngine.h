@@ -5,7 +5,7 @@
 
 #include "JackBenchServer.h"
 
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "engine/Engine.h"
 #include "platform/profile/PrivateProfile.h"
 
@@ -39,7 +39,7 @@ struct EngineOnPrivateServer {
         engine = std::make_unique<CEngine>();
         if (engine->Open("") != CEngine::openOk)
             return false;
-        CAudFileSys::SetFolder(home + "/audio");
+        CAudStore::SetFolder(home + "/audio");
         return true;
     }
     void CloseEngine()
@@ -53,7 +53,7 @@ struct EngineOnPrivateServer {
     ~EngineOnPrivateServer()
     {
         CloseEngine();
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         if (!home.empty())
             std::filesystem::remove_all(home);
     }

@@ -2,7 +2,7 @@
 // copied into a scratch audio folder and its project image loaded. Nothing may fault; an image
 // read never runs past the file, and whatever the waves were, the folder is emptied afterwards.
 #include "audio/AudArchive.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "song/Bundle.h"
 #include "song/Seq.h"
 
@@ -26,7 +26,7 @@ struct Scratch {
         store = root + "/store";
         bundle = root + "/in.bun";
         std::filesystem::create_directories(store);
-        CAudFileSys::SetFolder(store);
+        CAudStore::SetFolder(store);
     }
     ~Scratch()
     {

@@ -13,7 +13,7 @@
 #include "audio/AudEngine.h"
 #include "engine/Engine.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudMaterial.h"
 #include "editing/ClipboardSong.h"
 #include "editing/UndoHistory.h"
@@ -56,7 +56,7 @@ protected:
             return answer;
         });
         store = CUserPath(0, "WavFileFolder").GetPath();
-        CAudFileSys::SetFolder(store);
+        CAudStore::SetFolder(store);
         std::filesystem::create_directories(home.Path() + "/waves");
         doc = app.GetActiveTunemillDoc();
         ASSERT_NE(doc, nullptr);

@@ -9,7 +9,7 @@
 
 #include "app/TunemillApp.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/CmdAudEq.h"
 #include "editing/CmdAudRemSilence.h"
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(app->InitApplication({}));
         ASSERT_TRUE(app->InitInstance());
         QApplication::processEvents();
-        CAudFileSys::SetFolder(home.Path() + "/audio");
+        CAudStore::SetFolder(home.Path() + "/audio");
         CRegKey().SetDword("AuditionDuration", kAuditionSeconds);
         // The program's stereo output into the capture ports.
         auto* core = dynamic_cast<CJackSeqCore*>(app->GetEngine() ? app->GetEngine()->GetCore() : nullptr);
@@ -100,7 +100,7 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         SetMessageBoxHook(nullptr);
         RegUnloadAll();
     }

@@ -11,7 +11,7 @@
 #include "support/TestPaths.h"
 
 #include "audio/AudDocument.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudFxLoop.h"
 #include "document/FileStats.h"
 #include "document/TunemillDoc.h"
@@ -88,7 +88,7 @@ protected:
         QApplication::processEvents();
         ASSERT_EQ(app->GetMidiPorts()->GetAudioOutputCount(), jack ? 2 : 0);
         // The store is the user's audio folder, as the main window's disk query sets it.
-        CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+        CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     }
     void Stop()
     {

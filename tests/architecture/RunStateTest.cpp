@@ -43,11 +43,15 @@ const std::map<std::string, std::string> kAllowed = {
     {"audio/AudEvent.cpp: g_nextId", "clip ids are unique in the process: clips move between songs"},
     {"audio/AudPeaks.cpp: builder",
      "peak files are a cache of files on disk, built by one thread for the process"},
-    {"audio/AudStore.cpp: g_lock", "guards the store's open files (below)"},
+    {"audio/AudStore.cpp: g_lock", "guards the store's folder, open files and identities (below)"},
+    {"audio/AudStore.cpp: g_folder",
+     "the audio folder (the program's setting \"WavFileFolder\"): every store writer (imports, effects, bundles, "
+     "mixdowns, the recorder, on whatever thread) writes there, as the store's files are shared by every song"},
     {"audio/AudStore.cpp: g_files",
      "a store file is opened once in the process however many songs use it (weak references)"},
-    {"audio/AudStore.cpp: g_idFolder", "the folder the next id was counted in: ids are the store's (above)"},
-    {"audio/AudStore.cpp: g_lastId", "the store's last id in that folder, unique for every engine of the process"},
+    {"audio/AudStore.cpp: g_lastIds",
+     "the last identity handed out in each folder: an identity is never used twice in a folder, whichever engine "
+     "or song writes"},
     // Each thread's own (thread_local), as errno is, for operations that are handed no transport.
     {"audio/AudEngine.cpp: g_lastError",
      "each thread's own last error: set by every clip and file operation (imports, store writers, effects, "
@@ -58,11 +62,6 @@ const std::map<std::string, std::string> kAllowed = {
      "each thread's own sink (the user-interface thread installs the program's, other threads have none): taken "
      "where each long operation begins (CAudProgressScope in imports, bundles, effects, mixdowns, video imports, "
      "plug-ins), none of which holds a transport; the edit commands swap it around nested operations"},
-    // Of the process while the operations that read them are handed no transport.
-    {"audio/AudFileSys.cpp: g_fileSysLock", "guards the audio folder (below)"},
-    {"audio/AudFileSys.cpp: g_folder",
-     "the folder of the store, which is the process's (AudStore.cpp above): every store writer (imports, effects, "
-     "bundles, mixdowns, the recorder) and the peak builder read it, and none holds a transport"},
 };
 
 struct Token {

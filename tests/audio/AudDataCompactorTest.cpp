@@ -124,10 +124,10 @@ TEST_F(AudDataCompactorTest, AnAbortOrAFailureLeavesEveryClipAsItWas)
         CAudDataCompactor compactor;
         ASSERT_TRUE(compactor.CreateFile(0));
         std::ofstream(Scratch() + "/file") << "x";
-        CAudFileSys::SetFolder(Scratch() + "/file/audio");
+        CAudStore::SetFolder(Scratch() + "/file/audio");
         EXPECT_FALSE(compactor.Write(a.get()));
         compactor.Abort();
-        CAudFileSys::SetFolder(Store());
+        CAudStore::SetFolder(Store());
     }
     EXPECT_EQ(a->GetMaterial(), was);
     CAudDataCompactor compactor;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <vector>
 
 namespace {
@@ -360,6 +361,43 @@ TEST_F(AudRiffWave, StoreIdentitiesAreNeverUsedTwice)
     EXPECT_FALSE(CAudStore::ParseFileName("hd-0000002g.wav", id));
 
     // Without an audio folder nothing is imported.
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
     EXPECT_FALSE(clip->ImportRiffWave(doc.get(), in.c_str()));
+}
+
+// The user moves the audio folder away and back while a recording still writes into it: the writer
+// still open and a file deleted after it was written keep their identities in that folder.
+TEST_F(AudRiffWave, StoreIdentitiesSurviveAMoveOfTheFolderAwayAndBack)
+{
+    const std::string other = Scratch() + "/other";
+    const std::vector<double> frames(480, 0.25);
+    auto commit = [&](CAudStore::CWriter& writer) {
+        EXPECT_TRUE(writer.Write(frames.data(), static_cast<int64_t>(frames.size())));
+        AudStoreFilePtr file = writer.Commit();
+        return file ? file->GetPath() : std::string();
+    };
+    CAudStore::CWriter deleted, open, elsewhere, after1, after2;
+    ASSERT_TRUE(deleted.Create(1, 48000, 16));
+    const std::string deletedPath = commit(deleted);
+    ASSERT_FALSE(deletedPath.empty());
+    std::filesystem::remove(deletedPath);
+    ASSERT_TRUE(open.Create(1, 48000, 16));  // a take still recording
+
+    CAudStore::SetFolder(other);
+    ASSERT_TRUE(elsewhere.Create(1, 48000, 16));
+    EXPECT_EQ(std::filesystem::path(commit(elsewhere)).parent_path(), other);
+    CAudStore::SetFolder(Store());
+
+    ASSERT_TRUE(after1.Create(1, 48000, 16));
+    ASSERT_TRUE(after2.Create(1, 48000, 16));
+    const std::vector<std::string> paths = {commit(after1), commit(after2), commit(open)};
+    const std::set<std::string> distinct(paths.begin(), paths.end());
+    EXPECT_EQ(distinct.size(), 3u);
+    EXPECT_EQ(distinct.count(deletedPath), 0u);
+    EXPECT_EQ(StoreFiles(Store()).size(), 3u);
+    for (const std::string& path : paths) {
+        CAudWaveReader reader;
+        ASSERT_TRUE(reader.Open(path)) << path;
+        EXPECT_EQ(reader.GetInfo().frames, 480) << path;
+    }
 }

@@ -156,7 +156,7 @@ TEST_F(AudStretch, RefusedStretchesChangeNothingAndLeaveNothingBehind)
     // Without an audio folder no store file can be made: refused, the clip as it was.
     const AudMaterialPtr kept = clip->GetMaterial();
     const int64_t length = clip->GetDuration();
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
     EXPECT_FALSE(clip->Stretch(2.0, 0));
     EXPECT_EQ(clip->GetMaterial(), kept);
     EXPECT_EQ(clip->GetDuration(), length);

@@ -6,7 +6,7 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "editing/UndoAction.h"
 #include "editing/UndoHistory.h"
 #include "support/CommandLine.h"
@@ -21,14 +21,14 @@ protected:
     void SetUp() override
     {
         EditFixture::SetUp();
-        CAudFileSys::SetFolder(home.File("audio"));
+        CAudStore::SetFolder(home.File("audio"));
         std::filesystem::create_directories(home.File("scratch"));
         song->GetAudDocument()->SetSampleRate(48000);
     }
     void TearDown() override
     {
         EditFixture::TearDown();
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
     }
     std::string File(const std::string& name) { return home.File("scratch/" + name); }
     static void Sh(const std::string& command)

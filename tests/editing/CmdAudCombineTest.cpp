@@ -223,7 +223,7 @@ TEST_F(CmdAudCombineTest, AnEngineFailureIsReportedAndChangesNothing)
     Events(1, {{File("a.wav"), 0}, {File("b.wav"), 24000}});
     Sel()->SetSampleRange(0, 200000);
     // No audio folder to write the mix into.
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
     const int steps = doc->GetUndoHistory().GetCursor();
     doc->RunCommand(new CCmdAudJoinEvents);
     EXPECT_EQ(doc->GetUndoHistory().GetCursor(), steps);

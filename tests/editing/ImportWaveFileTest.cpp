@@ -5,7 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudWaveFile.h"
 #include "editing/ImportWaveFile.h"
 #include "editing/UndoAction.h"
@@ -26,11 +26,11 @@ protected:
     void SetUp() override
     {
         EditFixture::SetUp();
-        CAudFileSys::SetFolder(home.File("audio"));
+        CAudStore::SetFolder(home.File("audio"));
     }
     void TearDown() override
     {
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         SetStereoSplit(true);
         EditFixture::TearDown();
     }

@@ -11,7 +11,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudTransport.h"
 #include "engine/MidiPorts.h"
 #include "engine/core/JackSeqCore.h"
@@ -40,7 +40,7 @@ protected:
         if (engine)
             engine->Close();
         CSeq::Destroy(song);
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         EngineFixture::TearDown();
     }
     // The engine with the peer's MIDI capture as its output and one stereo output, one input.
@@ -51,7 +51,7 @@ protected:
         ASSERT_EQ(engine->Open(""), CEngine::openOk);
         ASSERT_EQ(engine->GetAudioChannels().GetOutputCount(), 1);
         ASSERT_EQ(engine->GetAudioChannels().GetInputCount(), 1);
-        CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+        CAudStore::SetFolder((std::filesystem::path(home) / "audio").string());
         song = CSeq::Create();
         ASSERT_NE(song, nullptr);
         ASSERT_EQ(song->GetAudDocument()->GetSampleRate(), static_cast<int>(jacktest::Rate));

@@ -13,7 +13,6 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
 #include "audio/AudTransport.h"
 #include "audio/AudWaveFile.h"
 #include "engine/AudioInputArming.h"

@@ -9,7 +9,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudGain.h"
 #include "audio/AudTransport.h"
 #include "document/TunemillDoc.h"
@@ -45,7 +45,7 @@ protected:
         WriteIni("[Options]\nCore=virtual\nSendLocalOff=0\nPumpDataMsec=500\nAudioOutputs=2\nAudioInputs=0\n");
         ASSERT_EQ(engine->Open("virtual"), 0);
         ASSERT_EQ(engine->GetAudioChannels().GetOutputCount(), 2);
-        CAudFileSys::SetFolder(home + "/audio");
+        CAudStore::SetFolder(home + "/audio");
         std::filesystem::create_directories(home + "/scratch");
         transport = std::make_unique<CEngineEditTransport>(*engine);
         IEditTransport::Install(transport.get());
@@ -64,7 +64,7 @@ protected:
         IEditTransport::Install(nullptr);
         transport.reset();
         engine->Close();
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         EngineFixture::TearDown();
     }
     std::string File(const std::string& name) { return home + "/scratch/" + name; }

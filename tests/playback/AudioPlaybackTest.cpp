@@ -7,7 +7,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudFxLoop.h"
 #include "audio/AudGain.h"
 #include "audio/AudMixAutomation.h"
@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         PlaybackFixture::TearDown();
     }
     CEngineAudBridge* Bridge() { return dynamic_cast<CEngineAudBridge*>(song->GetAudBridge()); }
@@ -413,7 +413,7 @@ TEST_F(AudioPlayback, ADocumentAtAnotherRatePlaysConvertedToTheDevicesRate)
             want.push_back(v);
     }
     ASSERT_NEAR(static_cast<double>(want.size()), 24000, 2);
-    CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+    CAudStore::SetFolder((std::filesystem::path(home) / "audio").string());
     song->GetAudDocument()->SetSampleRate(44100);
     CAudEvent* aud = CAudEvent::Create();
     ASSERT_TRUE(aud->ImportRiffWave(song->GetAudDocument(), in.c_str()));
@@ -492,7 +492,7 @@ TEST_F(AudioPlayback, ADiskThatFallsBehindFailsThePumpAndStopsThePlay)
 TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWindow)
 {
     std::filesystem::path folder = std::filesystem::path(home) / "audio";
-    CAudFileSys::SetFolder(folder.string());
+    CAudStore::SetFolder(folder.string());
     CTrack* track = CTrack::Create(song, 5);
     track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
     track->SetAudioInput(1);
@@ -537,7 +537,7 @@ TEST_F(AudioPlayback, RecordingAnArmedInputWritesWhatItGotIntoATakeOfThePunchWin
 // early by the frames that never came.
 TEST_F(AudioPlayback, CyclesPassedByAreSilenceInTheTakeWhichKeepsItsPlace)
 {
-    CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+    CAudStore::SetFolder((std::filesystem::path(home) / "audio").string());
     CTrack* track = CTrack::Create(song, 5);
     track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
     track->SetAudioInput(1);

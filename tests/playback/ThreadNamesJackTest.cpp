@@ -51,7 +51,7 @@ TEST_F(ThreadNamesJack, EveryThreadOfAPlayingEngineIsNamed)
     // for their names.
     WriteIni("[Options]\nSendLocalOff=0\nAudioOutputs=1\nAudioInputs=1\nAudioConnectSystem=0\n");
     ASSERT_EQ(engine->Open(""), CEngine::openOk);
-    CAudFileSys::SetFolder((std::filesystem::path(home) / "audio").string());
+    CAudStore::SetFolder((std::filesystem::path(home) / "audio").string());
     song = CSeq::Create();
     engine->GetMidiPorts().CloseMidiOutPorts();
     ASSERT_TRUE(engine->GetMidiPorts().OpenMidiOutPortByName("SoundFont synth"));

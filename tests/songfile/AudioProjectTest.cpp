@@ -525,11 +525,11 @@ TEST_F(AudioProject, AFormatChangeThatFailsOrIsCancelledChangesNothing)
     unchanged();
     // The audio folder cannot be written.
     std::ofstream(File("in-the-way")) << "x";
-    CAudFileSys::SetFolder(File("in-the-way") + "/audio");
+    CAudStore::SetFolder(File("in-the-way") + "/audio");
     EXPECT_FALSE(ChangeAudioFormat(*song, 16, true, nullptr, &cancelled));
     EXPECT_FALSE(cancelled);
     unchanged();
-    CAudFileSys::SetFolder(Store());
+    CAudStore::SetFolder(Store());
     ASSERT_TRUE(ChangeAudioFormat(*song, 16, false, nullptr, &cancelled));
     EXPECT_EQ(song->GetAudDocument()->GetBitDepth(), 16);
     for (const CAudEvent* a : AudioEvents(song.get()))

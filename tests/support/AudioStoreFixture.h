@@ -6,7 +6,7 @@
 
 #include "audio/AudEngine.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "support/CommandLine.h"
 
 #include <cstdlib>
@@ -28,11 +28,11 @@ protected:
         m_root = tmpl;
         std::filesystem::create_directories(Store());
         std::filesystem::create_directories(Scratch());
-        CAudFileSys::SetFolder(Store());
+        CAudStore::SetFolder(Store());
     }
     void TearDown() override
     {
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }

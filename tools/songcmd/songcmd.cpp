@@ -4,7 +4,7 @@
 #include "FilterOptions.h"
 #include "KspOption.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/ImportWaveFile.h"
 #include "editing/Command.h"
@@ -483,7 +483,7 @@ EOptionsEnd RunOptions(CTunemillDoc& doc, int loadedKind, int argc, char** argv,
         else if (option == "--import-wave")
             ok = ImportWave(doc, value);
         else if (option == "--audio-folder")
-            CAudFileSys::SetFolder(value);
+            CAudStore::SetFolder(value);
         else if (option == "--stereo-split")
             SetStereoSplit(value == "on");
         else if (option == "--insert")
@@ -529,7 +529,7 @@ int main(int argc, char** argv)
     // devices: Mixdown and the effects find the audio tracks there.
     CEngineAudBridge::Install();
     // Imported audio goes to the user's audio folder, as in the program.
-    CAudFileSys::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+    CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
     // Each --reopen starts again from the file: a new document, an empty clipboard and the event
     // filters as at start, so that one start of the tool can do the work of several.
     bool failed = false;

@@ -5,7 +5,7 @@
 
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudProgress.h"
 #include "document/DocViews.h"
 #include "document/TunemillDoc.h"
@@ -57,7 +57,7 @@ protected:
         std::string tmpl = (std::filesystem::temp_directory_path() / "hd-video-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         m_store = tmpl;
-        CAudFileSys::SetFolder(m_store);
+        CAudStore::SetFolder(m_store);
         doc = std::make_unique<CTunemillDoc>(32);
         doc->SetViews(&views);
         song = doc->GetSong();
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         doc.reset();
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         std::filesystem::remove_all(m_store);
         ISeqVideoHost::Install(nullptr);
         RegUnloadAll();
@@ -154,7 +154,7 @@ TEST_F(VideoCommandsTest, WhatTheAudioImportFillsOrLeaves)
 TEST_F(VideoCommandsTest, AudioThatCannotBeStoredDropsOnlyTheImport)
 {
     // The audio folder cannot be made below a file: the engine cannot store the samples.
-    CAudFileSys::SetFolder("/dev/null/store");
+    CAudStore::SetFolder("/dev/null/store");
     ASSERT_EQ(Insert("stereo.avi"), videoInserted);
     EXPECT_EQ(Track()->GetClipCount(1), 1);
     EXPECT_TRUE(AudioOn(0).empty());

@@ -3,7 +3,7 @@
 // build/test/test-output/audio.
 #pragma once
 
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "platform/ui/MessageBox.h"
@@ -64,11 +64,11 @@ protected:
         SetBeepHook([this] { ++beeps; });
         // The audio store of the test's own folder.
         std::filesystem::create_directories(home.Path() + "/audio");
-        CAudFileSys::SetFolder(home.Path() + "/audio");
+        CAudStore::SetFolder(home.Path() + "/audio");
     }
     void TearDown() override
     {
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         SetBeepHook({});
         AppViewFixture::TearDown();
     }

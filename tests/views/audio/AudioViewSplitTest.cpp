@@ -3,7 +3,7 @@
 // the clip there as one undo step; the program's time-entry format is back after the prompt.
 // Pictures go to build/test/test-output/audio.
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/UndoHistory.h"
@@ -85,11 +85,11 @@ protected:
     {
         AppViewFixture::SetUp();
         std::filesystem::create_directories(home.Path() + "/audio");
-        CAudFileSys::SetFolder(home.Path() + "/audio");
+        CAudStore::SetFolder(home.Path() + "/audio");
     }
     void TearDown() override
     {
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
         AppViewFixture::TearDown();
     }
     // The file on track 1, its clip's event selected over its whole length, in an audio view.

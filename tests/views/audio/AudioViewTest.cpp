@@ -3,7 +3,6 @@
 // the layout record through the frame, and wave files dropped on its pane. Pictures go to
 // build/test/test-output/audio.
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
 #include "document/TunemillDoc.h"
 #include "editing/AudProgressSinks.h"
 #include "editing/Hints.h"

@@ -9,7 +9,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudGain.h"
 #include "audio/AudTransport.h"
 #include "document/TunemillDoc.h"
@@ -111,7 +111,7 @@ protected:
         CConsoleView::SetMeterObserver(nullptr);
         g_meterTransport.store(nullptr);
         ConsoleJackFixture::TearDown();
-        CAudFileSys::SetFolder("");
+        CAudStore::SetFolder("");
     }
     void CloseClients() override
     {
@@ -135,7 +135,7 @@ protected:
         ASSERT_EQ(jack_connect(patch, peer->AudioSourceName(0).c_str(), ins[0].c_str()), 0);
         // One aux bus in the song (its engine gave it its own count).
         doc->GetSong()->GetAudDocument()->SetFxLoopCount(1);
-        CAudFileSys::SetFolder((std::filesystem::path(home.Path()) / "audio").string());
+        CAudStore::SetFolder((std::filesystem::path(home.Path()) / "audio").string());
     }
     // The audio document at the server's rate, so that a 48 kHz wave plays its own samples.
     void UseDeviceRate() { doc->GetSong()->GetAudDocument()->SetSampleRate(static_cast<int>(jacktest::Rate)); }

@@ -5,7 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "document/DocFile.h"
 #include "editing/CmdSplitClips.h"
 #include "editing/DragDropOptions.h"
@@ -422,7 +422,7 @@ TEST_F(ClipsEditTest, ADroppedWaveFileComesInAtTheDropRowAndTimeAsOneStep)
     ASSERT_TRUE(w.pane && w.editor);
     Raise(w);
     std::filesystem::create_directories(File("audio"));
-    CAudFileSys::SetFolder(File("audio"));
+    CAudStore::SetFolder(File("audio"));
     QStringList messages;
     SetMessageBoxHook([&messages](const QString& text, const QString&, unsigned) {
         messages << text;
@@ -454,7 +454,7 @@ TEST_F(ClipsEditTest, ADroppedWaveFileComesInAtTheDropRowAndTimeAsOneStep)
     QApplication::processEvents();
     GrabTo(w.pane, "audio", "clips-wave-drop.png");
     SetMessageBoxHook([](const QString&, const QString&, unsigned) { return IDOK; });
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
 }
 
 TEST_F(ClipsEditTest, DropsOntoThemselvesDoNothingAndLeftwardsStopAtTimeZero)

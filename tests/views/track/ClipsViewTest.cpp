@@ -19,7 +19,7 @@
 #include "views/timeline/TimeRulerView.h"
 #include "views/track/TrackView.h"
 #include "audio/AudEvent.h"
-#include "audio/AudFileSys.h"
+#include "audio/AudStore.h"
 #include "audio/AudPeaks.h"
 #include "audio/AudWavePictures.h"
 #include "audio/WavePictureSource.h"
@@ -608,7 +608,7 @@ TEST_F(ClipsPaneSong, AudioClipsDrawEachColumnFromItsLowestToItsHighestSample)
 {
     const std::string store = home.Path() + "/store", wave = home.Path() + "/slow.wav";
     std::filesystem::create_directories(store);
-    CAudFileSys::SetFolder(store);
+    CAudStore::SetFolder(store);
     CAudPeaks::Forget();
     // Eight seconds (longer than the engine reads directly): a 30 Hz sine, so columns hold parts of
     // cycles, faded in and out and shifted up, so that lows and highs differ from column to column.
@@ -684,5 +684,5 @@ TEST_F(ClipsPaneSong, AudioClipsDrawEachColumnFromItsLowestToItsHighestSample)
     IWavePictureSource::Install(nullptr);
     Settle();
     CAudPeaks::Forget();
-    CAudFileSys::SetFolder("");
+    CAudStore::SetFolder("");
 }

@@ -440,7 +440,7 @@ void CMidiRenderer::RunLiveInput(const std::vector<std::pair<int32_t, uint32_t>>
         CTempoMap* map = song->GetTempoMap();
         int base = map ? map->TicksToSamples(earliest, 1000) : 0;
         CMidiOutDev* dev = m_ports.GetMidiOutPortCount() > 0 ? m_ports.GetMidiOutPort(track->GetPort()) : nullptr;
-        static thread_local std::vector<SeqBlockEntry> entries;
+        std::vector<SeqBlockEntry>& entries = m_liveEntries;
         entries.clear();
         int n = std::min(in->Count(), 4096);
         for (int i = 0; i < n; ++i) {

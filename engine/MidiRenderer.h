@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/PlayStreamList.h"
+#include "engine/core/SeqCore.h"
 #include "platform/sys/CritSec.h"
 
 #include <atomic>
@@ -105,5 +106,8 @@ private:
     int m_tempoIndex GUARDED_BY(m_renderLock) = 0;
     int m_meterIndex GUARDED_BY(m_renderLock) = 0;
     int m_liveTrack GUARDED_BY(m_lock) = -1;
+    // Live input's entries on their way to the core: kept so that a call allocates nothing once
+    // it has grown, emptied on every call.
+    std::vector<SeqBlockEntry> m_liveEntries GUARDED_BY(m_lock);
     std::atomic<int64_t> m_lastSound{0};
 };

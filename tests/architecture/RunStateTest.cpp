@@ -38,8 +38,6 @@ const std::map<std::string, std::string> kAllowed = {
     {"engine/core/JackThreadNames.cpp: once", "JACK's thread-creation hook is one per process"},
     {"engine/core/JackServer.cpp: g_quiet", "JACK's message function is one per process"},
     {"engine/MidiFxHost.cpp: host", "the song model's MIDI host has no members: behaviour, no state"},
-    {"engine/MidiRenderer.cpp: entries",
-     "a scratch buffer of the rendering thread, emptied on every use: nothing kept between calls"},
     {"audio/AudEvent.cpp: g_nextId", "clip ids are unique in the process: clips move between songs"},
     {"audio/AudPeaks.cpp: builder",
      "peak files are a cache of files on disk, built by one thread for the process"},

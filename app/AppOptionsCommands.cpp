@@ -1,4 +1,5 @@
 #include "app/AppOptionsCommands.h"
+#include "app/AppUserFolders.h"
 
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
@@ -59,7 +60,10 @@ bool AppOptionsCommand(int id, CCmdUI* ui)
             return true;
         }
         if (id == kGlobalOptions) {
-            RunGlobalOptions(-1, app ? app->GetEngine() : nullptr, OptionsParent());
+            // A move of the audio folder counts from the next recording or import on, not from
+            // the status bar's next look at the disk.
+            if (RunGlobalOptions(-1, app ? app->GetEngine() : nullptr, OptionsParent()) == IDOK)
+                UseAudioFolderSetting();
         } else if (CEngine* engine = app ? app->GetEngine() : nullptr) {
             CMidiPortsDlg dlg(engine->GetMidiPorts(), OptionsParent());
             // The control surface's port list follows the ports chosen.

@@ -1,5 +1,6 @@
 #include "app/AppUserFolders.h"
 
+#include "audio/AudStore.h"
 #include "settings/UserPath.h"
 
 #include <cstring>
@@ -44,4 +45,9 @@ CUserPath* GetAppUserFolder(const char* valueName)
 void ReloadAppUserFolders()
 {
     Folders() = std::make_unique<SFolders>();
+}
+
+void UseAudioFolderSetting()
+{
+    CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
 }

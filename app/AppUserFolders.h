@@ -8,3 +8,6 @@ class CUserPath;
 CUserPath* GetAppUserFolder(const char* valueName);
 // Reads every folder from the settings again (tests that change them).
 void ReloadAppUserFolders();
+// Points the audio store at the audio folder ("WavFileFolder") the settings name now, so that
+// what is recorded or imported next goes there.
+void UseAudioFolderSetting();

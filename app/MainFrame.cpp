@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "app/AppUserFolders.h"
+
 #include "resources/CommandIds.h"
 #include "views/base/AppIcon.h"
 #include "app/CancelMode.h"
@@ -40,7 +42,6 @@
 #include "plugins/ui/PlugInMenus.h"
 #include "settings/UserPath.h"
 #include "audio/AudFileSys.h"
-#include "audio/AudStore.h"
 #include "document/TunemillDoc.h"
 #include "editing/TrkEvtSelection.h"
 #include "editing/KspRecordText.h"
@@ -152,7 +153,7 @@ CMainFrame::CMainFrame()
     setStatusBar(m_statusBar);
     m_statusBar->SetDiskQuery([](uint64_t& total, uint64_t& free) {
         // The audio disk is the one of the audio files' folder, which the user may move.
-        CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+        UseAudioFolderSetting();
         return CAudFileSys::GetDiskFree(total, free);
     });
     m_flatToolbars = CRegKey().GetDword("FlatToolbars", 1) != 0;

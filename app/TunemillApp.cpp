@@ -66,7 +66,6 @@
 #include "settings/RecentFileList.h"
 #include "settings/RegKey.h"
 #include "settings/UserPath.h"
-#include "audio/AudStore.h"
 #include "audio/AudTransport.h"
 #include "editing/AudProgressSinks.h"
 #include "ui/PercentDoneDlg.h"
@@ -454,10 +453,10 @@ void CTunemillApp::OpenEngine()
     // The device layer chosen in "Audio Hardware" (the default one when none was chosen).
     const int result = m_engine->Open(GetIniString("AudExtDLL", "").c_str());
     AppTrace("start engine-open %d", result);
-    // Recorded and imported audio goes to the audio files' folder from the start (the status
-    // bar's disk query follows a move of it later): a recording made before that query ran
+    // Recorded and imported audio goes to the audio files' folder from the start (Global Options
+    // follows a move of it later): a recording made before the status bar's first disk query
     // had nowhere to go.
-    CAudStore::SetFolder(CUserPath(0, "WavFileFolder").GetPath());
+    UseAudioFolderSetting();
     if (int id = CEngine::OpenResultStringId(result))
         WarningMessage(id);
     m_engineOpen = result != CEngine::openAlready && result != CEngine::openFailed && m_engine->IsOpen();

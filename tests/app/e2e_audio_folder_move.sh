@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # End to end under Xvfb: the audio folder moved away and back never hands out a store file's name a
-# second time. The real program opens an empty project with its audio folder A (the settings'
-# default, its home); Insert > Wave File stores a first sox-made wave in A, whose store file the user
-# then deletes from outside. Tools > Global Options > Folders sets "Wave Files" to B, a folder on
-# another disk, and a second wave is stored there; the same page sets A again, a third wave is
-# stored in A and File > Save saves. The store follows the setting when the status bar's disk pane
-# asks for its disk's free space: each insert waits until the pane's last word, the percent free,
-# has changed. From outside, through songdump's segments with python3-soundfile: the third store
-# file in A is not named as the deleted first one was, and the second and third clips read their
-# own waves.
+# second time, and a move counts from the next import on. The real program opens an empty project
+# with its audio folder A (the settings' default, its home); Insert > Wave File stores a first
+# sox-made wave in A, whose store file the user then deletes from outside. Tools > Global Options >
+# Folders sets "Wave Files" to B and a second wave, inserted right after, is stored there; the same
+# page sets A again, a third wave is stored in A and File > Save saves. From outside, through
+# songdump's segments with python3-soundfile: the third store file in A is not named as the deleted
+# first one was, and the second and third clips read their own waves.
 # Usage: e2e_audio_folder_move.sh HEARTHDESK SCREENGRAB SONGDUMP EMPTY_SQP OUTPUT_DIR
 set -euo pipefail
 program=$1
@@ -24,31 +22,8 @@ mkdir -p "$out" "$work/files" "$HEARTHDESK_HOME"
 file="$work/files/song.sqp"
 cp "$empty" "$file"
 folder_a="$HEARTHDESK_HOME"
-# B lies on another disk than A, so that the disk pane tells which of them the store writes to.
-[ -d /dev/shm ] && [ -w /dev/shm ] || { echo "SKIP: no /dev/shm to hold a second audio folder"; exit 77; }
-folder_b=$(mktemp -d /dev/shm/hd-e2e-audio-folder.XXXXXX)
-trap 'rm -rf "$folder_b"; e2e_cleanup' EXIT
-percent_free() {
-  /usr/bin/python3 -c 'import os, sys; s = os.statvfs(sys.argv[1]); print(s.f_bavail * 100 // s.f_blocks)' "$1"
-}
-[ "$(percent_free "$folder_a")" != "$(percent_free "$folder_b")" ] || { echo "SKIP: $folder_a and /dev/shm are as full as each other"; exit 77; }
-# The disk pane's last word ("(17%)"), as the ink of the screen's status bar row (the main window
-# fills the screen's top left, 1024 x 720) after the last gap wider than a letter's; nothing when
-# the pane is empty.
-cat >"$work/pane_word.py" <<'PANE'
-import hashlib, sys
-import numpy as np
-data = open(sys.argv[1], 'rb').read()
-magic, size, depth, pixels = data.split(b'\n', 3)
-width, height = map(int, size.split())
-screen = np.frombuffer(pixels, dtype=np.uint8).reshape(height, width, 3)
-ink = screen[698:720, 670:1024].mean(axis=2) < 128
-columns = np.flatnonzero(ink.any(axis=0))
-if len(columns):
-    gaps = np.flatnonzero(np.diff(columns) > 4)
-    first = columns[gaps[-1] + 1] if len(gaps) else columns[0]
-    print(hashlib.sha1(np.packbits(ink[:, first:columns[-1] + 1]).tobytes()).hexdigest())
-PANE
+folder_b="$work/folder-b"
+mkdir -p "$folder_b"
 # At 48 kHz the store keeps the samples as they are; each wave a tone of its own.
 for take in 1 2 3; do
   sox -D -n -r 48000 -c 1 -b 16 "$work/files/Take$take.wav" synth 1 sine $((220 * take)) vol 0.5
@@ -62,18 +37,6 @@ $(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_ty
 work="$work"; grab="$grab"; shot="$shot"
 folder_a="$folder_a"; folder_b="$folder_b"
 store_files() { ls "\$1" | grep -E '^hd-[0-9a-f]{8}\.wav\$' || true; }
-# The disk pane's last word once it differs from WORD (nothing: once the pane shows one).
-pane_word_other_than() {
-  local word
-  for _ in \$(seq 1 60); do
-    "\$grab" "\$work/screen.ppm"
-    word=\$(/usr/bin/python3 "\$work/pane_word.py" "\$work/screen.ppm")
-    [ -n "\$word" ] && [ "\$word" != "\$1" ] && { echo "\$word"; return 0; }
-    sleep 0.5
-  done
-  "\$grab" "\$shot-nodisk.png" || true
-  echo "the disk pane did not change (see \$(basename "\$shot")-nodisk.png)" >&2; return 1
-}
 # Tools > Global Options, its Folders page by a click on the tab, "Wave Files" by its mnemonic.
 set_wave_folder() {
   e2e_menu_at 349 g
@@ -99,7 +62,8 @@ set_wave_folder() {
   done
   echo "the Global Options dialog stayed open"; return 1
 }
-# Insert > Wave File with TAKE, until a store file lies in FOLDER (it held none).
+# Insert > Wave File with TAKE, until a store file lies in FOLDER (it held none); the import runs
+# at once, so the file lies in the folder the store pointed at when it began.
 insert_wave() {
   e2e_menu_at 159 w
   e2e_type_in_dialog Open "\$work/files/Take\$1.wav" "\$grab" "\$shot-take\$1"
@@ -114,7 +78,6 @@ insert_wave() {
 
 e2e_launch "$program" "$file"
 sleep 1
-disk_a=\$(pane_word_other_than "")
 insert_wave 1 "\$folder_a"
 first=\$(store_files "\$folder_a")
 echo "take 1 stored as \$first in A"
@@ -122,13 +85,12 @@ echo "\$first" >"\$work/first"
 # The user's cleanup from outside.
 rm "\$folder_a/\$first"
 
+# Right after OK: the status bar's next look at the disk may be seconds away.
 set_wave_folder "\$folder_b" options-b
-disk_b=\$(pane_word_other_than "\$disk_a")
 insert_wave 2 "\$folder_b"
 echo "take 2 stored as \$(store_files "\$folder_b") in B"
 
 set_wave_folder "\$folder_a" options-a
-pane_word_other_than "\$disk_b" >/dev/null
 insert_wave 3 "\$folder_a"
 echo "take 3 stored as \$(store_files "\$folder_a") in A"
 sleep 0.5

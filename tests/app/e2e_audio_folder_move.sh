@@ -33,7 +33,7 @@ shot="$out/e2e-audio-folder"
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
+$(declare -f e2e_settle e2e_save_by_menu e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
 work="$work"; grab="$grab"; shot="$shot"
 folder_a="$folder_a"; folder_b="$folder_b"
 store_files() { ls "\$1" | grep -E '^hd-[0-9a-f]{8}\.wav\$' || true; }
@@ -95,12 +95,7 @@ insert_wave 3 "\$folder_a"
 echo "take 3 stored as \$(store_files "\$folder_a") in A"
 sleep 0.5
 "\$grab" "\$shot-inserted.png" || true
-# The closed dialog leaves no focus behind without a window manager: File > Save by the mouse.
-e2e_menu_at 35 s
-for _ in \$(seq 1 100); do
-  grep -q '^document save .* ok' "\$work/trace" 2>/dev/null && break
-  sleep 0.1
-done
+e2e_save_by_menu
 "\$grab" "\$shot-saved.png" || true
 e2e_quit
 INSIDE

@@ -29,7 +29,7 @@ shot="e2e-insert-wave"
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
+$(declare -f e2e_settle e2e_save_by_menu e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
 work="$work"
 e2e_launch "$program" "$file"
 sleep 1
@@ -43,12 +43,7 @@ for _ in \$(seq 1 50); do
 done
 sleep 0.5
 "$grab" "$out/$shot-inserted.png" || true
-# The closed dialog leaves no focus behind without a window manager: File > Save by the mouse.
-e2e_menu_at 35 s
-for _ in \$(seq 1 100); do
-  grep -q '^document save .* ok' "$work/trace" 2>/dev/null && break
-  sleep 0.1
-done
+e2e_save_by_menu
 "$grab" "$out/$shot-saved.png" || true
 e2e_quit
 INSIDE

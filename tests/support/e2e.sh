@@ -34,6 +34,8 @@
 #                           draws, once the song is drawn; none: the screen to PNG and a failure.
 #                           Pass it in with declare -f, and $e2e_finder with it
 #   e2e_save [N]            (on the screen) Ctrl+S, then until the trace tells of N saves done (1)
+#   e2e_save_by_menu [N]    (on the screen) the same through File > Save by the mouse, for when a
+#                           closed dialog left no focus behind; pass e2e_menu_at in with it
 #   e2e_quit                (on the screen) the program started as $pid goes. Pass both in with
 #                           declare -f
 #   e2e_saved NAME [N]      fails unless the trace tells of N saves of a file named NAME (1)
@@ -235,6 +237,15 @@ e2e_find_clip() {
 
 e2e_save() {
   xdotool key ctrl+s
+  for _ in $(seq 1 100); do
+    [ "$(grep -c '^document save .* ok' "$work/trace" 2>/dev/null)" -ge "${1:-1}" ] 2>/dev/null && return 0
+    sleep 0.1
+  done
+}
+
+e2e_save_by_menu() {
+  # A closed dialog leaves no focus behind without a window manager: File > Save by the mouse.
+  e2e_menu_at 35 s
   for _ in $(seq 1 100); do
     [ "$(grep -c '^document save .* ok' "$work/trace" 2>/dev/null)" -ge "${1:-1}" ] 2>/dev/null && return 0
     sleep 0.1

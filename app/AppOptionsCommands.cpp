@@ -1,6 +1,6 @@
 #include "app/AppOptionsCommands.h"
-#include "app/AppUserFolders.h"
 
+#include "app/AppUserFolders.h"
 #include "app/MainFrame.h"
 #include "app/TunemillApp.h"
 #include "engine/Engine.h"

@@ -1,7 +1,6 @@
 #include "app/MainFrame.h"
 
 #include "app/AppUserFolders.h"
-
 #include "resources/CommandIds.h"
 #include "views/base/AppIcon.h"
 #include "app/CancelMode.h"

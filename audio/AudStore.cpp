@@ -23,11 +23,7 @@ std::map<std::string, uint32_t> g_lastIds;
 
 std::string Folder()
 {
-    std::string folder;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        folder = g_folder;
-    }
+    std::string folder = CAudStore::GetFolder();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;

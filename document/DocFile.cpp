@@ -12,47 +12,15 @@
 #include "audio/AudEngine.h"
 #include "song/Bundle.h"
 #include "song/SeqFile.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// "Cannot read file '/x/y.mid': not a Hearthdesk format file (no "MThd" header)": which file,
-// and why, with what the reader found when it could tell. A file that would not open says what
-// the system said of it.
-std::string FileErrorText(const char* what, const std::string& path, int status, std::string detail = {})
-{
-    std::string reason;
-    if (status == sfsCannotOpen) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        if (fd < 0)
-            reason = std::strerror(errno);
-        else
-            ::close(fd);
-    }
-    if (reason.empty())
-        reason = CSeqFileException(status).GetErrorMessage();
-    if (!reason.empty() && std::isupper(static_cast<unsigned char>(reason[0])) &&
-        !(reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[1]))))
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-    // Every file the loader does not know ends in the MIDI reader: what that reader missed is news
-    // only for a file named as a MIDI file.
-    if (status == sfsBadFormat && !HasExtension(path, ".mid") && !HasExtension(path, ".mff") &&
-        !HasExtension(path, ".midi") && !HasExtension(path, ".kar"))
-        detail.clear();
-    if (!detail.empty())
-        reason += " (" + detail + ")";
-    return std::string(what) + " '" + path + "': " + reason;
-}
 
 // The load's warnings: the song is kept, the user is told.
 void ReportLoadWarning(int status)
@@ -138,7 +106,7 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
         // A project or bundle is never written empty: such a file lost its song (a save cut
         // short elsewhere), and an untitled song under its name would hide that.
         if (HasExtension(path, ".sqp") || HasExtension(path, ".bun")) {
-            DocWarning("Cannot read file '" + path + "': the file is empty");
+            DocWarning(SongReadErrorText(path, sfsReadError));
             return false;
         }
         if (!OnNewDocument(doc))
@@ -151,7 +119,7 @@ bool OnOpenDocument(CTunemillDoc& doc, const std::string& path)
     try {
         song = LoadSongFile(path, &bundled);
     } catch (const CSeqFileException& e) {
-        DocWarning(FileErrorText("Cannot read file", path, e.GetStatus(), e.GetDetail()));
+        DocWarning(SongReadErrorText(path, e.GetStatus(), e.GetDetail()));
         return false;
     }
     doc.ReplaceSong(song);
@@ -195,7 +163,7 @@ bool OnSaveDocument(CTunemillDoc& doc, const std::string& path)
         song->SetFileKind(oldKind);
         // A bundle cancelled in its progress box says nothing.
         if (!bundle || AudGetLastError() != AUD_ERR_CANCELLED)
-            DocWarning(FileErrorText("Cannot write file", path, result));
+            DocWarning(SongWriteErrorText(path, result));
         return false;
     }
     doc.SetPathName(path);

@@ -2,13 +2,13 @@
 
 #include "document/DocReports.h"
 #include "document/EnsureExtension.h"
-#include "document/SeqFileException.h"
 #include "document/TunemillDoc.h"
 #include "editing/ClipboardSong.h"
 #include "platform/sys/File.h"
 #include "settings/UserPath.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 
 bool MergeFileIntoClipboard(CTunemillDoc& doc, const std::string& name)
@@ -21,12 +21,12 @@ bool MergeFileIntoClipboard(CTunemillDoc& doc, const std::string& name)
     CFile file;
     if (!file.Open(path, CFile::modeRead)) {
         clipboard.Clear();
-        DocWarning("Cannot read file '" + path + "': " + CSeqFileException(sfsCannotOpen).GetErrorMessage());
+        DocWarning(SongReadErrorText(path, sfsCannotOpen));
         return false;
     }
     if (!clipboard.LoadFromFile(file, doc.GetSong())) {
         clipboard.Clear();
-        DocWarning("Cannot read file '" + path + "': " + CSeqFileException(sfsBadFormat).GetErrorMessage());
+        DocWarning(SongReadErrorText(path, sfsBadFormat));
         return false;
     }
     return true;
@@ -61,7 +61,7 @@ bool ExtractClipboardToFile(const std::string& path)
     }
     song->SetFileKind(oldKind);
     if (status != sfsSuccess) {
-        DocWarning("Cannot write file '" + path + "': " + CSeqFileException(status).GetErrorMessage());
+        DocWarning(SongWriteErrorText(path, status));
         return false;
     }
     return true;

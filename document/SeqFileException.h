@@ -13,8 +13,6 @@ public:
     int GetStatus() const { return m_status; }
     // What the reader found wrong, when it could tell; not part of the status's text.
     const std::string& GetDetail() const { return m_detail; }
-    // The string id that tells what the status means.
-    static int StatusStringId(int status);
     // The text for the status, cut at a character boundary to fit size; help context 0.
     bool GetErrorMessage(char* buffer, size_t size, unsigned* helpContext) const;
     std::string GetErrorMessage() const;

@@ -15,6 +15,7 @@
 #include "song/SeqBag.h"
 #include "song/SeqBagList.h"
 #include "song/SeqFile.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
 
@@ -134,33 +135,35 @@ void DumpPanel(CPanel& panel, int current, bool withCurrent)
     CWidget::EndSaveNumbering();
 }
 
-// The bytes of a layout: the file itself, or the project's "WindowInstanceData".
+// The bytes of a layout: the file itself, or the project's "WindowInstanceData". The error names
+// the file: a project the program cannot read gets the program's own message.
 bool LayoutBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
     if (EndsWith(path, ".TunemillWindowLayout")) {
         CFile file;
         if (!file.Open(path, CFile::modeRead)) {
-            error = "cannot open the file";
+            error = path + ": cannot open the file";
             return false;
         }
         bytes.resize(size_t(file.GetLength()));
         if (file.Read(bytes.data(), uint32_t(bytes.size())) != bytes.size()) {
-            error = "the file cannot be read";
+            error = path + ": the file cannot be read";
             return false;
         }
         return true;
     }
     CSysxBankHost::InstallIfNone();
     CSeq* song = CSeq::Create();
-    const int status = song ? LoadSongFromPath(song, path) : sfsOutOfMemory;
+    std::string detail;
+    const int status = song ? LoadSongFromPath(song, path, &detail) : sfsOutOfMemory;
     CSeqBag* bag = nullptr;
     const bool ok = song && (status == sfsSuccess || IsSongFileWarning(status)) &&
                     song->GetBags().Find("WindowInstanceData", &bag) && bag && bag->GetLength() > 0;
     if (ok)
         bytes.assign(bag->GetData(), bag->GetData() + bag->GetLength());
     else
-        error = song && (status == sfsSuccess || IsSongFileWarning(status)) ? "the project stores no window layout"
-                                                                           : "not a project the program reads";
+        error = song && (status == sfsSuccess || IsSongFileWarning(status)) ? path + ": the project stores no window layout"
+                                                                           : SongReadErrorText(path, status, detail);
     CSeq::Destroy(song);
     return ok;
 }
@@ -201,7 +204,7 @@ int main(int argc, char** argv)
     // A layout holds any number of panel views, each with its body.
     std::vector<uint8_t> bytes;
     if (!LayoutBytes(path, bytes, error)) {
-        std::fprintf(stderr, "paneldump: %s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "paneldump: %s\n", error.c_str());
         return 1;
     }
     std::vector<std::unique_ptr<CPanel>> panels;

@@ -25,6 +25,7 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 #include "song/Event.h"
 #include "song/Stream.h"
@@ -383,7 +384,7 @@ bool Save(CTunemillDoc& doc, const std::string& path, int loadedKind)
     song->SetFileKind(kind);
     int status = SaveSongToPath(song, path);
     if (status != sfsSuccess)
-        return Fail("cannot save \"" + path + "\" (status " + std::to_string(status) + ")");
+        return Fail(SongWriteErrorText(path, status));
     return true;
 }
 
@@ -538,11 +539,11 @@ int main(int argc, char** argv)
         CSeq* song = CSeq::Create();
         if (!song)
             return Fail("out of memory"), 1;
-        int status = LoadSongFromPath(song, argv[1]);
+        std::string detail;
+        int status = LoadSongFromPath(song, argv[1], &detail);
         if (status != sfsSuccess && !IsSongFileWarning(status)) {
             CSeq::Destroy(song);
-            std::fprintf(stderr, "songcmd: cannot load \"%s\" (status %d)\n", argv[1], status);
-            return 1;
+            return Fail(SongReadErrorText(argv[1], status, detail)), 1;
         }
         const int loadedKind = song->GetFileKind();
         doc.ReplaceSong(song);

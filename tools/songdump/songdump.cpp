@@ -4,6 +4,7 @@
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SongJson.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 #include "song/SysxBankHost.h"
 
@@ -52,13 +53,17 @@ int main(int argc, char** argv)
     const char* in = save ? argv[3] : effects ? argv[2] : argv[1];
     std::string detail;
     int status = LoadSongFromPath(song, in, &detail);
-    if (!detail.empty())
-        std::fprintf(stderr, "songdump: %s: %s\n", in, detail.c_str());
+    if (!Usable(status))
+        std::fprintf(stderr, "songdump: %s\n", SongReadErrorText(in, status, detail).c_str());
+    else if (status != sfsSuccess)
+        std::fprintf(stderr, "songdump: %s: %s\n", in, SongFileStatusText(status).c_str());
     if (save && Usable(status)) {
         if (kind == -1) // RIFF MIDI keeps the format the song came with
             kind = song->GetFileKind() == CSeq::Smf1 || song->GetFileKind() == CSeq::Riff1 ? CSeq::Riff1 : CSeq::Riff0;
         song->SetFileKind(kind);
         status = SaveSongToPath(song, argv[4]);
+        if (status != sfsSuccess)
+            std::fprintf(stderr, "songdump: %s\n", SongWriteErrorText(argv[4], status).c_str());
         std::printf("{\"status\": %d}\n", status);
     } else if (save) {
         std::printf("{\"status\": %d}\n", status);

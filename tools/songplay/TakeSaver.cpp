@@ -5,6 +5,7 @@
 #include "song/Seq.h"
 #include "song/SeqFile.h"
 #include "song/SmfWriter.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 #include "song/Stream.h"
 #include "song/SysxBank.h"
@@ -68,13 +69,13 @@ bool SaveTakes(const CSeq& song, const std::vector<CStream*>& takes, const std::
         int status = sfsSuccess;
         WriteSmfBytes(out.get(), 1, false, bytes, status);
         if (status != sfsSuccess && !IsSongFileWarning(status))
-            return Fail(why, "status " + std::to_string(status));
+            return Fail(why, SongFileStatusText(status));
         if (!WriteWholeFileSafely(path, bytes.data(), bytes.size()))
             return Fail(why, "cannot write " + path);
         return true;
     }
     int status = SaveSongToPath(out.get(), path);
     if (status != sfsSuccess)
-        return Fail(why, "status " + std::to_string(status));
+        return Fail(why, SongFileStatusText(status));
     return true;
 }

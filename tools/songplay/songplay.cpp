@@ -27,6 +27,7 @@
 #include "engine/core/SeqCore.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 #include "song/Stream.h"
 #include "song/SysxBank.h"
@@ -157,13 +158,14 @@ int main(int argc, char** argv)
     }
     // Every file goes through the program's own loader, so what plays here is what the user gets.
     int loadStatus = sfsSuccess;
+    std::string loadDetail;
     if (!file.empty())
-        loadStatus = LoadSongFromPath(song, file);
+        loadStatus = LoadSongFromPath(song, file, &loadDetail);
     const bool loaded = loadStatus == sfsSuccess || IsSongFileWarning(loadStatus);
     if (loaded && loadStatus != sfsSuccess)
-        std::printf("warning: song file status %d\n", loadStatus);
+        std::printf("warning: %s\n", SongFileStatusText(loadStatus).c_str());
     if (!loaded) {
-        std::fprintf(stderr, "songplay: cannot load %s: song file status %d\n", file.c_str(), loadStatus);
+        std::fprintf(stderr, "songplay: %s\n", SongReadErrorText(file, loadStatus, loadDetail).c_str());
         CSeq::Destroy(song);
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "song/MeterKeyMap.h"
 #include "song/Seq.h"
 #include "song/SeqFile.h"
+#include "song/SongFileMessage.h"
 #include "song/SongFileStatus.h"
 #include "song/Stream.h"
 #include "song/SysxBankHost.h"
@@ -325,9 +326,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "staffdump: out of memory\n");
         return 1;
     }
-    int status = LoadSongFromPath(song, o.file);
+    std::string detail;
+    int status = LoadSongFromPath(song, o.file, &detail);
     if (status != sfsSuccess && !IsSongFileWarning(status)) {
-        std::fprintf(stderr, "staffdump: cannot load %s (status %d)\n", o.file, status);
+        std::fprintf(stderr, "staffdump: %s\n", SongReadErrorText(o.file, status, detail).c_str());
         CSeq::Destroy(song);
         return 1;
     }

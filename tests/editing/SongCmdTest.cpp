@@ -174,6 +174,20 @@ TEST_F(SongCmdTest, QuantizeAndGrooveQuantizeUndoToTheSameBytes)
         EXPECT_EQ(RunTool(midi + " --select all" + bad).second, 1) << bad;
 }
 
+// Select > By Time takes every track's events in the range, as a selection of all tracks with that
+// range does; a range it cannot read is refused.
+TEST_F(SongCmdTest, SelectByTimeTakesTheRangeOfEveryTrack)
+{
+    const std::string copy = " --do EditCopy40:1,1,1,1 --render-clipboard 'Standard MIDI File:";
+    ASSERT_EQ(RunTool(midi + " --select-by-time 480-959" + copy + dir.File("by-time.mid") + "'").second, 0);
+    ASSERT_EQ(RunTool(midi + " --select all:480-959" + copy + dir.File("ranged.mid") + "'").second, 0);
+    ASSERT_EQ(RunTool(midi + " --select all" + copy + dir.File("whole.mid") + "'").second, 0);
+    EXPECT_EQ(ReadWholeFile(dir.File("by-time.mid")), ReadWholeFile(dir.File("ranged.mid")));
+    EXPECT_NE(ReadWholeFile(dir.File("by-time.mid")), ReadWholeFile(dir.File("whole.mid")));
+    for (const char* bad : {"480", "-5", "959-480", "a-9", "5-", "1-2,3", "1-16777216"})
+        EXPECT_EQ(RunTool(midi + " --select-by-time " + bad).second, 1) << bad;
+}
+
 TEST_F(SongCmdTest, SearchMovesNowToPassingEvents)
 {
     auto [out, status] = RunTool(midi + " --search first --search next --filter SetFilterKind:1,144,0"

@@ -10,6 +10,7 @@
 #include "editing/EvtSearch.h"
 #include "editing/GrooveOptions.h"
 #include "editing/TrkEvtSelection.h"
+#include "song/Event.h"
 #include "song/Seq.h"
 
 namespace {
@@ -85,14 +86,13 @@ bool RunFilterOption(CTunemillDoc& doc, const std::string& option, const std::st
         return true;
     }
     if (option == "--select-by-time") {
-        size_t dash = value.find('-');
-        char* end1 = nullptr;
-        char* end2 = nullptr;
-        long from = std::strtol(value.substr(0, dash).c_str(), &end1, 10);
-        long thru = dash == std::string::npos ? -1 : std::strtol(value.substr(dash + 1).c_str(), &end2, 10);
-        if (dash == std::string::npos || *end1 || *end2 || from < 0 || thru < from)
+        const size_t dash = value.find('-');
+        std::vector<long> from, thru;
+        if (dash == std::string::npos || !Numbers(value.substr(0, dash), from) ||
+            !Numbers(value.substr(dash + 1), thru) || from.size() != 1 || thru.size() != 1 || from[0] < 0 ||
+            thru[0] < from[0] || thru[0] > CEvent::MaxTime)
             return Fail("--select-by-time needs FROM-THRU in ticks");
-        SelectByTime(&doc, static_cast<int32_t>(from), static_cast<int32_t>(thru));
+        SelectByTime(&doc, static_cast<int32_t>(from[0]), static_cast<int32_t>(thru[0]));
         return true;
     }
     if (option == "--groove-folder") {

@@ -110,6 +110,17 @@ public:
             m_fx->RenumberTrack(oldNumber, newNumber);
     }
 
+    // What the video engine keeps for the document (its video track, the picture and the frames
+    // decoded ahead): opaque here and freed with the document, whether or not the video engine is
+    // installed then, so that no document made later finds it. Set on a const document: the video
+    // engine makes it when first asked.
+    class CVideoExtension {
+    public:
+        virtual ~CVideoExtension() = default;
+    };
+    CVideoExtension* GetVideoExtension() const { return m_video.get(); }
+    void SetVideoExtension(std::unique_ptr<CVideoExtension> video) const { m_video = std::move(video); }
+
     // While the document's bundle is read (CAudArchive::PreLoadBundle until EndBundle): the store
     // file that takes the place of each path the bundle names. Any thread, under the lock.
     struct SBundleFiles {
@@ -136,6 +147,7 @@ private:
     std::array<CAudFxLoop, CAudFxLoop::MaxLoops> m_loops{};
     CAudMixAutomation m_mix{*this};
     std::unique_ptr<CFxExtension> m_fx;
+    mutable std::unique_ptr<CVideoExtension> m_video;
     IAudTrackAdvise* m_advise = nullptr;
     mutable SBundleFiles m_bundle;
 };

@@ -101,9 +101,7 @@ void CSeq::DestroyContents()
         CSeqServices::MidiHost().DeleteMidiFxInsert(m_midiFxInserts.GetValueAt(i));
     m_midiFxInserts.RemoveAll();
     m_bridge.reset();
-    if (ISeqVideoHost* video = ISeqVideoHost::Get())
-        video->ReleaseVideo(m_audDocument.get());
-    m_audDocument.reset();
+    m_audDocument.reset();  // with its video
 }
 
 void CSeq::CopyPropsTo(CSeq* d) const

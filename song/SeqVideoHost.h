@@ -20,8 +20,8 @@ public:
     virtual void SaveVideoClips(const CAudDocument* doc, std::vector<uint8_t>& out) = 0;
     // Where the document's video ends, in 100 ns units (0 without video).
     virtual int64_t GetVideoEnd(const CAudDocument* doc) = 0;
-    // The document is going away with its song.
-    virtual void ReleaseVideo(const CAudDocument* doc) = 0;
+    // Nothing is asked when a song goes: whatever the video engine keeps for it, the audio
+    // document holds and frees (CAudDocument::CVideoExtension), with or without a host then.
 
     static ISeqVideoHost* Get();
     static void Install(ISeqVideoHost* host);

@@ -1,16 +1,17 @@
 #include "video/VideoPlayer.h"
 
+#include "audio/AudDocument.h"
 #include "video/VideoPrefetch.h"
 #include "video/VideoResult.h"
 
-#include <map>
 #include <memory>
 
 bool CVideoPlayer::m_bScrubbing = false;
 
 namespace {
 
-struct VideoDocState {
+// Kept by the document itself, so that it goes with its song.
+struct VideoDocState : CAudDocument::CVideoExtension {
     CVideoTrack track;
     CVideoPrefetch frames;    // the active clip's frames, decoded ahead of the picture
     VideoImage picture;
@@ -23,23 +24,19 @@ struct VideoDocState {
     bool havePicture = false;
 };
 
-std::map<const CAudDocument*, std::unique_ptr<VideoDocState>>& VideoStates()
-{
-    static std::map<const CAudDocument*, std::unique_ptr<VideoDocState>> states;
-    return states;
-}
-
 VideoDocState* VideoStateOf(const CAudDocument* doc, bool make)
 {
     if (!doc)
         return nullptr;
-    auto& states = VideoStates();
-    auto it = states.find(doc);
-    if (it != states.end())
-        return it->second.get();
+    // Only this file sets the document's video extension.
+    if (auto* s = static_cast<VideoDocState*>(doc->GetVideoExtension()))
+        return s;
     if (!make)
         return nullptr;
-    return states.emplace(doc, std::make_unique<VideoDocState>()).first->second.get();
+    auto made = std::make_unique<VideoDocState>();
+    VideoDocState* s = made.get();
+    doc->SetVideoExtension(std::move(made));
+    return s;
 }
 
 }  // namespace
@@ -58,7 +55,8 @@ CVideoTrack* CVideoPlayer::FindVideoTrack(const CAudDocument* doc)
 
 void CVideoPlayer::ReleaseVideoTrack(const CAudDocument* doc)
 {
-    VideoStates().erase(doc);
+    if (doc)
+        doc->SetVideoExtension(nullptr);
 }
 
 int64_t CVideoPlayer::GetVideoPosition(const CAudDocument* doc)

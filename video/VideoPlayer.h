@@ -20,7 +20,7 @@ public:
     static CVideoTrack* GetVideoTrack(const CAudDocument* doc);
     // The same without making one.
     static CVideoTrack* FindVideoTrack(const CAudDocument* doc);
-    // Frees the document's track and player state (its song is going away).
+    // Frees the document's track and player state now (the document frees them when it goes).
     static void ReleaseVideoTrack(const CAudDocument* doc);
 
     // The song time the video stands at.

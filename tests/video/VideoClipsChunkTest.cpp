@@ -186,6 +186,42 @@ TEST_F(VideoProjectTest, WithoutTheVideoEngineTheChunkIsKeptAsItWas)
     EXPECT_EQ(SaveBytes(loaded.get(), CSeq::ProjectFile), file);
 }
 
+// Whether this process holds the file open (the video decoder of a song does).
+bool OpenHere(const std::string& path)
+{
+    std::error_code ec;
+    const auto wanted = std::filesystem::canonical(path, ec);
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code none;
+        if (std::filesystem::read_symlink(fd.path(), none) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// A song that goes while no video engine is installed (the end of a tool's or a test's run)
+// takes its video along: the decoder's file is closed, and the songs made afterwards, one of them
+// as likely as not where the old one lay in memory, start without video and save none.
+TEST_F(VideoProjectTest, ASongGoneWithoutTheVideoEngineTakesItsVideoAlong)
+{
+    SongPtr song = NewSong();
+    const CAudDocument* doc = song->GetAudDocument();
+    ASSERT_EQ(Track(song.get())->AddClip(m_path, nullptr), vidOk);
+    CVideoPlayer::OnModifyTrack(doc);
+    ASSERT_EQ(CVideoPlayer::RefreshWindow(doc), vidOk);
+    ASSERT_TRUE(OpenHere(m_path));
+    ISeqVideoHost::Install(nullptr);
+    song.reset();
+    EXPECT_FALSE(OpenHere(m_path));
+
+    InstallVideoSongHost();
+    for (int i = 0; i < 16; ++i) {
+        SongPtr next = NewSong();
+        EXPECT_EQ(CVideoPlayer::FindVideoTrack(next->GetAudDocument()), nullptr);
+        EXPECT_EQ(ChunkBody(SaveBytes(next.get(), CSeq::ProjectFile), chunkVideo), std::vector<uint8_t>(6, 0));
+    }
+}
+
 TEST_F(VideoProjectTest, SongWithoutVideoAndMalformedChunk)
 {
     SongPtr song = NewSong();

@@ -3,6 +3,7 @@
 // through the song time a clip with a start and trims shows it at.
 #include <gtest/gtest.h>
 
+#include "audio/AudDocument.h"
 #include "support/VideoClipFiles.h"
 #include "video/FfmpegLibrary.h"
 #include "video/VideoClip.h"
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 using namespace hd::test;
 
@@ -225,8 +227,9 @@ TEST(VideoDecoder, JumpsAheadInTheSameIntervalDecodeOn)
 TEST(VideoPlayer, PictureAtSongTimeFollowsStartAndTrims)
 {
     const std::string path = VideoClipFile("stereo.avi");
-    // Any address stands for a document: the player only keys its state by it.
-    const auto* doc = reinterpret_cast<const CAudDocument*>(&path);
+    // The player keeps its state with the document.
+    const std::unique_ptr<CAudDocument, void (*)(CAudDocument*)> document(CAudDocument::Create(), CAudDocument::Destroy);
+    const CAudDocument* doc = document.get();
     CVideoTrack* track = CVideoPlayer::GetVideoTrack(doc);
     CVideoClip* clip = nullptr;
     ASSERT_EQ(track->AddClip(path, &clip), vidOk);

@@ -29,7 +29,6 @@ public:
         const CVideoTrack* track = CVideoPlayer::FindVideoTrack(doc);
         return track ? track->GetEndTime() : 0;
     }
-    void ReleaseVideo(const CAudDocument* doc) override { CVideoPlayer::ReleaseVideoTrack(doc); }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "editing/CmdAudPitchDetect.h"
 
 #include "AudioClipDocument.h"
+#include "ChildCost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,21 +92,19 @@ BENCHMARK(BM_PitchDetection10Minutes)->Unit(benchmark::kMillisecond)->UseRealTim
 void RunAubio(benchmark::State& state, const std::string& tool)
 {
     const std::string command = tool + " -i '" + AnalysisFilesOnce().source + "' > /dev/null 2>&1";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError((tool + " failed").c_str());
+    RunChildBenchmark(state, command, (tool + " failed").c_str());
 }
 
 void BM_AubioOnset10Minutes(benchmark::State& state)
 {
     RunAubio(state, "aubioonset -B 512 -H 256 -s -90 -M 0.012");
 }
-BENCHMARK(BM_AubioOnset10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AubioOnset10Minutes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_AubioPitchYin10Minutes(benchmark::State& state)
 {
     RunAubio(state, "aubiopitch -p yin -B 1024 -H 256");
 }
-BENCHMARK(BM_AubioPitchYin10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AubioPitchYin10Minutes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

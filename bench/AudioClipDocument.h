@@ -15,6 +15,7 @@
 #include "song/Track.h"
 
 #include "BenchSkip.h"
+#include "ChildCost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,8 @@ inline std::unique_ptr<CTunemillDoc> AudioClipDocument(const std::string& wave, 
 }
 
 // Each iteration runs a new command from make with the arguments; its Undo, and then, outside
-// the timing, whatever cleans up after one run.
+// the timing, whatever cleans up after one run. The command's CPU (the process's, every thread's)
+// is "cpu_s" per iteration, as the outside programs measured beside it report theirs.
 inline void RunAudioCommandUndone(benchmark::State& state, CTunemillDoc* doc, const std::function<CCommand*()>& make,
                                   const std::vector<std::string>& args, const std::function<void()>& after = {})
 {
@@ -56,12 +58,15 @@ inline void RunAudioCommandUndone(benchmark::State& state, CTunemillDoc* doc, co
         return;
     }
     CUndoHistory& history = doc->GetUndoHistory();
+    double cpu = 0;
     for (auto _ : state) {
         std::string error;
+        const double before = SelfCpuSeconds();
         if (!doc->RunCommandFromKsp(make(), args, error)) {
             state.SkipWithError(("the command failed: " + error).c_str());
             break;
         }
+        cpu += SelfCpuSeconds() - before;
         state.PauseTiming();
         history.Undo();
         history.Clear();
@@ -69,4 +74,6 @@ inline void RunAudioCommandUndone(benchmark::State& state, CTunemillDoc* doc, co
             after();
         state.ResumeTiming();
     }
+    if (state.iterations() > 0)
+        state.counters["cpu_s"] = cpu / double(state.iterations());
 }

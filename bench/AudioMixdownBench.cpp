@@ -18,6 +18,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "ChildCost.h"
 #include "TenMinuteWave.h"
 #include "BenchSkip.h"
 
@@ -154,10 +155,8 @@ void BM_SoxMix8Files10Minutes(benchmark::State& state)
     for (const std::string& s : f.sources)
         command += " '" + s + "'";
     command += " '" + f.root + "/sox-mix.wav'";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sox failed");
+    RunChildBenchmark(state, command, "sox failed");
 }
-BENCHMARK(BM_SoxMix8Files10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SoxMix8Files10Minutes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "audio/AudWaveFile.h"
 #include "audio/AudWavePictures.h"
 
+#include "ChildCost.h"
 #include "TenMinuteWave.h"
 
 #include <benchmark/benchmark.h>
@@ -99,12 +100,9 @@ BENCHMARK(BM_ExportWave10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SoxCopy10Minutes(benchmark::State& state)
 {
     Fixture& f = Files();
-    const std::string command = "sox '" + f.source + "' '" + f.root + "/sox-copy.wav'";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sox failed");
+    RunChildBenchmark(state, "sox '" + f.source + "' '" + f.root + "/sox-copy.wav'", "sox failed");
 }
-BENCHMARK(BM_SoxCopy10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoxCopy10Minutes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // From asking for the whole clip's picture to having it: the peak levels built on their thread
 // from the store file (no peak file yet), as after an import.

@@ -13,11 +13,10 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include "ChildCost.h"
 #include "TenMinuteWave.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -53,13 +52,6 @@ Files& TheFiles()
     return f;
 }
 
-double CpuSeconds(int who)
-{
-    rusage r{};
-    getrusage(who, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_ImportWave48kInto44k10Minutes(benchmark::State& state)
 {
     Files& f = TheFiles();
@@ -72,10 +64,10 @@ void BM_ImportWave48kInto44k10Minutes(benchmark::State& state)
         // What the engine's bridge does for a new song when the device runs at 44.1 kHz.
         doc.GetSong()->GetAudDocument()->SetSampleRate(kSongRate);
         state.ResumeTiming();
-        const double before = CpuSeconds(RUSAGE_SELF);
+        const double before = SelfCpuSeconds();
         if (ImportWaveFile(&doc, 1, 0, f.source, -1, false) != waveImported)
             state.SkipWithError("import failed");
-        cpu += CpuSeconds(RUSAGE_SELF) - before;
+        cpu += SelfCpuSeconds() - before;
         state.PauseTiming();
         const CTrack* track = doc.GetSong()->GetTrack(1);
         const CEvent* e = track ? track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr) : nullptr;
@@ -94,16 +86,9 @@ BENCHMARK(BM_ImportWave48kInto44k10Minutes)->Unit(benchmark::kMillisecond)->UseR
 void BM_SoxRateV48kTo44k10Minutes(benchmark::State& state)
 {
     Files& f = TheFiles();
-    const std::string command = "OMP_NUM_THREADS=1 sox -D '" + f.source + "' -r 44100 '" + f.root + "/sox.wav' rate -v";
-    double cpu = 0;
-    for (auto _ : state) {
-        const double before = CpuSeconds(RUSAGE_CHILDREN);
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("sox failed");
-        cpu += CpuSeconds(RUSAGE_CHILDREN) - before;
-    }
-    state.counters["cpu_s"] = cpu / double(state.iterations());
+    RunChildBenchmark(state, "OMP_NUM_THREADS=1 sox -D '" + f.source + "' -r 44100 '" + f.root + "/sox.wav' rate -v",
+                      "sox failed");
 }
-BENCHMARK(BM_SoxRateV48kTo44k10Minutes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SoxRateV48kTo44k10Minutes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

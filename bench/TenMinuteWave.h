@@ -1,4 +1,5 @@
-// The audio benchmarks' source: a 10-minute stereo 48 kHz float wave file, a sine on each side.
+// The audio benchmarks' source: a 10-minute stereo 48 kHz wave file, a sine on each side, in 32-bit
+// float unless another of the store's formats is asked for.
 #pragma once
 
 #include "audio/AudWaveFile.h"
@@ -10,10 +11,10 @@
 constexpr int kTenMinuteRate = 48000;
 
 inline bool WriteTenMinuteWave(const std::string& path, double leftHz, double leftGain, double rightHz,
-                               double rightGain)
+                               double rightGain, int format = audFmtFloat)
 {
     CAudWaveWriter w;
-    if (!w.Create(path, 2, kTenMinuteRate, audFmtFloat))
+    if (!w.Create(path, 2, kTenMinuteRate, format))
         return false;
     std::vector<double> block(2 * kTenMinuteRate);
     for (int second = 0; second < 600; ++second) {

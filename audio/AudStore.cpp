@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +28,19 @@ std::string Folder()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+// Syncs the folder a file was just renamed into; a file system that cannot sync a folder keeps
+// its names safe without (EINVAL).
+bool SyncFolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
 }
 
 bool SameInfo(const SAudWaveInfo& a, const SAudWaveInfo& b)
@@ -200,6 +214,12 @@ AudStoreFilePtr CAudStore::CWriter::Commit()
     if (std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
         AudSetLastError(AUD_ERR_WRITE);
         unlink(m_temp.c_str());
+        return nullptr;
+    }
+    // The name on the disk as well as the bytes, before anything may name the file.
+    if (!SyncFolderOf(m_path)) {
+        AudSetLastError(AUD_ERR_WRITE);
+        unlink(m_path.c_str());
         return nullptr;
     }
     return Open(m_path, m_info);

@@ -38,6 +38,9 @@ namespace {
 // each, instead of libsndfile's pieces of 8 KB.
 constexpr int64_t kCodecFrames = 65536;
 
+// How much a writer leaves to the page cache before it has the disk start writing it.
+constexpr uint64_t kWriteBehindBytes = 8 << 20;
+
 // The whole-number formats' full scale; 0 for floating formats.
 double FullScale(int format)
 {
@@ -321,7 +324,7 @@ CAudWaveWriter::~CAudWaveWriter()
 
 bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int format)
 {
-    if (m_file || m_fd >= 0 || channels <= 0 || channels > 64 || rate <= 0 || !AudIsValidFormat(format))
+    if (m_fd >= 0 || channels <= 0 || channels > 64 || rate <= 0 || !AudIsValidFormat(format))
         return false;
     m_channels = channels;
     m_format = format;
@@ -329,16 +332,18 @@ bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int
     m_failed = false;
     m_written = 0;
     m_dataBytes = 0;
+    m_behind = 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
     if (format < 0 && channels <= 2) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return false;
         const auto header = FloatHeader(channels, rate, format, 0);
         if (!WriteAllAt(fd, header.data(), header.size(), 0)) {
             close(fd);
             return false;
         }
         m_fd = fd;
+        m_own = true;
         return true;
     }
     SF_INFO sf {};
@@ -348,19 +353,25 @@ bool CAudWaveWriter::Create(const std::string& path, int channels, int rate, int
     // (their valid bits and speaker layout); other readers take plain files of the rest.
     const bool extensible = channels > 2 || format > audFmtPcm16;
     sf.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | SubtypeOfFormat(format);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &sf);
-    if (!file)
+    // On our descriptor, which libsndfile leaves open: its close writes the final header, and
+    // only then is the file synced.
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &sf, SF_FALSE);
+    if (!file) {
+        close(fd);
         return false;
+    }
     // The samples reach libsndfile as bytes, so the peak chunk of a floating file would hold
     // zeros for its peaks: none is written.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     m_file = file;
+    m_fd = fd;
+    m_own = false;
     return true;
 }
 
 bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
 {
-    if ((!m_file && m_fd < 0) || m_failed)
+    if (m_fd < 0 || m_failed)
         return false;
     if (frames <= 0)
         return true;
@@ -379,42 +390,51 @@ bool CAudWaveWriter::WriteFrames(const double* in, int64_t frames)
 
 bool CAudWaveWriter::WriteRawFrames(const void* in, int64_t frames)
 {
-    if ((!m_file && m_fd < 0) || m_failed)
+    if (m_fd < 0 || m_failed)
         return false;
     if (frames <= 0)
         return true;
     const sf_count_t bytes = frames * m_channels * AudFormatBytes(m_format);
-    if (m_fd >= 0) {
+    if (m_own) {
         // Past what the header's sizes can say the file would be unreadable: refused instead.
         if (m_dataBytes + uint64_t(bytes) > kMaxFloatDataBytes ||
             !WriteAllAt(m_fd, static_cast<const unsigned char*>(in), size_t(bytes), off_t(kFloatHeaderBytes + m_dataBytes))) {
             m_failed = true;
             return false;
         }
-        m_dataBytes += uint64_t(bytes);
     } else if (sf_write_raw(static_cast<SNDFILE*>(m_file), in, bytes) != bytes) {
         m_failed = true;
         return false;
     }
+    m_dataBytes += uint64_t(bytes);
     m_written += frames;
+    // The disk starts on what is written while the rest is made, so that the sync at the close
+    // waits only for the last of it.
+    if (m_dataBytes - m_behind >= kWriteBehindBytes) {
+        sync_file_range(m_fd, off_t(m_behind), 0, SYNC_FILE_RANGE_WRITE);
+        m_behind = m_dataBytes;
+    }
     return true;
 }
 
 bool CAudWaveWriter::Close()
 {
-    if (m_fd >= 0) {
-        const int fd = m_fd;
-        m_fd = -1;
+    if (m_fd < 0)
+        return false;
+    const int fd = m_fd;
+    m_fd = -1;
+    bool ok = !m_failed;
+    if (m_own) {
         // The sizes, now known, into the header.
         const auto header = FloatHeader(m_channels, m_rate, m_format, m_dataBytes);
-        bool ok = !m_failed && WriteAllAt(fd, header.data(), header.size(), 0) && fsync(fd) == 0;
-        return close(fd) == 0 && ok;
+        ok = ok && WriteAllAt(fd, header.data(), header.size(), 0);
+    } else {
+        SNDFILE* file = static_cast<SNDFILE*>(m_file);
+        m_file = nullptr;
+        ok = ok && sf_error(file) == SF_ERR_NO_ERROR;
+        ok = sf_close(file) == 0 && ok;
     }
-    if (!m_file)
-        return false;
-    SNDFILE* file = static_cast<SNDFILE*>(m_file);
-    m_file = nullptr;
-    sf_write_sync(file);
-    const bool ok = sf_error(file) == SF_ERR_NO_ERROR && !m_failed;
-    return sf_close(file) == 0 && ok;
+    // The header written last is synced with the samples: the file is whole on the disk.
+    ok = ok && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
 }

@@ -71,14 +71,17 @@ public:
     bool WriteFrames(const double* in, int64_t frames);
     // Frames as bytes in the file's own layout (a reader's HasRawLayout), written as they are.
     bool WriteRawFrames(const void* in, int64_t frames);
-    // False when any write or the close failed (the disk is full, most likely).
+    // Writes the header's sizes and syncs the file, header and samples, to the disk. False when
+    // any write, the sync or the close failed (the disk is full, most likely).
     bool Close();
     int64_t GetFramesWritten() const { return m_written; }
 
 private:
-    void* m_file = nullptr; // SNDFILE
-    int m_fd = -1;          // a floating file written here instead
+    void* m_file = nullptr; // SNDFILE, on m_fd
+    int m_fd = -1;
+    bool m_own = false;     // a floating file written here instead of by libsndfile
     uint64_t m_dataBytes = 0;
+    uint64_t m_behind = 0;  // the samples' bytes the disk was asked to start on
     int m_channels = 0;
     int m_format = 0;
     int m_rate = 0;

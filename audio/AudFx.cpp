@@ -16,7 +16,24 @@ namespace {
 
 constexpr int64_t kFxBlock = 65536;
 
+// The first piece of a file in the material (null when it is silence only).
+const SAudSegment* FirstFileSegment(const CAudMaterial& audio)
+{
+    for (const SAudSegment& s : audio.GetSegments())
+        if (s.file)
+            return &s;
+    return nullptr;
+}
+
 } // namespace
+
+// A clip and the range of it an effect processes.
+struct CAudFx::SClipRange {
+    CAudEvent* event;
+    int64_t first, end;
+    int64_t rangeStart; // m_rangeStart for it
+    AudMaterialPtr slice; // its audio over the range
+};
 
 bool CAudFx::Apply(CAudTrack* track, int, int64_t from, int64_t thru)
 {
@@ -25,15 +42,68 @@ bool CAudFx::Apply(CAudTrack* track, int, int64_t from, int64_t thru)
         AudSetLastError(AUD_ERR_BAD_FILE, 0, static_cast<int32_t>(0x80070057u));
         return false;
     }
-    std::set<CAudEvent*> done;
+    std::vector<SClipRange> clips;
+    std::set<CAudEvent*> seen;
     for (const CAudTrack::Entry& e : track->GetEntries()) {
-        if (!e.event || !done.insert(e.event).second)
+        if (!e.event || !seen.insert(e.event).second)
             continue;
         const int64_t start = CAudTrack::AudioStart(e);
         const int64_t first = std::max<int64_t>(0, from - start);
         const int64_t end = std::min<int64_t>(e.event->GetDuration(), thru - start);
-        m_rangeStart = start + first;
-        if (first < end && !ApplyToClip(e.event, first, end))
+        if (first < end)
+            clips.push_back({e.event, first, end, start + first, nullptr});
+    }
+    // A one-channel clip's audio over its range, and the first piece of a file in it.
+    auto firstPiece = [](SClipRange& c) -> const SAudSegment* {
+        const CAudMaterial* audio = c.event->GetMaterial().get();
+        if (!audio || audio->GetChannels() != 1)
+            return nullptr;
+        if (!c.slice)
+            c.slice = audio->Slice(c.first, c.end);
+        return c.slice ? FirstFileSegment(*c.slice) : nullptr;
+    };
+    const bool joins = TreatsChannelsApart() && !Analyses();
+    std::vector<bool> done(clips.size(), false);
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (done[i])
+            continue;
+        done[i] = true;
+        SClipRange& clip = clips[i];
+        m_rangeStart = clip.rangeStart;
+        // The clip's fellow sides, when it is one channel of a file whose other channels are
+        // clips here over the same frames: side c the clip of channel c.
+        const SAudSegment* piece = joins ? firstPiece(clip) : nullptr;
+        const size_t none = clips.size();
+        std::vector<size_t> sides;
+        if (piece && piece->channel >= 0 && piece->file->GetChannels() > 1) {
+            sides.assign(static_cast<size_t>(piece->file->GetChannels()), none);
+            sides[static_cast<size_t>(piece->channel)] = i;
+            for (size_t j = i + 1; j < clips.size(); ++j) {
+                SClipRange& other = clips[j];
+                if (done[j] || other.rangeStart != clip.rangeStart || other.end - other.first != clip.end - clip.first)
+                    continue;
+                const SAudSegment* p = firstPiece(other);
+                if (p && p->file == piece->file && p->start == piece->start && p->channel >= 0 &&
+                    sides[static_cast<size_t>(p->channel)] == none)
+                    sides[static_cast<size_t>(p->channel)] = j;
+            }
+        }
+        if (!sides.empty() && std::find(sides.begin(), sides.end(), none) == sides.end()) {
+            std::vector<const CAudMaterial*> slices;
+            std::vector<const SClipRange*> members;
+            for (size_t k : sides) {
+                slices.push_back(clips[k].slice.get());
+                members.push_back(&clips[k]);
+            }
+            if (const AudMaterialPtr joined = CAudMaterial::JoinSides(slices)) {
+                for (size_t k : sides)
+                    done[k] = true;
+                if (!ApplyToSides(members, *joined))
+                    return false;
+                continue;
+            }
+        }
+        if (!ApplyToClip(clip.event, clip.first, clip.end))
             return false;
     }
     return true;
@@ -51,54 +121,98 @@ bool CAudFx::Apply(CAudEvent* event, int, int64_t from, int64_t thru)
     return first >= end || ApplyToClip(event, first, end);
 }
 
+namespace {
+
+// The clip's audio with [first, end) taken by made; false (the clip unchanged) when it cannot be.
+bool SpliceInto(CAudEvent* event, int64_t first, int64_t end, const CAudMaterial& made)
+{
+    const AudMaterialPtr& source = event->GetMaterial();
+    AudMaterialPtr cut = source->Cut(first, end);
+    AudMaterialPtr result = cut ? cut->Insert(first, made) : nullptr;
+    if (!result) {
+        AudSetLastError(AUD_ERR_BAD_FILE, 0, static_cast<int32_t>(0x80070057u));
+        return false;
+    }
+    event->SetMaterial(std::move(result));
+    return true;
+}
+
+} // namespace
+
 bool CAudFx::ApplyToClip(CAudEvent* event, int64_t first, int64_t end)
 {
     const AudMaterialPtr source = event->GetMaterial();
     // Silence alone (no store audio) stays silence under every effect here.
     if (!source || source->GetFormat() == 0 || ChangesNothing())
         return true;
-    const int channels = source->GetChannels();
-    const int64_t total = end - first;
     try {
-        if (!Begin(*source, first, end))
+        AudStoreFilePtr file;
+        if (!Render(*source, first, end, file))
             return false;
-        // An analysis reads the range and writes nothing.
-        const bool analyses = Analyses();
-        CAudStore::CWriter writer;
-        if (!analyses && !writer.Create(channels, source->GetRate(), source->GetFormat()))
-            return false;
-        CAudProgressScope progress(total, IDS_AUD_PROCESSING);
-        std::vector<double> block;
-        for (int64_t at = 0; at < total; at += kFxBlock) {
-            if (!progress.Report(at))
-                return false;
-            const int64_t n = std::min(kFxBlock, total - at);
-            block.resize(static_cast<size_t>(n * channels));
-            // Back to front: the blocks from the range's end, each turned round by the effect.
-            const int64_t read = !analyses && Backwards() ? end - at - n : first + at;
-            source->Read(read, n, block.data()); // a missing file is processed as the silence it plays
-            Process(block.data(), n, channels, at, total);
-            if (!analyses && !writer.Write(block.data(), n))
-                return false;
-        }
-        if (analyses)
-            return true;
-        AudStoreFilePtr file = writer.Commit();
         if (!file)
-            return false;
-        const CAudMaterial made(channels, source->GetRate(), {SAudSegment{file, -1, 0, total}});
-        AudMaterialPtr cut = source->Cut(first, end);
-        AudMaterialPtr result = cut ? cut->Insert(first, made) : nullptr;
-        if (!result) {
-            AudSetLastError(AUD_ERR_BAD_FILE, 0, static_cast<int32_t>(0x80070057u));
-            return false;
-        }
-        event->SetMaterial(std::move(result));
+            return true;
+        return SpliceInto(event, first, end,
+                          CAudMaterial(source->GetChannels(), source->GetRate(), {SAudSegment{file, -1, 0, end - first}}));
     } catch (const std::bad_alloc&) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
         return false;
     }
-    return true;
+}
+
+bool CAudFx::ApplyToSides(const std::vector<const SClipRange*>& sides, const CAudMaterial& joined)
+{
+    if (joined.GetFormat() == 0 || ChangesNothing())
+        return true;
+    try {
+        AudStoreFilePtr file;
+        m_sidesApart = true;
+        const bool rendered = Render(joined, 0, joined.GetFrames(), file);
+        m_sidesApart = false;
+        if (!rendered)
+            return false;
+        for (size_t k = 0; k < sides.size() && file; ++k) {
+            const SClipRange& side = *sides[k];
+            const CAudMaterial made(1, joined.GetRate(), {SAudSegment{file, int(k), 0, side.end - side.first}});
+            if (!SpliceInto(side.event, side.first, side.end, made))
+                return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        m_sidesApart = false;
+        AudSetLastError(AUD_ERR_NO_MEMORY);
+        return false;
+    }
+}
+
+bool CAudFx::Render(const CAudMaterial& source, int64_t first, int64_t end, AudStoreFilePtr& made)
+{
+    const int channels = source.GetChannels();
+    const int64_t total = end - first;
+    if (!Begin(source, first, end))
+        return false;
+    // An analysis reads the range and writes nothing.
+    const bool analyses = Analyses();
+    CAudStore::CWriter writer;
+    if (!analyses && !writer.Create(channels, source.GetRate(), source.GetFormat()))
+        return false;
+    CAudProgressScope progress(total, IDS_AUD_PROCESSING);
+    std::vector<double> block;
+    for (int64_t at = 0; at < total; at += kFxBlock) {
+        if (!progress.Report(at))
+            return false;
+        const int64_t n = std::min(kFxBlock, total - at);
+        block.resize(static_cast<size_t>(n * channels));
+        // Back to front: the blocks from the range's end, each turned round by the effect.
+        const int64_t read = !analyses && Backwards() ? end - at - n : first + at;
+        source.Read(read, n, block.data()); // a missing file is processed as the silence it plays
+        Process(block.data(), n, channels, at, total);
+        if (!analyses && !writer.Write(block.data(), n))
+            return false;
+    }
+    if (analyses)
+        return true;
+    made = writer.Commit();
+    return made != nullptr;
 }
 
 namespace {
@@ -192,26 +306,69 @@ void CAudFxFade::Process(double* frames, int64_t count, int channels, int64_t at
     }
 }
 
+namespace {
+
+// The highest magnitude of each channel of count interleaved frames, raised into peaks; not-a-number
+// counts for nothing. In independent lanes, so that the compiler vectorises the comparisons.
+void RaisePeaks(const double* frames, int64_t count, int channels, double* peaks)
+{
+    constexpr int kLanes = 8;
+    double lanes[kLanes] = {};
+    const int64_t samples = count * channels;
+    // Lane l holds channel l % channels when the channels divide the lanes; otherwise one lane
+    // per channel, sample by sample.
+    if (kLanes % channels == 0) {
+        int64_t i = 0;
+        for (; i + kLanes <= samples; i += kLanes)
+            for (int l = 0; l < kLanes; ++l) {
+                const double v = std::fabs(frames[i + l]);
+                lanes[l] = v > lanes[l] ? v : lanes[l];
+            }
+        for (; i < samples; ++i) {
+            const double v = std::fabs(frames[i]);
+            const auto l = static_cast<size_t>(i % kLanes);
+            lanes[l] = v > lanes[l] ? v : lanes[l];
+        }
+        for (int l = 0; l < kLanes; ++l)
+            peaks[l % channels] = std::max(peaks[l % channels], lanes[l]);
+        return;
+    }
+    for (int64_t i = 0; i < samples; ++i) {
+        const double v = std::fabs(frames[i]);
+        const auto c = static_cast<size_t>(i % channels);
+        peaks[c] = v > peaks[c] ? v : peaks[c];
+    }
+}
+
+} // namespace
+
 bool CAudFxNormalize::Begin(const CAudMaterial& audio, int64_t first, int64_t end)
 {
     const int channels = audio.GetChannels();
-    double peak = 0.0;
+    std::vector<double> peaks(static_cast<size_t>(channels), 0.0);
     std::vector<double> block;
     for (int64_t at = first; at < end; at += kFxBlock) {
         const int64_t n = std::min(kFxBlock, end - at);
         block.resize(static_cast<size_t>(n * channels));
         audio.Read(at, n, block.data());
-        for (double v : block)
-            peak = std::max(peak, std::fabs(v));
+        RaisePeaks(block.data(), n, channels, peaks.data());
     }
-    m_gain = peak > 0.0 ? 1.0 / peak : 1.0;
+    // One clip's channels share its highest peak; the sides of a file are clips of their own.
+    if (!m_sidesApart) {
+        const double peak = *std::max_element(peaks.begin(), peaks.end());
+        std::fill(peaks.begin(), peaks.end(), peak);
+    }
+    m_gains.clear();
+    for (double peak : peaks)
+        m_gains.push_back(peak > 0.0 ? 1.0 / peak : 1.0);
     return true;
 }
 
 void CAudFxNormalize::Process(double* frames, int64_t count, int channels, int64_t, int64_t)
 {
-    for (int64_t i = 0; i < count * channels; ++i)
-        frames[i] *= m_gain;
+    for (int64_t f = 0; f < count; ++f)
+        for (int c = 0; c < channels; ++c)
+            frames[f * channels + c] *= m_gains[static_cast<size_t>(c)];
 }
 
 void CAudFxReverse::Process(double* frames, int64_t count, int channels, int64_t, int64_t)

@@ -1,11 +1,16 @@
 // The engine's offline effects: each rewrites a range of clips' audio into new store audio of the
 // format it came from, leaving the old audio to the clips' clones and undo copies. Float
 // processing in blocks; the clips of a track are processed where they overlap the range, each
-// clip once however often the track holds it.
+// clip once however often the track holds it. Clips that are the sides of one stereo file over
+// the same frames (an import split into two tracks) go through an effect that treats channels
+// apart together: each block of the file is read once for both, and both results are written to
+// one stereo file, whose sides they then take as before.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "audio/AudStoreFile.h"
 
 class CAudEvent;
 class CAudMaterial;
@@ -32,12 +37,23 @@ protected:
     virtual bool ChangesNothing() const { return false; }
     // Whether the effect only listens: its blocks are read and handed to Process, nothing written.
     virtual bool Analyses() const { return false; }
+    // Whether each channel comes out of Begin and Process as it would as a clip of its own, so
+    // that clips which are channels of one file may be processed as the channels of one block.
+    virtual bool TreatsChannelsApart() const { return false; }
     // The song sample (the clip's own for Apply on a clip) of the range's first frame in the clip
     // being processed.
     int64_t m_rangeStart = 0;
+    // While the channels Begin and Process see are clips of their own (the sides of one file).
+    bool m_sidesApart = false;
 
 private:
+    struct SClipRange;
     bool ApplyToClip(CAudEvent* event, int64_t first, int64_t end);
+    // The clips of sides (each one channel of the same frames, in the order of its channel) as one.
+    bool ApplyToSides(const std::vector<const SClipRange*>& sides, const CAudMaterial& joined);
+    // The effect over [first, end) of source into made, a new store file of its format (none for
+    // an analysis); false with the error set.
+    bool Render(const CAudMaterial& source, int64_t first, int64_t end, AudStoreFilePtr& made);
 };
 
 // One segment of a fade: its duration a weight (a list's segments share the range in proportion
@@ -65,6 +81,7 @@ public:
 protected:
     bool ChangesNothing() const override;
     void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) override;
+    bool TreatsChannelsApart() const override { return true; }
 
 private:
     std::vector<AudFadeParams> m_segments; // with a positive duration and full level each
@@ -77,9 +94,10 @@ class CAudFxNormalize : public CAudFx {
 protected:
     bool Begin(const CAudMaterial& audio, int64_t first, int64_t end) override;
     void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) override;
+    bool TreatsChannelsApart() const override { return true; }
 
 private:
-    double m_gain = 1.0;
+    std::vector<double> m_gains; // per channel: the same for all of one clip's
 };
 
 // Each clip's range back to front.
@@ -87,4 +105,5 @@ class CAudFxReverse : public CAudFx {
 protected:
     void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) override;
     bool Backwards() const override { return true; }
+    bool TreatsChannelsApart() const override { return true; }
 };

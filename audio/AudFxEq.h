@@ -38,6 +38,7 @@ public:
 protected:
     bool Begin(const CAudMaterial& audio, int64_t first, int64_t end) override;
     void Process(double* frames, int64_t count, int channels, int64_t at, int64_t total) override;
+    bool TreatsChannelsApart() const override { return true; }
 
 private:
     std::vector<Biquad> m_filters;

@@ -75,6 +75,32 @@ bool CAudMaterial::Read(int64_t first, int64_t count, double* out) const
     return ok;
 }
 
+AudMaterialPtr CAudMaterial::JoinSides(const std::vector<const CAudMaterial*>& sides)
+{
+    const size_t n = sides.size();
+    if (n < 2 || !sides[0])
+        return nullptr;
+    const CAudMaterial& left = *sides[0];
+    for (const CAudMaterial* side : sides)
+        if (!side || side->m_channels != 1 || side->m_rate != left.m_rate || side->m_frames != left.m_frames ||
+            side->m_segments.size() != left.m_segments.size())
+            return nullptr;
+    std::vector<SAudSegment> joined;
+    joined.reserve(left.m_segments.size());
+    for (size_t i = 0; i < left.m_segments.size(); ++i) {
+        const SAudSegment& s = left.m_segments[i];
+        if (s.file && s.file->GetChannels() != int(n))
+            return nullptr;
+        for (size_t k = 0; k < n; ++k) {
+            const SAudSegment& t = sides[k]->m_segments[i];
+            if (t.file != s.file || t.start != s.start || t.count != s.count || (s.file && t.channel != int(k)))
+                return nullptr;
+        }
+        joined.push_back({s.file, -1, s.start, s.count});
+    }
+    return std::make_shared<const CAudMaterial>(int(n), left.m_rate, std::move(joined));
+}
+
 void CAudMaterial::CopyRange(int64_t first, int64_t end, std::vector<SAudSegment>& out) const
 {
     for (size_t i = 0; i < m_segments.size(); ++i) {

@@ -34,6 +34,12 @@ public:
     // Frames [first, first + count), interleaved; a missing file reads as silence and gives false.
     bool Read(int64_t first, int64_t count, double* out) const;
 
+    // The one-channel materials as the channels of one, when side k takes channel k of the same
+    // frames of the same files throughout (the sides of a stereo file imported split, and what
+    // edits of both at once made of them): read whole, each block of the files is read once for
+    // every side. Null when they are no such sides.
+    static AudMaterialPtr JoinSides(const std::vector<const CAudMaterial*>& sides);
+
     // New lists for the edits; null when the range is outside the material.
     AudMaterialPtr Cut(int64_t first, int64_t end) const;           // without [first, end)
     AudMaterialPtr Slice(int64_t first, int64_t end) const;         // only [first, end)

@@ -13,6 +13,8 @@ struct SAudCycle {
     int outCount = 0;
     const float* const* ins = nullptr; // one buffer for each mono input
     int inCount = 0;
+    // The cycle ran late: its inputs may hold another cycle's frames, not those from frame on.
+    bool insLate = false;
 };
 
 class IAudCoreAdvise {

@@ -117,7 +117,7 @@ void CAudRecorder::OnLoopPass()
         m_pass.store(m_pass.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos)
+void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos, bool late)
 {
     const int count = std::min(m_count.load(std::memory_order_relaxed), inCount);
     const bool recording = m_recording.load(std::memory_order_relaxed);
@@ -156,9 +156,9 @@ void CAudRecorder::Capture(const float* const* ins, int inCount, uint32_t offset
         }
         const int64_t room = RingFrames - (w - in.read.load(std::memory_order_acquire));
         const int64_t k = std::min(b - a, room);
-        const float* src = ins[i] + offset + (a - pos);
+        const float* src = late ? nullptr : ins[i] + offset + (a - pos);
         for (int64_t f = 0; f < k; ++f)
-            in.ring[static_cast<size_t>((w + f) & (RingFrames - 1))] = src[f];
+            in.ring[static_cast<size_t>((w + f) & (RingFrames - 1))] = src ? src[f] : 0.0f;
         in.written.store(w + k, std::memory_order_release);
         if (k < b - a) {
             // A full ring drops the rest of the cycle: the take ends there, and the next one

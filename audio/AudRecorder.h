@@ -50,7 +50,10 @@ public:
     void OnPlayStart() {}
     void OnPlayStop();
     void OnLoopPass();
-    void Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos);
+    // The armed inputs' frames [offset, offset + n) of the cycle, heard at the document's sample pos.
+    // late: the cycle ran late and its inputs may hold another cycle's frames: the takes keep
+    // their place with silence there.
+    void Capture(const float* const* ins, int inCount, uint32_t offset, uint32_t n, int64_t pos, bool late);
     // n frames from pos that the server never delivered (cycles it missed): the takes going on
     // keep their place in time with silence there.
     void Skip(int64_t pos, int64_t n);

@@ -474,7 +474,7 @@ struct CAudTransport::State final : public IAudCoreAdvise {
                 const int64_t seg = SpanToLoopEnd(cyclePos, c.nframes - offset);
                 cycleOffset = offset;
                 Mix(*pl, c, offset, seg);
-                recorder.Capture(c.ins, c.inCount, offset, static_cast<uint32_t>(seg), ToDoc(cyclePos));
+                recorder.Capture(c.ins, c.inCount, offset, static_cast<uint32_t>(seg), ToDoc(cyclePos), c.insLate);
                 offset += static_cast<uint32_t>(seg);
                 const int64_t next = Wrap(cyclePos + seg);
                 if (next != cyclePos + seg) {

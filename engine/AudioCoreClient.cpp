@@ -15,6 +15,7 @@ void CAudioCoreClient::OnAudioCycle(const SeqAudioCycle& c)
     a.outCount = c.outCount;
     a.ins = c.ins;
     a.inCount = c.inCount;
+    a.insLate = c.insLate;
     m_advise->OnCycle(a);
     // A wave file's preview sounds over whatever the engine rendered.
     m_preview.MixInto(c.outs, c.outCount, c.nframes);

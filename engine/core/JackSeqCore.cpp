@@ -6,6 +6,7 @@
 #include "platform/sys/SysClock.h"
 #include "platform/sys/SysThread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -374,6 +375,7 @@ int CJackSeqCore::OnProcess(jack_nframes_t nframes, void* arg)
         return 0;
     if (!self->m_freeRunning.load(std::memory_order_acquire)) {
         const jack_nframes_t serverFrame = jack_last_frame_time(self->m_client);
+        self->TakeAudioInputs(serverFrame, nframes);
         self->m_cycleServerFrame = serverFrame;
         const int64_t frame = static_cast<int64_t>(serverFrame) + self->m_frameOffset.load();
         self->Process(frame, nframes);
@@ -384,6 +386,40 @@ int CJackSeqCore::OnProcess(jack_nframes_t nframes, void* arg)
     self->LeaveCycle();
     return 0;
 }
+
+void CJackSeqCore::TakeAudioInputs(jack_nframes_t serverFrame, jack_nframes_t nframes)
+{
+    // A client the server runs late (a busy machine) is told the frame of the server's newer
+    // cycle, and the clients that feed it may have run that cycle already or not: its inputs then
+    // hold the frames of the cycle before or of the one after, and nothing tells which. So the
+    // inputs are copied first thing, and the cycle counts as late when it began other than one
+    // period after the last (a cycle run late for an earlier one begins further on, and the next
+    // then repeats its frame), when it is the first regular one after a cycle that began further
+    // on without that repeat (it may have been run late for the cycle before as well), or when the
+    // server began the next cycle before the copy was done.
+    m_cycleInsCopied = 0;
+    const int ins = m_audInCount.load(std::memory_order_acquire);
+    if (ins > 0 && nframes <= MaxFreeRunFrames && !m_audScratch.empty()) {
+        for (int i = 0; i < ins; ++i) {
+            float* copy = &m_audScratch[static_cast<size_t>(m_audScratchInputs + i) * MaxFreeRunFrames];
+            jack_port_t* p = m_audIn[static_cast<size_t>(i)];
+            const auto* from = p ? static_cast<const float*>(jack_port_get_buffer(p, nframes)) : nullptr;
+            if (from)
+                std::copy(from, from + nframes, copy);
+            else
+                std::fill(copy, copy + nframes, 0.0f);
+        }
+        m_cycleInsCopied = ins;
+    }
+    const jack_nframes_t step = serverFrame - m_lastServerFrame;
+    const bool irregular = m_lastServerFrames > 0 && step != m_lastServerFrames;
+    m_cycleInsLate = irregular || m_afterJump || jack_last_frame_time(m_client) != serverFrame;
+    m_afterJump = irregular && step != 0;
+    m_lastServerFrame = serverFrame;
+    m_lastServerFrames = nframes;
+}
+
+bool CJackSeqCore::CycleAudioInputsLate() const { return m_cycleLive && m_cycleInsLate; }
 
 bool CJackSeqCore::EnterCycle()
 {
@@ -873,12 +909,12 @@ void CJackSeqCore::CycleAudioBuffers(uint32_t nframes, float* const*& outs, int&
             m_audOutBuf[static_cast<size_t>(i)] = p ? static_cast<float*>(jack_port_get_buffer(p, nframes))
                                                     : &m_audScratch[static_cast<size_t>(i) * MaxFreeRunFrames];
         }
+        // The inputs as the cycle's start copied them (TakeAudioInputs); silence for one it did not.
         for (int i = 0; i < inCount; ++i) {
-            jack_port_t* p = m_audIn[static_cast<size_t>(i)];
-            float* silent = &m_audScratch[static_cast<size_t>(m_audScratchInputs + i) * MaxFreeRunFrames];
-            if (!p)
-                std::fill(silent, silent + nframes, 0.0f);
-            m_audInBuf[static_cast<size_t>(i)] = p ? static_cast<const float*>(jack_port_get_buffer(p, nframes)) : silent;
+            float* copy = &m_audScratch[static_cast<size_t>(m_audScratchInputs + i) * MaxFreeRunFrames];
+            if (i >= m_cycleInsCopied)
+                std::fill(copy, copy + nframes, 0.0f);
+            m_audInBuf[static_cast<size_t>(i)] = copy;
         }
     }
     outs = m_audOutBuf.data();

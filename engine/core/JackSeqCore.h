@@ -63,6 +63,7 @@ protected:
     void BackendCloseAudio() override;
     void CycleAudioBuffers(uint32_t nframes, float* const*& outs, int& outCount, const float* const*& ins,
                            int& inCount) override;
+    bool CycleAudioInputsLate() const override;
 
 public:
     int32_t GetAudioCaptureLatency(int input) override;
@@ -102,6 +103,8 @@ private:
     void LeaveCycle();
     // The server takes the cycles over from the core's own clock (the server is up).
     void HandToServer();
+    // Copies the audio inputs at the start of a server cycle and tells whether the cycle ran late.
+    void TakeAudioInputs(jack_nframes_t serverFrame, jack_nframes_t nframes);
 
     std::string m_clientName;
     // The names our client and the server's rate had when the core opened: a server that comes
@@ -177,6 +180,14 @@ private:
     std::array<const float*, MaxAudioPorts> m_audInBuf{};
     std::vector<float> m_audScratch;
     int m_audScratchInputs = 0;  // the first input's place in it
+    // The process thread's: the inputs this cycle copied at its start and whether it ran late,
+    // whether the last cycle began further on than one period, and the server's frame and length
+    // of the last cycle.
+    int m_cycleInsCopied = 0;
+    bool m_cycleInsLate = false;
+    bool m_afterJump = false;
+    jack_nframes_t m_lastServerFrame = 0;
+    jack_nframes_t m_lastServerFrames = 0;
     // The client the server's notices belong to (they arrive on a thread of the library).
     std::atomic<jack_client_t*> m_notifyClient{nullptr};
 };

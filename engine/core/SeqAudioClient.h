@@ -14,6 +14,8 @@ struct SeqAudioCycle {
     int outCount = 0;
     const float* const* ins = nullptr; // each mono input
     int inCount = 0;
+    // The cycle ran late: its inputs may hold another cycle's frames, not those from frame on.
+    bool insLate = false;
 };
 
 struct SeqAudioPorts {

@@ -1609,6 +1609,7 @@ void CSeqCoreBase::Process(int64_t cycleFrame, uint32_t nframes)
             audio.outCount = outCount;
             audio.ins = ins;
             audio.inCount = inCount;
+            audio.insLate = CycleAudioInputsLate();
             client->OnAudioCycle(audio);
         }
         m_audioStarted = false;

@@ -173,6 +173,9 @@ protected:
         ins = nullptr;
         outCount = inCount = 0;
     }
+    // Whether this cycle's audio inputs may hold another cycle's frames: the cycle ran late, so
+    // what its inputs hold is not known to be the input of its own frames.
+    virtual bool CycleAudioInputsLate() const { return false; }
 
     // One process cycle of nframes frames starting at the absolute frame cycleFrame.
     void Process(int64_t cycleFrame, uint32_t nframes);

@@ -1,6 +1,6 @@
 // Audio recorded through the program's own Record and Stop commands (offscreen, on the private
 // JACK server): a client sends a signal whose every sample is a function of its frame (a sine,
-// clicks and seeded noise) into input 1, armed on an audio track. At Stop, however it is stopped,
+// clicks and seeded noise, support/FrameSignal.h) into input 1, armed on an audio track. At Stop, however it is stopped,
 // each take is a clip of that track in one "Recording" step, every sample of it the one that was
 // sent, without gaps or repeats, and its clip starts on the song sample where it was heard: the
 // song's own MIDI note at tick 0, caught by a capture client, tells the frame the song began on.
@@ -18,6 +18,7 @@
 #include "engine/core/JackSeqCore.h"
 #include "resources/CommandIds.h"
 #include "support/CycleAllocations.h"
+#include "support/FrameSignal.h"
 #include "song/Event.h"
 #include "song/Seq.h"
 #include "song/Stream.h"
@@ -34,34 +35,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int64_t kRate = jacktest::Rate;
 
-// The sample sent at a frame: whole 16-bit steps, so that any store depth keeps it exactly.
-float SignalAt(int64_t frame)
-{
-    uint64_t z = static_cast<uint64_t>(frame) + 0x9E3779B97F4A7C15ull * 77;   // seeded
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    const double noise = (static_cast<double>(z % 20001) - 10000.0) / 10000.0;
-    double v = 0.4 * std::sin(2.0 * M_PI * 441.0 * static_cast<double>(frame) / kRate) + 0.15 * noise;
-    if (frame % 4800 < 3)
-        v += 0.35;   // a click every tenth of a second
-    return static_cast<float>(std::lround(v * 32767.0) / 32768.0);
-}
+using hd::test::FrameSignalAt;
 
-// A client of its own that plays SignalAt on one output port and notes every cycle's first
+// A client of its own that plays FrameSignalAt on one output port and notes every cycle's first
 // frame; optionally a second client that stalls the graph for a while every so often.
 class SignalClient {
 public:
@@ -75,6 +68,7 @@ public:
         if (!stallMsec)
             m_port = jack_port_register(m_client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         m_cycles.resize(1 << 16);
+        m_after.resize(m_cycles.size());
         jack_set_process_callback(m_client, &SignalClient::OnProcess, this);
         if (jack_activate(m_client) != 0) {
             jack_client_close(m_client);
@@ -101,6 +95,18 @@ public:
         const size_t n = m_count.load(std::memory_order_acquire);
         return n ? m_cycles[n - 1] : 0;
     }
+    // The frames of the cycles this client itself ran late, as (first, end): it began more than a
+    // period after the last, or the server began the next cycle while it wrote. What went out
+    // there need not be the signal of those frames.
+    std::vector<std::pair<int64_t, int64_t>> LateSpans() const
+    {
+        const size_t n = m_count.load(std::memory_order_acquire);
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (size_t i = 1; i < n; ++i)
+            if (m_cycles[i] - m_cycles[i - 1] != jacktest::Period || m_after[i] != m_cycles[i])
+                out.emplace_back(m_cycles[i - 1], m_cycles[i] + jacktest::Period);
+        return out;
+    }
 
 private:
     static int OnProcess(jack_nframes_t n, void* arg)
@@ -110,11 +116,12 @@ private:
         if (self->m_port) {
             auto* out = static_cast<float*>(jack_port_get_buffer(self->m_port, n));
             for (jack_nframes_t i = 0; i < n; ++i)
-                out[i] = SignalAt(frame + i);
+                out[i] = FrameSignalAt(frame + i);
         }
         const size_t c = self->m_count.load(std::memory_order_relaxed);
         if (c < self->m_cycles.size()) {
             self->m_cycles[c] = frame;
+            self->m_after[c] = jack_last_frame_time(self->m_client);
             self->m_count.store(c + 1, std::memory_order_release);
         }
         if (self->m_stallMsec && frame / self->m_stallEvery != (frame + n) / self->m_stallEvery) {
@@ -129,6 +136,7 @@ private:
     int m_stallMsec;
     int64_t m_stallEvery;
     std::vector<int64_t> m_cycles;
+    std::vector<int64_t> m_after;  // the server's frame when the cycle had been written
     std::atomic<size_t> m_count{0};
     std::atomic<int> m_stalls{0};
 };
@@ -152,7 +160,7 @@ struct Alignment {
 bool MatchesAt(const std::vector<double>& got, int64_t at, int64_t frame, int64_t len)
 {
     for (int64_t i = 0; i < len; ++i)
-        if (static_cast<float>(got[static_cast<size_t>(at + i)]) != SignalAt(frame + i))
+        if (static_cast<float>(got[static_cast<size_t>(at + i)]) != FrameSignalAt(frame + i))
             return false;
     return true;
 }
@@ -177,7 +185,7 @@ Alignment Align(const std::vector<double>& got, int64_t lo, int64_t hi)
     const int64_t size = static_cast<int64_t>(got.size());
     int64_t base = a.first;   // frame of sample 0 along the current run
     for (int64_t k = 0; k < size && a.breaks.size() <= 20; ++k) {
-        if (static_cast<float>(got[static_cast<size_t>(k)]) == SignalAt(base + k))
+        if (static_cast<float>(got[static_cast<size_t>(k)]) == FrameSignalAt(base + k))
             continue;
         int64_t zeros = 0;
         while (k + zeros < size && got[static_cast<size_t>(k + zeros)] == 0.0)
@@ -214,6 +222,116 @@ std::string Describe(const std::vector<Alignment::Break>& breaks)
     return s.str();
 }
 std::string Describe(const Alignment& a) { return Describe(a.breaks); }
+
+// A take laid against the signal block by block of the server's cycles, from the frame its first
+// sample was heard at: each block must be the signal of its own frames, or silence (a late cycle
+// may lose its input, the take keeping its place). Any other block is described in wrong, unless
+// the sender itself ran late there (then only counted).
+struct BlockTally {
+    int blocks = 0;
+    int silent = 0;
+    int silentStretches = 0;   // runs of silent blocks outside the sender's late cycles
+    int bySender = 0;
+    std::vector<std::string> wrong;
+
+    void Add(const std::vector<double>& got, int64_t from, const std::vector<std::pair<int64_t, int64_t>>& senderLate,
+             const std::string& take)
+    {
+        const int64_t size = static_cast<int64_t>(got.size());
+        bool inSilence = false;
+        for (int64_t b0 = 0; b0 < size;) {
+            const int64_t frame = from + b0;
+            const int64_t b1 = std::min(size, b0 + jacktest::Period - (frame % jacktest::Period + jacktest::Period) % jacktest::Period);
+            ++blocks;
+            int64_t other = -1;   // the first sample neither the signal nor silence
+            bool right = true;
+            for (int64_t k = b0; k < b1; ++k) {
+                const float v = static_cast<float>(got[static_cast<size_t>(k)]);
+                if (v == FrameSignalAt(from + k))
+                    continue;
+                right = false;
+                if (v != 0.0f && other < 0)
+                    other = k;
+            }
+            const bool late = std::any_of(senderLate.begin(), senderLate.end(),
+                                          [&](const auto& s) { return s.first <= frame && frame <= s.second; });
+            if (!right && other < 0) {
+                ++silent;
+                if (!inSilence && !late)
+                    ++silentStretches;
+                inSilence = true;
+            } else if (!right) {
+                inSilence = false;
+                if (late) {
+                    ++bySender;
+                } else {
+                    const int64_t source = Source(got, other, b1, frame);
+                    wrong.push_back(take + ": the block at frame " + std::to_string(frame) + " holds " +
+                                    (source == INT64_MIN ? std::string("audio the signal does not hold")
+                                                         : "the input of frame " + std::to_string(source) + ", " +
+                                                               std::to_string(source - (from + other)) + " frames away"));
+                }
+            } else {
+                inSilence = false;
+            }
+            b0 = b1;
+        }
+    }
+    // The frame within two seconds of near whose signal samples [at, end) are; INT64_MIN for none.
+    static int64_t Source(const std::vector<double>& got, int64_t at, int64_t end, int64_t near)
+    {
+        for (int64_t f = near - 2 * kRate; f <= near + 2 * kRate; ++f) {
+            int64_t k = at;
+            while (k < end && static_cast<float>(got[static_cast<size_t>(k)]) == FrameSignalAt(f + k - at))
+                ++k;
+            if (k == end)
+                return f;
+        }
+        return INT64_MIN;
+    }
+};
+
+// The machine kept busy while it lives: busy threads at normal priority (twelve, or one and a
+// half for each processor where there are more) and a writer that syncs every file it writes, as
+// a download or a backup beside the program would.
+class BusyMachine {
+public:
+    explicit BusyMachine(const std::string& file)
+    {
+        const unsigned loops = std::max(12u, std::thread::hardware_concurrency() * 3 / 2);
+        for (unsigned i = 0; i < loops; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        m_threads.emplace_back([this, file] {
+            const std::vector<char> block(size_t(1) << 20);
+            while (!m_stop.load()) {
+                const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd < 0)
+                    return;
+                for (int i = 0; i < 32 && !m_stop.load(); ++i)
+                    if (write(fd, block.data(), block.size()) < 0)
+                        break;
+                fsync(fd);
+                close(fd);
+            }
+            unlink(file.c_str());
+        });
+    }
+    ~BusyMachine()
+    {
+        m_stop.store(true);
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 class AudioTakeJack : public JackAppFixture {
 protected:
@@ -633,6 +751,118 @@ TEST_F(AudioTakeJack, AGraphStalledNowAndThenLosesNoCapturedBlock)
     }
     EXPECT_TRUE(lost.empty()) << Describe(lost);
     app->CloseDocumentWithoutAsking(doc);
+}
+
+// Loop recording and punch while the machine is busy, on the kind of server a user runs
+// (asynchronous: it passes by the cycles a late client made it miss, and such a client is told the
+// frame of the server's newer cycle while its inputs may hold the older one's): every block of the
+// server's cycles in every take is the input of its own moment, or silence where the server found
+// the program's cycle late; never the input of another moment.
+TEST_F(AudioTakeJack, UnderLoadLoopPassesAndPunchesHoldOnlyTheirOwnMoments)
+{
+    REQUIRE_JACK();
+    const std::string shared = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string name = jacktest::UniqueName("hdtakeload");
+    const std::string log = home.File("jackd.log");
+    std::string why;
+    const int server = jacktest::StartServer(name, &why, false, log);
+    ASSERT_GT(server, 0) << why;
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    // The program goes before its server; the clients below close before this does.
+    struct Restore {
+        std::unique_ptr<CTunemillApp>& app;
+        std::string shared;
+        int server;
+        ~Restore()
+        {
+            if (app) {
+                app->ExitInstance();
+                app.reset();
+            }
+            setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+            jacktest::StopServer(server, false);
+        }
+    } restore{app, shared, server};
+    jacktest::PeerClient capture(jacktest::UniqueName("hdloadcap"));
+    ASSERT_TRUE(capture.IsOpen());
+    StartWithInput(capture);
+    SignalClient sender(jacktest::UniqueName("hdloadsend"));
+    ASSERT_TRUE(sender.IsOpen());
+    jack_status_t st;
+    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdloadpatch").c_str(), JackNoStartServer, &st);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
+    jack_client_close(patch);
+
+    BlockTally tally;
+    int takes = 0;
+    {
+        BusyMachine busy(home.File("busy-disk.bin"));
+        {
+            SCOPED_TRACE("loop");
+            CTunemillDoc* doc = NewSong();
+            ASSERT_NE(doc, nullptr);
+            CSeq* song = doc->GetSong();
+            CSeq::Loop loop;
+            loop.stopAtEnd = loop.loopContinuously = 1;
+            loop.end = song->GetTempoMap()->SamplesToTicks(3 * kRate / 2, kRate);
+            song->SetLoop(loop);
+            const int64_t pass = song->TicksToSamples(loop.end);
+            const size_t heard = capture.CapturedCount();
+            ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+            RunFrames(sender, 6 * kRate);
+            ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_STOP));
+            const int64_t began = SongStartFrame(capture, heard);
+            ASSERT_GE(began, 0);
+            const std::vector<Take> passes = TakesOf(song, 2);
+            EXPECT_GE(passes.size(), 3u);
+            for (size_t i = 0; i < passes.size(); ++i) {
+                EXPECT_EQ(passes[i].name, "Record 1, Take " + std::to_string(i + 1));
+                tally.Add(passes[i].samples, began + static_cast<int64_t>(i) * pass + passes[i].startSample, sender.LateSpans(),
+                          "pass " + std::to_string(i + 1));
+            }
+            takes += static_cast<int>(passes.size());
+            app->CloseDocumentWithoutAsking(doc);
+        }
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE("punch " + std::to_string(k));
+            CTunemillDoc* doc = NewSong();
+            ASSERT_NE(doc, nullptr);
+            CSeq* song = doc->GetSong();
+            CTempoMap* map = song->GetTempoMap();
+            STransportState& state = app->GetTransportState();
+            state.autoPunch = 1;
+            state.punchIn = map->SamplesToTicks(kRate, kRate);
+            state.punchOut = map->SamplesToTicks(5 * kRate / 2, kRate) - 1;
+            const size_t heard = capture.CapturedCount();
+            ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));
+            RunFrames(sender, 3 * kRate);
+            ASSERT_TRUE(app->RunCommand(ID_TRANSPORT_RECORD));   // Record again in Auto Punch ends the pass
+            state.autoPunch = 0;
+            const int64_t began = SongStartFrame(capture, heard);
+            ASSERT_GE(began, 0);
+            const std::vector<Take> punched = TakesOf(song, 2);
+            ASSERT_EQ(punched.size(), 1u);
+            EXPECT_GE(punched[0].startSample, song->TicksToSamples(state.punchIn));
+            tally.Add(punched[0].samples, began + punched[0].startSample, sender.LateSpans(), "punch " + std::to_string(k));
+            ++takes;
+            app->CloseDocumentWithoutAsking(doc);
+        }
+    }
+    // The server tells of each client it found late.
+    std::ifstream lines(log);
+    const std::string ours = "client = " + input.substr(0, input.find(':')) + " was not finished";
+    int lateCycles = 0;
+    for (std::string line; std::getline(lines, line);)
+        lateCycles += line.find(ours) != std::string::npos;
+    std::printf("%d takes, %d blocks: %d silent in %d stretches, %d in cycles the sender ran late; the server found "
+                "%d cycles of the program late\n",
+                takes, tally.blocks, tally.silent, tally.silentStretches, tally.bySender, lateCycles);
+    std::string wrong;
+    for (const std::string& w : tally.wrong)
+        wrong += "\n" + w;
+    EXPECT_TRUE(tally.wrong.empty()) << tally.wrong.size() << " blocks of another moment or of no signal:" << wrong;
+    EXPECT_LE(tally.silentStretches, lateCycles) << "silence where no cycle of the program was late";
 }
 
 }  // namespace

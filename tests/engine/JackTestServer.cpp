@@ -78,7 +78,7 @@ bool EnsureServer(std::string* why)
     return g_ok;
 }
 
-int StartServer(const std::string& name, std::string* why, bool synchronous)
+int StartServer(const std::string& name, std::string* why, bool synchronous, const std::string& log)
 {
     std::string jackd;
     if (!FindJackd(jackd)) {
@@ -102,10 +102,10 @@ int StartServer(const std::string& name, std::string* why, bool synchronous)
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(1);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
+        int output = log.empty() ? open("/dev/null", O_WRONLY) : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output >= 0) {
+            dup2(output, 1);
+            dup2(output, 2);
         }
         execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);

@@ -19,8 +19,9 @@ bool EnsureServer(std::string* why);
 // A further private server of that name (the dummy backend at Rate and Period), for tests that
 // stop a server under the program; its process id, or -1 with the reason in *why. Synchronous
 // unless asked otherwise: an asynchronous server (as a user's usually is) passes by the cycles a
-// late client made it miss, and its frames jump over them.
-int StartServer(const std::string& name, std::string* why, bool synchronous = true);
+// late client made it miss, and its frames jump over them. The server's output goes to the file
+// log when one is named (it tells of the clients it found late), else nowhere.
+int StartServer(const std::string& name, std::string* why, bool synchronous = true, const std::string& log = "");
 // Stops it: terminate, or kill9 for a server that dies at once.
 void StopServer(int pid, bool kill9);
 // Client names carry the process id: servers of parallel test processes must not share names.

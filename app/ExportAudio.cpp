@@ -128,9 +128,9 @@ bool WriteSongAudio(CSeq* song, const std::string& path)
     } else if (AudGetLastError() == AUD_ERR_NONE) {
         AudSetLastError(AUD_ERR_BAD_FILE);
     }
+    // The sides were only read: their store files go with them, whatever became of the export.
     for (CAudEvent* side : sides)
-        if (side)
-            CAudEvent::Destroy(side);
+        CAudEvent::DestroyWithStoreFiles(side);
     return ok;
 }
 

@@ -14,7 +14,8 @@ class QWidget;
 bool CanExportAudio(const CSeq* song, bool playing);
 
 // Renders the mix and writes it to path, through a temporary file renamed into place, so that a
-// failed or cancelled export leaves a file that was there as it was. False with the engine's last
+// failed or cancelled export leaves a file that was there as it was; the mix's sides pass through
+// the audio store and leave nothing there, however the export ends. False with the engine's last
 // error set (AUD_ERR_CANCELLED when the user cancelled the progress box).
 bool WriteSongAudio(CSeq* song, const std::string& path);
 

@@ -86,8 +86,9 @@ public:
     // same mixer, faster than real time and without a device, at the document's rate.
     // Enabling starts a mix afresh (false: no such output, or no store file could be made, the
     // engine's error set); disabling drops what was not taken. Get*MixdownEvents hands the clips
-    // over (the caller destroys them; both of duration 0 when nothing was captured, both null for
-    // an output that was not enabled) and disables the output; false when the capture could not
+    // over (the caller destroys them, with CAudEvent::DestroyWithStoreFiles when it keeps no clip
+    // of them; both of duration 0 when nothing was captured, both null for an output that was not
+    // enabled) and disables the output; false when the capture could not
     // keep up or be written.
     bool IsMixdownSupported() const;
     bool IsOfflineMixdownSupported() const;

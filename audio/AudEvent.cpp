@@ -1,11 +1,14 @@
 // Creation, copying, settings and the sample edits of the engine's audio clips.
 #include "audio/AudEvent.h"
+#include "audio/AudStore.h"
 #include "audio/AutomationTrack.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +65,30 @@ CAudEvent* CAudEvent::Create()
 void CAudEvent::Destroy(CAudEvent* event)
 {
     delete event;
+}
+
+void CAudEvent::DestroyWithStoreFiles(CAudEvent* event)
+{
+    if (!event)
+        return;
+    std::vector<std::string> unused;
+    // The clip alone holds its list of segments, and the list alone holds each of these files.
+    if (event->m_audio && event->m_audio.use_count() == 1) {
+        // Each file: how many segments name it, and one of their pointers to it.
+        std::map<const CAudStoreFile*, std::pair<long, const AudStoreFilePtr*>> uses;
+        for (const SAudSegment& s : event->m_audio->GetSegments())
+            if (s.file) {
+                auto& [count, held] = uses[s.file.get()];
+                ++count;
+                held = &s.file;
+            }
+        for (const auto& [file, use] : uses)
+            if (use.second->use_count() == use.first)
+                unused.push_back(file->GetPath());
+    }
+    delete event;
+    for (const std::string& path : unused)
+        CAudStore::Remove(path);
 }
 
 CAudEvent* CAudEvent::CreateClone() const

@@ -22,6 +22,10 @@ public:
     // Null when out of memory; every clip is made and freed through these so the engine owns its memory.
     static CAudEvent* Create();
     static void Destroy(CAudEvent* event);
+    // Destroys a clip made only to be read (a mix an export has written out, or one a command
+    // could not place) and deletes the store files of its audio that no other clip uses, so that
+    // the audio folder keeps nothing of it. Audio a clone or an edit shares stays.
+    static void DestroyWithStoreFiles(CAudEvent* event);
     // A copy that shares the audio: nothing is copied, whatever the length.
     CAudEvent* CreateClone() const;
 

@@ -122,7 +122,8 @@ bool CAudMixCapture::Finish(CAudEvent** left, CAudEvent** right)
         for (int j = 0; j < 2; ++j) {
             AudStoreFilePtr file = writers[j]->Commit();
             if (!file) {
-                CAudEvent::Destroy(sides[0]);
+                // The left side already in place belongs to nothing now.
+                CAudEvent::DestroyWithStoreFiles(sides[0]);
                 CAudEvent::Destroy(sides[1]);
                 return false;
             }

@@ -101,6 +101,15 @@ bool CAudStore::IsInFolder(const std::string& path)
     return !ec && dir == parent;
 }
 
+bool CAudStore::Remove(const std::string& path)
+{
+    uint32_t id = 0;
+    if (!ParseFileName(std::filesystem::path(path).filename().string(), id) || !IsInFolder(path))
+        return false;
+    // The identity stays counted in this folder's last one (handed out when the file was made).
+    return unlink(path.c_str()) == 0;
+}
+
 AudStoreFilePtr CAudStore::Open(const std::string& path, const SAudWaveInfo& info)
 {
     std::lock_guard<std::mutex> hold(g_lock);

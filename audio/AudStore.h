@@ -21,6 +21,11 @@ public:
     // Whether a path lies directly in the audio folder (the only files the engine may delete).
     static bool IsInFolder(const std::string& path);
 
+    // Deletes a file the store wrote that no clip is to use any more (a mix an export has read):
+    // only a file directly in the audio folder under a store name. Its identity still is never
+    // handed out again in that folder. False when it was not such a file or could not be deleted.
+    static bool Remove(const std::string& path);
+
     // The one object of a file that clips share: made once per path and format.
     static AudStoreFilePtr Open(const std::string& path, const SAudWaveInfo& info);
 

@@ -4,6 +4,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
+#include "audio/AudStore.h"
 #include "audio/AudTransport.h"
 #include "editing/AudEngineError.h"
 #include "editing/CommandDialogs.h"
@@ -18,10 +19,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int IDS_MIXDOWN_ERROR = 17106;
+constexpr int kLastTrack = 255;  // a song's track numbers are 0 to 255
 
 CAudChannels& Channels() { return IEditTransport::Get().GetAudioChannels(); }
 CAudTransport& Transport() { return IEditTransport::Get().GetAudioTransport(); }
@@ -48,10 +51,10 @@ int OutputOfPort(int port)
 
 int CCmdAudMixdown::ProposeDestination(CSeq* song)
 {
-    for (int i = 0; i < 255; ++i)
+    for (int i = 0; i < kLastTrack; ++i)
         if (!song->GetTrack(i) && !song->GetTrack(i + 1))
             return i;
-    return 255;
+    return kLastTrack;
 }
 
 void CCmdAudMixdown::DisableMixing()
@@ -199,6 +202,7 @@ bool CCmdAudMixdown::Apply(CSelection* working)
     CSeq* song = working->GetSong();
     int n = m_track.m_value;
     bool ok = true;
+    std::vector<AudMaterialPtr> placedAudio;  // the audio of the clips made so far
     for (int i = 0; i < OutputCount() && ok; ++i) {
         CAudEvent* mixed[2] = {nullptr, nullptr};
         const bool got = m_offline ? Channels().GetOfflineMixdownEvents(i, &mixed[0], &mixed[1])
@@ -214,11 +218,11 @@ bool CCmdAudMixdown::Apply(CSelection* working)
             if (!event)
                 continue;
             if (!ok || event->GetDuration() == 0) {
-                CAudEvent::Destroy(event);
+                CAudEvent::DestroyWithStoreFiles(event);
                 continue;
             }
             CTrack* track = song->GetTrack(n);
-            if (!track && (track = CTrack::Create(song, n)) != nullptr) {
+            if (!track && n <= kLastTrack && (track = CTrack::Create(song, n)) != nullptr) {
                 NoteTrackInserted(track);
                 track->SetPort(PortOfOutput(i));
                 SetTrackVolume(LiveSendsOf(track), *track, 127);
@@ -227,13 +231,18 @@ bool CCmdAudMixdown::Apply(CSelection* working)
             CStream* clip = track ? CStream::Create(track, 1, true) : nullptr;
             if (clip)
                 NoteStreamInserted(clip);
-            CEvent e;
+            bool placed = false;
             if (clip) {
+                CEvent e;
                 e.InitAudio(event->CreateClone());
                 e.SetTime(m_mixStart);
+                placed = e.GetAudEvent() && clip->InsertEvents(0, e, 1);
             }
-            CAudEvent::Destroy(event);
-            if (!clip || !e.GetAudEvent() || !clip->InsertEvents(0, e, 1)) {
+            if (placed)
+                placedAudio.push_back(event->GetMaterial());
+            // Placed, the clip's copy keeps the audio; otherwise its files go with it.
+            CAudEvent::DestroyWithStoreFiles(event);
+            if (!placed) {
                 ShowEditWarning(IDS_AUD_OUT_OF_MEMORY);
                 ok = false;
                 continue;
@@ -242,6 +251,13 @@ bool CCmdAudMixdown::Apply(CSelection* working)
         }
     }
     DisableMixing();
+    // A failed mix leaves no undo step, and the clips it placed go with the scratch copies: so do
+    // their files, which nothing else names.
+    if (!ok)
+        for (const AudMaterialPtr& audio : placedAudio)
+            for (const SAudSegment& segment : audio->GetSegments())
+                if (segment.file)
+                    CAudStore::Remove(segment.file->GetPath());
     if (ok && n == m_track.m_value)
         NoteNothingChanged();  // silence everywhere: no track to make
     return ok;

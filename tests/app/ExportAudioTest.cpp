@@ -13,6 +13,7 @@
 #include "audio/AudEngine.h"
 #include "audio/AudGain.h"
 #include "audio/AudProgress.h"
+#include "audio/AudStore.h"
 #include "editing/UndoHistory.h"
 #include "engine/MidiPorts.h"
 #include "platform/ui/PropertySheet.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -225,6 +227,55 @@ TEST_F(ExportAudio, CancelWritesNothingAndAFailedOrCancelledExportKeepsTheOldFil
             EXPECT_EQ(name.find("old.wav."), std::string::npos) << "a temporary file left: " << name;
     }
     AudSetProgressAdvise(installed);
+}
+
+// The mix's sides pass through the audio store on their way into the file: however an export
+// ends, the audio folder then holds what it held before, and the next export's sides take
+// identities none of the old files had.
+TEST_F(ExportAudio, TheAudioFolderKeepsNothingOfAnExportHoweverItEnds)
+{
+    TwoTracks();
+    const std::string store = CAudStore::GetFolder();
+    ASSERT_FALSE(store.empty());
+    const auto listing = [&store] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(store))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    ASSERT_FALSE(before.empty()) << "the imports' files";
+
+    struct SCancelAt : CAudProgressAdvise {
+        std::string at;
+        int OnProgress(int64_t, int64_t total, const char* text, int) override
+        {
+            return !(total > 0 && text && at == text);
+        }
+    } cancel;
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+        bool written;
+    } cases[] = {
+        {"File > Export Audio", [&] { RunExport({Choose(0, "menu")}); return std::filesystem::exists(File("menu.wav")); }, true},
+        {"exported", [&] { return WriteSongAudio(song, File("mix.wav")); }, true},
+        {"exported again over it", [&] { return WriteSongAudio(song, File("mix.wav")); }, true},
+        {"into a folder that is not there", [&] { return WriteSongAudio(song, home.Path() + "/gone/mix.wav"); }, false},
+        {"cancelled while mixed", [&] { cancel.at = "Processing audio"; return WriteSongAudio(song, File("c1.wav")); }, false},
+        {"cancelled while written", [&] { cancel.at = "Exporting audio"; return WriteSongAudio(song, File("c2.wav")); }, false},
+    };
+    CAudProgressAdvise* installed = AudGetProgressAdvise();
+    AudSetProgressAdvise(&cancel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.run(), c.written);
+        EXPECT_EQ(listing(), before);
+    }
+    AudSetProgressAdvise(installed);
+    EXPECT_LE(Steps(File("mix.wav"), 44100, 2, "PCM_16"), 1.0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_F(ExportAudio, ARealMediaTypeOpensTheRealAudioSheetThenItsRefusalAndWritesNothing)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -400,4 +401,61 @@ TEST_F(AudRiffWave, StoreIdentitiesSurviveAMoveOfTheFolderAwayAndBack)
         ASSERT_TRUE(reader.Open(path)) << path;
         EXPECT_EQ(reader.GetInfo().frames, 480) << path;
     }
+}
+
+// A clip made only to be read (an export's mix) goes with its store files, but never with a file
+// another clip still plays: a clone's, an edited copy's, or one outside the audio folder.
+TEST_F(AudRiffWave, AClipLetGoWithItsFilesTakesOnlyFilesNothingElseUses)
+{
+    const std::string in = File("in.wav");
+    Sh("sox -D -n -r 48000 -c 1 -b 16 '" + in + "' synth 0.05 sine 300");
+    DocPtr doc = Document(48000);
+    const std::string other = Scratch() + "/other";
+    struct Case {
+        const char* name;
+        // What else holds the clip's audio (kept until the check), given the clip.
+        std::function<AudEventPtr(CAudEvent&)> share;
+        bool removed;
+    } cases[] = {
+        {"nothing else", [](CAudEvent&) { return AudEventPtr(); }, true},
+        {"the file twice in the clip",
+         [](CAudEvent& c) {
+             EXPECT_TRUE(c.Paste(0, AudEventPtr(c.CreateClone()).get()));
+             return AudEventPtr();
+         },
+         true},
+        {"a clone", [](CAudEvent& c) { return AudEventPtr(c.CreateClone()); }, false},
+        {"an edited copy",
+         [](CAudEvent& c) {
+             AudEventPtr copy(c.CreateClone());
+             EXPECT_TRUE(copy->Delete(0, 100));
+             return copy;
+         },
+         false},
+        {"the audio folder moved away",
+         [&](CAudEvent&) {
+             CAudStore::SetFolder(other);
+             return AudEventPtr();
+         },
+         false},
+    };
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAudEvent* clip = CAudEvent::Create();
+        ASSERT_TRUE(clip->ImportRiffWave(doc.get(), in.c_str()));
+        const std::string path = clip->GetMaterial()->GetSegments()[0].file->GetPath();
+        EXPECT_TRUE(names.insert(path).second) << "a removed file's name came again: " << path;
+        AudEventPtr sharer = c.share(*clip);
+        CAudEvent::DestroyWithStoreFiles(clip);
+        EXPECT_EQ(std::filesystem::exists(path), !c.removed);
+        if (sharer) {
+            std::vector<double> samples(100);
+            EXPECT_TRUE(sharer->GetWaveData(0, 100, samples.data()));
+        }
+        CAudStore::SetFolder(Store());
+    }
+    // Only a store file of the audio folder is removed.
+    EXPECT_FALSE(CAudStore::Remove(in));
+    EXPECT_TRUE(std::filesystem::exists(in));
 }

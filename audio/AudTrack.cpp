@@ -87,13 +87,6 @@ std::vector<CAudTrack::Piece> CAudTrack::Flatten(int64_t from, int64_t to) const
     return pieces;
 }
 
-void CAudTrack::SetMute(bool mute)
-{
-    m_mute = mute;
-    if (m_advise)
-        m_advise->OnTrackMute(this, mute);
-}
-
 void CAudTrack::SetScrubAudible(bool audible)
 {
     m_scrubAudible = audible;

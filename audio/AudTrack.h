@@ -1,5 +1,8 @@
 // One track of the audio engine's in-memory document: its clips at their sample positions and
-// its mixer settings.
+// its mixer settings. The settings a song track also has (mute, archive, output, velocity offset,
+// volume, pan) are the song's, which its bridge stores here as they change: a play list or an
+// offline mix is built from them. What playback hears of a change at once reaches the transport
+// another way (a live controller through OnController, a mute through CAudTransport::OnTrackMute).
 #pragma once
 
 #include "QRVUtil/Dict.h"
@@ -14,7 +17,6 @@ class CAudTrack;
 // each track the song's bridge makes and on the song's document).
 class IAudTrackAdvise {
 public:
-    virtual void OnTrackMute(const CAudTrack* track, bool mute) = 0;
     virtual void OnTrackScrubAudible(const CAudTrack* track, bool audible) = 0;
     virtual void OnTrackController(CAudTrack* track, int channel, int controller, int value) = 0;
     // The sample rate of the device layer the track would play on (0 without one).
@@ -70,18 +72,20 @@ public:
     // sums in; monophonic: where clips overlap the later one cuts the earlier off (Flatten). Each
     // clip sounds with its volume and volume envelope, raised by 127 / (127 - velocity offset) so
     // that a clip of velocity 127 - offset reaches full; the track's volume is a velocity-law gain
-    // (103 unity). False with the engine's last error set (clips at different rates, a cancel, a
+    // (103 and none unity). False with the engine's last error set (clips at different rates, a cancel, a
     // failed write), the target then unchanged.
     bool Mixdown(CAudEvent* target, int64_t from, int64_t thru, bool polyphonic) const;
 
-    // Who hears of the track's mute, scrub mark and live controllers (null for none).
+    // Who hears of the track's scrub mark and live controllers (null for none).
     void SetAdvise(IAudTrackAdvise* advise) { m_advise = advise; }
     IAudTrackAdvise* GetAdvise() const { return m_advise; }
 
-    // Mixer settings that move between tracks with the track's properties.
+    // Mixer settings that move between tracks with the track's properties. Each setter stores
+    // only. Volume and pan are MIDI values, -1 for none (then the track's current controller
+    // value, else full volume and the centre).
     void CopyPropsTo(CAudTrack* other) const;
     bool GetMute() const { return m_mute; }
-    void SetMute(bool mute);
+    void SetMute(bool mute) { m_mute = mute; }
     int GetVolume() const { return m_volume; }
     void SetVolume(int volume) { m_volume = volume; }
     int GetPan() const { return m_pan; }
@@ -111,8 +115,8 @@ private:
     bool m_mute = false;
     bool m_archive = false;
     bool m_scrubAudible = false;
-    int m_volume = 101;
-    int m_pan = 64;
+    int m_volume = -1;
+    int m_pan = -1;
     int m_velPlus = 0;
     int m_output = 0;
     unsigned m_auxBuses = 0;

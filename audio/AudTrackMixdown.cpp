@@ -67,7 +67,7 @@ bool CAudTrack::Mixdown(CAudEvent* target, int64_t from, int64_t thru, bool poly
             return true;
         }
         const double raise = 127.0 / (127 - std::clamp(m_velPlus, 0, 126));
-        const double trackGain = AudMidiVelToGain(m_volume) * raise;
+        const double trackGain = (m_volume >= 0 ? AudMidiVelToGain(m_volume) : 1.0) * raise;
         CAudStore::CWriter writer;
         if (!writer.Create(channels, rate ? rate : 48000, audFmtFloat))
             return false;

@@ -741,12 +741,16 @@ std::unique_ptr<PlayList> BuildList(CAudDocument& doc, double ratio, IAudInsertS
         t->track = track;
         t->output = track->GetOutputChannel();
         t->mute.store(track->GetMute());
-        const int vol = track->GetCurrentCtrlValue(std::max(t->output, 0), 7);
-        const int pan = track->GetCurrentCtrlValue(std::max(t->output, 0), 10);
+        // The song's volume and pan, as every play starts with them; a track without one keeps
+        // its current controller value (a live move), as a MIDI instrument would.
+        auto stored = [&](int value, int controller, int none) {
+            const int current = track->GetCurrentCtrlValue(std::max(t->output, 0), controller);
+            return value >= 0 ? value : current >= 0 ? current : none;
+        };
         t->volume.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackVolume),
-                      static_cast<float>(AudMidiVolToGain(vol >= 0 ? vol : track->GetVolume() >= 0 ? track->GetVolume() : 127)), ratio);
+                      static_cast<float>(AudMidiVolToGain(stored(track->GetVolume(), 7, 127))), ratio);
         t->pan.Set(mix->GetTrackEnvelope(number, CAudMixAutomation::TrackPan),
-                   (pan >= 0 ? pan : track->GetPan() >= 0 ? track->GetPan() : 64) / 127.0f, ratio);
+                   stored(track->GetPan(), 10, 64) / 127.0f, ratio);
         for (int bus = 0; bus < doc.GetFxLoopCount(); ++bus) {
             const CAudFxLoop* loop = doc.GetFxLoop(bus);
             if (!track->GetUseAuxBus(bus) && !(loop && (loop->GetFlags() & CAudFxLoop::AlwaysOn)))

@@ -137,8 +137,10 @@ public:
     // take effect at once, until the automation's next point of the same target.
     void OnChannelsController(int channel, int controller, int value);
 
-    // A track's mute (or a solo's silencing) while the list plays.
-    void OnTrackMute(const CAudTrack* track, bool mute) override;
+    // A track's mute (or a solo's silencing) heard at once while the list plays or a scrub runs:
+    // the engine's live send of a track's state. The track's stored mute is the song's, which
+    // the next play list starts with.
+    void OnTrackMute(const CAudTrack* track, bool mute);
     // While a console control is touched its live values rule over the automation of the same
     // target (a track's 7, 10, 91, 94; the engine's 40..55, 92, 93, 95, 96); released, the
     // automation takes over again at its next point.

@@ -31,6 +31,15 @@ CAudTrack* ExistingTrack(const CSeqAudBridge& b, const CTrack* track)
     return doc && track ? doc->GetTrack(track->GetNumber()) : nullptr;
 }
 
+// The song track's mix as its audio track keeps it for the mixer: silenced by its mute or by
+// another track's solo, its volume and pan (-1 none).
+void StoreMix(CAudTrack& audio, const CTrack& track)
+{
+    audio.SetMute(track.IsSilenced());
+    audio.SetVolume(track.GetVolume());
+    audio.SetPan(track.GetPan());
+}
+
 CSeqAudBridge* MakeBridge(CSeq* song, const std::shared_ptr<CEngineAudLink>& link)
 {
     if (CAudDocument* doc = song ? song->GetAudDocument() : nullptr) {
@@ -90,14 +99,10 @@ bool CEngineAudBridge::SyncTrack(CTrack* track, CAudTrack** out)
     if (!audio)
         return false;
     audio->SetAdvise(Advise());
-    audio->SetMute(track->IsSilenced());
+    StoreMix(*audio, *track);
     audio->SetArchive(track->IsArchived());
     audio->SetOutputChannel(OutputChannelOf(track));
     audio->SetVelPlus(track->GetVelPlus());
-    if (track->GetVolume() != -1)
-        audio->SetVolume(track->GetVolume());
-    if (track->GetPan() != -1)
-        audio->SetPan(track->GetPan());
     if (out)
         *out = audio;
     return true;
@@ -146,8 +151,10 @@ void CEngineAudBridge::CopyTrackProps(CTrack* from, CTrack* to)
     CAudDocument* doc = other ? other->GetAudDocument() : nullptr;
     if (!source || !doc)
         return;
-    if (CAudTrack* target = doc->SetTrack(to->GetNumber()))
+    if (CAudTrack* target = doc->SetTrack(to->GetNumber())) {
         source->CopyPropsTo(target);
+        StoreMix(*target, *to);  // silenced by the solos of its own song
+    }
 }
 
 void CEngineAudBridge::SwapTrackProps(CTrack* a, CTrack* b)
@@ -161,6 +168,8 @@ void CEngineAudBridge::SwapTrackProps(CTrack* a, CTrack* b)
     first->CopyPropsTo(&scratch);
     second->CopyPropsTo(first);
     scratch.CopyPropsTo(second);
+    StoreMix(*first, *a);
+    StoreMix(*second, *b);
 }
 
 void CEngineAudBridge::SyncOutput(CTrack* track)
@@ -206,25 +215,14 @@ void CEngineAudBridge::SyncVelPlus(CTrack* track)
 
 void CEngineAudBridge::SyncVolume(CTrack* track)
 {
-    if (CAudTrack* audio = ExistingTrack(*this, track); audio && track->GetVolume() != -1)
+    if (CAudTrack* audio = ExistingTrack(*this, track))
         audio->SetVolume(track->GetVolume());
 }
 
 void CEngineAudBridge::SyncPan(CTrack* track)
 {
-    if (CAudTrack* audio = ExistingTrack(*this, track); audio && track->GetPan() != -1)
+    if (CAudTrack* audio = ExistingTrack(*this, track))
         audio->SetPan(track->GetPan());
-}
-
-void CEngineAudBridge::SendMixController(CTrack* track, int controller, int value)
-{
-    CAudTrack* audio = ExistingTrack(*this, track);
-    if (!audio)
-        return;
-    if (controller == 7)
-        audio->SetVolume(value);
-    else if (controller == 10)
-        audio->SetPan(value);
 }
 
 bool CEngineAudBridge::GetUseAuxBus(CTrack* track, int bus) const
@@ -285,7 +283,6 @@ void CEngineAudBridge::RegisterAudioEvent(CStream* clip, const CEvent* event)
             if (ports)
                 ports->SendTrackEventNow(*track, pan, 0, 0);
         }
-        SyncPan(track);
     }
 }
 

@@ -1,8 +1,10 @@
 // The song model's bridge to the audio engine, as the engine installs it: each song track that
-// plays audio has a track of the song's audio document with its mute, archive, output, velocity
-// offset, volume and pan; every audio event of the song sits in it at its sample position; the
-// song's loop and, when the song becomes the play song, its mix automation go to the audio
-// transport.
+// plays audio has a track of the song's audio document with its mute (or a solo's silencing),
+// archive, output, velocity offset, volume and pan, stored there whenever the song track's
+// setters store them, so that every mix, live or offline, with or without an engine, is built
+// from what the song holds (what playback hears at once goes through the engine's live sends);
+// every audio event of the song sits in it at its sample position; the song's loop and, when the
+// song becomes the play song, its mix automation go to the audio transport.
 #pragma once
 
 #include "song/SeqAudBridge.h"
@@ -50,7 +52,6 @@ public:
     void SyncVelPlus(CTrack* track) override;
     void SyncVolume(CTrack* track) override;
     void SyncPan(CTrack* track) override;
-    void SendMixController(CTrack* track, int controller, int value) override;
     bool GetUseAuxBus(CTrack* track, int bus) const override;
     bool SetUseAuxBus(CTrack* track, int bus, bool use) override;
     // The aux bus of that number as a CAudFxLoop; no chain until the engine has effects.

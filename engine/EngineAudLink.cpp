@@ -3,12 +3,6 @@
 
 #include "audio/AudTransport.h"
 
-void CEngineAudLink::OnTrackMute(const CAudTrack* track, bool mute)
-{
-    if (CAudTransport* transport = GetTransport())
-        transport->OnTrackMute(track, mute);
-}
-
 void CEngineAudLink::OnTrackScrubAudible(const CAudTrack* track, bool audible)
 {
     if (CAudTransport* transport = GetTransport())

@@ -39,7 +39,6 @@ public:
     void SetSeqTransport(ISeqTransport* transport) { m_seqTransport.store(transport); }
     ISeqTransport* GetSeqTransport() const override { return m_seqTransport.load(); }
 
-    void OnTrackMute(const CAudTrack* track, bool mute) override;
     void OnTrackScrubAudible(const CAudTrack* track, bool audible) override;
     void OnTrackController(CAudTrack* track, int channel, int controller, int value) override;
     int GetDeviceRate() const override;

@@ -53,7 +53,13 @@ void CEngineSeqTransport::SendTempo(int tempo) { m_core.Seq16SetTempo(tempo); }
 
 void CEngineSeqTransport::SendTrackState(const CTrack* track)
 {
-    if (!track || !m_play.playing.load() || track->GetSeq() != m_play.song.load())
+    if (!track || track->GetSeq() != m_play.song.load())
+        return;
+    // An audio track is silenced in the audio engine's mix, and in a scrub of the play song while
+    // stopped; the play list after the next start takes its stored mute.
+    if (const CAudTrack* audio = track->GetAudTrack())
+        m_audio.OnTrackMute(audio, track->IsSilenced());
+    if (!m_play.playing.load())
         return;
     m_core.Seq16SetTrackState(track->GetNumber(), track->IsSilenced() ? 1 : 0, track->GetKeyPlus(),
                               track->GetVelPlus());

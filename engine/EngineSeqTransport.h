@@ -1,5 +1,6 @@
 // What the song model asks of the engine while it is open: echo settings and single events go
-// to the core through the ports, live track values to the core. The engine makes one at open
+// to the core through the ports, live track values to the core (an audio track's silence to the
+// audio transport). The engine makes one at open
 // with its core and play state and sets it on its link, through which its songs reach it.
 #pragma once
 
@@ -33,7 +34,8 @@ public:
     void RemoveInputPulseClient() override;
 
     // The live sends the song's document hands the engine (CEngine forwards them here): the
-    // track's state while its song plays, and the touch of a live control of a play-song track.
+    // track's state while its song plays (an audio track's silence to the audio transport, which
+    // a scrub hears while stopped too), and the touch of a live control of a play-song track.
     void SendTrackState(const CTrack* track);
     void SendAllTrackStates(const CSeq* song);
     void ApplyEcho(const CMidiEcho& echo);

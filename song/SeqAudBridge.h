@@ -69,6 +69,8 @@ public:
     virtual void SwapTrackDocument(CTrack* /*track*/, CSeqAudBridge* /*to*/) {}
     virtual void CopyTrackProps(CTrack* /*from*/, CTrack* /*to*/) {}
     virtual void SwapTrackProps(CTrack* /*a*/, CTrack* /*b*/) {}
+    // The track's value as the song now stores it, stored in the audio engine's document (the
+    // mixer builds every mix from it); none of these reaches playback at once.
     virtual void SyncOutput(CTrack* /*track*/) {}
     virtual void SyncMute(CTrack* /*track*/) {}
     virtual void SyncAllMutes() {}
@@ -76,8 +78,6 @@ public:
     virtual void SyncVelPlus(CTrack* /*track*/) {}
     virtual void SyncVolume(CTrack* /*track*/) {}
     virtual void SyncPan(CTrack* /*track*/) {}
-    // A controller 7 (volume) or 10 (pan) a panel sends to an audio track, applied at once.
-    virtual void SendMixController(CTrack* /*track*/, int /*controller*/, int /*value*/) {}
     virtual bool GetUseAuxBus(CTrack* /*track*/, int /*bus*/) const { return false; }
     virtual bool SetUseAuxBus(CTrack* /*track*/, int /*bus*/, bool /*use*/) { return false; }
 

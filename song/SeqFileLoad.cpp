@@ -157,11 +157,8 @@ void FixAudioEventVolumes(CSeq& song)
                 clip->SetEvent(i, e);
             }
         }
-        if (hadAudio) {
+        if (hadAudio)
             track->SetVolume(127);
-            if (CSeqAudBridge* bridge = song.GetAudBridge())
-                bridge->SyncVolume(track);
-        }
     }
 }
 

@@ -1,5 +1,5 @@
-// Tracks: registration in the song, copying and swapping settings, setters that inform the song,
-// the audio bridge and the transport, clip look-ups.
+// Tracks: registration in the song, copying and swapping settings, setters that store in the
+// track and the audio bridge, clip look-ups.
 #include "song/Track.h"
 
 #include <algorithm>
@@ -332,11 +332,6 @@ void CTrack::SortClips()
 
 // --- setters -----------------------------------------------------------------------------
 
-bool CTrack::IsPlaySong() const
-{
-    return m_song && m_song->GetSeqTransport().IsPlaySong(m_song);
-}
-
 void CTrack::RefreshBankMethod()
 {
     if (m_bank == -1 && m_patch == -1)
@@ -466,17 +461,15 @@ void CTrack::SetPatch(int patch)
 void CTrack::SetVolume(int volume)
 {
     m_volume = volume;
-    if (IsPlaySong() && volume != -1)
-        if (CSeqAudBridge* bridge = BridgeOf(m_song))
-            bridge->SyncVolume(this);
+    if (CSeqAudBridge* bridge = BridgeOf(m_song))
+        bridge->SyncVolume(this);
 }
 
 void CTrack::SetPan(int pan)
 {
     m_pan = pan;
-    if (IsPlaySong() && pan != -1)
-        if (CSeqAudBridge* bridge = BridgeOf(m_song))
-            bridge->SyncPan(this);
+    if (CSeqAudBridge* bridge = BridgeOf(m_song))
+        bridge->SyncPan(this);
 }
 
 void CTrack::DisarmWithoutInput()

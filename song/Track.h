@@ -69,9 +69,10 @@ public:
     bool SetUseAuxBus(int bus, bool use);
     void SortClips();
 
-    // Setters that keep the song and the audio bridge in step. They store only: what playback
-    // must hear of a change at once is sent by whoever makes it, through the transport of the
-    // song's document (editing/LiveSends.h).
+    // Setters that keep the song and the audio bridge in step. They store only, here and in the
+    // song's audio document (which every mix is built from): what playback must hear of a change
+    // at once is sent by whoever makes it, through the transport of the song's document
+    // (editing/LiveSends.h).
     bool SetName(const char* name);
     bool SetNumber(int number);
     void SetPort(int port);
@@ -100,7 +101,6 @@ private:
     CTrack(const CTrack&) = delete;
     CTrack& operator=(const CTrack&) = delete;
 
-    bool IsPlaySong() const;
     void RefreshBankMethod();
     void DisarmWithoutInput();
 

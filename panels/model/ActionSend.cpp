@@ -11,7 +11,6 @@
 #include "panels/model/WidgetCtl.h"
 #include "song/Event.h"
 #include "song/Seq.h"
-#include "song/SeqAudBridge.h"
 #include "song/SeqServices.h"
 #include "song/Track.h"
 
@@ -271,13 +270,7 @@ void CAction::Send(int32_t now)
             if (longMessage)
                 SendLongMessage(host, track->GetPort(), *message);
             else if (host)
-                host->SendTrackEventNow(track, event);
-            if (CTrack::IsAudioPort(track->GetPort()) && event.GetType() == CEvent::Control) {
-                const int number = event.GetParamNumber();
-                CSeqAudBridge* bridge = panel->GetSeq() ? panel->GetSeq()->GetAudBridge() : nullptr;
-                if (bridge && (number == 7 || number == 10))
-                    bridge->SendMixController(track, number, event.GetParamValue());
-            }
+                host->SendTrackEventNow(track, event); // an audio track's volume or pan too
             m_owner->RecordEvent(built, m_owner->GetTrackIndex(), event);
         } else if (longMessage) {
             SendLongMessage(host, m_owner->GetOutputPort(), *message);

@@ -335,38 +335,45 @@ TEST_F(ActionModel, TouchingHoldsTheControlOnThePlayingTrack)
     EXPECT_EQ(host.live, (std::vector<std::string>{"cc 0 1 2 74", "cc 0 0 2 74", "wheel 0 1 -1"}));
 }
 
-// A bridge that notes the mix controllers it is given.
+// A bridge that notes the volumes and pans the song stores in it.
 struct CNotingBridge : CSeqAudBridge {
     using CSeqAudBridge::CSeqAudBridge;
-    void SendMixController(CTrack* track, int controller, int value) override
-    {
-        noted.push_back({track->GetNumber(), controller, value});
-    }
+    void SyncVolume(CTrack* track) override { noted.push_back({track->GetNumber(), 7, track->GetVolume()}); }
+    void SyncPan(CTrack* track) override { noted.push_back({track->GetNumber(), 10, track->GetPan()}); }
     static inline std::vector<std::vector<int>> noted;
 };
 
-TEST_F(ActionModel, VolumeAndPanOfAnAudioTrackAlsoReachTheBridge)
+// A Controller action's volume or pan of an audio track is a live move: it goes to the track
+// through the song's transport, as a MIDI track's does, and the song's stored mix (which the
+// audio engine mixes by) stays as it was.
+TEST_F(ActionModel, VolumeAndPanOfAnAudioTrackGoOnlyToTheTransport)
 {
     CSeqAudBridge::SetFactory([](CSeq* s) -> CSeqAudBridge* { return new CNotingBridge(s); });
     CSeq* audioSong = CSeq::Create();
     CSeqAudBridge::SetFactory(nullptr);
-    CNotingBridge::noted.clear();
     {
         CPanel audioPanel(&host, audioSong);
         CTrack::Create(audioSong, 0)->SetPort(-1);
-        CTrack::Create(audioSong, 1)->SetPort(0);
+        audioSong->GetTrack(0)->SetVolume(100);
+        audioSong->GetTrack(0)->SetPan(30);
         song.SetNow(10);
         audioSong->SetNow(10);
-        for (int number : {1, 2}) {
+        CNotingBridge::noted.clear();
+        for (const char* controller : {"7", "10"}) {
             CWidget* w = CWidgetCtlFactory::CreateWidget(kWidgetKnob, &audioPanel, audioPanel.GetRootCluster());
-            w->SetTrackNumber(number);
-            const std::string variable = "v" + std::to_string(number);
+            w->SetTrackNumber(1);
+            const std::string variable = std::string("v") + controller;
             w->SetValueText(variable.c_str());
-            w->GetFirstAction().Set(kActController, nullptr, "7", variable.c_str(), 0, 0);
+            w->GetFirstAction().Set(kActController, nullptr, controller, variable.c_str(), 0, 0);
             w->SetValue(77, 1, w, 0);
         }
-        EXPECT_EQ(Sent().size(), 2u);
-        EXPECT_EQ(CNotingBridge::noted, (std::vector<std::vector<int>>{{0, 7, 77}}));
+        ASSERT_EQ(Sent().size(), 2u);
+        EXPECT_EQ(Sent()[0].GetParamNumber(), 7);
+        EXPECT_EQ(Sent()[0].GetParamValue(), 77);
+        EXPECT_EQ(Sent()[1].GetParamNumber(), 10);
+        EXPECT_TRUE(CNotingBridge::noted.empty()) << CNotingBridge::noted.size() << " values stored";
+        EXPECT_EQ(audioSong->GetTrack(0)->GetVolume(), 100);
+        EXPECT_EQ(audioSong->GetTrack(0)->GetPan(), 30);
     }
     CSeq::Destroy(audioSong);
 }

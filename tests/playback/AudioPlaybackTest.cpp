@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -261,13 +262,79 @@ TEST_F(AudioPlayback, ASongOutlivesItsEngineAndFollowsTheEngineThatPlaysItNext)
     Start();
     EXPECT_EQ(Bridge()->Transport(), &engine->GetAudioTransport());
     RunFed(4800);
-    track->SetMute(true);
+    // A fader's live move reaches the transport through the engine track's advise.
+    CEvent silence;
+    silence.InitWithData(CEvent::Control, 7, 0);
+    engine->SendTrackEventNow(track, silence);
     RunFed(9600);
     const std::vector<float> L = Played(0);
     ASSERT_GE(L.size(), size_t(14400));
-    EXPECT_NE(L[100], 0.0f) << "the clip plays before the mute";
-    EXPECT_TRUE(std::all_of(L.end() - 2400, L.end(), [](float v) { return v == 0.0f; })) << "muted while it plays";
+    EXPECT_NE(L[100], 0.0f) << "the clip plays before the move";
+    EXPECT_TRUE(std::all_of(L.end() - 2400, L.end(), [](float v) { return v == 0.0f; })) << "silenced while it plays";
     EXPECT_TRUE(engine->Stop(nullptr, false));
+}
+
+// A track's mute, a solo of another track, its volume and its pan while the song plays: the
+// setter stores the value in the song and in the engine's track and leaves what plays alone; the
+// engine's live send of it (what the document's transport hands on) is heard from the next period.
+TEST_F(AudioPlayback, TheSettersStoreOnlyAndTheLiveSendIsHeardAtOnce)
+{
+    const int n = 200000;
+    auto wave = std::make_shared<VectorWave>(Ramp(n, 7));
+    AddAudio(AudioTrack(1, 64), 0, wave, n);
+    AddAudio(AudioTrack(2, 64), 0, std::make_shared<VectorWave>(std::vector<int32_t>(10)), 10);
+    CTrack* track = song->GetTrack(1);
+    CTrack* other = song->GetTrack(2);
+    auto control = [](int number, int value) {
+        CEvent e;
+        e.InitWithData(CEvent::Control, number, value);
+        return e;
+    };
+    const float half = static_cast<float>(AudMidiVolToGain(64));
+    struct Change {
+        const char* what;
+        std::function<void()> set, send;
+        float left, right;  // the gains heard once sent
+    } changes[] = {
+        {"mute", [&] { track->SetMute(true); }, [&] { engine->SendTrackState(track); }, 0, 0},
+        {"solo", [&] { other->SetSolo(true); }, [&] { engine->SendAllTrackStates(song); }, 0, 0},
+        {"volume", [&] { track->SetVolume(64); }, [&] { engine->SendTrackEventNow(track, control(7, 64)); }, half, half},
+        {"pan", [&] { track->SetPan(0); }, [&] { engine->SendTrackEventNow(track, control(10, 0)); }, 1, 0},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        track->SetMute(false);
+        other->SetSolo(false);
+        track->SetVolume(127);
+        track->SetPan(64);
+        song->SetNow(0);
+        Virtual().ClearAudioOutput();
+        Start();
+        // The last 2400 frames of what each side played are the wave at these gains.
+        auto heard = [&](float gl, float gr) {
+            const std::vector<float> L = Played(0), R = Played(1);
+            EXPECT_GE(L.size(), size_t(4800));
+            int wrong = 0;
+            for (size_t i = L.size() - 2400; i < L.size() && i < R.size(); ++i) {
+                const float w = AsFloat(wave->m_samples[i]);
+                wrong += L[i] != w * gl || R[i] != w * gr;
+            }
+            return wrong;
+        };
+        RunFed(4800);
+        c.set();
+        RunFed(4800);
+        EXPECT_EQ(heard(1, 1), 0) << "the setter alone changed what plays";
+        const CAudTrack* audio = track->GetAudTrack();
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->GetMute(), track->IsSilenced());
+        EXPECT_EQ(audio->GetVolume(), track->GetVolume());
+        EXPECT_EQ(audio->GetPan(), track->GetPan());
+        c.send();
+        RunFed(4800);
+        EXPECT_EQ(heard(c.left, c.right), 0) << "the send was not heard";
+        EXPECT_TRUE(engine->Stop(nullptr, false));
+    }
 }
 
 TEST_F(AudioPlayback, ALoopRepeatsSampleExactlyAndAVolumeStepLandsOnItsFrame)

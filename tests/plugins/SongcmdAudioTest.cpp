@@ -8,6 +8,7 @@
 
 #include "../editing/AudioEditFixture.h"
 
+#include "audio/AudGain.h"
 #include "song/SeqFile.h"
 #include "song/SongFileStatus.h"
 
@@ -114,6 +115,84 @@ TEST_F(SongcmdAudio, AnEffectAndAMixdownOnAProjectOpenedAgain)
         SCOPED_TRACE(track);
         EXPECT_EQ(RateAndFrames(Exported("mix", track, 0, 0)), "48000 48000\n");
         EXPECT_LE(Difference(Exported("mix", track, 0, 0), File("sum.wav"), true), 1.0);
+    }
+}
+
+// Mixdown right after the imports, in the session that made them, mixes by the volume, pan and
+// mute the song stores, as after a save and a load: a mono wave on track 1 and a stereo wave split
+// on tracks 3 and 4, as imported (centre, left, right, full volume) and with pans 0, 64 and 127,
+// volumes 127, 100 and 0 and a mute set by the track commands. Each side of the mix equals the
+// sum of the sources at their volume's and pan's gains within a step of 16 bits.
+TEST_F(SongcmdAudio, MixdownMixesByTheStoredVolumePanAndMuteAsAfterALoad)
+{
+    const std::string mono = Sox("mono.wav", "-c 1 synth 1 sine 440 vol 0.3");
+    const std::string stereo = Sox("stereo.wav", "-c 2 synth 1 sine 300 sine 500 vol 0.3");
+    struct Mix {
+        int pan, volume;
+        bool muted;
+    };
+    struct Case {
+        const char* name;
+        Mix tracks[3];  // 1 (mono), 3 and 4 (the stereo wave's sides); pan -1: as imported
+    } cases[] = {
+        {"imported", {{-1, -1, false}, {-1, -1, false}, {-1, -1, false}}},
+        {"crossed", {{0, 100, false}, {127, 127, false}, {64, 0, false}}},
+        {"centred", {{127, 0, false}, {64, 100, false}, {0, 100, false}}},
+        {"muted", {{64, 100, true}, {0, 127, false}, {127, 100, false}}},
+    };
+    const int numbers[3] = {1, 3, 4};
+    std::string args;
+    for (const Case& c : cases) {
+        if (!args.empty())
+            args += " --reopen";
+        args += " --import-wave 1:0:'" + mono + "' --import-wave 3:0:'" + stereo + "'";
+        for (int t = 0; t < 3; ++t) {
+            const Mix& m = c.tracks[t];
+            const std::string number = std::to_string(numbers[t]);
+            if (m.pan >= 0)
+                args += " --do TrackPan:" + std::to_string(m.pan) + "," + number + " --do TrackVolume:" +
+                        std::to_string(m.volume) + "," + number;
+            if (m.muted)
+                args += " --do TrackActive:0," + number;
+        }
+        args += " --save '" + File(std::string(c.name) + ".sqp") + "' --select all --do 32938:track=10 --export-audio '" +
+                File(std::string(c.name) + "-fresh") + "'";
+    }
+    auto [made, status] = Songcmd(empty, args);
+    ASSERT_EQ(status, 0) << made;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [again, s2] = Songcmd(File(std::string(c.name) + ".sqp"), "--select all --do 32938:track=10 --export-audio '" +
+                                                                          File(std::string(c.name) + "-loaded") + "'");
+        ASSERT_EQ(s2, 0) << again;
+        // The gains of each source on each side: as imported the mono track is centred and the
+        // stereo sides panned apart, all at full volume.
+        const Mix imported[3] = {{64, 127, false}, {0, 127, false}, {127, 127, false}};
+        std::string gains;
+        for (int t = 0; t < 3; ++t) {
+            const Mix& m = c.tracks[t].pan >= 0 ? c.tracks[t] : imported[t];
+            double left = 0, right = 0;
+            AudPanToGains(m.pan, &left, &right);
+            const double volume = m.muted ? 0.0 : AudMidiVolToGain(m.volume);
+            gains += " " + std::to_string(volume * left) + " " + std::to_string(volume * right);
+        }
+        const std::string reference = File(std::string(c.name) + "-ref");
+        Sh("/usr/bin/python3 -c \"import sys, numpy as np, soundfile as sf\n"
+           "m, _ = sf.read(sys.argv[1], dtype='float64')\n"
+           "s, _ = sf.read(sys.argv[2], dtype='float64', always_2d=True)\n"
+           "g = [float(x) for x in sys.argv[4:10]]\n"
+           "sources = [m, s[:, 0], s[:, 1]]\n"
+           "for side in (0, 1):\n"
+           "    mix = sum(src * g[2 * t + side] for t, src in enumerate(sources))\n"
+           "    sf.write(sys.argv[3] + str(side) + '.wav', mix, 48000, subtype='FLOAT')\" '" +
+           mono + "' '" + stereo + "' '" + reference + "'" + gains);
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            const std::string want = reference + std::to_string(side) + ".wav";
+            EXPECT_LE(Difference(Exported(std::string(c.name) + "-fresh", 9 + side, 0, 0), want, true), 1.0);
+            EXPECT_LE(Difference(Exported(std::string(c.name) + "-loaded", 9 + side, 0, 0), want, true), 1.0);
+        }
     }
 }
 

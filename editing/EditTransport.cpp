@@ -3,6 +3,7 @@
 #include "audio/AudChannels.h"
 #include "audio/AudTransport.h"
 #include "song/Seq.h"
+#include "song/SeqAudBridge.h"
 
 struct IEditTransport::OwnAudio {
     CAudChannels channels;
@@ -24,5 +25,10 @@ CAudChannels& IEditTransport::GetAudioChannels() { return Own().channels; }
 
 bool IEditTransport::SetPlaySong(CSeq* song)
 {
-    return song && GetAudioTransport().SetPlayDocument(song->GetAudDocument());
+    if (!song)
+        return false;
+    // The mix automation of the song's controllers, as an engine builds it for its play song.
+    if (CSeqAudBridge* bridge = song->GetAudBridge())
+        bridge->PrepareMix();
+    return GetAudioTransport().SetPlayDocument(song->GetAudDocument());
 }

@@ -25,8 +25,8 @@ public:
     virtual int GetMidiOutPortCount() { return 0; }
     virtual int GetAudioOutputCount() { return 0; }
     // Mixdown's playback: the song made the play song (without an engine its audio document is
-    // the audio transport's, so that an offline mix renders it), started from its Now time,
-    // stopped, and whether it plays.
+    // the audio transport's, with its mix automation built, so that an offline mix renders it as
+    // an engine would), started from its Now time, stopped, and whether it plays.
     virtual bool SetPlaySong(CSeq* song);
     virtual bool StartPlayback(CSeq* /*song*/) { return false; }
     virtual void StopPlayback() {}

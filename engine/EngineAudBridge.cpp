@@ -17,6 +17,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -424,9 +425,10 @@ bool CEngineAudBridge::BuildMixAutomation()
             mix->AddLoopPoint(loop, M::LoopReturn, M::Balance, 0, docValue(loop, 93, 64) / 127.0f);
         }
     }
-    // The outputs' volumes: controllers 40..55, two channels (left, right) for each output.
+    // The outputs' volumes: controllers 40..55, two channels (left, right) for each output; a mix
+    // without devices plays everything on the first.
     CAudTransport* transport = Transport();
-    const int outputs = transport ? transport->GetChannels().GetOutputCount() : 0;
+    const int outputs = std::max(transport ? transport->GetChannels().GetOutputCount() : 0, 1);
     mix->SetOutputCount(outputs);
     for (int j = 0; j < outputs; ++j) {
         if (!mix->HasOutputPair(j))

@@ -69,6 +69,7 @@ public:
     // automation.
     bool SetPlayDocument();
     bool BuildMixAutomation();
+    bool PrepareMix() override { return BuildMixAutomation(); }
 
     // The sample position of an audio event: its clip's start offset plus its tick, in samples.
     int64_t SamplePosition(const CStream* clip, const CEvent* event) const;

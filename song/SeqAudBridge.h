@@ -81,6 +81,11 @@ public:
     virtual bool GetUseAuxBus(CTrack* /*track*/, int /*bus*/) const { return false; }
     virtual bool SetUseAuxBus(CTrack* /*track*/, int /*bus*/, bool /*use*/) { return false; }
 
+    // Makes ready what the audio engine mixes the song's audio document by besides its tracks'
+    // stored values (the mix automation of its controllers), from the song as it is now: before a
+    // play or a mix of the song, with or without an engine. False when it could not be built.
+    virtual bool PrepareMix() { return true; }
+
     // Effects of the audio engine; none until the engine has them.
     virtual bool GetFxInsert(CTrack* /*track*/, void** insert, void** chain, bool /*create*/)
     {

@@ -196,6 +196,36 @@ TEST_F(SongcmdAudio, MixdownMixesByTheStoredVolumePanAndMuteAsAfterALoad)
     }
 }
 
+// The volume and pan controllers of an audio track's clips are heard in a mixdown without an
+// engine as the program's engine plays them: volume 64 from tick 120 (24000 samples) and pan 0
+// from tick 180 (36000), fresh and after a save and a load.
+TEST_F(SongcmdAudio, MixdownHearsTheVolumeAndPanControllersOfTheAudioTracks)
+{
+    const std::string mono = Sox("mono.wav", "-c 1 synth 1 sine 440 vol 0.5");
+    auto [made, status] = Songcmd(empty, "--import-wave 1:0:'" + mono + "' --select 1:0-240 --do EditControlFill:120,120,7,1,64,64"
+                                         " --do EditControlFill:180,180,10,1,0,0 --save '" + File("moves.sqp") +
+                                         "' --select all --do 32938:track=10 --export-audio '" + File("fresh") + "'");
+    ASSERT_EQ(status, 0) << made;
+    auto [again, s2] = Songcmd(File("moves.sqp"), "--select all --do 32938:track=10 --export-audio '" + File("loaded") + "'");
+    ASSERT_EQ(s2, 0) << again;
+    const std::string reference = File("moves-ref");
+    Sh("/usr/bin/python3 -c \"import sys, numpy as np, soundfile as sf\n"
+       "m, _ = sf.read(sys.argv[1], dtype='float64')\n"
+       "g = float(sys.argv[3])\n"
+       "left, right = m.copy(), m.copy()\n"
+       "left[24000:] *= g\n"
+       "right[24000:36000] *= g\n"
+       "right[36000:] = 0\n"
+       "sf.write(sys.argv[2] + '0.wav', left, 48000, subtype='FLOAT')\n"
+       "sf.write(sys.argv[2] + '1.wav', right, 48000, subtype='FLOAT')\" '" +
+       mono + "' '" + reference + "' " + std::to_string(AudMidiVolToGain(64)));
+    for (const char* run : {"fresh", "loaded"})
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::string(run) + " " + std::to_string(side));
+            EXPECT_LE(Difference(Exported(run, 9 + side, 0, 0), reference + std::to_string(side) + ".wav", true), 1.0);
+        }
+}
+
 // Split at tick 180 (36000 samples) by id with its script argument; Remove Silence with its
 // seven settings cuts tone, silence, tone into the two tones; a Split where no event reaches over
 // the time (the song's Now, 0, without an argument) and a Remove Silence that finds no silence

@@ -27,12 +27,25 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
 
 class MixdownJack : public JackAppFixture {
 protected:
+    // The program on the server with one output and no input, a new song open in it; null when
+    // either failed.
+    CTunemillDoc* NewSong()
+    {
+        capture = std::make_unique<jacktest::PeerClient>(jacktest::UniqueName("hdmixcap"));
+        EXPECT_TRUE(capture->IsOpen());
+        if (!capture->IsOpen())
+            return nullptr;
+        Start(*capture, nullptr, "AudioOutputs=1\nAudioInputs=0\nAudioConnectSystem=0\n");
+        return HasFatalFailure() ? nullptr : app->OpenDocumentFile(std::string());
+    }
+    std::unique_ptr<jacktest::PeerClient> capture;  // what the program plays to
     // Mixdown Audio through its dialog: Start, then Stop only as a last resort, long after the
     // audio's end; whether it started and ended by itself.
     bool MixByTheDialog()
@@ -81,10 +94,7 @@ protected:
 TEST_F(MixdownJack, ARealTimeMixStopsByItselfAtTheEndOfTheSongsAudio)
 {
     REQUIRE_JACK();
-    jacktest::PeerClient capture(jacktest::UniqueName("hdmixcap"));
-    ASSERT_TRUE(capture.IsOpen());
-    Start(capture, nullptr, "AudioOutputs=1\nAudioInputs=0\nAudioConnectSystem=0\n");
-    CTunemillDoc* doc = app->OpenDocumentFile(std::string());
+    CTunemillDoc* doc = NewSong();
     ASSERT_NE(doc, nullptr);
     CSeq* song = doc->GetSong();
     ASSERT_EQ(song->GetSampleRate(), int(jacktest::Rate));
@@ -129,10 +139,7 @@ TEST_F(MixdownJack, ARealTimeMixStopsByItselfAtTheEndOfTheSongsAudio)
 TEST_F(MixdownJack, ARealTimeMixOfFreshImportsMixesByTheStoredVolumesAndPans)
 {
     REQUIRE_JACK();
-    jacktest::PeerClient capture(jacktest::UniqueName("hdmixcap"));
-    ASSERT_TRUE(capture.IsOpen());
-    Start(capture, nullptr, "AudioOutputs=1\nAudioInputs=0\nAudioConnectSystem=0\n");
-    CTunemillDoc* doc = app->OpenDocumentFile(std::string());
+    CTunemillDoc* doc = NewSong();
     ASSERT_NE(doc, nullptr);
     CSeq* song = doc->GetSong();
     const std::string mono = home.File("mono.wav"), stereo = home.File("stereo.wav");

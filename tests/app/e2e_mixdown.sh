@@ -35,7 +35,7 @@ fi
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_save_by_menu e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog)
+$(declare -f e2e_settle e2e_save_by_menu e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_type_in_dialog e2e_dialog_by_keys)
 work="$work"
 e2e_launch "$program" "$file"
 sleep 1
@@ -52,21 +52,8 @@ done
 "$grab" "$out/$shot-inserted.png" || true
 # Tools > Mixdown Audio by its mnemonics; Return on the dialog's first button (Start with
 # devices, OK without), then until the dialog goes: in real time when the song's audio ends.
-dialog=""
-for _ in 1 2 3; do
-  e2e_activate_main
-  xdotool key alt+o
-  sleep 0.8
-  xdotool key x
-  for _ in \$(seq 1 50); do
-    dialog=\$(xdotool search --onlyvisible --name '^Mixdown Audio\$' 2>/dev/null | head -1 || true)
-    [ -n "\$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "\$dialog" ] && break
-  xdotool key Escape
-done
-[ -n "\$dialog" ] || { "$grab" "$out/$shot-nodialog.png" || true; echo "no Mixdown Audio dialog"; exit 1; }
+dialog=\$(e2e_dialog_by_keys o x 'Mixdown Audio') ||
+  { "$grab" "$out/$shot-nodialog.png" || true; echo "no Mixdown Audio dialog"; exit 1; }
 xdotool windowactivate --sync "\$dialog" 2>/dev/null || xdotool windowfocus "\$dialog" 2>/dev/null || true
 sleep 1
 "$grab" "$out/$shot-dialog.png" || true

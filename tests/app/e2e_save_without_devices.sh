@@ -47,28 +47,15 @@ save_as() {
   : >"$work/trace"
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_menu_at e2e_dialog_by_keys)
 work="$work"
 export JACK_DEFAULT_SERVER="$name"
 e2e_launch "$program" "$from"
 sleep 1
 # File > Save As by its mnemonics (where the File title lies depends on whether the song's window
 # is maximised); once more if a late start-up box took the keys.
-dialog=""
-for _ in 1 2 3; do
-  e2e_activate_main
-  xdotool key alt+f
-  sleep 0.8
-  xdotool key a
-  for _ in \$(seq 1 50); do
-    dialog=\$(xdotool search --onlyvisible --name '^Save As\$' 2>/dev/null | head -1 || true)
-    [ -n "\$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "\$dialog" ] && break
-  xdotool key Escape
-done
-[ -n "\$dialog" ] || { "$grab" "$out/e2e-nodev-$shot-nodialog.png" || true; echo "no Save As dialog"; exit 1; }
+dialog=\$(e2e_dialog_by_keys f a 'Save As') ||
+  { "$grab" "$out/e2e-nodev-$shot-nodialog.png" || true; echo "no Save As dialog"; exit 1; }
 xdotool windowactivate --sync "\$dialog" 2>/dev/null || true
 sleep 1
 xdotool key ctrl+a

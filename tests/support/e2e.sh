@@ -26,6 +26,10 @@
 #                           (the main window fills the screen's top left, its menu bar first), then
 #                           presses KEY, the item's mnemonic. Pass these in with declare -f, with
 #                           e2e_settle
+#   e2e_dialog_by_keys MENU ITEM TITLE  (on the screen) opens the main window's menu by its
+#                           mnemonic MENU (Alt+MENU) and presses ITEM, until a dialog titled TITLE
+#                           shows (three tries: a late start-up box may take the keys); prints the
+#                           dialog's window, or fails. Pass it in with e2e_activate_main
 #   e2e_type_in_dialog TITLE TEXT GRAB SHOT  (on the screen) once a dialog titled TITLE shows,
 #                           replaces its focused field's text with TEXT, grabs the screen to
 #                           SHOT-dialog.png and presses Return; no such dialog within 5 s: the
@@ -202,6 +206,23 @@ e2e_settle() {
     sleep 0.1
   done
   echo "the program did not become ready"; cat "$work/trace" "$work/program.log" 2>/dev/null | tail -40; return 1
+}
+
+e2e_dialog_by_keys() {
+  local dialog=""
+  for _ in 1 2 3; do
+    e2e_activate_main
+    xdotool key "alt+$1"
+    sleep 0.8
+    xdotool key "$2"
+    for _ in $(seq 1 50); do
+      dialog=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -1 || true)
+      [ -n "$dialog" ] && { echo "$dialog"; return 0; }
+      sleep 0.1
+    done
+    xdotool key Escape
+  done
+  return 1
 }
 
 e2e_type_in_dialog() {

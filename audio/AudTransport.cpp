@@ -18,6 +18,7 @@
 #include "audio/AudScrub.h"
 #include "audio/AudTrack.h"
 #include "audio/AutomationTrack.h"
+#include "platform/sys/CritSec.h"
 #include "platform/sys/SysThread.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -194,14 +194,17 @@ struct CAudTransport::State final : public IAudCoreAdvise {
     // The channels whose counts the ports set, whose armed inputs record and are monitored.
     CAudChannels& channels;
     // ---- the user-interface side ----
-    std::mutex lock;                      // the disk thread's work and every change of the list
-    std::condition_variable wake;
-    CAudDocument* doc = nullptr;
-    std::unique_ptr<PlayList> owned;      // the list the cycle and the disk thread use
+    // The disk thread's work, and every change of the list, of what the disk thread reads and of
+    // the mixdown captures. The cycle never takes it: it reaches the list through list.
+    CMutex lock;
+    std::condition_variable wake;         // the disk thread rests on it, with lock
+    CAudDocument* doc = nullptr;          // the user-interface thread's
+    std::unique_ptr<PlayList> owned GUARDED_BY(lock);  // the list the cycle and the disk thread use
     std::atomic<PlayList*> list{nullptr};
     std::atomic<bool> inCycle{false};
-    std::thread disk;
-    bool diskStop = false;
+    std::thread disk;                     // the user-interface thread's
+    bool diskStop GUARDED_BY(lock) = false;
+    // The user-interface thread's, like the rest of this part.
     CAudTimeMaster* master = nullptr;
     uint32_t masterParam = 0;
     CAudTimeAdvise* advise = nullptr;
@@ -214,7 +217,9 @@ struct CAudTransport::State final : public IAudCoreAdvise {
     std::atomic<int64_t> startPos{0};     // where the next start plays from
     // The play list's time line is the device's frames: a document at another rate is converted
     // as the disk reads it. Positions, loops and punches the transport is given and gives back
-    // stay samples of the document. Set while the list is unpublished.
+    // stay samples of the document. Written by the user-interface thread under the lock while the
+    // list is unpublished: the disk thread reads them under the lock, the cycle while the list is
+    // published.
     double ratio = 1.0;                   // device rate / document rate
     int docRate = 0, deviceRate = 0;
     std::atomic<int64_t> startFrames{0};  // startPos on the list's time line
@@ -230,23 +235,25 @@ struct CAudTransport::State final : public IAudCoreAdvise {
     std::atomic<int> outputs{0}, inputs{0}, rate{0}, captureLatency{0}, playbackLatency{0};
     std::atomic<int> periodFrames{0};     // the last cycle's length
     std::array<std::atomic<float>, kMaxOutputs * 2> peaks{};
+    // Its capture is the cycle's, its Drain the lock holder's (DrainRecorder).
     CAudRecorder recorder;
-    CAudScrub scrub;
+    CAudScrub scrub;                      // a thread of its own, synchronised inside
     bool scrubbing = false;               // the user-interface thread's
-    // Mixdown captures by output + 1 (slot 0 the sum of every output): owned under the lock, taken
-    // into by the cycle through live.
-    std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> captures;
+    // Mixdown captures by output + 1 (slot 0 the sum of every output): owned under the lock (the
+    // disk thread writes them), taken into by the cycle through live.
+    std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> captures GUARDED_BY(lock);
     std::array<std::atomic<CAudMixCapture*>, kMaxOutputs + 1> live{};
-    // Offline mixdown: the outputs asked for, and what the last render made of them.
+    // Offline mixdown, the user-interface thread's: the outputs asked for, and what the last render
+    // made of them.
     std::array<bool, kMaxOutputs + 1> offlineWanted{};
     std::array<std::unique_ptr<CAudMixCapture>, kMaxOutputs + 1> offlineDone;
 
-    // ---- the disk thread's own ----
-    int64_t diskPos = 0;
-    std::vector<double> scratch = std::vector<double>(static_cast<size_t>(kDiskChunk) * 2);
-    std::vector<float> chunk = std::vector<float>(static_cast<size_t>(kDiskChunk) * 2);
+    // ---- whoever fills the rings: the disk thread, or PreRoll and FillNow ----
+    int64_t diskPos GUARDED_BY(lock) = 0;
+    std::vector<double> scratch GUARDED_BY(lock) = std::vector<double>(static_cast<size_t>(kDiskChunk) * 2);
+    std::vector<float> chunk GUARDED_BY(lock) = std::vector<float>(static_cast<size_t>(kDiskChunk) * 2);
 
-    // ---- the cycle's own ----
+    // ---- the cycle's own (PreRoll resets skip while the list is unpublished) ----
     int64_t cyclePos = 0;
     uint32_t cycleOffset = 0;             // the frame of the cycle where cyclePos plays
     int64_t skip = 0;                     // frames of the rings that an underrun passed by
@@ -254,17 +261,20 @@ struct CAudTransport::State final : public IAudCoreAdvise {
 
     ~State() { StopDisk(); }
 
-    void EnsureDisk()
+    void EnsureDisk() EXCLUDES(lock)
     {
         if (disk.joinable())
             return;
-        diskStop = false;
+        {
+            CMutexLock g(lock);
+            diskStop = false;
+        }
         disk = std::thread([this] { DiskLoop(); });
     }
-    void StopDisk()
+    void StopDisk() EXCLUDES(lock)
     {
         {
-            std::lock_guard g(lock);
+            CMutexLock g(lock);
             diskStop = true;
         }
         wake.notify_all();
@@ -324,7 +334,7 @@ struct CAudTransport::State final : public IAudCoreAdvise {
     }
 
     // Frames [first, first + count) of a clip converted to the device's rate.
-    int ReadResampled(PlayPiece& p, int64_t first, int64_t count, double* out)
+    int ReadResampled(PlayPiece& p, int64_t first, int64_t count, double* out) REQUIRES(lock)
     {
         if (!p.resampler)
             p.resampler = std::make_unique<PieceResampler>();
@@ -360,7 +370,7 @@ struct CAudTransport::State final : public IAudCoreAdvise {
     }
 
     // Renders frames [pos, pos + n) of a track into the chunk buffer (stereo).
-    void RenderTrack(PlayTrack& t, int64_t pos, int64_t n)
+    void RenderTrack(PlayTrack& t, int64_t pos, int64_t n) REQUIRES(lock)
     {
         std::fill(chunk.begin(), chunk.begin() + n * 2, 0.0f);
         for (PlayPiece& p : t.pieces) {
@@ -383,8 +393,8 @@ struct CAudTransport::State final : public IAudCoreAdvise {
         }
     }
 
-    // Fills the rings as far as they have room; the lock is held.
-    void Fill(PlayList& pl)
+    // Fills the rings as far as they have room.
+    void Fill(PlayList& pl) REQUIRES(lock)
     {
         for (;;) {
             const int64_t w = written.load(std::memory_order_relaxed);
@@ -405,21 +415,24 @@ struct CAudTransport::State final : public IAudCoreAdvise {
         }
     }
 
-    void DiskLoop()
+    // What the recorder's rings hold, written to its takes' store files.
+    void DrainRecorder() REQUIRES(lock) { recorder.Drain(); }
+
+    void DiskLoop() EXCLUDES(lock)
     {
         SetCurrentThreadName("audio disk");
-        std::unique_lock g(lock);
+        CMutexUniqueLock g(lock);
         while (!diskStop) {
             if (PlayList* pl = owned.get())
                 Fill(*pl);
-            recorder.Drain();
+            DrainRecorder();
             bool capturing = false;
             for (auto& capture : captures)
                 if (capture) {
                     capture->Drain();
                     capturing = true;
                 }
-            wake.wait_for(g, DiskWait(capturing));
+            wake.wait_for(g.Std(), DiskWait(capturing));
         }
     }
     // While something plays, records or captures, the rings are looked at every 4 ms but never
@@ -716,7 +729,7 @@ struct CAudTransport::State final : public IAudCoreAdvise {
         recorder.SetInputs(ins, sampleRate);
         recorder.SetLatency(capture);
     }
-    int wantedOutputs = 1, wantedInputs = 2;
+    int wantedOutputs = 1, wantedInputs = 2;  // the user-interface thread's (the core asks as it opens)
 };
 
 namespace {
@@ -847,7 +860,7 @@ bool CAudTransport::SetPlayDocument(CAudDocument* doc)
     if (IsPlaying())
         return false;
     s.Unpublish();
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     s.owned.reset();
     s.doc = doc;
     if (s.scrubbing) {
@@ -925,21 +938,24 @@ bool CAudTransport::PreRoll()
     s.armed.store(false);
     s.Unpublish();
     std::unique_ptr<PlayList> pl;
+    const int docRate = s.doc->GetSampleRate(), deviceRate = s.rate.load();
+    // Without a device layer, or with a rate libsamplerate cannot take, the document's rate.
+    const double ratio = docRate > 0 && deviceRate > 0 && docRate != deviceRate && deviceRate <= 256 * docRate
+                                 && docRate <= 256 * deviceRate
+                             ? static_cast<double>(deviceRate) / docRate : 1.0;
     try {
-        s.docRate = s.doc->GetSampleRate();
-        s.deviceRate = s.rate.load();
-        // Without a device layer, or with a rate libsamplerate cannot take, the document's rate.
-        s.ratio = s.docRate > 0 && s.deviceRate > 0 && s.docRate != s.deviceRate
-                          && s.deviceRate <= 256 * s.docRate && s.docRate <= 256 * s.deviceRate
-                      ? static_cast<double>(s.deviceRate) / s.docRate : 1.0;
-        pl = BuildList(*s.doc, s.ratio, GetInsertSource());
+        pl = BuildList(*s.doc, ratio, GetInsertSource());
     } catch (...) {
         AudSetLastError(AUD_ERR_NO_MEMORY);
         return false;
     }
     s.EnsureDisk();
     {
-        std::lock_guard g(s.lock);
+        // The disk thread may be filling the old list's rings with the old rates until now.
+        CMutexLock g(s.lock);
+        s.docRate = docRate;
+        s.deviceRate = deviceRate;
+        s.ratio = ratio;
         s.recorder.SetFormat(s.doc->GetSampleRate(), s.doc->GetBitDepth());
         s.owned = std::move(pl);
         s.written.store(0);
@@ -975,8 +991,8 @@ bool CAudTransport::Stop()
     s.recorder.OnPlayStop();
     if (was)
         s.startPos.store(s.position.load());
-    std::lock_guard g(s.lock);
-    s.recorder.Drain();
+    CMutexLock g(s.lock);
+    s.DrainRecorder();
     return true;
 }
 
@@ -1021,8 +1037,8 @@ bool CAudTransport::StopRecord()
     // until the transport stops.
     if (s.playing.load())
         s.recorder.WaitForCycle(2000);
-    std::lock_guard g(s.lock);
-    s.recorder.Drain();
+    CMutexLock g(s.lock);
+    s.DrainRecorder();
     return ok;
 }
 bool CAudTransport::IsRecordEnabled() const { return m_s->recorder.IsRecording(); }
@@ -1048,10 +1064,10 @@ int64_t CAudTransport::GetStartFrame() const { return m_s->startFrame.load(); }
 void CAudTransport::FillNow()
 {
     State& s = *m_s;
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     if (s.owned)
         s.Fill(*s.owned);
-    s.recorder.Drain();
+    s.DrainRecorder();
 }
 
 void CAudTransport::LoopBack(int64_t samples)
@@ -1090,7 +1106,7 @@ void CAudTransport::OnTrackController(CAudTrack* track, int channel, int control
     State& s = *m_s;
     if (controller != 7 && controller != 10 && controller != 91 && controller != 94)
         return;
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     PlayList* pl = s.owned.get();
     if (!pl)
         return;
@@ -1117,7 +1133,7 @@ void CAudTransport::OnTrackMute(const CAudTrack* track, bool mute)
 {
     State& s = *m_s;
     s.scrub.OnTrackMute(track, mute);
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     if (PlayList* pl = s.owned.get())
         for (auto& t : pl->tracks)
             if (t->track == track)
@@ -1147,7 +1163,7 @@ AutoValue* ChannelsValue(PlayList& pl, int channel, int controller)
 void CAudTransport::HoldTrackController(const CAudTrack* track, int channel, int controller, bool hold)
 {
     State& s = *m_s;
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     PlayList* pl = s.owned.get();
     if (!pl)
         return;
@@ -1167,7 +1183,7 @@ void CAudTransport::HoldTrackController(const CAudTrack* track, int channel, int
 void CAudTransport::HoldChannelsController(int channel, int controller, bool hold)
 {
     State& s = *m_s;
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     if (PlayList* pl = s.owned.get())
         if (AutoValue* v = ChannelsValue(*pl, channel, controller))
             v->Hold(hold);
@@ -1178,7 +1194,7 @@ void CAudTransport::OnChannelsController(int channel, int controller, int value)
     State& s = *m_s;
     if (s.doc)
         s.doc->SetCurrentCtrlValue(channel, controller, value);
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     PlayList* pl = s.owned.get();
     if (!pl)
         return;
@@ -1215,7 +1231,7 @@ void CAudTransport::Shutdown()
     s.scrubbing = false;
     s.Unpublish();
     s.StopDisk();
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     s.owned.reset();
     s.doc = nullptr;
 }
@@ -1251,7 +1267,7 @@ std::unique_ptr<CAudMixCapture> TakeCapture(CAudTransport::State& s, int output)
     s.live[slot].store(nullptr);
     while (s.inCycle.load())
         std::this_thread::yield();
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     return std::move(s.captures[slot]);
 }
 
@@ -1274,7 +1290,7 @@ bool CAudChannels::EnableMixdown(int output, bool on)
     const int rate = s.rate.load() > 0 ? s.rate.load() : s.doc ? s.doc->GetSampleRate() : 0;
     if (!made->Create(output, rate))
         return false;
-    std::lock_guard g(s.lock);
+    CMutexLock g(s.lock);
     const size_t slot = static_cast<size_t>(output + 1);
     s.captures[slot] = std::move(made);
     s.live[slot].store(s.captures[slot].get());
@@ -1350,9 +1366,14 @@ bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
         // and the cycle's mix as they run in real time, one period after another.
         auto render = std::make_unique<CAudTransport::State>(*this);
         render->doc = doc;
-        render->docRate = render->deviceRate = doc->GetSampleRate();
-        render->owned = BuildList(*doc, 1.0, m_transport->GetInsertSource());
-        PlayList& list = *render->owned;
+        std::unique_ptr<PlayList> built = BuildList(*doc, 1.0, m_transport->GetInsertSource());
+        PlayList& list = *built;
+        {
+            // No disk thread runs for it: its lock is this thread's alone, taken as the fills want.
+            CMutexLock g(render->lock);
+            render->docRate = render->deviceRate = doc->GetSampleRate();
+            render->owned = std::move(built);
+        }
         render->list.store(&list);
         render->armed.store(true);
         int outputs = std::max(GetOutputCount(), 1);
@@ -1371,7 +1392,10 @@ bool CAudChannels::DoOfflineMixdown(CAudDocument* doc)
             if (!progress.Report(at))
                 return false;
             const auto n = static_cast<uint32_t>(std::min<int64_t>(kOfflinePeriod, total - at));
-            render->Fill(list);
+            {
+                CMutexLock g(render->lock);
+                render->Fill(list);
+            }
             for (auto& side : sides)
                 std::fill(side.begin(), side.begin() + n, 0.0f);
             SAudCycle c;

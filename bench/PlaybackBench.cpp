@@ -83,6 +83,7 @@ void BM_RenderDenseSong(benchmark::State& state)
     int64_t entries = 0;
     for (auto _ : state) {
         song->SetNow(0);
+        CMutexLock lock(output.FillLock());
         output.SeekFill(0);
         SeqOutputBlock* blocks[2] = {output.GetBlockA(), output.GetBlockB()};
         entries += blocks[0]->count;

@@ -224,7 +224,10 @@ int CEngine::Open(const char* audioDriver)
     m_mmc = std::make_unique<CMmcSender>(ini, m_pump->play, *m_ports);
     m_smpteClock = std::make_unique<CSmpteTimerManager>(*m_core, m_pump->play, m_pump->blocks, *m_mmc);
     m_pump->renderer.SetCore(m_core.get());
-    m_pump->blocks.Attach(*m_core, *m_threads);
+    {
+        CMutexLock lock(m_pump->blocks.FillLock());
+        m_pump->blocks.Attach(*m_core, *m_threads);
+    }
     m_ports->CreateMidiDevices(*m_core, ini);
     m_ports->OpenPortsAtEngineOpen();
     m_pump->sysx.ReadSettings(ini);

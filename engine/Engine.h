@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class CAudChannels;
@@ -188,7 +187,6 @@ private:
         std::shared_ptr<CMciLayer> mci;
         CEnginePlayState play;
         std::atomic<CTimerManager*> clock{nullptr};
-        std::mutex lock;  // held while a block is filled: by the pump, or by whoever pumps by hand
         CPlayStreamList streams;
         CDeferredEvents deferred{play, *ports, *mci};
         CMidiRenderer renderer{play, streams, deferred, *ports};
@@ -198,6 +196,7 @@ private:
         // The song the core's callback converts times for: with the pump, so that a core kept
         // after a close that its threads did not survive reaches no freed engine.
         std::atomic<CSeq*> callbackSong{nullptr};
+        // The clock source's pump, holding the blocks' fill lock.
         bool Pump();
     };
     CTimerManager* Clock() const { return m_pump->clock.load(); }
@@ -239,7 +238,7 @@ private:
     CNameList* m_audioControllerNames = nullptr;
 
     // Playback. The play thread and callers that pump by hand never fill a block at the same time
-    // (the pump state's lock).
+    // (the output blocks' fill lock).
     std::shared_ptr<PumpState> m_pump;
     CSeq* m_queuedSong = nullptr;
     int m_pendingIdle = 0;

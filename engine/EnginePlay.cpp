@@ -90,9 +90,11 @@ uint32_t SendSongPosition(const CMidiPorts& ports, CSeq& song, bool snap)
 
 bool CEngine::PumpState::Pump()
 {
-    std::lock_guard<std::mutex> guard(lock);
     CTimerManager* source = clock.load();
-    if (!play.playing.load() || !source)
+    if (!source)
+        return true;
+    CMutexLock guard(source->FillLock());
+    if (!play.playing.load())
         return true;
     return source->Pump();
 }
@@ -224,7 +226,7 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     core->Seq16EnableOutput(0);
     int32_t start = song->GetNow();
     {
-        std::lock_guard<std::mutex> lock(m_pump->lock);
+        CMutexLock lock(clock->FillLock());
         clock->Seek(start);
     }
     if (m_pump->play.recording.load())
@@ -234,7 +236,10 @@ bool CEngine::Play(void* /*caller*/, ISeqStartPlayAdvise* progress, int32_t* sta
     while (!clock->WaitsForExternalMaster() && static_cast<int32_t>(deadline - GetMsecTime()) > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    clock->Start(start);
+    {
+        CMutexLock lock(clock->FillLock());
+        clock->Start(start);
+    }
     core->Seq16EnableOutput(1);
     if (clock->WaitsForExternalMaster() && !WaitForExternalMaster(*song, *clock, progress, start)) {
         Stop(nullptr, true);
@@ -280,7 +285,7 @@ bool CEngine::WaitForExternalMaster(CSeq& song, CTimerManager& clock, ISeqStartP
                 m_pump->deferred.ClearDeferredEvents();
                 m_pump->streams.ClearPlayStreams();
                 {
-                    std::lock_guard<std::mutex> lock(m_pump->lock);
+                    CMutexLock lock(clock.FillLock());
                     clock.Seek(chase);
                 }
                 if (clock.SendsSongPositionAfterChase())
@@ -432,10 +437,9 @@ bool CEngine::Stop(void* /*caller*/, bool abort)
         if (CPlayThread* play = m_threads->GetPlayThread())
             play->Suspend();
     int32_t now = m_pump->blocks.GetPlayTick();
-    {
-        std::lock_guard<std::mutex> lock(m_pump->lock);
-        if (clock)
-            clock->Stop();
+    if (clock) {
+        CMutexLock lock(clock->FillLock());
+        clock->Stop();
     }
     ISeqCore* core = GetCore();
     if (core && clock && clock->HasMetronome() && song && MetronomeSounds(*song))
@@ -642,7 +646,7 @@ void CEngine::ClosePlayback()
     // The play thread's pump stays: it does nothing without a play song. A pump running now reads
     // the blocks being detached, so they go once it is out, as Stop waits for it too.
     {
-        std::lock_guard<std::mutex> lock(m_pump->lock);
+        CMutexLock lock(m_pump->blocks.FillLock());
         m_pump->blocks.Detach();
     }
     m_threads->SetInputSink(nullptr);

@@ -15,7 +15,7 @@ public:
     // Without audio or video taking part, the end is whenever the song's events are played.
     bool EndReached() override { return true; }
     bool Prepare() override;
-    void Start(int32_t tick) override;
-    void Stop() override;
+    void Start(int32_t tick) override REQUIRES(FillLock());
+    void Stop() override REQUIRES(FillLock());
     void SetTempoRatio(int ratio) override;
 };

@@ -5,10 +5,10 @@
 // Threads: the play thread renders under RenderLock(), the input thread runs live input under
 // LiveInputLock(), the user-interface thread starts, stops and seeks under RenderLock().
 // Lock order of the play path, outermost first: the play and input threads' pass locks and the
-// play thread's pump lock (EngineThread.h), the engine's pump state lock, LiveInputLock(),
-// RenderLock(), the play-stream list's (take) lock, the core's port lock. A thread holding one
-// never takes an earlier one; the song's track guard takes LiveInputLock() and RenderLock(), so no
-// track is made or destroyed under the take lock.
+// play thread's pump lock (EngineThread.h), the output blocks' fill lock (OutputBlocks.h),
+// LiveInputLock(), RenderLock(), the play-stream list's (take) lock, the core's port lock. A thread
+// holding one never takes an earlier one; the song's track guard takes LiveInputLock() and
+// RenderLock(), so no track is made or destroyed under the take lock.
 #pragma once
 
 #include "engine/PlayStreamList.h"

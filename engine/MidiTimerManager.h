@@ -15,6 +15,6 @@ public:
     // The master sent stop.
     bool EndReached() override;
     bool Prepare() override;
-    void Start(int32_t tick) override;
-    void Stop() override;
+    void Start(int32_t tick) override REQUIRES(FillLock());
+    void Stop() override REQUIRES(FillLock());
 };

@@ -2,9 +2,9 @@
 // plays one, the next stretch of song time ("PumpDataMsec" of it) is rendered into the other.
 // Seek blocks rebuild the play-stream list and rendering state; loop-restart blocks start again
 // at the loop's from tick.
-// Threads: one thread fills at a time (the play thread's pump, or a caller that pumps by hand while
-// the play thread is idle); the rendering state it shares is under the renderer's and the
-// play-stream list's locks.
+// Threads: one thread fills at a time, holding the fill lock (the play thread's pump, or a caller
+// that seeks, starts, stops or pumps by hand); the rendering state it shares is under the
+// renderer's and the play-stream list's locks.
 #pragma once
 
 #include "platform/sys/CritSec.h"
@@ -33,26 +33,28 @@ public:
 
     // Maps the play control block and both output blocks of the engine's core (once per core); each
     // block holds the stretch of time the engine's threads' "PumpDataMsec" gives.
-    bool Attach(ISeqCore& core, CEngineThreads& threads);
+    bool Attach(ISeqCore& core, CEngineThreads& threads) REQUIRES(m_fillLock);
     bool IsAttached() const { return m_control != nullptr; }
-    void Detach();
+    void Detach() REQUIRES(m_fillLock);
+    // Held by the one thread that fills: the clock sources' steps that fill need it.
+    CMutex& FillLock() const RETURN_CAPABILITY(m_fillLock) { return m_fillLock; }
     // The engine's threads while attached (null otherwise): the song model's requests for input
     // pulses reach the running input thread through them.
     CEngineThreads* GetThreads() const { return m_threads; }
     SeqPlayControl* GetControl() const { return m_control; }
-    SeqOutputBlock* GetBlockA() const { return m_a; }
-    SeqOutputBlock* GetBlockB() const { return m_b; }
+    SeqOutputBlock* GetBlockA() const REQUIRES(m_fillLock) { return m_a; }
+    SeqOutputBlock* GetBlockB() const REQUIRES(m_fillLock) { return m_b; }
 
     // The seek step of every clock source: block A filled from the tick as a seek block.
-    void SeekFill(int32_t tick);
+    void SeekFill(int32_t tick) REQUIRES(m_fillLock);
     // Ready flags and selector cleared (stop).
-    void ResetBlocks();
-    void FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart);
-    void RenderOutputBlock(SeqOutputBlock* block);
+    void ResetBlocks() REQUIRES(m_fillLock);
+    void FillOutputBlock(SeqOutputBlock* block, int32_t from, bool seek, bool loopRestart) REQUIRES(m_fillLock);
+    void RenderOutputBlock(SeqOutputBlock* block) REQUIRES(m_fillLock);
     // The pump's refill; false when the control block's stop flag is set.
-    bool RefillOutputBlocks();
+    bool RefillOutputBlocks() REQUIRES(m_fillLock);
     // At a start from tick 0: the controllers at tick 0 of clips on audio-port tracks.
-    void SendControllersAtZero();
+    void SendControllersAtZero() REQUIRES(m_fillLock);
 
     int32_t GetPlayTick() const;
     void SetStopFlag(bool stop);
@@ -69,14 +71,17 @@ private:
     CMidiRenderer& m_renderer;
     CPlayStreamList& m_streams;
     const CMidiPorts& m_ports;
-    // Set from Attach to Detach: the play song is filled for only while attached.
+    mutable CMutex m_fillLock;
+    // Set from Attach to Detach (the user-interface thread, holding the fill lock): the play song
+    // is filled for only while attached. The fill reads them under the lock, that thread's getters
+    // without it.
     bool m_attached = false;
     CEngineThreads* m_threads = nullptr;
     ISeqCore* m_mappedCore = nullptr;
     SeqPlayControl* m_control = nullptr;
-    SeqOutputBlock* m_a = nullptr;
-    SeqOutputBlock* m_b = nullptr;
+    SeqOutputBlock* m_a GUARDED_BY(m_fillLock) = nullptr;
+    SeqOutputBlock* m_b GUARDED_BY(m_fillLock) = nullptr;
     // Where the last rendering window ended: a block cut short for want of room must not render
     // the same stretch of the clips twice.
-    int32_t m_renderedEnd = 0;
+    int32_t m_renderedEnd GUARDED_BY(m_fillLock) = 0;
 };

@@ -20,8 +20,8 @@ public:
     // The time code stopped coming.
     bool EndReached() override;
     bool Prepare() override;
-    void Start(int32_t tick) override;
-    void Stop() override;
+    void Start(int32_t tick) override REQUIRES(FillLock());
+    void Stop() override REQUIRES(FillLock());
 
     // The core's record of the song's SMPTE format and offset.
     static SeqSmpteClock ClockRecord(const CSeq& song);

@@ -3,9 +3,11 @@
 // and picks one by the song's clock; the play thread pumps it.
 #pragma once
 
+#include "engine/OutputBlocks.h"
+#include "platform/sys/ThreadSafety.h"
+
 #include <cstdint>
 
-class COutputBlocks;
 class ISeqCore;
 struct CEnginePlayState;
 
@@ -26,11 +28,13 @@ public:
     // Selects the clock in the core; false when the shared blocks cannot be had.
     virtual bool Prepare() = 0;
     virtual void Release() {}
-    virtual void Seek(int32_t tick);
-    virtual void Start(int32_t tick) = 0;
+    // The steps that fill the output blocks: the caller holds their fill lock (FillLock).
+    virtual void Seek(int32_t tick) REQUIRES(FillLock());
+    virtual void Start(int32_t tick) REQUIRES(FillLock()) = 0;
     // Keeps the output blocks filled; false when playback must stop.
-    virtual bool Pump();
-    virtual void Stop();
+    virtual bool Pump() REQUIRES(FillLock());
+    virtual void Stop() REQUIRES(FillLock());
+    CMutex& FillLock() const RETURN_CAPABILITY(m_blocks.FillLock()) { return m_blocks.FillLock(); }
     virtual bool RecordingStarted(bool /*playing*/) { return true; }
     virtual bool RecordingStopped(bool /*playing*/) { return true; }
     virtual void SetTempoRatio(int /*ratio*/) {}
@@ -40,7 +44,7 @@ public:
 
 protected:
     bool CommonPrepare();
-    void CommonStop();
+    void CommonStop() REQUIRES(FillLock());
     void SetAudioActive(bool on);
 
     ISeqCore& m_core;

@@ -171,13 +171,17 @@ TEST_F(MfxFixture, AChainChangesWhatTheTrackPlays)
     ASSERT_TRUE(c.InsertPlugIn(2, kMarker));
     Start();
     // The seek block: durations of 100 000 ticks are clamped to the entry's 16 bits.
-    SeqOutputBlock* block = engine->GetOutputBlocks().GetBlockA();
     bool sawNote = false;
-    for (int i = 0; i < block->count; ++i) {
-        const SeqBlockEntry& e = block->entries[i];
-        if ((e.message & 0xF0) == 0x90 && e.track == 0) {
-            EXPECT_EQ(e.extra, 65535);
-            sawNote = true;
+    {
+        COutputBlocks& blocks = engine->GetOutputBlocks();
+        CMutexLock lock(blocks.FillLock());
+        const SeqOutputBlock* block = blocks.GetBlockA();
+        for (int i = 0; i < block->count; ++i) {
+            const SeqBlockEntry& e = block->entries[i];
+            if ((e.message & 0xF0) == 0x90 && e.track == 0) {
+                EXPECT_EQ(e.extra, 65535);
+                sawNote = true;
+            }
         }
     }
     EXPECT_TRUE(sawNote);

@@ -350,8 +350,13 @@ TEST_F(PlaybackFixture, AStopFlagFailsThePumpAndPlaybackEnds)
     AddNote(song->GetTrack(0)->GetStreams()[0], 9000, 60, 100, 10);
     Start();
     Run(2560);
-    engine->GetOutputBlocks().SetStopFlag(true);
-    EXPECT_FALSE(engine->PumpPlayback() && engine->IsPlaying() && engine->GetOutputBlocks().RefillOutputBlocks());
+    COutputBlocks& blocks = engine->GetOutputBlocks();
+    blocks.SetStopFlag(true);
+    const auto refill = [&blocks] {
+        CMutexLock lock(blocks.FillLock());
+        return blocks.RefillOutputBlocks();
+    };
+    EXPECT_FALSE(engine->PumpPlayback() && engine->IsPlaying() && refill());
     // The play thread reports the failure; the idle step stops.
     int result = 0;
     for (int i = 0; i < 200 && result == 0; ++i) {

@@ -31,8 +31,13 @@ bool CFakeEdit::CreateEx(unsigned exStyle, const QString& text, unsigned style, 
 
 void CFakeEdit::SetWindowText(const QString& text)
 {
+    // The read-outs of the Now time get their text at every idle pass of playback: a text that did
+    // not change costs nothing, and a new one waits for the window's next paint with everything else
+    // that changed (painting at once would also paint every other window's pending parts each time).
+    if (text == m_text)
+        return;
     m_text = text;
-    UpdateWindow();
+    Invalidate();
 }
 
 void CFakeEdit::SetFont(const QFont& font, bool redraw)

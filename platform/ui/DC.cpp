@@ -40,13 +40,19 @@ QFont CDC::SelectFont(const QFont& font)
 {
     QFont old = m_font;
     m_font = font;
+    m_measuredValid = false;
     return old;
 }
 
 QSize CDC::GetTextExtent(const QString& text) const
 {
+    if (m_measuredValid && text == m_measured)
+        return m_measuredExtent;
     const QFontMetrics fm(m_font);
-    return QSize(fm.horizontalAdvance(text), fm.height());
+    m_measured = text;
+    m_measuredExtent = QSize(fm.horizontalAdvance(text), fm.height());
+    m_measuredValid = true;
+    return m_measuredExtent;
 }
 
 void CDC::LineTo(int x, int y)

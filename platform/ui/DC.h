@@ -67,4 +67,9 @@ private:
     QPen m_pen;
     QFont m_font;
     int m_x = 0, m_y = 0;
+    // The last text measured in m_font: a text is usually measured to place it, then again to
+    // draw it, and shaping is most of the cost of a small read-out's paint.
+    mutable QString m_measured;
+    mutable QSize m_measuredExtent;
+    mutable bool m_measuredValid = false;
 };

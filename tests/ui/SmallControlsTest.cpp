@@ -35,6 +35,53 @@ TEST(FakeEdit, ClicksAndKeysGoToTheOwner)
     EXPECT_EQ(edit->GetLastKey(), Qt::Key_F2);
 }
 
+// The Now read-outs get their text at every idle pass of playback: a text that did not change
+// paints nothing, and new texts paint once, at the next paint of the window (never inside the
+// call, which would also paint every other window's pending parts each time), showing the last.
+TEST(FakeEdit, ANewTextPaintsOnceAtTheNextUpdateAndTheSameTextNever)
+{
+    CodeParent parent;
+    auto* edit = new CFakeEdit;
+    edit->CreateEx(WS_EX_CLIENTEDGE, QStringLiteral("1:01:000"), ES_RIGHT, CRect(10, 10, 110, 30), &parent, 5);
+    parent.ShowActive();
+    struct PaintCount : QObject {
+        int paints = 0;
+        QString shown;
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                shown = static_cast<CFakeEdit*>(watched)->GetWindowText();
+            }
+            return false;
+        }
+    } count;
+    edit->installEventFilter(&count);
+    struct Case {
+        std::vector<const char*> texts;
+        int paints;
+    };
+    const Case cases[] = {
+        {{"1:01:000"}, 0},
+        {{"1:01:001"}, 1},
+        {{"1:01:002", "1:01:003", "1:01:004"}, 1},
+        {{"1:01:004", "1:01:004"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.back());
+        count.paints = 0;
+        for (const char* text : c.texts)
+            edit->SetWindowText(QString::fromLatin1(text));
+        EXPECT_EQ(count.paints, 0) << "painted inside the call";
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count.paints, c.paints);
+        EXPECT_EQ(edit->GetWindowText(), QString::fromLatin1(c.texts.back()));
+        if (c.paints)
+            EXPECT_EQ(count.shown, QString::fromLatin1(c.texts.back()));
+    }
+}
+
 TEST(FakeEdit, FacesPicture)
 {
     CodeParent panel;

@@ -342,7 +342,7 @@ std::vector<CTimeRulerView::SMeasureLabel> CTimeRulerView::LayoutMeasureLabels(i
     if (!map)
         return labels;
     const int p = std::max(TicksToPixels(4 * GetTickUnit()), 1);
-    const int d = QFontMetrics(CInterfaceFont::Normal()).horizontalAdvance(QStringLiteral("0000"));
+    const int d = ZerosWidth(4);
     const int step = std::max((p + d) / p, 1);
     int m = step * ((map->MeasureAt(GetLeftTime()) - 1) / step) + 1;
     int32_t start = map->MBTToTicks(m, 1, 0);
@@ -357,6 +357,35 @@ std::vector<CTimeRulerView::SMeasureLabel> CTimeRulerView::LayoutMeasureLabels(i
         start = next;
     }
     return labels;
+}
+
+void CTimeRulerView::CheckMeasuredFont() const
+{
+    const QFont& font = CInterfaceFont::Normal();
+    if (!m_zerosMeasured || font != m_zerosFont || m_numberWidths.size() > 100000) {
+        m_zerosMeasured = true;
+        m_zerosFont = font;
+        m_zerosWidth.fill(-1);
+        m_numberWidths.clear();
+    }
+}
+
+int CTimeRulerView::ZerosWidth(int count) const
+{
+    CheckMeasuredFont();
+    int& width = m_zerosWidth[size_t(count)];
+    if (width < 0)
+        width = QFontMetrics(m_zerosFont).horizontalAdvance(QString(count, QLatin1Char('0')));
+    return width;
+}
+
+int CTimeRulerView::NumberWidth(int measure) const
+{
+    CheckMeasuredFont();
+    auto known = m_numberWidths.find(measure);
+    if (known == m_numberWidths.end())
+        known = m_numberWidths.insert(measure, QFontMetrics(m_zerosFont).horizontalAdvance(QString::number(measure)));
+    return *known;
 }
 
 void CTimeRulerView::paintEvent(QPaintEvent* e)
@@ -451,14 +480,15 @@ void CTimeRulerView::OnDraw(CDC& dc, const QRect& clip)
     dc.SetBkColor(face);
     dc.SetBkMode(TRANSPARENT);
     CMeterKeyMap* map = song->GetMeterKeyMap();
-    const int longestNumber = dc.GetTextExtent(QStringLiteral("0000000")).width();
+    const int longestNumber = ZerosWidth(7);
     for (const SMeasureLabel& label : LayoutMeasureLabels(right)) {
         // A number may run past its box; none is longer than seven digits.
         if (label.right < box.left && label.x + 1 + longestNumber < box.left)
             continue;
-        const QString number = QString::number(label.measure);
         dc.Draw3dRect(CRect(label.x, H, label.right, 2 * H), hilite, shadow);
-        dc.TextOut(label.x + 1, H, number);
+        // Its number only where it reaches the area painted (the play line's strip is mostly not).
+        if (label.x + 1 < box.right && label.x + 1 + NumberWidth(label.measure) > box.left)
+            dc.TextOut(label.x + 1, H, QString::number(label.measure));
         for (int m = label.measure + 1; m < label.measure + label.step && map; ++m) {
             const int x = XOf(map->MBTToTicks(m, 1, 0));
             dc.FillSolidRect(CRect(x, H + H / 2, x + 1, 2 * H), shadow);

@@ -12,7 +12,10 @@
 #include "views/timeline/TimeZoom.h"
 
 #include <QCursor>
+#include <QFont>
+#include <QHash>
 #include <QRect>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -107,6 +110,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // The width of a run of that many zeros (at most 7), and of a measure's number, in the interface
+    // font, each measured once: the ruler paints the play line's strip many times a second.
+    int ZerosWidth(int count) const;
+    int NumberWidth(int measure) const;
+    void CheckMeasuredFont() const;
     void OnDraw(CDC& dc, const QRect& clip);
     void OnCancelMode();
     CSeq* GetSong() const;
@@ -138,6 +146,10 @@ private:
 
     CSnapGrid m_snap;
     int m_snapMoveMode = 1;
+    mutable QFont m_zerosFont;  // the font m_zerosWidth was measured in, once there is one
+    mutable bool m_zerosMeasured = false;
+    mutable std::array<int, 8> m_zerosWidth{};
+    mutable QHash<int, int> m_numberWidths;
     CTimeZoom m_zoom;
     CTunemillDoc* m_doc = nullptr;
     EDragMode m_dragMode = dragNone;

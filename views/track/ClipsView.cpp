@@ -619,7 +619,22 @@ void CClipsView::paintEvent(QPaintEvent* e)
     QPainter p(this);
     CDC dc(p);
     const QRect r = e->rect();
-    OnDraw(dc, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+    // Qt hands a fill of more than about a hundred lines to its thread pool in pieces: for a narrow
+    // area (the play line's strip, many times a second) waking the threads costs more than the
+    // filling. Painted in bands of fewer lines each, it stays on this thread; every band draws
+    // what the whole would draw there.
+    constexpr int kNarrow = 16, kBand = 64;
+    if (r.width() > kNarrow || r.height() <= kBand) {
+        OnDraw(dc, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+        return;
+    }
+    for (int top = r.top(); top <= r.bottom(); top += kBand) {
+        const int bottom = std::min(top + kBand, r.bottom() + 1);
+        p.save();
+        p.setClipRect(QRect(r.left(), top, r.width(), bottom - top), Qt::IntersectClip);
+        OnDraw(dc, CRect(r.left(), top, r.right() + 1, bottom));
+        p.restore();
+    }
 }
 
 const QPixmap& CClipsView::RowPicture(int R)
@@ -690,7 +705,7 @@ void CClipsView::OnDraw(CDC& dc, const CRect& clip)
     DrawNowLine(dc);
 }
 
-void CClipsView::DrawRows(CDC& dc, const CRect& /*clip*/, int firstRow, int lastRow, int32_t rightTime)
+void CClipsView::DrawRows(CDC& dc, const CRect& clip, int firstRow, int lastRow, int32_t rightTime)
 {
     CSeq* song = Song();
     if (!song)
@@ -728,8 +743,12 @@ void CClipsView::DrawRows(CDC& dc, const CRect& /*clip*/, int firstRow, int last
             if (start >= m_left && previousEnd <= rightTime)
                 DrawEmptyMeasureDots(dc, rowTop, previousEnd, std::min(rightTime, start), hasPrevious, previousEnd,
                                      start, selected, selFrom, selThru);
-            if (end >= m_left && start <= rightTime)
-                DrawClip(dc, s, selected, v);
+            if (end >= m_left && start <= rightTime) {
+                // A clip wholly beside the painted area (the play line's strip) leaves it as it is.
+                const CRect c = GetClipRect(s);
+                if (c.right > clip.left && c.left < clip.right)
+                    DrawClip(dc, s, selected, v, clip);
+            }
             previousEnd = hasPrevious ? std::max(previousEnd, end) : end;
             hasPrevious = true;
             if (start >= rightTime)
@@ -791,7 +810,7 @@ void CClipsView::DrawEmptyMeasureDots(CDC& dc, int rowTop, int32_t gapStart, int
     }
 }
 
-void CClipsView::DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row)
+void CClipsView::DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row, const CRect& painted)
 {
     CTrkEvtSelection* selection = GetDocument()->GetSelection();
     const CRect c = GetClipRect(clip);
@@ -811,9 +830,9 @@ void CClipsView::DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row)
         CRect inner = c;
         inner.DeflateRect(2, 2);
         if (clip->GetAudioEventCount() > 0)
-            DrawAudioContents(dc, clip, c, foreground, row);
+            DrawAudioContents(dc, clip, c, foreground, row, painted);
         if (clip->GetAudioEventCount() < clip->GetEventCount())
-            DrawMidiContents(dc, clip, inner, foreground);
+            DrawMidiContents(dc, clip, inner, foreground, painted);
     }
     if (clip->HasLinkedClips()) {
         p.save();
@@ -828,7 +847,7 @@ void CClipsView::DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row)
             p.fillRect(QRect(c.left + d.x(), c.top + d.y(), 1, 1), mark);
     }
     if (m_settings.drawClipNames)
-        DrawClipName(dc, clip, c, foreground);
+        DrawClipName(dc, clip, c, foreground, painted);
     if (clipSelected && !(whole && exact) && selection) {
         const int x1 = std::max(XOfTime(selection->GetFrom()), c.left + 1);
         const int x2 = std::min(XOfTime(selection->GetThru()), c.right - 1);
@@ -842,17 +861,28 @@ void CClipsView::DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row)
     dc.Draw3dRect(c, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
 }
 
-void CClipsView::DrawClipName(CDC& dc, CStream* clip, const CRect& c, COLORREF color)
+void CClipsView::DrawClipName(CDC& dc, CStream* clip, const CRect& c, COLORREF color, const CRect& painted)
 {
     const char* name = clip->GetName();
     if (!name || !*name)
         return;
-    const QString text = QString::fromUtf8(name);
-    QPainter& p = dc.Painter();
-    const QFontMetrics metrics(CInterfaceFont::Normal());
-    const int right = std::min(c.left + 4 + metrics.horizontalAdvance(text) + 1, c.right);
-    if (right <= c.left + 4)
+    if (c.left + 4 >= painted.right)
         return;
+    const QString text = QString::fromUtf8(name);
+    const QFontMetrics metrics(CInterfaceFont::Normal());
+    // Shaping a text is most of a narrow strip's work (the play line's): the names' widths are
+    // kept, and a name that ends left of the painted area is not drawn.
+    if (m_nameFont != CInterfaceFont::Normal() || m_nameWidths.size() > 4096) {
+        m_nameWidths.clear();
+        m_nameFont = CInterfaceFont::Normal();
+    }
+    auto known = m_nameWidths.find(text);
+    if (known == m_nameWidths.end())
+        known = m_nameWidths.insert(text, metrics.horizontalAdvance(text));
+    const int right = std::min(c.left + 4 + *known + 1, c.right);
+    if (right <= c.left + 4 || right <= painted.left)
+        return;
+    QPainter& p = dc.Painter();
     p.save();
     p.setClipRect(QRect(c.left + 4, c.top, right - (c.left + 4), c.Height()), Qt::IntersectClip);
     p.setFont(CInterfaceFont::Normal());
@@ -861,16 +891,18 @@ void CClipsView::DrawClipName(CDC& dc, CStream* clip, const CRect& c, COLORREF c
     p.restore();
 }
 
-void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORREF color)
+void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORREF color, const CRect& painted)
 {
     CSeq* song = Song();
     if (!song || d.right <= d.left || d.bottom <= d.top)
         return;
     const int h = d.bottom - d.top + 1;
     const int client = width();
-    // The contents go pixel by pixel into a transparent picture of the visible part of the area,
-    // laid over the clip at the end: one drawing call per clip instead of one per event.
-    const int x0 = std::max(d.left, 0), x1 = std::min(d.right, client);
+    // The contents go pixel by pixel into a transparent picture of the painted part of the area,
+    // laid over the clip at the end: one drawing call per clip instead of one per event. The events
+    // are walked from the same place whatever is painted, so a strip shows what a whole paint
+    // shows there.
+    const int x0 = std::max({d.left, 0, painted.left}), x1 = std::min({d.right, client, painted.right});
     const int y0 = d.top - 1, y1 = d.bottom + 1;
     if (x1 <= x0)
         return;
@@ -918,7 +950,7 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
                 columnTo = firstTimeOf(int64_t(x) + 1);
             }
         }
-        if (x > client)
+        if (x >= x1)
             break;
         int top = -1;  // a bar's top; -1: none
         switch (e->GetType()) {
@@ -986,7 +1018,8 @@ void CClipsView::DrawAudioPlaceholder(CDC& dc, const CRect& area)
     p.fillRect(r, PlaceholderBrush());
 }
 
-void CClipsView::DrawAudioContents(CDC& dc, CStream* clip, const CRect& c, COLORREF color, int row)
+void CClipsView::DrawAudioContents(CDC& dc, CStream* clip, const CRect& c, COLORREF color, int row,
+                                   const CRect& painted)
 {
     CSeq* song = Song();
     if (!song)
@@ -1025,7 +1058,9 @@ void CClipsView::DrawAudioContents(CDC& dc, CStream* clip, const CRect& c, COLOR
         const int mid = (area.top + area.bottom) / 2;
         const int64_t h2 = area.Height();
         const QColor fill = ToQColor(color);
-        for (int x = 0; x < drawnWidth; ++x) {
+        const int paintedFrom = std::max(0, painted.left - area.left);
+        const int paintedTo = std::min(drawnWidth, painted.right - area.left);
+        for (int x = paintedFrom; x < paintedTo; ++x) {
             const int top = mid - static_cast<int>((int64_t(picture[2 * x + 1]) * h2) >> 32);
             const int bottom = mid - static_cast<int>((int64_t(picture[2 * x]) * h2) >> 32);
             p.fillRect(QRect(area.left + x, top, 1, std::max(1, bottom - top + 1)), fill);

@@ -16,6 +16,8 @@
 #include "views/timeline/TimePane.h"
 #include "views/timeline/TimeZoom.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <cstdint>
@@ -154,11 +156,12 @@ private:
     void DrawEmptyMeasureDots(CDC& dc, int rowTop, int32_t gapStart, int32_t gapEnd, bool hasPrevious,
                               int32_t previousEnd, int32_t clipStart, bool selectedTrack, int32_t selFrom,
                               int32_t selThru);
-    void DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row);
-    void DrawMidiContents(CDC& dc, CStream* clip, const CRect& area, COLORREF color);
-    void DrawAudioContents(CDC& dc, CStream* clip, const CRect& area, COLORREF color, int row);
+    // Each draws only what falls inside the paint area painted (the play line's strip, say).
+    void DrawClip(CDC& dc, CStream* clip, bool selectedTrack, int row, const CRect& painted);
+    void DrawMidiContents(CDC& dc, CStream* clip, const CRect& area, COLORREF color, const CRect& painted);
+    void DrawAudioContents(CDC& dc, CStream* clip, const CRect& area, COLORREF color, int row, const CRect& painted);
     void DrawAudioPlaceholder(CDC& dc, const CRect& area);
-    void DrawClipName(CDC& dc, CStream* clip, const CRect& c, COLORREF color);
+    void DrawClipName(CDC& dc, CStream* clip, const CRect& c, COLORREF color, const CRect& painted);
     void DrawNowLine(CDC& dc);
     void InvalidateSpan(int track, int32_t from, int32_t thru);
     void InvalidateNowColumn(int32_t t);
@@ -172,6 +175,8 @@ private:
     SClipsViewSettings m_settings;
     int32_t m_left = 0;
     int32_t m_shownNow = 0;
+    QHash<QString, int> m_nameWidths;  // clip names' widths in m_nameFont
+    QFont m_nameFont;
     int m_tickUnit = 120;
     int m_firstTrack = 0;
     int m_scrollStep = 1;

@@ -512,6 +512,64 @@ TEST_F(ClipsPaneSong, PictureOfThePane)
     Grab(frame, "clipspane.png");
 }
 
+// A strip painted alone (the play line's, as it moves) is drawn with only what reaches it, and
+// shows what a paint of the whole pane shows there: names, a linked copy, a selected clip, notes
+// begun left of the view that reach into it, the rules and the Now line.
+TEST_F(ClipsPaneSong, AStripPaintedAloneShowsWhatTheWholePaneShowsThere)
+{
+    CClipsView* pane = Pane();
+    SClipsViewSettings settings = pane->GetSettings();
+    settings.drawClipNames = true;
+    settings.verticalRules = true;
+    pane->SetSettings(settings);
+    CStream* a = AddClip(0, 0, {{0, 100}, {tb, 80}, {2 * tb, 60}, {3 * tb, 110}}, tb / 2);
+    a->SetName("Intro");
+    CStream* b = CStream::Clone(a, Song()->GetTrack(0), CStream::CloneLinked);
+    b->SetStartTime(3 * measure);
+    CStream* c = AddClip(1, measure, {{0, 70}, {tb / 2, 90}, {tb, 110}, {2 * tb, 50}}, tb / 4);
+    c->SetName("A verse with a long name");
+    AddClip(2, 0, {{0, 40}, {tb, 127}, {measure, 64}}, 6 * measure);  // notes reaching far right
+    AddClip(6, 2 * measure, {{0, 90}, {tb, 30}}, tb);
+    doc->GetSelection()->SelectStream(c);
+    doc->GetSelectionHolder()->NotifyChanged(nullptr);
+    doc->NotifyViews(nullptr, hintTrackReplaced, -1);
+    Zoom(16, measure / 2);  // the first notes begin left of the view
+    const int32_t now = 2 * measure + tb;
+    pane->SetTimeOrigin(measure / 2, now);
+    Settle();
+    const QImage whole = Picture();
+    ASSERT_GT(pane->height(), 200) << "a strip as tall as the pane paints in bands";
+    const int nameX = pane->GetClipRect(c).left + 6;
+    struct Strip {
+        const char* what;
+        int x, width;
+    };
+    const Strip strips[] = {
+        {"the Now line", pane->XOfTime(now), 1},
+        {"the Now line and the column beside it", pane->XOfTime(now) - 1, 2},
+        {"a clip's name", nameX, 1},
+        {"a clip's left edge", pane->GetClipRect(c).left, 1},
+        {"a clip's right edge", pane->GetClipRect(c).right - 1, 1},
+        {"long notes begun left of the view", pane->XOfTime(4 * measure), 1},
+        {"the left edge", 0, 1},
+        {"a measure's rule", pane->XOfTime(3 * measure), 1},
+        {"a wide area through names and copies", nameX - 30, 90},
+    };
+    for (const Strip& s : strips) {
+        SCOPED_TRACE(s.what);
+        QImage painted(pane->size(), QImage::Format_RGB32);
+        painted.fill(Qt::magenta);
+        const QRect area(s.x, 0, s.width, pane->height());
+        pane->render(&painted, area.topLeft(), QRegion(area));  // the area's corner lands there
+        int differing = 0;
+        for (int y = 0; y < pane->height(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                differing += painted.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(painted.pixel(area.right() + 1, pane->height() / 2), QColor(Qt::magenta).rgb()) << "painted beside";
+    }
+}
+
 namespace {
 
 // Pictures come once the test says they are ready: a full-scale square wave.

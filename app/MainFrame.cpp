@@ -743,6 +743,15 @@ void CMainFrame::OnIdleUpdate()
         m_transportBar->OnUpdateCmdUI();
 }
 
+void CMainFrame::OnIdleUpdateControls()
+{
+    for (CFlatBar* bar : m_bars)
+        if (bar->isVisible())
+            bar->UpdateControls();
+    if (m_transportBar->isVisible())
+        m_transportBar->UpdateControls();
+}
+
 void CMainFrame::ReadHighContrast()
 {
     // Desktops name their high-contrast look in the theme.

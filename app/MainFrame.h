@@ -74,6 +74,9 @@ public:
     void SetModalState(bool on);
     // Idle update of the status bar and the visible bars.
     void OnIdleUpdate();
+    // The visible bars' own controls alone (the Now displays among them), for the idle passes of
+    // playback that no event started: the commands' states change only when something happens.
+    void OnIdleUpdateControls();
     // Opens the dropped songs (.sqp, .mid, .mff, .bun) in order; other files are skipped.
     void OpenDroppedFiles(const QStringList& paths);
     // Opens a file from the event loop, after the caller (the quick-start dialog) has ended.

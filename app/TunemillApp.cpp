@@ -150,20 +150,21 @@ public:
     explicit CPreTranslate(CTunemillApp* app) : m_app(app) { m_clock.start(); }
 
     // Runs the idle work when the loop is about to wait and something since the last time
-    // counted as a trigger.
+    // counted as a trigger (count 0), or the running transport's next pass is due (count 1 on).
     void AboutToBlock()
     {
-        if (!m_triggered)
+        if (!m_triggered && !m_due)
             return;
-        m_triggered = false;
+        m_passes = m_triggered ? 0 : m_passes + 1;
+        m_triggered = m_due = false;
         // While the transport runs the idle work goes on with no event to start it, also inside
         // the loops of an open menu or modal dialog, which block here as well: the Now displays
         // move and the transport is stepped until it stops.
-        if (m_app->OnIdle(0) && !m_rearmed) {
+        if (m_app->OnIdle(m_passes) && !m_rearmed) {
             m_rearmed = true;
             QTimer::singleShot(kRunningIdleMs, this, [this] {
                 m_rearmed = false;
-                m_triggered = true;
+                m_due = true;
             });
         }
     }
@@ -175,6 +176,15 @@ public:
         case QEvent::HoverMove:
         case QEvent::NonClientAreaMouseMove:
             break;  // mouse moves never start idle work
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::ChildPolished:
+            // Painting, and the objects Qt makes and drops for its own timers: what the idle work
+            // itself brings about. Counted, they would start a second pass after every pass.
+            break;
         case QEvent::Timer:
             // A timer counts at most every 500 ms.
             if (m_clock.elapsed() - m_lastTimer >= 500) {
@@ -229,7 +239,9 @@ private:
     static constexpr int kRunningIdleMs = 15;
     qint64 m_lastTimer = -1000;
     bool m_triggered = true;
+    bool m_due = false;  // the running transport's next pass
     bool m_rearmed = false;
+    int m_passes = 0;  // passes of the running transport since the last triggered one
 };
 
 } // namespace
@@ -1319,7 +1331,13 @@ bool CTunemillApp::OnIdle(int count)
     }
     if (running)
         PollTransport();
-    if (m_mainFrame)
-        m_mainFrame->OnIdleUpdate();
+    // The commands' states change when something happens (an event started this pass, or the
+    // transport stopped in it); the passes between only move what follows Now.
+    if (m_mainFrame) {
+        if (count == 0 || IsTransportRunning() != running)
+            m_mainFrame->OnIdleUpdate();
+        else
+            m_mainFrame->OnIdleUpdateControls();
+    }
     return running;
 }

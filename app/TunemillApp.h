@@ -105,7 +105,9 @@ public:
     void WarningMessageText(const std::string& text, int helpContext = 0);
     void SetStatusText(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Idle work: the Now values of the followed documents and the transport's step.
+    // Idle work: the Now values of the followed documents and the transport's step. Count 0: a
+    // pass something started (the commands' states are updated too); more: the running
+    // transport's further passes with no event between.
     bool OnIdle(int count);
     // The transport as the commands started it (not the engine's own flag): see STransportState.
     bool IsTransportRunning() const;

@@ -105,6 +105,12 @@ void CFlatBar::SetFlat(bool flat)
 
 void CFlatBar::OnUpdateCmdUI()
 {
+    UpdateButtons();
+    UpdateControls();
+}
+
+void CFlatBar::UpdateButtons()
+{
     CTunemillApp* app = CTunemillApp::Get();
     for (QAction* action : actions()) {
         const int id = action->data().toInt();

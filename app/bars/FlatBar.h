@@ -21,8 +21,14 @@ public:
     // Buttons show their tips (the second line of the prompt) only while on.
     void SetToolTips(bool on);
     bool IsFlat() const { return m_flat; }
-    // Enables and checks the buttons through the router; bars with controls update them after.
-    virtual void OnUpdateCmdUI();
+    // The idle update: the buttons' states, then the bar's own controls.
+    void OnUpdateCmdUI();
+    // Enables and checks the buttons through the router.
+    virtual void UpdateButtons();
+    // The bar's own fields and lists (Now, the tempo and the marker at Now, ...), each written only
+    // when what it shows changed. While the transport runs the main frame updates them at every
+    // idle pass and the buttons only when something happened.
+    virtual void UpdateControls() {}
     // A separator of the given width inserted before the button at index (later buttons shift);
     // the bar's controls are made inside the answered slot.
     QWidget* InsertSlot(int index, int width);

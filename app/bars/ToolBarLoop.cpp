@@ -49,9 +49,8 @@ bool CToolBarLoop::Create()
                               thruField);
 }
 
-void CToolBarLoop::OnUpdateCmdUI()
+void CToolBarLoop::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CSeq* song = GetWorkingSong();
     const bool enable = song && !IsRecordingNow();
     for (CFakeEdit* field : {fromField, thruField})

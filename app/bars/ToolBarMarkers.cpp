@@ -66,9 +66,8 @@ bool CToolBarMarkers::Create()
     return true;
 }
 
-void CToolBarMarkers::OnUpdateCmdUI()
+void CToolBarMarkers::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CSeq* song = GetWorkingSong();
     const bool dropped = markerList->view()->isVisible();
     if (!dropped && markerList->isEnabled() != (song != nullptr))

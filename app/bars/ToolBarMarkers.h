@@ -10,7 +10,7 @@ public:
     ~CToolBarMarkers() override;
 
     bool Create() override;
-    void OnUpdateCmdUI() override;
+    void UpdateControls() override;
     // The user picked the marker at the list's index.
     void OnMarkerChosen(int index);
     QComboBox* GetMarkerList() const { return markerList; }

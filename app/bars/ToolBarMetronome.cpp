@@ -33,9 +33,8 @@ bool CToolBarMetronome::Create()
     return countInField != nullptr;
 }
 
-void CToolBarMetronome::OnUpdateCmdUI()
+void CToolBarMetronome::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CSeq* song = GetWorkingSong();
     const bool enable = song && IsTransportStopped();
     if (countInField->isEnabled() != enable)

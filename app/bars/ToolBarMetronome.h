@@ -10,7 +10,7 @@ public:
     ~CToolBarMetronome() override;
 
     bool Create() override;
-    void OnUpdateCmdUI() override;
+    void UpdateControls() override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     bool OnCtlColorEdit(QWidget* edit, COLORREF& text, COLORREF& background) override;
 

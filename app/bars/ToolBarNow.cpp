@@ -47,9 +47,8 @@ bool CToolBarNow::Create()
     return true;
 }
 
-void CToolBarNow::OnUpdateCmdUI()
+void CToolBarNow::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CSeq* song = GetWorkingSong();
     for (CFakeEdit* field : {mbtField, smpteField})
         if (field->isEnabled() != (song != nullptr))

@@ -15,7 +15,7 @@ public:
     ~CToolBarNow() override;
 
     bool Create() override;
-    void OnUpdateCmdUI() override;
+    void UpdateControls() override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     bool OnCtlColorEdit(QWidget* edit, COLORREF& text, COLORREF& background) override;
 

@@ -49,9 +49,8 @@ bool CToolBarRecord::Create()
     return fields;
 }
 
-void CToolBarRecord::OnUpdateCmdUI()
+void CToolBarRecord::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CSeq* song = GetWorkingSong();
     STransportState* state = State();
     const bool enable = song && !IsRecordingNow();

@@ -11,7 +11,7 @@ public:
     ~CToolBarRecord() override;
 
     bool Create() override;
-    void OnUpdateCmdUI() override;
+    void UpdateControls() override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     bool OnCtlColorEdit(QWidget* edit, COLORREF& text, COLORREF& background) override;
 

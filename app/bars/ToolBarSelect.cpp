@@ -31,9 +31,8 @@ bool CToolBarSelect::Create()
     return AddTimeRangeFields(1, kFromId, QStringLiteral("From"), QStringLiteral("Thru"), fromField, thruField);
 }
 
-void CToolBarSelect::OnUpdateCmdUI()
+void CToolBarSelect::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CTunemillDoc* doc = GetWorkingDoc();
     CTrkEvtSelection* sel = doc ? doc->GetSelection() : nullptr;
     const bool enable = sel != nullptr;

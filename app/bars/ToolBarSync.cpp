@@ -40,9 +40,8 @@ bool CToolBarSync::Create()
     return true;
 }
 
-void CToolBarSync::OnUpdateCmdUI()
+void CToolBarSync::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     if (smpteList->view()->isVisible())
         return;
     CSeq* song = GetWorkingSong();

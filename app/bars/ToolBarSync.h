@@ -10,7 +10,7 @@ public:
     ~CToolBarSync() override;
 
     bool Create() override;
-    void OnUpdateCmdUI() override;
+    void UpdateControls() override;
     // The user picked a format: 0 24, 1 25, 2 30 drop-frame, 3 30 non-drop.
     void OnFormatChosen(int item);
     QComboBox* GetSmpteList() const { return smpteList; }

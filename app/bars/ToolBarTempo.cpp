@@ -35,9 +35,8 @@ bool CToolBarTempo::Create()
     return tempoField != nullptr;
 }
 
-void CToolBarTempo::OnUpdateCmdUI()
+void CToolBarTempo::UpdateControls()
 {
-    CFlatBar::OnUpdateCmdUI();
     CSeq* song = GetWorkingSong();
     const bool enable = song != nullptr;
     if (tempoField->isEnabled() != enable)

@@ -19,7 +19,7 @@ public:
     ~CToolBarTempo() override;
 
     bool Create() override;
-    void OnUpdateCmdUI() override;
+    void UpdateControls() override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     bool OnCtlColorEdit(QWidget* edit, COLORREF& text, COLORREF& background) override;
     // A step of the open edit box's value: applied live.

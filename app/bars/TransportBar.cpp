@@ -147,7 +147,7 @@ QWidget* CTransportBar::GetButtonWidget(int commandId) const
     return GetButton(commandId);
 }
 
-void CTransportBar::OnUpdateCmdUI()
+void CTransportBar::UpdateControls()
 {
     CSeq* song = GetWorkingSong();
     for (CFakeEdit* field : {mbtField, smpteField})
@@ -171,6 +171,10 @@ void CTransportBar::OnUpdateCmdUI()
     } else {
         NowControls::ClearSlider(measureSlider);
     }
+}
+
+void CTransportBar::UpdateButtons()
+{
     // The buttons take the states of the transport commands.
     for (CChkBit* button : {stopButton, playButton, recordButton, panicButton, rewindButton, endButton}) {
         bool enabled = false;

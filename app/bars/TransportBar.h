@@ -23,7 +23,8 @@ public:
 
     // Builds the panel; false when a part cannot be made.
     bool Create();
-    void OnUpdateCmdUI() override;
+    void UpdateButtons() override;
+    void UpdateControls() override;
     bool OnCommand(int id, int code, QWidget* ctrl) override;
     bool OnCtlColorEdit(QWidget* edit, COLORREF& text, COLORREF& background) override;
 

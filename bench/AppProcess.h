@@ -32,13 +32,14 @@ inline std::vector<char*> ArgvOf(const std::vector<std::string>& args)
     return argv;
 }
 
-inline pid_t Spawn(const std::vector<std::string>& args)
+// Its output goes to the file named, or nowhere.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& output = "/dev/null")
 {
     std::vector<char*> argv = ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         pid = -1;
@@ -85,12 +86,13 @@ inline bool TraceHas(const std::string& path, const std::string& line)
     return false;
 }
 
-// A private JACK dummy server, named after the benchmark program and the suffix; the programs
-// spawned while it lives use it (the name it replaces comes back at its end).
+// A private JACK dummy server at 48 kHz, named after the benchmark program and the suffix, with
+// periods of that many frames; the programs spawned while it lives use it (the name it replaces
+// comes back at its end).
 struct JackServer {
     pid_t pid = -1;
     std::string previous;
-    explicit JackServer(const std::string& suffix = std::string())
+    explicit JackServer(const std::string& suffix = std::string(), int period = 1024)
     {
         const std::string name = "hd-bench-" + std::to_string(getpid()) + suffix;
         if (const char* old = std::getenv("JACK_DEFAULT_SERVER"))
@@ -98,7 +100,7 @@ struct JackServer {
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        pid = Spawn({"jackd", "-S", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024"});
+        pid = Spawn({"jackd", "-S", "-t", "5000", "-n", name, "-d", "dummy", "-r", "48000", "-p", std::to_string(period)});
         pid_t waiter = Spawn({"jack_wait", "-w", "-t", "10"});
         int status = 0;
         if (waiter > 0)
@@ -122,6 +124,60 @@ struct JackServer {
             unsetenv("JACK_DEFAULT_SERVER");
         else
             setenv("JACK_DEFAULT_SERVER", previous.c_str(), 1);
+    }
+};
+
+// An X server of the benchmark's own (Xvfb, 24 bits deep). It takes a display number from a wide
+// range, and another when that one is taken: left to choose, parallel servers all begin at 0.
+// -nopn: a server that cannot listen on all of its sockets does not start. No display when Xvfb
+// did not start.
+struct XDisplay {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+    XDisplay(int width, int height)
+    {
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        for (int attempt = 0; attempt < 10 && display.empty(); ++attempt) {
+            const int number = 100 + int((unsigned(getpid()) * 7919u + unsigned(attempt) * 104729u) % 900u);
+            int fds[2];
+            if (pipe(fds) != 0)
+                return;
+            std::vector<std::string> args{"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
+                                          "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-nopn"};
+            std::vector<char*> argv = ArgvOf(args);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+                pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
+            close(fds[1]);
+            // The number comes once the server listens, then a line end in a write of its own:
+            // the pipe stays open until that came, or the server's second write would end it
+            // (SIGPIPE). An end of file when it gave up.
+            std::string said;
+            char c = 0;
+            while (pid > 0 && said.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n')
+                said += c;
+            close(fds[0]);
+            if (c == '\n' && std::atoi(said.c_str()) == number)
+                display = ":" + std::to_string(number);
+            else
+                Stop();
+        }
+    }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    ~XDisplay() { Stop(); }
+    void Stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
     }
 };
 

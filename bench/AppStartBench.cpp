@@ -1,6 +1,7 @@
-// The program's costs as the user meets them: the real hearthdesk process, offscreen, with a fresh
-// settings folder on a private JACK dummy server (the built-in synth with the General MIDI set on
-// port 1, as a first start sets it up); CPU seconds and resident memory read from /proc.
+// The program's costs as the user meets them: the real hearthdesk process with a fresh settings
+// folder on a private JACK dummy server (the built-in synth with the General MIDI set on port 1, as
+// a first start sets it up), offscreen unless said otherwise; CPU seconds and resident memory read
+// from /proc.
 //   BM_AppStartToIdle: from start to an idle main window (the trace's "run" line, then under a
 //     tenth of a core over half a second: the server's cycles keep the core's and the synth's
 //     clients a little busy for as long as they live), with an empty song and with the 16-track,
@@ -8,8 +9,13 @@
 //     and rss10_mb 10 s after the start (goals 120 MB empty, 150 MB with the file). RSS counts the
 //     JACK server's shared segment, which every client of the server locks in memory (about
 //     100 MB at this server's port count): jack_mb is that part, own_mb the rest.
-//   BM_AppPlaySixteenTracks: that file played (the service's (Play)) for 10 s: the share of a core
-//     used, beside fluidsynth -a jack playing the same file (goal: at most 1.5 times its share).
+//   BM_AppPlaySixteenTracks: a 16-track song played (the service's (Play)) in the program's window
+//     on an X server of its own (Xvfb, 1920x1080), as a user sees it, and beside it, on the same JACK
+//     server (48 kHz, periods of 256 frames) and over the same 20 s, `fluidsynth -a jack -m jack -i
+//     -s` with the same SoundFont playing the same file: the share of a core of each (core_pct,
+//     fluidsynth_pct), their ratio (goal at most 1.2), the program's user-interface thread's share
+//     (ui_pct, goal under 3 %) and the X server's (xvfb_pct: the painting's other half). BigMidiFile:
+//     that 200 000-note file; CorpusSong: openttd-openmsx's "busy_schedule.mid", 16 tracks.
 //   BM_AppIdleStopped: the empty song, stopped, for 10 s, beside fluidsynth with no file and a
 //     trivial JACK client, jack_midi_dump (goal: at most 1.2 times their sum).
 #include "AppProcess.h"
@@ -27,6 +33,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -167,10 +175,17 @@ struct Program : Child {
     }
 };
 
-bool StartProgram(Program& p, const std::string& file)
+// On a display when one is named (on the X server there, not offscreen), on a server of periods of
+// that many frames.
+bool StartProgram(Program& p, const std::string& file, const std::string& display = std::string(),
+                  int period = 1024)
 {
     p.trace = PrepareProgram("app", p.runtime);
-    p.server = std::make_unique<JackServer>("-app");
+    if (!display.empty()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    p.server = std::make_unique<JackServer>("-app", period);
     const std::string home = std::getenv("HEARTHDESK_HOME");
     std::filesystem::remove_all(home);
     mkdir(home.c_str(), 0700);
@@ -178,7 +193,7 @@ bool StartProgram(Program& p, const std::string& file)
     if (!file.empty())
         args.push_back(file);
     p.started = Clock::now();
-    p.pid = Spawn(args);
+    p.pid = Spawn(args, BenchFilePath("app-output.txt"));
     while (p.pid > 0 && Clock::now() < p.started + std::chrono::seconds(60)) {
         if (TraceHas(p.trace, "run"))
             return file.empty() || TraceHas(p.trace, "document open " + file);
@@ -245,56 +260,167 @@ BENCHMARK_CAPTURE(BM_AppStartToIdle, BigMidiFile, true)->UseManualTime()->Iterat
 
 constexpr double kMeasureSeconds = 10;
 
-void BM_AppPlaySixteenTracks(benchmark::State& state)
+// CPU seconds of one thread of the process (to the nanosecond, the scheduler's count).
+double TaskCpuSeconds(pid_t pid, pid_t tid)
 {
-    const std::string font = CSoundFontSynth::DefaultSoundFontPath();
-    if (font.empty()) {
-        SkipRun(state, "no General MIDI SoundFont installed");
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+    double ns = 0;
+    return in >> ns ? ns / 1e9 : 0;
+}
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; at <= dirs.size();) {
+        const size_t colon = std::min(dirs.find(':', at), dirs.size());
+        if (access((dirs.substr(at, colon - at) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        at = colon + 1;
+    }
+    return false;
+}
+
+// A TCP port nobody listens on now, for fluidsynth's shell server (-s), which would otherwise
+// take its fixed port from a parallel run.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
+        port = ntohs(addr.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+// The tip of the day a first start shows goes as a user sends it away (Escape); false when it
+// did not show within the seconds.
+bool CloseTipOfTheDay(const std::string& display, int seconds)
+{
+    const std::string find = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^Tip of the Day$' 2>/dev/null";
+    for (int i = 0; i < seconds * 5; ++i) {
+        std::string id;
+        if (FILE* out = popen(find.c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, out))
+                id = std::to_string(std::atol(line));
+            pclose(out);
+        }
+        if (!id.empty() && id != "0") {
+            const std::string key = "DISPLAY=" + display + " xdotool windowfocus --sync " + id + " key Escape >/dev/null 2>&1";
+            return std::system(key.c_str()) == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The first line the program wrote (why it ended, when it did).
+std::string FirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Whether the program plays, asked through a connection of its own to the service.
+bool ProgramPlays(const Program& p)
+{
+    std::string answer;
+    const int fd = Connect(p.runtime + "/hearthdesk/WINTUNE");
+    const bool yes = fd >= 0 && RoundTrip(fd, "System\n", answer) && answer == "ACK" &&
+                     RoundTrip(fd, "REQUEST Playing\n", answer) && answer == "DATA Yes";
+    if (fd >= 0)
+        close(fd);
+    return yes;
+}
+
+constexpr double kPlaySeconds = 20;
+
+void BM_AppPlaySixteenTracks(benchmark::State& state, bool corpus)
+{
+    const std::string font = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    const std::string file = corpus ? "/usr/share/games/openttd/baseset/openmsx/busy_schedule.mid" : BigSongFile();
+    if (access(font.c_str(), R_OK) != 0) {
+        SkipRun(state, "FluidR3_GM.sf2 is not installed (fluid-soundfont-gm)");
         return;
     }
-    const std::string file = BigSongFile();
+    if (access(file.c_str(), R_OK) != 0) {
+        SkipRun(state, "busy_schedule.mid is not installed (openttd-openmsx)");
+        return;
+    }
+    for (const char* tool : {"Xvfb", "xdotool", "fluidsynth", "jackd"})
+        if (!OnPath(tool)) {
+            SkipRun(state, (std::string(tool) + " is not installed").c_str());
+            return;
+        }
     for (auto _ : state) {
-        double ours = 0, theirs = 0;
-        {
-            Program p;
-            std::string answer;
-            if (!StartProgram(p, file) || !WaitIdle(p.pid, p.started + std::chrono::seconds(60))) {
-                state.SkipWithError("the program did not reach an idle main window");
-                break;
-            }
-            const int fd = Connect(p.runtime + "/hearthdesk/WINTUNE");
-            const bool played = fd >= 0 && RoundTrip(fd, "System\n", answer) && answer == "ACK" &&
-                                RoundTrip(fd, "EXECUTE 6\n(Play)", answer) && answer == "ACK";
-            // Past the presets' loading and the first blocks' rendering.
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            const bool playing = played && RoundTrip(fd, "REQUEST Playing\n", answer) && answer == "DATA Yes";
-            if (fd >= 0)
-                close(fd);
-            if (!playing) {
-                state.SkipWithError("the song did not play");
-                break;
-            }
-            ours = CoreShare({p.pid}, kMeasureSeconds);
+        XDisplay screen(1920, 1080);
+        if (screen.display.empty()) {
+            state.SkipWithError("Xvfb did not start");
+            break;
         }
-        {
-            JackServer server("-yardstick");
-            Child fluid(Spawn({"fluidsynth", "-a", "jack", "-i", "-q", "-o", "audio.jack.autoconnect=1", font, file}));
-            // Past the whole file's loading.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            if (!fluid.Alive()) {
-                state.SkipWithError("fluidsynth did not run");
-                break;
-            }
-            theirs = CoreShare({fluid.pid}, kMeasureSeconds);
+        Program p;
+        std::string failed;
+        if (!StartProgram(p, file, screen.display, 256))
+            failed = "the program did not start on the X server: " + FirstLine(BenchFilePath("app-output.txt"));
+        else if (!CloseTipOfTheDay(screen.display, 60))
+            failed = "the tip of the day did not show";
+        else if (!WaitIdle(p.pid, Clock::now() + std::chrono::seconds(60)))
+            failed = "the program did not come to rest after its start";
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            break;
         }
-        state.SetIterationTime(std::max(ours * kMeasureSeconds, 1e-6));
+        std::string answer;
+        const int fd = Connect(p.runtime + "/hearthdesk/WINTUNE");
+        const bool played = fd >= 0 && RoundTrip(fd, "System\n", answer) && answer == "ACK" &&
+                            RoundTrip(fd, "EXECUTE 6\n(Play)", answer) && answer == "ACK";
+        if (fd >= 0)
+            close(fd);
+        // fluidsynth on the program's server (the environment names it while the program lives).
+        Child fluid;
+        const std::string port = std::to_string(FreePort());
+        SpawnReading({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-q", "-o", "shell.port=" + port, "-o",
+                      "audio.jack.autoconnect=1", font, file},
+                     fluid);
+        // Past fluidsynth's loading of the font and the file, and the program's first blocks.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (!played || !fluid.Alive() || !ProgramPlays(p)) {
+            state.SkipWithError("the program or fluidsynth did not play");
+            break;
+        }
+        const double ours0 = ThreadCpuSeconds(p.pid), ui0 = TaskCpuSeconds(p.pid, p.pid);
+        const double theirs0 = ThreadCpuSeconds(fluid.pid), x0 = ThreadCpuSeconds(screen.pid);
+        std::this_thread::sleep_for(std::chrono::duration<double>(kPlaySeconds));
+        const double ours = (ThreadCpuSeconds(p.pid) - ours0) / kPlaySeconds;
+        // The user-interface thread is the process's first: its id is the process's.
+        const double ui = (TaskCpuSeconds(p.pid, p.pid) - ui0) / kPlaySeconds;
+        const double theirs = (ThreadCpuSeconds(fluid.pid) - theirs0) / kPlaySeconds;
+        const double x = (ThreadCpuSeconds(screen.pid) - x0) / kPlaySeconds;
+        // Both still at it: a song that ended (or a program that quit) would make either cheap.
+        if (!fluid.Alive() || !ProgramPlays(p)) {
+            state.SkipWithError("the program or fluidsynth stopped playing before the end of the measure");
+            break;
+        }
+        state.SetIterationTime(std::max(ours * kPlaySeconds, 1e-6));
         state.counters["core_pct"] = ours * 100;
         state.counters["fluidsynth_pct"] = theirs * 100;
         state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+        state.counters["ui_pct"] = ui * 100;
+        state.counters["xvfb_pct"] = x * 100;
     }
 }
 
-BENCHMARK(BM_AppPlaySixteenTracks)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_AppPlaySixteenTracks, BigMidiFile, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_AppPlaySixteenTracks, CorpusSong, true)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_AppIdleStopped(benchmark::State& state)
 {

@@ -290,19 +290,47 @@ void CAudFxFade::Process(double* frames, int64_t count, int channels, int64_t at
         return;
     }
     const double perFrame = double(m_weight) / double(total);
+    // Pieces of frames within one segment, whose gains a loop without a branch computes.
+    constexpr int64_t kPiece = 1024;
+    double gains[kPiece];
     size_t k = 0;
     double before = 0; // the weight of the segments before segment k
-    for (int64_t f = 0; f < count; ++f) {
+    for (int64_t f = 0; f < count;) {
         const double x = double(at + f) * perFrame;
         while (k + 1 < m_segments.size() && x >= before + m_segments[k].duration) {
             before += m_segments[k].duration;
             ++k;
         }
+        // The frames from f on that lie in segment k (f does): up to the first that reaches its
+        // end, found by halving, the places growing with the frames.
+        int64_t stop = std::min(count, f + kPiece);
+        if (k + 1 < m_segments.size()) {
+            const double end = before + m_segments[k].duration;
+            int64_t lo = f + 1;
+            while (lo < stop) {
+                const int64_t mid = lo + (stop - lo) / 2;
+                if (double(at + mid) * perFrame >= end)
+                    stop = mid;
+                else
+                    lo = mid + 1;
+            }
+        }
         const AudFadeParams& s = m_segments[k];
-        const double t = (x - before) / s.duration;
-        const double gain = (s.start + (double(s.end) - s.start) * t) / s.full;
-        for (int c = 0; c < channels; ++c)
-            frames[f * channels + c] *= gain;
+        const double start = s.start, rise = double(s.end) - s.start;
+        const double duration = s.duration, full = s.full;
+        // The frame's index as the piece's first plus a small whole number: the same double as
+        // the index converted, from a conversion the compiler vectorises.
+        const double first = double(at + f);
+        const int n = int(stop - f);
+        for (int i = 0; i < n; ++i) {
+            const double t = ((first + double(i)) * perFrame - before) / duration;
+            gains[i] = (start + rise * t) / full;
+        }
+        double* frame = frames + f * channels;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
+                frame[i * channels + c] *= gains[i];
+        f = stop;
     }
 }
 

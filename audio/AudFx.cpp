@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <new>
 #include <set>
 
@@ -394,9 +395,17 @@ bool CAudFxNormalize::Begin(const CAudMaterial& audio, int64_t first, int64_t en
 
 void CAudFxNormalize::Process(double* frames, int64_t count, int channels, int64_t, int64_t)
 {
-    for (int64_t f = 0; f < count; ++f)
-        for (int c = 0; c < channels; ++c)
-            frames[f * channels + c] *= m_gains[static_cast<size_t>(c)];
+    if (std::adjacent_find(m_gains.begin(), m_gains.end(), std::not_equal_to<>()) == m_gains.end()) {
+        const double gain = m_gains.front();
+        for (int64_t i = 0; i < count * channels; ++i)
+            frames[i] *= gain;
+        return;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const double gain = m_gains[static_cast<size_t>(c)];
+        for (int64_t f = 0; f < count; ++f)
+            frames[f * channels + c] *= gain;
+    }
 }
 
 void CAudFxReverse::Process(double* frames, int64_t count, int channels, int64_t, int64_t)

@@ -1,6 +1,6 @@
 // Samples as the store's wave files hold them (little-endian; 8-bit unsigned) to and from doubles
-// of full scale 1.0, the conversion libsndfile would make, done here over whole blocks so that
-// reads and writes can go to the file as large pieces of bytes.
+// of full scale 1.0, the conversion libsndfile would make, done here over whole blocks (in loops
+// the compiler vectorises) so that reads and writes can go to the file as large pieces of bytes.
 #pragma once
 
 #include <cstdint>

@@ -352,6 +352,15 @@ protected:
         ASSERT_EQ(ins.size(), 1u);
         input = ins[0];
     }
+    // The sender's port into the program's input 1.
+    void PatchIn(const SignalClient& sender)
+    {
+        jack_status_t st;
+        jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdtakepatch").c_str(), JackNoStartServer, &st);
+        ASSERT_NE(patch, nullptr);
+        EXPECT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
+        jack_client_close(patch);
+    }
     // A song with the MIDI note at tick 0 (on the capture port) and track 2 armed on input 1,
     // playing on the first audio output.
     CTunemillDoc* NewSong()
@@ -442,11 +451,7 @@ TEST_F(AudioTakeJack, EachWayOfStoppingMakesTheTakeAClipOfOneRecordingStep)
     StartWithInput(capture);
     SignalClient sender(jacktest::UniqueName("hdtakesend"));
     ASSERT_TRUE(sender.IsOpen());
-    jack_status_t st;
-    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdtakepatch").c_str(), JackNoStartServer, &st);
-    ASSERT_NE(patch, nullptr);
-    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
-    jack_client_close(patch);
+    ASSERT_NO_FATAL_FAILURE(PatchIn(sender));
 
     // Stop: the Stop command; Play again (what Space runs); Record toggled off while the song
     // plays on, then Stop.
@@ -512,11 +517,7 @@ TEST_F(AudioTakeJack, LoopRecordingMakesATakeOfEachPassAndPunchKeepsItsWindow)
     StartWithInput(capture);
     SignalClient sender(jacktest::UniqueName("hdloopsend"));
     ASSERT_TRUE(sender.IsOpen());
-    jack_status_t st;
-    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdlooppatch").c_str(), JackNoStartServer, &st);
-    ASSERT_NE(patch, nullptr);
-    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
-    jack_client_close(patch);
+    ASSERT_NO_FATAL_FAILURE(PatchIn(sender));
 
     {
         SCOPED_TRACE("loop");
@@ -716,11 +717,7 @@ TEST_F(AudioTakeJack, AGraphStalledNowAndThenLosesNoCapturedBlock)
     SignalClient sender(jacktest::UniqueName("hdstallsend"));
     SignalClient staller(jacktest::UniqueName("hdstaller"), 30, 3 * kRate / 2);
     ASSERT_TRUE(sender.IsOpen() && staller.IsOpen());
-    jack_status_t st;
-    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdstallpatch").c_str(), JackNoStartServer, &st);
-    ASSERT_NE(patch, nullptr);
-    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
-    jack_client_close(patch);
+    ASSERT_NO_FATAL_FAILURE(PatchIn(sender));
 
     CTunemillDoc* doc = NewSong();
     ASSERT_NE(doc, nullptr);
@@ -757,21 +754,26 @@ TEST_F(AudioTakeJack, AGraphStalledNowAndThenLosesNoCapturedBlock)
 // (asynchronous: it passes by the cycles a late client made it miss, and such a client is told the
 // frame of the server's newer cycle while its inputs may hold the older one's): every block of the
 // server's cycles in every take is the input of its own moment, or silence where the server found
-// the program's cycle late; never the input of another moment.
+// the program's cycle late (or the sender's, which holds it up); never the input of another moment.
 TEST_F(AudioTakeJack, UnderLoadLoopPassesAndPunchesHoldOnlyTheirOwnMoments)
 {
-    REQUIRE_JACK();
-    const std::string shared = std::getenv("JACK_DEFAULT_SERVER");
+    // A server of its own only (not the shared synchronous one as well).
     const std::string name = jacktest::UniqueName("hdtakeload");
     const std::string log = home.File("jackd.log");
     std::string why;
     const int server = jacktest::StartServer(name, &why, false, log);
+    if (server < 0 && why.find("not installed") != std::string::npos)
+        GTEST_SKIP() << why;
     ASSERT_GT(server, 0) << why;
+    const char* before = std::getenv("JACK_DEFAULT_SERVER");
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     // The program goes before its server; the clients below close before this does.
     struct Restore {
         std::unique_ptr<CTunemillApp>& app;
-        std::string shared;
+        std::string before;
+        bool had;
         int server;
         ~Restore()
         {
@@ -779,20 +781,19 @@ TEST_F(AudioTakeJack, UnderLoadLoopPassesAndPunchesHoldOnlyTheirOwnMoments)
                 app->ExitInstance();
                 app.reset();
             }
-            setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+            if (had)
+                setenv("JACK_DEFAULT_SERVER", before.c_str(), 1);
+            else
+                unsetenv("JACK_DEFAULT_SERVER");
             jacktest::StopServer(server, false);
         }
-    } restore{app, shared, server};
+    } restore{app, before ? before : "", before != nullptr, server};
     jacktest::PeerClient capture(jacktest::UniqueName("hdloadcap"));
     ASSERT_TRUE(capture.IsOpen());
     StartWithInput(capture);
     SignalClient sender(jacktest::UniqueName("hdloadsend"));
     ASSERT_TRUE(sender.IsOpen());
-    jack_status_t st;
-    jack_client_t* patch = jack_client_open(jacktest::UniqueName("hdloadpatch").c_str(), JackNoStartServer, &st);
-    ASSERT_NE(patch, nullptr);
-    ASSERT_EQ(jack_connect(patch, sender.PortName().c_str(), input.c_str()), 0);
-    jack_client_close(patch);
+    ASSERT_NO_FATAL_FAILURE(PatchIn(sender));
 
     BlockTally tally;
     int takes = 0;
@@ -849,14 +850,16 @@ TEST_F(AudioTakeJack, UnderLoadLoopPassesAndPunchesHoldOnlyTheirOwnMoments)
             app->CloseDocumentWithoutAsking(doc);
         }
     }
-    // The server tells of each client it found late.
+    // The server tells of each client it found late: the program, or the sender, which holds the
+    // program up with it (the program waits for its input, so the server names only the sender).
     std::ifstream lines(log);
     const std::string ours = "client = " + input.substr(0, input.find(':')) + " was not finished";
+    const std::string senders = "client = " + sender.PortName().substr(0, sender.PortName().find(':')) + " was not finished";
     int lateCycles = 0;
     for (std::string line; std::getline(lines, line);)
-        lateCycles += line.find(ours) != std::string::npos;
+        lateCycles += line.find(ours) != std::string::npos || line.find(senders) != std::string::npos;
     std::printf("%d takes, %d blocks: %d silent in %d stretches, %d in cycles the sender ran late; the server found "
-                "%d cycles of the program late\n",
+                "%d cycles of the program or the sender late\n",
                 takes, tally.blocks, tally.silent, tally.silentStretches, tally.bySender, lateCycles);
     std::string wrong;
     for (const std::string& w : tally.wrong)

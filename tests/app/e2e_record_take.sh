@@ -38,13 +38,9 @@ trap 'kill $metro 2>/dev/null || true; e2e_cleanup' EXIT
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_save e2e_quit e2e_launch e2e_activate_main)
+$(declare -f e2e_settle e2e_save e2e_quit e2e_launch e2e_activate_main e2e_wait_trace e2e_arm_input_1)
 work="$work"
 key() { xdotool key --clearmodifiers "\$@"; sleep 0.3; }
-wait_trace() {  # pattern count: until the trace has that many lines matching it
-  for _ in \$(seq 1 100); do [ "\$(grep -c "\$1" "$work/trace" 2>/dev/null || true)" -ge "\$2" ] && return 0; sleep 0.1; done
-  echo "the trace never showed \$2 of: \$1"; tail -30 "$work/trace"; return 1
-}
 clip_shown() {  # whether an audio clip (its name strip's colour) is on the screen
   "$grab" "$work/screen.ppm" && /usr/bin/python3 "$e2e_finder" "$work/screen.ppm" 0,187,187 >/dev/null
 }
@@ -55,32 +51,25 @@ metro=\$(jack_lsp 2>/dev/null | grep '^hdmetro:' | head -1)
 jack_connect "\$metro" hearthdesk:audio_in_1
 e2e_activate_main
 sleep 0.5
-# Track 1's Source (the sixth column) to Input 1 with the keypad's plus (its first press on an
-# empty row makes the track), then its R column armed.
-for _ in \$(seq 1 16); do xdotool key Left; done
-for _ in 1 2 3 4 5; do xdotool key Right; done
-key KP_Add
-key KP_Add
-key Left
-key Return
+e2e_arm_input_1
 "$grab" "$out/e2e-take-armed.png" || true
 key r
-wait_trace '^command 32796 ' 1
+e2e_wait_trace '^command 32796 ' 1
 sleep 4
 key space
-wait_trace '^recording ' 1
+e2e_wait_trace '^recording ' 1
 sleep 0.5
 "$grab" "$out/e2e-take-recorded.png" || true
 clip_shown || { echo "no audio clip on the screen after Stop"; exit 1; }
 key ctrl+z
-wait_trace '^command 57643 ' 1
+e2e_wait_trace '^command 57643 ' 1
 sleep 0.5
 "$grab" "$out/e2e-take-undone.png" || true
 ! clip_shown || { echo "the clip is still on the screen after Undo"; exit 1; }
 e2e_save 1
 cp "$file" "$work/undone.sqp"
 key ctrl+a
-wait_trace '^command 57644 ' 1
+e2e_wait_trace '^command 57644 ' 1
 sleep 0.5
 clip_shown || { echo "Redo did not bring the clip back"; exit 1; }
 e2e_save 2
@@ -88,10 +77,10 @@ e2e_save 2
 wc -l <"$work/jackd.log" >"$work/log-mark"
 for n in \$(seq 1 10); do
   key r
-  wait_trace '^command 32796 ' \$((n + 1))
+  e2e_wait_trace '^command 32796 ' \$((n + 1))
   sleep 1
   key space
-  wait_trace '^recording ' \$((n + 1))
+  e2e_wait_trace '^recording ' \$((n + 1))
 done
 wc -l <"$work/jackd.log" >"$work/log-end"
 uptime >"$work/load"

@@ -7,9 +7,9 @@
 # every file it writes run beside the program, R and Space record ten takes of two seconds. The
 # saved project's ten clips are laid against what was sent, block by block of the server's cycles:
 # each block must be the input of its own moment, or silence where the server logged a late cycle
-# of the program (a late cycle may lose input, and silence keeps the take's place); a block of
-# another moment's input fails the test, as does one the signal does not hold at all. Blocks of
-# cycles the sender itself ran late are told apart and only reported.
+# of the program or of the sender that holds it up (a late cycle may lose input, and silence keeps
+# the take's place); a block of another moment's input fails the test, as does one the signal does
+# not hold at all. Blocks of cycles the sender itself ran late are told apart and only reported.
 # Usage: e2e_take_under_load.sh HEARTHDESK FRAMESIGNAL SONGDUMP EMPTY_SQP OUTPUT_DIR
 set -euo pipefail
 program=$1
@@ -42,36 +42,25 @@ trap 'load_stop; kill $sender 2>/dev/null || true; e2e_cleanup' EXIT
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_save e2e_quit e2e_launch e2e_activate_main)
+$(declare -f e2e_settle e2e_save e2e_quit e2e_launch e2e_activate_main e2e_wait_trace e2e_arm_input_1)
 work="$work"
 key() { xdotool key --clearmodifiers "\$@"; sleep 0.3; }
-wait_trace() {  # pattern count: until the trace has that many lines matching it
-  for _ in \$(seq 1 300); do [ "\$(grep -c "\$1" "$work/trace" 2>/dev/null || true)" -ge "\$2" ] && return 0; sleep 0.1; done
-  echo "the trace never showed \$2 of: \$1"; tail -30 "$work/trace"; return 1
-}
 e2e_launch "$program" "$file"
 for _ in \$(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^hearthdesk:audio_in_1\$' && break; sleep 0.1; done
 jack_connect hdframes:out hearthdesk:audio_in_1
 e2e_activate_main
 sleep 0.5
-# Track 1's Source (the sixth column) to Input 1 with the keypad's plus (its first press on an
-# empty row makes the track), then its R column armed.
-for _ in \$(seq 1 16); do xdotool key Left; done
-for _ in 1 2 3 4 5; do xdotool key Right; done
-key KP_Add
-key KP_Add
-key Left
-key Return
+e2e_arm_input_1
 # The load comes now (the script outside starts it); the server's log is read from here.
 touch "$work/armed"
 for _ in \$(seq 1 100); do [ -e "$work/loaded" ] && break; sleep 0.1; done
 wc -l <"$work/jackd.log" >"$work/log-mark"
 for n in \$(seq 1 $takes); do
   key r
-  wait_trace '^command 32796 ' \$n
+  e2e_wait_trace '^command 32796 ' \$n 300
   sleep $seconds
   key space
-  wait_trace '^recording ' \$n
+  e2e_wait_trace '^recording ' \$n 300
 done
 wc -l <"$work/jackd.log" >"$work/log-end"
 uptime >"$work/load"
@@ -120,8 +109,14 @@ first = int(frames.min())
 steps = np.diff(frames)
 odd = np.flatnonzero((steps != period) | (after[1:] != frames[1:])) + 1
 sender_late = [(int(frames[i - 1]), int(frames[i]) + period) for i in odd]
-late = np.array([float(l.split()[0]) for l in open(window) if 'client = hearthdesk was not finished' in l])
-print(f'the server logged {len(late)} late cycles of the program while recording; the sender ran {len(odd)} of its own late')
+# The server's late cycles of the program, and of the sender, which holds the program up with it
+# (the program waits for its input, so the server names only the sender then).
+lines = open(window).read().splitlines()
+ours = [float(l.split()[0]) for l in lines if 'client = hearthdesk was not finished' in l]
+senders = [float(l.split()[0]) for l in lines if 'client = hdframes was not finished' in l]
+late = np.array(ours + senders)
+print(f'the server logged {len(ours)} late cycles of the program while recording and {len(senders)} of the sender; '
+      f'the sender ran {len(odd)} of its own late by its clock')
 
 def sent_at(pos):  # signal index of a frame
     return pos - first
@@ -139,7 +134,7 @@ song = json.load(open(saved))
 clips = [e for t in song['tracks'] for c in t['clips'] for e in c['events'] if e.get('segments')]
 if len(clips) != takes:
     sys.exit(f'{len(clips)} audio clips saved, {takes} takes recorded')
-failures, silences, excused, total = [], 0, 0, 0
+failures, silences, excused, total, farthest = [], 0, 0, 0, 0.0
 for n, clip in enumerate(clips):
     parts = []
     for path, channel, start, count in clip['segments']:
@@ -176,8 +171,11 @@ for n, clip in enumerate(clips):
         if (right[b0:b1] | zero[b0:b1]).all():
             silences += 1
             near = float(np.min(np.abs(late - t))) if len(late) else float('inf')
-            if near > 1.0 and not by_sender:
-                failures.append(f'take {n + 1}: silence at frame {frame} where no late cycle of the program was logged')
+            if by_sender:
+                continue
+            farthest = max(farthest, near)
+            if near > 1.0:
+                failures.append(f'take {n + 1}: silence at frame {frame}, {near:.2f} s from the nearest late cycle logged')
             continue
         k0 = b0 + int(np.flatnonzero(~right[b0:b1] & ~zero[b0:b1])[0])
         wrong = x[k0:b1]
@@ -190,7 +188,8 @@ for n, clip in enumerate(clips):
             print(f'take {n + 1}: a block at frame {frame} holds {what}, in a cycle the sender ran late')
         else:
             failures.append(f'take {n + 1}: the block at frame {frame} holds {what}')
-print(f'{takes} takes, {total} blocks: {silences} silent, {excused} in cycles the sender ran late')
+print(f'{takes} takes, {total} blocks: {silences} silent (at most {farthest:.3f} s from a late cycle logged), '
+      f'{excused} in cycles the sender ran late')
 if failures:
     print('\n'.join(failures))
     sys.exit(f'{len(failures)} blocks are not the input of their moment nor silence for a late cycle')

@@ -43,6 +43,13 @@
 #   e2e_quit                (on the screen) the program started as $pid goes. Pass both in with
 #                           declare -f
 #   e2e_saved NAME [N]      fails unless the trace tells of N saves of a file named NAME (1)
+#   e2e_wait_trace PATTERN [N [TENTHS]]  (on the screen) until the trace has N lines matching
+#                           PATTERN (1), for at most TENTHS tenths of a second (100); else the
+#                           trace's end and a failure. Pass it in with declare -f
+#   e2e_arm_input_1         (on the screen) in an empty project's track view, the keyboard sets
+#                           track 1's Source to Input 1 (the keypad's plus on the sixth column; its
+#                           first press on an empty row makes the track) and arms it (its R column).
+#                           Pass it in with declare -f
 
 e2e_finder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/find_midi_clip.py"
 
@@ -281,6 +288,24 @@ e2e_quit() {
 e2e_saved() {
   [ "$(grep -c "^document save .*$1 ok" "$work/trace" 2>/dev/null)" -ge "${2:-1}" ] 2>/dev/null && return 0
   echo "the song was not saved${2:+ $2 times}"; cat "$work/trace"; exit 1
+}
+
+e2e_wait_trace() {
+  for _ in $(seq 1 "${3:-100}"); do
+    [ "$(grep -c "$1" "$work/trace" 2>/dev/null || true)" -ge "${2:-1}" ] && return 0
+    sleep 0.1
+  done
+  echo "the trace never showed ${2:-1} of: $1"; tail -30 "$work/trace"; return 1
+}
+
+e2e_arm_input_1() {
+  for _ in $(seq 1 16); do xdotool key Left; done
+  for _ in 1 2 3 4 5; do xdotool key Right; done
+  local k
+  for k in KP_Add KP_Add Left Return; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.3
+  done
 }
 
 e2e_launch() {

@@ -434,8 +434,10 @@ TEST_F(VideoViewTest, ExportVideoToAviWithAKeyFrameRate)
         EXPECT_EQ(dlg->QualityText()->text(), QStringLiteral("75%"));
         dlg->QualitySlider()->setValue(-1);
         dlg->AudioCombo()->setCurrentIndex(dlg->AudioCombo()->findData(QStringLiteral("mp2")));
+        // The name typed into its field, as the user gives it: once the field has the focus,
+        // which may come before or after this step, selectFile leaves the field as it is.
         dlg->setDirectory(QFileInfo(QString::fromStdString(out)).absolutePath());
-        dlg->selectFile(QString::fromStdString(out));
+        dlg->NameEdit()->setText(QFileInfo(QString::fromStdString(out)).fileName());
         QApplication::processEvents();
         Save(dlg, "export-video-dialog.png");
         static_cast<QDialog*>(dlg)->accept();

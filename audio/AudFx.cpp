@@ -328,9 +328,16 @@ void CAudFxFade::Process(double* frames, int64_t count, int channels, int64_t at
             gains[i] = (start + rise * t) / full;
         }
         double* frame = frames + f * channels;
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c)
-                frame[i * channels + c] *= gains[i];
+        if (channels == 2) { // the usual case, as a loop the compiler vectorises
+            for (int i = 0; i < n; ++i) {
+                frame[2 * i] *= gains[i];
+                frame[2 * i + 1] *= gains[i];
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    frame[i * channels + c] *= gains[i];
+        }
         f = stop;
     }
 }

@@ -123,6 +123,14 @@ std::vector<uint8_t> CAudArchive::SaveChunk() const
     return out.bytes;
 }
 
+bool CAudArchive::MakeFilesDurable() const
+{
+    for (const AudStoreFilePtr& f : m_files)
+        if (!f->MakeDurable())
+            return false;
+    return true;
+}
+
 std::vector<uint8_t> CAudArchive::Write(const CAudEvent* event) const
 {
     Out out;

@@ -20,6 +20,9 @@ public:
     void AddToChunk(const CAudEvent* event);
     bool IsEmpty() const { return m_files.empty(); }
     std::vector<uint8_t> SaveChunk() const;
+    // Makes every file the chunk lists durable (CAudStoreFile::MakeDurable): called before a
+    // project image naming them is kept anywhere. False, errno set, when a sync failed.
+    bool MakeFilesDurable() const;
     std::vector<uint8_t> Write(const CAudEvent* event) const;
 
     // Reading. False when the bytes are not an archive of ours (the caller keeps them as they

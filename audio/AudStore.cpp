@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string_view>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -28,19 +27,6 @@ std::string Folder()
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
-}
-
-// Syncs the folder a file was just renamed into; a file system that cannot sync a folder keeps
-// its names safe without (EINVAL).
-bool SyncFolderOf(const std::string& path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = fsync(fd) == 0 || errno == EINVAL;
-    close(fd);
-    return ok;
 }
 
 bool SameInfo(const SAudWaveInfo& a, const SAudWaveInfo& b)
@@ -178,6 +164,7 @@ bool CAudStore::CWriter::Create(int channels, int rate, int format)
     m_path = folder + "/" + FileName(id);
     m_temp = m_path + ".part";
     errno = 0;
+    m_writer.SetSyncOnClose(false);
     if (!m_writer.Create(m_temp, channels, rate, format)) {
         AudSetLastError(errno == ENOSPC || errno == EDQUOT ? AUD_ERR_DISK_FULL : AUD_ERR_WRITE);
         return false;
@@ -225,11 +212,10 @@ AudStoreFilePtr CAudStore::CWriter::Commit()
         unlink(m_temp.c_str());
         return nullptr;
     }
-    // The name on the disk as well as the bytes, before anything may name the file.
-    if (!SyncFolderOf(m_path)) {
-        AudSetLastError(AUD_ERR_WRITE);
-        unlink(m_path.c_str());
-        return nullptr;
-    }
-    return Open(m_path, m_info);
+    // Synced when a project first names it: an edit, an import or a take does not wait for the
+    // disk, and a file no saved project names is worth nothing after a crash anyway.
+    AudStoreFilePtr file = Open(m_path, m_info);
+    if (file)
+        file->MarkUnsynced();
+    return file;
 }

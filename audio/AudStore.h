@@ -43,8 +43,8 @@ public:
         bool Write(const double* frames, int64_t count);
         // Frames as bytes in the layout of a reader's HasRawLayout, for a file of the same format.
         bool WriteRaw(const void* frames, int64_t count);
-        // The finished file, synced to the disk with its name; null when a write, the close or a
-        // sync failed (error set: disk full).
+        // The finished file, left to be synced when a project first names it
+        // (CAudStoreFile::MakeDurable); null when a write or the close failed (error set: disk full).
         AudStoreFilePtr Commit();
         int GetFormat() const { return m_info.format; }
         int GetChannels() const { return m_info.channels; }

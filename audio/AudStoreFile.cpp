@@ -2,6 +2,11 @@
 #include "audio/AudStoreFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 CAudStoreFile::CAudStoreFile(std::string path, const SAudWaveInfo& info) : m_path(std::move(path)), m_info(info) {}
 
@@ -72,5 +77,37 @@ bool CAudStoreFile::Read(int64_t first, int64_t count, double* out) const
         m_position = -1;
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// fsync of what path names, errno kept from a failure; a file system that cannot sync a folder
+// keeps its names safe without (EINVAL).
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0 || ((flags & O_DIRECTORY) && errno == EINVAL);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return ok;
+}
+
+} // namespace
+
+bool CAudStoreFile::MakeDurable() const
+{
+    if (m_synced)
+        return true;
+    // The bytes, then the name the rename gave them. A file removed behind the engine's back has
+    // nothing left to sync: the project names it as missing audio, as it would have before.
+    if (!SyncPath(m_path, 0))
+        return errno == ENOENT;
+    if (!SyncPath(std::filesystem::path(m_path).parent_path().string(), O_DIRECTORY))
+        return false;
+    m_synced = true;
     return true;
 }

@@ -4,6 +4,7 @@
 // are under the file's lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,14 @@ public:
     // Whether the file can be read as it was written (opens it when it is not open yet).
     bool IsReadable() const;
 
+    // Syncs the file and the folder that names it to the disk, once: the store commits the files
+    // it writes without a sync (MarkUnsynced), and the first project image that names one makes
+    // it durable here, before the project is kept anywhere. True at once for any other file, and
+    // for one that is gone (missing audio, as the project will name it); false, errno set, when a
+    // sync failed.
+    bool MakeDurable() const;
+    void MarkUnsynced() const { m_synced = false; }
+
 private:
     bool OpenLocked() const REQUIRES(m_lock);
 
@@ -43,6 +52,7 @@ private:
     mutable bool m_opened GUARDED_BY(m_lock) = false;
     mutable bool m_broken GUARDED_BY(m_lock) = false;
     mutable int64_t m_position GUARDED_BY(m_lock) = -1;
+    mutable std::atomic<bool> m_synced{true};
 };
 
 using AudStoreFilePtr = std::shared_ptr<const CAudStoreFile>;

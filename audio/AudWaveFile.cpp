@@ -410,7 +410,7 @@ bool CAudWaveWriter::WriteRawFrames(const void* in, int64_t frames)
     m_written += frames;
     // The disk starts on what is written while the rest is made, so that the sync at the close
     // waits only for the last of it.
-    if (m_dataBytes - m_behind >= kWriteBehindBytes) {
+    if (m_sync && m_dataBytes - m_behind >= kWriteBehindBytes) {
         sync_file_range(m_fd, off_t(m_behind), 0, SYNC_FILE_RANGE_WRITE);
         m_behind = m_dataBytes;
     }
@@ -435,6 +435,6 @@ bool CAudWaveWriter::Close()
         ok = sf_close(file) == 0 && ok;
     }
     // The header written last is synced with the samples: the file is whole on the disk.
-    ok = ok && fsync(fd) == 0;
+    ok = ok && (!m_sync || fsync(fd) == 0);
     return close(fd) == 0 && ok;
 }

@@ -74,12 +74,17 @@ public:
     // Writes the header's sizes and syncs the file, header and samples, to the disk. False when
     // any write, the sync or the close failed (the disk is full, most likely).
     bool Close();
+    // Whether Close syncs the file (the default), the disk started on its bytes every 8 MB as
+    // they are written so that the sync waits only for the last of them. The store's files are
+    // synced later instead, when a project first names them.
+    void SetSyncOnClose(bool sync) { m_sync = sync; }
     int64_t GetFramesWritten() const { return m_written; }
 
 private:
     void* m_file = nullptr; // SNDFILE, on m_fd
     int m_fd = -1;
     bool m_own = false;     // a floating file written here instead of by libsndfile
+    bool m_sync = true;
     uint64_t m_dataBytes = 0;
     uint64_t m_behind = 0;  // the samples' bytes the disk was asked to start on
     int m_channels = 0;

@@ -6,6 +6,7 @@
 #include "audio/AudDocument.h"
 #include "audio/AudEvent.h"
 #include "audio/AudTrack.h"
+#include "platform/sys/File.h"
 #include "song/ChunkScope.h"
 #include "song/Seq.h"
 #include "song/SeqAudFxHost.h"
@@ -15,6 +16,7 @@
 #include "song/Track.h"
 #include "song/SeqVideoHost.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -413,6 +415,10 @@ void WriteAudioArchiveChunk(NativeWriter& w)
         return true;
     });
     if (!archive->IsEmpty()) {
+        // The store writes its files without a sync: those the project names are made durable
+        // before the project is kept anywhere (a save renames it into place after this).
+        if (!archive->MakeFilesDurable())
+            throw CFileException(CFileException::CauseFromErrno(errno), errno);
         w.audio = archive;
         WriteFixedChunk(w, chunkAudioArchive, archive->SaveChunk());
         return;

@@ -1,56 +1,26 @@
-// A wave file the writer closed, and a store file committed, are on the disk whole when the call
-// returns, header and samples: the kernel's count of the file's cached pages still to be written
-// (cachestat) is 0, for each way the writer writes a format (our own floating header, libsndfile's
-// header rewritten at the close) and for files past the writer's write-behind step.
+// What makes wave files durable. A wave file the writer closed (an export) is on the disk whole
+// when Close returns, header and samples: the kernel's count of the file's cached pages still to
+// be written is 0, for each way the writer writes a format (our own floating header, libsndfile's
+// header rewritten at the close) and for files past the writer's write-behind step. A store file
+// is committed without that wait and is made durable, once, when a project first names it.
 #include "support/AudioStoreFixture.h"
+#include "support/PageCache.h"
 
 #include "audio/AudWaveFile.h"
 
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#ifndef __NR_cachestat
-#define __NR_cachestat 451
-#endif
-
 namespace {
-
-struct CacheStatRange {
-    uint64_t off, len;
-};
-struct CacheStat {
-    uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
-};
-
-// The file's cached pages still dirty or being written; -1 without cachestat (kernels before 6.5).
-int64_t PagesNotOnDisk(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -2;
-    CacheStatRange range{0, 0};
-    CacheStat stat{};
-    const long got = syscall(__NR_cachestat, fd, &range, &stat, 0);
-    close(fd);
-    if (got != 0)
-        return errno == ENOSYS ? -1 : -2;
-    return int64_t(stat.dirty + stat.writeback);
-}
 
 class AudWaveDurable : public AudioStoreFixture {};
 
 } // namespace
 
-TEST_F(AudWaveDurable, AClosedOrCommittedFileHasNothingLeftToWrite)
+TEST_F(AudWaveDurable, AClosedFileHasNothingLeftToWriteAndAStoreFileOnceMadeDurable)
 {
-    if (PagesNotOnDisk("/proc/self/exe") == -1)
+    if (!CanCountPagesNotOnDisk())
         GTEST_SKIP() << "the kernel has no cachestat";
     struct Case {
         int format, channels;
@@ -76,6 +46,7 @@ TEST_F(AudWaveDurable, AClosedOrCommittedFileHasNothingLeftToWrite)
         ASSERT_TRUE(store.Write(frames.data(), c.frames));
         const AudStoreFilePtr file = store.Commit();
         ASSERT_TRUE(file);
+        ASSERT_TRUE(file->MakeDurable());
         EXPECT_EQ(PagesNotOnDisk(file->GetPath()), 0);
         // What is on the disk is the whole file.
         CAudWaveReader reader;

@@ -4,6 +4,7 @@
 // brings its audio along.
 #include "SongFileSupport.h"
 #include "support/AudioStoreFixture.h"
+#include "support/PageCache.h"
 
 #include "audio/AudDocument.h"
 #include "audio/AudTrack.h"
@@ -122,6 +123,25 @@ TEST_F(AudioProject, SaveAndReloadKeepEveryClipsAudio)
     for (const auto& e : std::filesystem::directory_iterator(Store()))
         files += e.path().extension() == ".wav";
     EXPECT_EQ(files, 3u);
+}
+
+// The store writes its files without waiting for the disk; a saved project names none that a
+// crash could take back: the save syncs every store file it names before the project is renamed
+// into place (the kernel's count of their pages still to be written is then 0).
+TEST_F(AudioProject, ASavedProjectsStoreFilesAreOnTheDisk)
+{
+    if (!CanCountPagesNotOnDisk())
+        GTEST_SKIP() << "the kernel has no cachestat";
+    SongPtr song = EditedSong();
+    ASSERT_EQ(SaveSongToPath(song.get(), File("song.sqp")), sfsSuccess);
+    std::vector<std::string> named;
+    ASSERT_EQ(ReadAudioFileRefs(File("song.sqp"), named), sfsSuccess);
+    ASSERT_EQ(named.size(), 3u);
+    for (const auto& e : std::filesystem::directory_iterator(Store()))
+        if (e.path().extension() == ".wav") {
+            SCOPED_TRACE(e.path().string());
+            EXPECT_EQ(PagesNotOnDisk(e.path().string()), 0);
+        }
 }
 
 namespace {

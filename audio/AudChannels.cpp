@@ -7,11 +7,11 @@
 #include "audio/AudRecorder.h"
 #include "audio/AudTrack.h"
 #include "audio/AudTransport.h"
+#include "platform/sys/CritSec.h"
 
 #include <array>
 #include <atomic>
 #include <map>
-#include <mutex>
 
 struct CAudChannels::State {
     std::atomic<bool> open{false};
@@ -26,9 +26,9 @@ struct CAudChannels::State {
         CAudEvent* event;
     };
     // Guards armed and recorded: the user-interface thread arms and takes, the disk thread adds.
-    mutable std::mutex recordLock;
-    std::map<int, int> armed;  // input -> track
-    std::map<int, std::vector<Recorded>> recorded;
+    mutable CMutex recordLock;
+    std::map<int, int> armed GUARDED_BY(recordLock);  // input -> track
+    std::map<int, std::vector<Recorded>> recorded GUARDED_BY(recordLock);
 
     // Read by the process cycle without locks.
     std::atomic<bool> monitor{false};
@@ -121,7 +121,7 @@ bool CAudChannels::ArmRecord(int input, int track, bool on)
 {
     if (input < 0 || input >= GetInputCount())
         return false;
-    std::lock_guard lock(m_s->recordLock);
+    CMutexLock lock(m_s->recordLock);
     if (on) {
         m_s->armed[input] = track;
     } else {
@@ -133,7 +133,7 @@ bool CAudChannels::ArmRecord(int input, int track, bool on)
 
 bool CAudChannels::IsArmedForRecord(int input) const
 {
-    std::lock_guard lock(m_s->recordLock);
+    CMutexLock lock(m_s->recordLock);
     return m_s->armed.count(input) != 0;
 }
 
@@ -145,7 +145,7 @@ bool CAudChannels::AddRecordedEvent(int input, int64_t startSample, CAudEvent* e
         CAudEvent::Destroy(event);
         return false;
     }
-    std::lock_guard lock(m_s->recordLock);
+    CMutexLock lock(m_s->recordLock);
     try {
         m_s->recorded[input].push_back({startSample, pass, event});
     } catch (...) {
@@ -159,7 +159,7 @@ bool CAudChannels::GetRecordEvents(int input, CAudTrack& scratch, std::vector<in
 {
     std::vector<State::Recorded> taken;
     {
-        std::lock_guard lock(m_s->recordLock);
+        CMutexLock lock(m_s->recordLock);
         auto it = m_s->recorded.find(input);
         if (it == m_s->recorded.end())
             return false;

@@ -70,6 +70,7 @@ public:
     bool SwapTrackDocument(int number, CAudDocument* other);
 
     // Controller values of the engine's outputs by channel and controller; -1 when never set.
+    // User-interface thread only, as a track's (the transport's OnChannelsController is a live send).
     int GetCurrentCtrlValue(int channel, int controller) const;
     bool SetCurrentCtrlValue(int channel, int controller, int value);
     // Every value set, keyed by channel above the controller byte (as the tracks key theirs).

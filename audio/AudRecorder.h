@@ -100,6 +100,8 @@ private:
     std::atomic<int> m_pass{0};               // loop passes since recording began
     std::atomic<uint32_t> m_asked{0}, m_seen{0};
     std::atomic<bool> m_loss{false};
+    // Set by the user-interface thread outside a recording (the ports' open and close, SetFormat
+    // under the transport's lock before a play); read by Drain, under that lock, as takes begin and end.
     int m_rate = 48000;
     int m_format = 16;
     CAudChannels* m_channels = nullptr;

@@ -104,6 +104,9 @@ public:
     void SetUseAuxBus(int bus, bool use);
 
     // Live controller values (volume 7, pan 10, ...) by channel and controller; -1 when never set.
+    // User-interface thread only: the engine's live sends set them there (a console move, and the
+    // track defaults and search back of a start or seek, run by the thread that starts playback);
+    // the play thread renders a playing clip's controllers into the output blocks, never here.
     void OnController(int channel, int controller, int value);
     int GetCurrentCtrlValue(int channel, int controller) const;
     bool SetCurrentCtrlValue(int channel, int controller, int value);

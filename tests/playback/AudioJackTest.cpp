@@ -375,6 +375,56 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
     }
 }
 
+// The program closes its engine at a quit signal whatever plays: closing it in the middle of a
+// take stops the recording first, so the take is written whole before the ports go (their close
+// tells the recorder of no inputs at the server's rate) and lands on its track.
+TEST_F(AudioJack, ClosingTheEngineInTheMiddleOfATakeKeepsWhatWasRecorded)
+{
+    REQUIRE_JACK();
+    jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_quit"));
+    ASSERT_TRUE(peer.IsOpen());
+    OpenWith(peer);
+    jacktest::PeerClient sender(jacktest::UniqueName("hdaudio_qsend"));
+    ASSERT_TRUE(sender.IsOpen());
+    ASSERT_TRUE(sender.OpenAudio(0, 1, 0));
+    const std::vector<std::string> ins = Ports(true);
+    ASSERT_EQ(ins.size(), 1u);
+    Connect(sender.AudioSourceName(0), ins[0]);
+    std::vector<float> signal(jacktest::Rate * 3);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
+    const int64_t signalAt = sender.FrameNow() + jacktest::Rate / 10;
+    sender.SetAudioSource(0, signalAt, signal);
+    CTrack* track = CTrack::Create(song, 1);
+    track->SetPort(engine->GetMidiPorts().AudioChannelToPort(0));
+    track->SetAudioInput(0);
+    track->SetRecordArmed(true);
+    CAudioInputArming arming(engine->GetAudioChannels(), engine->GetMidiPorts());
+    arming.ArmAudioInputs(*song);
+    ASSERT_TRUE(engine->SetPlaySong(song));
+    const int64_t before = engine->GetAudioTransport().GetStartFrame();
+    ASSERT_TRUE(engine->Record(nullptr, nullptr, nullptr));
+    const int64_t start = WaitForStart(before);
+    ASSERT_NE(start, before);
+    RunUntil(peer, start + jacktest::Rate / 2);
+    engine->Close();
+    ASSERT_FALSE(engine->IsOpen());
+
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    const CAudEvent* aud = track->GetStreams().GetAt(0)->GetEventPtr(0, nullptr)->GetAudEvent();
+    ASSERT_NE(aud, nullptr);
+    ASSERT_GE(aud->GetDuration(), jacktest::Rate / 2);
+    EXPECT_EQ(aud->GetSampleRate(), static_cast<int>(jacktest::Rate));
+    const std::vector<double> got = Samples(aud);
+    int wrong = 0;
+    for (int64_t i = 0; i < aud->GetDuration(); ++i) {
+        const int64_t j = start + i - signalAt;
+        const float want = j >= 0 && j < static_cast<int64_t>(signal.size()) ? signal[static_cast<size_t>(j)] : 0.0f;
+        wrong += static_cast<float>(got[static_cast<size_t>(i)]) != want;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // alsa-utils' spoken "Front Center" played at unity: each meter reading, taken on the process
 // thread where a 40 ms window of the play ends, is numpy's peak of the frames it covered.
 TEST_F(AudioJack, TheOutputMetersMatchNumpysPeaksOfTheSameWindows)

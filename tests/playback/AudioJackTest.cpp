@@ -2,9 +2,10 @@
 // audio ports beside a MIDI track, and the test's own client captures both. The captured audio is
 // lined up on the frame the engine reports playback began at (never on the signal) and must equal
 // the files' samples at their clips' positions; the notes land on their ticks' frames. An armed
-// track records what the test client sends into an input, read back with soundfile, and within
-// the punch window when one is set. The output meters read while a file plays match numpy's
-// peaks of the same 40 ms windows. A wave file's preview plays on the first output as it is.
+// track records what the test client sends into an input, read back with soundfile, within the
+// punch window when one is set, and whole when the engine closes in the middle of the take. The
+// output meters read while a file plays match numpy's peaks of the same 40 ms windows. A wave
+// file's preview plays on the first output as it is.
 #include "AudioJackFixture.h"
 #include "support/CycleAllocations.h"
 #include "support/TestPaths.h"

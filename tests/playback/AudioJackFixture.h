@@ -68,6 +68,25 @@ protected:
         auto* core = dynamic_cast<CJackSeqCore*>(engine->GetCore());
         return core ? core->GetAudioPortNames(inputs) : std::vector<std::string>{};
     }
+    // The sender's one audio source patched into the engine's input. The sender is a client of its
+    // own: were it also the engine's MIDI capture, the graph would be a loop and the server would
+    // hand the engine the sender's audio one period late.
+    void PatchSender(jacktest::PeerClient& sender)
+    {
+        ASSERT_TRUE(sender.IsOpen());
+        ASSERT_TRUE(sender.OpenAudio(0, 1, 0));
+        const std::vector<std::string> ins = Ports(true);
+        ASSERT_EQ(ins.size(), 1u);
+        Connect(sender.AudioSourceName(0), ins[0]);
+    }
+    // Three seconds to send in whole 16-bit steps, so that a take's file holds exactly what was sent.
+    static std::vector<float> StepSignal()
+    {
+        std::vector<float> signal(jacktest::Rate * 3);
+        for (size_t i = 0; i < signal.size(); ++i)
+            signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
+        return signal;
+    }
     std::string Sox(const std::string& name, const std::string& args)
     {
         const std::string path = (std::filesystem::path(home) / name).string();

@@ -290,18 +290,9 @@ TEST_F(AudioJack, AnArmedTrackRecordsWhatTheInputGotAsAWaveFile)
     jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_rec"));
     ASSERT_TRUE(peer.IsOpen());
     OpenWith(peer);
-    // The sender is a client of its own: were it also the engine's MIDI capture, the graph would be
-    // a loop and the server would hand the engine the sender's audio one period late.
     jacktest::PeerClient sender(jacktest::UniqueName("hdaudio_send"));
-    ASSERT_TRUE(sender.IsOpen());
-    ASSERT_TRUE(sender.OpenAudio(0, 1, 0));
-    const std::vector<std::string> ins = Ports(true);
-    ASSERT_EQ(ins.size(), 1u);
-    Connect(sender.AudioSourceName(0), ins[0]);
-    // Whole 16-bit steps, so that the file holds exactly what was sent.
-    std::vector<float> signal(jacktest::Rate * 3);
-    for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
+    ASSERT_NO_FATAL_FAILURE(PatchSender(sender));
+    const std::vector<float> signal = StepSignal();
 
     // Without a punch the take holds everything from the start frame on; with auto punch exactly
     // the window's samples.
@@ -386,14 +377,8 @@ TEST_F(AudioJack, ClosingTheEngineInTheMiddleOfATakeKeepsWhatWasRecorded)
     ASSERT_TRUE(peer.IsOpen());
     OpenWith(peer);
     jacktest::PeerClient sender(jacktest::UniqueName("hdaudio_qsend"));
-    ASSERT_TRUE(sender.IsOpen());
-    ASSERT_TRUE(sender.OpenAudio(0, 1, 0));
-    const std::vector<std::string> ins = Ports(true);
-    ASSERT_EQ(ins.size(), 1u);
-    Connect(sender.AudioSourceName(0), ins[0]);
-    std::vector<float> signal(jacktest::Rate * 3);
-    for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] = static_cast<float>((static_cast<int>(i * 97 % 4001) - 2000) / 32768.0);
+    ASSERT_NO_FATAL_FAILURE(PatchSender(sender));
+    const std::vector<float> signal = StepSignal();
     const int64_t signalAt = sender.FrameNow() + jacktest::Rate / 10;
     sender.SetAudioSource(0, signalAt, signal);
     CTrack* track = CTrack::Create(song, 1);

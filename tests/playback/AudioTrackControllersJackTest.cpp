@@ -35,14 +35,9 @@ TEST_F(AudioJack, AnAudioTracksControllersAreReadAndSavedWhileItPlaysLoopsAndSee
     REQUIRE_JACK();
     jacktest::PeerClient peer(jacktest::UniqueName("hdaudio_ctrl"));
     ASSERT_TRUE(peer.IsOpen());
-    ASSERT_TRUE(peer.OpenAudio(2, 0, jacktest::Rate * 10));
     OpenWith(peer);
     const std::string wave = Sox("a.wav", "-c 1");
     ASSERT_FALSE(wave.empty());
-    const std::vector<std::string> outs = Ports(false);
-    ASSERT_EQ(outs.size(), 2u);
-    Connect(outs[0], peer.AudioCaptureName(0));
-    Connect(outs[1], peer.AudioCaptureName(1));
 
     // Volume and the first bus's send at the start, volume and pan later; the song loops over
     // its first second.

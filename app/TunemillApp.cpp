@@ -147,7 +147,16 @@ bool AddRecentFile(const std::string& path, bool ok)
 // Before dispatch: thread messages, Ctrl+K and Ctrl+U.
 class CPreTranslate : public QObject {
 public:
-    explicit CPreTranslate(CTunemillApp* app) : m_app(app) { m_clock.start(); }
+    explicit CPreTranslate(CTunemillApp* app) : m_app(app)
+    {
+        m_clock.start();
+        // One timer for every pass of the running transport: a timer object made and dropped at
+        // each pass cost more than the pass's own bookkeeping.
+        m_next.setSingleShot(true);
+        m_next.setTimerType(Qt::PreciseTimer);
+        m_next.setInterval(kRunningIdleMs);
+        connect(&m_next, &QTimer::timeout, this, [this] { m_due = true; });
+    }
 
     // Runs the idle work when the loop is about to wait and something since the last time
     // counted as a trigger (count 0), or the running transport's next pass is due (count 1 on).
@@ -160,13 +169,8 @@ public:
         // While the transport runs the idle work goes on with no event to start it, also inside
         // the loops of an open menu or modal dialog, which block here as well: the Now displays
         // move and the transport is stepped until it stops.
-        if (m_app->OnIdle(m_passes) && !m_rearmed) {
-            m_rearmed = true;
-            QTimer::singleShot(kRunningIdleMs, this, [this] {
-                m_rearmed = false;
-                m_due = true;
-            });
-        }
+        if (m_app->OnIdle(m_passes) && !m_next.isActive())
+            m_next.start();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -240,7 +244,7 @@ private:
     qint64 m_lastTimer = -1000;
     bool m_triggered = true;
     bool m_due = false;  // the running transport's next pass
-    bool m_rearmed = false;
+    QTimer m_next;       // starts it
     int m_passes = 0;  // passes of the running transport since the last triggered one
 };
 

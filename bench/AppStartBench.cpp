@@ -189,7 +189,10 @@ bool StartProgram(Program& p, const std::string& file, const std::string& displa
     const std::string home = std::getenv("HEARTHDESK_HOME");
     std::filesystem::remove_all(home);
     mkdir(home.c_str(), 0700);
-    std::vector<std::string> args{HD_APP_PROGRAM};
+    // HD_BENCH_PROGRAM names another build of the program to measure on the same load (an older
+    // one, to compare).
+    const char* other = std::getenv("HD_BENCH_PROGRAM");
+    std::vector<std::string> args{other && *other ? other : HD_APP_PROGRAM};
     if (!file.empty())
         args.push_back(file);
     p.started = Clock::now();

@@ -2,11 +2,29 @@
 #include "platform/ui/DC.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
+#include <QTextLayout>
 
 CDC::CDC(QPainter& painter) : m_p(painter), m_pen(Qt::black, 1), m_font(painter.font())
 {
     m_p.setRenderHint(QPainter::Antialiasing, false);
 }
+
+CDC::~CDC() = default;
+
+namespace {
+
+// A text drawText shows as it is on one line: none of the characters it replaces or expands.
+bool IsPlainLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+}  // namespace
 
 COLORREF CDC::SetBkColor(COLORREF c)
 {
@@ -46,11 +64,33 @@ QFont CDC::SelectFont(const QFont& font)
 
 QSize CDC::GetTextExtent(const QString& text) const
 {
-    if (m_measuredValid && text == m_measured)
+    if (m_measuredValid && text == m_measured && m_measuredDirection == m_p.layoutDirection())
         return m_measuredExtent;
     const QFontMetrics fm(m_font);
     m_measured = text;
-    m_measuredExtent = QSize(fm.horizontalAdvance(text), fm.height());
+    m_measuredDirection = m_p.layoutDirection();
+    m_measuredLayout.reset();
+    QPaintDevice* device = m_p.device();
+    // Only on a window, whose font resolution is the one the metrics above use (a printer's is not).
+    if (device && device->devType() == QInternal::Widget && m_measuredDirection != Qt::RightToLeft &&
+        IsPlainLine(text)) {
+        // As drawText lays out a line that does not wrap: in the painter's direction, the line as
+        // wide as it gets.
+        m_measuredLayout = std::make_unique<QTextLayout>(text, m_font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(m_measuredDirection);
+        m_measuredLayout->setTextOption(option);
+        m_measuredLayout->setCacheEnabled(true);
+        m_measuredLayout->beginLayout();
+        QTextLine line = m_measuredLayout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        m_measuredLayout->endLayout();
+        m_measuredExtent = QSize(qRound(line.horizontalAdvance()), fm.height());
+    } else {
+        m_measuredExtent = QSize(fm.horizontalAdvance(text), fm.height());
+    }
     m_measuredValid = true;
     return m_measuredExtent;
 }
@@ -98,8 +138,22 @@ void CDC::TextOut(int x, int y, const QString& text)
         m_p.fillRect(QRect(x, y, ext.width(), ext.height()), ToQColor(m_bk));
     m_p.setFont(m_font);
     m_p.setPen(ToQColor(m_text));
-    m_p.drawText(QRect(x, y, ext.width(), ext.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                 text);
+    if (!m_measuredLayout) {
+        m_p.drawText(QRect(x, y, ext.width(), ext.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     text);
+        return;
+    }
+    // The line laid out when it was measured, drawn as drawText draws it in that cell: clipped to
+    // the cell only when its ink reaches past it.
+    const QTextLine line = m_measuredLayout->lineAt(0);
+    const bool clip = line.naturalTextWidth() > ext.width() || line.height() > ext.height();
+    if (clip) {
+        m_p.save();
+        m_p.setClipRect(QRect(x, y, ext.width(), ext.height()), Qt::IntersectClip);
+    }
+    line.draw(&m_p, QPointF(x, y));
+    if (clip)
+        m_p.restore();
 }
 
 void CDC::DrawText(const QString& text, const CRect& r, unsigned flags)

@@ -11,6 +11,10 @@
 #include <QPen>
 #include <QString>
 
+#include <memory>
+
+class QTextLayout;
+
 // Text-drawing flags of DrawText.
 enum EDrawTextFlags : unsigned {
     DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
@@ -22,6 +26,7 @@ enum EBkMode { TRANSPARENT = 1, OPAQUE = 2 };
 class CDC {
 public:
     explicit CDC(QPainter& painter);
+    ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -67,9 +72,13 @@ private:
     QPen m_pen;
     QFont m_font;
     int m_x = 0, m_y = 0;
-    // The last text measured in m_font: a text is usually measured to place it, then again to
-    // draw it, and shaping is most of the cost of a small read-out's paint.
+    // The last text measured in m_font: a text is usually measured to place it, then drawn, and
+    // shaping it is most of the cost of a small read-out's paint. On a window it is laid out once
+    // for both (m_measuredLayout), as drawText would lay it out in the text's cell; a text that
+    // needs drawText's own handling (tabs, line breaks, a right-to-left painter) has no layout.
     mutable QString m_measured;
     mutable QSize m_measuredExtent;
     mutable bool m_measuredValid = false;
+    mutable std::unique_ptr<QTextLayout> m_measuredLayout;
+    mutable Qt::LayoutDirection m_measuredDirection = Qt::LeftToRight;
 };

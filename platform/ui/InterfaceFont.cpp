@@ -34,23 +34,31 @@ const QFont& CInterfaceFont::Italic()
     return f;
 }
 
+// The layout numbers are measured once, as the fonts are made once: views ask for them at every
+// paint and every hint.
 int CInterfaceFont::BoldAvgCharWidth()
 {
-    return std::max(1, QFontMetrics(Bold()).averageCharWidth());
+    static const int width = std::max(1, QFontMetrics(Bold()).averageCharWidth());
+    return width;
 }
 
 int CInterfaceFont::LineHeight()
 {
-    const QFontMetrics fm(Bold());
-    return std::max(8, fm.height() + fm.leading());
+    static const int height = [] {
+        const QFontMetrics fm(Bold());
+        return std::max(8, fm.height() + fm.leading());
+    }();
+    return height;
 }
 
 int CInterfaceFont::BaseUnitX()
 {
-    return std::max(1, QFontMetrics(Normal()).averageCharWidth());
+    static const int unit = std::max(1, QFontMetrics(Normal()).averageCharWidth());
+    return unit;
 }
 
 int CInterfaceFont::BaseUnitY()
 {
-    return std::max(8, QFontMetrics(Normal()).height());
+    static const int unit = std::max(8, QFontMetrics(Normal()).height());
+    return unit;
 }

@@ -3,16 +3,19 @@
 
 #include "platform/ui/DotPattern.h"
 #include "platform/ui/GradientBackgrounds.h"
+#include "platform/ui/InterfaceFont.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -171,6 +174,69 @@ TEST_F(DrawingTest, ClippedTextFillsAroundItsBox)
     // Nothing outside the filled area was touched.
     EXPECT_EQ(At(r.right + 1, r.top), RGB(0, 0, 0));
     EXPECT_EQ(At(r.left - 1, r.top), RGB(0, 0, 0));
+}
+
+// A window that paints with a function: text drawn on a window goes its own way.
+class CPaintedBy : public QWidget {
+public:
+    explicit CPaintedBy(std::function<void(QPainter&)> paint) : m_paint(std::move(paint))
+    {
+        resize(640, 48);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        m_paint(p);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
+// On a window a text is laid out once, to measure it and to draw it: what shows, and the width
+// measured, are what drawText shows in the text's cell and what the font's metrics say. Texts of
+// several scripts and directions, glyphs that reach past their advance, tabs and line breaks
+// (drawText's own handling), in several fonts and in each painter direction.
+TEST_F(DrawingTest, TextOnAWindowShowsWhatDrawTextShowsInItsCell)
+{
+    const QString texts[] = {QStringLiteral("  12:03:123"), QStringLiteral("00:00:01:29"), QStringLiteral("fi ffl AVA f"),
+                             QStringLiteral("Vf/"), QStringLiteral("trail  "), QStringLiteral(" "), QString(),
+                             QStringLiteral("x&y"), QString::fromUtf8("\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87"),
+                             QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc"),
+                             QString::fromUtf8("\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9 12"),
+                             QString::fromUtf8("W\xCC\x81 gyp|"), QStringLiteral("a\tb"), QStringLiteral("one\ntwo"),
+                             QStringLiteral("cr\rhere")};
+    QFont fonts[4] = {CInterfaceFont::Normal(), CInterfaceFont::Bold(), CInterfaceFont::Italic(), CInterfaceFont::Normal()};
+    fonts[3].setPointSize(20);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::LayoutDirectionAuto, Qt::RightToLeft})
+        for (const QFont& font : fonts)
+            for (const QString& text : texts) {
+                const QFontMetrics fm(font);
+                QSize measured;
+                CPaintedBy ours([&](QPainter& p) {
+                    p.setLayoutDirection(direction);
+                    CDC dc(p);
+                    dc.SelectFont(font);
+                    dc.SetBkMode(TRANSPARENT);
+                    measured = dc.GetTextExtent(text);
+                    dc.TextOut(7, 5, text);
+                });
+                CPaintedBy theirs([&](QPainter& p) {
+                    p.setLayoutDirection(direction);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    p.drawText(QRect(7, 5, fm.horizontalAdvance(text), fm.height()),
+                               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+                });
+                const QImage a = ours.grab().toImage(), b = theirs.grab().toImage();
+                EXPECT_EQ(a, b) << text.toStdString() << " in " << font.toString().toStdString() << ", direction "
+                                << direction;
+                EXPECT_EQ(measured, QSize(fm.horizontalAdvance(text), fm.height())) << text.toStdString();
+            }
 }
 
 TEST_F(DrawingTest, DotPatternDarkensOnlyItsDots)

@@ -105,10 +105,14 @@ void CDocViewList::UpdateAllViews(CView* sender, int hint, intptr_t arg)
         if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
             view->OnUpdate(sender, hint, arg);
     // A frame without views repaints whole. CView has no meta-object of its own, so the views
-    // inside are found by their type, not with findChild.
+    // inside are found by their type, not with findChild. A frame that holds one of the listed
+    // views has one: the walk over all its widgets (at every Now hint of playback) is only for
+    // the others.
     for (CChildFrame* frame : std::vector<CChildFrame*>(m_frames)) {
         QWidget* widget = frame->widget();
         if (!widget || dynamic_cast<CView*>(widget))
+            continue;
+        if (std::any_of(m_views.begin(), m_views.end(), [widget](CView* view) { return widget->isAncestorOf(view); }))
             continue;
         const QList<QWidget*> children = widget->findChildren<QWidget*>();
         if (std::none_of(children.begin(), children.end(), [](QWidget* w) { return dynamic_cast<CView*>(w); }))

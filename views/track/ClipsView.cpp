@@ -37,6 +37,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 
 namespace {
@@ -716,7 +717,8 @@ void CClipsView::DrawRows(CDC& dc, const CRect& clip, int firstRow, int lastRow,
     const int32_t selThru = selection ? selection->GetThru() : 0;
     // Fixed to the song, so that the patterns stay put while scrolling.
     const int originX = TicksToPixels(m_left), originY = m_firstTrack * R;
-    const CDotPattern dense(4 * CTrackView::CharWidth(), std::min(R, 256), originX, originY, 0);
+    // Made for the first selected stretch without clips: a strip of the play line seldom has one.
+    std::optional<CDotPattern> dense;
     dc.SelectFont(CInterfaceFont::Normal());
     for (int v = firstRow; v <= lastRow; ++v) {
         const int number = m_firstTrack + v;
@@ -759,8 +761,11 @@ void CClipsView::DrawRows(CDC& dc, const CRect& clip, int firstRow, int lastRow,
                 const CRangeSet::Range& range = uncovered.GetRange(i);
                 const int x1 = std::max(0, XOfTime(static_cast<int32_t>(range.low)));
                 const int x2 = std::min(width(), XOfTime(static_cast<int32_t>(std::min<long>(range.high, INT32_MAX))));
-                if (x2 > x1)
-                    dense.Fill(dc, CRect(x1, rowTop, x2, rowTop + R));
+                if (x2 <= x1)
+                    continue;
+                if (!dense)
+                    dense.emplace(4 * CTrackView::CharWidth(), std::min(R, 256), originX, originY, 0);
+                dense->Fill(dc, CRect(x1, rowTop, x2, rowTop + R));
             }
         }
     }
@@ -917,10 +922,12 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
     auto fill = [&](int xa, int xb, int ya, int yb) {  // [xa, xb) x [ya, yb)
         xa = std::max(xa, x0);
         xb = std::min(xb, x1);
+        if (xb <= xa)
+            return;
         ya = std::max(ya, y0);
         yb = std::min(yb, y1);
         for (int y = ya; y < yb; ++y)
-            std::fill_n(reinterpret_cast<uint32_t*>(m_contents.scanLine(y - y0)) + (xa - x0), std::max(0, xb - xa), ink);
+            std::fill_n(reinterpret_cast<uint32_t*>(m_contents.scanLine(y - y0)) + (xa - x0), xb - xa, ink);
     };
     const int64_t scanFrom = std::max<int64_t>(0, int64_t(m_left) - int64_t(m_settings.scanBack) * song->GetTimebase());
     const int n = clip->GetEventCount();
@@ -934,11 +941,24 @@ void CClipsView::DrawMidiContents(CDC& dc, CStream* clip, const CRect& d, COLORR
     auto firstTimeOf = [&](int64_t x) { return int64_t(m_left) + (x * unit + zoom - 1) / zoom; };
     int64_t columnFrom = 1, columnTo = 0;  // [from, to): the times of column columnX
     int columnX = 0;
+    // Left of the painted area (the play line's strip, say) only a note that reaches into it shows
+    // there: nothing else left of it is drawn into it or decides what is (a note is left out, and a
+    // bar takes the one before, only on the column of the one before). Events before this time
+    // lie left of it; a note that ends before it as well is passed over at once.
+    int64_t paintedFrom = INT64_MIN;
+    if (x0 > 0 && zoom > 0) {
+        const int64_t from = firstTimeOf(x0);
+        if (from > INT32_MIN && from <= INT32_MAX && XOfTime(static_cast<int32_t>(from)) >= x0 &&
+            XOfTime(static_cast<int32_t>(from - 1)) < x0)
+            paintedFrom = from;
+    }
     for (; i < n; ++i) {
         int32_t t = 0;
         const CEvent* e = clip->GetEventPtr(i, &t);
         if (!e)
             break;
+        if (t < paintedFrom && (e->GetType() != CEvent::Note || int64_t(t) + e->GetDuration() < paintedFrom))
+            continue;
         int x;
         if (t >= columnFrom && t < columnTo) {
             x = columnX;

@@ -530,6 +530,30 @@ TEST_F(ClipsPaneSong, AStripPaintedAloneShowsWhatTheWholePaneShowsThere)
     c->SetName("A verse with a long name");
     AddClip(2, 0, {{0, 40}, {tb, 127}, {measure, 64}}, 6 * measure);  // notes reaching far right
     AddClip(6, 2 * measure, {{0, 90}, {tb, 30}}, tb);
+    // Dense: two and more events to a pixel column, short notes that begin and end on the column
+    // of the one before, controllers, wheel moves and aftertouch whose bars share columns.
+    CStream* dense = AddClip(4, measure, {}, 0);
+    for (int32_t t = 0; t < 2 * measure; t += tb / 16) {
+        CEvent e;
+        const int kind = (t / (tb / 16)) % 4;
+        if (kind == 0) {
+            e.Init(CEvent::Note, measure + t);
+            e.SetVelocity(20 + t % 100);
+            e.SetDuration(t % (3 * tb) == 0 ? 2 * tb : tb / 40);
+        } else if (kind == 1) {
+            e.Init(CEvent::Control, measure + t);
+            e.SetParamNumber(t % 7 == 0 ? 64 : 7);
+            e.SetParamValue(t % 128, 0);
+        } else if (kind == 2) {
+            e.Init(CEvent::Wheel, measure + t);
+            e.SetWheelValue(t * 37 % 16384);
+        } else {
+            e.Init(CEvent::ChanAft, measure + t);
+            e.SetValue(127 - t % 128);
+        }
+        dense->AppendEvent(e);
+    }
+    doc->NotifyViews(nullptr, hintTrackReplaced, 4);
     doc->GetSelection()->SelectStream(c);
     doc->GetSelectionHolder()->NotifyChanged(nullptr);
     doc->NotifyViews(nullptr, hintTrackReplaced, -1);
@@ -554,6 +578,9 @@ TEST_F(ClipsPaneSong, AStripPaintedAloneShowsWhatTheWholePaneShowsThere)
         {"the left edge", 0, 1},
         {"a measure's rule", pane->XOfTime(3 * measure), 1},
         {"a wide area through names and copies", nameX - 30, 90},
+        {"dense events", pane->XOfTime(measure + measure / 2), 1},
+        {"dense events, two columns", pane->XOfTime(measure + tb + tb / 3), 2},
+        {"dense events under a long note", pane->XOfTime(measure + 3 * tb + tb / 2), 1},
     };
     for (const Strip& s : strips) {
         SCOPED_TRACE(s.what);

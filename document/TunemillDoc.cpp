@@ -217,14 +217,19 @@ bool CTunemillDoc::RunCommandFromKsp(CCommand* command, const std::vector<std::s
     return false;
 }
 
-CTrack* CTunemillDoc::EnsureTrackWithStream(int number)
+CTrack* CTunemillDoc::EnsureTrackWithStream(int number, bool edit)
 {
     CTrack* before = m_song ? m_song->GetTrack(number) : nullptr;
     const bool hadClip = before && !before->GetStreams().IsEmpty();
     CTrack* track = ::EnsureTrackWithStream(m_song, number);
     if (track && !hadClip) {
-        SetModifiedFlag(true);
+        const bool wasModified = m_modified;
+        if (edit)
+            SetModifiedFlag(true);
         NotifyViews(nullptr, hintTrackReplaced, number);
+        // The views hear of the track as of any other; only the song's mark stays as it was.
+        if (!edit && !wasModified)
+            SetModifiedFlag(false);
     }
     return track;
 }

@@ -52,8 +52,10 @@ public:
     // Answers the previous current track; the engine's echo and record targets follow.
     int SetCurrentTrack(int track);
     // The song's track of that number with at least one clip, made (and the views told) when
-    // missing; null for a number outside 0..255 or when memory ran out.
-    CTrack* EnsureTrackWithStream(int number);
+    // missing; null for a number outside 0..255 or when memory ran out. What it makes marks the
+    // song modified unless `edit` is false: an empty track made only so that a view has one to
+    // show is no change of the user's.
+    CTrack* EnsureTrackWithStream(int number, bool edit = true);
     // For the play song: the MIDI echo (in auto mode) and the engine's echo track follow a track.
     void UpdateTrackOutput(int track);
     std::vector<CWipeRecRange>& GetTakeRanges() { return m_takeRanges; }

@@ -13,6 +13,7 @@
 #include "ui/ZoomedFader.h"
 #include "views/base/CmdUI.h"
 #include "views/base/EmptyPaneView.h"
+#include "views/base/ViewTrace.h"
 #include "views/piano/ControllerLabelView.h"
 #include "views/piano/ControllerView.h"
 #include "views/piano/PianoRollLabelView.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -730,4 +732,16 @@ void CPianoRollViewFrame::resizeEvent(QResizeEvent* e)
         m_splitter->SetRowInfo(1, std::max(0, m_splitter->GetRowSize(1) + delta), 2 * d);
     }
     CChildFrame::resizeEvent(e);
+    TraceGeometryLater();
+}
+
+void CPianoRollViewFrame::moveEvent(QMoveEvent* e)
+{
+    CChildFrame::moveEvent(e);
+    TraceGeometryLater();
+}
+
+void CPianoRollViewFrame::TraceGeometryLater()
+{
+    QTimer::singleShot(0, this, [this] { TraceViewPane("piano-notes", GetNotePane()); });
 }

@@ -99,6 +99,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     // A click only runs the command; the tool commands update the buttons themselves.
     void OnToolButton(int id) override { OnCmdMsg(id, nullptr); }
     void OnLassoClicked() override { OnLasso(); }
@@ -110,6 +111,8 @@ private:
     void UpdateZoomButtons();
     void RepaintKeyPanes();
     int HalfRows(int zoom) const;
+    // Where the note pane lies on the screen, into the trace once the layout has settled.
+    void TraceGeometryLater();
 
     QComboBox* m_combos[3] = {nullptr, nullptr, nullptr};
     int m_verticalZoom = 2;

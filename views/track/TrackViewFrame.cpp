@@ -428,9 +428,11 @@ void CTrackViewFrame::GetFrameTitle(std::string& title)
 
 bool CTrackViewFrame::GetTracks(int flag, std::set<CTrack*>& tracks)
 {
+    // A new song has no track yet: the current one is made, so that a view opened from here shows
+    // the track the user records into rather than none.
     CTunemillDoc* doc = GetDocument();
     CSeq* song = doc ? doc->GetSong() : nullptr;
-    CTrack* current = song ? song->GetTrack(doc->GetCurrentTrack()) : nullptr;
+    CTrack* current = song ? doc->EnsureTrackWithStream(doc->GetCurrentTrack(), false) : nullptr;
     if (!current)
         return false;
     tracks.insert(current);

@@ -1,9 +1,11 @@
 // What every window of a song shares, checked on each kind of view the program opens from its View
-// menu: the song's modified mark in the title, and the views' transport keys (Space plays and
-// stops wherever the keyboard is inside the window).
+// menu: the song's modified mark in the title, the views' transport keys (Space plays and stops
+// wherever the keyboard is inside the window), and the track a view of a new song shows.
 #include "support/AppViewFixture.h"
 
 #include "resources/CommandIds.h"
+#include "song/Seq.h"
+#include "song/Track.h"
 #include "views/audio/AudioViewFactory.h"
 #include "views/aux/BigTimeViewFactory.h"
 #include "views/aux/LyricsViewFactory.h"
@@ -28,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <set>
 
 namespace {
 
@@ -138,6 +141,37 @@ TEST_F(SongViewsTest, SpacePlaysAndStopsFromEveryViewThatDoesNotTakeItsOwnKeys)
         EXPECT_TRUE(WaitFor([this] { return app->IsTransportRunning(); })) << "Space did not play";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         EXPECT_TRUE(WaitFor([this] { return !app->IsTransportRunning(); })) << "Space did not stop";
+    }
+}
+
+// A new song has no track until something makes one. A view opened on it from the View menu shows
+// the current track (track 1, made for it as a command on the track view makes it), so that what
+// is recorded there shows in the view; opening a view is no change of the song.
+TEST_F(SongViewsTest, AViewOpenedOnANewSongShowsItsCurrentTrack)
+{
+    const SViewKind kinds[] = {{"piano roll", ID_VIEW_PIANO_ROLL}, {"event list", ID_VIEW_EVENT_LIST},
+                               {"staff", ID_VIEW_STAFF},           {"audio", ID_VIEW_AUDIO},
+                               {"lyrics", ID_VIEW_LYRICS}};
+    for (const SViewKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_NE(OpenDocument(std::string()), nullptr);
+        CSeq* song = doc->GetSong();
+        ASSERT_EQ(song->GetTracks().GetCount(), 0);
+        CChildFrame* frame = Open(kind.command);
+        ASSERT_TRUE(frame);
+        CAppView* view = FindAppView(frame);
+        ASSERT_TRUE(view);
+        CTrack* first = song->GetTrack(0);
+        ASSERT_TRUE(first) << "no track 1 made for the view";
+        EXPECT_FALSE(first->GetStreams().IsEmpty());
+        std::set<CTrack*> shown;
+        EXPECT_TRUE(view->GetTracks(1, shown));
+        EXPECT_EQ(shown, std::set<CTrack*>{first});
+        EXPECT_FALSE(doc->IsModified());
+        if (kind.command == ID_VIEW_PIANO_ROLL) {
+            EXPECT_TRUE(frame->windowTitle().contains(" - Piano Roll - Track 1")) << frame->windowTitle().toStdString();
+            GrabTo(frame, "views", "new-song-piano-roll.png");
+        }
     }
 }
 

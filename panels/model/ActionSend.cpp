@@ -192,8 +192,14 @@ void CAction::Send(int32_t now)
         }
         int32_t value = variable->GetValue();
         host->RunProgram(m_firstText.text.c_str(), result, int(sizeof result), variable->GetName(), &value);
-        if (value != variable->GetValue())
-            variable->SetValue(value, 1, nullptr, 0);
+        if (value == variable->GetValue())
+            return;
+        variable->SetValue(value, 1, nullptr, 0);
+        // The owner is usually still inside the value change that sent this action, and a widget
+        // in its own change ignores its variable; it shows what the program left all the same.
+        // This action is listed in the running propagation already, so it does not run again.
+        if (m_owner->GetValueVariable() == variable && m_owner->GetValue() != m_owner->ClampToRange(value))
+            m_owner->SetValue(value, 0, nullptr, 1);
         return;
     }
     case kActTrackParam: {

@@ -269,6 +269,40 @@ TEST_F(ActionModel, BindingsAndProgramsGoToTheHost)
     EXPECT_EQ(panel->FindVariable("v")->GetValue(), 99);
 }
 
+TEST_F(ActionModel, TheValueAProgramLeavesInItsWidgetsVariableIsWhatTheWidgetShows)
+{
+    // Whichever way the value came (a plain change as a drag gives, a forced one as a press
+    // gives, through the group as a key gives), the program runs once with it and the widget then
+    // shows what the program left, clamped to its range, while the variable keeps it whole.
+    enum EWay { kPlain, kForced, kGroup };
+    struct SCase { EWay way; int32_t result, shown, kept; };
+    const SCase cases[] = {
+        {kPlain, 99, 99, 99},   {kForced, 99, 99, 99},   {kGroup, 99, 99, 99},
+        {kPlain, 300, 127, 300}, {kForced, 300, 127, 300}, {kGroup, 300, 127, 300},
+        {kPlain, 20, 20, 20},   {kGroup, 20, 20, 20},  // the program leaves the value as given
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "way " << c.way << ", program leaves " << c.result);
+        panel->RemoveAll();
+        CWidget* w = Knob("v");
+        w->GetFirstAction().Set(kActKsp, nullptr, "(= v 99)", nullptr, 0, 0);
+        host.programs.clear();
+        host.programResult = c.result;
+        switch (c.way) {
+        case kPlain: w->SetValue(20, 1, w, 0); break;
+        case kForced: w->SetValue(20, 1, w, 1); break;
+        case kGroup: w->SetGroupValue(20, 0, 0); break;
+        }
+        EXPECT_EQ(host.programs, std::vector<std::string>{"(= v 99)|v|20"});
+        EXPECT_EQ(w->GetValue(), c.shown);
+        EXPECT_EQ(panel->FindVariable("v")->GetValue(), c.kept);
+        // The next change runs the program again, from the value the widget shows.
+        w->SetValue(40, 1, w, 0);
+        EXPECT_EQ(host.programs.size(), 2u);
+        EXPECT_EQ(w->GetValue(), c.shown);
+    }
+}
+
 TEST_F(ActionModel, ReceivedControllersMoveMatchingWidgetsOnly)
 {
     CWidget* volume = Knob("vol");

@@ -1,6 +1,7 @@
 // Controls played with real mouse events through the test host, routed as the panel window's
 // use mode routes them: sliders stepped one pixel at a time, hover previews, spring return,
-// Shift against the group, buttons flipping between their ends, inactive widgets beeping.
+// Shift against the group, buttons flipping between their ends, inactive widgets beeping, and
+// sliders and knobs showing the value their KSP program gave them.
 #include "PanelDrawingFixture.h"
 
 #include <QCursor>
@@ -217,4 +218,97 @@ TEST_F(PanelMouse, AnInactiveWidgetBeepsAtAPressAndKeepsItsValue)
     EXPECT_EQ(button->GetValue(), 0);
     Move(CentreX(slider), 40);
     EXPECT_EQ(window->Canvas().GetCaptureWidget(), nullptr) << "no preview either";
+}
+
+namespace {
+
+// Widgets whose KSP Program action always leaves 100 in the widget's variable.
+class PanelMouseProgram : public PanelMouse {
+protected:
+    struct CProgramHost : CPanelHostDefaults {
+        int RunProgram(const char*, char*, int, const char*, int32_t* value) override
+        {
+            ++runs;
+            if (value)
+                *value = 100;
+            return 1;
+        }
+        int runs = 0;
+    };
+    PanelMouseProgram()
+    {
+        panel = std::make_unique<CPanel>(&programHost, nullptr);
+        Root()->SetRect(0, 0, 400, 300);
+        Root()->SetPortAddressed(true);
+        Root()->RefreshActive();
+    }
+    ~PanelMouseProgram() override
+    {
+        window.reset();
+        panel.reset();
+    }
+    static void GiveProgram(CWidget* w, const char* variable)
+    {
+        w->SetValueText(variable);
+        w->GetFirstAction().Set(kActKsp, nullptr, "(= v 100)", nullptr, 0, 0);
+    }
+    // What the window shows is what painting the whole panel afresh shows.
+    void ExpectPictureUpToDate(const char* what)
+    {
+        const QImage shown = window->Picture().copy();
+        window->Repaint();
+        EXPECT_TRUE(window->Picture() == shown) << what << ": the picture lags behind the widgets' values";
+    }
+
+    CProgramHost programHost;
+};
+
+} // namespace
+
+TEST_F(PanelMouseProgram, ASliderOrKnobShowsTheValueItsProgramLeftWhileDraggedAndAfter)
+{
+    CWidget* slider = AddSlider(20, 0, 127);
+    GiveProgram(slider, "s");
+    CWidget* knob = Add(kWidgetKnob, 100, 20, 60, 70);
+    knob->GetCtl()->SetRange(0, 127, 0, 0);
+    GiveProgram(knob, "k");
+    Show();
+    const int x = CentreX(slider), bottom = Slider(slider)->GetRailRect().bottom;
+    const QPoint c = static_cast<CDrawnKnob*>(knob->GetCtl())->Centre();
+    struct SCase {
+        const char* what;
+        CWidget* widget;
+        std::vector<QPoint> gesture;  // pressed at the first point, dragged through the others
+    };
+    const SCase cases[] = {
+        {"slider", slider, {{x, bottom - 20}, {x, bottom - 30}, {x, bottom - 45}, {x, bottom - 10}}},
+        {"knob", knob, {{c.x() - 20, c.y()}, {c.x(), c.y() - 20}, {c.x() + 20, c.y() - 5}}},
+    };
+    for (const SCase& g : cases) {
+        SCOPED_TRACE(g.what);
+        const int runs = programHost.runs;
+        // A click, then a drag: each value the mouse gives runs the program once, and the widget
+        // shows 100 at once, the variable holding it too.
+        for (const bool drag : {false, true}) {
+            const int before = programHost.runs;
+            Move(g.gesture[0].x(), g.gesture[0].y());
+            Press(g.gesture[0].x(), g.gesture[0].y());
+            EXPECT_EQ(programHost.runs, before + 1);
+            EXPECT_EQ(g.widget->GetValue(), 100);
+            for (size_t i = 1; drag && i < g.gesture.size(); ++i) {
+                Move(g.gesture[i].x(), g.gesture[i].y(), Qt::LeftButton);
+                EXPECT_EQ(programHost.runs, before + 1 + int(i)) << "move " << i;
+                EXPECT_EQ(g.widget->GetValue(), 100) << "move " << i;
+                ExpectPictureUpToDate("held");
+            }
+            const QPoint last = drag ? g.gesture.back() : g.gesture[0];
+            Release(last.x(), last.y());
+            Move(350, 280);  // away: the hover preview ends
+            EXPECT_EQ(g.widget->GetValue(), 100);
+            EXPECT_EQ(panel->FindVariable(g.widget == slider ? "s" : "k")->GetValue(), 100);
+            ExpectPictureUpToDate(drag ? "dragged" : "clicked");
+        }
+        EXPECT_EQ(programHost.runs, runs + 1 + int(g.gesture.size())) << "no run of its own making";
+    }
+    window->SavePicture("mouse-program-value");
 }

@@ -92,22 +92,10 @@ PY
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit wait_trace count wait_more key activate_main start_capture stop_capture geometry)
+$(declare -f e2e_settle e2e_quit wait_trace count wait_more key activate_main start_capture stop_capture geometry \
+  center design find_window click_in first_track_panel)
 work="$work"; file="$file"; grab="$grab"; out="$out"; capture="$capture"
 project="\$work/files/song.sqp"
-center() {  # name: "x y"
-  local x y w h
-  read -r x y w h <<<"\$(geometry "\$1")"
-  [ -n "\$h" ] || { echo "no geometry for \$1"; tail -20 "\$work/trace"; return 1; }
-  echo "\$((x + w / 2)) \$((y + h / 2))"
-}
-design() {  # 1 on, 0 off: the strip's design button
-  local bx by before
-  read -r bx by <<<"\$(center 'button 4')"
-  before=\$(count "^panel design \$1\$")
-  xdotool mousemove "\$bx" "\$by" click 1
-  wait_more "^panel design \$1\$" "\$before"
-}
 drag() {  # capture file: the slider held at its middle and drawn up in steps
   local sx sy
   read -r sx sy <<<"\$(center '1 Track1Volume')"
@@ -125,32 +113,11 @@ drag() {  # capture file: the slider held at its middle and drawn up in steps
   sleep 1
   stop_capture
 }
-find_window() {  # title: the window's id once it shows
-  local id=""
-  for _ in \$(seq 1 150); do
-    id=\$(xdotool search --onlyvisible --name "^\$1\\\$" 2>/dev/null | head -1 || true)
-    [ -n "\$id" ] && { echo "\$id"; return 0; }
-    sleep 0.1
-  done
-  "\$grab" "\$out/e2e-props-no-window.png" || true
-  echo "no window \$1" >&2; return 1
-}
-click_in() {  # window x y [clicks]
-  eval "\$(xdotool getwindowgeometry --shell "\$1")"
-  xdotool mousemove "\$((X + \$2))" "\$((Y + \$3))" click --repeat "\${4:-1}" --delay 80 1
-  sleep 0.3
-}
-
 "$program" "\$file" >"\$work/program.log" 2>&1 &
 pid=\$!
 e2e_settle
 activate_main
-# Track 1 picked by its number in the track grid, then View > Panelcraft.
-xdotool mousemove 14 157 click 1
-sleep 0.3
-key F9
-wait_trace '^panel geometry 1 Track1Volume ' 150
-wait_trace '^panel geometry button 4 ' 50
+first_track_panel
 
 # Design mode; a double click on the slider opens its properties.
 design 1

@@ -27,73 +27,18 @@ e2e_start_jackd hd-e2e-panelksp
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit wait_trace count wait_more key activate_main geometry save_as)
+$(declare -f e2e_settle e2e_quit wait_trace count wait_more key activate_main geometry save_as center design \
+  find_window click_in first_track_panel give_ksp_program)
 work="$work"; file="$file"; grab="$grab"; out="$out"
 project="\$work/files/song.sqp"
-center() {  # name: "x y"
-  local x y w h
-  read -r x y w h <<<"\$(geometry "\$1")"
-  [ -n "\$h" ] || { echo "no geometry for \$1"; tail -20 "\$work/trace"; return 1; }
-  echo "\$((x + w / 2)) \$((y + h / 2))"
-}
-design() {  # 1 on, 0 off: the strip's design button
-  local bx by before
-  read -r bx by <<<"\$(center 'button 4')"
-  before=\$(count "^panel design \$1\$")
-  xdotool mousemove "\$bx" "\$by" click 1
-  wait_more "^panel design \$1\$" "\$before"
-}
-find_window() {  # title: the window's id once it shows
-  local id=""
-  for _ in \$(seq 1 150); do
-    id=\$(xdotool search --onlyvisible --name "^\$1\\\$" 2>/dev/null | head -1 || true)
-    [ -n "\$id" ] && { echo "\$id"; return 0; }
-    sleep 0.1
-  done
-  "\$grab" "\$out/e2e-panelksp-no-window.png" || true
-  echo "no window \$1" >&2; return 1
-}
-click_in() {  # window x y [clicks]
-  eval "\$(xdotool getwindowgeometry --shell "\$1")"
-  xdotool mousemove "\$((X + \$2))" "\$((Y + \$3))" click --repeat "\${4:-1}" --delay 80 1
-  sleep 0.3
-}
 
 "$program" "\$file" >"\$work/program.log" 2>&1 &
 pid=\$!
 e2e_settle
 activate_main
-# Track 1 picked by its number in the track grid, then View > Panelcraft.
-xdotool mousemove 14 157 click 1
-sleep 0.3
-key F9
-wait_trace '^panel geometry 1 Track1Volume ' 150
-wait_trace '^panel geometry button 4 ' 50
+first_track_panel
 
-design 1
-read -r sx sy <<<"\$(center '1 Track1Volume')"
-xdotool mousemove "\$sx" "\$sy" click --repeat 2 --delay 80 1
-dialog=\$(find_window 'Widget Properties')
-xdotool windowfocus "\$dialog" 2>/dev/null || true
-sleep 0.5
-# The primary action's Kind (its combo at x 424, y 30 of the dialog): its list opened and closed,
-# "ks" typed at once picks KSP Program. Its program's edit lies over the first combo (y 86).
-click_in "\$dialog" 520 42
-key Escape
-xdotool type --delay 40 ks
-sleep 0.3
-click_in "\$dialog" 520 98
-key ctrl+a
-xdotool type --delay 30 '(TrackPan (/ Track1Volume 3))'
-sleep 0.3
-"\$grab" "\$out/e2e-panelksp-dialog.png" || true
-eval "\$(xdotool getwindowgeometry --shell "\$dialog")"
-click_in "\$dialog" 440 \$((HEIGHT - 22))
-for _ in \$(seq 1 50); do xdotool search --onlyvisible --name '^Widget Properties\$' >/dev/null 2>&1 || break; sleep 0.1; done
-if xdotool search --onlyvisible --name '^Widget Properties\$' >/dev/null 2>&1; then
-  "\$grab" "\$out/e2e-panelksp-still-open.png" || true; echo "OK left Widget Properties open"; exit 1
-fi
-design 0
+give_ksp_program '(TrackPan (/ Track1Volume 3))' "\$out/e2e-panelksp-dialog.png"
 
 # One click low on the slider's rail: one value, one run of the program.
 before=\$(count '^panel value [-0-9]* Track1Volume ')

@@ -38,6 +38,7 @@
 #include "views/base/EmptyPaneView.h"
 #include "app/FileOpenDlg.h"
 #include "app/FileSaveDlg.h"
+#include "app/IdlePace.h"
 #include "app/InstrMgrHostApp.h"
 #include "app/MainFrame.h"
 #include "app/SoundFontSupport.h"
@@ -103,6 +104,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -154,7 +156,6 @@ public:
         // each pass cost more than the pass's own bookkeeping.
         m_next.setSingleShot(true);
         m_next.setTimerType(Qt::PreciseTimer);
-        m_next.setInterval(kRunningIdleMs);
         connect(&m_next, &QTimer::timeout, this, [this] { m_due = true; });
     }
 
@@ -169,8 +170,12 @@ public:
         // While the transport runs the idle work goes on with no event to start it, also inside
         // the loops of an open menu or modal dialog, which block here as well: the Now displays
         // move and the transport is stepped until it stops.
-        if (m_app->OnIdle(m_passes) && !m_next.isActive())
-            m_next.start();
+        if (m_app->OnIdle(m_passes) && !m_next.isActive()) {
+            // Once a frame of the screen the window is on: the screen shows no more.
+            const QWidget* frame = m_app->GetMainFrame();
+            const QScreen* screen = frame ? frame->screen() : QGuiApplication::primaryScreen();
+            m_next.start(RunningIdleInterval(screen ? screen->refreshRate() : 0));
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -240,7 +245,6 @@ private:
     static bool PatchCachingDevice() { return false; }
     CTunemillApp* m_app;
     QElapsedTimer m_clock;
-    static constexpr int kRunningIdleMs = 15;
     qint64 m_lastTimer = -1000;
     bool m_triggered = true;
     bool m_due = false;  // the running transport's next pass

@@ -10,6 +10,8 @@
 CMdiClient::CMdiClient(QWidget* parent) : QMdiArea(parent)
 {
     setObjectName(QStringLiteral("mdiArea"));
+    // A window that goes hands over to the one used before it, not to the oldest one.
+    setActivationOrder(QMdiArea::ActivationHistoryOrder);
     const std::string setting = CRegKey().GetStringEx("Wallpaper", "");
     if (setting.empty())
         SetWallpaper(0);

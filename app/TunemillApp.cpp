@@ -1068,6 +1068,8 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
     // A field or cell edit on the song ends before the song goes (closed from its own event loop).
     CCellPropEditCtrl::CancelEditsOfSong(doc->GetSong());
     CHardwareUpdate::ForgetHardwareDocument(doc);
+    // The window the area activates in place of the song's goes on maximised when that one was.
+    const bool maximised = m_mainFrame && m_mainFrame->IsActiveChildMaximized();
     // Every window of the song goes with it, views that stay open without their document too.
     for (CAppView* view : std::vector<CAppView*>(CAppView::GetAllViews().begin(), CAppView::GetAllViews().end()))
         if (view->GetViewDocument() == doc) {
@@ -1088,6 +1090,9 @@ void CTunemillApp::RemoveDocument(CTunemillDoc* doc)
         frame->hide();
         frame->deleteLater();
     }
+    if (maximised)
+        if (QMdiSubWindow* next = m_mainFrame->GetMdiArea()->currentSubWindow())
+            next->showMaximized();
     CDocViewList::ForgetViews(doc);
     doc->SetViews(nullptr);
     AppTrace("document close %s", doc->GetPathName().c_str());

@@ -661,3 +661,58 @@ TEST_F(AppViewFixture, HintsReachEveryViewOfTheSongButTheSenderAndCaptionsFollow
     EXPECT_TRUE(app.GetDocuments().empty());
     EXPECT_TRUE(ViewsOf(&roll).empty());
 }
+
+TEST_F(AppViewFixture, AClosedWindowHandsOverToTheOneUsedBeforeItMaximisedOnlyWhenItWas)
+{
+    app.GetMainFrame()->show();
+    QApplication::processEvents();
+    QMdiSubWindow* song = app.GetFrameOf(doc);
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
+    QMdiSubWindow* first = GetActiveAppView()->GetChildFrame();
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
+    QMdiSubWindow* second = GetActiveAppView()->GetChildFrame();
+    // Used in the order song, second, first: the song's window is the oldest one, not the last used.
+    for (QMdiSubWindow* w : {song, second, first})
+        Area()->setActiveSubWindow(w);
+    QApplication::processEvents();
+    const QRect songRect = song->geometry();
+
+    // Shown normal, the windows stay so: the one used before takes over as it is.
+    first->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->activeSubWindow(), second);
+    EXPECT_FALSE(second->isMaximized());
+    EXPECT_EQ(song->geometry(), songRect);
+
+    // Maximised: the window used before is maximised in its turn, each time; the others keep
+    // their places.
+    ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));
+    QMdiSubWindow* third = GetActiveAppView()->GetChildFrame();
+    third->showMaximized();
+    QApplication::processEvents();
+    third->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->activeSubWindow(), second);
+    EXPECT_TRUE(second->isMaximized());
+    second->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->activeSubWindow(), song);
+    EXPECT_TRUE(song->isMaximized());
+    song->showNormal();
+    EXPECT_EQ(song->geometry(), songRect);
+
+    // A song closed from its maximised window leaves the other song's window maximised. (Touched,
+    // the first song stays open when the new one comes.)
+    doc->SetModifiedFlag(true);
+    song->showMaximized();
+    CTunemillDoc* other = app.OpenDocumentFile(std::string());
+    ASSERT_NE(other, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->activeSubWindow(), app.GetFrameOf(other));
+    ASSERT_TRUE(app.GetFrameOf(other)->isMaximized());
+    app.GetFrameOf(other)->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Area()->subWindowList().size(), 1);
+    EXPECT_EQ(Area()->activeSubWindow(), song);
+    EXPECT_TRUE(song->isMaximized());
+}

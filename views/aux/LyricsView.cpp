@@ -270,12 +270,10 @@ void CLyricsView::OnUpdate(CView*, int hint, intptr_t arg)
         if (ours())
             RefreshText();
         return;
-    case hintClipLeaving: {
-        auto* clip = reinterpret_cast<CStream*>(arg);
-        if (clip && m_track && clip->GetTrack() == m_track && m_track->GetStreams().GetCount() == 1)
-            CloseFrame();
+    case hintClipLeaving:
+        // The view stays on its track, even one left without clips: the hint 13 for the track
+        // that follows shows its text as it is then.
         return;
-    }
     case hintTrackLeaving:
         if (ours()) {
             m_track = nullptr;

@@ -303,13 +303,11 @@ void CEventView::OnUpdate(CView*, int hint, intptr_t arg)
         if (arg != -1 && !viewTrack)
             return;
         break;
-    case hintClipLeaving: {
-        auto* clip = reinterpret_cast<CStream*>(arg);
-        CTrack* track = clip ? clip->GetTrack() : nullptr;
-        if (track && m_tracks.Contains(track->GetNumber()) && track->GetStreams().GetCount() == 1)
-            CloseFrame();
+    case hintClipLeaving:
+        // The list stays on its tracks, even one left without clips (a take undone): the hint 13
+        // for the clip's track that follows every clip's leaving rebuilds the rows, before anything
+        // paints them.
         return;
-    }
     case hintTrackLeaving:
         if (arg >= 0 && m_tracks.Contains(static_cast<int>(arg))) {
             m_tracks.RemoveKey(static_cast<int>(arg));

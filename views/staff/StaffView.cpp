@@ -373,13 +373,10 @@ void CStaffView::OnUpdate(CView*, int hint, intptr_t arg)
         relayout(-1, -1);
         return;
     }
-    case hintClipLeaving: {
-        auto* clip = reinterpret_cast<CStream*>(arg);
-        CTrack* owner = clip ? clip->GetTrack() : nullptr;
-        if (owner && GetTrackBand(owner->GetNumber()) && owner->GetStreams().GetCount() == 1)
-            CloseView();
+    case hintClipLeaving:
+        // The view stays on its tracks, even one left without clips (a take undone): the hint 13
+        // for the clip's track that follows lays it out again before anything paints it.
         return;
-    }
     case hintTrackLeaving:
         if (shownOrAll)
             CloseView();

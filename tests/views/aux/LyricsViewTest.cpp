@@ -7,6 +7,7 @@
 #include "document/TunemillDoc.h"
 #include "editing/Hints.h"
 #include "editing/UndoHistory.h"
+#include "editing/UndoRecording.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/sys/File.h"
 #include "settings/RegKey.h"
@@ -285,7 +286,7 @@ TEST_F(LyricsViewTest, StateFontsHintsAndPicker)
     EXPECT_EQ(song->GetTrack(9)->GetStreams().GetCount(), 1);
     GrabTo(view->GetChildFrame(), "auxviews", "lyrics_fonts.png");
 
-    // Hint 13 of its track rebuilds; hint 16 of its track closes the view.
+    // Hint 13 of its track rebuilds; hint 16 of its track closes the view, hint 15 does not.
     CStream* clip = song->GetTrack(9)->GetStreams().GetAt(0);
     CEvent lyric;
     lyric.InitText(CEvent::Lyric, "added");
@@ -295,6 +296,19 @@ TEST_F(LyricsViewTest, StateFontsHintsAndPicker)
     doc->NotifyViews(nullptr, hintTrackReplaced, 9);
     EXPECT_EQ(view->GetEdit()->toPlainText(), QStringLiteral("added"));
     QPointer<QMdiSubWindow> frame = view->GetChildFrame();
+    // The track's only clip taken back, as an undone take is: the view stays on the empty track,
+    // and shows the words again when the clip comes back.
+    CSet<CStream*> taken;
+    taken.Add(clip, false);
+    CUndoRecording undone(doc, taken);
+    ASSERT_TRUE(undone.Undo());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(view->GetEdit()->toPlainText().isEmpty());
+    ASSERT_TRUE(undone.Redo());
+    EXPECT_EQ(view->GetEdit()->toPlainText(), QStringLiteral("added"));
     doc->NotifyViews(nullptr, hintTrackLeaving, 9);
     QApplication::processEvents();
     QApplication::processEvents();

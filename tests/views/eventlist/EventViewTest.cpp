@@ -3,6 +3,8 @@
 #include "EventListFixture.h"
 
 #include "app/InsertWaveFileDlg.h"
+#include "app/transport/RecordingGatherer.h"
+#include "app/transport/TransportState.h"
 #include "audio/AudEvent.h"
 #include "engine/MidiPorts.h"
 
@@ -554,6 +556,55 @@ TEST_F(EventViewTest, ANewListShowsTheTracksOfTheViewItWasOpenedFrom)
     shown.clear();
     ASSERT_TRUE(second->GetTracks(1, shown));
     EXPECT_EQ(shown, (std::set<CTrack*>{doc->GetSong()->GetTrack(2)}));
+}
+
+TEST_F(EventViewTest, UndoAndRedoOfATakeChangeTheListNotTheWindows)
+{
+    // A new song's list, maximised, then a take on track 1 as Stop gathers it: the list on it.
+    ASSERT_NE(OpenEventList(std::string(), {}), nullptr);
+    CSeq* song = doc->GetSong();
+    CTrack* track = song->GetTrack(1) ? song->GetTrack(1) : CTrack::Create(song, 1);
+    ASSERT_NE(track, nullptr);
+    CStream* take = CStream::Create(track, 16, true);
+    ASSERT_NE(take, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        CEvent note;
+        note.Init(CEvent::Note, 120 * i);
+        note.SetKey(60 + i);
+        note.SetVelocity(100);
+        note.SetDuration(60);
+        ASSERT_TRUE(take->AppendEvent(note));
+    }
+    CRecordingGatherer::Gather(*doc, {{take, 0}}, STransportState{}, false);
+    view->SetTracks({track});
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetRowCount(), 3);
+    QMdiArea* area = GetAppMdiArea();
+    ASSERT_EQ(area->activeSubWindow(), frame);
+    ASSERT_TRUE(frame->isMaximized());
+    const int windows = static_cast<int>(area->subWindowList().size());
+
+    // The take was the track's only clip: Undo leaves the track empty, and the list on it.
+    ASSERT_TRUE(app->RunCommand(ID_EDIT_UNDO));
+    QApplication::processEvents();
+    EXPECT_EQ(track->GetStreams().GetCount(), 0);
+    ASSERT_EQ(static_cast<int>(area->subWindowList().size()), windows);
+    ASSERT_EQ(area->activeSubWindow(), frame);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(view->GetRowCount(), 0);
+    std::set<CTrack*> shown;
+    ASSERT_TRUE(frame->GetTracks(1, shown));
+    EXPECT_EQ(shown, std::set<CTrack*>{track});
+    Grab(frame, "take-undone.png");
+
+    ASSERT_TRUE(app->RunCommand(ID_EDIT_REDO));
+    QApplication::processEvents();
+    ASSERT_EQ(area->activeSubWindow(), frame);
+    EXPECT_TRUE(frame->isMaximized());
+    ASSERT_EQ(view->GetRowCount(), 3);
+    CEvent last;
+    ASSERT_TRUE(view->GetCursor().GetEventAt(2, &last));
+    EXPECT_EQ(last.GetKey(), 62);
 }
 
 namespace {

@@ -67,6 +67,18 @@ protected:
 
     static void Grab(QWidget* w, const char* name) { GrabTo(w, "staff", name); }
 
+    // The clips the layout's heads on a staff come from, one entry per head.
+    static std::vector<const CStream*> HeadClips(const CStaffLayout& layout, int staff)
+    {
+        std::vector<const CStream*> clips;
+        for (int k = 1; k <= layout.GetLastSlot(); ++k)
+            for (VoiceNode* v = layout.GetSlot(k).voices[staff]; v; v = v->next)
+                for (NoteGroup* g = v->groups; g; g = g->next)
+                    for (NoteItem* n = g->notes; n; n = n->next)
+                        clips.push_back(n->clip);
+        return clips;
+    }
+
     // Opens the snap dialog through `open` and answers it: the row taken with OK (-1: Cancel).
     // Says the list's first row, and whether its move-mode buttons could be used.
     static QString AnswerSnapDialog(int row, const std::function<void()>& open, bool* moveEnabled = nullptr)

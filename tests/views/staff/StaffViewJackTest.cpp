@@ -74,18 +74,6 @@ protected:
         return heads;
     }
 
-    // The clips the layout's heads on a staff come from, one entry per head.
-    static std::vector<const CStream*> HeadClips(const CStaffLayout& layout, int staff)
-    {
-        std::vector<const CStream*> clips;
-        for (int k = 1; k <= layout.GetLastSlot(); ++k)
-            for (VoiceNode* v = layout.GetSlot(k).voices[staff]; v; v = v->next)
-                for (NoteGroup* g = v->groups; g; g = g->next)
-                    for (NoteItem* n = g->notes; n; n = n->next)
-                        clips.push_back(n->clip);
-        return clips;
-    }
-
     // A new song recording everything into its track 0, armed, with a staff view of it.
     void OpenArmedSong(CTrack*& track, CStaffViewFrame*& frame)
     {

@@ -2,6 +2,8 @@
 // music000.mid, scrolling by the keys and the scroll bars, and the songs it refuses.
 #include "StaffViewFixture.h"
 
+#include "app/transport/RecordingGatherer.h"
+#include "app/transport/TransportState.h"
 #include "options/ClockPropPage.h"
 #include "resources/CommandIds.h"
 #include "song/Stream.h"
@@ -257,4 +259,52 @@ TEST_F(StaffViewFixture, ATimebaseRaisedInProjectOptionsKeepsTheFirstMeasureAsWi
     EXPECT_EQ(layout.GetSlot(2).startTick, 4 * 480);
     EXPECT_EQ(widths(), before);
     Grab(frame, "timebase_480_after_options.png");
+}
+
+TEST_F(StaffViewFixture, UndoAndRedoOfATakeChangeTheStaffNotTheWindows)
+{
+    // A new song's first track with a take gathered as Stop gathers it, its only clip; the staff
+    // view of it, maximised.
+    ASSERT_TRUE(OpenDocument(std::string()));
+    CSeq* song = doc->GetSong();
+    CTrack* track = song->GetTrack(0) ? song->GetTrack(0) : CTrack::Create(song, 0);
+    ASSERT_NE(track, nullptr);
+    CStream* take = CStream::Create(track, 16, true);
+    ASSERT_NE(take, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        CEvent note;
+        note.Init(CEvent::Note, 120 * i);
+        note.SetKey(60 + 2 * i);
+        note.SetVelocity(100);
+        note.SetDuration(100);
+        ASSERT_TRUE(take->AppendEvent(note));
+    }
+    CRecordingGatherer::Gather(*doc, {{take, 0}}, STransportState{}, false);
+    ASSERT_EQ(track->GetStreams().GetCount(), 1);
+    doc->SetCurrentTrack(0);
+    CStaffViewFrame* frame = OpenStaff();
+    ASSERT_TRUE(frame);
+    CStaffView* view = frame->GetStaffView();
+    ASSERT_EQ(view->GetPickedTracks().count(0), 1u);
+    std::vector<const CStream*> heads = HeadClips(*view->GetLayout(), 0);
+    ASSERT_EQ(heads.size(), 4u);
+    QMdiArea* area = GetAppMdiArea();
+    ASSERT_EQ(area->activeSubWindow(), frame);
+
+    // Undo takes the clip away and leaves the view on the empty track, active and maximised.
+    ASSERT_TRUE(app->RunCommand(ID_EDIT_UNDO));
+    QApplication::processEvents();
+    ASSERT_EQ(track->GetStreams().GetCount(), 0);
+    ASSERT_EQ(area->activeSubWindow(), frame);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(view->GetPickedTracks().count(0), 1u);
+    EXPECT_TRUE(HeadClips(*view->GetLayout(), 0).empty());
+    view->repaint();
+    Grab(frame, "take_undone.png");
+
+    ASSERT_TRUE(app->RunCommand(ID_EDIT_REDO));
+    QApplication::processEvents();
+    ASSERT_EQ(area->activeSubWindow(), frame);
+    heads = HeadClips(*view->GetLayout(), 0);
+    EXPECT_EQ(heads, std::vector<const CStream*>(4, take));
 }

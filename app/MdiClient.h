@@ -1,6 +1,7 @@
 // The MDI client: a tiled wallpaper behind the song windows (setting "Wallpaper": empty for the
 // built-in picture, "-none-" or a missing file for the plain workspace colour, else a picture
-// file), and minimised song windows kept inside when the client shrinks.
+// file), minimised song windows kept inside when the client shrinks, and a window that goes handing
+// over to the one used before it.
 #pragma once
 
 #include <QMdiArea>

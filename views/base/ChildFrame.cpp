@@ -204,12 +204,13 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     // windows just goes.
     IViewHost* app = IViewHost::GetInstalled();
     if (m_doc && CDocViewList::GetFrames(m_doc).size() > 1) {
-        // Deleted once closed, the frame leaves the MDI area while it is still maximised: the area
-        // then activates the window used before it, maximised in its turn, as MDI does.
+        // Marked to be deleted, the frame tells the MDI area it goes while it is still maximised:
+        // the area then activates the window used before it, maximised in its turn, as MDI does.
         setAttribute(Qt::WA_DeleteOnClose, true);
         QMdiSubWindow::closeEvent(event);
-        if (!event->isAccepted())
-            setAttribute(Qt::WA_DeleteOnClose, false);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        if (event->isAccepted())
+            deleteLater();
         return;
     }
     if (app && m_doc && !app->CloseDocumentOfFrame(this)) {

@@ -225,6 +225,37 @@ TEST_F(AppViewFixture, RestorePlacementKeepsTheCaptionReachableAndStepsOffAnothe
     EXPECT_EQ(QRect(wp.left, wp.top, wp.right - wp.left, wp.bottom - wp.top), QRect(60, 50, 300, 200));
 }
 
+TEST_F(AppViewFixture, ANewViewThatSizesItselfOpensInsideTheAreaShrunkToItWhereLarger)
+{
+    ASSERT_TRUE(CAppViewFactory::Register(fresh.key, &fresh));
+    app.GetMainFrame()->show();
+    QApplication::processEvents();
+    const QRect client = Area()->viewport()->rect();
+    struct SCase {
+        const char* what;
+        QSize size;
+        bool shrunk;
+    };
+    // The song's window takes the area's top left, so the area puts a small new frame beside it,
+    // where the size its view then gives it runs past the area's edge.
+    const SCase cases[] = {
+        {"small: where the area put it", QSize(300, 200), false},
+        {"larger than the room beside the song's window", client.size() - QSize(60, 40), false},
+        {"larger than the area", client.size() + QSize(200, 100), true},
+    };
+    for (const SCase& c : cases) {
+        fresh.frameSize = c.size;
+        ASSERT_TRUE(OpenView(doc, fresh.key)) << c.what;
+        CAppView* view = GetActiveAppView();
+        ASSERT_EQ(view->GetFactory(), &fresh) << c.what;
+        QMdiSubWindow* frame = view->GetChildFrame();
+        EXPECT_TRUE(client.contains(frame->geometry())) << c.what;
+        EXPECT_EQ(frame->size(), c.shrunk ? client.size() : c.size) << c.what;
+        view->DestroyFrame();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(AppViewFixture, ANewViewTakesOverTheStateTheLastOneOfItsKindLeftUnderViewData)
 {
     ASSERT_TRUE(OpenView(doc, ID_VIEW_PIANO_ROLL));

@@ -48,6 +48,8 @@ public:
         return true;
     }
 
+    // Sizes its frame as the views that know their size do, after the area placed it.
+    void OnInitialUpdate() override;
     void OnUpdate(CView* sender, int hint, intptr_t arg) override
     {
         hints.push_back({hint, arg});
@@ -93,11 +95,19 @@ public:
     bool closesWithDocument = true;
     bool createAlways = false;
     int made = 0;
+    // The frame size a new view gives itself; none: the size the area gave it.
+    QSize frameSize;
 };
 
 inline CTestView::CTestView(CTunemillDoc* doc, CTestViewFactory* factory) : CView(doc), m_factory(factory)
 {
     resize(240, 120);
+}
+inline void CTestView::OnInitialUpdate()
+{
+    if (m_factory->frameSize.isValid())
+        if (QWidget* frame = GetChildFrame())
+            frame->resize(m_factory->frameSize);
 }
 inline CAppViewFactory* CTestView::GetFactory() { return m_factory; }
 inline int CTestView::GetViewCommandId() { return m_factory->key; }

@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <map>
@@ -60,12 +61,24 @@ CFileInfoView::CFileInfoView(CTunemillDoc* doc) : CView(doc)
     const QFont& ui = CInterfaceFont::Normal();
     const int w = CInterfaceFont::BoldAvgCharWidth();
     m_labelWidth = std::max(13 * w, w + QFontMetrics(ui).horizontalAdvance(LoadUiString(kInstructionsWidth)));
+    // The fields sit on a page that scrolls once the window is too small to show them all.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setBackgroundRole(QPalette::Button);
+    m_page = new QWidget;
+    m_page->setAutoFillBackground(true);
+    m_page->setBackgroundRole(QPalette::Button);
+    m_page->setMinimumSize(MinimumPageSize());
+    m_page->installEventFilter(this);
+    m_scroll->setWidget(m_page);
     for (int k = 0; k < 6; ++k) {
-        m_labels[k] = new QLabel(LoadUiString(kFirstLabel + k), this);
+        m_labels[k] = new QLabel(LoadUiString(kFirstLabel + k), m_page);
         m_labels[k]->setFont(ui);
         m_labels[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    m_stats = new QPushButton(LoadUiString(kStatsText), this);
+    m_stats = new QPushButton(LoadUiString(kStatsText), m_page);
     m_stats->setFont(ui);
     m_stats->setFocusPolicy(Qt::NoFocus);
     connect(m_stats, &QPushButton::clicked, this, [this] {
@@ -73,10 +86,10 @@ CFileInfoView::CFileInfoView(CTunemillDoc* doc) : CView(doc)
         FocusField(m_focusIndex);
     });
     for (int k = 0; k < 6; ++k) {
-        m_lines[k] = new QLineEdit(this);
+        m_lines[k] = new QLineEdit(m_page);
         connect(m_lines[k], &QLineEdit::textChanged, this, [this] { OnFieldChanged(); });
     }
-    m_comments = new QPlainTextEdit(this);
+    m_comments = new QPlainTextEdit(m_page);
     m_comments->setTabChangesFocus(true);
     connect(m_comments, &QPlainTextEdit::textChanged, this, [this] { OnFieldChanged(); });
     for (int k = 0; k < kFieldCount; ++k) {
@@ -229,6 +242,14 @@ void CFileInfoView::FocusField(int index)
 {
     m_focusIndex = (index % kFieldCount + kFieldCount) % kFieldCount;
     GetField(m_focusIndex)->setFocus();
+    m_scroll->ensureWidgetVisible(GetField(m_focusIndex), 0, 0);
+}
+
+QSize CFileInfoView::MinimumPageSize() const
+{
+    // The labels, twenty characters of each line and a line of comments.
+    const int w = CInterfaceFont::BoldAvgCharWidth(), h = CInterfaceFont::LineHeight();
+    return QSize(m_labelWidth + 31 * w, 13 * h + 7 * h / 4 + h / 2);
 }
 
 void CFileInfoView::CloseView()
@@ -245,6 +266,12 @@ void CFileInfoView::CloseView()
 
 bool CFileInfoView::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_page) {
+        QMdiSubWindow* frame = GetChildFrame();
+        if (e->type() == QEvent::Resize && !(frame && frame->isMinimized()))
+            LayOut();
+        return CView::eventFilter(watched, e);
+    }
     int field = -1;
     for (int k = 0; k < kFieldCount; ++k)
         if (watched == GetField(k))
@@ -284,7 +311,7 @@ bool CFileInfoView::eventFilter(QObject* watched, QEvent* e)
 void CFileInfoView::LayOut()
 {
     const int w = CInterfaceFont::BoldAvgCharWidth(), h = CInterfaceFont::LineHeight();
-    const int cw = width(), ch = height(), L = m_labelWidth;
+    const int cw = m_page->width(), ch = m_page->height(), L = m_labelWidth;
     for (int k = 0; k < 6; ++k)
         m_labels[k]->setGeometry(w, h + 2 * k * h, L, h + 3 * h / 4);
     m_stats->setGeometry(cw - 9 * w, h / 2, 8 * w, 3 * h / 2);
@@ -297,9 +324,8 @@ void CFileInfoView::LayOut()
 void CFileInfoView::resizeEvent(QResizeEvent* e)
 {
     CView::resizeEvent(e);
-    QMdiSubWindow* frame = GetChildFrame();
-    if (!(frame && frame->isMinimized()))
-        LayOut();
+    // The page follows and lays its fields out when its own size changes.
+    m_scroll->setGeometry(rect());
 }
 
 void CFileInfoView::focusInEvent(QFocusEvent* e)

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 class CFileInfoView : public CView, public CAppView, public CCmdTarget, public IPrintView {
 public:
@@ -68,8 +69,12 @@ private:
     void FocusField(int index);
     void CloseView();
     void OnFieldChanged();
+    // The page's smallest size, below which the window scrolls it.
+    QSize MinimumPageSize() const;
 
     bool m_filling = false;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;
     QLabel* m_labels[6] = {};
     QLineEdit* m_lines[6] = {};
     QPlainTextEdit* m_comments = nullptr;

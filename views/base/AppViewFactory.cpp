@@ -58,6 +58,8 @@ CAppView* CAppViewFactory::CreateView(CTunemillDoc* doc)
     SetOpeningView(opener, true);
     view->OnInitialUpdate();
     SetOpeningView(nullptr, false);
+    // The area placed the frame at the size it had before the view sized it.
+    KeepFrameInsideArea(frame);
     if (auto* child = dynamic_cast<CChildFrame*>(frame))
         child->OnUpdateFrameTitle();
     return FindAppView(frame);

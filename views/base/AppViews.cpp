@@ -4,6 +4,7 @@
 #include "views/base/AppView.h"
 #include "views/base/AppViewFactory.h"
 #include "views/base/View.h"
+#include "views/base/ViewTrace.h"
 #include "document/WindowLayout.h"
 #include "views/base/ViewHost.h"
 
@@ -174,6 +175,8 @@ bool OpenView(CTunemillDoc* doc, int id)
         view->LoadStateFromRegistry();
         view->ShowFrameState(maximized ? 3 : 1);
     }
+    if (view && area)
+        TraceViewFrame(id, view->GetChildFrame(), area->viewport());
     return true;
 }
 

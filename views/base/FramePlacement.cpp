@@ -34,6 +34,24 @@ bool AreaShown(QMdiSubWindow* frame)
     return area && area->viewport()->isVisible();
 }
 
+// The area's client rectangle. The song opened as the program starts comes before the main window
+// has its size: the screen, which the main window fills by default, stands for the area until it
+// is shown.
+QRect AreaClientRect(QMdiSubWindow* frame)
+{
+    QWidget* viewport = frame->mdiArea()->viewport();
+    const QScreen* screen = viewport->screen();
+    return AreaShown(frame) || !screen ? viewport->rect() : QRect(QPoint(0, 0), screen->availableSize());
+}
+
+// The rectangle moved into the client where it fits, else to its top-left corner.
+QRect MovedInside(QRect r, const QRect& client)
+{
+    r.moveLeft(std::max(client.left(), std::min(r.left(), client.left() + client.width() - r.width())));
+    r.moveTop(std::max(client.top(), std::min(r.top(), client.top() + client.height() - r.height())));
+    return r;
+}
+
 // The rectangle a frame that has never been shown normal would open at un-maximised: where the
 // area put it, at the size the frame gave itself, or three quarters of the area for a frame that
 // only has the toolkit's size from its contents; kept inside the area where it fits.
@@ -41,19 +59,12 @@ QRect DefaultNormalRect(QMdiSubWindow* frame)
 {
     const QVariant opening = frame->property(kOpening);
     QRect r = opening.isValid() ? opening.toRect() : frame->geometry();
-    QMdiArea* area = frame->mdiArea();
-    if (!area)
+    if (!frame->mdiArea())
         return r;
-    // The song opened as the program starts comes before the main window has its size: the
-    // screen, which the main window fills by default, stands for the area until it is shown.
-    QWidget* viewport = area->viewport();
-    const QScreen* screen = viewport->screen();
-    const QRect client = AreaShown(frame) || !screen ? viewport->rect() : QRect(QPoint(0, 0), screen->availableSize());
+    const QRect client = AreaClientRect(frame);
     if (!frame->property(kOwnSize).toBool())
         r.setSize(QSize(client.width() * 3 / 4, client.height() * 3 / 4).expandedTo(frame->minimumSizeHint()));
-    r.moveLeft(std::max(client.left(), std::min(r.left(), client.left() + client.width() - r.width())));
-    r.moveTop(std::max(client.top(), std::min(r.top(), client.top() + client.height() - r.height())));
-    return r;
+    return MovedInside(r, client);
 }
 
 // Whether the frame has a normal rectangle: seen shown normal, or placed.
@@ -148,6 +159,18 @@ void TrackFramePlacement(QMdiSubWindow* frame)
                          frame->setProperty(kNormal, r);
                          frame->setGeometry(r);
                      });
+}
+
+void KeepFrameInsideArea(QMdiSubWindow* frame)
+{
+    if (!frame || !frame->mdiArea() || !IsNormalFrameState(frame->windowState()))
+        return;
+    const QRect client = AreaClientRect(frame);
+    QRect r = frame->geometry();
+    r.setSize(r.size().boundedTo(client.size()).expandedTo(frame->minimumSize()));
+    r = MovedInside(r, client);
+    if (r != frame->geometry())
+        frame->setGeometry(r);
 }
 
 SWindowPlacement GetFramePlacement(QMdiSubWindow* frame)

@@ -10,6 +10,9 @@ class QMdiSubWindow;
 // Starts tracking the frame's normal geometry and minimised position; called before the frame is
 // added to the area, so that the size it gave itself is known.
 void TrackFramePlacement(QMdiSubWindow* frame);
+// A new frame that sized itself after the area placed it may stick out of the area: it is moved
+// inside, and shrunk to the area where it is larger. Maximised and minimised frames are left be.
+void KeepFrameInsideArea(QMdiSubWindow* frame);
 SWindowPlacement GetFramePlacement(QMdiSubWindow* frame);
 // Sets the normal rectangle and minimised position and shows the frame in the record's state; a
 // frame shown maximised comes back to that rectangle when it is restored.

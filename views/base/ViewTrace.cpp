@@ -48,3 +48,15 @@ void TraceViewPane(const char* name, const QWidget* pane)
     std::snprintf(what, sizeof what, "pane %s", name);
     TraceRect(host, what, pane);
 }
+
+void TraceViewFrame(int id, const QWidget* frame, const QWidget* client)
+{
+    IViewHost* host = TracingHost();
+    if (!host || !frame || !client)
+        return;
+    const QPoint at = frame->mapToGlobal(QPoint(0, 0)), in = client->mapToGlobal(QPoint(0, 0));
+    char line[200];
+    std::snprintf(line, sizeof line, "view frame %d %d %d %d %d in %d %d %d %d", id, at.x(), at.y(), frame->width(),
+                  frame->height(), in.x(), in.y(), client->width(), client->height());
+    host->TraceLine(line);
+}

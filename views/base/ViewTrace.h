@@ -14,3 +14,6 @@ class QWidget;
 void TraceToolBarButtons(const QToolBar* bar, const std::vector<std::pair<int, QAction*>>& buttons);
 // "view pane NAME X Y W H" of a visible widget, in screen pixels.
 void TraceViewPane(const char* name, const QWidget* pane);
+// "view frame ID X Y W H in X Y W H": where a view frame just opened by its command lies, and the
+// client of the area it is in, in screen pixels.
+void TraceViewFrame(int id, const QWidget* frame, const QWidget* client);

@@ -1,7 +1,7 @@
 // The file information view in the program: its fields filled from the song and typed into, the
-// Tab ring and Escape, the show-information flag across saves, a project saved and opened again,
-// "Stats...", and printing into a PDF read back by pdftotext. Pictures go to
-// build/test/test-output/auxviews.
+// Tab ring and Escape, its window inside the area and its fields scrolled in a small window, the
+// show-information flag across saves, a project saved and opened again, "Stats...", and printing
+// into a PDF read back by pdftotext. Pictures go to build/test/test-output/auxviews.
 #include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "platform/sys/File.h"
@@ -11,13 +11,18 @@
 #include "views/aux/FileInfoView.h"
 #include "views/aux/FileInfoViewFactory.h"
 #include "views/base/AppViews.h"
+#include "views/base/ChildFrame.h"
 #include "views/track/TrackViewFactory.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -104,6 +109,41 @@ TEST_F(FileInfoViewTest, FieldsFillTypeAndRingAround)
     EXPECT_FALSE(song->GetShowInfo());
     EXPECT_STREQ(song->GetText(CSeq::Subtitle), "Part 1/2");
     EXPECT_STREQ(song->GetText(CSeq::Information), "first line\r\nsecond line");
+}
+
+TEST_F(FileInfoViewTest, OpensInsideTheAreaAndScrollsItsFieldsInAWindowTooSmallForThem)
+{
+    // A 1024-pixel main window whose song window is shown normal over the area's left part: the
+    // area puts the new frame beside it, and the view then sizes the frame.
+    app->GetMainFrame()->resize(1024, 700);
+    QApplication::processEvents();
+    app->GetFrameOf(doc)->showNormal();
+    app->GetFrameOf(doc)->setGeometry(0, 0, 640, 420);
+    QApplication::processEvents();
+    CFileInfoView* view = OpenInfo();
+    ASSERT_TRUE(view);
+    QMdiSubWindow* frame = view->GetChildFrame();
+    const QRect client = app->GetMainFrame()->GetMdiArea()->viewport()->rect();
+    EXPECT_TRUE(client.contains(frame->geometry()));
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    GrabTo(app->GetMainFrame(), "auxviews", "fileinfo-1024.png");
+
+    // Too small for the fields: they keep a readable width and scroll, and the field Tab moves to
+    // is scrolled into sight.
+    frame->resize(260, 160);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GE(view->GetField(0)->width(), 20 * QFontMetrics(view->GetField(0)->font()).averageCharWidth());
+    QTest::keyClick(view->GetField(5), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetFocusIndex(), 6);
+    EXPECT_FALSE(view->GetField(6)->visibleRegion().isEmpty());
+    EXPECT_TRUE(view->GetField(0)->visibleRegion().isEmpty());
+    GrabTo(frame, "auxviews", "fileinfo-small.png");
 }
 
 TEST_F(FileInfoViewTest, FlagFollowsSavesAndTheSongReopensWithTheView)

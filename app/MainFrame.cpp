@@ -146,6 +146,9 @@ const SCmdEntry<CMainFrame> CMainFrame::kCommands[] = {
 CMainFrame::CMainFrame()
 {
     setWindowIcon(AppIcon());
+    // A name a strip or the status bar cuts short is read from its tip, whichever window has the
+    // keyboard at the moment.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     m_area = new CMdiClient(this);
     setCentralWidget(m_area);
     m_statusBar = new CMainStatusBar(this);

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kMessageTool = 1;
+} // namespace
+
 class CMainStatusBar::CFlagPane : public QWidget {
 public:
     CFlagPane(const char* text, QColor colour, QWidget* parent) : QWidget(parent), m_text(text), m_colour(colour)
@@ -69,6 +73,33 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QStatusBar(parent)
         m_locks[n++] = lock;
     }
     m_lockQuery = ReadKeyLocks;
+    m_tips.Create(this);
+    connect(this, &QStatusBar::messageChanged, this, [this] { UpdateMessageTip(); });
+}
+
+QRect CMainStatusBar::GetMessageRect() const
+{
+    // As the bar draws it: from a small margin up to the first pane.
+    int right = width() - 12;
+    for (const QObject* child : children())
+        if (auto* pane = qobject_cast<const QWidget*>(child); pane && pane->isVisible() && !pane->isWindow())
+            right = std::min(right, pane->x() - 2);
+    return QRect(6, 0, std::max(0, right - 6), height());
+}
+
+void CMainStatusBar::UpdateMessageTip()
+{
+    const QString text = currentMessage();
+    const QRect rect = GetMessageRect();
+    m_tips.DelTool(this, kMessageTool);
+    if (fontMetrics().horizontalAdvance(text) > rect.width())
+        m_tips.AddToolRect(this, text, CRect(rect), kMessageTool);
+}
+
+void CMainStatusBar::resizeEvent(QResizeEvent* e)
+{
+    QStatusBar::resizeEvent(e);
+    UpdateMessageTip();
 }
 
 bool CMainStatusBar::IsLockShown(int lock) const

@@ -1,6 +1,6 @@
-// The main window's status bar: the message pane, the MUTE, SOLO and ARM flag panes lit while any
-// track of the active song is muted, soloed or armed, the free space of the audio folder's disk,
-// and the keyboard-lock indicators.
+// The main window's status bar: the message pane (its whole text a tool tip while the panes cut
+// it), the MUTE, SOLO and ARM flag panes lit while any track of the active song is muted, soloed
+// or armed, the free space of the audio folder's disk, and the keyboard-lock indicators.
 #pragma once
 
 #include <QStatusBar>
@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/sys/KeyLocks.h"
+#include "ui/OurToolTipCtrl.h"
 
 class CTunemillDoc;
 class QLabel;
@@ -39,11 +40,19 @@ public:
     // Whether the CAP, NUM or SCRL pane (0, 1, 2) is lit.
     bool IsLockShown(int lock) const;
     int GetPaneCount() const { return 8; }
+    // Where the message is drawn, and the whole message as a tool tip there while it is cut.
+    QRect GetMessageRect() const;
+    QString GetMessageToolTip() const { return m_tips.TextAt(this, GetMessageRect().center()); }
     // Pixels left and right of a lock pane's name.
     static constexpr int kLockPanePadding = 4;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     class CFlagPane;
+    void UpdateMessageTip();
+
     CFlagPane* m_panes[3];
     QLabel* m_disk;
     DiskQuery m_diskQuery;
@@ -57,4 +66,5 @@ private:
     CTunemillDoc* m_scannedDocument = nullptr;
     int m_scannedChangeCount = -1;
     qint64 m_lastDiskSpaceTick = -1;
+    COurToolTipCtrl m_tips;
 };

@@ -274,4 +274,6 @@ bool CMenuButton::event(QEvent* e)
 void CMenuButton::OnSize(int cx, int cy)
 {
     m_button.setGeometry(0, 0, cx, cy);
+    // The tip covers the whole button at whatever width the strip gives it.
+    UpdateToolTip();
 }

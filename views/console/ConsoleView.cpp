@@ -773,9 +773,11 @@ void CConsoleView::TraceGeometry() const
                std::to_string(w->height());
     };
     for (const SStripInfo& info : m_strips) {
-        if (auto* midi = dynamic_cast<CMidiTrackStrip*>(info.strip.get()); midi && info.visible)
+        if (auto* midi = dynamic_cast<CMidiTrackStrip*>(info.strip.get()); midi && info.visible) {
             ConsoleTrace("console geometry track %d volume %s", midi->GetTrackNumber(),
                          rect(&midi->VolumeFader()).c_str());
+            ConsoleTrace("console geometry track %d port %s", midi->GetTrackNumber(), rect(&midi->PortButton()).c_str());
+        }
         // The effects bins, by the strip's kind and number (a track's, an output's).
         if (const CPatchPointCtrl* bin = info.strip->GetBin(); bin && info.visible && bin->isVisible())
             ConsoleTrace("console geometry bin %d %d %s", info.strip->GetKind(), info.strip->GetTrackNumber(),

@@ -3,7 +3,9 @@
 // whose font settings give the same glyphs), left, right or centred in a box as the program draws
 // its texts, its dark pixels become a mask, and the picture's dark pixels are searched for that
 // mask with nothing dark beside it. For end-to-end tests that check what a view shows.
-// Usage: hd_screentext [--region X,Y,W,H] [--bold] [--any] SCREEN.png TEXT...
+// Usage: hd_screentext [--region X,Y,W,H] [--bold] [--app-font] [--any] SCREEN.png TEXT...
+// --app-font: the application's font as the platform gives it, which the main window's bars and the
+// tool tips are drawn in, instead of the interface font.
 // Prints "found TEXT X Y" for a text found and "missing TEXT" for one not found; exits 0 when every
 // text (with --any: one of them) was found, 1 otherwise, 2 on bad arguments.
 #include <QFont>
@@ -104,13 +106,15 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     QRect region(0, 0, 1 << 20, 1 << 20);
-    bool bold = false, any = false;
+    bool bold = false, any = false, appFont = false;
     while (!args.isEmpty() && args.first().startsWith("--")) {
         const QString option = args.takeFirst();
         if (option == "--bold") {
             bold = true;
         } else if (option == "--any") {
             any = true;
+        } else if (option == "--app-font") {
+            appFont = true;
         } else if (option == "--region" && !args.isEmpty()) {
             const QStringList n = args.takeFirst().split(',');
             if (n.size() != 4)
@@ -126,7 +130,8 @@ int main(int argc, char** argv)
     if (screen.isNull())
         return 2;
     QFont font = QGuiApplication::font();
-    font.setPointSize(8);
+    if (!appFont)
+        font.setPointSize(8);
     font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
     int found = 0;
     for (const QString& text : args) {

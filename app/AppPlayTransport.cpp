@@ -2,6 +2,7 @@
 #include "app/AppPlayTransport.h"
 
 #include "app/EngineMidiInput.h"
+#include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
 #include "app/transport/TransportState.h"
 #include "audio/AudChannels.h"
@@ -80,6 +81,11 @@ void CAppPlayTransport::SetNextSong(CSeq* song)
 {
     if (CEngine* engine = Engine())
         engine->SetCurrentSong(song);
+}
+
+void CAppPlayTransport::ForgetSong(const CSeq* song)
+{
+    AppSoundFontBanks().ForgetSong(song);
 }
 
 void CAppPlayTransport::PlayOrStop()

@@ -27,6 +27,7 @@ public:
     CSeq* GetPlaySong() const override;
     bool SetPlaySong(CSeq* song) override;
     void SetNextSong(CSeq* song) override;
+    void ForgetSong(const CSeq* song) override;
 
     void PlayOrStop() override;
     void Stop() override;

@@ -53,6 +53,9 @@ public:
     virtual bool SetPlaySong(CSeq* song) { (void)song; return false; }
     // The song the play list queues to play after the current one.
     virtual void SetNextSong(CSeq* song) { (void)song; }
+    // The song is about to be destroyed (its document closes or takes another song): what the
+    // engine's side keeps for it, the SoundFont banks loaded for it, must not name it afterwards.
+    virtual void ForgetSong(const CSeq* song) { (void)song; }
 
     // --- Play, stop, locate ----------------------------------------------------------------
     // The Play and Stop commands as the user gives them (the play song from its Now time).

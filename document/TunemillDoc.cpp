@@ -66,6 +66,7 @@ CTunemillDoc::~CTunemillDoc()
     if (m_song) {
         if (Transport().IsPlaySong(m_song))
             Transport().SetPlaySong(nullptr);
+        Transport().ForgetSong(m_song);
         UnregisterSong(m_song);
         CSeq::Destroy(m_song);
     }
@@ -260,6 +261,7 @@ void CTunemillDoc::ReplaceSong(CSeq* song)
     IPlayTransport& transport = Transport();
     if (transport.IsPlaySong(old))
         transport.SetPlaySong(song);
+    transport.ForgetSong(old);
     UnregisterSong(old);
     m_song = song;
     RegisterSong(m_song, this);

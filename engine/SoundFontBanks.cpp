@@ -329,8 +329,10 @@ void CSoundFontBanks::Stop()
     if (s.ops && s.device >= 0) {
         ::ClearAllBanks(s);
         ::CloseDevice(s);
-        s.song = nullptr;
     }
+    // Also without a device: the song noted for one may be gone by the next start.
+    s.song = nullptr;
+    s.projectPath.clear();
     s.ops = nullptr;
     s.ports = nullptr;
 }

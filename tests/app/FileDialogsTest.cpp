@@ -9,6 +9,7 @@
 #include "app/GenFileDialog.h"
 #include "app/MarkMidiDlg.h"
 #include "app/SaveFormatDlg.h"
+#include "app/SoundFontSupport.h"
 #include "app/TunemillApp.h"
 #include "document/TunemillDoc.h"
 #include "resources/CommandIds.h"
@@ -295,6 +296,11 @@ TEST_F(FileDialogsFixture, NewFromTemplateLoadsTheChosenTemplateWhateverTheCaseO
     CTunemillDoc* doc = app.GetDocuments().back();
     EXPECT_TRUE(doc->GetPathName().empty()) << "a song made from a template stays untitled";
     EXPECT_GT(doc->GetSong()->GetTracks().GetCount(), 0);
+    // The new window's empty song had its hardware state sent before the template replaced it:
+    // the SoundFont banks, which load a song's banks again when the MIDI ports change, must not
+    // keep it.
+    CSeq* kept = AppSoundFontBanks().GetSong();
+    EXPECT_TRUE(kept == nullptr || kept == doc->GetSong()) << "the SoundFont banks keep a song that is gone";
 }
 
 TEST_F(FileDialogsFixture, ExtraControlsExchangeTheirPropertiesOnOkAndPutThemBackOnCancel)

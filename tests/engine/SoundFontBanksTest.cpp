@@ -130,6 +130,10 @@ TEST_F(SoundFontBanksFixture, TheDeviceGoesToTheFirstPortInPortOrderWhoseNameMat
     EXPECT_FALSE(banks.LoadSongSoundFonts(project, song));
     EXPECT_TRUE(ops.loads.empty());
     EXPECT_EQ(Device(), nullptr);
+    // The song noted for a later device is forgotten at the stop all the same.
+    EXPECT_EQ(banks.GetSong(), song);
+    banks.Stop();
+    EXPECT_EQ(banks.GetSong(), nullptr);
 }
 
 TEST_F(SoundFontBanksFixture, BankFilesAreFoundLoadedOnceAndNamedInTheirPatchLists)

@@ -69,6 +69,7 @@
 #include "settings/UserPath.h"
 #include "audio/AudTransport.h"
 #include "editing/AudProgressSinks.h"
+#include "editing/ClipboardSong.h"
 #include "ui/PercentDoneDlg.h"
 #include "editing/EditWarning.h"
 #include "editing/dialogs/ClipboardDialogs.h"
@@ -689,6 +690,7 @@ int CTunemillApp::ExitInstance()
     CToolBarConsole::SetSurfaceKindSource(nullptr);
     ExitScreenColors();
     AppTrace("exit clipboard");
+    CClipboardSong::Get().Clear();
     DeleteWatchers();
     ResetToolFileFolder();
     for (CTunemillDoc* doc : std::vector<CTunemillDoc*>(m_docs))

@@ -12,6 +12,9 @@ CMidiPlugInManager& CMidiPlugInManager::GetInstance()
 bool CMidiPlugInManager::Enumerate()
 {
     Destroy();
+    // The folders as they are now: a scan kept from before would list the plug-ins of another
+    // program-data folder, or miss those installed since.
+    CMidiFxRegistry::Rescan();
     const int count = CMidiFxRegistry::CountMidiFilters();
     for (int i = 0; i < count; ++i) {
         MfxGuid clsid{};

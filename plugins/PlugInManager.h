@@ -115,6 +115,7 @@ class CMidiPlugInManager : public CPlugInManager {
 public:
     static CMidiPlugInManager& GetInstance();
 
+    // Lists the MIDI-effect plug-ins the plug-in folders hold now (CMidiFxRegistry::Rescan).
     bool Enumerate() override;
     int FirstCommandId() const override { return 56832; }
     int LastCommandId() const override { return 57087; }

@@ -13,6 +13,7 @@
 #include "app/TunemillApp.h"
 #include "document/DocServices.h"
 #include "document/TunemillDoc.h"
+#include "editing/ClipboardSong.h"
 #include "editing/KspRecordText.h"
 #include "editing/SelectionHolder.h"
 #include "editing/TrkEvtSelection.h"
@@ -455,6 +456,10 @@ TEST_F(DocCommandsFixture, CopyThenPastePutsTheEventsAgain)
         notes += clips.GetAt(i)->GetEventCount();
     EXPECT_EQ(notes, 6);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
+
+    // The clipboard's song goes with the program: a start after this one finds nothing to paste.
+    app.ExitInstance();
+    EXPECT_FALSE(CClipboardSong::Get().HasData());
 }
 
 // The toolbar settings change the song (and mark it changed, since the file keeps them); the

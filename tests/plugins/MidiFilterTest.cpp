@@ -220,4 +220,23 @@ TEST_F(MidiFilter, OnlyTheSelectedEventsOfAClipGoThrough)
     EXPECT_EQ(now->GetStartTime(), 0);
 }
 
+// Each list is made from the plug-in folders as they are then: a library taken out of the
+// program-data folder's "mfx" leaves the next list, and put back comes back into the one after.
+TEST_F(MidiFilter, EachListIsMadeFromThePlugInFoldersAsTheyAreThen)
+{
+    const auto listed = [&] {
+        EXPECT_TRUE(manager.Enumerate());
+        for (int i = 0; i < manager.GetCount(); ++i)
+            if (manager.GetEntry(i)->GetMenuName() == "Octave Up")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listed());
+    const std::string installed = home->File("mfx/hd_test_mfx.so"), aside = home->File("hd_test_mfx.so");
+    std::filesystem::rename(installed, aside);
+    EXPECT_FALSE(listed());
+    std::filesystem::rename(aside, installed);
+    EXPECT_TRUE(listed());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "views/audio/AudioView.h"
 #include "views/audio/AudioViewFrame.h"
+#include "views/audio/AudioViewMetrics.h"
 
 #include <QPainter>
 
@@ -34,6 +35,12 @@ QIcon CAudioViewFactory::GetFrameIcon()
     const QPoint wave[] = {{2, 7}, {4, 4}, {6, 10}, {8, 5}, {10, 9}, {12, 6}, {13, 7}};
     p.drawPolyline(wave, 7);
     return QIcon(QPixmap::fromImage(image));
+}
+
+bool CAudioViewFactory::OnAppInit()
+{
+    AudioViewDefaults() = SAudioViewDefaults();
+    return true;
 }
 
 CAudioViewFactory* GetAudioViewFactory()

@@ -17,6 +17,8 @@ public:
     QMdiSubWindow* CreateFrameObject(CTunemillDoc* doc, QWidget* view) override;
     int GetIconId() override { return 409; }
     QIcon GetFrameIcon() override;
+    // A start's first audio view takes the defaults, not the time format a view chose before.
+    bool OnAppInit() override;
 };
 
 CAudioViewFactory* GetAudioViewFactory();

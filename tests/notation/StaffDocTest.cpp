@@ -3,7 +3,7 @@
 #include "notation/StaffDoc.h"
 #include "platform/profile/PrivateProfile.h"
 #include "song/Seq.h"
-#include "support/TestHome.h"
+#include "support/SettingsHome.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 TEST(StaffDoc, DefaultsWithoutStoredValues)
 {
-    TestHome home;
+    SettingsHome home;
     CStaffDoc doc;
     doc.LoadSettings();
     EXPECT_EQ(doc.resolution, 2);
@@ -36,7 +36,7 @@ TEST(StaffDoc, DefaultsWithoutStoredValues)
 
 TEST(StaffDoc, SavedValuesReadBackAndIniValuesAreNeverWritten)
 {
-    TestHome home;
+    SettingsHome home;
     ASSERT_TRUE(WritePrivateProfileInt("WINTUNE", "StaffViewChanSeparateVoices", 0, "TUNEMILL.INI"));
     CStaffDoc doc;
     doc.LoadSettings();
@@ -126,7 +126,7 @@ TEST(StaffDoc, OutOfRangeSizesTakeTheirDefaults)
 
 TEST(StaffDoc, OnePerDocumentSharedByItsViewsAndGoneWithTheLast)
 {
-    TestHome home;
+    SettingsHome home;
     CSeq* song = CSeq::Create();
     int document = 0, other = 0, view1 = 0, view2 = 0, view3 = 0;
     CStaffDoc* a = AttachStaffDoc(&view1, &document, song);
@@ -152,7 +152,7 @@ TEST(StaffDoc, OnePerDocumentSharedByItsViewsAndGoneWithTheLast)
 
 TEST(StaffDoc, PreScanCountLimits)
 {
-    TestHome home;
+    SettingsHome home;
     const int cases[][2] = {{0, 1}, {1, 1}, {16, 16}, {1024, 1024}, {5000, 1024}, {-1, 1024}};
     for (auto [value, count] : cases) {
         ASSERT_TRUE(WritePrivateProfileInt("WINTUNE", "StaffViewPreScanMeasures", value, "TUNEMILL.INI"));

@@ -9,6 +9,7 @@
 #include "panels/dialogs/WidgetBitmapDlg.h"
 #include "panels/model/PanelUndoActions.h"
 #include "panels/model/PanelUndoHistory.h"
+#include "support/MouseInput.h"
 #include "support/TestHome.h"
 
 #include <QColorDialog>
@@ -138,7 +139,7 @@ TEST_F(PanelDesignerDialogs, UndoHistoryJumpsToTheChosenRow)
         EXPECT_EQ(list->currentRow(), 3);
         const QPoint p = list->visualItemRect(list->item(0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+        DoubleClick(list->viewport(), p);
     });
     EXPECT_TRUE(ShowPanelUndoHistory(nullptr, nullptr, history));
     EXPECT_EQ(history.GetCursor(), 3);

@@ -9,6 +9,8 @@
 #include "ui/PropEditCtrl.h"
 #include "ui/SpinCtrl.h"
 
+#include "support/MouseInput.h"
+
 #include <QCheckBox>
 #include <QListWidget>
 #include <QRadioButton>
@@ -255,7 +257,7 @@ TEST_F(PanelDialogTest, DoubleClicksPressOk)
     {
         CTestPanelDialog dlg(nullptr, {Field(9004, kFieldRadio, 0, 9110, 9112)});
         ModalAnswers<CTestPanelDialog> when([&](CTestPanelDialog* d) {
-            QTest::mouseDClick(GetDlgItem(d, 9111), Qt::LeftButton, {}, QPoint(8, 11));
+            DoubleClick(GetDlgItem(d, 9111), QPoint(8, 11));
         });
         EXPECT_EQ(dlg.Run(), IDOK);
         EXPECT_EQ(dlg.Items()[0].value, 1);
@@ -266,7 +268,7 @@ TEST_F(PanelDialogTest, DoubleClicksPressOk)
             auto* list = qobject_cast<QListWidget*>(GetDlgItem(d, 9005));
             const QPoint p = list->visualItemRect(list->item(2)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+            DoubleClick(list->viewport(), p);
         });
         EXPECT_EQ(dlg.Run(), IDOK);
         EXPECT_EQ(dlg.Items()[0].value, 2);

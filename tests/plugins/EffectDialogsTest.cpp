@@ -22,6 +22,7 @@
 #include "song/Stream.h"
 #include "song/Track.h"
 #include "support/ModalAnswer.h"
+#include "ui/PresetStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,6 +87,8 @@ protected:
         IAuditionPlayer::Install(nullptr);
         IPlugInUiHost::Install(nullptr);
         manager.Destroy();
+        // What the dialogs remembered for the run (each class's last preset and tab) goes too.
+        CPresetStore::ForgetAllRecords();
         PlugInFixture::TearDown();
     }
     int IdOf(const char* name) { return plugtest::MenuCommandId(manager, name); }

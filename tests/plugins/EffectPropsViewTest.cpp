@@ -5,6 +5,7 @@
 // the 72-byte layout record reattached or closed on load. Pictures under test-output/plugins.
 #include "PlugInFixture.h"
 
+#include "support/MouseInput.h"
 #include "support/AppViewFixture.h"
 
 #include "audio/AudDocument.h"
@@ -161,10 +162,11 @@ TEST_F(EffectPropsViewTest, AGainTypedIntoThePageIsHeardFromTheNextBlock)
 
     auto* number = dynamic_cast<QDoubleSpinBox*>(view->GetParamPage()->GetNumberField(0));
     ASSERT_NE(number, nullptr) << "the gain has a slider and a number field";
-    QTest::mouseDClick(number->findChild<QLineEdit*>(), Qt::LeftButton);
-    number->findChild<QLineEdit*>()->selectAll();
-    QTest::keyClicks(number->findChild<QLineEdit*>(), "6");
-    QTest::keyClick(number->findChild<QLineEdit*>(), Qt::Key_Return);
+    QLineEdit* field = number->findChild<QLineEdit*>();
+    DoubleClick(field, field->rect().center());
+    field->selectAll();
+    QTest::keyClicks(field, "6");
+    QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FLOAT_EQ(chain->GetParam(0, 0), 6.f);
     EXPECT_NEAR(HeardGain(*chain), std::pow(10.f, 6.f / 20.f), 1e-5f);

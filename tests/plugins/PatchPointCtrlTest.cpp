@@ -18,6 +18,8 @@
 #include "song/Seq.h"
 #include "song/Track.h"
 
+#include "support/MouseInput.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -231,7 +233,7 @@ TEST_F(PatchPointCtrlTest, DeleteAndCtrlMoves)
 TEST_F(PatchPointCtrlTest, NotificationsAndNoEditingWhileAnotherSongPlays)
 {
     ASSERT_TRUE(Choose(Below(), "Octave Up"));
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, On(0));
+    DoubleClick(bin, On(0));
     EXPECT_EQ(parent->codes, (std::vector<int>{CPatchPointCtrl::kOpenNotify}));
     QTest::keyClick(bin, Qt::Key_Return);
     QTest::keyClick(bin, Qt::Key_Escape);

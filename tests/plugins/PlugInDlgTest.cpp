@@ -89,6 +89,9 @@ protected:
         SetMessageBoxHook(nullptr);
         SetBeepHook(nullptr);
         CGenPropertySheet::SetTransportHooks(nullptr, nullptr);
+        // The dialogs remember each class's last preset and tab for the run: a later test's
+        // dialog would open on them.
+        CPresetStore::ForgetAllRecords();
         PlugInFixture::TearDown();
     }
     std::unique_ptr<CCmdPlugIn> Command(const char* uri, int id = 57088)

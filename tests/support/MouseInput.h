@@ -14,6 +14,18 @@ inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButton 
     QApplication::sendEvent(w, &e);
 }
 
+// A double click of the left button as the window system delivers it: press, release, double
+// click, release. (QTest::mouseDClick on a widget sends the double click alone and then counts the
+// button as held for every later QTest mouse event of the process: a later test's right click came
+// with the left button down and showed no menu.)
+inline void DoubleClick(QWidget* w, QPoint pt, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    SendMouse(w, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton, mods);
+    SendMouse(w, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton, mods);
+    SendMouse(w, QEvent::MouseButtonDblClick, pt, Qt::LeftButton, Qt::LeftButton, mods);
+    SendMouse(w, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton, mods);
+}
+
 // Press, moves and release of the left button along the points.
 inline void DragLeft(QWidget* w, std::initializer_list<QPoint> points, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "WidgetTestApp.h"
+#include "support/MouseInput.h"
 #include "support/TestPaths.h"
 
 #include "platform/ui/Wnd.h"
@@ -57,13 +58,6 @@ public:
     std::function<float()> probe;
 };
 
-inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButton button, Qt::MouseButtons held,
-                      Qt::KeyboardModifiers mods)
-{
-    QMouseEvent e(type, QPointF(pt), QPointF(w->mapToGlobal(pt)), button, held, mods);
-    QApplication::sendEvent(w, &e);
-}
-
 // held: the buttons down after the press.
 inline void Press(QWidget* w, QPoint pt, Qt::KeyboardModifiers mods = {}, Qt::MouseButton b = Qt::LeftButton,
                   Qt::MouseButtons held = {})
@@ -79,14 +73,6 @@ inline void Release(QWidget* w, QPoint pt, Qt::MouseButton b = Qt::LeftButton, Q
                     Qt::KeyboardModifiers mods = {})
 {
     SendMouse(w, QEvent::MouseButtonRelease, pt, b, held, mods);
-}
-// A double-click as the window system delivers it: press, release, double-click, release.
-inline void DoubleClick(QWidget* w, QPoint pt, Qt::KeyboardModifiers mods = {})
-{
-    Press(w, pt, mods);
-    Release(w, pt, Qt::LeftButton, {}, mods);
-    SendMouse(w, QEvent::MouseButtonDblClick, pt, Qt::LeftButton, Qt::LeftButton, mods);
-    Release(w, pt, Qt::LeftButton, {}, mods);
 }
 inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = {})
 {

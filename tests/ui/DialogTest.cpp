@@ -10,6 +10,8 @@
 #include "props/PropText.h"
 #include "ui/SinglePropDlg.h"
 
+#include "support/MouseInput.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -229,13 +231,13 @@ TEST_F(DialogTest, DoubleClickOnARadioButtonActsAsOk)
     TestDialog d;
     d.show();
     d.Edit(1001)->setText("11");
-    QTest::mouseDClick(d.Button(1012), Qt::LeftButton);
+    DoubleClick(d.Button(1012), d.Button(1012)->rect().center());
     QCoreApplication::processEvents();
     // OK validates first.
     EXPECT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(d.isVisible());
     d.Edit(1001)->setText("4");
-    QTest::mouseDClick(d.Button(1010), Qt::LeftButton);
+    DoubleClick(d.Button(1010), d.Button(1010)->rect().center());
     QCoreApplication::processEvents();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), IDOK);

@@ -8,6 +8,7 @@
 #include "platform/ui/InterfaceFont.h"
 #include "song/Seq.h"
 #include "song/Track.h"
+#include "support/SettingsHome.h"
 #include "ui/ActiveSong.h"
 #include "ui/AppLink.h"
 #include "ui/PickTrackDlg.h"
@@ -17,7 +18,6 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,8 +147,6 @@ TEST_F(SongFixture, PickTracksRefillsTheSetOnOkOnly)
 struct QuickStartFixture : ::testing::Test {
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        setenv("HEARTHDESK_HOME", home.path().toUtf8().constData(), 1);
         EnsureTestApp();
         AppLink().postCommand = [this](int id, int code) { requests.push_back(QStringLiteral("cmd %1/%2 %3").arg(id).arg(code).arg(open())); };
         AppLink().postOpenFile = [this](QString path) { requests.push_back(QStringLiteral("open %1 %2").arg(path).arg(open())); };
@@ -161,7 +159,7 @@ struct QuickStartFixture : ::testing::Test {
     }
     QString open() const { return dlg && dlg->isVisible() ? QStringLiteral("while open") : QStringLiteral("after close"); }
     void Click(int id) { static_cast<QAbstractButton*>(GetDlgItem(dlg, id))->click(); }
-    QTemporaryDir home;
+    SettingsHome home;
     QStringList requests;
     CQuickStartDlg* dlg = nullptr;
 };

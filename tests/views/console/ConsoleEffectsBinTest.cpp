@@ -5,6 +5,7 @@
 // strip's bin puts a MIDI effect into its track's chain; an audio effect dragged from a track's bin
 // lands in a bus's and is refused by a MIDI one. Pictures go to build/test/test-output/console and
 // build/test/test-output/plugins.
+#include "support/MouseInput.h"
 #include "support/AppViewFixture.h"
 #include "support/Lv2Path.h"
 
@@ -178,7 +179,7 @@ TEST_F(ConsoleEffectsBin, TheStripsBinsEditTheirChainsAndOpenTheEffectsViews)
 
     // A double-click on the second effect opens its view, named after the track.
     const uint64_t trim = insert->GetEffect(1);
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(1).center());
+    DoubleClick(bin, bin->GetItemRect(1).center());
     QApplication::processEvents();
     CEffectPropsView* view = CEffectPropsView::FindView(trim);
     ASSERT_NE(view, nullptr);
@@ -201,7 +202,7 @@ TEST_F(ConsoleEffectsBin, TheStripsBinsEditTheirChainsAndOpenTheEffectsViews)
     EXPECT_TRUE(doc->IsModified());
 
     // The output's effect opens as an output's.
-    QTest::mouseDClick(mainBin, Qt::LeftButton, {}, mainBin->GetItemRect(0).center());
+    DoubleClick(mainBin, mainBin->GetItemRect(0).center());
     QApplication::processEvents();
     view = CEffectPropsView::FindView(output->GetEffect(0));
     ASSERT_NE(view, nullptr);
@@ -235,7 +236,7 @@ TEST_F(ConsoleEffectsBin, AnAuxBusBinTakesAnEffectFromItsMenuAndTheSavedSongKeep
         << "the other bus keeps none";
 
     // A double-click opens the effect's view as a bus's.
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    DoubleClick(bin, bin->GetItemRect(0).center());
     QApplication::processEvents();
     CEffectPropsView* view = CEffectPropsView::FindView(loop->GetEffect(0));
     ASSERT_NE(view, nullptr);
@@ -473,7 +474,7 @@ TEST_F(ConsoleEffectsBin, ADoubleClickOnAMidiEffectOpensItsLiveView)
     const uint64_t effect = bin->GetFxChain()->GetEffect(0);
     ASSERT_NE(effect, 0u);
     EXPECT_NE(effect, bin->GetFxChain()->GetEffect(1));
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    DoubleClick(bin, bin->GetItemRect(0).center());
     QApplication::processEvents();
     CEffectPropsView* view = CEffectPropsView::FindView(effect);
     ASSERT_NE(view, nullptr);
@@ -488,7 +489,7 @@ TEST_F(ConsoleEffectsBin, ADoubleClickOnAMidiEffectOpensItsLiveView)
     ASSERT_NE(interval, nullptr);
     EXPECT_EQ(interval->value(), 12);
     QLineEdit* field = interval->findChild<QLineEdit*>();
-    QTest::mouseDClick(field, Qt::LeftButton);
+    DoubleClick(field, field->rect().center());
     field->selectAll();
     QTest::keyClicks(field, "7");
     QTest::keyClick(field, Qt::Key_Return);
@@ -526,12 +527,12 @@ TEST_F(ConsoleEffectsBin, ADoubleClickOnAMidiEffectOpensItsLiveView)
 
     // A second double-click finds the open view: the console's window, made active by the click,
     // goes behind it again, and there is still one view of the effect.
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    DoubleClick(bin, bin->GetItemRect(0).center());
     QApplication::processEvents();
     view = CEffectPropsView::FindView(effect);
     ASSERT_NE(view, nullptr);
     QPointer<QMdiSubWindow> frame = view->GetChildFrame();
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    DoubleClick(bin, bin->GetItemRect(0).center());
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     ASSERT_FALSE(frame.isNull());
@@ -549,7 +550,7 @@ TEST_F(ConsoleEffectsBin, ADoubleClickOnAMidiEffectOpensItsLiveView)
     EXPECT_EQ(CEffectPropsView::FindView(effect), nullptr);
 
     // Opened again, then Delete in the bin: the effect leaves the chain and its view closes.
-    QTest::mouseDClick(bin, Qt::LeftButton, {}, bin->GetItemRect(0).center());
+    DoubleClick(bin, bin->GetItemRect(0).center());
     QApplication::processEvents();
     view = CEffectPropsView::FindView(effect);
     ASSERT_NE(view, nullptr);

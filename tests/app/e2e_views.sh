@@ -127,7 +127,7 @@ PY
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_find_clip e2e_quit e2e_launch e2e_activate_main wait_trace count wait_more key geometry)
+$(declare -f e2e_settle e2e_find_clip e2e_quit e2e_launch e2e_activate_main e2e_window wait_trace count wait_more key geometry)
 work="$work"; file="$file"; grab="$grab"; out="$out"; screentext="$screentext"; capture="$capture"
 e2e_finder="$e2e_finder"; scenario="$scenario"
 shot() { "\$grab" "\$out/e2e-views-\$scenario-\$1.png" || true; }
@@ -152,12 +152,18 @@ run_key() {  # key command: the key, then until the command has run once more
   for _ in \$(seq 1 80); do [ "\$(grep -c "^command \$2 [^r]" "\$work/trace" || true)" -gt "\$before" ] && return 0; sleep 0.1; done
   echo "the key \$1 did not run command \$2"; tail -20 "\$work/trace"; return 1
 }
+# The ports are listed again until both show: a jack_lsp turned away by a loaded server lists
+# nothing, which is not yet a missing port.
 start_capture() {  # file
   "\$capture" hdviewscap "\$1" 2>>"\$work/capture.log" &
   capture_pid=\$!
-  for _ in \$(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^hdviewscap:capture\$' && break; sleep 0.1; done
-  local port
-  port=\$(jack_lsp 2>/dev/null | grep -E '^hearthdesk[^:]*:out_1\$' | head -1)
+  local port="" ports
+  for _ in \$(seq 1 100); do
+    ports=\$(jack_lsp 2>/dev/null || true)
+    port=\$(grep -E '^hearthdesk[^:]*:out_1\$' <<<"\$ports" | head -1 || true)
+    [ -n "\$port" ] && grep -q '^hdviewscap:capture\$' <<<"\$ports" && break
+    sleep 0.1
+  done
   [ -n "\$port" ] || { echo "the program has no output port"; jack_lsp; return 1; }
   jack_connect "\$port" hdviewscap:capture
 }
@@ -320,7 +326,7 @@ design)
 titles)
   e2e_launch "$program" "\$file"
   e2e_activate_main
-  main=\$(xdotool search --onlyvisible --name '^Hearthdesk' | head -1)
+  main=\$(e2e_window '^Hearthdesk' 10)
   title() { xdotool getwindowname "\$main"; }
   until_title() {  # pattern: until the main window's title matches
     for _ in \$(seq 1 60); do title | grep -q -- "\$1" && return 0; sleep 0.1; done

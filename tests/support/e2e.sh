@@ -14,12 +14,16 @@
 #                           48 kHz and PERIOD frames, as a user's server usually is (OPTIONs go to
 #                           jackd before the driver), waited for; each line of $work/jackd.log
 #                           begins with the time it was written
-#   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H
+#   e2e_xvfb W H SCRIPT     runs SCRIPT with bash on a fresh Xvfb screen of W x H; a command that
+#                           ends it under set -e is named with its line (e2e_failed_step.sh)
 #   e2e_settle              (on the screen) until the program is ready, answering its start-up
 #                           boxes; then the tip of the day goes; fails at once when the program
 #                           started as $pid has ended. Pass it into SCRIPT with declare -f
 #   e2e_launch PROGRAM ARG... (on the screen) starts the program as $pid, its output in
 #                           $work/program.log, and waits with e2e_settle
+#   e2e_window NAME SECONDS (on the screen) prints the first visible window named like NAME (a
+#                           regular expression) once one shows, nothing when none did within
+#                           SECONDS. Pass it in with declare -f
 #   e2e_activate_main       (on the screen) the main window becomes the active one (the X input
 #                           focus where no window manager runs)
 #   e2e_menu_at X [KEY]     (on the screen) opens the main window's menu whose title lies at x = X
@@ -51,7 +55,8 @@
 #                           first press on an empty row makes the track) and arms it (its R column).
 #                           Pass it in with declare -f
 
-e2e_finder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/find_midi_clip.py"
+e2e_support="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+e2e_finder="$e2e_support/find_midi_clip.py"
 
 # A server killed before it could unregister keeps its slot in JACK's registry of eight, and the
 # private servers' names are never reused, so free the dead ones' slots before starting one.
@@ -183,7 +188,7 @@ e2e_xvfb() {
     rm -f "$display_file"
     return 1
   fi
-  DISPLAY=":$(head -n 1 "$display_file")" bash "$3" || status=$?
+  DISPLAY=":$(head -n 1 "$display_file")" BASH_ENV="$e2e_support/e2e_failed_step.sh" bash "$3" || status=$?
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   rm -f "$display_file"
@@ -305,6 +310,17 @@ e2e_arm_input_1() {
   for k in KP_Add KP_Add Left Return; do
     xdotool key --clearmodifiers "$k"
     sleep 0.3
+  done
+}
+
+# Asked again and again rather than with xdotool's --sync: a search that meets a window being
+# destroyed (a closing menu, a dialog's passing helper windows) fails at once with an X error.
+e2e_window() {
+  local id
+  for _ in $(seq 1 $(($2 * 10))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
   done
 }
 

@@ -22,7 +22,7 @@ e2e_start_jackd hd-e2e-video
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_window)
 work="$work"
 # Everything below waits for a window or a trace line, never for a fixed time: a loaded machine
 # may take seconds for any of it. A menu's popup is a window of the program's class without a name
@@ -42,8 +42,6 @@ popup_gone() {
   for _ in \$(seq 1 300); do [ -n "\$(popups)" ] || return 0; sleep 0.1; done
   return 1
 }
-# The window named like \$1 (a regular expression), waited for at most \$2 seconds.
-window() { timeout "\$2" xdotool search --sync --onlyvisible --name "\$1" 2>/dev/null | head -1; }
 # A failure: the screen to a PNG, the windows shown and the trace's end.
 fail() {
   "$grab" "$out/e2e-video-\$1.png" || true
@@ -77,7 +75,7 @@ ran() {
 e2e_launch "$program" "$file"
 # Insert > Video File; its open dialog takes the clip's name typed into its name field.
 menu 165 v
-dialog=\$(window '^Video File\$' 60)
+dialog=\$(e2e_window '^Video File\$' 60)
 [ -n "\$dialog" ] || fail nodialog "no open dialog"
 xdotool windowactivate --sync "\$dialog" 2>/dev/null || xdotool windowfocus --sync "\$dialog" 2>/dev/null || true
 # The name field takes the focus once the dialog has shown itself.
@@ -89,7 +87,7 @@ ran 33134
 # View > Video: the main window's title names the view and its clip once it is the active one.
 menu 112 v
 ran 32904
-[ -n "\$(window 'Video \\[clip\\.avi\\]' 60)" ] || fail noview "the video view did not open"
+[ -n "\$(e2e_window 'Video \\[clip\\.avi\\]' 60)" ] || fail noview "the video view did not open"
 "$grab" "$out/e2e-video-view.png" || true
 xdotool key bracketright
 # The view's own menu (the menu key): Full Screen is its eighth item (Animate, Insert, Delete, the
@@ -99,7 +97,7 @@ xdotool key Menu
 for _ in 1 2 3 4 5 6 7 8; do xdotool key Down; done
 xdotool key Return
 # The picture's window is named after the song and the clip (the main window's name ends "]]").
-[ -n "\$(window ' - Video \\[clip\\.avi\\]\$' 60)" ] || fail nofull "no full-screen picture"
+[ -n "\$(e2e_window ' - Video \\[clip\\.avi\\]\$' 60)" ] || fail nofull "no full-screen picture"
 # The picture once it stands still: two grabs in a row alike.
 "$grab" "$work/screen-a.png"
 for _ in \$(seq 1 100); do

@@ -37,7 +37,7 @@ COLOURS
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main)
+$(declare -f e2e_settle e2e_quit e2e_launch e2e_activate_main e2e_window)
 work="$work"
 popups() {
   comm -23 <(xdotool search --onlyvisible --class '^hearthdesk\$' 2>/dev/null | sort) \\
@@ -53,7 +53,6 @@ popup_gone() {
   for _ in \$(seq 1 300); do [ -n "\$(popups)" ] || return 0; sleep 0.1; done
   return 1
 }
-window() { timeout "\$2" xdotool search --sync --onlyvisible --name "\$1" 2>/dev/null | head -1; }
 fail() {
   "$grab" "$out/e2e-videoundo-\$1.png" || true
   echo "\$2"; tail -5 "\$work/trace" 2>/dev/null || true
@@ -80,7 +79,7 @@ insert() {  # clip file, whether a clip is there to replace
   local before
   before=\$(count 33134)
   menu 165 v
-  dialog=\$(window '^Video File\$' 60)
+  dialog=\$(e2e_window '^Video File\$' 60)
   [ -n "\$dialog" ] || fail nodialog "no open dialog"
   xdotool windowactivate --sync "\$dialog" 2>/dev/null || xdotool windowfocus --sync "\$dialog" 2>/dev/null || true
   sleep 1
@@ -125,7 +124,7 @@ e2e_launch "$program" "$file"
 insert "$work/files/red.avi" first
 menu 112 v
 ran 32904 0
-[ -n "\$(window 'Video \\[red\\.avi\\]' 60)" ] || fail noview "the video view did not open"
+[ -n "\$(e2e_window 'Video \\[red\\.avi\\]' 60)" ] || fail noview "the video view did not open"
 expect red inserted
 insert "$work/files/blue.avi" replace
 expect blue replaced

@@ -3,12 +3,12 @@
 #include "ControlTestKit.h"
 
 #include "settings/RegKey.h"
+#include "support/SettingsHome.h"
 #include "ui/ExtDragListBox.h"
 #include "ui/FakeEdit.h"
 #include "ui/OffscreenDC.h"
 #include "ui/OurToolTipCtrl.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,8 +115,7 @@ TEST(FakeEdit, FacesPicture)
 
 TEST(ToolTips, ResourceTextsAndTheGlobalSwitch)
 {
-    QTemporaryDir home;
-    setenv("HEARTHDESK_HOME", home.path().toUtf8().constData(), 1);
+    SettingsHome home;
     EnsureTestApp();
     const std::pair<const char*, const char*> texts[] = {
         {"Zoom in horizontally\nZoom In", "Zoom In"}, {"Snap", "Snap"}, {"a\nb\nc", "b\nc"}, {"", ""}};

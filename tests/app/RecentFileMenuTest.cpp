@@ -13,7 +13,7 @@
 #include "resources/CommandIds.h"
 #include "settings/RecentFileList.h"
 #include "support/AppTestSetUp.h"
-#include "support/TestHome.h"
+#include "support/SettingsHome.h"
 #include "views/base/CmdUI.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
         return texts;
     }
 
-    TestHome home;
+    SettingsHome home;
     std::vector<std::string> boxes;
 };
 

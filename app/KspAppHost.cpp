@@ -168,6 +168,9 @@ void CKspAppHost::SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, boo
 CTunemillDoc* CKspAppHost::OpenSongDocument(const std::string& path)
 {
     CTunemillApp* app = CTunemillApp::Get();
+    // A song already open closes nothing: it is the one the program works on from here.
+    if (app && !path.empty() && app->FindOpenDocument(path))
+        return app->OpenDocumentFile(path);
     // In single-document mode the open songs are closed first, the run's own among them, and a
     // failed open would leave the program working on a closed song: refused.
     if (!app || GetSingleDocMode()) {
@@ -176,6 +179,12 @@ CTunemillDoc* CKspAppHost::OpenSongDocument(const std::string& path)
         return nullptr;
     }
     return app->OpenDocumentFile(path);
+}
+
+bool CKspAppHost::SaveSongDocument(CTunemillDoc& document, const std::string& path)
+{
+    CTunemillApp* app = CTunemillApp::Get();
+    return app ? app->SaveDocumentAs(&document, path) : IKspHost::SaveSongDocument(document, path);
 }
 
 CTunemillDoc* CKspAppHost::GetActiveSongDocument()

@@ -27,6 +27,7 @@ public:
     void SetLocalOnPort(int port, const CMidiEcho& echo) override;
     void SetRecordDefaults(uint32_t kindMask, uint32_t channelMask, bool sysxRecord, int sysxBuffers) override;
     CTunemillDoc* OpenSongDocument(const std::string& path) override;
+    bool SaveSongDocument(CTunemillDoc& document, const std::string& path) override;
     CTunemillDoc* GetActiveSongDocument() override;
     std::string AskMergeFile() override;
     std::string AskExtractFile() override;

@@ -54,6 +54,8 @@
 #include "app/transport/TransportCommands.h"
 #include "app/ToolFileFolder.h"
 #include "app/Watcher.h"
+#include "app/WindowMenu.h"
+#include "platform/sys/SameFile.h"
 #include "plugins/AudFxArchive.h"
 #include "plugins/AudFxChains.h"
 #include "plugins/PlugInManager.h"
@@ -986,6 +988,17 @@ bool CTunemillApp::OpenAnyFile(const std::string& path, CTunemillDoc* song)
 
 CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool afterOpenSteps)
 {
+    // A second document of one file would let two saves overwrite each other: the open one comes
+    // forward instead, also in single-document mode, where nothing needs closing for it.
+    if (CTunemillDoc* open = path.empty() ? nullptr : FindOpenDocument(path)) {
+        ActivateDocument(open);
+        AppTrace("document activate %s", open->GetPathName().c_str());
+        if (afterOpenSteps) {
+            AskAutoSendBanks(open);
+            CHardwareUpdate::UpdateHardwareState(open);
+        }
+        return open;
+    }
     if (IsSingleDocMode()) {
         if (IsTransportRunning())
             return nullptr;
@@ -1047,6 +1060,23 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
     AskAutoSendBanks(doc);
     CHardwareUpdate::UpdateHardwareState(doc);
     return doc;
+}
+
+CTunemillDoc* CTunemillApp::FindOpenDocument(const std::string& path) const
+{
+    for (CTunemillDoc* doc : m_docs)
+        if (IsSameFile(doc->GetPathName(), path))
+            return doc;
+    return nullptr;
+}
+
+void CTunemillApp::ActivateDocument(CTunemillDoc* doc)
+{
+    if (!m_mainFrame || !doc)
+        return;
+    const std::vector<CChildFrame*> frames = CDocViewList::GetFrames(doc);
+    CChildFrame* first = frames.empty() ? GetFrameOf(doc) : frames.front();
+    ActivateWindow(m_mainFrame->GetMdiArea(), first);
 }
 
 CChildFrame* CTunemillApp::GetFrameOf(CTunemillDoc* doc) const
@@ -1128,12 +1158,21 @@ bool CTunemillApp::DoSave(CTunemillDoc* doc, bool askName)
         if (path.empty())
             return false;
     }
+    return SaveDocumentAs(doc, path);
+}
+
+bool CTunemillApp::SaveDocumentAs(CTunemillDoc* doc, const std::string& path)
+{
+    if (!doc || path.empty())
+        return false;
     StoreViewsInSong(doc);
     const bool ok = OnSaveDocument(*doc, path);
     AppTrace("document save %s %s", path.c_str(), ok ? "ok" : "failed");
     AddRecentFile(path, ok);
-    if (CChildFrame* frame = GetFrameOf(doc))
+    // Every window of the song shows its new name.
+    for (CChildFrame* frame : CDocViewList::GetFrames(doc))
         frame->OnUpdateFrameTitle();
+    UpdateMainTitle();
     return ok;
 }
 

@@ -74,9 +74,14 @@ public:
     CChildFrame* GetFrameOf(CTunemillDoc* doc) const;
 
     // Opens a file (empty path: a new song) through the song template's rules; null on failure.
-    // afterOpenSteps false (the play list's songs) skips the window layout, the File Info view,
-    // the question about auto-send banks and the hardware state.
+    // A file already open is not read again: its document is activated and returned. afterOpenSteps
+    // false (the play list's songs) skips the window layout, the File Info view, the question
+    // about auto-send banks and the hardware state.
     CTunemillDoc* OpenDocumentFile(const std::string& path, bool afterOpenSteps = true);
+    // The open song document of the file, whatever name the path gives it; null when none.
+    CTunemillDoc* FindOpenDocument(const std::string& path) const;
+    // The document's first window comes forward (restored when minimised) and takes the focus.
+    void ActivateDocument(CTunemillDoc* doc);
     // A ".SET" file goes to the play list, a KSP program to its editor, a panel file to the song
     // (the active one when none is given), anything else opens as a song; false on failure.
     bool OpenAnyFile(const std::string& path, CTunemillDoc* song = nullptr);
@@ -86,6 +91,10 @@ public:
     bool SaveModified(CTunemillDoc* doc);
     // Save (path "" asks for a name when the document has none) or Save As (askName).
     bool DoSave(CTunemillDoc* doc, bool askName);
+    // Every save ends here, from the menus or from a KSP program: the open views store their state
+    // and the window layout into the song, the song is written under the path, the document takes
+    // it and it goes first in the recent-file list.
+    bool SaveDocumentAs(CTunemillDoc* doc, const std::string& path);
     bool CloseDocument(CTunemillDoc* doc);
     // Closes the document and its windows; a modified one is not offered for saving.
     void CloseDocumentWithoutAsking(CTunemillDoc* doc) { RemoveDocument(doc); }

@@ -27,7 +27,9 @@ QList<QMdiSubWindow*> OpenWindows(QMdiArea* area)
     return area ? area->subWindowList(QMdiArea::CreationOrder) : QList<QMdiSubWindow*>();
 }
 
-void Activate(QMdiArea* area, QMdiSubWindow* window)
+} // namespace
+
+void ActivateWindow(QMdiArea* area, QMdiSubWindow* window)
 {
     if (!area || !window)
         return;
@@ -39,8 +41,6 @@ void Activate(QMdiArea* area, QMdiSubWindow* window)
     else
         window->widget() ? window->widget()->setFocus() : window->setFocus();
 }
-
-} // namespace
 
 void TileWindows(QMdiArea* area, bool sideBySide)
 {
@@ -138,12 +138,12 @@ void FillWindowList(QMenu* menu, QMdiArea* area)
         QAction* a = add(new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title), menu));
         a->setCheckable(true);
         a->setChecked(w == active);
-        QObject::connect(a, &QAction::triggered, area, [area, w] { Activate(area, w); });
+        QObject::connect(a, &QAction::triggered, area, [area, w] { ActivateWindow(area, w); });
     }
     if (windows.size() > kListedWindows) {
         QAction* more = add(new QAction(QStringLiteral("&More Windows..."), menu));
         QObject::connect(more, &QAction::triggered, area, [area] {
-            Activate(area, ChooseWindow(area->window(), area));
+            ActivateWindow(area, ChooseWindow(area->window(), area));
         });
     }
 }

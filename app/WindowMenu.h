@@ -19,5 +19,7 @@ void FillWindowList(QMenu* menu, QMdiArea* area);
 void TileWindows(QMdiArea* area, bool sideBySide);
 // Minimised windows in a row along the bottom of the area.
 void ArrangeIcons(QMdiArea* area);
+// The window comes forward, restored when minimised, and its view takes the focus.
+void ActivateWindow(QMdiArea* area, QMdiSubWindow* window);
 // The chooser of "More Windows...": every window by title; the chosen one, or null.
 QMdiSubWindow* ChooseWindow(QWidget* parent, QMdiArea* area);

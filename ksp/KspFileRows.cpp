@@ -81,7 +81,7 @@ KspValue FileSaveAs(int count, char** tokens, CKspSymbolTable& table)
         document->GetSong()->SetFileKind(CSeq::Smf1);
     else if (HasExtension(path, ".rmi"))
         document->GetSong()->SetFileKind(CSeq::Riff1);
-    return Result(OnSaveDocument(*document, path));
+    return Result(IKspHost::Get().SaveSongDocument(*document, path));
 }
 
 KspValue FileMergeOrExtract(int count, char** tokens, CKspSymbolTable& table, bool merge)

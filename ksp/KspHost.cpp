@@ -1,6 +1,7 @@
 // The installed KSP host and the default one.
 #include "ksp/KspHost.h"
 
+#include "document/DocFile.h"
 #include "document/TunemillDoc.h"
 #include "settings/UserPath.h"
 
@@ -20,6 +21,11 @@ uint32_t IKspHost::GetTickCount()
 {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool IKspHost::SaveSongDocument(CTunemillDoc& document, const std::string& path)
+{
+    return OnSaveDocument(document, path);
 }
 
 CUserPath& IKspHost::GetKspFolder()

@@ -62,9 +62,14 @@ public:
     {
     }
     // FileNew and FileOpen: a new song document, empty (path "") or read from the file, shown as
-    // the program shows a new one; null when none was made (a failure is reported by the file
-    // operations). The default has no windows and makes none.
+    // the program shows a new one (a file already open gives its open document); null when none
+    // was made (a failure is reported by the file operations). The default has no windows and
+    // makes none.
     virtual CTunemillDoc* OpenSongDocument(const std::string& /*path*/) { return nullptr; }
+    // FileSaveAs with a path: the document saved under it as the program's own Save As saves it
+    // (the program's views store their state first); false when it failed (reported). The
+    // default, without windows, writes the song alone.
+    virtual bool SaveSongDocument(CTunemillDoc& document, const std::string& path);
     // FileMerge and FileExtract work on the active song document; null: the run's document.
     virtual CTunemillDoc* GetActiveSongDocument() { return nullptr; }
     // The Merge and the Extract dialogs: the file chosen, "" for Cancel.

@@ -42,6 +42,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -270,6 +271,60 @@ TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)
     SuspendSingleDocMode(false);
     EXPECT_TRUE(GetSingleDocMode());
     SetSingleDocMode(false);
+    app.ExitInstance();
+}
+
+TEST_F(AppFixture, AFileAlreadyOpenComesForwardInsteadOfOpeningTwice)
+{
+    const std::string one = home.File("one.mid"), two = home.File("two.mid"), link = home.File("link.mid");
+    std::ofstream(one).close();
+    std::ofstream(two).close();
+    std::filesystem::create_symlink(one, link);
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.GetMainFrame();
+    frame->show();
+    CTunemillDoc* first = app.OpenDocumentFile(one);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(app.OpenDocumentFile(two));
+    ASSERT_EQ(app.GetDocuments().size(), 2u);
+    QMdiSubWindow* firstWindow = app.GetFrameOf(first);
+    ASSERT_NE(firstWindow, nullptr);
+    first->SetModifiedFlag(true);  // an edit the second read would have hidden in another window
+
+    // Every way in, every name of the file: the open song, its window active, its edit kept.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(home.Path())));
+    const std::string names[] = {one, home.Path() + "/./one.mid", "one.mid", link, home.Path() + "/../" +
+                                 std::filesystem::path(home.Path()).filename().string() + "/link.mid"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(app.OpenDocumentFile(two));
+        firstWindow->showMinimized();
+        QApplication::processEvents();
+        EXPECT_EQ(app.OpenDocumentFile(name), first) << name;
+        QApplication::processEvents();
+        EXPECT_EQ(app.GetActiveTunemillDoc(), first) << name;
+        EXPECT_FALSE(firstWindow->isMinimized()) << name;
+    }
+    ASSERT_TRUE(app.OpenDocumentFile(two));
+    EXPECT_TRUE(app.OpenAnyFile(link));  // the recent list's and a second start's way
+    EXPECT_EQ(app.GetActiveTunemillDoc(), first);
+    QDir::setCurrent(before);
+    EXPECT_EQ(app.GetDocuments().size(), 2u);
+    EXPECT_TRUE(first->IsModified());
+    EXPECT_EQ(first->GetPathName(), one);
+
+    // Single-document mode closes the others only for a file not open yet: the open one comes
+    // forward without a question about its edit.
+    SetSingleDocMode(true);
+    const size_t asked = boxes.size();
+    EXPECT_EQ(app.OpenDocumentFile(link), first);
+    EXPECT_EQ(boxes.size(), asked);
+    EXPECT_EQ(app.GetDocuments().size(), 2u);
+    EXPECT_TRUE(first->IsModified());
+    SetSingleDocMode(false);
+    first->SetModifiedFlag(false);
     app.ExitInstance();
 }
 

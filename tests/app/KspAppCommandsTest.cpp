@@ -14,7 +14,12 @@
 #include "editing/TrkEvtSelection.h"
 #include "ksp/KspRun.h"
 #include "resources/CommandIds.h"
+#include "settings/RecentFileList.h"
 #include "settings/UserPath.h"
+#include "song/SeqBag.h"
+#include "song/SeqBagList.h"
+#include "song/SeqFile.h"
+#include "song/SongFileStatus.h"
 #include "song/Seq.h"
 #include "song/Track.h"
 
@@ -115,6 +120,51 @@ TEST_F(KspAppCommands, FileOpenWithoutAPathShowsTheOpenDialog)
     EXPECT_EQ(user.Answered(), 1u);
     EXPECT_TRUE(isOpenDialog);
     EXPECT_EQ(app.GetDocuments().size(), documents);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(KspAppCommands, FileOpenAndFileSaveAsGoWhereTheMenusGo)
+{
+    CTunemillDoc* doc = OpenSample();
+    if (!doc)
+        GTEST_SKIP() << kForeignSong << " is missing (package planetblupi-music-midi)";
+    // The song open already: the run goes on with it, no second copy is read.
+    const size_t documents = app.GetDocuments().size();
+    const std::string again = "(FileOpen \"" + std::filesystem::path(kForeignSong).parent_path().string() + "/./" +
+                              std::filesystem::path(kForeignSong).filename().string() + "\")";
+    EXPECT_EQ(RunKsp(doc, again.c_str()), "1 ");
+    EXPECT_EQ(app.GetDocuments().size(), documents);
+
+    // Saved under a name as Save As saves it: the song's window in its layout, the name on the
+    // window and first on the recent-file list.
+    const std::string saved = home.File("by ksp.sqp");
+    EXPECT_EQ(RunKsp(doc, ("(FileSaveAs \"" + saved + "\")").c_str()), "1 ");
+    EXPECT_EQ(doc->GetPathName(), saved);
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_TRUE(app.GetFrameOf(doc));
+    EXPECT_TRUE(app.GetFrameOf(doc)->windowTitle().startsWith(QStringLiteral("by ksp.sqp")))
+        << app.GetFrameOf(doc)->windowTitle().toStdString();
+    ASSERT_TRUE(GetRecentFileList() && GetRecentFileList()->GetSize() > 0);
+    EXPECT_EQ((*GetRecentFileList())[0], saved);
+    // The window layout is the one File > Save As stores, and the file as long.
+    const std::string byMenu = home.File("by menu.sqp");
+    CTunemillApp::SetFileNameHook([&](bool, const std::string&) { return byMenu; });
+    ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE_AS));
+    CTunemillApp::SetFileNameHook(nullptr);
+    auto layoutOf = [](const std::string& path) {
+        CSeq* reread = CSeq::Create();
+        EXPECT_EQ(LoadSongFromPath(reread, path), sfsSuccess);
+        CSeqBag* bag = nullptr;
+        std::vector<uint8_t> layout;
+        if (reread->GetBags().Find("WindowInstanceData", &bag) && bag)
+            layout.assign(bag->GetData(), bag->GetData() + bag->GetLength());
+        CSeq::Destroy(reread);
+        return layout;
+    };
+    const std::vector<uint8_t> stored = layoutOf(saved);
+    EXPECT_FALSE(stored.empty()) << "the KSP save stored no window layout";
+    EXPECT_EQ(stored, layoutOf(byMenu));
+    EXPECT_EQ(std::filesystem::file_size(saved), std::filesystem::file_size(byMenu));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -76,6 +76,7 @@ protected:
     {
         SetMessageBoxHook(nullptr);
         CTunemillApp::SetFileNameHook(nullptr);
+        SetSingleDocMode(false);  // kept in the settings: a failed test must not hand it on
         unsetenv("HEARTHDESK_TRACE");
         AppTraceReset();
     }
@@ -246,9 +247,9 @@ TEST_F(AppFixture, ASongOpenedAtStartRestoresToThreeQuartersOfTheMainWindowsArea
 
 TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)
 {
-    const std::string one = home.File("one.mid"), two = home.File("two.mid");
-    std::ofstream(one).close();
-    std::ofstream(two).close();
+    const std::string one = home.File("one.mid"), two = home.File("two.mid"), three = home.File("three.mid");
+    for (const std::string& file : {one, two, three})
+        std::ofstream(file).close();
     CTunemillApp app;
     ASSERT_TRUE(app.InitApplication({}));
     ASSERT_TRUE(app.InitInstance());
@@ -262,7 +263,7 @@ TEST_F(AppFixture, OpeningReplacesOnlyAnUntouchedUntitledSong)
     // Single-document mode: the open songs are offered for saving ("No" here) and closed.
     SetSingleDocMode(true);
     const size_t before = boxes.size();
-    ASSERT_TRUE(app.OpenDocumentFile(one));
+    ASSERT_TRUE(app.OpenDocumentFile(three));
     EXPECT_EQ(app.GetDocuments().size(), 1u);
     ASSERT_EQ(boxes.size(), before + 1);  // only the modified song asked
     EXPECT_EQ(boxes.back(), "Save changes to (Untitled)?");

@@ -80,9 +80,13 @@ TEST_F(RecentFileMenu, OpenedAndSavedFilesComeFirstAndOpenFromTheMenu)
     ASSERT_TRUE(app.OpenDocumentFile(two));
     EXPECT_EQ(Shown(frame), (QStringList{"&1 two && more.mid", "&2 one.mid"}));
 
-    // Save As puts the new name first; opening a listed file again moves it up.
+    // Save As puts the new name first; opening a listed file again moves it up (a file still open
+    // only comes forward).
     CTunemillApp::SetFileNameHook([&](bool save, const std::string&) { return save ? saved : std::string(); });
     ASSERT_TRUE(app.RunCommand(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(app.OpenDocumentFile(one));
+    EXPECT_EQ(Shown(frame), (QStringList{"&1 saved.sqp", "&2 two && more.mid", "&3 one.mid"}));
+    app.CloseDocumentWithoutAsking(app.FindOpenDocument(one));
     ASSERT_TRUE(app.OpenDocumentFile(one));
     EXPECT_EQ(Shown(frame), (QStringList{"&1 one.mid", "&2 saved.sqp", "&3 two && more.mid"}));
 

@@ -77,6 +77,15 @@ protected:
             QApplication::processEvents();
         return doc;
     }
+    // Reads a saved file back into a new document: its song closes first (without asking), as a
+    // file still open would only come forward.
+    CTunemillDoc* ReopenDocument(const std::string& path)
+    {
+        if (CTunemillDoc* open = app->FindOpenDocument(path))
+            app->CloseDocumentWithoutAsking(open);
+        doc = nullptr;
+        return OpenDocument(path);
+    }
 
     // The widget's picture under test-output/<folder>.
     static void GrabTo(QWidget* w, const char* folder, const char* name)

@@ -458,7 +458,7 @@ TEST_F(AudioToolScrubVideoTest, WithoutFfmpegTheScrubRunsAndTheReadoutFollows)
         ~Restore() { UseFfmpegForTesting(nullptr); }
     } restore;
     ASSERT_FALSE(FfmpegAvailable());
-    ASSERT_NE(OpenDocument(path), nullptr);
+    ASSERT_NE(ReopenDocument(path), nullptr);
     const CVideoTrack* track = CVideoPlayer::FindVideoTrack(doc->GetSong()->GetAudDocument());
     ASSERT_TRUE(track);
     ASSERT_EQ(track->GetClipCount(0), 1);

@@ -524,9 +524,7 @@ TEST_F(ClipEnvelopeView, EnvelopesEditedInTheViewSurviveSaveAndReload)
 
     const std::string path = home.File("enveloped.sqp");
     ASSERT_TRUE(OnSaveDocument(*doc, path));
-    CTunemillDoc* saved = doc;
-    ASSERT_NE(OpenDocument(path), nullptr);
-    ASSERT_NE(doc, saved);
+    ASSERT_NE(ReopenDocument(path), nullptr);
     CStream* clipStream = nullptr;
     for (int i = 0; i < doc->GetSong()->GetTrack(0)->GetStreams().GetCount() && !clipStream; ++i)
         clipStream = doc->GetSong()->GetTrack(0)->GetStreams().GetAt(i);

@@ -166,9 +166,7 @@ TEST_F(FileInfoViewTest, FlagFollowsSavesAndTheSongReopensWithTheView)
     EXPECT_TRUE(song->GetShowInfo());
 
     // Opened again: the view comes with the song and its texts.
-    CTunemillDoc* first = doc;
-    ASSERT_TRUE(OpenDocument(path));
-    ASSERT_NE(doc, first);
+    ASSERT_TRUE(ReopenDocument(path));
     CFileInfoView* reopened = CFileInfoView::FindFor(doc);
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->GetFieldText(0), QStringLiteral("Kept Title"));

@@ -345,7 +345,7 @@ TEST_F(SysxViewTest, TheQuestionComesOncePerOpenedSongAndItsBoxIsStoredAtEveryCl
     EXPECT_EQ(asked, 1);
 
     // With the question off, a second opening of the file decides to send without asking.
-    CTunemillDoc* second = OpenDocument(withBanks);
+    CTunemillDoc* second = ReopenDocument(withBanks);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetSysxAutoSendDecision(second), kAutoSendYes);
     EXPECT_EQ(asked, 1);
@@ -362,7 +362,7 @@ TEST_F(SysxViewTest, TheQuestionComesOncePerOpenedSongAndItsBoxIsStoredAtEveryCl
         ++asked;
         QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDOK)), Qt::LeftButton);
     });
-    CTunemillDoc* fourth = OpenDocument(withBanks);
+    CTunemillDoc* fourth = ReopenDocument(withBanks);
     ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(GetSysxAutoSendDecision(fourth), kAutoSendYes);

@@ -42,8 +42,9 @@ namespace {
 const std::set<int> kSkipped = {ID_APP_EXIT, ID_TOOLS_VIRTUAL_PIANO, ID_TRACK_PORT, ID_WINDOW_TILE_HORZ,
                                 ID_WINDOW_TILE_VERT};
 // Items whose effect a song window cannot show: Reset sends its resets to the MIDI outputs only,
-// and Search Next on a freshly opened song has no search to repeat.
-const std::set<int> kNoVisibleEffect = {ID_TRANSPORT_RESET, ID_GO_SEARCH_NEXT};
+// Search Next on a freshly opened song has no search to repeat, and the first recent file is the
+// song open and active already, which choosing it only brings forward.
+const std::set<int> kNoVisibleEffect = {ID_TRANSPORT_RESET, ID_GO_SEARCH_NEXT, ID_FILE_MRU_FILE1};
 
 class MenuWalkTest : public TrackViewFixture {
 protected:

@@ -991,12 +991,21 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
     // A second document of one file would let two saves overwrite each other: the open one comes
     // forward instead, also in single-document mode, where nothing needs closing for it.
     if (CTunemillDoc* open = path.empty() ? nullptr : FindOpenDocument(path)) {
+        // The main window comes forward first (a KSP program run from another program may ask
+        // while it is away), but not for the play list, which opens its songs behind the user's
+        // back; a minimised area activates no window.
+        if (afterOpenSteps && m_mainFrame) {
+            if (m_mainFrame->isMinimized())
+                m_mainFrame->setWindowState(m_mainFrame->windowState() & ~Qt::WindowMinimized);
+            m_mainFrame->raise();
+            m_mainFrame->activateWindow();
+        }
         ActivateDocument(open);
         AppTrace("document activate %s", open->GetPathName().c_str());
-        if (afterOpenSteps) {
-            AskAutoSendBanks(open);
-            CHardwareUpdate::UpdateHardwareState(open);
-        }
+        if (!afterOpenSteps)
+            return open;
+        AskAutoSendBanks(open);
+        CHardwareUpdate::UpdateHardwareState(open);
         return open;
     }
     if (IsSingleDocMode()) {

@@ -309,8 +309,12 @@ TEST_F(AppFixture, AFileAlreadyOpenComesForwardInsteadOfOpeningTwice)
         EXPECT_FALSE(firstWindow->isMinimized()) << name;
     }
     ASSERT_TRUE(app.OpenDocumentFile(two));
+    frame->showMinimized();
+    QApplication::processEvents();
     EXPECT_TRUE(app.OpenAnyFile(link));  // the recent list's and a second start's way
+    QApplication::processEvents();
     EXPECT_EQ(app.GetActiveTunemillDoc(), first);
+    EXPECT_FALSE(frame->isMinimized()) << "the main window comes forward with the song";
     QDir::setCurrent(before);
     EXPECT_EQ(app.GetDocuments().size(), 2u);
     EXPECT_TRUE(first->IsModified());

@@ -16,26 +16,18 @@ source "$here/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME"
-# Bound keys (slot: F9 50, F11 56) for View > Panelcraft and Save As.
-cat >"$HEARTHDESK_HOME/KeyBindings.txt" <<KEYS
-50 command 154
-56 command 4
-KEYS
+panel_keys
 ksp="$work/files/ksp.sqp"
 menu="$work/files/menu.sqp"
 e2e_start_jackd hd-e2e-kspsave
 
 cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_quit e2e_launch wait_trace count wait_more key activate_main geometry save_as)
+$(declare -f e2e_settle e2e_quit e2e_launch wait_trace count wait_more key activate_main first_track_panel save_as)
 work="$work"; grab="$grab"; out="$out"
 e2e_launch "$program" "$file"
 activate_main
-# Track 1 picked by its number in the track grid, then View > Panelcraft.
-xdotool mousemove 14 157 click 1
-sleep 0.3
-key F9
-wait_trace '^panel geometry 1 Track1Volume ' 150
+first_track_panel
 sleep 0.5
 "$grab" "$out/e2e-ksp-save-as-panel.png" || true
 

@@ -18,12 +18,7 @@ source "$(dirname "$0")/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd jack_connect jack_lsp
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME"
-# Bound keys (slot: F9 50, F11 56, Ctrl+S 18) for View > Panelcraft, Save As and Save.
-cat >"$HEARTHDESK_HOME/KeyBindings.txt" <<KEYS
-50 command 154
-56 command 4
-18 command 3
-KEYS
+panel_keys "18 command 3"  # Ctrl+S: Save
 # The song goes to the program's own port.
 printf '[Options]\nAutoConfigureMidi=0\n' >"$HEARTHDESK_HOME/RODOVI.INI"
 e2e_start_jackd hd-e2e-props

@@ -18,11 +18,7 @@ source "$(dirname "$0")/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd xclip sha256sum
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME"
-# Bound keys (slot: F9 50, F11 56) for View > Panelcraft and Save As.
-cat >"$HEARTHDESK_HOME/KeyBindings.txt" <<KEYS
-50 command 154
-56 command 4
-KEYS
+panel_keys
 e2e_start_jackd hd-e2e-panelclip
 
 cat >"$work/inside.sh" <<INSIDE

@@ -16,11 +16,7 @@ source "$(dirname "$0")/../support/e2e_panel.sh"
 e2e_require Xvfb xdotool jackd
 e2e_song /usr/share/planetblupi/music/music000.mid
 mkdir -p "$out" "$HEARTHDESK_HOME"
-# Bound keys (slot: F9 50, F11 56) for View > Panelcraft and Save As.
-cat >"$HEARTHDESK_HOME/KeyBindings.txt" <<KEYS
-50 command 154
-56 command 4
-KEYS
+panel_keys
 pan_of_first() { "$songdump" "$1" | /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["tracks"][0]["pan"])'; }
 [ "$(pan_of_first "$file")" = 127 ] || { echo "the file's first track is not panned to 127"; exit 1; }
 e2e_start_jackd hd-e2e-panelksp

@@ -14,6 +14,9 @@
 #   first_track_panel                 track 1 picked by its number in the track grid, then F9
 #                                     (bound to View > Panelcraft), until the trace tells where
 #                                     the new panel's Volume slider and design button lie
+#   panel_keys [LINE...]              (before the start) binds F9 to View > Panelcraft and F11 to
+#                                     File > Save As (key slots 50 and 56), and the further
+#                                     "SLOT command INDEX" LINEs, in $HEARTHDESK_HOME
 #   save_as KEY PATH                  KEY (bound to File > Save As...) and PATH typed into the
 #                                     dialog; until the trace tells the save of PATH done. Reads
 #                                     $grab and $out for a picture when no dialog comes
@@ -26,6 +29,11 @@
 #                                     Volume slider: its primary action becomes a KSP Program
 #                                     running PROGRAM (the dialog grabbed to PICTURE), OK; then
 #                                     use mode again
+
+panel_keys() {
+  mkdir -p "$HEARTHDESK_HOME"
+  printf '%s\n' "50 command 154" "56 command 4" "$@" >"$HEARTHDESK_HOME/KeyBindings.txt"
+}
 
 wait_trace() {
   for _ in $(seq 1 "${2:-200}"); do grep -q "$1" "$work/trace" 2>/dev/null && return 0; sleep 0.1; done

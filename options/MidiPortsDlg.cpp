@@ -17,6 +17,21 @@ namespace {
 // Update hint: the MIDI port set-up changed.
 constexpr int kHintPortsChanged = 22;
 
+// Every row carries a tick that mirrors its selection: the highlight alone may look the same as
+// no choice in a list without the focus or a window that is not active, depending on the style.
+void ShowChoice(QListWidget* list)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        // The tick only shows: a click on it selects the row like a click anywhere else on it.
+        if (item->flags() & Qt::ItemIsUserCheckable)
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        const Qt::CheckState state = item->isSelected() ? Qt::Checked : Qt::Unchecked;
+        if (item->data(Qt::CheckStateRole) != QVariant(int(state)))
+            item->setCheckState(state);
+    }
+}
+
 QListWidget* AddDeviceList(QWidget* parent, int id, const CRect& r)
 {
     auto* list = new QListWidget(parent);
@@ -24,6 +39,8 @@ QListWidget* AddDeviceList(QWidget* parent, int id, const CRect& r)
     // A click selects or deselects one device, leaving the others as they are.
     list->setSelectionMode(QAbstractItemView::MultiSelection);
     ::SetDlgCtrlID(list, id);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] { ShowChoice(list); });
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [list] { ShowChoice(list); });
     return list;
 }
 

@@ -2,8 +2,9 @@
 // chosen outputs become ports 1, 2, 3 ... OK applies at once and saves both sections of the
 // engine's settings file; the warnings of NoMidiPortsDlg.h follow when a direction has no port.
 // The lists offer the devices there when the dialog opens and follow them while it is open: a
-// device that comes joins its list's end, one that goes leaves it unless it is selected. It works on
-// the port set it is handed: the engine's.
+// device that comes joins its list's end, one that goes leaves it unless it is selected (and OK then
+// keeps it chosen: the engine links it once it is back). It works on the port set it is handed: the
+// engine's.
 #pragma once
 
 #include "ui/GenDialog.h"

@@ -5,6 +5,9 @@
 #include "engine/Engine.h"
 #include "engine/core/SeqCore.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <memory>
 
 namespace {
@@ -18,7 +21,9 @@ void InstallDeviceLayerWatch(CTunemillApp* app)
     g_watch.reset(app ? new CDeviceLayerWatch(*app) : nullptr);
 }
 
-CDeviceLayerWatch::CDeviceLayerWatch(CTunemillApp& app) : m_app(app), m_wasUp(IsUp()) {}
+CDeviceLayerWatch::CDeviceLayerWatch(CTunemillApp& app) : m_app(app), m_wasUp(IsUp()), m_boxes(std::make_unique<QObject>()) {}
+
+CDeviceLayerWatch::~CDeviceLayerWatch() = default;
 
 bool CDeviceLayerWatch::IsUp() const
 {
@@ -29,16 +34,11 @@ bool CDeviceLayerWatch::IsUp() const
 
 void CDeviceLayerWatch::OnTick()
 {
-    // The ticks go on while a message box of ours is up (its own event loop runs them), so that
-    // a server that comes back is taken at once, not when the box is answered.
     const bool up = IsUp();
     if (up) {
         m_wasUp = true;
-        // A peer that comes back after us gets its link again.
-        if (++m_ticks >= kReopenEveryTicks) {
-            m_ticks = 0;
-            Reopen();
-        }
+        // A peer that comes back after us gets its link as soon as it is there.
+        Reopen();
         TellNotes();
         return;
     }
@@ -55,20 +55,33 @@ void CDeviceLayerWatch::OnTick()
         Reopen();
         if (m_telling)
             return;  // the box about the last loss is still up
-        const char* text = "The JACK server has stopped: playback stopped and the MIDI ports are closed. "
-                           "They open again by themselves once a server runs (or press Reset).";
         if (!m_wasUp)
             m_app.SetStatusText("%s", "The JACK server has stopped: the MIDI ports are closed");
-        m_telling = true;
-        m_app.WarningMessageText(text);
-        m_telling = false;
-        TellNotes();
+        Tell("The JACK server has stopped: playback stopped and the MIDI ports are closed. "
+             "They open again by themselves once a server runs (or press Reset).");
         return;
     }
     if (++m_ticks >= kReopenEveryTicks && !m_app.IsTransportRunning()) {
         m_ticks = 0;
         Reopen();
     }
+}
+
+void CDeviceLayerWatch::Tell(std::string text)
+{
+    // The box is put up from the event queue, not from inside the tick: a timer does not fire
+    // again while its own handler runs, so a box opened by the tick would hold the ticks, and
+    // with them the reopening, until it is answered. The box only tells.
+    m_telling = true;
+    QPointer<QObject> alive(m_boxes.get());
+    QMetaObject::invokeMethod(
+        m_boxes.get(),
+        [this, alive, text = std::move(text)] {
+            m_app.WarningMessageText(text);
+            if (alive)  // the program may have closed its engine meanwhile
+                m_telling = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void CDeviceLayerWatch::TellNotes()
@@ -86,9 +99,7 @@ void CDeviceLayerWatch::TellNotes()
     for (const std::string& note : m_notes)
         text += "\n" + note;
     m_notes.clear();
-    m_telling = true;
-    m_app.WarningMessageText(text);
-    m_telling = false;
+    Tell(std::move(text));
 }
 
 bool CDeviceLayerWatch::Reopen()

@@ -239,7 +239,17 @@ void CJackSeqCore::FreeRun()
 
 bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
 {
-    if (!m_client || !m_alive.load() || deviceId < 0 || deviceId >= static_cast<int32_t>(m_outTargets.size()))
+    if (deviceId < 0 || deviceId >= static_cast<int32_t>(m_outTargets.size()))
+        return false;
+    if (!m_alive.load()) {
+        // A server that went away: the port is chosen all the same and comes with the next one
+        // (a synthesizer needs a server to be made).
+        if (IsSynthDev(deviceId))
+            return false;
+        m_outSlotDev[slot] = deviceId;
+        return true;
+    }
+    if (!m_client)
         return false;
     if (IsSynthDev(deviceId)) {
         const int n = deviceId - m_firstSynthDev;
@@ -271,13 +281,16 @@ bool CJackSeqCore::BackendOpenOut(int slot, int32_t deviceId)
     if (!port)
         return false;
     if (deviceId != m_ownOutDev) {
-        if (jack_connect(m_client, jack_port_name(port), m_outTargets[deviceId].c_str()) != 0) {
+        const ELink linked = LinkDevice(m_outTargets[deviceId], port, false, m_outWaiting[slot]);
+        if (linked == ELink::Refused) {
             jack_port_unregister(m_client, port);
             return false;
         }
-        WaitUntilConnected(port);
-        // Our own port waits for nobody: only a device's link is awaited by playback.
-        m_outUnconfirmed[slot].store(true, std::memory_order_release);
+        if (linked == ELink::Made) {
+            WaitUntilConnected(port);
+            // Our own port waits for nobody: only a device's link is awaited by playback.
+            m_outUnconfirmed[slot].store(true, std::memory_order_release);
+        }
     }
     m_outPorts[slot].store(port, std::memory_order_release);
     m_outSlotDev[slot] = deviceId;
@@ -288,6 +301,7 @@ void CJackSeqCore::BackendCloseOut(int slot)
 {
     m_outUnconfirmed[slot].store(false, std::memory_order_release);
     m_outSlotDev[slot] = -1;
+    m_outWaiting[slot].clear();
     if (CSoundFontSynth* synth = m_outSynth[slot].exchange(nullptr)) {
         WaitForCycle();  // a cycle may still be posting to it
         for (const auto& other : m_outSynth)
@@ -307,25 +321,53 @@ void CJackSeqCore::BackendCloseOut(int slot)
 
 bool CJackSeqCore::BackendOpenIn(int slot, int32_t deviceId)
 {
-    if (!m_client || !m_alive.load() || deviceId < 0 || deviceId >= static_cast<int32_t>(m_inSources.size()))
+    if (deviceId < 0 || deviceId >= static_cast<int32_t>(m_inSources.size()))
+        return false;
+    if (!m_alive.load()) {
+        // A server that went away: the port is chosen all the same and comes with the next one.
+        m_inSlotDev[slot] = deviceId;
+        return true;
+    }
+    if (!m_client)
         return false;
     std::string name = "in_" + std::to_string(slot + 1);
     jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!port)
         return false;
-    if (jack_connect(m_client, m_inSources[deviceId].c_str(), jack_port_name(port)) != 0) {
+    const ELink linked = LinkDevice(m_inSources[deviceId], port, true, m_inWaiting[slot]);
+    if (linked == ELink::Refused) {
         jack_port_unregister(m_client, port);
         return false;
     }
-    WaitUntilConnected(port);
+    if (linked == ELink::Made)
+        WaitUntilConnected(port);
     m_inPorts[slot].store(port, std::memory_order_release);
     m_inSlotDev[slot] = deviceId;
     return true;
 }
 
+CJackSeqCore::ELink CJackSeqCore::LinkDevice(const std::string& device, jack_port_t* ours, bool deviceIsSource,
+                                             std::string& waiting)
+{
+    const std::string own = jack_port_name(ours);
+    const int result = deviceIsSource ? jack_connect(m_client, device.c_str(), own.c_str())
+                                      : jack_connect(m_client, own.c_str(), device.c_str());
+    // Made by someone else already (a patchbay that restores its links as ports appear) counts.
+    if (result == 0 || result == EEXIST) {
+        waiting.clear();
+        return ELink::Made;
+    }
+    if (jack_port_by_name(m_client, device.c_str()))
+        return ELink::Refused;
+    // A device whose client is away (restarting, say) stays chosen: linked once it is back.
+    waiting = device;
+    return ELink::Waiting;
+}
+
 void CJackSeqCore::BackendCloseIn(int slot)
 {
     m_inSlotDev[slot] = -1;
+    m_inWaiting[slot].clear();
     if (jack_port_t* p = m_inPorts[slot].exchange(nullptr)) {
         WaitForCycle();
         if (m_alive.load())
@@ -502,6 +544,12 @@ void CJackSeqCore::OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, vo
 
 void CJackSeqCore::ConnectPendingLinks()
 {
+    for (int s = 0; s < MaxPorts; ++s) {
+        if (jack_port_t* port = m_outPorts[s].load(); port && !m_outWaiting[s].empty())
+            LinkDevice(std::string(m_outWaiting[s]), port, false, m_outWaiting[s]);
+        if (jack_port_t* port = m_inPorts[s].load(); port && !m_inWaiting[s].empty())
+            LinkDevice(std::string(m_inWaiting[s]), port, true, m_inWaiting[s]);
+    }
     if (m_pendingLinks.empty())
         return;
     for (auto it = m_pendingLinks.begin(); it != m_pendingLinks.end();) {
@@ -635,6 +683,19 @@ bool CJackSeqCore::ReopenDeviceLayer()
     }
     m_pendingLinks = std::move(links);
     m_pendingSince = std::chrono::steady_clock::now();
+    // Each chosen device is linked whenever it comes back, however long its client takes and
+    // whenever it went: the link the user chose in the port dialog is not one to give up on.
+    for (int s = 0; s < MaxPorts; ++s) {
+        const int32_t out = m_outSlotDev[s], in = m_inSlotDev[s];
+        if (jack_port_t* port = m_outPorts[s].load(); port && out >= 0 && out != m_ownOutDev && !IsSynthDev(out)) {
+            m_outWaiting[s] = m_outTargets[static_cast<size_t>(out)];
+            m_pendingLinks.erase({jack_port_name(port), m_outWaiting[s]});
+        }
+        if (jack_port_t* port = m_inPorts[s].load(); port && in >= 0) {
+            m_inWaiting[s] = m_inSources[static_cast<size_t>(in)];
+            m_pendingLinks.erase({m_inWaiting[s], jack_port_name(port)});
+        }
+    }
     ConnectPendingLinks();
     // The server's cycles take over once the core's own clock has finished its cycle, going on
     // from its frame.

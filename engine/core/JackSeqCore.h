@@ -85,6 +85,11 @@ private:
     // Opens and activates a client with our callbacks under the name (exactly that one, or the
     // server's variant of it when taken); false without a server, why in *status.
     bool Connect(const std::string& name, bool exact, jack_status_t* status = nullptr);
+    // Links a port of ours to a device (full port name): made (or there already; waiting is
+    // cleared), waiting for a device that is not there now (its name then in waiting), or refused.
+    enum class ELink { Made, Waiting, Refused };
+    ELink LinkDevice(const std::string& device, jack_port_t* ours, bool deviceIsSource, std::string& waiting);
+    // The links waiting for their devices and those a server that came back had (see below).
     void ConnectPendingLinks();
     // Closes every client of ours that a lost server left behind (see the definition).
     void ReleaseLostClients();
@@ -161,6 +166,10 @@ private:
     // after us): tried again at each ReopenDeviceLayer for half a minute.
     std::set<std::pair<std::string, std::string>> m_pendingLinks;
     std::chrono::steady_clock::time_point m_pendingSince;
+    // The device an open slot's port waits for (full port name; empty when linked or none): one
+    // that was away when the slot opened or when the server came back. Tried at each
+    // ReopenDeviceLayer for as long as the slot is open. User-interface thread.
+    std::array<std::string, MaxPorts> m_outWaiting, m_inWaiting;
     // The names of our clients (ours and the synthesizers'), whose links are kept.
     std::set<std::string> m_ourClients GUARDED_BY(m_connectionLock);
     // What could not be brought back after a loss, in words, until taken.

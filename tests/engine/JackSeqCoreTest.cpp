@@ -410,3 +410,74 @@ TEST(JackCoreLostServer, AfterARestartEveryClientOfOursComesBackUnderItsOwnNameW
     core.Seq16Close();
     jacktest::StopServer(server, false);
 }
+
+// A device chosen while its client is away (restarting, say), or while the server is, stays
+// chosen: our port is there and is linked to the device as soon as the device is back, as the
+// program's half-second look (ReopenDeviceLayer) finds it. Before, the choice failed, and the port
+// dialog's OK dropped it and said that nothing was chosen.
+TEST(JackCoreLostServer, ADeviceChosenWhileItOrTheServerIsAwayIsLinkedOnceItIsBack)
+{
+    const std::string name = jacktest::UniqueName("hdaway");
+    std::string why;
+    int server = jacktest::StartServer(name, &why);
+    if (server < 0)
+        GTEST_SKIP() << why;
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    const std::string keysName = jacktest::UniqueName("hdkeys");
+    auto keys = std::make_unique<jacktest::PeerClient>(keysName);
+    ASSERT_TRUE(keys->IsOpen());
+    CSysEvent playData(false, false), input(false, false);
+    const std::string ours = jacktest::UniqueName("hdacore");
+    CJackSeqCore core(ours);
+    ASSERT_NE(core.Seq16Open(nullptr, nullptr, &playData, &input), 0);
+    const int32_t inDev = FindDevice(core, false, keys->SourceName());
+    const int32_t outDev = FindDevice(core, true, keys->CaptureName());
+    ASSERT_GE(inDev, 0);
+    ASSERT_GE(outDev, 0);
+    const std::vector<std::string> unlinked = {ours + ":in_1", ours + ":out_1"};
+    const std::vector<std::string> linked = {ours + ":in_1 -> " + keys->SourceName(),
+                                             ours + ":out_1 -> " + keys->CaptureName()};
+    auto linkedSoon = [&] {
+        for (int i = 0; i < 50; ++i) {
+            core.ReopenDeviceLayer();
+            if (PortsAndLinks(ours) == linked)
+                return true;
+            SleepMsec(100);
+        }
+        return false;
+    };
+
+    keys.reset();
+    SleepMsec(200);
+    uint32_t in = 0, out = 0;
+    ASSERT_EQ(core.Seq16MidiInOpen(&in, inDev), seqOk) << "an input whose client is away";
+    ASSERT_EQ(core.Seq16MidiOutOpen(&out, outDev), seqOk) << "an output whose client is away";
+    EXPECT_EQ(PortsAndLinks(ours), unlinked);
+    keys = std::make_unique<jacktest::PeerClient>(keysName);
+    ASSERT_TRUE(keys->IsOpen());
+    EXPECT_TRUE(linkedSoon()) << "linked once the client is back";
+
+    // Chosen again (the dialog's OK closes and opens every port) while no server runs.
+    jacktest::StopServer(server, false);
+    keys.reset();
+    for (int i = 0; i < 100 && core.IsDeviceLayerUp(); ++i)
+        SleepMsec(10);
+    ASSERT_FALSE(core.IsDeviceLayerUp());
+    ASSERT_EQ(core.Seq16MidiInClose(in), seqOk);
+    ASSERT_EQ(core.Seq16MidiOutClose(out), seqOk);
+    EXPECT_EQ(core.Seq16MidiInOpen(&in, inDev), seqOk) << "an input chosen without a server";
+    EXPECT_EQ(core.Seq16MidiOutOpen(&out, outDev), seqOk) << "an output chosen without a server";
+    EXPECT_FALSE(core.ReopenDeviceLayer()) << "no server yet";
+    server = jacktest::StartServer(name, &why);
+    ASSERT_GT(server, 0) << why;
+    ASSERT_TRUE(core.ReopenDeviceLayer());
+    EXPECT_EQ(PortsAndLinks(ours), unlinked) << "the ports come with the server, before the client";
+    keys = std::make_unique<jacktest::PeerClient>(keysName);
+    ASSERT_TRUE(keys->IsOpen());
+    EXPECT_TRUE(linkedSoon()) << "linked once the client is back after the server";
+    EXPECT_TRUE(core.TakeDeviceLayerNotes().empty());
+    keys.reset();
+    core.Seq16Close();
+    jacktest::StopServer(server, false);
+}

@@ -52,11 +52,15 @@ protected:
     }
     std::string IniPath() const { return home.Path() + "/RODOVI.INI"; }
 
+    // "*" marks a row that is chosen and shows it with its tick; "?" a tick that says otherwise.
     static QStringList Texts(QListWidget* list)
     {
         QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text() + (list->item(i)->isSelected() ? "*" : "");
+        for (int i = 0; i < list->count(); ++i) {
+            const QListWidgetItem* item = list->item(i);
+            const bool ticked = item->checkState() == Qt::Checked;
+            out << item->text() + (item->isSelected() != ticked ? "?" : item->isSelected() ? "*" : "");
+        }
         return out;
     }
     static void Click(QListWidget* list, int row)

@@ -41,20 +41,6 @@ titles() {
     xdotool getwindowname "$id" 2>/dev/null || true
   done
 }
-wait_title() {  # pattern [tenths]: the first window id whose title matches
-  local id
-  for _ in $(seq 1 "${2:-300}"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window titled $1" >&2
-  return 1
-}
-answer() {  # window id key
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
-  xdotool key "$2"
-}
 
 case $scenario in
 start)
@@ -64,7 +50,7 @@ start)
   echo "jackd -S -t 2000 -d dummy -r 48000 -p 1024" >"$HOME/.jackdrc"
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_launch wait_title answer)
+$(declare -f e2e_settle e2e_launch e2e_wait_title e2e_answer)
 work="$work"
 e2e_launch "$program"
 cp "$work/program.log" "$work/start.log"
@@ -76,12 +62,12 @@ server_pid=\$(pgrep -f "^jackd -n $JACK_DEFAULT_SERVER " | head -1)
 kill -9 "\$server_pid"
 for _ in \$(seq 1 100); do grep -q '^jack lost' "$work/trace" && break; sleep 0.1; done
 grep -q '^jack lost' "$work/trace" || { echo "the program did not notice the loss"; exit 1; }
-box=\$(wait_title '^Hearthdesk\$')
+box=\$(e2e_wait_title '^Hearthdesk\$')
 sleep 0.5
 "$grab" "$out/e2e-jack-lost.png" || true
-answer "\$box" Return
-main=\$(wait_title '^Hearthdesk - ')
-answer "\$main" alt+f
+e2e_answer "\$box" Return
+main=\$(e2e_wait_title '^Hearthdesk - ')
+e2e_answer "\$main" alt+f
 sleep 0.8
 begun=\$(date +%s%N)
 xdotool key x
@@ -149,12 +135,12 @@ boxes)
   jack_lsp | grep -q '^hdkeys:out$' || { echo "the MIDI source did not come up"; exit 1; }
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f titles wait_title answer)
+$(declare -f titles e2e_wait_title e2e_answer)
 work="$work"
 "$program" >"$work/program.log" 2>&1 &
 pid=\$!
 # Boxes of the engine's open come before the main window (none is expected here).
-tip=\$(wait_title '^Tip of the Day\$')
+tip=\$(e2e_wait_title '^Tip of the Day\$')
 # The tip alone, however long the start takes to post its other boxes.
 for i in \$(seq 1 30); do
   titles >"$work/titles.txt"
@@ -165,13 +151,13 @@ for i in \$(seq 1 30); do
   sleep 0.1
 done
 "$grab" "$out/e2e-jack-tip.png" || true
-answer "\$tip" Escape
-warning=\$(wait_title '^No MIDI Inputs - Hearthdesk\$' 100) || { titles; exit 1; }
+e2e_answer "\$tip" Escape
+warning=\$(e2e_wait_title '^No MIDI Inputs - Hearthdesk\$' 100) || { titles; exit 1; }
 sleep 0.5
 titles >"$work/titles.txt"
 "$grab" "$out/e2e-jack-no-inputs.png" || true
 if grep -q '^Tip of the Day' "$work/titles.txt"; then echo "the tip is still up under the warning"; exit 1; fi
-answer "\$warning" Escape
+e2e_answer "\$warning" Escape
 for _ in \$(seq 1 50); do titles | grep -q '^No MIDI' || break; sleep 0.1; done
 titles | grep -q '^No MIDI' && { echo "the warning did not close"; exit 1; }
 kill "\$pid"

@@ -72,53 +72,29 @@ stop_keys() {
   for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
   kill -9 "$p" 2>/dev/null || true
 }
-# Waits up to 5 s from $1 (ns) until `jack_lsp $2` matches $3 (a line); prints the ms it took.
-within_5s() {
-  local now
+# Runs CHECK... until it succeeds, for at most 5 s from START (ns); prints the ms it took.
+within_5s() {  # START CHECK...
+  local start=$1 now
+  shift
   for _ in $(seq 1 100); do
-    if jack_lsp $2 2>/dev/null | grep -qx -- "$3"; then
-      now=$(date +%s%N); echo $(( (now - $1) / 1000000 )); return 0
-    fi
+    "$@" && { now=$(date +%s%N); echo $(( (now - start) / 1000000 )); return 0; }
     now=$(date +%s%N)
-    [ $(( (now - $1) / 1000000 )) -ge 5000 ] && break
+    [ $(( (now - start) / 1000000 )) -ge 5000 ] && break
     sleep 0.05
   done
-  echo "not within 5 s: $3 in jack_lsp $2" >&2; jack_lsp -c >&2 || true; return 1
+  echo "not within 5 s: $*" >&2; jack_lsp -c >&2 || true; return 1
 }
+has_port() { jack_lsp 2>/dev/null | grep -qx -- "$1"; }
 # Whether keys:out feeds the program's in_1: the lines of `jack_lsp -c` under in_1.
 linked() {
   jack_lsp -c 2>/dev/null | awk '/^[^ \t]/ { port = $0; next } port == "hearthdesk:in_1" { gsub(/^[ \t]+/, ""); print }' |
     grep -qx 'keys:out'
 }
-within_5s_linked() {
-  local now
-  for _ in $(seq 1 100); do
-    linked && { now=$(date +%s%N); echo $(( (now - $1) / 1000000 )); return 0; }
-    now=$(date +%s%N)
-    [ $(( (now - $1) / 1000000 )) -ge 5000 ] && break
-    sleep 0.05
-  done
-  echo "keys:out is not linked to hearthdesk:in_1 within 5 s" >&2; jack_lsp -c >&2 || true; return 1
-}
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true; }
-wait_title() {  # pattern [tenths]: the first window id whose title matches
-  local id
-  for _ in $(seq 1 "${2:-300}"); do
-    id=$(visible "$1")
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no window titled $1" >&2
-  return 1
-}
-answer() {  # window id key
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
-  xdotool key "$2"
-}
 # The loss is seen and its box is up; prints the box.
 wait_loss_box() {  # how many losses so far
   e2e_wait_trace '^jack lost' "$1" 100 >&2
-  wait_title '^Hearthdesk$' 100
+  e2e_wait_title '^Hearthdesk$' 100
 }
 # One client of ours with each port once, whatever came before.
 ports_once() {
@@ -145,23 +121,23 @@ case $scenario in
 box)
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
-$(declare -f e2e_settle e2e_launch e2e_wait_trace stop_server start_server within_5s visible wait_title answer wait_loss_box ports_once)
+$(declare -f e2e_settle e2e_launch e2e_wait_trace stop_server start_server within_5s has_port visible e2e_wait_title e2e_answer wait_loss_box ports_once)
 work="$work"; JACK_DEFAULT_SERVER="$JACK_DEFAULT_SERVER"
 e2e_launch "$program"
-within_5s \$(date +%s%N) "" 'hearthdesk:out_1' >/dev/null
+within_5s \$(date +%s%N) has_port 'hearthdesk:out_1' >/dev/null
 for round in 1 2; do
   stop_server
   box=\$(wait_loss_box \$round)
   back=\$(start_server)
   # Nobody answers the box: the port comes back all the same.
-  if ! ms=\$(within_5s "\$back" "" 'hearthdesk:out_1'); then
+  if ! ms=\$(within_5s "\$back" has_port 'hearthdesk:out_1'); then
     "$grab" "$out/e2e-jack-return-box-\$round.png" || true
     echo "restart \$round: the port did not come back while the box was up"; tail -20 "$work/trace"; exit 1
   fi
   echo "restart \$round: hearthdesk:out_1 back \$ms ms after the server, the box still up"
   [ -n "\$(visible '^Hearthdesk\$')" ] || { echo "the box went by itself"; exit 1; }
   [ \$round = 1 ] && "$grab" "$out/e2e-jack-return-box.png" || true
-  answer "\$box" Return
+  e2e_answer "\$box" Return
   # Answered late: nothing more happens, and nothing is doubled.
   sleep 4
   [ -z "\$(visible '^Hearthdesk\$')" ] || { "$grab" "$out/e2e-jack-return-box-again.png" || true; echo "a box is up after the answer"; exit 1; }
@@ -179,12 +155,12 @@ input)
   cat >"$work/inside.sh" <<INSIDE
 set -euo pipefail
 $(declare -f e2e_settle e2e_launch e2e_wait_trace e2e_activate_main e2e_dialog_by_keys stop_server start_server \
-             start_keys stop_keys within_5s linked within_5s_linked visible wait_title answer wait_loss_box ports_once row_differs)
+             start_keys stop_keys within_5s has_port linked visible e2e_wait_title e2e_answer wait_loss_box ports_once row_differs)
 work="$work"; JACK_DEFAULT_SERVER="$JACK_DEFAULT_SERVER"
 e2e_launch "$program"
 # No input is chosen while a keyboard is there: the start says so; the user picks one later.
-warning=\$(wait_title '^No MIDI Inputs - Hearthdesk\$' 100)
-answer "\$warning" Escape
+warning=\$(e2e_wait_title '^No MIDI Inputs - Hearthdesk\$' 100)
+e2e_answer "\$warning" Escape
 # Tools > MIDI Devices, keys:out (the input list's only entry) clicked, OK.
 dialog=\$(e2e_dialog_by_keys o m 'MIDI Ports') || { "$grab" "$out/e2e-jack-return-nodialog.png" || true; echo "no MIDI Ports dialog"; exit 1; }
 sleep 0.5
@@ -192,13 +168,13 @@ eval \$(xdotool getwindowgeometry --shell "\$dialog")
 xdotool mousemove --window "\$dialog" 60 36 click 1
 sleep 0.5
 "$grab" "$out/e2e-jack-return-chosen.png" || true
-answer "\$dialog" Return
-within_5s_linked \$(date +%s%N) >/dev/null
+e2e_answer "\$dialog" Return
+within_5s \$(date +%s%N) linked >/dev/null
 grep -q '^0=keys:out' "$work/home/RODOVI.INI" || { echo "the choice was not saved"; cat "$work/home/RODOVI.INI"; exit 1; }
 # The dialog's OK must keep what it shows chosen: whatever it answers, keys:out stays the input,
 # in_1 stays, and no warning says that nothing is chosen.
 ok_keeps_choice() {  # what the grabs are called
-  answer "\$dialog" Return
+  e2e_answer "\$dialog" Return
   sleep 2
   if [ -n "\$(visible '^No MIDI')" ]; then
     "$grab" "$out/e2e-jack-return-\$1-lost-choice.png" || true
@@ -213,7 +189,7 @@ for round in 1 2; do
   box=\$(wait_loss_box \$round)
   if [ \$round = 2 ]; then
     # Answered at once, and the dialog answered while no server runs.
-    answer "\$box" Return
+    e2e_answer "\$box" Return
     sleep 1
     dialog=\$(e2e_dialog_by_keys o m 'MIDI Ports') || { "$grab" "$out/e2e-jack-return-nodialog.png" || true; echo "no MIDI Ports dialog"; exit 1; }
     sleep 0.8
@@ -223,13 +199,13 @@ for round in 1 2; do
   start_server >/dev/null
   sleep 1
   back=\$(start_keys)
-  if ! ms=\$(within_5s_linked "\$back"); then
+  if ! ms=\$(within_5s "\$back" linked); then
     "$grab" "$out/e2e-jack-return-input-\$round.png" || true
     echo "restart \$round: keys:out did not reach hearthdesk:in_1 again"; tail -20 "$work/trace"; exit 1
   fi
   echo "restart \$round: keys:out linked to hearthdesk:in_1 \$ms ms after the client came back"
   ports_once
-  [ \$round = 1 ] && answer "\$box" Return
+  [ \$round = 1 ] && e2e_answer "\$box" Return
   sleep 1
 done
 # With the keyboard away, the dialog shows the choice, whether it has the keys or another window
@@ -253,7 +229,7 @@ echo "the chosen row differs from an empty one in \$unfocused % of its pixels un
 ok_keeps_choice keyboard-away
 jack_lsp | grep -qx 'hearthdesk:in_1' || { echo "OK took hearthdesk:in_1 away"; jack_lsp; exit 1; }
 back=\$(start_keys)
-ms=\$(within_5s_linked "\$back") || { echo "keys:out did not reach hearthdesk:in_1 after the OK"; exit 1; }
+ms=\$(within_5s "\$back" linked) || { echo "keys:out did not reach hearthdesk:in_1 after the OK"; exit 1; }
 echo "after the OK keys:out linked to hearthdesk:in_1 \$ms ms after the client came back"
 ports_once
 kill "\$pid"

@@ -30,6 +30,18 @@ int32_t FindDevice(ISeqCore& core, bool out, const std::string& name)
     return -1;
 }
 
+// A server of the test's own, which it stops and starts again under its name, made the one that
+// clients open; below 0 (why says) when none could be started.
+int StartOwnServer(const std::string& name, std::string* why)
+{
+    const int server = jacktest::StartServer(name, why);
+    if (server > 0) {
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+    }
+    return server;
+}
+
 Bytes BytesOf(const jacktest::PeerClient::Event& e) { return Bytes(e.bytes, e.bytes + e.size); }
 
 class JackCore : public testing::Test {
@@ -219,11 +231,9 @@ TEST(JackCoreLostServer, TheClockRunsOnWithoutTheServerAndItsPortsAndLinksComeBa
 {
     const std::string name = jacktest::UniqueName("hdlost");
     std::string why;
-    int server = jacktest::StartServer(name, &why);
+    int server = StartOwnServer(name, &why);
     if (server < 0)
         GTEST_SKIP() << why;
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
     CSysEvent playData(false, false), input(false, false);
     CJackSeqCore core(jacktest::UniqueName("hdlostcore"));
     ASSERT_NE(core.Seq16Open(nullptr, nullptr, &playData, &input), 0);
@@ -347,11 +357,9 @@ TEST(JackCoreLostServer, AfterARestartEveryClientOfOursComesBackUnderItsOwnNameW
 {
     const std::string name = jacktest::UniqueName("hdrestart");
     std::string why;
-    int server = jacktest::StartServer(name, &why);
+    int server = StartOwnServer(name, &why);
     if (server < 0)
         GTEST_SKIP() << why;
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
     CSysEvent playData(false, false), input(false, false);
     const std::string ours = jacktest::UniqueName("hdrcore");
     CJackSeqCore core(ours);
@@ -419,11 +427,9 @@ TEST(JackCoreLostServer, ADeviceChosenWhileItOrTheServerIsAwayIsLinkedOnceItIsBa
 {
     const std::string name = jacktest::UniqueName("hdaway");
     std::string why;
-    int server = jacktest::StartServer(name, &why);
+    int server = StartOwnServer(name, &why);
     if (server < 0)
         GTEST_SKIP() << why;
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
     const std::string keysName = jacktest::UniqueName("hdkeys");
     auto keys = std::make_unique<jacktest::PeerClient>(keysName);
     ASSERT_TRUE(keys->IsOpen());

@@ -50,6 +50,11 @@
 #   e2e_wait_trace PATTERN [N [TENTHS]]  (on the screen) until the trace has N lines matching
 #                           PATTERN (1), for at most TENTHS tenths of a second (100); else the
 #                           trace's end and a failure. Pass it in with declare -f
+#   e2e_wait_title PATTERN [TENTHS]  (on the screen) prints the first visible window whose title
+#                           matches PATTERN, once there is one, for at most TENTHS tenths of a
+#                           second (300); else a failure. Pass it in with declare -f
+#   e2e_answer WINDOW KEY   (on the screen) gives WINDOW the keys and presses KEY (a box's answer).
+#                           Pass it in with declare -f
 #   e2e_arm_input_1         (on the screen) in an empty project's track view, the keyboard sets
 #                           track 1's Source to Input 1 (the keypad's plus on the sixth column; its
 #                           first press on an empty row makes the track) and arms it (its R column).
@@ -301,6 +306,22 @@ e2e_wait_trace() {
     sleep 0.1
   done
   echo "the trace never showed ${2:-1} of: $1"; tail -30 "$work/trace"; return 1
+}
+
+e2e_wait_title() {
+  local id
+  for _ in $(seq 1 "${2:-300}"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window titled $1" >&2
+  return 1
+}
+
+e2e_answer() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
+  xdotool key "$2"
 }
 
 e2e_arm_input_1() {

@@ -383,11 +383,7 @@ bool CTunemillApp::InitApplication(const std::vector<std::string>& args)
         }
         m_instance->Listen([this](const std::string& path) {
             AppTrace("instance request %s", path.c_str());
-            if (m_mainFrame) {
-                m_mainFrame->showNormal();
-                m_mainFrame->raise();
-                m_mainFrame->activateWindow();
-            }
+            BringMainWindowForward();
             if (!path.empty())
                 OpenAnyFile(path);
         });
@@ -994,12 +990,8 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
         // The main window comes forward first (a KSP program run from another program may ask
         // while it is away), but not for the play list, which opens its songs behind the user's
         // back; a minimised area activates no window.
-        if (afterOpenSteps && m_mainFrame) {
-            if (m_mainFrame->isMinimized())
-                m_mainFrame->setWindowState(m_mainFrame->windowState() & ~Qt::WindowMinimized);
-            m_mainFrame->raise();
-            m_mainFrame->activateWindow();
-        }
+        if (afterOpenSteps)
+            BringMainWindowForward();
         ActivateDocument(open);
         AppTrace("document activate %s", open->GetPathName().c_str());
         if (!afterOpenSteps)
@@ -1077,6 +1069,18 @@ CTunemillDoc* CTunemillApp::FindOpenDocument(const std::string& path) const
         if (IsSameFile(doc->GetPathName(), path))
             return doc;
     return nullptr;
+}
+
+void CTunemillApp::BringMainWindowForward()
+{
+    if (!m_mainFrame)
+        return;
+    // Out of an icon into the state it had: a maximised window stays maximised.
+    if (m_mainFrame->isMinimized())
+        m_mainFrame->setWindowState(m_mainFrame->windowState() & ~Qt::WindowMinimized);
+    m_mainFrame->show();
+    m_mainFrame->raise();
+    m_mainFrame->activateWindow();
 }
 
 void CTunemillApp::ActivateDocument(CTunemillDoc* doc)

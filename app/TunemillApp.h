@@ -82,6 +82,8 @@ public:
     CTunemillDoc* FindOpenDocument(const std::string& path) const;
     // The document's first window comes forward (restored when minimised) and takes the focus.
     void ActivateDocument(CTunemillDoc* doc);
+    // The main window comes forward, out of an icon into its maximised or normal state.
+    void BringMainWindowForward();
     // A ".SET" file goes to the play list, a KSP program to its editor, a panel file to the song
     // (the active one when none is given), anything else opens as a song; false on failure.
     bool OpenAnyFile(const std::string& path, CTunemillDoc* song = nullptr);

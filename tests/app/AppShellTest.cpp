@@ -14,6 +14,7 @@
 #include "instruments/NameList.h"
 #include "instruments/dialogs/InstrMgrHostApp.h"
 #include "app/SingleDocMode.h"
+#include "app/SingleInstance.h"
 #include "ui/ThreadMsg.h"
 #include "app/TunemillApp.h"
 #include "document/DocServices.h"
@@ -43,6 +44,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <thread>
 
@@ -330,6 +332,38 @@ TEST_F(AppFixture, AFileAlreadyOpenComesForwardInsteadOfOpeningTwice)
     EXPECT_TRUE(first->IsModified());
     SetSingleDocMode(false);
     first->SetModifiedFlag(false);
+    app.ExitInstance();
+}
+
+TEST_F(AppFixture, ASecondStartBringsTheMainWindowForwardInTheStateItHad)
+{
+    const std::string one = home.File("one.mid"), two = home.File("two.mid");
+    std::ofstream(one).close();
+    std::ofstream(two).close();
+    CTunemillApp app;
+    ASSERT_TRUE(app.InitApplication({}));
+    ASSERT_TRUE(app.InitInstance());  // no stored placement: the main window starts maximised
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(frame->isMaximized());
+    // A second start of the program hands its file over through the socket and waits for the
+    // answer, which this thread gives while the request is on its way.
+    const auto secondStart = [&](const std::string& file) {
+        auto handedOver = std::async(std::launch::async, [file] { return CSingleInstance().ForwardToRunning(file); });
+        while (handedOver.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        return handedOver.get();
+    };
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "from an icon" : "from behind another program");
+        if (minimised)
+            frame->showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(secondStart(minimised ? two : one));
+        EXPECT_EQ(app.GetActiveTunemillDoc()->GetPathName(), minimised ? two : one);
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_TRUE(frame->isMaximized()) << "a second start un-maximised the main window";
+    }
     app.ExitInstance();
 }
 

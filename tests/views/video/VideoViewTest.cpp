@@ -390,7 +390,10 @@ TEST_F(VideoViewTest, InsertVideoFileThroughTheMenuDialog)
         EXPECT_TRUE(dlg->GetImportAudio());
         dlg->ShowInfoBox()->setChecked(true);
         dlg->setDirectory(QFileInfo(path).absolutePath());
-        dlg->selectFile(path);
+        // The name typed into its field, as the user gives it: once the field has the focus,
+        // which an earlier window of the run may give it before this step, selectFile leaves
+        // the field as it is.
+        dlg->NameEdit()->setText(QFileInfo(path).fileName());
         QElapsedTimer clock;
         clock.start();
         while (dlg->LengthLabel()->text().isEmpty() && clock.elapsed() < 5000)

@@ -521,7 +521,6 @@ TEST_F(ClipboardTest, PasteFromTheMenuTakesTheDialogsSettings)
     doc->RunCommand(new CCmdPaste);
     EXPECT_EQ(doc->GetUndoHistory().GetCount(), 1);
     CCmdPaste::SetDialogHook(nullptr);
-    GetPasteOptions() = CPasteOptions();
 }
 
 TEST_F(ClipboardTest, PasteStartsAtTheCurrentTrackFromTheTrackViewAndAtTheClipboardsFirstElsewhere)
@@ -539,7 +538,6 @@ TEST_F(ClipboardTest, PasteStartsAtTheCurrentTrackFromTheTrackViewAndAtTheClipbo
     }
     views.trackViewActive = false;
     CCmdPaste::SetDialogHook(nullptr);
-    GetPasteOptions() = CPasteOptions();
 }
 
 TEST_F(ClipboardTest, ScriptPasteKeepsWhatItsShortFormsDoNotNameAndDoesNothingWhenEmpty)
@@ -566,5 +564,4 @@ TEST_F(ClipboardTest, ScriptPasteKeepsWhatItsShortFormsDoNotNameAndDoesNothingWh
     EXPECT_EQ(remembered.linkRepetitions.m_value, 0);
     EXPECT_EQ(remembered.splitAudio.m_value, 1);
     EXPECT_EQ(TrackEvents(song, 1), (std::vector<std::pair<int32_t, int>>{{0, 60}, {960, 60}, {1920, 60}}));
-    GetPasteOptions() = CPasteOptions();
 }

@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 #include "support/TestHome.h"
 #include "document/TunemillDoc.h"
+#include "editing/PasteOptions.h"
 #include "editing/TrkEvtSelection.h"
 #include "song/Event.h"
 #include "song/Seq.h"
@@ -44,6 +45,8 @@ protected:
     void SetUp() override
     {
         RegUnloadAll();
+        // Paste remembers its last options for the run: each test starts from the defaults.
+        GetPasteOptions() = CPasteOptions();
         doc = std::make_unique<CTunemillDoc>(128);
         doc->SetViews(&views);
         song = doc->GetSong();
@@ -64,6 +67,7 @@ protected:
     {
         doc.reset();
         RegUnloadAll();
+        GetPasteOptions() = CPasteOptions();
     }
     CTrkEvtSelection* Sel() { return doc->GetSelection(); }
 

@@ -44,6 +44,9 @@ inside = [(x, y) for x, y in changed if y >= top and left <= x <= right]
 elsewhere = sorted(set(changed) - set(above) - set(inside))
 columns = sorted({x for x, _ in inside})
 print("changed above the pane:", len(above), "columns in the pane:", columns, "elsewhere:", len(elsewhere))
+for x in columns:
+    ys = [y for cx, y in inside if cx == x]
+    print("  column %d: %d pixels, rows %d to %d" % (x, len(ys), min(ys), max(ys)))
 if not above:
     sys.exit("the Now read-outs did not change")
 if elsewhere:
@@ -72,7 +75,9 @@ sleep 2
 sleep 0.8
 "$grab" "$out/e2e-play-display-2.png"
 for n in 1 2; do convert "$out/e2e-play-display-\$n.png" ppm:- >"\$work/shot\$n.ppm"; done
-/usr/bin/python3 "\$work/compare.py" "\$work/shot1.ppm" "\$work/shot2.ppm"
+# A failed look keeps its grabs where a later try of the test does not write.
+/usr/bin/python3 "\$work/compare.py" "\$work/shot1.ppm" "\$work/shot2.ppm" ||
+  { for n in 1 2; do cp "$out/e2e-play-display-\$n.png" "$out/e2e-play-display-failed-\$n.png"; done; exit 1; }
 xdotool key space
 kill "\$pid" 2>/dev/null || true
 INSIDE

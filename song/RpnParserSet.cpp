@@ -137,3 +137,31 @@ int ParamEventToControllers(const CEvent& e, int out[4][2])
     }
     return n;
 }
+
+// Controller runs are composed into parameter events as they arrive, so runs whose messages
+// arrived out of time order were composed otherwise than the written clip will be: every
+// controller and parameter event goes back to its messages, fed again in the clip's order.
+bool RecomposeParameters(CStream& clip)
+{
+    CRpnParserSet parsers;
+    CEvent e;
+    for (int i = 0; i < clip.GetEventCount(); ++i) {
+        int32_t time = 0;
+        const CEvent* stored = clip.GetEventPtr(i, &time);
+        const int type = stored->GetType();
+        if (type != CEvent::Control && type != CEvent::Rpn && type != CEvent::Nrpn)
+            continue;
+        e = *stored;
+        int messages[4][2];
+        const int n = ParamEventToControllers(e, messages);
+        if (!clip.DeleteEvents(i, 1))
+            return false;
+        const int before = clip.GetEventCount();
+        for (int k = 0; k < n; ++k)
+            if (!parsers.FeedToStream(time, e.GetChannel(), messages[k][0], messages[k][1], clip,
+                                      i + clip.GetEventCount() - before))
+                return false;
+        i += clip.GetEventCount() - before - 1;
+    }
+    return true;
+}

@@ -37,3 +37,8 @@ private:
 // parameter event, in sending order; gives their count (0 for other events, at most 4). A value
 // that came as a high byte alone goes out the same way, so that it reads back alike.
 int ParamEventToControllers(const CEvent& e, int out[4][2]);
+
+// Controller runs are composed into parameter events as records arrive; a clip whose records
+// arrived out of time order goes back to its messages and is composed again in its own order, as
+// a writer will write it and a reader read it back. False when memory ran out.
+bool RecomposeParameters(CStream& clip);

@@ -557,11 +557,11 @@ void ReadRecords(NativeReader& r, CChunkScope& scope, CStream& clip, uint32_t co
         if (!ReadRecord(r, scope, clip, rpn, form))
             break;
     clip.HoldCapacity(false);
-    // Records out of time order (no writer makes them) composed their patches in the wrong
-    // neighbourhood.
+    // Records out of time order (no writer makes them) composed their parameter runs and patches
+    // in the wrong neighbourhood.
     const bool ordered = InTimeOrder(clip);
     clip.Sort();
-    if (!ordered && !RecomposePatches(clip))
+    if (!ordered && (!RecomposeParameters(clip) || !RecomposePatches(clip)))
         r.status = sfsOutOfMemory;
 }
 

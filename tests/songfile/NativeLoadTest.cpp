@@ -10,6 +10,8 @@
 #include "song/TempoMap.h"
 #include "song/Track.h"
 
+#include <tuple>
+
 namespace {
 
 Bytes Timebase(int v) { return Bytes{}.u16(v); }
@@ -203,6 +205,39 @@ TEST(NativeLoad, DamagedClipKeepsTheEventsBeforeTheDamage)
     EXPECT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {PlainClip(3, 3, records)})), sfsReadError);
     ASSERT_EQ(TrackCount(song.get()), 1);
     EXPECT_EQ(song->GetTrack(3)->GetStreams().GetAt(0)->GetEventCount(), 2);
+}
+
+// No writer puts records out of time order, but a file may hold them: its controller runs are
+// composed in the clip's order, as the song will be written and read back. Read in record order,
+// a data entry written first and lying after a parameter run stayed a plain controller, which the
+// next save turned into a parameter event.
+TEST(NativeLoad, RecordsOutOfTimeOrderComposeParameterRunsInTheClipsOrder)
+{
+    auto controller = [](int time, int number, int value) {
+        return Bytes{}.u8(time).u8(time >> 8).u8(time >> 16).u8(0xB2).u8(number).u8(value);
+    };
+    Bytes records = controller(1000, 38, 5);
+    const int run[4][2] = {{99, 1}, {98, 8}, {6, 64}, {38, 0}};  // NRPN 136 = 8192
+    for (const auto& c : run)
+        records.raw(controller(100, c[0], c[1]).v());
+    auto events = [](CSeq* song) {
+        std::vector<std::tuple<int32_t, int, int, int>> out;  // time, type, number, value
+        const CStream* clip = song->GetTrack(3) ? song->GetTrack(3)->GetStreams().GetAt(0) : nullptr;
+        for (int i = 0; clip && i < clip->GetEventCount(); ++i) {
+            int32_t t = 0;
+            const CEvent* e = clip->GetEventPtr(i, &t);
+            out.emplace_back(t, e->GetType(), e->GetParamNumber(), e->GetParamValue());
+        }
+        return out;
+    };
+    SongPtr song = NewSong();
+    ASSERT_EQ(LoadBytes(song.get(), NativeFile(0x0300, {PlainClip(3, 5, records)})), sfsSuccess);
+    const auto loaded = events(song.get());
+    EXPECT_EQ(loaded, (std::vector<std::tuple<int32_t, int, int, int>>{{100, CEvent::Nrpn, 136, 8192},
+                                                                       {1000, CEvent::Nrpn, 136, 8197}}));
+    SongPtr again = NewSong();
+    ASSERT_EQ(LoadBytes(again.get(), SaveBytes(song.get(), CSeq::ProjectFile)), sfsSuccess);
+    EXPECT_EQ(events(again.get()), loaded);
 }
 
 TEST(NativeLoad, SystemExclusiveBanksAndLongData)

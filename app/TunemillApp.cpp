@@ -994,10 +994,10 @@ CTunemillDoc* CTunemillApp::OpenDocumentFile(const std::string& path, bool after
             BringMainWindowForward();
         ActivateDocument(open);
         AppTrace("document activate %s", open->GetPathName().c_str());
-        if (!afterOpenSteps)
-            return open;
-        AskAutoSendBanks(open);
-        CHardwareUpdate::UpdateHardwareState(open);
+        if (afterOpenSteps) {
+            AskAutoSendBanks(open);
+            CHardwareUpdate::UpdateHardwareState(open);
+        }
         return open;
     }
     if (IsSingleDocMode()) {
